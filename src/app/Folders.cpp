@@ -1,0 +1,71 @@
+#include "app/Folders.h"
+
+#include "os/Files.h"
+#include "os/Log.h"
+#include "os/Places.h"
+
+namespace lum::win {
+namespace {
+constexpr std::size_t largestPipelineCache = 1073741824;
+
+std::string inProductFolder(std::string_view base, std::string_view name) {
+  if (base.empty()) return {};
+  return productFolder(base) + "/" + std::string(name);
+}
+}  // namespace
+
+std::string localDataFolder() { return os::localDataFolder(); }
+
+std::string programFolder() {
+  const std::string path = os::executablePath();
+  const auto cut = path.find_last_of('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string packageFolder() { return programFolder(); }
+
+std::string folderWithSlash(std::string_view folder) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return std::string(folder);
+  return std::string(folder) + "/";
+}
+
+std::string parentFolder(std::string_view path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut));
+}
+
+std::string productFolder(std::string_view base) {
+  return base.empty() ? std::string() : folderWithSlash(base) + "Sonorelume";
+}
+
+std::string settingsPath(std::string_view base) { return inProductFolder(base, "settings.txt"); }
+std::string pipelineCachePath(std::string_view base) { return inProductFolder(base, "pipelines.bin"); }
+std::string picturesListPath(std::string_view base) { return inProductFolder(base, "pictures.txt"); }
+std::string videosListPath(std::string_view base) { return inProductFolder(base, "videos.txt"); }
+std::string cachesFolderPath(std::string_view base) { return inProductFolder(base, "Caches"); }
+
+std::string resourcesFolderPath(std::string_view folder) {
+  return folder.empty() ? std::string() : folderWithSlash(folder) + "Resources";
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit) {
+  return os::readUpTo(path, limit + 1);
+}
+
+std::vector<std::byte> readFileBytes(const std::string& path) { return os::readAll(path, largestPipelineCache); }
+
+void keepFile(const std::string& path, std::string_view bytes, const char* label) {
+  if (path.empty()) return;
+  os::makeFolder(parentFolder(path));
+  const os::ReplaceResult result = os::replaceWhole(path, bytes);
+  using Step = os::ReplaceResult::Step;
+  if (result.failed == Step::done) return;
+  if (result.failed == Step::create) {
+    logErr("%s: could not write %s (error %lu)\n", label, (path + ".new").c_str(),
+           static_cast<unsigned long>(result.error));
+    return;
+  }
+  logErr("%s: could not keep %s (error %lu)\n", label, path.c_str(), static_cast<unsigned long>(result.error));
+}
+
+}  // namespace lum::win

@@ -1,0 +1,7 @@
+#include "app/Run.h"
+
+namespace lum::win {
+
+int run() { return 0; }
+
+}  // namespace lum::win

@@ -1,0 +1,31 @@
+#include "os/Places.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "os/Files.h"
+
+namespace lum::os {
+
+std::string localDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return data;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  const std::string local = std::string(home) + "/.local";
+  makeFolder(local);
+  const std::string share = local + "/share";
+  makeFolder(share);
+  return share;
+}
+
+std::string executablePath() {
+  std::vector<char> buffer(32768);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return {};
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace lum::os
