@@ -35,3 +35,7 @@ std::string buildFolder() {
 }
 
 }  // namespace lum::testing
+
+namespace lum::testing {
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+}  // namespace lum::testing

@@ -21,6 +21,7 @@ class TempFolder {
 // Writes bytes to a file (test set-up only); reads a whole file back, empty when missing.
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+bool exists(const std::string& path);
 
 // The build folder (where the program, Shaders and tools are), from the test's environment.
 std::string buildFolder();

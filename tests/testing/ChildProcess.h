@@ -1,0 +1,33 @@
+#pragma once
+// Runs a program of the build as a child process with its own environment, for tests of the whole program.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lum::testing {
+
+class ChildProcess {
+ public:
+  // Starts `program` with `arguments`; the environment is this process's, with `changes` applied (an entry
+  // whose value is nothing removes the variable).
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               const std::map<std::string, std::optional<std::string>>& changes);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();  // kills a child still running
+
+  bool started() const { return pid_ > 0; }
+  void signal(int number) const;
+  // The exit code, or nothing when the child did not end within the time (or ended by a signal: -signal).
+  std::optional<int> waitForExit(double seconds);
+
+ private:
+  int pid_ = -1;
+  bool ended_ = false;
+};
+
+// Waits until the file holds `text` or the time is up; answers the file's last contents.
+std::string waitForText(const std::string& path, const std::string& text, double seconds);
+
+}  // namespace lum::testing
