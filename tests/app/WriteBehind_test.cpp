@@ -1,0 +1,138 @@
+#include "app/WriteBehind.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lum::win {
+namespace {
+
+// What the jobs did, in the order they ran (jobs run one at a time on the writer thread).
+class JobRecord {
+ public:
+  std::function<void()> job(std::string name) {
+    return [this, name] {
+      std::lock_guard lock(mutex_);
+      names_.push_back(name);
+    };
+  }
+  std::vector<std::string> names() {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> names_;
+};
+
+// Holds the writer inside a job until opened, so that what is queued meanwhile waits for the next batch.
+class Gate {
+ public:
+  std::function<void()> job(JobRecord& record, std::string name) {
+    return [this, &record, name, opened = opened_.get_future().share()] {
+      entered_.set_value();
+      opened.wait();
+      record.job(name)();
+    };
+  }
+  void waitUntilEntered() { entered_.get_future().wait(); }
+  void open() { opened_.set_value(); }
+
+ private:
+  std::promise<void> entered_;
+  std::promise<void> opened_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST(WriteBehind, DrainOnAnIdleWriterReturnsAtOnce) {
+  WriteBehind writer;
+  writer.drain();
+  writer.drain();
+}
+
+TEST(WriteBehind, ABatchRunsInTheByteOrderOfItsKeys) {
+  JobRecord record;
+  Gate gate;
+  WriteBehind writer;
+  writer.put("gate", gate.job(record, "gate"));
+  gate.waitUntilEntered();
+  for (const char* key : {"videos", "settings", "pipelines asked", "pipelines", "pictures"}) {
+    writer.put(key, record.job(key));
+  }
+  writer.put("empty", nullptr);
+  gate.open();
+  writer.drain();
+  EXPECT_EQ(record.names(), (Names{"gate", "pictures", "pipelines", "pipelines asked", "settings", "videos"}));
+}
+
+TEST(WriteBehind, AWaitingJobIsReplacedByTheLastOneQueuedUnderItsKey) {
+  JobRecord record;
+  Gate gate;
+  WriteBehind writer;
+  writer.put("settings", gate.job(record, "settings 0"));
+  gate.waitUntilEntered();
+  for (int i = 1; i <= 10; ++i) writer.put("settings", record.job("settings " + std::to_string(i)));
+  gate.open();
+  writer.drain();
+  EXPECT_EQ(record.names(), (Names{"settings 0", "settings 10"}))
+      << "the running job is not replaced: the one queued after it runs after it";
+}
+
+TEST(WriteBehind, DrainWaitsForTheReplacementOfAReplacedJob) {
+  JobRecord record;
+  Gate gate;
+  WriteBehind writer;
+  writer.put("pictures", gate.job(record, "gate"));
+  gate.waitUntilEntered();
+  writer.put("settings", record.job("first"));
+  writer.put("settings", record.job("second"));
+  std::thread opener([&] { gate.open(); });
+  writer.drain();
+  EXPECT_EQ(record.names(), (Names{"gate", "second"}));
+  opener.join();
+}
+
+TEST(WriteBehind, DestroyingTheWriterRunsEveryWaitingJob) {
+  JobRecord record;
+  Gate gate;
+  std::thread opener;
+  {
+    WriteBehind writer;
+    writer.put("pipelines", gate.job(record, "gate"));
+    gate.waitUntilEntered();
+    writer.put("settings", record.job("settings"));
+    writer.put("videos", record.job("videos"));
+    opener = std::thread([&] { gate.open(); });
+  }
+  opener.join();
+  EXPECT_EQ(record.names(), (Names{"gate", "settings", "videos"}));
+}
+
+TEST(WriteBehind, AThrowingJobIsLoggedAndTheWriterGoesOn) {
+  JobRecord record;
+  Gate gate;
+  WriteBehind writer;
+  writer.put("gate", gate.job(record, "gate"));
+  gate.waitUntilEntered();
+  writer.put("pictures", [] { throw std::runtime_error("the disk is full"); });
+  writer.put("pipelines", [] { throw 7; });
+  writer.put("settings", record.job("settings"));
+  ::testing::internal::CaptureStderr();
+  gate.open();
+  writer.drain();
+  writer.put("videos", record.job("videos"));
+  writer.drain();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(record.names(), (Names{"gate", "settings", "videos"}));
+  EXPECT_EQ(log,
+            "writer: a job for pictures failed: the disk is full\n"
+            "writer: a job for pipelines failed: an error of unknown kind\n");
+}
+
+}  // namespace
+}  // namespace lum::win
