@@ -1,0 +1,155 @@
+#include "hearing/Resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace lum {
+
+void StreamResampler::setUp(double inRate, double outRate) {
+  active_ = true;
+  inRate_ = inRate;
+  outRate_ = outRate;
+  stride_ = inRate / outRate;
+  cutoff_ = std::min(outRate, inRate) * 0.45 / inRate;
+  input_.assign(32, 0.0f);
+  inputStart_ = -32;
+  produced_ = 0;
+}
+
+void StreamResampler::process(std::span<const float> samples, std::vector<float>& out) {
+  input_.insert(input_.end(), samples.begin(), samples.end());
+  const double pi = std::numbers::pi;
+  // Successive taps lie one input sample apart, so the window's and the sinc's angles advance by fixed steps:
+  // rotations replace two trigonometric calls per tap.
+  const double windowStepCos = std::cos(pi / 32), windowStepSin = std::sin(pi / 32);
+  const double sincStep = 2 * pi * cutoff_;
+  const double sincStepCos = std::cos(sincStep), sincStepSin = std::sin(sincStep);
+  const std::int64_t inputEnd = inputStart_ + std::int64_t(input_.size());
+  while (std::int64_t(std::floor(double(produced_) * stride_)) + 32 < inputEnd) {
+    const double b = double(produced_) * stride_;
+    const std::int64_t base = std::int64_t(std::floor(b));
+    const double x0 = double(base - 31) - b;
+    double windowCos = std::cos(pi * x0 / 32), windowSin = std::sin(pi * x0 / 32);
+    double sincCos = std::cos(sincStep * x0), sincSin = std::sin(sincStep * x0);
+    double sum = 0;
+    const float* tap = input_.data() + (base - 31 - inputStart_);
+    for (int t = 0; t < 64; ++t) {
+      const double x = x0 + t;
+      if (std::abs(x) < 32) {
+        const double window = 0.42 + 0.5 * windowCos + 0.08 * (2 * windowCos * windowCos - 1);
+        const double y = sincStep * x;
+        const double sinc = std::abs(y) < 1e-12 ? 1.0 : sincSin / y;
+        sum += double(tap[t]) * window * 2 * cutoff_ * sinc;
+      }
+      const double nextWindowCos = windowCos * windowStepCos - windowSin * windowStepSin;
+      windowSin = windowSin * windowStepCos + windowCos * windowStepSin;
+      windowCos = nextWindowCos;
+      const double nextSincCos = sincCos * sincStepCos - sincSin * sincStepSin;
+      sincSin = sincSin * sincStepCos + sincCos * sincStepSin;
+      sincCos = nextSincCos;
+    }
+    out.push_back(float(sum));
+    ++produced_;
+  }
+  const std::int64_t keepFrom = std::int64_t(std::floor(double(produced_) * stride_)) - 32;
+  const std::int64_t drop = std::clamp<std::int64_t>(keepFrom - inputStart_, 0, std::int64_t(input_.size()));
+  input_.erase(input_.begin(), input_.begin() + drop);
+  inputStart_ += drop;
+}
+
+double besselI0(double x) {
+  double sum = 0;
+  double term = 1;  // (x/2)^k / k!
+  for (int k = 0; k < 30; ++k) {
+    if (k > 0) term *= (x / 2) / k;
+    sum += term * term;
+  }
+  return sum;
+}
+
+namespace {
+
+constexpr double kaiserBeta = 8.6;
+constexpr double besselI0OfBeta = 750.4611595631661;
+
+struct KaiserSinc {
+  double cutoff;     // g, in cycles per input sample × 2
+  double halfWidth;  // h, input samples
+
+  double operator()(double delta) const {
+    const double v = delta / halfWidth;
+    if (v * v >= 1) return 0;
+    const double x = cutoff * delta;
+    const double sinc = std::abs(x) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    return cutoff * sinc * besselI0(kaiserBeta * std::sqrt(1 - v * v)) / besselI0OfBeta;
+  }
+};
+
+float normalised(double weighted, double weights) { return weights == 0 ? 0.0f : float(weighted / weights); }
+
+std::vector<float> resampleByTable(std::span<const float> samples, std::int64_t rate, std::int64_t divisor,
+                                   const KaiserSinc& kernel, std::size_t outCount) {
+  const std::int64_t phases = 16000 / divisor;
+  const std::int64_t step = rate / divisor;
+  const std::int64_t taps = std::int64_t(std::ceil(kernel.halfWidth));
+  const std::int64_t width = 2 * taps + 1;
+  std::vector<double> table(std::size_t(phases * width));
+  for (std::int64_t p = 0; p < phases; ++p)
+    for (std::int64_t j = 0; j < width; ++j)
+      table[std::size_t(p * width + j)] = kernel(double(j - taps) - double(p) / double(phases));
+  const std::int64_t count = std::int64_t(samples.size());
+  std::vector<float> out(outCount);
+  for (std::size_t m = 0; m < outCount; ++m) {
+    const std::int64_t position = std::int64_t(m) * step;
+    const std::int64_t base = position / phases;
+    const double* weights = table.data() + (position % phases) * width;
+    double weighted = 0, total = 0;
+    for (std::int64_t d = -std::min(taps, base); d <= std::min(taps, count - 1 - base); ++d) {
+      const double w = weights[d + taps];
+      weighted += w * samples[std::size_t(base + d)];
+      total += w;
+    }
+    out[m] = normalised(weighted, total);
+  }
+  return out;
+}
+
+std::vector<float> resampleDirect(std::span<const float> samples, double ratio, const KaiserSinc& kernel,
+                                  std::size_t outCount) {
+  const std::int64_t count = std::int64_t(samples.size());
+  std::vector<float> out(outCount);
+  for (std::size_t m = 0; m < outCount; ++m) {
+    const double at = double(m) / ratio;
+    const std::int64_t first = std::max<std::int64_t>(0, std::int64_t(std::ceil(at - kernel.halfWidth)));
+    const std::int64_t last = std::min<std::int64_t>(count - 1, std::int64_t(std::floor(at + kernel.halfWidth)));
+    double weighted = 0, total = 0;
+    for (std::int64_t i = first; i <= last; ++i) {
+      const double w = kernel(double(i) - at);
+      weighted += w * samples[std::size_t(i)];
+      total += w;
+    }
+    out[m] = normalised(weighted, total);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> resampleTo16k(std::span<const float> samples, double rate) {
+  if (samples.empty() || !(rate > 0)) return {};
+  const double ratio = 16000 / rate;
+  if (std::abs(ratio - 1) < 1e-9) return {samples.begin(), samples.end()};
+  const std::size_t outCount = std::size_t(std::floor(double(samples.size()) * ratio));
+  const double cutoff = std::min(ratio, 1.0) * 0.95;
+  const KaiserSinc kernel{cutoff, 32 / cutoff};
+  const double whole = std::round(rate);
+  if (std::abs(rate - whole) < 1e-9 && whole >= 1) {
+    const std::int64_t divisor = std::gcd(std::int64_t(whole), std::int64_t(16000));
+    if (divisor >= 16) return resampleByTable(samples, std::int64_t(whole), divisor, kernel, outCount);
+  }
+  return resampleDirect(samples, ratio, kernel, outCount);
+}
+
+}  // namespace lum
