@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lum {
@@ -29,6 +30,25 @@ void addScaled(float* y, float a, const float* x, std::size_t count) {
   for (; i + 8 <= count; i += 8)
     _mm256_storeu_ps(y + i, _mm256_fmadd_ps(scale, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
   for (; i < count; ++i) y[i] = std::fma(a, x[i], y[i]);
+}
+
+}  // namespace lum
+
+namespace lum {
+
+void sgemm(std::size_t rows, std::size_t columns, std::size_t inner, float alpha, const float* a, const float* b,
+           float beta, float* c) {
+  constexpr std::size_t block = 64;
+  alignas(32) float sums[block];
+  for (std::size_t first = 0; first < columns; first += block) {
+    const std::size_t width = std::min(block, columns - first);
+    for (std::size_t i = 0; i < rows; ++i) {
+      std::fill(sums, sums + width, 0.0f);
+      for (std::size_t k = 0; k < inner; ++k) addScaled(sums, a[i * inner + k], b + k * columns + first, width);
+      float* out = c + i * columns + first;
+      for (std::size_t j = 0; j < width; ++j) out[j] = beta == 0 ? alpha * sums[j] : std::fma(beta, out[j], alpha * sums[j]);
+    }
+  }
 }
 
 }  // namespace lum

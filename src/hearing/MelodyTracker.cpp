@@ -1,0 +1,122 @@
+#include "hearing/MelodyTracker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "hearing/Resampler.h"
+#include "os/Log.h"
+
+namespace lum {
+namespace {
+
+constexpr double keptSeconds = 2.0;
+constexpr double analysedSeconds = 0.708;
+constexpr double networkSeconds = 0.608;
+constexpr double frameSeconds = 0.016;
+constexpr double analysisInterval = 0.25;
+constexpr double queryDelay = 0.6;
+constexpr std::size_t networkSamples = 9728;
+constexpr int firstUsedFrame = 11;
+constexpr int lastUsedFrame = 27;
+constexpr float minHz = 80.0f;
+constexpr float maxHz = 1200.0f;
+constexpr float leastConfidence = 0.5f;
+constexpr std::int32_t reportEvery = 40;
+
+std::size_t samplesFor(double seconds, double rate) { return std::size_t(std::ceil(seconds * rate)); }
+
+}  // namespace
+
+MelodyTracker::MelodyTracker() : model_(std::make_shared<Model>()) {}
+
+MelodyTracker::~MelodyTracker() { wait(); }
+
+void MelodyTracker::wait() {
+  if (pending_.valid()) pending_.wait();
+}
+
+void MelodyTracker::restart(double rate, std::uint64_t source) {
+  started_ = true;
+  source_ = source;
+  rate_ = rate;
+  samples_.clear();
+  guard_.reset();
+  smoother_.reset();
+  series_.clear();
+  lastStored_ = -1e9;
+  nextDue_ = 0;
+}
+
+void MelodyTracker::feed(std::span<const float> samples, double rate, double startTime, std::uint64_t source) {
+  if (!(rate > 0) || samples.empty()) return;
+  if (!started_ || source != source_ || std::abs(rate - rate_) > 0.5) restart(rate, source);
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  endTime_ = startTime + double(samples.size()) / rate;
+  const std::size_t kept = samplesFor(keptSeconds, rate_);
+  if (samples_.size() > kept) samples_.erase(samples_.begin(), samples_.end() - std::ptrdiff_t(kept));
+  collect();
+
+  const std::size_t wanted = samplesFor(analysedSeconds, rate_);
+  if (samples_.size() < wanted || endTime_ < nextDue_ || pending_.valid()) return;
+  nextDue_ = endTime_ + analysisInterval;
+  std::vector<float> newest(samples_.end() - std::ptrdiff_t(wanted), samples_.end());
+  pending_ = std::async(std::launch::async, &MelodyTracker::analyse, model_, std::move(newest), rate_, endTime_,
+                        source_);
+}
+
+MelodyTracker::Analysis MelodyTracker::analyse(const std::shared_ptr<Model>& model, std::vector<float> samples,
+                                               double rate, double endTime, std::uint64_t source) {
+  const auto began = std::chrono::steady_clock::now();
+  Analysis result{{}, endTime - networkSeconds, source, 0, false};
+  const std::vector<float> resampled = resampleTo16k(samples, rate);
+  if (resampled.size() < networkSamples) return result;
+  const std::span<const float> newest(resampled.data() + (resampled.size() - networkSamples), networkSamples);
+  const std::vector<PitchFrame> frames = model->net->predict(newest, minHz, maxHz);
+  result.hz.reserve(frames.size());
+  for (const PitchFrame& frame : frames) result.hz.push_back(frame.confidence >= leastConfidence ? float(frame.hz) : 0.0f);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  result.complete = true;
+  return result;
+}
+
+void MelodyTracker::collect() {
+  if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  const Analysis analysis = pending_.get();
+  if (!analysis.complete || analysis.source != source_) return;
+  arrived_ = true;
+  ++analyses_;
+  worst_ = std::max(worst_, analysis.seconds);
+  store(analysis);
+  if (analyses_ % reportEvery != 0) return;
+  if (verbose()) {
+    logOut("MELODY %d analyses, worst %.1f ms, voiced %.0f%% of the last %d frames\n", analyses_, worst_ * 1000,
+           frames_ < 1 ? 0.0 : 100.0 * voicedFrames_ / frames_, frames_);
+  }
+  voicedFrames_ = frames_ = 0;
+  worst_ = 0;
+}
+
+void MelodyTracker::store(const Analysis& analysis) {
+  const double x = (lastStored_ + frameSeconds / 2 - analysis.start) / frameSeconds;
+  int first = x >= firstUsedFrame ? int(std::floor(x)) + 1 : firstUsedFrame;
+  for (int i = first; i < int(analysis.hz.size()) && i <= lastUsedFrame; ++i) {
+    const double t = analysis.start + frameSeconds * i;
+    const float hz = analysis.hz[std::size_t(i)];
+    const float note = hz > 0 ? 69.0f + 12.0f * std::log2(hz / 440.0f) : std::numeric_limits<float>::quiet_NaN();
+    const float smoothed = smoother_.step(guard_.step(note));
+    series_.push(t, smoothed);
+    lastStored_ = t;
+    ++frames_;
+    if (!std::isnan(smoothed)) ++voicedFrames_;
+  }
+}
+
+MelodyTracker::Answer MelodyTracker::at(double time) {
+  collect();
+  const NoteSeries::Found found = series_.query(time - queryDelay);
+  return {found.found, found.value, arrived_};
+}
+
+}  // namespace lum

@@ -1,0 +1,263 @@
+#include "hearing/PitchNet.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "hearing/VectorMath.h"
+
+namespace lum {
+
+extern const std::size_t pitchNetParameterCount;
+extern const std::uint32_t pitchNetParameterBits[];
+
+namespace {
+
+constexpr double gridStart = 46.875;
+constexpr double binsPerOctave = 17.14975867571435;
+constexpr double sampleRate = 16000;
+constexpr std::array<int, 3> windowLengths = {1024, 2048, 512};
+constexpr int voicingInputs = 5;
+
+struct LayerShape {
+  int in, out, kernelHeight, kernelWidth, dilation, padTop, padBottom;
+};
+constexpr std::array<LayerShape, 18> layerShapes = {{
+    {3, 12, 3, 3, 1, 1, 1},                                // stem
+    {12, 12, 7, 3, 1, 3, 3},    {12, 12, 7, 3, 1, 3, 3},   // block 1
+    {12, 12, 7, 1, 17, 51, 51}, {12, 12, 7, 1, 17, 51, 51},  // block 2: second harmonic
+    {12, 12, 5, 1, 27, 54, 54}, {12, 12, 5, 1, 27, 54, 54},  // block 3: third
+    {12, 12, 3, 1, 40, 40, 40}, {12, 12, 3, 1, 40, 40, 40},  // block 4: fifth
+    {12, 12, 3, 1, 48, 48, 48}, {12, 12, 3, 1, 48, 48, 48},  // block 5: seventh
+    {12, 12, 7, 3, 2, 6, 6},    {12, 12, 7, 3, 2, 6, 6},   // block 6
+    {12, 4, 3, 3, 1, 1, 0},                                // reduce: 96 rows to 95
+    {4, 4, 5, 1, 1, 2, 2},                                 // voicing branch
+    {4, 1, 1, 1, 1, 0, 0},                                 // pitch head
+    {5, 16, 1, 3, 1, 0, 0},                                // voicing layer 1
+    {16, 1, 1, 1, 1, 0, 0},                                // voicing layer 2
+}};
+constexpr std::size_t stem = 0, reduce = 13, voicingBranch = 14, pitchHead = 15, voicing1 = 16, voicing2 = 17;
+
+double gridHz(int k) { return gridStart * std::pow(2.0, k / binsPerOctave); }
+
+BandFilter bandFilter(int band, const std::vector<double>& binFrequencies) {
+  const double centre = gridHz(band);
+  const double lower = band == 0 ? gridHz(0) * gridHz(0) / gridHz(1) : gridHz(band - 1);
+  const double upper = band == PitchNet::bandCount - 1 ? gridHz(127) * gridHz(127) / gridHz(126) : gridHz(band + 1);
+  std::vector<double> w(binFrequencies.size());
+  double sum = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const double f = binFrequencies[i];
+    w[i] = std::max(0.0, std::min((f - lower) / (centre - lower + 1e-9), (upper - f) / (upper - centre + 1e-9)));
+    sum += w[i];
+  }
+  if (sum < 1e-6) {
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < w.size(); ++i)
+      if (std::abs(binFrequencies[i] - centre) < std::abs(binFrequencies[nearest] - centre)) nearest = i;
+    std::fill(w.begin(), w.end(), 0.0);
+    w[nearest] = 1;
+    sum = 1;
+  }
+  std::size_t first = 0, last = w.size() - 1;
+  while (w[first] == 0) ++first;
+  while (w[last] == 0) --last;
+  BandFilter filter{int(first), {}};
+  for (std::size_t i = first; i <= last; ++i) filter.weights.push_back(double(float(w[i] / sum)));
+  return filter;
+}
+
+float relu(float x) { return std::max(0.0f, x); }
+
+}  // namespace
+
+const std::array<PitchLayer, 18>& pitchLayers() {
+  static const std::vector<float> parameters = [] {
+    std::vector<float> values(pitchNetParameterCount);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::bit_cast<float>(pitchNetParameterBits[i]);
+    return values;
+  }();
+  static const std::array<PitchLayer, 18> layers = [] {
+    std::array<PitchLayer, 18> table{};
+    const float* at = parameters.data();
+    for (std::size_t i = 0; i < layerShapes.size(); ++i) {
+      const LayerShape& s = layerShapes[i];
+      const float* weights = at;
+      at += s.out * s.in * s.kernelHeight * s.kernelWidth;
+      table[i] = {s.in, s.out, s.kernelHeight, s.kernelWidth, s.dilation, s.padTop, s.padBottom, weights, at};
+      at += s.out;
+    }
+    return table;
+  }();
+  return layers;
+}
+
+PitchNet::PitchNet() : fft_(makeFourierSetup()) {
+  for (int k = 0; k < pitchBins; ++k) {
+    binHz_[std::size_t(k)] = float(gridHz(k));
+    binLogHz_[std::size_t(k)] = std::log(double(binHz_[std::size_t(k)]));
+  }
+  for (std::size_t r = 0; r < resolutions_.size(); ++r) {
+    Resolution& res = resolutions_[r];
+    res.n = windowLengths[r];
+    res.log2n = std::countr_zero(unsigned(res.n));
+    res.window.resize(std::size_t(res.n));
+    for (int i = 0; i < res.n; ++i)
+      res.window[std::size_t(i)] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / res.n));
+    std::vector<double> binFrequencies(std::size_t(res.n / 2 + 1));
+    for (int i = 0; i < res.n / 2; ++i) binFrequencies[std::size_t(i)] = i * 8000.0 / (res.n / 2);
+    binFrequencies.back() = 8000;
+    for (int b = 0; b < bandCount; ++b) res.bands[std::size_t(b)] = bandFilter(b, binFrequencies);
+  }
+}
+
+const std::vector<float>& PitchNet::features(std::span<const float> samples) {
+  const std::int64_t count = std::int64_t(samples.size());
+  frames_ = std::max(1, int(count / hop));
+  const std::size_t frames = std::size_t(frames_);
+  features_.assign(3 * bandCount * frames, 0.0f);
+  for (std::size_t r = 0; r < resolutions_.size(); ++r) {
+    const Resolution& res = resolutions_[r];
+    const std::size_t half = std::size_t(res.n / 2);
+    real_.resize(half);
+    imag_.resize(half);
+    magnitudes_.resize(half + 1);
+    for (std::size_t t = 0; t < frames; ++t) {
+      const std::int64_t start = std::int64_t(t) * hop - res.n / 2;
+      for (std::size_t i = 0; i < std::size_t(res.n); ++i) {
+        const std::int64_t at = start + std::int64_t(i);
+        const float x = at < 0 || at >= count ? 0.0f : samples[std::size_t(at)] * res.window[i];
+        (i % 2 == 0 ? real_ : imag_)[i / 2] = x;
+      }
+      forwardRealFft(*fft_, real_.data(), imag_.data(), res.log2n);
+      // The transform answers twice each coefficient, with X[n/2] in the first imaginary slot.
+      magnitudes_[0] = std::abs(real_[0]) * 0.5f;
+      magnitudes_[half] = std::abs(imag_[0]) * 0.5f;
+      for (std::size_t k = 1; k < half; ++k) magnitudes_[k] = std::sqrt(real_[k] * real_[k] + imag_[k] * imag_[k]) * 0.5f;
+      for (std::size_t b = 0; b < bandCount; ++b) {
+        const BandFilter& band = res.bands[b];
+        double energy = 0;
+        for (std::size_t m = 0; m < band.weights.size(); ++m)
+          energy = std::fma(band.weights[m], double(magnitudes_[std::size_t(band.first) + m]), energy);
+        features_[(r * bandCount + b) * frames + t] = float(std::log(energy + double(1e-8f)));
+      }
+    }
+  }
+  return features_;
+}
+
+int PitchNet::convolve(const PitchLayer& layer, const std::vector<float>& input, int inputHeight,
+                       std::vector<float>& output) {
+  const int frames = frames_;
+  const int height = inputHeight + layer.padTop + layer.padBottom - layer.dilation * (layer.kernelHeight - 1);
+  const std::size_t columns = std::size_t(height) * std::size_t(frames);
+  const std::size_t rows = std::size_t(layer.inChannels * layer.kernelHeight * layer.kernelWidth);
+  unfolded_.assign(rows * columns, 0.0f);
+  const int centre = (layer.kernelWidth - 1) / 2;
+  std::size_t row = 0;
+  for (int c = 0; c < layer.inChannels; ++c) {
+    for (int j = 0; j < layer.kernelHeight; ++j) {
+      for (int k = 0; k < layer.kernelWidth; ++k, ++row) {
+        const int shift = k - centre;
+        const int firstFrame = std::max(0, -shift), endFrame = std::min(frames, frames - shift);
+        for (int y = 0; y < height; ++y) {
+          const int source = y + j * layer.dilation - layer.padTop;
+          if (source < 0 || source >= inputHeight || firstFrame >= endFrame) continue;
+          const float* from = input.data() + (std::size_t(c) * inputHeight + std::size_t(source)) * frames;
+          float* to = unfolded_.data() + row * columns + std::size_t(y) * frames;
+          std::copy(from + firstFrame + shift, from + endFrame + shift, to + firstFrame);
+        }
+      }
+    }
+  }
+  output.resize(std::size_t(layer.outChannels) * columns);
+  for (int o = 0; o < layer.outChannels; ++o)
+    std::fill_n(output.data() + std::size_t(o) * columns, columns, layer.bias[o]);
+  sgemm(std::size_t(layer.outChannels), columns, rows, 1.0f, layer.weights, unfolded_.data(), 1.0f, output.data());
+  return height;
+}
+
+void PitchNet::residualBlock(const PitchLayer& a, const PitchLayer& b, std::vector<float>& x) {
+  convolve(a, x, bandCount, second_);
+  for (float& v : second_) v = relu(v);
+  convolve(b, second_, bandCount, third_);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = relu(x[i] + third_[i]);
+}
+
+std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float minHz, float maxHz) {
+  const std::array<PitchLayer, 18>& layers = pitchLayers();
+  features(samples);
+  const std::size_t frames = std::size_t(frames_);
+  convolve(layers[stem], features_, bandCount, first_);
+  for (float& v : first_) v = relu(v);
+  for (std::size_t block = 0; block < 6; ++block) residualBlock(layers[1 + 2 * block], layers[2 + 2 * block], first_);
+
+  // Rows 0 to 95 of each channel go on.
+  constexpr int keptRows = 96;
+  second_.resize(12 * keptRows * frames);
+  for (std::size_t c = 0; c < 12; ++c)
+    std::copy_n(first_.data() + c * bandCount * frames, keptRows * frames, second_.data() + c * keptRows * frames);
+  const int pitchRows = convolve(layers[reduce], second_, keptRows, third_);
+  for (float& v : third_) v = relu(v);
+  convolve(layers[pitchHead], third_, pitchRows, pitchLogits_);
+  convolve(layers[voicingBranch], third_, pitchRows, first_);
+
+  second_.assign(voicingInputs * frames, 0.0f);
+  for (std::size_t t = 0; t < frames; ++t) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      float largest = -std::numeric_limits<float>::infinity();
+      for (std::size_t y = 0; y < std::size_t(pitchRows); ++y)
+        largest = std::max(largest, first_[(c * std::size_t(pitchRows) + y) * frames + t]);
+      second_[c * frames + t] = largest;
+    }
+    double sum = 0;
+    for (std::size_t f = 0; f < 3 * bandCount; ++f) sum += features_[f * frames + t];
+    second_[4 * frames + t] = float(sum / (3 * bandCount));
+  }
+  convolve(layers[voicing1], second_, 1, third_);
+  for (float& v : third_) v = relu(v);
+  convolve(layers[voicing2], third_, 1, voicingLogits_);
+  return decode(samples, minHz, maxHz);
+}
+
+std::vector<PitchFrame> PitchNet::decode(std::span<const float> samples, float minHz, float maxHz) {
+  const std::size_t frames = std::size_t(frames_);
+  std::vector<PitchFrame> result(frames);
+  std::array<bool, pitchBins> inRange{};
+  bool anyInRange = false;
+  for (std::size_t k = 0; k < pitchBins; ++k) anyInRange |= inRange[k] = minHz <= binHz_[k] && binHz_[k] <= maxHz;
+  if (!anyInRange) return result;
+  constexpr float none = -std::numeric_limits<float>::infinity();
+  for (std::size_t t = 0; t < frames; ++t) {
+    const auto logit = [&](std::size_t k) { return pitchLogits_[k * frames + t]; };
+    std::size_t best = 0, bestInRange = pitchBins;
+    for (std::size_t k = 0; k < pitchBins; ++k) {
+      if (logit(k) > logit(best)) best = k;
+      if (inRange[k] && (bestInRange == pitchBins || logit(k) > logit(bestInRange))) bestInRange = k;
+    }
+    float e[3];
+    for (int j = -1; j <= 1; ++j) {
+      const std::int64_t k = std::int64_t(bestInRange) + j;
+      e[j + 1] = k >= 0 && k < pitchBins && inRange[std::size_t(k)] ? logit(std::size_t(k)) : none;
+    }
+    const float most = std::max({e[0], e[1], e[2]});
+    double weighted = 0, total = 0;
+    for (int j = -1; j <= 1; ++j) {
+      const double w = e[j + 1] == none ? 0.0 : std::exp(double(e[j + 1] - most));
+      weighted += w * binLogHz_[std::size_t(std::clamp<std::int64_t>(std::int64_t(bestInRange) + j, 0, pitchBins - 1))];
+      total += w;
+    }
+    result[t].hz = std::exp(weighted / total);
+
+    const std::size_t from = t * hop;
+    if (from >= samples.size()) continue;
+    float peak = 0;
+    for (std::size_t i = from; i < std::min(from + hop, samples.size()); ++i) peak = std::max(peak, std::abs(samples[i]));
+    if (inRange[best] && peak >= 0.001f) result[t].confidence = 1.0f / (1.0f + std::exp(-voicingLogits_[t]));
+  }
+  return result;
+}
+
+}  // namespace lum
