@@ -1,0 +1,69 @@
+#include "hearing/AnalysisPump.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "os/SoundClock.h"
+#include "os/ThreadName.h"
+
+namespace lum {
+
+namespace {
+
+constexpr double wakeEvery = 0.1;  // seconds a pass waits for sound at most
+
+}  // namespace
+
+std::size_t AnalysisPump::windowFor(double sampleRate) {
+  const uint64_t window = HopAnalysis::mostHopsAtOnce * hopSamples(sampleRate) + SpectrumAnalyzer::frameSize;
+  return static_cast<std::size_t>(std::min<uint64_t>(window, SoundRings::ringSize));
+}
+
+AnalysisPump::AnalysisPump(SoundRings& rings, std::shared_ptr<Listener> listener, uint64_t stream, Clock clock)
+    : rings_(rings), listener_(std::move(listener)), stream_(stream), clock_(std::move(clock)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+AnalysisPump::~AnalysisPump() { stop(); }
+
+void AnalysisPump::stop() {
+  rings_.stop();
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+  }
+  thread_.join();
+}
+
+void AnalysisPump::run() {
+  os::nameThisThread("lum-analysis");
+  while (true) {
+    const uint64_t generation = rings_.waitForSound(seenGeneration_, wakeEvery);
+    if (rings_.stopped()) break;
+    if (generation == seenGeneration_) continue;
+    seenGeneration_ = generation;
+    pass();
+  }
+  buffer_ = {};
+}
+
+void AnalysisPump::pass() {
+  if (listener_->privateMode()) return;
+  const double rate = rings_.sampleRate();
+  if (!(rate > 0)) return;
+  buffer_.resize(windowFor(rate));
+  const std::size_t copied = rings_.copyNewest(buffer_.data(), buffer_.size());
+
+  const uint64_t total = rings_.total();
+  const uint64_t fresh = hadPass_ && total >= previousTotal_ ? total - previousTotal_ : 0;
+  previousTotal_ = total;
+  hadPass_ = true;
+  if (copied == 0) return;
+
+  const double time = clock_ ? clock_(total, rate) : os::soundSeconds();
+  listener_->hear(SoundBlock{buffer_.data(), copied, fresh, rate, stream_, time}, false);
+  deliveries_.fetch_add(1);
+  lastTotal_.store(total);
+}
+
+}  // namespace lum
