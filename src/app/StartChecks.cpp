@@ -7,6 +7,7 @@
 namespace lum::win {
 namespace {
 
+constexpr std::uint8_t integratedType = 1;
 constexpr std::uint8_t discreteType = 2;
 constexpr std::uint8_t cpuType = 4;
 constexpr std::uint32_t microsoftVendor = 0x1414;
@@ -143,7 +144,8 @@ std::string plainDescription(const GraphicsAdapter& adapter) {
   std::string kind;
   if (adapter.deviceType == cpuType) kind = "a software device drawing with the processor";
   else if (adapter.deviceType == discreteType) kind = format("%.1f GB of its own", gib);
-  else kind = format("%.1f GB shared with the processor", gib);
+  else if (adapter.deviceType == integratedType) kind = format("%.1f GB shared with the processor", gib);
+  else kind = format("%.1f GB", gib);
   const char* rays = !adapter.rayTracing ? "no ray tracing"
                      : adapter.deviceType == cpuType ? "ray tracing in software"
                                                      : "ray tracing in hardware";
