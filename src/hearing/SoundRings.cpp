@@ -95,7 +95,7 @@ bool SoundRings::stopped() {
 
 bool SoundRings::copyOnce(float* out, std::size_t count, std::size_t& copied) const {
   const uint64_t newest = written_.load(std::memory_order_acquire);
-  const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(count, newest));
+  const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(std::min(count, ringSize), newest));
   const uint64_t start = newest - n;
   for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(start + i) % ringSize].load(std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_acquire);

@@ -42,7 +42,7 @@ class SoundRings {
   void stop();
   bool stopped();
 
-  // Copies the newest min(count, written) samples, oldest first, into `out`; answers how many were copied, or
+  // Copies the newest min(count, ring size, written) samples, oldest first, into `out`; answers how many were copied, or
   // nothing when the writer overran the copy twice.
   std::size_t copyNewest(float* out, std::size_t count) const;
 
