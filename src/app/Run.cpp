@@ -1,7 +1,16 @@
 #include "app/Run.h"
 
+#include "app/Shell.h"
+#include "os/QuitSignals.h"
+
 namespace lum::win {
 
-int run() { return 0; }
+int run() {
+  // The session ending and the window's close arrive as signals from here on; the loop sees them on its next
+  // pass and the shutdown runs in its own order.
+  os::catchQuitSignals();
+  Shell shell;
+  return shell.run();
+}
 
 }  // namespace lum::win

@@ -1,0 +1,47 @@
+// The main loop: one pass does all the main thread's work for one moment, then either rests briefly or draws
+// exactly one frame. Nothing else draws.
+#include "app/Clock.h"
+#include "app/Shell.h"
+#include "os/InputWait.h"
+#include "os/QuitSignals.h"
+
+namespace lum::win {
+namespace {
+constexpr double settingsSaveInterval = 0.25;
+constexpr int restMilliseconds = 50;
+}  // namespace
+
+void Shell::mainLoop() {
+  while (loopPass()) {
+  }
+}
+
+bool Shell::loopPass() {
+  const double pumpStart = secondsNow();
+  const bool quit = pumpMessages();
+  const double afterPump = secondsNow();
+  outsideDrawing_ += afterPump - pumpStart;
+  if (quit) return false;
+  // Following the desktop, collecting the place being opened and carrying out the person's commands come
+  // here once windows, places and menus are in the program.
+  keepSettings(afterPump);
+  // With no place open there is nothing to draw: rest until input arrives, at most 50 ms.
+  rest(restMilliseconds);
+  return true;
+}
+
+bool Shell::pumpMessages() { return os::quitRequested(); }
+
+void Shell::keepSettings(double now) {
+  if (now - lastSettingsSave_ < settingsSaveInterval) return;
+  lastSettingsSave_ = now;
+  settings_->save();
+}
+
+void Shell::rest(int milliseconds) {
+  const double start = secondsNow();
+  os::waitForInput(milliseconds);
+  outsideDrawing_ += secondsNow() - start;
+}
+
+}  // namespace lum::win

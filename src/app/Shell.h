@@ -1,0 +1,65 @@
+#pragma once
+// The application after the entry: everything long-lived that the program makes, in the order it is made, and
+// the three phases of a run: start-up, the main loop and shutdown. Subsystems that are not in the program yet
+// have their place in the order marked where they go.
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/PaceKeeper.h"
+#include "app/ScaleKeeper.h"
+#include "app/Settings.h"
+#include "app/StartChecks.h"
+#include "app/WriteBehind.h"
+
+namespace lum::win {
+
+class Shell {
+ public:
+  Shell() = default;
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Starts, runs the loop until the person or the session ends it, shuts down; answers the exit code.
+  int run();
+
+ private:
+  // Start-up steps, in order; a false answer ends the start with exit code 1.
+  bool startUp();
+  bool checkMachine();
+  void startPipelineCacheRead();
+  Settings readSettingsFile() const;
+  void startWriter(Settings settings);
+  void findVolumeFilms();
+  void makeCachesFolder();
+  void startPace();
+
+  // The main loop and one pass of it; a pass answers false when the loop ends.
+  void mainLoop();
+  bool loopPass();
+  bool pumpMessages();
+  void keepSettings(double now);
+  void rest(int milliseconds);
+
+  void shutDown();
+
+  MachineProbe probe_;
+  MachineVerdict verdict_;
+  std::string dataBase_;  // the user's local data folder, the base of every kept file's path
+  std::future<std::vector<std::byte>> pipelineCacheRead_;
+  std::unique_ptr<WriteBehind> writer_;
+  std::unique_ptr<SettingsKeeper> settings_;
+  std::vector<std::string> volumeFilms_;
+  std::string resourcesFolder_;
+  std::string cachesFolder_;
+  std::string beatWeightsPath_;
+  PaceKeeper pace_;
+  ScaleKeeper scale_;
+  double lastSettingsSave_ = 0;
+  double outsideDrawing_ = 0;  // pump and waits for input since the last drawing pass
+  int exitCode_ = 0;
+};
+
+}  // namespace lum::win

@@ -1,0 +1,115 @@
+// The start-up order. Only an unfit computer (and, once they are in the program, no window, no render device
+// and no presenter) ends the start; everything else that fails is logged and the program goes on with less.
+#include <future>
+
+#include "app/Clock.h"
+#include "app/Folders.h"
+#include "app/MessageBox.h"
+#include "app/Shell.h"
+#include "os/Files.h"
+#include "os/LaunchNumber.h"
+#include "os/Log.h"
+
+namespace lum::win {
+namespace {
+constexpr int volumeCount = 8;
+}  // namespace
+
+int Shell::run() {
+  if (startUp()) mainLoop();
+  shutDown();
+  return exitCode_;
+}
+
+bool Shell::startUp() {
+  if (!checkMachine()) {
+    exitCode_ = 1;
+    return false;
+  }
+  setLaunchNumberFromClock();
+  dataBase_ = localDataFolder();
+  startPipelineCacheRead();
+  Settings settings = readSettingsFile();
+  // An earlier run that ended as the desktop's background is repaired here once the live wallpaper is built.
+  startWriter(std::move(settings));
+  // The main window is made here; then the text rasterizer and the chosen pictures and videos.
+  findVolumeFilms();
+  // The render device is made here from the pipeline cache bytes, then the presenter, the ray probe, the kept
+  // cache line and the pipelines lists.
+  pipelineCacheRead_.wait();
+  // The sound rings, the listener, the capture and the analysis threads start here.
+  makeCachesFolder();
+  beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
+  // The first place asked for by the settings starts opening here; then the menus.
+  startPace();
+  return true;
+}
+
+bool Shell::checkMachine() {
+  probe_ = probeMachine();
+  verdict_ = judgeMachine(probe_, anyGraphicsWanted());
+  if (!verdict_.ok) {
+    const RefusalText refusal = shortcomings(verdict_, probe_);
+    logErr("start: %s\n%s\n", refusal.title.c_str(), refusal.body.c_str());
+    messageBox(refusal.title, refusal.body);
+    return false;
+  }
+  logOut("start: %s\n", startLine(verdict_, probe_).c_str());
+  return true;
+}
+
+void Shell::startPipelineCacheRead() {
+  // The cache may be large: it is read on the pool while the rest of the start goes on.
+  pipelineCacheRead_ = std::async(std::launch::async, readFileBytes, pipelineCachePath(dataBase_));
+}
+
+Settings Shell::readSettingsFile() const {
+  const std::string path = settingsPath(dataBase_);
+  const auto text = readWholeFile(path, largestSettingsFile);
+  if (!text) return Settings{};
+  SettingsReading reading;
+  Settings settings = readSettings(*text, &reading);
+  if (reading.passedOver > 0 || reading.tooLarge) {
+    logErr("settings: %u lines passed over%s\n", static_cast<unsigned>(reading.passedOver),
+           reading.tooLarge ? ", the file too large" : "");
+  }
+  return settings;
+}
+
+void Shell::startWriter(Settings settings) {
+  writer_ = std::make_unique<WriteBehind>();
+  settings_ = std::make_unique<SettingsKeeper>(settingsPath(dataBase_), std::move(settings), *writer_);
+}
+
+void Shell::findVolumeFilms() {
+  const std::string resources = resourcesFolderPath(packageFolder());
+  for (int volume = 1; volume <= volumeCount; ++volume) {
+    const std::string film = resources + "/sonorelume-vol-" + std::to_string(volume) + "-540p.mp4";
+    if (os::exists(film)) volumeFilms_.push_back(film);
+  }
+  logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+}
+
+void Shell::makeCachesFolder() {
+  resourcesFolder_ = resourcesFolderPath(packageFolder());
+  cachesFolder_ = cachesFolderPath(dataBase_);
+  if (!cachesFolder_.empty()) {
+    int error = os::makeFolder(parentFolder(cachesFolder_));
+    if (error == 0) error = os::makeFolder(cachesFolder_);
+    if (error != 0) {
+      logErr("folders: the Caches folder %s could not be made (error %lu), so nothing a place may keep is kept there\n",
+             cachesFolder_.c_str(), static_cast<unsigned long>(error));
+    }
+  }
+  logOut("folders: resources %s, caches %s\n", resourcesFolder_.c_str(), cachesFolder_.c_str());
+}
+
+void Shell::startPace() {
+  // Without a window there is no monitor to follow: the pace runs by its own clock.
+  const double refreshRate = 0;
+  logOut("%s\n", pace_.choose(refreshRate, false).c_str());
+  flushLog();
+  lastSettingsSave_ = secondsNow();
+}
+
+}  // namespace lum::win

@@ -1,0 +1,81 @@
+// The whole program, started as a user would start it: the refusal on a computer that falls short, and a run
+// with the override that starts, keeps its loop, and shuts down in order on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
+
+namespace lum {
+namespace {
+
+using testing::ChildProcess;
+using testing::readFile;
+using testing::TempFolder;
+using testing::waitForText;
+
+constexpr char settingsHeader[] = "# Sonorelume's settings, written by the program: changed by hand at your own risk.\n";
+
+std::string program() { return testing::buildFolder() + "/sonorelume"; }
+
+// No display, so that a message box cannot wait for a click; the software Vulkan device only.
+std::map<std::string, std::optional<std::string>> quietEnvironment(const TempFolder& home) {
+  return {{"HOME", home.path()},
+          {"XDG_DATA_HOME", std::nullopt},
+          {"DISPLAY", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"LUM_ANY_GRAPHICS", std::nullopt},
+          {"LUM_WINDOWS_LOG", home.file("log.txt")},
+          {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json"}};
+}
+
+TEST(Program, RefusesAComputerWithoutGraphicsCard) {
+  TempFolder home;
+  ChildProcess run(program(), {}, quietEnvironment(home));
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.waitForExit(60), 1);
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_EQ(log.rfind("start: Sonorelume cannot run on this computer\nSonorelume needs more of this computer than it has.", 0), 0u) << log;
+  EXPECT_NE(log.find("  •  Graphics that Vulkan can draw with: none was found.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  •  Install the newest graphics driver"), std::string::npos) << log;
+  EXPECT_EQ(log.find("settings:"), std::string::npos) << "nothing else runs after a refusal";
+  EXPECT_FALSE(testing::exists(home.file(".local/share/Sonorelume/settings.txt")));
+}
+
+TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
+  TempFolder home;
+  auto environment = quietEnvironment(home);
+  environment["LUM_ANY_GRAPHICS"] = "1";
+  const std::string settings = home.file(".local/share/Sonorelume/settings.txt");
+
+  {
+    ChildProcess run(program(), {}, environment);
+    ASSERT_TRUE(run.started());
+    const std::string log = waitForText(home.file("log.txt"), "pace: ", 60);
+    EXPECT_NE(log.find("(LUM_ANY_GRAPHICS: its shortcomings are passed over)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("llvmpipe"), std::string::npos) << "the start line names the software device:\n" << log;
+    EXPECT_NE(log.find("folders: resources "), std::string::npos) << log;
+    EXPECT_NE(log.find("pace: the monitor's rate is not known: sixty pictures a second by our own clock\n"),
+              std::string::npos) << log;
+    EXPECT_FALSE(run.waitForExit(0.5).has_value()) << "the loop keeps running";
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.waitForExit(30), 0);
+  }
+  const std::string written = readFile(settings);
+  EXPECT_EQ(written.rfind(settingsHeader, 0), 0u) << written;
+
+  // A second run reads the settings back: a line with a key of another program survives both runs.
+  testing::writeFile(settings, written + "colour=blue\n");
+  environment["LUM_WINDOWS_LOG"] = home.file("second-log.txt");
+  {
+    ChildProcess run(program(), {}, environment);
+    waitForText(home.file("second-log.txt"), "pace: ", 60);
+    run.signal(SIGINT);
+    EXPECT_EQ(run.waitForExit(30), 0);
+  }
+  EXPECT_EQ(readFile(settings), written + "colour=blue\n");
+  EXPECT_EQ(readFile(home.file("second-log.txt")).find("settings: "), std::string::npos) << "no line was passed over";
+}
+
+}  // namespace
+}  // namespace lum
