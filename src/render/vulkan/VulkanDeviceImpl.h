@@ -9,13 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/vulkan/ModuleCache.h"
+#include "render/vulkan/PipelineStore.h"
 #include "render/vulkan/VulkanDevice.h"
 
 namespace lum::vulkan::detail {
 
 class VulkanDeviceImpl final : public VulkanDevice, public FrameSupport {
  public:
-  VulkanDeviceImpl(std::unique_ptr<DeviceState> state, std::string shaderFolder);
+  VulkanDeviceImpl(std::unique_ptr<DeviceState>&& state, std::string shaderFolder);
   ~VulkanDeviceImpl() override;
   VulkanDeviceImpl(const VulkanDeviceImpl&) = delete;
   VulkanDeviceImpl& operator=(const VulkanDeviceImpl&) = delete;
@@ -101,8 +103,9 @@ class VulkanDeviceImpl final : public VulkanDevice, public FrameSupport {
   const std::unique_ptr<DeviceState> state;
   const std::string shaderFolder;
 
-  // Pipeline making (module cache, pipelines made, pipelines asked): members of the pipeline code go here,
-  // and its entry points above are defined in PipelineEntryPoints.cpp.
+  // Pipeline making: its entry points above are defined in PipelineEntryPoints.cpp.
+  ModuleCache modules{shaderFolder};
+  PipelineStore pipelines;
 
  private:
   std::atomic<std::uint8_t> wireframeDefault_{0};
