@@ -1,0 +1,347 @@
+#include "os/GtkWindow.h"
+
+#include <gdk/gdkx.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "os/VirtualKeys.h"
+#include "os/X11Keys.h"
+#include "os/X11Surface.h"
+
+namespace lum::os {
+namespace {
+
+GtkNativeWindow& self(gpointer data) { return *static_cast<GtkNativeWindow*>(data); }
+
+// The X class names the window for window managers and tools; GTK only offers a deprecated way to set it.
+void setClassHint(GdkWindow* window, const std::string& className) {
+  std::string name = "sonorelume";
+  std::string klass = className;
+  XClassHint hint{name.data(), klass.data()};
+  XSetClassHint(gdk_x11_display_get_xdisplay(gdk_window_get_display(window)), gdk_x11_window_get_xid(window),
+                &hint);
+}
+
+std::int32_t scaled(gint value, int scale) { return static_cast<std::int32_t>(value) * scale; }
+
+}  // namespace
+
+GtkNativeWindow::GtkNativeWindow(GtkSharedState& shared, const std::string& title, const std::string& className)
+    : shared_(shared) {
+  toplevel_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(toplevel_), title.c_str());
+  picture_ = gtk_drawing_area_new();
+  // Vulkan draws the picture straight into the area's own X window: the toolkit must never paint over it.
+  gtk_widget_set_app_paintable(picture_, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_set_double_buffered(picture_, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_add_events(picture_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  gtk_container_add(GTK_CONTAINER(toplevel_), picture_);
+  connectSignals();
+  gtk_widget_realize(picture_);
+  gdk_window_ensure_native(gtk_widget_get_window(picture_));
+  setClassHint(gtk_widget_get_window(toplevel_), className);
+}
+
+GtkNativeWindow::~GtkNativeWindow() { destroy(); }
+
+void GtkNativeWindow::connectSignals() {
+  g_signal_connect(toplevel_, "delete-event", G_CALLBACK(onDelete), this);
+  g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(toplevel_, "configure-event", G_CALLBACK(onConfigure), this);
+  g_signal_connect(toplevel_, "window-state-event", G_CALLBACK(onWindowState), this);
+  g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
+  g_signal_connect(toplevel_, "key-release-event", G_CALLBACK(onKeyRelease), this);
+  g_signal_connect(toplevel_, "focus-in-event", G_CALLBACK(onFocus), this);
+  g_signal_connect(toplevel_, "focus-out-event", G_CALLBACK(onFocus), this);
+  g_signal_connect(toplevel_, "notify::scale-factor", G_CALLBACK(onScale), this);
+  g_signal_connect(picture_, "size-allocate", G_CALLBACK(onSizeAllocate), this);
+  g_signal_connect(picture_, "button-press-event", G_CALLBACK(onButtonPress), this);
+  g_signal_connect(picture_, "button-release-event", G_CALLBACK(onButtonRelease), this);
+  g_signal_connect(picture_, "motion-notify-event", G_CALLBACK(onMotion), this);
+  g_signal_connect(picture_, "enter-notify-event", G_CALLBACK(onCrossing), this);
+  g_signal_connect(picture_, "leave-notify-event", G_CALLBACK(onCrossing), this);
+  g_signal_connect(picture_, "draw", G_CALLBACK(onDraw), nullptr);
+  monitorsHandler_ =
+      g_signal_connect(gtk_widget_get_screen(toplevel_), "monitors-changed", G_CALLBACK(onMonitorsChanged), this);
+}
+
+void GtkNativeWindow::destroy() {
+  if (monitorsHandler_ != 0) {
+    g_signal_handler_disconnect(gdk_screen_get_default(), monitorsHandler_);
+    monitorsHandler_ = 0;
+  }
+  if (toplevel_ != nullptr) gtk_widget_destroy(toplevel_);
+}
+
+void GtkNativeWindow::show() {
+  if (toplevel_ != nullptr) gtk_widget_show_all(toplevel_);
+}
+
+void GtkNativeWindow::setTitle(const std::string& utf8) {
+  if (toplevel_ != nullptr) gtk_window_set_title(GTK_WINDOW(toplevel_), utf8.c_str());
+}
+
+int GtkNativeWindow::scale() const {
+  return toplevel_ != nullptr ? std::max(1, gtk_widget_get_scale_factor(toplevel_)) : 1;
+}
+
+ScreenRect GtkNativeWindow::frameRect() const {
+  GdkWindow* window = gdkWindow();
+  if (window == nullptr) return {};
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  const int s = scale();
+  return {scaled(frame.x, s), scaled(frame.y, s), scaled(frame.x + frame.width, s),
+          scaled(frame.y + frame.height, s)};
+}
+
+// The window manager's frame round this window now: measured while the window is on the screen, else the
+// frame last seen on any of the program's windows; nothing while the window goes without decorations.
+FrameInsets GtkNativeWindow::decoration() const {
+  GdkWindow* window = gdkWindow();
+  if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return {};
+  if (!gdk_window_is_visible(window)) return shared_.decoration;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  gint x = 0;
+  gint y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  const int s = scale();
+  const gint width = gdk_window_get_width(window);
+  const gint height = gdk_window_get_height(window);
+  return {scaled(x - frame.x, s), scaled(y - frame.y, s), scaled(frame.x + frame.width - x - width, s),
+          scaled(frame.y + frame.height - y - height, s)};
+}
+
+void GtkNativeWindow::noteDecoration() {
+  const GdkWindow* window = gdkWindow();
+  if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return;
+  if ((gdk_window_get_state(gdkWindow()) & GDK_WINDOW_STATE_FULLSCREEN) != 0) return;
+  shared_.decoration = decoration();
+}
+
+void GtkNativeWindow::place(const ScreenRect& rect) {
+  if (toplevel_ == nullptr || rect.empty()) return;
+  const int s = scale();
+  const FrameInsets d = decoration();
+  const auto width = static_cast<gint>(std::max<std::int64_t>(1, (rect.width() - d.left - d.right) / s));
+  const auto height = static_cast<gint>(std::max<std::int64_t>(1, (rect.height() - d.top - d.bottom) / s));
+  gtk_window_move(GTK_WINDOW(toplevel_), rect.left / s, rect.top / s);
+  gtk_window_resize(GTK_WINDOW(toplevel_), width, height);
+}
+
+bool GtkNativeWindow::minimised() const {
+  GdkWindow* window = gdkWindow();
+  return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+bool GtkNativeWindow::maximised() const {
+  GdkWindow* window = gdkWindow();
+  return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+void GtkNativeWindow::restore() {
+  if (toplevel_ == nullptr) return;
+  gtk_window_deiconify(GTK_WINDOW(toplevel_));
+  gtk_window_unmaximize(GTK_WINDOW(toplevel_));
+}
+
+// Without a window manager the full-screen request has no one to answer it; the caller's placing over the
+// monitors then does the work, as it does for a window manager that keeps its own frame.
+void GtkNativeWindow::setFullscreen(bool on, int monitor, bool allMonitors) {
+  if (toplevel_ == nullptr) return;
+  GtkWindow* window = GTK_WINDOW(toplevel_);
+  if (!on) {
+    gtk_window_unfullscreen(window);
+    gtk_window_set_decorated(window, TRUE);
+    return;
+  }
+  gtk_window_set_decorated(window, FALSE);
+  if (GdkWindow* gdk = gdkWindow()) {
+    gdk_window_set_fullscreen_mode(gdk, allMonitors ? GDK_FULLSCREEN_ON_ALL_MONITORS : GDK_FULLSCREEN_ON_CURRENT_MONITOR);
+  }
+  if (monitor >= 0 && !allMonitors) {
+    gtk_window_fullscreen_on_monitor(window, gtk_widget_get_screen(toplevel_), monitor);
+  } else {
+    gtk_window_fullscreen(window);
+  }
+}
+
+void GtkNativeWindow::setMinimumClientSize(std::int32_t width, std::int32_t height) {
+  if (picture_ == nullptr) return;
+  const int s = scale();
+  gtk_widget_set_size_request(picture_, std::max(1, width / s), std::max(1, height / s));
+}
+
+void GtkNativeWindow::setPointerHidden(bool hidden) {
+  GdkWindow* window = picture_ != nullptr ? gtk_widget_get_window(picture_) : nullptr;
+  if (window == nullptr) return;
+  if (!hidden) {
+    gdk_window_set_cursor(window, nullptr);
+    return;
+  }
+  GdkCursor* blank = gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_BLANK_CURSOR);
+  gdk_window_set_cursor(window, blank);
+  g_object_unref(blank);
+}
+
+std::vector<NativeEvent> GtkNativeWindow::takeEvents() { return std::exchange(events_, {}); }
+
+std::vector<std::string> GtkNativeWindow::vulkanExtensions() const {
+  return {"VK_KHR_surface", "VK_KHR_xlib_surface"};
+}
+
+VkSurfaceKHR GtkNativeWindow::makeVulkanSurface(VkInstance instance, std::string& why) {
+  GdkWindow* window = picture_ != nullptr ? gtk_widget_get_window(picture_) : nullptr;
+  if (window == nullptr) {
+    why = "the program's window is gone, so there is nothing to show a picture in.  This is a fault in the "
+          "program.";
+    return VK_NULL_HANDLE;
+  }
+  return makeXlibSurface(instance, gdk_x11_display_get_xdisplay(gdk_window_get_display(window)),
+                         gdk_x11_window_get_xid(window), why);
+}
+
+void GtkNativeWindow::postSize(std::int32_t width, std::int32_t height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+  NativeEvent event{.kind = NativeEvent::Kind::resized};
+  event.minimised = minimised();
+  event.width = width;
+  event.height = height;
+  post(event);
+}
+
+void GtkNativeWindow::postKey(const GdkEventKey& key) {
+  const bool repeat = !keysDown_.insert(key.hardware_keycode).second;
+  // The key as printed on its cap: Shift does not change it, Num Lock does (keypad digits).
+  guint keysym = 0;
+  const auto numLock = static_cast<GdkModifierType>(key.state & GDK_MOD2_MASK);
+  gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_window_get_display(key.window)),
+                                      key.hardware_keycode, numLock, key.group, &keysym, nullptr, nullptr,
+                                      nullptr);
+  const int code = virtualKeyFromKeysym(keysym != 0 ? keysym : key.keyval);
+  if (code == 0) return;
+  NativeEvent event{.kind = NativeEvent::Kind::keyDown};
+  event.key = code;
+  event.repeat = repeat;
+  event.system = (key.state & GDK_MOD1_MASK) != 0 || code == vk::f10 || code == vk::alt;
+  event.control = (key.state & GDK_CONTROL_MASK) != 0 || code == vk::control;
+  post(event);
+}
+
+gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  self(data).post({.kind = NativeEvent::Kind::closeRequested});
+  return TRUE;  // the window stays; the application decides
+}
+
+void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
+  GtkNativeWindow& window = self(data);
+  window.toplevel_ = nullptr;
+  window.picture_ = nullptr;
+  window.post({.kind = NativeEvent::Kind::destroyed});
+}
+
+gboolean GtkNativeWindow::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  GtkNativeWindow& window = self(data);
+  window.noteDecoration();
+  const ScreenRect frame = window.frameRect();
+  if (!window.positionKnown_ || frame.left != window.lastX_ || frame.top != window.lastY_) {
+    window.positionKnown_ = true;
+    window.lastX_ = frame.left;
+    window.lastY_ = frame.top;
+    window.post({.kind = NativeEvent::Kind::moved});
+  }
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  GtkNativeWindow& window = self(data);
+  const bool minimised = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (minimised != window.lastMinimised_) {
+    window.lastMinimised_ = minimised;
+    window.postSize(window.clientWidth_, window.clientHeight_);
+  }
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  self(data).postKey(*event);
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
+  self(data).keysDown_.erase(event->hardware_keycode);
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
+  GtkNativeWindow& window = self(data);
+  window.focused_ = event->in != 0;
+  if (!window.focused_) window.keysDown_.clear();  // releases elsewhere never reach us
+  return FALSE;
+}
+
+void GtkNativeWindow::onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+  GtkNativeWindow& window = self(data);
+  const int s = window.scale();
+  const std::int32_t width = scaled(allocation->width, s);
+  const std::int32_t height = scaled(allocation->height, s);
+  if (width != window.clientWidth_ || height != window.clientHeight_) window.postSize(width, height);
+}
+
+gboolean GtkNativeWindow::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  NativeEvent posted;
+  if (event->type == GDK_BUTTON_PRESS) {
+    posted.kind = NativeEvent::Kind::buttonDown;
+  } else if (event->type == GDK_2BUTTON_PRESS) {
+    posted.kind = NativeEvent::Kind::doubleClick;
+  } else {
+    return FALSE;
+  }
+  GtkNativeWindow& window = self(data);
+  posted.x = event->x * window.scale();
+  posted.y = event->y * window.scale();
+  window.post(posted);
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  GtkNativeWindow& window = self(data);
+  NativeEvent posted{.kind = NativeEvent::Kind::buttonUp};
+  posted.x = event->x * window.scale();
+  posted.y = event->y * window.scale();
+  window.post(posted);
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::onMotion(GtkWidget*, GdkEventMotion*, gpointer data) {
+  GtkNativeWindow& window = self(data);
+  window.pointerInside_ = true;
+  window.post({.kind = NativeEvent::Kind::pointerMoved});
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  self(data).pointerInside_ = event->type == GDK_ENTER_NOTIFY;
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onDraw(GtkWidget*, cairo_t*, gpointer) { return TRUE; }
+
+void GtkNativeWindow::onScale(GObject*, GParamSpec*, gpointer data) {
+  self(data).post({.kind = NativeEvent::Kind::scaleChanged});
+}
+
+void GtkNativeWindow::onMonitorsChanged(GdkScreen*, gpointer data) {
+  self(data).post({.kind = NativeEvent::Kind::monitorsChanged});
+}
+
+}  // namespace lum::os

@@ -1,0 +1,88 @@
+#pragma once
+// One top-level GTK window holding the picture area, a native X child window that Vulkan draws into. The
+// toolkit's handlers only record what happened as events; the application takes them with takeEvents().
+#include <gtk/gtk.h>
+
+#include <set>
+#include <vector>
+
+#include "os/NativeWindow.h"
+
+namespace lum::os {
+
+// What every window of the system shares: the decoration the window manager put round the last window seen.
+struct GtkSharedState {
+  FrameInsets decoration;
+};
+
+class GtkNativeWindow final : public NativeWindow {
+ public:
+  GtkNativeWindow(GtkSharedState& shared, const std::string& title, const std::string& className);
+  ~GtkNativeWindow() override;
+  GtkNativeWindow(const GtkNativeWindow&) = delete;
+  GtkNativeWindow& operator=(const GtkNativeWindow&) = delete;
+
+  bool exists() const override { return toplevel_ != nullptr; }
+  void show() override;
+  void setTitle(const std::string& utf8) override;
+  ScreenRect frameRect() const override;
+  void place(const ScreenRect& rect) override;
+  std::int32_t clientWidth() const override { return clientWidth_; }
+  std::int32_t clientHeight() const override { return clientHeight_; }
+  bool minimised() const override;
+  bool maximised() const override;
+  void restore() override;
+  void setFullscreen(bool on, int monitor, bool allMonitors) override;
+  void setMinimumClientSize(std::int32_t width, std::int32_t height) override;
+  void setPointerHidden(bool hidden) override;
+  bool pointerOverPicture() const override { return pointerInside_; }
+  bool focused() const override { return focused_; }
+  int scale() const override;
+  std::vector<NativeEvent> takeEvents() override;
+  VkSurfaceKHR makeVulkanSurface(VkInstance instance, std::string& why) override;
+  std::vector<std::string> vulkanExtensions() const override;
+  void destroy() override;
+
+  GdkWindow* gdkWindow() const { return toplevel_ != nullptr ? gtk_widget_get_window(toplevel_) : nullptr; }
+
+ private:
+  void connectSignals();
+  void post(const NativeEvent& event) { events_.push_back(event); }
+  void noteDecoration();
+  FrameInsets decoration() const;
+  void postKey(const GdkEventKey& key);
+  void postSize(std::int32_t width, std::int32_t height);
+
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static void onDestroy(GtkWidget*, gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean onFocus(GtkWidget*, GdkEventFocus* event, gpointer self);
+  static void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
+  static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static gboolean onCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self);
+  static gboolean onDraw(GtkWidget*, cairo_t*, gpointer);
+  static void onScale(GObject*, GParamSpec*, gpointer self);
+  static void onMonitorsChanged(GdkScreen*, gpointer self);
+
+  GtkSharedState& shared_;
+  GtkWidget* toplevel_ = nullptr;
+  GtkWidget* picture_ = nullptr;
+  gulong monitorsHandler_ = 0;
+  std::vector<NativeEvent> events_;
+  std::set<guint16> keysDown_;
+  std::int32_t clientWidth_ = 0;
+  std::int32_t clientHeight_ = 0;
+  bool lastMinimised_ = false;
+  bool pointerInside_ = false;
+  bool focused_ = false;
+  gint lastX_ = 0;
+  gint lastY_ = 0;
+  bool positionKnown_ = false;
+};
+
+}  // namespace lum::os

@@ -1,0 +1,141 @@
+#include "os/GtkWindowSystem.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "os/GtkWindow.h"
+#include "os/InputWait.h"
+
+namespace lum::os {
+namespace {
+
+bool toolkitStarted = false;
+
+ScreenRect deviceRect(const GdkRectangle& r, int scale) {
+  return {r.x * scale, r.y * scale, (r.x + r.width) * scale, (r.y + r.height) * scale};
+}
+
+// The X backend only: the Vulkan surface is made from the window's X window.
+bool startToolkit(std::string& why) {
+  if (toolkitStarted) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    why = "there is no display to open the window on (DISPLAY is not set).  Start Sonorelume from a desktop "
+          "session.";
+    return false;
+  }
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    why = std::string("the display \"") + display +
+          "\" would not let Sonorelume open a window.  Start Sonorelume from a desktop session.";
+    return false;
+  }
+  toolkitStarted = true;
+  watchForInput(ConnectionNumber(gdk_x11_display_get_xdisplay(gdk_display_get_default())));
+  return true;
+}
+
+class GtkWindowSystem final : public WindowSystem {
+ public:
+  std::vector<MonitorDescription> monitors() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    std::vector<MonitorDescription> list;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) list.push_back(describe(gdk_display_get_monitor(display, i), i));
+    return list;
+  }
+
+  int monitorOf(const NativeWindow& window) const override {
+    const auto* ours = dynamic_cast<const GtkNativeWindow*>(&window);
+    GdkWindow* gdk = ours != nullptr ? ours->gdkWindow() : nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    const int count = gdk_display_get_n_monitors(display);
+    if (count == 0) return -1;
+    GdkMonitor* monitor = gdk != nullptr ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
+    for (int i = 0; i < count; ++i) {
+      if (gdk_display_get_monitor(display, i) == monitor) return i;
+    }
+    return 0;
+  }
+
+  FrameInsets frameInsets() const override { return shared_.decoration; }
+
+  std::unique_ptr<NativeWindow> makeWindow(const std::string& title, const std::string& className,
+                                           std::string&) override {
+    return std::make_unique<GtkNativeWindow>(shared_, title, className);
+  }
+
+  void dispatchPending() override {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+
+  // Through the desktop's screen saver service on the session bus; without a bus or the service, nothing.
+  void keepDisplayAwake(bool on) override {
+    if (on == (inhibitCookie_ != 0) || !sessionBusExists()) return;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return;
+    if (on) {
+      GVariant* answer = callScreenSaver(bus, "Inhibit", g_variant_new("(ss)", "Sonorelume", "showing the picture"),
+                                         G_VARIANT_TYPE("(u)"));
+      if (answer != nullptr) {
+        g_variant_get(answer, "(u)", &inhibitCookie_);
+        g_variant_unref(answer);
+      }
+    } else {
+      GVariant* answer = callScreenSaver(bus, "UnInhibit", g_variant_new("(u)", inhibitCookie_), nullptr);
+      if (answer != nullptr) g_variant_unref(answer);
+      inhibitCookie_ = 0;
+    }
+    g_object_unref(bus);
+  }
+
+ private:
+  // Looked for without starting one: asking GIO for a missing session bus would launch a bus daemon.
+  static bool sessionBusExists() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime != nullptr && *runtime != '\0' && std::filesystem::exists(std::string(runtime) + "/bus", error);
+  }
+
+  static GVariant* callScreenSaver(GDBusConnection* bus, const char* method, GVariant* arguments,
+                                   const GVariantType* answer) {
+    constexpr int timeoutMs = 500;
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                       "org.freedesktop.ScreenSaver", method, arguments, answer,
+                                       G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, nullptr);
+  }
+
+  static MonitorDescription describe(GdkMonitor* monitor, int index) {
+    MonitorDescription description;
+    const char* model = gdk_monitor_get_model(monitor);
+    description.name = model != nullptr && *model != '\0' ? model : "monitor " + std::to_string(index + 1);
+    description.scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    GdkRectangle rect{};
+    gdk_monitor_get_geometry(monitor, &rect);
+    description.bounds = deviceRect(rect, description.scale);
+    gdk_monitor_get_workarea(monitor, &rect);
+    description.workArea = deviceRect(rect, description.scale);
+    description.primary = gdk_monitor_is_primary(monitor) != 0;
+    description.refreshMilliHz = gdk_monitor_get_refresh_rate(monitor);
+    return description;
+  }
+
+  GtkSharedState shared_;
+  guint32 inhibitCookie_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> makeGtkWindowSystem(std::string& why) {
+  if (!startToolkit(why)) return nullptr;
+  return std::make_unique<GtkWindowSystem>();
+}
+
+bool toolkitEventsWaiting() { return toolkitStarted && gtk_events_pending(); }
+
+}  // namespace lum::os

@@ -1,0 +1,88 @@
+#include "os/ScriptedWindowSystem.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace lum::os {
+
+void ScriptedWindow::place(const ScreenRect& rect) {
+  if (!exists_ || rect.empty()) return;
+  ++placeCount;
+  const bool moved = rect.left != frame.left || rect.top != frame.top;
+  frame = rect;
+  const FrameInsets d = isFullscreen ? FrameInsets{} : decoration_;
+  const auto width = static_cast<std::int32_t>(std::max<std::int64_t>(0, rect.width() - d.left - d.right));
+  const auto height = static_cast<std::int32_t>(std::max<std::int64_t>(0, rect.height() - d.top - d.bottom));
+  if (moved) post({.kind = NativeEvent::Kind::moved});
+  if (width != clientWidth_ || height != clientHeight_) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+    NativeEvent resized{.kind = NativeEvent::Kind::resized};
+    resized.width = width;
+    resized.height = height;
+    resized.minimised = isMinimised;
+    post(resized);
+  }
+}
+
+void ScriptedWindow::restore() {
+  isMinimised = false;
+  isMaximised = false;
+}
+
+void ScriptedWindow::setFullscreen(bool on, int monitor, bool allMonitors) {
+  isFullscreen = on;
+  fullscreenMonitor = on ? monitor : -1;
+  fullscreenAllMonitors = on && allMonitors;
+}
+
+void ScriptedWindow::setMinimumClientSize(std::int32_t width, std::int32_t height) {
+  minimumWidth = width;
+  minimumHeight = height;
+}
+
+VkSurfaceKHR ScriptedWindow::makeVulkanSurface(VkInstance, std::string& why) {
+  why = "a scripted window has no surface to draw into.";
+  return VK_NULL_HANDLE;
+}
+
+void ScriptedWindow::destroy() {
+  if (exists_) vanish();
+}
+
+void ScriptedWindow::vanish() {
+  exists_ = false;
+  post({.kind = NativeEvent::Kind::destroyed});
+}
+
+int ScriptedWindowSystem::monitorOf(const NativeWindow& window) const {
+  if (monitorList.empty()) return -1;
+  const ScreenRect frame = window.frameRect();
+  int best = 0;
+  std::int64_t bestArea = 0;
+  for (std::size_t i = 0; i < monitorList.size(); ++i) {
+    const ScreenRect& b = monitorList[i].bounds;
+    const std::int64_t w = std::int64_t{std::min(b.right, frame.right)} - std::max(b.left, frame.left);
+    const std::int64_t h = std::int64_t{std::min(b.bottom, frame.bottom)} - std::max(b.top, frame.top);
+    if (w > 0 && h > 0 && w * h > bestArea) {
+      bestArea = w * h;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<NativeWindow> ScriptedWindowSystem::makeWindow(const std::string& title,
+                                                               const std::string& className, std::string& why) {
+  if (refuseWindows) {
+    why = "the scripted display refused the window.";
+    return nullptr;
+  }
+  auto window = std::make_unique<ScriptedWindow>(decoration);
+  window->title = title;
+  lastClassName = className;
+  lastWindow = window.get();
+  return window;
+}
+
+}  // namespace lum::os

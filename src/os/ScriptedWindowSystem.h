@@ -1,0 +1,87 @@
+#pragma once
+// An in-memory window system for tests of the window logic: the test sets the monitors and the window
+// manager's frame, posts the events a user or the display server would cause, and reads back where the
+// window was placed and what was asked of it.
+#include <utility>
+
+#include "os/NativeWindow.h"
+
+namespace lum::os {
+
+class ScriptedWindow final : public NativeWindow {
+ public:
+  explicit ScriptedWindow(const FrameInsets& decoration) : decoration_(decoration) {}
+
+  bool exists() const override { return exists_; }
+  void show() override { shown = true; }
+  void setTitle(const std::string& utf8) override { title = utf8; }
+  ScreenRect frameRect() const override { return frame; }
+  // Takes the rectangle as given and reports the move and the new picture area, as a display server would.
+  void place(const ScreenRect& rect) override;
+  std::int32_t clientWidth() const override { return clientWidth_; }
+  std::int32_t clientHeight() const override { return clientHeight_; }
+  bool minimised() const override { return isMinimised; }
+  bool maximised() const override { return isMaximised; }
+  void restore() override;
+  void setFullscreen(bool on, int monitor, bool allMonitors) override;
+  void setMinimumClientSize(std::int32_t width, std::int32_t height) override;
+  void setPointerHidden(bool hidden) override { pointerHidden = hidden; }
+  bool pointerOverPicture() const override { return pointerOver; }
+  bool focused() const override { return hasFocus; }
+  int scale() const override { return windowScale; }
+  std::vector<NativeEvent> takeEvents() override { return std::exchange(pending_, {}); }
+  VkSurfaceKHR makeVulkanSurface(VkInstance, std::string& why) override;
+  std::vector<std::string> vulkanExtensions() const override { return {"VK_KHR_surface"}; }
+  void destroy() override;
+
+  // Queues an event for the next pump.
+  void post(const NativeEvent& event) { pending_.push_back(event); }
+  // The display server destroys the window.
+  void vanish();
+
+  std::string title;
+  ScreenRect frame;
+  bool shown = false;
+  bool isMinimised = false;
+  bool isMaximised = false;
+  bool isFullscreen = false;
+  bool fullscreenAllMonitors = false;
+  int fullscreenMonitor = -1;
+  int placeCount = 0;
+  bool pointerHidden = false;
+  bool pointerOver = true;
+  bool hasFocus = true;
+  int windowScale = 1;
+  std::int32_t minimumWidth = 0;
+  std::int32_t minimumHeight = 0;
+
+ private:
+  FrameInsets decoration_;
+  std::vector<NativeEvent> pending_;
+  std::int32_t clientWidth_ = 0;
+  std::int32_t clientHeight_ = 0;
+  bool exists_ = true;
+};
+
+class ScriptedWindowSystem final : public WindowSystem {
+ public:
+  std::vector<MonitorDescription> monitors() const override { return monitorList; }
+  // The monitor the window's frame overlaps most; the first one when it overlaps none.
+  int monitorOf(const NativeWindow& window) const override;
+  FrameInsets frameInsets() const override { return decoration; }
+  std::unique_ptr<NativeWindow> makeWindow(const std::string& title, const std::string& className,
+                                           std::string& why) override;
+  void dispatchPending() override { ++dispatches; }
+  void keepDisplayAwake(bool on) override { displayKeptAwake = on; }
+
+  std::vector<MonitorDescription> monitorList;
+  FrameInsets decoration;
+  bool refuseWindows = false;
+  int dispatches = 0;
+  bool displayKeptAwake = false;
+  std::string lastClassName;
+  // The window made last; owned by whoever asked for it.
+  ScriptedWindow* lastWindow = nullptr;
+};
+
+}  // namespace lum::os

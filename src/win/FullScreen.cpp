@@ -1,0 +1,162 @@
+// Full screen on one monitor, spanning every monitor or repeated on each, the way back to the normal window,
+// following monitors that change, the placement the settings keep and the refresh rate for frame pacing.
+#include "win/Win32Window.h"
+
+namespace lum::win {
+
+void Win32Window::placeWindow(const Rect& rect) {
+  if (rect.empty() || window == nullptr) return;
+  window->place(rect);
+}
+
+// The normal window's rectangle follows every move and resize, but not while full screen, minimised,
+// maximised or the live wallpaper: it is what the window comes back to.
+void Win32Window::rememberRect() {
+  if (window == nullptr || window->maximised() || window->minimised() || fullscreen) return;
+  if (desktopHost != 0 || liveWallpaper) return;
+  const Rect frame = window->frameRect();
+  if (frame.empty()) return;
+  restoredRect = frame;
+  restoredDpi = windowDpi();
+}
+
+void Win32Window::setFullscreen(bool on) {
+  if (on == fullscreen || window == nullptr || desktopHost != 0 || liveWallpaper) return;
+  if (on) {
+    enterFullscreen();
+  } else {
+    leaveFullscreen();
+  }
+}
+
+void Win32Window::enterFullscreen() {
+  const Rect current = window->frameRect();
+  if (!window->minimised() && !window->maximised() && !current.empty()) {
+    restoredRect = current;
+    restoredDpi = windowDpi();
+  }
+  const std::vector<MonitorInfo> monitors = listMonitors();
+  if (monitors.empty()) return;
+  int chosen = preferNamedMonitor ? monitorNamed(monitors, monitorName) : -1;
+  if (chosen < 0) chosen = monitorOverlappingMost(monitors, current);
+  const MonitorInfo& target = monitors[static_cast<std::size_t>(chosen)];
+  monitorName = target.name;
+  fullscreen = true;
+  if (window->maximised()) window->restore();
+  window->setFullscreen(true, chosen, span);
+  // The monitor's bounds, not its work area: the panels are covered too.
+  placeWindow(span ? unionOfMonitors(monitors) : target.bounds);
+  events.resized = true;
+  events.monitorChanged = true;
+}
+
+void Win32Window::leaveFullscreen() {
+  const Rect remembered = restoredRect;
+  fullscreen = false;
+  window->setFullscreen(false, -1, false);
+  const std::vector<MonitorInfo> monitors = listMonitors();
+  const int index = monitorOverlappingMost(monitors, remembered);
+  const FrameInsets insets = frameInsets();
+  const Rect target = index >= 0 && remembered.empty()
+                          ? centredOnMonitor(monitors[static_cast<std::size_t>(index)], insets, 1280, 720)
+                          : fitToMonitors(remembered, restoredDpi, insets, monitors);
+  placeWindow(target);
+  if (cursorHidden) {
+    cursorHidden = false;
+    window->setPointerHidden(false);
+  }
+  events.resized = true;
+  events.monitorChanged = true;
+}
+
+void Win32Window::setSpan(bool newSpan, bool newRepeat) {
+  if (newSpan == span) {
+    if (newRepeat != repeat) {
+      repeat = newRepeat;
+      events.resized = true;
+    }
+    return;
+  }
+  span = newSpan;
+  repeat = newRepeat;
+  if (!fullscreen || window == nullptr) return;
+  const std::vector<MonitorInfo> monitors = listMonitors();
+  if (monitors.empty()) return;
+  const int index = monitorIndexFor(monitors, monitorName, Rect{});
+  window->setFullscreen(true, index, span);
+  placeWindow(span ? unionOfMonitors(monitors) : monitors[static_cast<std::size_t>(index)].bounds);
+  events.resized = true;
+  events.monitorChanged = true;
+}
+
+WindowPlacement Win32Window::placement() const {
+  WindowPlacement kept;
+  kept.fullscreen = desktopHost != 0 || liveWallpaper ? fullscreenBeforeBackdrop : fullscreen;
+  kept.monitor = monitorName;
+  kept.span = span;
+  kept.repeat = repeat;
+  if (!fullscreen && window != nullptr && !window->minimised() && !window->maximised() &&
+      !window->frameRect().empty()) {
+    kept.window = window->frameRect();
+    kept.dpi = windowDpi();
+  } else {
+    kept.window = restoredRect;
+    kept.dpi = restoredDpi;
+  }
+  return kept;
+}
+
+std::vector<Rect> Win32Window::repeatTiles() const {
+  if (!fullscreen || !span || !repeat || window == nullptr) return {};
+  const Rect whole = window->frameRect();
+  std::vector<Rect> tiles;
+  for (const MonitorInfo& m : listMonitors()) {
+    const Rect part = intersection(m.bounds, whole);
+    if (part.empty()) continue;
+    tiles.push_back({part.left - whole.left, part.top - whole.top, part.right - whole.left,
+                     part.bottom - whole.top});
+  }
+  return tiles;
+}
+
+// The monitors were added, removed, moved or changed their mode: full screen covers them again; a normal
+// window stays where it is unless it can no longer be grasped.
+void Win32Window::displaysChanged() {
+  const std::vector<MonitorInfo> monitors = listMonitors();
+  if (fullscreen) {
+    const int index = monitorIndexFor(monitors, monitorName, restoredRect);
+    if (index >= 0) placeWindow(span ? unionOfMonitors(monitors) : monitors[static_cast<std::size_t>(index)].bounds);
+  } else if (window != nullptr) {
+    const Rect current = window->frameRect();
+    const Rect target = fitToMonitors(current, windowDpi(), frameInsets(), monitors);
+    if (!(target == current)) placeWindow(target);
+  }
+  events.monitorChanged = true;
+}
+
+// The window's scale changed: the toolkit has already sized the normal window for it; full screen covers its
+// monitors again, and the smallest size follows the new scale.
+void Win32Window::scaleChanged() {
+  applyMinimumSize();
+  if (fullscreen && window != nullptr) {
+    const std::vector<MonitorInfo> monitors = listMonitors();
+    const Rect all = span ? unionOfMonitors(monitors) : Rect{};
+    const int under = system->monitorOf(*window);
+    if (!all.empty()) {
+      placeWindow(all);
+    } else if (under >= 0 && static_cast<std::size_t>(under) < monitors.size()) {
+      placeWindow(monitors[static_cast<std::size_t>(under)].bounds);
+    }
+  }
+  events.monitorChanged = true;
+}
+
+double Win32Window::refreshRate() const {
+  if (window == nullptr) return 0;
+  const std::vector<os::MonitorDescription> monitors = system->monitors();
+  const int under = system->monitorOf(*window);
+  if (under < 0 || static_cast<std::size_t>(under) >= monitors.size()) return 0;
+  return monitorRefreshRate(monitors, monitors[static_cast<std::size_t>(under)].name);
+}
+
+}  // namespace lum::win

@@ -1,0 +1,117 @@
+#pragma once
+// The program's one picture window: the presenter draws into it through its WindowSurface side; the shell
+// pumps it once a loop turn, reads the events it gathered, and asks it for full screen, span and repeat, its
+// placement for the settings and the refresh rate of the monitor it is on. It never carries out a command
+// itself: keys, clicks and the close request reach the shell as entries of WindowEvents.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "os/NativeWindow.h"
+#include "render/vulkan/WindowSurface.h"
+#include "win/MonitorGeometry.h"
+#include "win/WindowEvents.h"
+#include "win/WindowPlacement.h"
+
+namespace lum::win {
+
+class Win32Window final : public vulkan::WindowSurface {
+ public:
+  // Makes the window on the desktop's display, placed as the saved placement says; null with `why` set to a
+  // sentence for the user when there is no display or it refuses the window.
+  static std::unique_ptr<Win32Window> create(const WindowStart& start, std::string& why);
+  // The same over a given window system (tests use a scripted one).
+  static std::unique_ptr<Win32Window> create(std::unique_ptr<os::WindowSystem> system, const WindowStart& start,
+                                             std::string& why);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // Tears everything down; safe to call twice and on a partly made window.
+  void destroy();
+
+  // The window's surface side, for the render device and the presenter.
+  std::vector<std::string> instanceExtensions() const override;
+  VkSurfaceKHR makeSurface(VkInstance instance, std::string& why) override;
+  PixelSize pixelSize() const override;
+  std::string describe() const override;
+
+  // Runs every waiting toolkit event and hands over what the window gathered since the last call.
+  WindowEvents pump();
+  // Notes a main window or desktop window that no longer exists; answers whether the picture waits, out of
+  // sight, for the desktop to come back (the live wallpaper), so a lost device is not reported as a fault.
+  bool checkWindows();
+
+  void setTitle(const std::string& text);
+  void setFullscreen(bool on);
+  void setSpan(bool span, bool repeat);
+  WindowPlacement placement() const;
+  // With full screen, span and repeat: each monitor's part of the window, window-relative; empty otherwise.
+  std::vector<Rect> repeatTiles() const;
+  // The refresh rate in Hz of the monitor the window is on; 0 when it is not known.
+  double refreshRate() const;
+  // Every monitor the window's rectangle meets, in the display server's order.
+  std::vector<MonitorInfo> monitorsUnder() const;
+  // Called every loop turn with the time in seconds: hides a pointer resting over the full-screen picture.
+  void hideIdleCursor(double now);
+
+  // The window's fields. The shell reads the display mode and the live-wallpaper state directly.
+  std::unique_ptr<os::WindowSystem> system;
+  std::unique_ptr<os::NativeWindow> window;  // null after the display server destroyed it
+  std::int32_t clientWidth = 0;
+  std::int32_t clientHeight = 0;
+  bool minimised = false;
+  bool fullscreen = false;
+  bool span = false;
+  bool repeat = false;
+  Rect restoredRect;                 // the normal window's rectangle to come back to from full screen
+  std::uint32_t restoredDpi = 96;
+  std::string monitorName;           // the full-screen monitor
+  bool preferNamedMonitor = false;   // while set, full screen looks for `monitorName` first
+  std::string monitor;               // the monitor the window was on at its last move
+  bool keepingAwake = false;         // the display is kept on while the picture shows
+  bool cursorHidden = false;
+  double lastPointerMove = 0;
+  double nowSeconds = 0;
+  WindowEvents events;
+  // The live wallpaper's state, set by its own operations: the desktop window the picture sits in (0 when
+  // none), the state before it went there, and whether it waits for a desktop to come back.
+  std::uint64_t desktopHost = 0;
+  bool fullscreenBeforeBackdrop = false;
+  bool leaving = false;
+  bool liveWallpaper = false;
+  bool windowGone = false;
+  bool endingSession = false;
+  bool swallowButtonUp = false;  // a double click was reported; its release is not a click
+  std::string title = "Sonorelume";
+  // Called once, inside pump, when the session ends (a quit signal), before the quit is reported.
+  std::function<void()> endingCallback;
+
+ private:
+  Win32Window() = default;
+
+  std::vector<MonitorInfo> listMonitors() const;
+  FrameInsets frameInsets() const;
+  std::uint32_t windowDpi() const;
+  void applyMinimumSize();
+  void keepAwake(bool awake);
+  void placeWindow(const Rect& rect);
+  void rememberRect();
+  void handleEvent(const os::NativeEvent& event);
+  void handleDestroyed();
+  void handleMoved();
+  void handleResized(const os::NativeEvent& event);
+  PointerClick clickAt(double x, double y) const;
+  void noteEndingSession();
+  void enterFullscreen();
+  void leaveFullscreen();
+  void displaysChanged();
+  void scaleChanged();
+};
+
+// Waits up to `milliseconds` for input (window events or a quit signal); returns at once when some is waiting.
+void waitForInput(int milliseconds);
+
+}  // namespace lum::win
