@@ -90,7 +90,6 @@ class PaceKeeper {
   double displayWaited() const { return displayWait_; }
   const std::string& fpsText() const { return fpsText_; }
   const FrameStats& stats() const { return stats_; }
-  const PaceWatch& paceWatch() const { return watch_; }
 
  private:
   void holdThresholds(bool presentWaitInUse);
