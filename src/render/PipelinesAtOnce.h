@@ -1,0 +1,36 @@
+#pragma once
+// Pipelines a place needs before its first frame, made together: each on its own task of the standard pool,
+// the answers in the order asked. What the tasks spend is booked to the caller's shader-making context.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "render/PixelFormat.h"
+#include "render/Resources.h"
+
+namespace lum {
+
+class RenderDevice;
+
+// One pipeline asked by its two function names (the caller keeps the texts alive during the call), one colour
+// target's format and two flags.
+struct PipelineAsked {
+  std::string_view vertex;
+  std::string_view fragment;
+  PixelFormat colour = PixelFormat::RGBA16Float;
+  std::uint8_t depth = 0;
+  std::uint8_t blend = 0;
+};
+
+using PipelineMaker = std::function<std::shared_ptr<Pipeline>()>;
+
+// One answer a maker, in order; an empty one for a maker that the device refused.
+std::vector<std::shared_ptr<Pipeline>> madeAtOnce(std::span<const PipelineMaker> makers);
+
+// createPipeline for each asked pipeline (no stencil, no additive blending, one sample), at once.
+std::vector<std::shared_ptr<Pipeline>> pipelinesAtOnce(RenderDevice& device, std::span<const PipelineAsked> asked);
+
+}  // namespace lum
