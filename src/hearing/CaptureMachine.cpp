@@ -1,0 +1,283 @@
+#include "hearing/CaptureMachine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lum::win {
+
+namespace {
+
+using os::SoundError;
+
+constexpr double quickRetry = 0.25;   // seconds before reopening after an output went away
+constexpr double slowRetry = 10.0;    // seconds before trying again after a failure
+constexpr double resumeDelay = 1.0;   // seconds before reopening after a resume
+constexpr int quickRetries = 3;       // outputs gone in a row at open before it counts as a failure
+constexpr double silenceAfter = 0.04; // seconds without packets before silence is owed
+
+// The failure's kind: 1 no output, 2 taken, 3 server down, 4 gone, 5 access denied, 6 anything else.
+int failureCode(SoundError error) {
+  switch (error) {
+    case SoundError::noOutput:
+      return 1;
+    case SoundError::outputTaken:
+      return 2;
+    case SoundError::serverDown:
+      return 3;
+    case SoundError::outputGone:
+      return 4;
+    case SoundError::accessDenied:
+      return 5;
+    default:
+      return 6;
+  }
+}
+
+CaptureReason reasonFor(int code) {
+  switch (code) {
+    case 1:
+      return CaptureReason::noDevice;
+    case 2:
+      return CaptureReason::takenExclusively;
+    case 3:
+      return CaptureReason::audioServiceDown;
+    case 5:
+      return CaptureReason::accessDenied;
+    default:
+      return CaptureReason::otherError;
+  }
+}
+
+}  // namespace
+
+void CaptureMachine::DeviceNews::defaultChanged(const std::string& device) {
+  commands_.post({CaptureCommand::Kind::defaultChanged, device});
+}
+
+void CaptureMachine::DeviceNews::deviceGone(const std::string& device) {
+  commands_.post({CaptureCommand::Kind::deviceGone, device});
+}
+
+CaptureMachine::CaptureMachine(SoundRings& rings, os::LoopbackSource& source, CommandQueue& commands,
+                               WakeEvent& wake, StatusBoard& board)
+    : rings_(rings), source_(source), commands_(commands), wake_(wake), board_(board), news_(commands) {}
+
+void CaptureMachine::begin(double now) {
+  status_ = CaptureStatus{};
+  retryAt_ = 0;
+  connect(now);
+}
+
+void CaptureMachine::connect(double now) {
+  const SoundError error = source_.connect();
+  if (error != SoundError::none) {
+    noteFailure(now, error);
+    publish("");
+    return;
+  }
+  connected_ = true;
+  watching_ = source_.watch(&news_);
+}
+
+bool CaptureMachine::waitingToOpen(double now) const {
+  return (status_.state == CaptureState::closed || status_.state == CaptureState::failed) && now >= retryAt_;
+}
+
+void CaptureMachine::beforeWait(double now) {
+  commands_.takeAll(taken_);
+  for (const CaptureCommand& command : taken_) apply(command, now);
+  if (status_.state != CaptureState::listening && streamOpen_) {
+    closeStream();
+    publish("");
+  }
+  if (!connected_ && waitingToOpen(now)) connect(now);
+  if (connected_ && waitingToOpen(now)) openStream(now);
+}
+
+void CaptureMachine::apply(const CaptureCommand& command, double now) {
+  const CaptureState state = status_.state;
+  switch (command.kind) {
+    case CaptureCommand::Kind::defaultChanged:
+      if (state == CaptureState::paused || state == CaptureState::stopping) return;
+      if (state == CaptureState::listening && !command.device.empty() && command.device == status_.device) return;
+      status_.state = CaptureState::closed;
+      retryAt_ = now + quickRetry;
+      return;
+    case CaptureCommand::Kind::deviceGone:
+      if (state != CaptureState::listening || command.device != status_.device) return;
+      status_.device.clear();
+      status_.state = CaptureState::closed;
+      retryAt_ = now + quickRetry;
+      return;
+    case CaptureCommand::Kind::pause:
+      if (state == CaptureState::stopping) return;
+      status_.state = CaptureState::paused;
+      status_.device.clear();
+      return;
+    case CaptureCommand::Kind::resume:
+      if (state != CaptureState::paused) return;
+      status_.state = CaptureState::closed;
+      retryAt_ = now + resumeDelay;
+      return;
+  }
+}
+
+void CaptureMachine::openStream(double now) {
+  closeStream();
+  std::string device;
+  if (const SoundError error = source_.describeDefault(device, description_); error != SoundError::none) {
+    return failOpen(now, error, "");
+  }
+  std::string refusal;
+  if (!checkSoundFormat(description_.data(), description_.size(), format_, refusal)) {
+    return failOpen(now, SoundError::formatRefused, refusal);
+  }
+  uint32_t bufferFrames = 0;
+  if (const SoundError error = source_.start([this] { wake_.signal(); }, bufferFrames); error != SoundError::none) {
+    return failOpen(now, error, "");
+  }
+  conversion_.assign(std::max<std::size_t>(bufferFrames, 1) * format_.channels, 0.0f);
+  streamOpen_ = true;
+
+  if (status_.state != CaptureState::paused && status_.state != CaptureState::stopping) {
+    status_.state = CaptureState::listening;
+    status_.device = device;
+    status_.reason = CaptureReason::none;
+    invalidations_ = 0;
+    ++status_.opens;
+  }
+  rings_.startStream(format_.sampleRate);
+  streamRate_ = std::isfinite(format_.sampleRate) && format_.sampleRate > 0 ? format_.sampleRate : 0;
+  gapFilled_ = 0;
+  gapStart_ = lastSoundTime_ = now;
+  publish(formatText(format_));
+}
+
+// A refused format keeps its refusal as the format text of the failed status, so that it can be read there.
+void CaptureMachine::failOpen(double now, SoundError error, const std::string& formatText) {
+  closeStream();
+  noteFailure(now, error);
+  publish(formatText);
+}
+
+void CaptureMachine::closeStream() {
+  if (!streamOpen_) return;
+  source_.close();
+  streamOpen_ = false;
+}
+
+CaptureMachine::Reading CaptureMachine::readPackets() {
+  Reading reading;
+  for (int i = 0; i < mostPacketsAPass; ++i) {
+    os::SoundPacket packet;
+    reading.error = source_.nextPacket(packet);
+    if (reading.error != SoundError::none || packet.frames == 0) break;
+    if (packet.silent || packet.data == nullptr) {
+      rings_.appendSilence(packet.frames);
+    } else {
+      convertPacket(packet.data, packet.frames);
+    }
+    reading.error = source_.releasePacket();
+    if (reading.error != SoundError::none) break;
+    reading.received = true;
+  }
+  return reading;
+}
+
+void CaptureMachine::convertPacket(const std::byte* data, uint32_t frames) {
+  const uint32_t channels = std::max<uint32_t>(format_.channels, 1);
+  const uint32_t chunkFrames = static_cast<uint32_t>(conversion_.size() / channels);
+  const uint32_t sampleBytes = format_.bits / 8;
+  for (uint32_t first = 0; first < frames; first += chunkFrames) {
+    const uint32_t count = std::min(chunkFrames, frames - first);
+    const std::byte* sample = data + static_cast<std::size_t>(first) * format_.blockAlign;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count) * channels; ++i, sample += sampleBytes) {
+      conversion_[i] = sampleToFloat(sample, format_.bits, format_.isFloat);
+    }
+    rings_.append(conversion_.data(), count, channels);
+  }
+}
+
+void CaptureMachine::settleReading(const Reading& reading, double readTime) {
+  if (reading.error != SoundError::none) {
+    closeStream();
+    noteReadFailure(readTime, reading.error);
+    publish("");
+    return;
+  }
+  if (reading.received) {
+    gapFilled_ = 0;
+    lastSoundTime_ = gapStart_ = readTime;
+    return;
+  }
+  // A silent output sends nothing: the rings are given silence at the stream's rate, at most a second at a time,
+  // so that their totals keep pace with time without making up a long stall in full.
+  if (!(streamRate_ > 0) || !std::isfinite(readTime) || readTime - lastSoundTime_ < silenceAfter) return;
+  const double owed = std::floor(streamRate_ * (readTime - gapStart_)) - static_cast<double>(gapFilled_);
+  if (owed < 1) return;
+  const double second = std::floor(streamRate_);
+  const auto frames = static_cast<uint64_t>(std::min(second, owed));
+  rings_.appendSilence(frames);
+  if (owed > second) {
+    gapFilled_ = 0;
+    gapStart_ = readTime;
+  } else {
+    gapFilled_ += frames;
+  }
+}
+
+void CaptureMachine::noteFailure(double now, SoundError error) {
+  if (status_.state == CaptureState::paused || status_.state == CaptureState::stopping) return;
+  status_.lastError = static_cast<int32_t>(error);
+  const int code = failureCode(error);
+  if (code == 4 && ++invalidations_ <= quickRetries) {
+    status_.device.clear();
+    status_.state = CaptureState::closed;
+    retryAt_ = now + quickRetry;
+    return;
+  }
+  status_.reason = reasonFor(code);
+  status_.device.clear();
+  status_.state = CaptureState::failed;
+  retryAt_ = now + slowRetry;
+  invalidations_ = 0;
+  ++failures_;
+}
+
+void CaptureMachine::noteReadFailure(double readTime, SoundError error) {
+  if (status_.state != CaptureState::listening) return;
+  if (failureCode(error) == 4) {
+    status_.device.clear();
+    status_.state = CaptureState::closed;
+    retryAt_ = readTime + quickRetry;
+    return;
+  }
+  noteFailure(readTime, error);
+}
+
+void CaptureMachine::end() {
+  status_.state = CaptureState::stopping;
+  status_.device.clear();
+  closeStream();
+  if (watching_) source_.unwatch();
+  watching_ = false;
+  source_.disconnect();
+  connected_ = false;
+  publish("");
+}
+
+std::string hearingStatusLine(const CaptureStatus& status) {
+  char line[400];
+  if (status.state == CaptureState::listening) {
+    std::snprintf(line, sizeof line, "hearing: %s, %s", status.device.c_str(), status.format.c_str());
+  } else if (status.state == CaptureState::failed) {
+    std::snprintf(line, sizeof line, "hearing: nothing heard yet, %s (sound error %d); tried again",
+                  os::soundErrorText(status.lastError), status.lastError);
+  } else {
+    return {};
+  }
+  return line;
+}
+
+}  // namespace lum::win

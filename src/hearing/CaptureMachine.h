@@ -1,0 +1,100 @@
+#pragma once
+// The capture thread's logic, one pass at a time: the commands, the capture states with their retry times, the
+// opening of a stream on the default output, the reading of its packets into the sound rings, and the silence
+// owed while the output plays nothing. The thread (SoundCapture) only adds the clock and the waits, so that
+// tests can drive every pass with times of their own.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "hearing/CaptureParts.h"
+#include "hearing/SoundFormat.h"
+#include "hearing/SoundRings.h"
+#include "os/SoundSource.h"
+
+namespace lum::win {
+
+class CaptureMachine {
+ public:
+  static constexpr int mostPacketsAPass = 1000;
+
+  CaptureMachine(SoundRings& rings, os::LoopbackSource& source, CommandQueue& commands, WakeEvent& wake,
+                 StatusBoard& board);
+
+  // Thread start: connects to the sound server and follows its news.
+  void begin(double now);
+  // Before the wait: the commands, closing a stream that is no longer wanted, connecting and opening when the
+  // retry time has come.
+  void beforeWait(double now);
+  bool streamOpen() const { return streamOpen_; }
+
+  // After the wait, while a stream is open: the packets waiting, then (with the time read after them) the
+  // failure or the silence owed.
+  struct Reading {
+    os::SoundError error = os::SoundError::none;
+    bool received = false;
+  };
+  Reading readPackets();
+  void settleReading(const Reading& reading, double readTime);
+
+  // Thread end: closes everything and publishes the stopping state.
+  void end();
+
+  const CaptureStatus& threadStatus() const { return status_; }
+  double retryAt() const { return retryAt_; }
+
+ private:
+  // Server news become commands for the next pass.
+  class DeviceNews final : public os::SoundNews {
+   public:
+    explicit DeviceNews(CommandQueue& commands) : commands_(commands) {}
+    void defaultChanged(const std::string& device) override;
+    void deviceGone(const std::string& device) override;
+
+   private:
+    CommandQueue& commands_;
+  };
+
+  void apply(const CaptureCommand& command, double now);
+  void connect(double now);
+  void openStream(double now);
+  void failOpen(double now, os::SoundError error, const std::string& formatText);
+  void closeStream();
+  void convertPacket(const std::byte* data, uint32_t frames);
+  void noteFailure(double now, os::SoundError error);
+  void noteReadFailure(double readTime, os::SoundError error);
+  void publish(const std::string& formatText) { board_.publish(status_, formatText); }
+  bool waitingToOpen(double now) const;
+
+  SoundRings& rings_;
+  os::LoopbackSource& source_;
+  CommandQueue& commands_;
+  WakeEvent& wake_;
+  StatusBoard& board_;
+  DeviceNews news_;
+  std::deque<CaptureCommand> taken_;
+
+  bool connected_ = false;
+  bool watching_ = false;
+  bool streamOpen_ = false;
+  SoundFormat format_;
+  std::vector<float> conversion_;
+  std::vector<std::byte> description_;
+
+  CaptureStatus status_;  // the thread's copy; `device` is the output being heard
+  double retryAt_ = 0;
+  int invalidations_ = 0;
+  uint64_t failures_ = 0;
+
+  double lastSoundTime_ = 0;
+  double gapStart_ = 0;
+  uint64_t gapFilled_ = 0;
+  double streamRate_ = 0;
+};
+
+// The shell's log line for a status: "hearing: <output>, <format>" while listening, "hearing: nothing heard yet,
+// <what failed> (sound error <n>); tried again" when failed, empty otherwise.
+std::string hearingStatusLine(const CaptureStatus& status);
+
+}  // namespace lum::win

@@ -1,0 +1,47 @@
+#pragma once
+// Hears whatever the computer plays: one capture thread keeps a loopback recording of the default output open
+// across output changes, pauses and failures, turns every packet into mono floats in the sound rings, and
+// reports what it hears through a small status the shell reads once a frame.
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "hearing/CaptureParts.h"
+#include "hearing/SoundRings.h"
+#include "os/SoundSource.h"
+
+namespace lum::win {
+
+class SoundCapture {
+ public:
+  // Starts the capture thread over the sound server; throws the standard system error when it cannot start.
+  explicit SoundCapture(SoundRings& rings);
+  // The same over another source (tests).
+  SoundCapture(SoundRings& rings, std::unique_ptr<os::LoopbackSource> source);
+  SoundCapture(const SoundCapture&) = delete;
+  SoundCapture& operator=(const SoundCapture&) = delete;
+  ~SoundCapture();
+
+  // Queues a command for the thread (at most 256 wait; more are dropped) and wakes it.
+  void post(CaptureCommand command);
+  // Closes the stream until `resume`, which reopens it a second later.
+  void pause();
+  void resume();
+  // Ends and joins the thread; throws when called on the capture thread itself.
+  void stop();
+
+  CaptureStatus status() const { return board_.read(); }
+
+ private:
+  void run();
+
+  SoundRings& rings_;
+  std::unique_ptr<os::LoopbackSource> source_;
+  WakeEvent wake_;
+  CommandQueue commands_{wake_};
+  StatusBoard board_;
+  std::atomic<bool> stopRequested_{false};
+  std::thread thread_;
+};
+
+}  // namespace lum::win
