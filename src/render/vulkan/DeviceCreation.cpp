@@ -487,6 +487,12 @@ std::unique_ptr<DeviceState> createDeviceState(const DeviceOptions& options, std
   return state;
 }
 
+void DeviceStateTeardown::operator()(DeviceState* state) const {
+  if (!state) return;
+  destroyDeviceState(*state);
+  delete state;
+}
+
 void destroyDeviceState(DeviceState& state) {
   if (state.device != VK_NULL_HANDLE) {
     vkDeviceWaitIdle(state.device);

@@ -1,6 +1,7 @@
 // The single way the Vulkan backend reports: result checks with their remedies, refusals, the validation
 // layer's findings, and the warm-up thread's silence.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -45,18 +46,25 @@ const char* remedyFor(VkResult result) {
   }
 }
 
-// Findings of this machine's validation layer that only say it predates a newer extension the device uses
-// (dynamic rendering local read): the layer does not know the extension's structures or names. Kept in this
-// one list so that every other finding still fails a validated run.
-constexpr std::array<std::string_view, 3> kOlderLayerFindings{
-    "VUID-VkDeviceCreateInfo-pNext-pNext",
-    "VUID-VkDeviceCreateInfo-ppEnabledExtensionNames-01387",
-    "VUID-VkPhysicalDeviceFeatures2-pNext-pNext",
+// Findings of this machine's validation layer (1.3.239) that only say it predates an extension the device
+// uses (dynamic rendering local read, from Vulkan 1.4): it warns that it cannot check the extension, and calls
+// the extension's feature record in the device's chain unknown. Matched by the layer's message number (and,
+// for the unknown record, by the record's structure type in the text), in this one list, so that every other
+// finding still reaches the log and fails a validated run.
+struct OlderLayerFinding {
+  std::uint32_t number;
+  std::string_view mustName;
 };
 
-bool olderLayerFinding(std::string_view id) {
-  for (std::string_view known : kOlderLayerFindings) {
-    if (id == known) return true;
+constexpr std::array<OlderLayerFinding, 2> kOlderLayerFindings{{
+    {0x79de34d4, ""},                 // "Device Extension ... is not supported by this layer"
+    {0x901f59ec, "(1000232000)"},     // VUID-VkDeviceCreateInfo-pNext-pNext: the local-read feature record
+}};
+
+bool olderLayerFinding(std::int32_t number, std::string_view text) {
+  for (const OlderLayerFinding& known : kOlderLayerFindings) {
+    if (static_cast<std::uint32_t>(number) != known.number) continue;
+    if (known.mustName.empty() || text.find(known.mustName) != std::string_view::npos) return true;
   }
   return false;
 }
@@ -153,7 +161,8 @@ VKAPI_ATTR VkBool32 VKAPI_CALL layerMessage(VkDebugUtilsMessageSeverityFlagBitsE
   const bool fromValidation = (types & VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT) != 0;
   if (!fromValidation && severity < VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) return VK_FALSE;
   const std::string_view id = data->pMessageIdName ? data->pMessageIdName : "";
-  if (olderLayerFinding(id)) return VK_FALSE;
+  const std::string_view text = data->pMessage ? data->pMessage : "";
+  if (fromValidation && olderLayerFinding(data->messageIdNumber, text)) return VK_FALSE;
   const bool driver = !fromValidation || statusMessage(id);
   MessageKind kind = MessageKind::Note;
   if (severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
@@ -163,8 +172,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL layerMessage(VkDebugUtilsMessageSeverityFlagBitsE
   }
   auto& state = *static_cast<DeviceState*>(user);
   if (kind == MessageKind::Error && !driver) state.validationErrors.fetch_add(1);
-  state.report(kind, driver ? MessageSource::Driver : MessageSource::Validation, std::string{id},
-               data->pMessage ? data->pMessage : "");
+  state.report(kind, driver ? MessageSource::Driver : MessageSource::Validation, std::string{id}, std::string{text});
   return VK_FALSE;
 }
 

@@ -136,6 +136,13 @@ std::unique_ptr<DeviceState> createDeviceState(const DeviceOptions& options, std
 // Teardown in order; safe on a record that was only partly made. The owner frees the record afterwards.
 void destroyDeviceState(DeviceState& state);
 
+// Tears the record down and frees it: an owner that holds the record through it tears it down after
+// everything made on the device, whatever order its other members go in.
+struct DeviceStateTeardown {
+  void operator()(DeviceState* state) const;
+};
+using OwnedDeviceState = std::unique_ptr<DeviceState, DeviceStateTeardown>;
+
 // The Vulkan name of a result, or "a Vulkan error with no name here".
 const char* resultName(VkResult result);
 

@@ -40,7 +40,7 @@ constexpr std::uint32_t kPoolSets = 1024;
 }  // namespace
 
 VulkanDeviceImpl::VulkanDeviceImpl(std::unique_ptr<DeviceState>&& state, std::string shaderFolder)
-    : state(std::move(state)), shaderFolder(std::move(shaderFolder)) {}
+    : state(state.release()), shaderFolder(std::move(shaderFolder)) {}
 
 VulkanDeviceImpl::~VulkanDeviceImpl() {
   vkDeviceWaitIdle(state->device);
@@ -51,7 +51,6 @@ VulkanDeviceImpl::~VulkanDeviceImpl() {
   for (UniformBlock& block : freeUniformBlocks_) state->destroyBuffer(block);
   freeUniformBlocks_.clear();
   depthCompare_.clear();
-  destroyDeviceState(*state);
 }
 
 DeviceLimits VulkanDeviceImpl::limits() const { return DeviceLimits{state->facts.maxImageSide, {}}; }

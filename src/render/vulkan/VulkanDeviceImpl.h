@@ -100,7 +100,8 @@ class VulkanDeviceImpl final : public VulkanDevice, public FrameSupport {
   // The number that labels the next picture (the count after raising it).
   std::uint64_t nextPictureNumber();
 
-  const std::unique_ptr<DeviceState> state;
+  // Torn down last, after every member that made Vulkan objects on it.
+  const OwnedDeviceState state;
   const std::string shaderFolder;
 
   // Pipeline making: its entry points above are defined in PipelineEntryPoints.cpp.
