@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "render/TextureDescription.h"
 
@@ -90,6 +91,11 @@ class Pipeline {
 class KernelPipeline {
  public:
   virtual ~KernelPipeline() = default;
+  virtual const std::string& name() const = 0;
+  // The x count of the kernel's group.
+  virtual std::uint32_t threadExecutionWidth() const = 0;
+  // The threads of one group.
+  virtual std::uint32_t maxThreadsPerGroup() const = 0;
 };
 
 // A single triangle structure that rays meet.

@@ -2,17 +2,56 @@
 // The kernels' side of the device, as the render device reaches it once the program's start-up has attached
 // one: kernel pipelines, buffers the graphics write and pictures kernels write. The render device forwards to
 // it and answers empty without one.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "render/Geometry.h"
 #include "render/Resources.h"
 
 namespace lum::vulkan {
 
-class ComputePipeline;
+class Frame;
+
+// A made kernel; its group is fixed by its module.
+class ComputePipeline {
+ public:
+  virtual ~ComputePipeline() = default;
+  virtual const std::string& name() const = 0;
+  virtual GridSize groupSize() const = 0;
+};
+
+// What a kernel pass declares it writes and reads.
+struct ComputePassDescription {
+  std::string label;
+  std::vector<Buffer*> buffersWritten;
+  std::vector<RenderTarget*> targetsWritten;
+  std::vector<RenderTarget*> reads;
+};
+
+// One kernel pass as it is recorded into its frame; each call it cannot make is refused with its own message.
+class ComputeScope {
+ public:
+  virtual ~ComputeScope() = default;
+  // An empty pipeline: the pass's dispatches are not made.
+  virtual void setPipeline(const std::shared_ptr<ComputePipeline>& pipeline) = 0;
+  virtual void setBuffer(const std::shared_ptr<Buffer>& buffer, std::uint32_t index) = 0;
+  virtual void setBufferAt(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset, std::uint32_t index) = 0;
+  virtual void setBytes(const void* bytes, std::uint64_t length, std::uint32_t index) = 0;
+  virtual void setTexture(const TextureReadView& view, std::uint32_t index) = 0;
+  virtual void setWritableTexture(RenderTarget& target, std::uint32_t index) = 0;
+  virtual void setTextureLevel(const RenderTarget& target, std::uint32_t level, std::uint32_t index) = 0;
+  virtual void setWritableTextureLevel(RenderTarget& target, std::uint32_t level, std::uint32_t index) = 0;
+  virtual void dispatchThreads(GridSize threads) = 0;
+  virtual void dispatchThreadgroups(GridSize groups) = 0;
+  virtual void dispatchThreadgroupsIndirect(const std::shared_ptr<Buffer>& arguments, std::uint64_t offset) = 0;
+};
 
 class ComputeDevice {
  public:
@@ -23,6 +62,9 @@ class ComputeDevice {
   virtual std::shared_ptr<RenderTarget> createStorageTarget(const TextureDescription& description) = 0;
   virtual std::shared_ptr<RenderTarget> createMippedStorageTarget(const TextureDescription& description,
                                                                   unsigned levels) = 0;
+  // Adds one step to the frame that, at submission, runs `pass` on the pass's own scope.
+  virtual void addPass(Frame& frame, ComputePassDescription description,
+                       std::function<void(ComputeScope&)> pass) = 0;
 };
 
 // Makes the structures rays meet and the scenes they are traced through.
@@ -34,4 +76,28 @@ class StructureMaker {
   virtual std::shared_ptr<TracedScene> makeScene(std::size_t meshes) = 0;
 };
 
+namespace detail {
+
+// The side of a ray structure that kernels and fragments bind: the buffer bound in its place.
+class BoundStructure {
+ public:
+  virtual ~BoundStructure() = default;
+  virtual std::shared_ptr<Buffer> bound() const = 0;
+};
+
+// The frame passes' side of a traced scene.
+class DoorScene {
+ public:
+  virtual ~DoorScene() = default;
+  // True when the scene took one of its frame slots for this frame.
+  virtual bool doorBegin(Frame& frame) = 0;
+  // Adds the build of the scene's top level to the frame.
+  virtual bool build(Frame& frame) = 0;
+  // The end of the frame's passes: the scene is no longer begun nor waiting for its build.
+  virtual void doorEnd() = 0;
+  // The scene's three buffers, in a fixed order, as views that show its state whenever they are used.
+  virtual std::array<std::shared_ptr<Buffer>, 3> binding() = 0;
+};
+
+}  // namespace detail
 }  // namespace lum::vulkan

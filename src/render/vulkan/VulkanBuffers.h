@@ -24,6 +24,10 @@ class BufferAccess {
   virtual std::uint64_t size() const = 0;
   virtual void* mapped() const = 0;
   virtual std::uint64_t deviceAddress() const = 0;
+  // For a buffer that stands for a ray-traced scene: its top level when built for this frame, else null.
+  virtual VkAccelerationStructureKHR structure() const { return VK_NULL_HANDLE; }
+  // Not null exactly when the buffer stands for a ray-traced scene.
+  virtual const void* scene() const { return nullptr; }
 
   // The buffer's own shared pointer, so that a frame that reads it back or lists it as written keeps it alive
   // until the frame completes; empty once no one holds it.
