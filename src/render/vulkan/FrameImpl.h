@@ -1,0 +1,114 @@
+#pragma once
+// The one implementation of a frame and of its recorder. The render pass runner and the immediate encode scope
+// reach the frame's lists through it while the frame is submitted: the notes, the descriptor pools they borrow,
+// the uniform blocks and the keep-alive list.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/vulkan/AccessRecord.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/FrameRecorder.h"
+#include "render/vulkan/FrameSteps.h"
+#include "render/vulkan/VulkanDevice.h"
+
+namespace lum::vulkan::detail {
+
+class FrameImpl final : public Frame, public FrameRecorder {
+ public:
+  explicit FrameImpl(FrameSupport& support);
+  ~FrameImpl() override;
+  FrameImpl(const FrameImpl&) = delete;
+  FrameImpl& operator=(const FrameImpl&) = delete;
+
+  // lum::vulkan::Frame
+  void addPass(RenderPassDescription description, std::function<void(EncodeScope&)> pass) override;
+  std::shared_ptr<BufferReadBack> readBackBuffer(const Buffer& buffer) override;
+  std::shared_ptr<ReadBack> readBackTarget(const RenderTarget& target) override;
+  void makeLevels(const RenderTarget& target) override;
+  std::shared_ptr<ReadBack> readBackLevel(const TextureReadView& view, std::uint32_t level) override;
+  void whenDone(std::function<void()> handler) override;
+  void whenTimed(std::function<void(double)> handler) override;
+  void whenPiecesTimed(std::function<void(const std::vector<PieceTime>&)> handler) override;
+  bool submit() override;
+  bool wait() override;
+  const std::vector<std::string>& barrierNotes() const override { return notes_; }
+
+  // FrameRecorder
+  DeviceState& context() override { return *context_; }
+  bool stage(const void* bytes, std::uint64_t length, VkBuffer& buffer, std::uint64_t& offset) override;
+  void barrier(VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
+               const std::vector<TrackedBufferUse>& buffers, const std::string& label) override;
+  void keepShared(std::shared_ptr<void> object) override;
+  void whenDoneRecorder(std::function<void()> handler) override;
+
+  // What the pass runner and the encode scope use while the frame is submitted.
+  FrameSupport& support() { return *support_; }
+  std::vector<std::string>& notes() { return notes_; }
+  std::vector<VkDescriptorPool>& descriptorPools() { return descriptorPools_; }
+  std::vector<UniformBlock>& uniformBlocks() { return uniformBlocks_; }
+
+  void handToScreen(const ScreenHandoff& handoff);
+  void addRecordedStep(RecordedWork work);
+
+ private:
+  // A resource's state as it was before this frame first declared a use of it, put back when the frame's
+  // submission fails, so that no picture is believed to be in a layout its frame never reached.
+  struct SavedPicture {
+    PictureRecord* picture;
+    std::uint32_t layout;
+    AccessRecord access;
+  };
+  struct SavedBuffer {
+    TrackedBuffer* buffer;
+    AccessRecord access;
+  };
+
+  void keepTarget(const RenderTarget* target);
+  void savePicture(PictureRecord* picture);
+  void saveBuffer(TrackedBuffer* buffer);
+  void restoreStates();
+
+  bool beginRecording(VkCommandBuffer& commands);
+  void beginTimestamps(VkCommandBuffer commands);
+  void recordStep(VkCommandBuffer commands, FrameStep& step);
+  bool handOver(VkCommandBuffer commands);
+  bool failSubmission();
+
+  void complete(bool ok);
+  double frameSeconds(bool ok);
+  std::vector<PieceTime> pieceTimes(bool ok);
+
+  FrameSupport* support_;
+  DeviceState* context_;
+  std::vector<FrameStep> steps_;
+  std::vector<std::function<void()>> doneHandlers_;
+  std::vector<std::function<void(double)>> timedHandlers_;
+  VkQueryPool frameTimestamps_ = VK_NULL_HANDLE;
+  std::vector<std::function<void(const std::vector<PieceTime>&)>> pieceHandlers_;
+  VkQueryPool pieceTimestamps_ = VK_NULL_HANDLE;
+  std::vector<std::string> pieceNames_;
+  std::vector<std::string> notes_;
+  std::vector<VkDescriptorPool> descriptorPools_;
+  std::vector<UniformBlock> uniformBlocks_;
+  std::vector<std::shared_ptr<void>> kept_;
+  VkCommandPool commandPool_ = VK_NULL_HANDLE;
+  VkFence fence_ = VK_NULL_HANDLE;
+  bool submitted_ = false;
+  bool completed_ = false;
+  bool succeeded_ = false;
+  VkSemaphore waitSemaphore_ = VK_NULL_HANDLE;
+  VkSemaphore signalSemaphore_ = VK_NULL_HANDLE;
+  PictureRecord* screenPicture_ = nullptr;
+  std::vector<SavedPicture> savedPictures_;
+  std::vector<SavedBuffer> savedBuffers_;
+};
+
+// The picture rule over the uses in order, the image barriers in one vkCmdPipelineBarrier2, the notes into the
+// frame's notes: `barrier` without buffer uses.
+void barrierPictures(FrameImpl& frame, VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
+                     const std::string& label);
+
+}  // namespace lum::vulkan::detail
