@@ -1,6 +1,7 @@
 #include "os/GtkWindow.h"
 
 #include <gdk/gdkx.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -79,7 +80,9 @@ void GtkNativeWindow::destroy() {
 }
 
 void GtkNativeWindow::show() {
-  if (toplevel_ != nullptr) gtk_widget_show_all(toplevel_);
+  if (toplevel_ == nullptr || gtk_widget_get_mapped(toplevel_)) return;
+  awaitingFirstConfigure_ = true;
+  gtk_widget_show_all(toplevel_);
 }
 
 void GtkNativeWindow::setTitle(const std::string& utf8) {
@@ -100,33 +103,50 @@ ScreenRect GtkNativeWindow::frameRect() const {
           scaled(frame.y + frame.height, s)};
 }
 
-// The window manager's frame round this window now: measured while the window is on the screen, else the
-// frame last seen on any of the program's windows; nothing while the window goes without decorations.
+// The window manager's frame round this window now, as it publishes it (_NET_FRAME_EXTENTS: left, right,
+// top, bottom in device pixels); before the window is on the screen, the frame last seen on any of the
+// program's windows; nothing while the window goes without decorations or no window manager frames it.
 FrameInsets GtkNativeWindow::decoration() const {
   GdkWindow* window = gdkWindow();
   if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return {};
   if (!gdk_window_is_visible(window)) return shared_.decoration;
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(window, &frame);
-  gint x = 0;
-  gint y = 0;
-  gdk_window_get_origin(window, &x, &y);
-  const int s = scale();
-  const gint width = gdk_window_get_width(window);
-  const gint height = gdk_window_get_height(window);
-  return {scaled(x - frame.x, s), scaled(y - frame.y, s), scaled(frame.x + frame.width - x - width, s),
-          scaled(frame.y + frame.height - y - height, s)};
+  Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(window));
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, gdk_x11_window_get_xid(window),
+                                        XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                        XA_CARDINAL, &type, &format, &count, &after, &data);
+  FrameInsets insets;
+  if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* sides = reinterpret_cast<const long*>(data);
+    insets = {static_cast<std::int32_t>(sides[0]), static_cast<std::int32_t>(sides[2]),
+              static_cast<std::int32_t>(sides[1]), static_cast<std::int32_t>(sides[3])};
+  }
+  if (data != nullptr) XFree(data);
+  return insets;
 }
 
 void GtkNativeWindow::noteDecoration() {
-  const GdkWindow* window = gdkWindow();
+  GdkWindow* window = gdkWindow();
   if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return;
-  if ((gdk_window_get_state(gdkWindow()) & GDK_WINDOW_STATE_FULLSCREEN) != 0) return;
+  if ((gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0 || !gdk_window_is_visible(window)) return;
   shared_.decoration = decoration();
 }
 
 void GtkNativeWindow::place(const ScreenRect& rect) {
   if (toplevel_ == nullptr || rect.empty()) return;
+  if (awaitingFirstConfigure_) {
+    pendingPlace_ = rect;
+    placePending_ = true;
+    return;
+  }
+  applyPlace(rect);
+}
+
+void GtkNativeWindow::applyPlace(const ScreenRect& rect) {
   const int s = scale();
   const FrameInsets d = decoration();
   const auto width = static_cast<gint>(std::max<std::int64_t>(1, (rect.width() - d.left - d.right) / s));
@@ -151,22 +171,26 @@ void GtkNativeWindow::restore() {
   gtk_window_unmaximize(GTK_WINDOW(toplevel_));
 }
 
-// Without a window manager the full-screen request has no one to answer it; the caller's placing over the
-// monitors then does the work, as it does for a window manager that keeps its own frame.
+// Full screen is asked of the window manager when it offers it; the caller's placing over the monitors then
+// agrees with what it does. Without one (or one that cannot), the frame goes and the placing does the work:
+// asking anyway would leave the toolkit believing in a full-screen state nobody keeps.
 void GtkNativeWindow::setFullscreen(bool on, int monitor, bool allMonitors) {
   if (toplevel_ == nullptr) return;
   GtkWindow* window = GTK_WINDOW(toplevel_);
+  GdkScreen* screen = gtk_widget_get_screen(toplevel_);
+  const bool managed = gdk_x11_screen_supports_net_wm_hint(
+      screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+  gtk_window_set_decorated(window, on ? FALSE : TRUE);
+  if (!managed) return;
   if (!on) {
     gtk_window_unfullscreen(window);
-    gtk_window_set_decorated(window, TRUE);
     return;
   }
-  gtk_window_set_decorated(window, FALSE);
   if (GdkWindow* gdk = gdkWindow()) {
     gdk_window_set_fullscreen_mode(gdk, allMonitors ? GDK_FULLSCREEN_ON_ALL_MONITORS : GDK_FULLSCREEN_ON_CURRENT_MONITOR);
   }
   if (monitor >= 0 && !allMonitors) {
-    gtk_window_fullscreen_on_monitor(window, gtk_widget_get_screen(toplevel_), monitor);
+    gtk_window_fullscreen_on_monitor(window, screen, monitor);
   } else {
     gtk_window_fullscreen(window);
   }
@@ -249,6 +273,13 @@ void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
 
 gboolean GtkNativeWindow::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
   GtkNativeWindow& window = self(data);
+  if (window.awaitingFirstConfigure_) {
+    window.awaitingFirstConfigure_ = false;
+    if (window.placePending_) {
+      window.placePending_ = false;
+      window.applyPlace(window.pendingPlace_);
+    }
+  }
   window.noteDecoration();
   const ScreenRect frame = window.frameRect();
   if (!window.positionKnown_ || frame.left != window.lastX_ || frame.top != window.lastY_) {

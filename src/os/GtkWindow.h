@@ -52,6 +52,7 @@ class GtkNativeWindow final : public NativeWindow {
   FrameInsets decoration() const;
   void postKey(const GdkEventKey& key);
   void postSize(std::int32_t width, std::int32_t height);
+  void applyPlace(const ScreenRect& rect);
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
@@ -83,6 +84,10 @@ class GtkNativeWindow final : public NativeWindow {
   gint lastX_ = 0;
   gint lastY_ = 0;
   bool positionKnown_ = false;
+  // Between showing and the display server's first answer, a new size would be lost: it waits here.
+  bool awaitingFirstConfigure_ = false;
+  bool placePending_ = false;
+  ScreenRect pendingPlace_;
 };
 
 }  // namespace lum::os

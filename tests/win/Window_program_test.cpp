@@ -1,0 +1,234 @@
+// The main window for real: a GTK window on the X display the tests run under (Xvfb, no window manager),
+// checked through the window's own answers, the X server's view of it (xwininfo) and a Vulkan surface made on
+// it. Skipped without a display.
+#include <gtest/gtest.h>
+#include <vulkan/vulkan.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "os/VirtualKeys.h"
+#include "win/Win32Window.h"
+
+namespace lum::os {
+void PrintTo(const ScreenRect& r, std::ostream* out) {
+  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+}  // namespace lum::os
+
+namespace lum::win {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
+}
+
+// The X server's line for our window: id, name, class and geometry.
+std::string serverLine() {
+  const std::string tree = commandOutput("xwininfo -root -tree 2>/dev/null");
+  const std::size_t at = tree.find("\"SonorelumeWindow\")");
+  if (at == std::string::npos) return {};
+  const std::size_t start = tree.rfind('\n', at) + 1;
+  return tree.substr(start, tree.find('\n', at) - start);
+}
+
+std::string serverWindowId() {
+  const std::string line = serverLine();
+  const std::size_t at = line.find("0x");
+  return at == std::string::npos ? std::string() : line.substr(at, line.find(' ', at) - at);
+}
+
+bool poke(const std::string& arguments) {
+  const char* source = std::getenv("LUM_SOURCE_DIR");
+  if (source == nullptr) return false;
+  return std::system(("python3 " + std::string(source) + "/tests/win/x11_poke.py " + arguments).c_str()) == 0;
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') GTEST_SKIP() << "no display";
+  }
+
+  std::unique_ptr<Win32Window> open(const WindowPlacement& placement = {}) {
+    std::string why;
+    std::unique_ptr<Win32Window> window = Win32Window::create({"Sonorelume", placement}, why);
+    EXPECT_NE(window, nullptr) << why;
+    return window;
+  }
+
+  // Pumps until `done` holds, at most a few seconds, gathering what the pumps reported.
+  bool pumpUntil(Win32Window& window, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      WindowEvents events = window.pump();
+      seen.quit |= events.quit;
+      seen.resized |= events.resized;
+      seen.monitorChanged |= events.monitorChanged;
+      seen.destroyed |= events.destroyed;
+      seen.keys.insert(seen.keys.end(), events.keys.begin(), events.keys.end());
+      if (done()) return true;
+      waitForInput(20);
+    }
+    return false;
+  }
+
+  // Where the window opens with nothing saved, by the same rules on the monitors the display has now.
+  static Rect expectedStart(const Win32Window& window) {
+    return startRect({}, monitorInfos(window.system->monitors()), window.system->frameInsets()).rect;
+  }
+
+  WindowEvents seen;
+};
+
+TEST_F(RealWindow, OpensCentredWithItsClassAndAnswersForItsMonitor) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  const Rect expected = expectedStart(*window);
+  ASSERT_TRUE(pumpUntil(*window, [&] {
+    return window->window->frameRect() == expected && window->clientWidth == expected.right - expected.left;
+  })) << "at " << ::testing::PrintToString(window->window->frameRect()) << ", expected "
+      << ::testing::PrintToString(expected);
+  EXPECT_EQ(window->pixelSize(), (PixelSize{static_cast<std::uint32_t>(expected.right - expected.left),
+                                            static_cast<std::uint32_t>(expected.bottom - expected.top)}));
+
+  const std::string line = serverLine();
+  EXPECT_NE(line.find("\"Sonorelume\": (\"sonorelume\" \"SonorelumeWindow\")"), std::string::npos) << line;
+  const std::string geometry = std::to_string(expected.right - expected.left) + "x" +
+                               std::to_string(expected.bottom - expected.top) + "+" + std::to_string(expected.left) +
+                               "+" + std::to_string(expected.top);
+  EXPECT_NE(line.find(geometry), std::string::npos) << line << " should be at " << geometry;
+
+  // Xvfb may report no refresh rate at all; the answer is then 0, never a guess.
+  const std::vector<os::MonitorDescription> monitors = window->system->monitors();
+  ASSERT_FALSE(monitors.empty());
+  EXPECT_EQ(window->refreshRate(), refreshRateFromMilliHz(monitors[0].refreshMilliHz));
+  EXPECT_GE(window->refreshRate(), 0);
+  EXPECT_EQ(window->describe(), "an X11 window on " + monitors[0].name + " at 96 DPI");
+  EXPECT_EQ(window->monitorsUnder().size(), 1u);
+}
+
+TEST_F(RealWindow, ResizingIsReportedAndThePlacementComesBack) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  const Rect moved{100, 120, 740, 600};
+  window->window->place(moved);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth == 640 && window->window->frameRect() == moved; }))
+      << ::testing::PrintToString(window->window->frameRect()) << " " << window->clientWidth << "x"
+      << window->clientHeight;
+  EXPECT_TRUE(seen.resized);
+  EXPECT_EQ(window->clientHeight, 480);
+  const WindowPlacement kept = window->placement();
+  EXPECT_EQ(kept.window, moved);
+  EXPECT_EQ(kept.dpi, 96u);
+  window.reset();
+
+  std::unique_ptr<Win32Window> again = open(kept);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(pumpUntil(*again, [&] { return again->window->frameRect() == moved && again->clientWidth == 640; }))
+      << ::testing::PrintToString(again->window->frameRect());
+}
+
+TEST_F(RealWindow, FullScreenCoversTheMonitorAndComesBack) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  const Rect normal = expectedStart(*window);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->window->frameRect() == normal; }));
+  const Rect screen = window->system->monitors()[0].bounds;
+  window->setFullscreen(true);
+  EXPECT_TRUE(pumpUntil(*window, [&] {
+    return window->window->frameRect() == screen && window->clientWidth == screen.right - screen.left &&
+           window->clientHeight == screen.bottom - screen.top;
+  })) << ::testing::PrintToString(window->window->frameRect());
+  EXPECT_TRUE(seen.monitorChanged);
+  EXPECT_EQ(window->describe().find(", full screen"), window->describe().size() - 13);
+
+  window->setFullscreen(false);
+  EXPECT_TRUE(pumpUntil(*window, [&] {
+    return window->window->frameRect() == normal && window->clientWidth == normal.right - normal.left;
+  })) << ::testing::PrintToString(window->window->frameRect());
+}
+
+TEST_F(RealWindow, OpensFullScreenWhenItWasLeftSo) {
+  WindowPlacement saved;
+  saved.fullscreen = true;
+  saved.window = {50, 60, 690, 540};
+  std::unique_ptr<Win32Window> window = open(saved);
+  ASSERT_NE(window, nullptr);
+  const Rect screen = window->system->monitors()[0].bounds;
+  EXPECT_TRUE(pumpUntil(*window, [&] { return window->window->frameRect() == screen; }))
+      << ::testing::PrintToString(window->window->frameRect());
+  EXPECT_TRUE(window->fullscreen);
+  window->setFullscreen(false);
+  EXPECT_TRUE(pumpUntil(*window, [&] { return window->window->frameRect() == saved.window && window->clientWidth == 640; }))
+      << ::testing::PrintToString(window->window->frameRect());
+  EXPECT_EQ(window->clientWidth, 640);
+}
+
+TEST_F(RealWindow, TheCloseRequestIsAQuitAndTheWindowStays) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return !serverWindowId().empty() && window->clientWidth > 0; }));
+  ASSERT_TRUE(poke("close " + serverWindowId()));
+  EXPECT_TRUE(pumpUntil(*window, [&] { return seen.quit; }));
+  EXPECT_FALSE(seen.destroyed);
+  EXPECT_TRUE(window->window->exists());
+}
+
+TEST_F(RealWindow, AHeldKeyIsOnePress) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId().empty(); }));
+  // Held past the keyboard's repeat delay, so the server sends repeats.
+  ASSERT_TRUE(poke("key Right 900"));
+  ASSERT_TRUE(poke("key d 50"));
+  EXPECT_TRUE(pumpUntil(*window, [&] { return seen.keys.size() >= 2; }));
+  const std::vector<KeyPress> expected = {{os::vk::right, false, false}, {'D', false, false}};
+  EXPECT_EQ(seen.keys, expected);
+}
+
+TEST_F(RealWindow, TheVulkanSurfaceIsTheWindowsPicture) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId().empty(); }));
+  const std::vector<std::string> extensions = window->instanceExtensions();
+  std::vector<const char*> names;
+  for (const std::string& e : extensions) names.push_back(e.c_str());
+  VkApplicationInfo app{};
+  app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+  app.apiVersion = VK_API_VERSION_1_3;
+  VkInstanceCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+  info.pApplicationInfo = &app;
+  info.enabledExtensionCount = static_cast<std::uint32_t>(names.size());
+  info.ppEnabledExtensionNames = names.data();
+  VkInstance instance = VK_NULL_HANDLE;
+  if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) GTEST_SKIP() << "no Vulkan with X11 surfaces";
+  std::string why;
+  VkSurfaceKHR surface = window->makeSurface(instance, why);
+  ASSERT_NE(surface, VK_NULL_HANDLE) << why;
+  std::uint32_t count = 0;
+  vkEnumeratePhysicalDevices(instance, &count, nullptr);
+  std::vector<VkPhysicalDevice> devices(count);
+  vkEnumeratePhysicalDevices(instance, &count, devices.data());
+  if (!devices.empty()) {
+    VkSurfaceCapabilitiesKHR capabilities{};
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(devices[0], surface, &capabilities), VK_SUCCESS);
+    EXPECT_EQ(capabilities.currentExtent.width, window->pixelSize().width);
+    EXPECT_EQ(capabilities.currentExtent.height, window->pixelSize().height);
+  }
+  vkDestroySurfaceKHR(instance, surface, nullptr);
+  vkDestroyInstance(instance, nullptr);
+}
+
+}  // namespace
+}  // namespace lum::win
