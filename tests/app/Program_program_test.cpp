@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
@@ -40,6 +42,24 @@ TEST(Program, RefusesAComputerWithoutGraphicsCard) {
   EXPECT_NE(log.find("  •  Install the newest graphics driver"), std::string::npos) << log;
   EXPECT_EQ(log.find("settings:"), std::string::npos) << "nothing else runs after a refusal";
   EXPECT_FALSE(testing::exists(home.file(".local/share/Sonorelume/settings.txt")));
+}
+
+// The processor test runs before the C run time: on an emulated processor without AVX2 the program refuses
+// with the words of its message box on standard error, exit code 1, and nothing else (not even a log).
+TEST(Program, RefusesAProcessorWithoutAvx2BeforeAnythingElse) {
+  if (std::system("command -v qemu-x86_64 >/dev/null 2>&1") != 0) GTEST_SKIP() << "qemu-x86_64 is not installed";
+  TempFolder home;
+  auto environment = quietEnvironment(home);
+  environment["LUM_WINDOWS_LOG"] = std::nullopt;
+  ChildProcess run("qemu-x86_64", {"-cpu", "Nehalem", program()}, environment, home.file("errors.txt"));
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.waitForExit(60), 1);
+  const std::string errors = readFile(home.file("errors.txt"));
+  EXPECT_NE(errors.find("Sonorelume cannot run on this computer\nThis computer's processor lacks the AVX2 and FMA "
+                        "instructions that Sonorelume needs, so it cannot start."),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(testing::exists(home.file(".local"))) << "nothing ran after the refusal";
 }
 
 TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {

@@ -10,9 +10,9 @@ namespace lum::testing {
 class ChildProcess {
  public:
   // Starts `program` with `arguments`; the environment is this process's, with `changes` applied (an entry
-  // whose value is nothing removes the variable).
+  // whose value is nothing removes the variable). With `errorsTo`, the child's standard error goes to that file.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-               const std::map<std::string, std::optional<std::string>>& changes);
+               const std::map<std::string, std::optional<std::string>>& changes, const std::string& errorsTo = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();  // kills a child still running
