@@ -1,0 +1,121 @@
+// The output pass: its blocks, its tiles and its one render pass in the frame.
+#include "render/vulkan/OutputPass.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "render/EncodeScope.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/PresenterImpl.h"
+
+namespace lum::vulkan::detail {
+namespace {
+
+constexpr std::uint8_t kLoadClear = 1;
+constexpr std::uint8_t kLoadDontCare = 2;
+constexpr std::uint8_t kStore = 0;
+
+// The rectangle of a tile that a shape of `fit` fills, centred, its aspect kept.
+std::array<float, 4> fittedArea(PixelSize fit, const PixelRect& tile) {
+  if (fit.empty() || tile.width == 0 || tile.height == 0) {
+    return {static_cast<float>(tile.x), static_cast<float>(tile.y), 0.0f, 0.0f};
+  }
+  std::uint64_t width = tile.width;
+  std::uint64_t height = tile.height;
+  if (std::uint64_t{fit.width} * tile.height <= std::uint64_t{fit.height} * tile.width) {
+    width = std::uint64_t{fit.width} * tile.height / fit.height;
+  } else {
+    height = std::uint64_t{fit.height} * tile.width / fit.width;
+  }
+  const std::uint64_t x = tile.x + (tile.width - width) / 2;
+  const std::uint64_t y = tile.y + (tile.height - height) / 2;
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+}
+
+}  // namespace
+
+const std::array<float, 12> kDisplayP3ToSrgb{
+    1.22494018f,    -0.224940181f, -1.11022302e-16f, 0.0f,
+    -0.0420569554f, 1.04205692f,   2.08166817e-17f,  0.0f,
+    -0.0196375549f, -0.0786360428f, 1.09827363f,     0.0f,
+};
+
+std::vector<PixelRect> clipTiles(const std::vector<PixelRect>& tiles, PixelSize screen) {
+  std::vector<PixelRect> clipped;
+  clipped.reserve(tiles.size());
+  for (const PixelRect& tile : tiles) {
+    const std::uint64_t right = std::min<std::uint64_t>(screen.width, tile.right());
+    const std::uint64_t bottom = std::min<std::uint64_t>(screen.height, tile.bottom());
+    if (tile.x >= right || tile.y >= bottom) continue;
+    clipped.push_back({tile.x, tile.y, static_cast<std::uint32_t>(right - tile.x),
+                       static_cast<std::uint32_t>(bottom - tile.y)});
+  }
+  return clipped;
+}
+
+std::vector<PresentBlock> presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped,
+                                        bool scalesUp) {
+  const bool scaled = scalesUp && !picture.empty() && !asked.empty() &&
+                      (picture.width < asked.width || picture.height < asked.height);
+  const PixelSize fit = scaled ? asked : picture;
+  PresentBlock block;
+  block.toScreen = kDisplayP3ToSrgb;
+  block.picture = {picture.width, picture.height, scaled ? 1u : 0u, 0u};
+  std::vector<PresentBlock> blocks;
+  if (clipped.empty()) {
+    if (scaled) block.area = {0.0f, 0.0f, static_cast<float>(asked.width), static_cast<float>(asked.height)};
+    blocks.push_back(block);
+    return blocks;
+  }
+  blocks.reserve(clipped.size());
+  for (const PixelRect& tile : clipped) {
+    block.area = fittedArea(fit, tile);
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+void addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<Pipeline>& pipeline,
+                   const std::shared_ptr<RenderTarget>& picture, PixelSize asked, const std::vector<PixelRect>& tiles,
+                   bool scalesUp) {
+  const TextureDescription& screenSize = screen.description();
+  std::vector<PixelRect> clipped = clipTiles(tiles, {screenSize.width, screenSize.height});
+
+  RenderPassDescription description;
+  description.label = "the output pass";
+  RenderPassDescription::ColorAttachment colour;
+  colour.target = &screen;
+  // One draw over the whole screen writes every pixel, so the screen need not be cleared first.
+  colour.load = picture && clipped.empty() ? kLoadDontCare : kLoadClear;
+  colour.store = kStore;
+  colour.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  description.colorAttachments.push_back(colour);
+  if (!picture) {
+    frame.addPass(std::move(description), {});
+    return;
+  }
+  description.reads.push_back(picture.get());
+  const TextureDescription& own = picture->description();
+  std::vector<PresentBlock> blocks = presentBlocks({own.width, own.height}, asked, clipped, scalesUp);
+  frame.whenDone([picture] {});
+  frame.addPass(std::move(description), [pipeline, picture, blocks = std::move(blocks),
+                                         clipped = std::move(clipped)](EncodeScope& scope) {
+    scope.setPipeline(pipeline);
+    scope.setTexture(picture->readView(), 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (!clipped.empty()) {
+        const PixelRect& tile = clipped[i];
+        scope.setViewport(tile.x, tile.y, tile.width, tile.height);
+      }
+      scope.setUniforms(&blocks[i], sizeof(PresentBlock));
+      scope.drawFullscreenTriangle();
+    }
+  });
+}
+
+void PresenterImpl::addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<RenderTarget>& picture,
+                                  PixelSize asked) {
+  detail::addOutputPass(frame, screen, outputPipeline_, picture, asked, tiles_, scalesUp_);
+}
+
+}  // namespace lum::vulkan::detail

@@ -1,0 +1,49 @@
+#pragma once
+// The output pass: the last render pass of every presented frame. It draws the picture the frame answered onto
+// the screen image, converting linear Display P3 to sRGB-encoded values, fitting the picture into each repeat
+// tile with its aspect kept (black bars around it), stretching a picture drawn smaller than asked with a
+// Catmull-Rom filter, and clearing to opaque black wherever no picture is drawn. The shader functions are the
+// built-in "lumPresentVertex" and "lumPresentFragment".
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/Geometry.h"
+#include "render/Resources.h"
+
+namespace lum::vulkan {
+
+class Frame;
+
+namespace detail {
+
+// The block each draw of the pass reads (std430).
+struct PresentBlock {
+  // Linear Display P3 to linear sRGB, one row of four per output channel; the fourth float is not read.
+  std::array<float, 12> toScreen{};
+  // The picture's width and height, 1 when it is stretched with the Catmull-Rom filter, and 0.
+  std::array<std::uint32_t, 4> picture{};
+  // x, y, width and height in screen pixels of the rectangle the picture fills; a width of 0 copies texels one
+  // to one from the top-left corner.
+  std::array<float, 4> area{};
+};
+static_assert(sizeof(PresentBlock) == 80, "the shader reads 80 bytes a block");
+
+// The colour matrix every block carries (both spaces with the D65 white).
+extern const std::array<float, 12> kDisplayP3ToSrgb;
+
+// The tiles cut at the screen's edges, in order; a tile wholly outside is dropped.
+std::vector<PixelRect> clipTiles(const std::vector<PixelRect>& tiles, PixelSize screen);
+// One block per clipped tile, or one for the whole screen without tiles.
+std::vector<PresentBlock> presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped,
+                                        bool scalesUp);
+
+// Adds the pass that draws `picture` (may be empty: the screen is only cleared) onto `screen` with the output
+// pipeline; `tiles` are the repeat tiles in screen pixels, not yet clipped.
+void addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<Pipeline>& pipeline,
+                   const std::shared_ptr<RenderTarget>& picture, PixelSize asked, const std::vector<PixelRect>& tiles,
+                   bool scalesUp);
+
+}  // namespace detail
+}  // namespace lum::vulkan
