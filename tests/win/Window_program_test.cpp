@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 #include "os/VirtualKeys.h"
 #include "win/Win32Window.h"
 
@@ -32,25 +34,24 @@ std::string commandOutput(const std::string& command) {
   return text;
 }
 
-// The X server's line for our window: id, name, class and geometry.
-std::string serverLine() {
+// The X server's line for the window with that title: id, title, class and geometry.
+std::string serverLine(const std::string& title) {
   const std::string tree = commandOutput("xwininfo -root -tree 2>/dev/null");
-  const std::size_t at = tree.find("\"SonorelumeWindow\")");
+  const std::size_t at = tree.find("\"" + title + "\": (");
   if (at == std::string::npos) return {};
   const std::size_t start = tree.rfind('\n', at) + 1;
   return tree.substr(start, tree.find('\n', at) - start);
 }
 
-std::string serverWindowId() {
-  const std::string line = serverLine();
+std::string serverWindowId(const std::string& title) {
+  const std::string line = serverLine(title);
   const std::size_t at = line.find("0x");
   return at == std::string::npos ? std::string() : line.substr(at, line.find(' ', at) - at);
 }
 
+// Runs the helper that acts on X windows as a user or window manager would (x11_poke.py).
 bool poke(const std::string& arguments) {
-  const char* source = std::getenv("LUM_SOURCE_DIR");
-  if (source == nullptr) return false;
-  return std::system(("python3 " + std::string(source) + "/tests/win/x11_poke.py " + arguments).c_str()) == 0;
+  return std::system(("python3 " LUM_POKE_SCRIPT " " + arguments).c_str()) == 0;
 }
 
 class RealWindow : public ::testing::Test {
@@ -59,9 +60,12 @@ class RealWindow : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') GTEST_SKIP() << "no display";
   }
 
+  // Each window has a title of its own, so that tests running side by side on one display find their own.
   std::unique_ptr<Win32Window> open(const WindowPlacement& placement = {}) {
+    static int opened = 0;
+    title = "Sonorelume " + std::to_string(::getpid()) + "-" + std::to_string(++opened);
     std::string why;
-    std::unique_ptr<Win32Window> window = Win32Window::create({"Sonorelume", placement}, why);
+    std::unique_ptr<Win32Window> window = Win32Window::create({title, placement}, why);
     EXPECT_NE(window, nullptr) << why;
     return window;
   }
@@ -88,6 +92,7 @@ class RealWindow : public ::testing::Test {
   }
 
   WindowEvents seen;
+  std::string title;
 };
 
 TEST_F(RealWindow, OpensCentredWithItsClassAndAnswersForItsMonitor) {
@@ -101,8 +106,8 @@ TEST_F(RealWindow, OpensCentredWithItsClassAndAnswersForItsMonitor) {
   EXPECT_EQ(window->pixelSize(), (PixelSize{static_cast<std::uint32_t>(expected.right - expected.left),
                                             static_cast<std::uint32_t>(expected.bottom - expected.top)}));
 
-  const std::string line = serverLine();
-  EXPECT_NE(line.find("\"Sonorelume\": (\"sonorelume\" \"SonorelumeWindow\")"), std::string::npos) << line;
+  const std::string line = serverLine(title);
+  EXPECT_NE(line.find(": (\"sonorelume\" \"SonorelumeWindow\")"), std::string::npos) << line;
   const std::string geometry = std::to_string(expected.right - expected.left) + "x" +
                                std::to_string(expected.bottom - expected.top) + "+" + std::to_string(expected.left) +
                                "+" + std::to_string(expected.top);
@@ -177,8 +182,8 @@ TEST_F(RealWindow, OpensFullScreenWhenItWasLeftSo) {
 TEST_F(RealWindow, TheCloseRequestIsAQuitAndTheWindowStays) {
   std::unique_ptr<Win32Window> window = open();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(pumpUntil(*window, [&] { return !serverWindowId().empty() && window->clientWidth > 0; }));
-  ASSERT_TRUE(poke("close " + serverWindowId()));
+  ASSERT_TRUE(pumpUntil(*window, [&] { return !serverWindowId(title).empty() && window->clientWidth > 0; }));
+  ASSERT_TRUE(poke("close " + serverWindowId(title)));
   EXPECT_TRUE(pumpUntil(*window, [&] { return seen.quit; }));
   EXPECT_FALSE(seen.destroyed);
   EXPECT_TRUE(window->window->exists());
@@ -187,19 +192,33 @@ TEST_F(RealWindow, TheCloseRequestIsAQuitAndTheWindowStays) {
 TEST_F(RealWindow, AHeldKeyIsOnePress) {
   std::unique_ptr<Win32Window> window = open();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId().empty(); }));
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
   // Held past the keyboard's repeat delay, so the server sends repeats.
-  ASSERT_TRUE(poke("key Right 900"));
-  ASSERT_TRUE(poke("key d 50"));
+  const std::string id = serverWindowId(title);
+  ASSERT_TRUE(poke("key " + id + " Right 900"));
+  ASSERT_TRUE(poke("key " + id + " d 50"));
   EXPECT_TRUE(pumpUntil(*window, [&] { return seen.keys.size() >= 2; }));
   const std::vector<KeyPress> expected = {{os::vk::right, false, false}, {'D', false, false}};
   EXPECT_EQ(seen.keys, expected);
 }
 
+TEST_F(RealWindow, WaitingEndsWhenInputArrives) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
+  // A resize answered by the display server is input: the wait ends long before its time is up.
+  window->window->place({10, 10, 810, 610});
+  window->pump();
+  const auto start = std::chrono::steady_clock::now();
+  waitForInput(60000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(pumpUntil(*window, [&] { return window->clientWidth == 800; }));
+}
+
 TEST_F(RealWindow, TheVulkanSurfaceIsTheWindowsPicture) {
   std::unique_ptr<Win32Window> window = open();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId().empty(); }));
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
   const std::vector<std::string> extensions = window->instanceExtensions();
   std::vector<const char*> names;
   for (const std::string& e : extensions) names.push_back(e.c_str());

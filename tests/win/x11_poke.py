@@ -2,7 +2,8 @@
 """Does to an X window what a user or a window manager would, for the window tests (Xlib through ctypes):
 
   x11_poke.py close <window id>        sends the window manager's close request (WM_DELETE_WINDOW)
-  x11_poke.py key <keysym> <hold ms>   moves the pointer to the middle of the screen and presses a key there
+  x11_poke.py key <window id> <keysym> <hold ms>
+                                       gives the window the keyboard and presses a key, holding it that long
 """
 import ctypes
 import sys
@@ -45,13 +46,14 @@ def close(display, window):
     x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
 
 
-def key(display, name, hold_ms):
+def key(display, window, name, hold_ms):
     xtest = ctypes.CDLL("libXtst.so.6")
     xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-    xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
-    x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    xtest.XTestFakeMotionEvent(display, 0, x11.XDisplayWidth(display, 0) // 2, x11.XDisplayHeight(display, 0) // 2, 0)
+    x11.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    revert_to_parent = 2
+    x11.XRaiseWindow(display, window)
+    x11.XSetInputFocus(display, window, revert_to_parent, 0)
     code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
     xtest.XTestFakeKeyEvent(display, code, 1, 0)
     x11.XSync(display, 0)
@@ -66,7 +68,7 @@ def main():
     if sys.argv[1] == "close":
         close(display, int(sys.argv[2], 0))
     elif sys.argv[1] == "key":
-        key(display, sys.argv[2], int(sys.argv[3]))
+        key(display, int(sys.argv[2], 0), sys.argv[3], int(sys.argv[4]))
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
 
