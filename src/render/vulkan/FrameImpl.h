@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "render/vulkan/AccessRecord.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/FrameRecorder.h"
+#include "render/vulkan/FrameStates.h"
 #include "render/vulkan/FrameSteps.h"
 #include "render/vulkan/VulkanDevice.h"
 
@@ -54,22 +54,7 @@ class FrameImpl final : public Frame, public FrameRecorder {
   void addRecordedStep(RecordedWork work);
 
  private:
-  // A resource's state as it was before this frame first declared a use of it, put back when the frame's
-  // submission fails, so that no picture is believed to be in a layout its frame never reached.
-  struct SavedPicture {
-    PictureRecord* picture;
-    std::uint32_t layout;
-    AccessRecord access;
-  };
-  struct SavedBuffer {
-    TrackedBuffer* buffer;
-    AccessRecord access;
-  };
-
   void keepTarget(const RenderTarget* target);
-  void savePicture(PictureRecord* picture);
-  void saveBuffer(TrackedBuffer* buffer);
-  void restoreStates();
 
   bool beginRecording(VkCommandBuffer& commands);
   void beginTimestamps(VkCommandBuffer commands);
@@ -102,8 +87,7 @@ class FrameImpl final : public Frame, public FrameRecorder {
   VkSemaphore waitSemaphore_ = VK_NULL_HANDLE;
   VkSemaphore signalSemaphore_ = VK_NULL_HANDLE;
   PictureRecord* screenPicture_ = nullptr;
-  std::vector<SavedPicture> savedPictures_;
-  std::vector<SavedBuffer> savedBuffers_;
+  FrameStates declaredStates_;
 };
 
 // The picture rule over the uses in order, the image barriers in one vkCmdPipelineBarrier2, the notes into the
