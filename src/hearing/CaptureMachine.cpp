@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace lum::win {
 
@@ -265,19 +264,6 @@ void CaptureMachine::end() {
   source_.disconnect();
   connected_ = false;
   publish("");
-}
-
-std::string hearingStatusLine(const CaptureStatus& status) {
-  char line[400];
-  if (status.state == CaptureState::listening) {
-    std::snprintf(line, sizeof line, "hearing: %s, %s", status.device.c_str(), status.format.c_str());
-  } else if (status.state == CaptureState::failed) {
-    std::snprintf(line, sizeof line, "hearing: nothing heard yet, %s (sound error %d); tried again",
-                  os::soundErrorText(status.lastError), status.lastError);
-  } else {
-    return {};
-  }
-  return line;
 }
 
 }  // namespace lum::win

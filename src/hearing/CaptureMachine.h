@@ -93,8 +93,4 @@ class CaptureMachine {
   double streamRate_ = 0;
 };
 
-// The shell's log line for a status: "hearing: <output>, <format>" while listening, "hearing: nothing heard yet,
-// <what failed> (sound error <n>); tried again" when failed, empty otherwise.
-std::string hearingStatusLine(const CaptureStatus& status);
-
 }  // namespace lum::win

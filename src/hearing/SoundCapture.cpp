@@ -1,5 +1,6 @@
 #include "hearing/SoundCapture.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "hearing/CaptureMachine.h"
@@ -63,6 +64,19 @@ void SoundCapture::run() {
     }
   }
   machine.end();
+}
+
+std::string hearingStatusLine(const CaptureStatus& status) {
+  char line[400];
+  if (status.state == CaptureState::listening) {
+    std::snprintf(line, sizeof line, "hearing: %s, %s", status.device.c_str(), status.format.c_str());
+  } else if (status.state == CaptureState::failed) {
+    std::snprintf(line, sizeof line, "hearing: nothing heard yet, %s (sound error %d); tried again",
+                  os::soundErrorText(status.lastError), status.lastError);
+  } else {
+    return {};
+  }
+  return line;
 }
 
 }  // namespace lum::win

@@ -4,6 +4,7 @@
 // reports what it hears through a small status the shell reads once a frame.
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "hearing/CaptureParts.h"
@@ -43,5 +44,9 @@ class SoundCapture {
   std::atomic<bool> stopRequested_{false};
   std::thread thread_;
 };
+
+// The shell's log line for a status: "hearing: <output>, <format>" while listening, "hearing: nothing heard yet,
+// <what failed> (sound error <n>); tried again" when failed, empty otherwise.
+std::string hearingStatusLine(const CaptureStatus& status);
 
 }  // namespace lum::win

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "hearing/AnalysisPump.h"
-#include "hearing/CaptureMachine.h"
 #include "hearing/Listener.h"
 #include "hearing/SoundCapture.h"
 #include "hearing/SoundRings.h"
