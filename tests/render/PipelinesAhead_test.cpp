@@ -52,7 +52,7 @@ TEST(PipelinesAhead, SumsRecipesAndShaderFiles) {
   auto touched = facts;
   touched[0].written += 1;
   EXPECT_NE(pipelineListSum(recipes, touched), sum);
-  EXPECT_NE(pipelineListSum({recipe("p2", "a")}, facts), sum);
+  EXPECT_NE(pipelineListSum(std::vector{recipe("p2", "a")}, facts), sum);
   EXPECT_NE(pipelineListSum({}, {}), 0u);
 }
 
