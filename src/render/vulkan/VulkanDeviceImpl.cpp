@@ -5,6 +5,7 @@
 
 #include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/Frame.h"
+#include "render/vulkan/FramePasses.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -63,8 +64,15 @@ bool VulkanDeviceImpl::wireframe() const { return wireframeDefault_.load() != 0;
 
 bool VulkanDeviceImpl::runNow(std::function<void(FramePasses&)> work) {
   if (!work || state->lost.load()) return false;
-  // The work is recorded into a frame of its own; this device makes no frames until the frame code is in.
-  return false;
+  std::unique_ptr<Frame> frame = newFrame();
+  if (!frame) return false;
+  // Nothing reads the screen reads of work that is never shown.
+  std::vector<const RenderTarget*> screenReads;
+  std::unique_ptr<FramePasses> passes = makeFramePasses(*this, *frame, compute(), screenReads);
+  if (!passes) return false;
+  work(*passes);
+  passes.reset();
+  return frame->submit() && frame->wait();
 }
 
 bool VulkanDeviceImpl::canTraceRays() const { return state->facts.rayQuery && structures() != nullptr; }
@@ -102,10 +110,7 @@ std::shared_ptr<TracedScene> VulkanDeviceImpl::makeTracedScene(std::size_t meshe
 
 const DeviceFacts& VulkanDeviceImpl::facts() const { return state->facts; }
 
-std::unique_ptr<Frame> VulkanDeviceImpl::newFrame() {
-  // Frames come with the frame code; until then this device makes none.
-  return nullptr;
-}
+std::unique_ptr<Frame> VulkanDeviceImpl::newFrame() { return vulkan::newFrame(*this); }
 
 bool VulkanDeviceImpl::isLost() const { return state->lost.load(); }
 
