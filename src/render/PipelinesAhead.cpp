@@ -141,7 +141,8 @@ void keepPipelineCache(RenderDevice& device, const std::string& path, std::uint6
   if (file.size() <= kHeaderBytes) return;
   const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
   if (!keep(path, bytes, "pipelines")) return;
-  kept.size = file.size() - kHeaderBytes;
+  // The size the driver reported, not the bytes it handed over: some drivers leave room they did not fill.
+  kept.size = size;
   kept.sum = sum;
   logOut("pipelines: kept, %.1f MB, in %.2f seconds\n", static_cast<double>(file.size()) / 1e6, secondsSince(start));
   flushLog();

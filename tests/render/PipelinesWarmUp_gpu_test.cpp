@@ -109,7 +109,7 @@ TEST_F(WarmUpGpu, MakesAheadKeepsTheCacheAndALaterRunMakesNothing) {
   const auto file = fileBytes(folder_.file("pipelines.bin"));
   ASSERT_GT(file.size(), 64u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 8), "SNRPCACH");
-  EXPECT_EQ(kept_.size, file.size() - 64);
+  EXPECT_EQ(kept_.size, first->pipelineCacheSize());
   EXPECT_TRUE(first->pipelinesAsked().empty());
 
   const std::uint64_t sum = state_.sum.load();
