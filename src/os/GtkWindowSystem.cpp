@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "os/GtkWindow.h"
 #include "os/InputWait.h"
@@ -40,6 +41,16 @@ bool startToolkit(std::string& why) {
 
 class GtkWindowSystem final : public WindowSystem {
  public:
+  GtkWindowSystem() { watchSleep(); }
+  GtkWindowSystem(const GtkWindowSystem&) = delete;
+  GtkWindowSystem& operator=(const GtkWindowSystem&) = delete;
+
+  ~GtkWindowSystem() override {
+    if (systemBus_ == nullptr) return;
+    g_dbus_connection_signal_unsubscribe(systemBus_, sleepSubscription_);
+    g_object_unref(systemBus_);
+  }
+
   std::vector<MonitorDescription> monitors() const override {
     GdkDisplay* display = gdk_display_get_default();
     std::vector<MonitorDescription> list;
@@ -71,6 +82,8 @@ class GtkWindowSystem final : public WindowSystem {
   void dispatchPending() override {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   }
+
+  std::vector<NativeEvent> takeEvents() override { return std::exchange(events_, {}); }
 
   // Through the desktop's screen saver service on the session bus; without a bus or the service, nothing.
   void keepDisplayAwake(bool on) override {
@@ -125,8 +138,36 @@ class GtkWindowSystem final : public WindowSystem {
     return description;
   }
 
+  // The login manager announces sleep and wake on the system bus; without the bus or the service the
+  // program simply never hears of them.
+  void watchSleep() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    std::error_code error;
+    if ((address == nullptr || *address == '\0') &&
+        !std::filesystem::exists("/run/dbus/system_bus_socket", error)) {
+      return;
+    }
+    systemBus_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (systemBus_ == nullptr) return;
+    sleepSubscription_ = g_dbus_connection_signal_subscribe(
+        systemBus_, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onPrepareForSleep, this, nullptr);
+  }
+
+  static void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                GVariant* parameters, gpointer data) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+    gboolean sleeping = FALSE;
+    g_variant_get(parameters, "(b)", &sleeping);
+    static_cast<GtkWindowSystem*>(data)->events_.push_back(
+        {.kind = sleeping ? NativeEvent::Kind::suspending : NativeEvent::Kind::resumed});
+  }
+
   GtkSharedState shared_;
   guint32 inhibitCookie_ = 0;
+  GDBusConnection* systemBus_ = nullptr;
+  guint sleepSubscription_ = 0;
+  std::vector<NativeEvent> events_;
 };
 
 }  // namespace

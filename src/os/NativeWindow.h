@@ -38,6 +38,8 @@ struct NativeEvent {
     pointerMoved,     // the pointer moved over the picture
     monitorsChanged,  // monitors were added, removed, moved or changed their mode
     scaleChanged,     // the window's scale (its DPI) changed
+    suspending,       // the computer is about to sleep (told to the window system, not to a window)
+    resumed,          // the computer woke (likewise)
   };
   Kind kind = Kind::closeRequested;
   int key = 0;
@@ -114,6 +116,8 @@ class WindowSystem {
                                                    std::string& why) = 0;
   // Runs every event the toolkit has waiting, without blocking.
   virtual void dispatchPending() = 0;
+  // Takes the events of the whole computer (sleep and wake) posted since the last call, oldest first.
+  virtual std::vector<NativeEvent> takeEvents() = 0;
   // Asks the desktop to keep the display on (no screen saver, no blanking) while `on`; quietly nothing
   // where the desktop offers no way.
   virtual void keepDisplayAwake(bool on) = 0;

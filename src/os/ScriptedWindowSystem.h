@@ -73,12 +73,14 @@ class ScriptedWindowSystem final : public WindowSystem {
                                            std::string& why) override;
   void dispatchPending() override { ++dispatches; }
   void keepDisplayAwake(bool on) override { displayKeptAwake = on; }
+  std::vector<NativeEvent> takeEvents() override { return std::exchange(pending, {}); }
 
   std::vector<MonitorDescription> monitorList;
   FrameInsets decoration;
   bool refuseWindows = false;
   int dispatches = 0;
   bool displayKeptAwake = false;
+  std::vector<NativeEvent> pending;  // events of the whole computer for the next pump
   std::string lastClassName;
   // The window made last; owned by whoever asked for it.
   ScriptedWindow* lastWindow = nullptr;

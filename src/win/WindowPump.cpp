@@ -17,6 +17,7 @@ constexpr double idlePointerSeconds = 3.0;
 
 WindowEvents Win32Window::pump() {
   system->dispatchPending();
+  for (const os::NativeEvent& event : system->takeEvents()) handleEvent(event);
   if (window != nullptr) {
     for (const os::NativeEvent& event : window->takeEvents()) handleEvent(event);
     if (windowGone && !window->exists()) window.reset();
@@ -86,6 +87,13 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
       break;
     case Kind::scaleChanged:
       scaleChanged();
+      break;
+    case Kind::suspending:
+      events.suspending = true;
+      break;
+    case Kind::resumed:
+      events.resumed = true;
+      events.monitorChanged = true;
       break;
   }
 }

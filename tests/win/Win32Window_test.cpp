@@ -159,6 +159,20 @@ TEST_F(WindowTest, PumpReportsOnceAndStartsAfresh) {
   EXPECT_FALSE(events.windowLost);
 }
 
+TEST_F(WindowTest, SleepAndWakeOfTheComputer) {
+  std::unique_ptr<Win32Window> window = make();
+  window->pump();
+  system->pending.push_back({.kind = Kind::suspending});
+  WindowEvents events = window->pump();
+  EXPECT_TRUE(events.suspending);
+  EXPECT_FALSE(events.resumed);
+  system->pending.push_back({.kind = Kind::resumed});
+  events = window->pump();
+  EXPECT_TRUE(events.resumed);
+  EXPECT_TRUE(events.monitorChanged) << "the displays may have changed while it slept";
+  EXPECT_FALSE(events.suspending);
+}
+
 TEST_F(WindowTest, KeysAreFirstPressesOnly) {
   std::unique_ptr<Win32Window> window = make();
   window->pump();
