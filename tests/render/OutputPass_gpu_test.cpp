@@ -13,6 +13,7 @@
 #include "DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/vulkan/BuiltInModules.h"
+#include "render/vulkan/Frame.h"
 #include "render/vulkan/FramePasses.h"
 #include "render/vulkan/OutputPass.h"
 
@@ -60,6 +61,11 @@ class OutputPassGpu : public testing::DeviceTest {
     pipeline_ = device().createPipeline("lumPresentVertex", "lumPresentFragment", PixelFormat::BGRA8Unorm, false,
                                         false, false, false, 1);
     ASSERT_TRUE(pipeline_) << ::testing::PrintToString(refusals());
+  }
+
+  void TearDown() override {
+    pipeline_.reset();
+    DeviceTest::TearDown();
   }
 
   std::shared_ptr<RenderTarget> upload(FramePasses& passes, const Picture& picture) {
