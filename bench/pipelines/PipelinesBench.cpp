@@ -1,0 +1,91 @@
+// Times making a set of graphics pipelines on a device with an empty pipeline cache, then on a second device
+// made with the first one's kept cache file, as the next run of the program would; prints a table and the ratio.
+//   lum-bench-pipelines [rounds]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "render/PipelineRecipe.h"
+#include "render/RenderDevice.h"
+#include "render/vulkan/DeviceOptions.h"
+#include "render/vulkan/DeviceState.h"
+#include "render/vulkan/VulkanDevice.h"
+
+namespace {
+
+std::vector<lum::PipelineRecipe> recipes() {
+  using lum::PixelFormat;
+  std::vector<lum::PipelineRecipe> list;
+  const char* fragments[] = {"testSolidFragment", "testSecondSolidFragment", "testPictureFragment"};
+  const PixelFormat formats[] = {PixelFormat::RGBA8Unorm, PixelFormat::RGBA16Float, PixelFormat::BGRA8Unorm};
+  for (const char* fragment : fragments) {
+    for (PixelFormat format : formats) {
+      for (bool blend : {false, true}) {
+        lum::PipelineRecipe recipe;
+        recipe.name = "testTriangleVertex";
+        recipe.fragment = fragment;
+        recipe.settings.colors = {format};
+        recipe.settings.blend = blend;
+        recipe.settings.depth = format == PixelFormat::RGBA16Float;
+        list.push_back(recipe);
+      }
+    }
+  }
+  return list;
+}
+
+std::unique_ptr<lum::RenderDevice> makeDevice(std::span<const std::byte> kept) {
+  lum::vulkan::DeviceOptions options;
+  options.shaderFolder = LUM_SHADER_DIR;
+  options.allowCpuGraphics = true;
+  options.keptPipelineCache = kept;
+  std::string whyNot;
+  auto device = lum::vulkan::makeVulkanDevice(options, whyNot);
+  if (!device) std::fprintf(stderr, "no device: %s\n", whyNot.c_str());
+  return device;
+}
+
+// Seconds to make every recipe once on the device; negative when one was not made.
+double makeAll(lum::RenderDevice& device, const std::vector<lum::PipelineRecipe>& list) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& recipe : list) {
+    if (device.makeAhead(recipe) != 0) return -1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 0);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const auto list = recipes();
+  std::printf("%zu pipelines a round, %d rounds\n", list.size(), rounds);
+  std::printf("%-6s %12s %14s %12s %8s\n", "round", "cold (ms)", "kept (ms)", "cache (KB)", "ratio");
+  double coldSum = 0, keptSum = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    std::vector<std::byte> file;
+    double cold = 0;
+    {
+      auto first = makeDevice({});
+      if (!first) return 1;
+      cold = makeAll(*first, list);
+      file = first->pipelineCacheFile(1);
+    }
+    auto second = makeDevice(file);
+    if (!second || cold < 0) return 1;
+    if (!second->keptCache().taken) std::fprintf(stderr, "the kept cache was not taken: %s\n", second->keptCache().note.c_str());
+    const double kept = makeAll(*second, list);
+    if (kept < 0) return 1;
+    coldSum += cold;
+    keptSum += kept;
+    std::printf("%-6d %12.1f %14.1f %12.1f %8.2f\n", round, cold * 1e3, kept * 1e3, file.size() / 1e3, cold / kept);
+  }
+  std::printf("mean   %12.1f %14.1f %12s %8.2f\n", coldSum / rounds * 1e3, keptSum / rounds * 1e3, "",
+              coldSum / keptSum);
+  std::printf("cold over kept: %.2f\n", coldSum / keptSum);
+  return 0;
+}
