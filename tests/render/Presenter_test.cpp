@@ -9,6 +9,7 @@
 
 #include "render/vulkan/PresentWait.h"
 #include "render/vulkan/Presenter.h"
+#include "render/vulkan/PresenterImpl.h"
 
 namespace lum::vulkan::detail {
 namespace {
@@ -29,6 +30,31 @@ TEST(LargestChunk, TheLargestAreaFirstOfEqualsNoneForEmpty) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(largestChunk(cases[i].rects), cases[i].largest);
+  }
+}
+
+TEST(PresentOutcome, OnlyAPresentationTheDisplayTookCountsAsShown) {
+  struct Case {
+    VkResult result;
+    PresentStatus status;
+    bool outOfDate;
+    bool lost;
+  };
+  const std::vector<Case> cases{
+      {VK_SUCCESS, PresentStatus::shown, false, false},
+      {VK_SUBOPTIMAL_KHR, PresentStatus::shown, true, false},
+      {VK_ERROR_OUT_OF_DATE_KHR, PresentStatus::notShown, true, false},
+      {VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT, PresentStatus::notShown, true, false},
+      {VK_ERROR_SURFACE_LOST_KHR, PresentStatus::lost, false, true},
+      {VK_ERROR_DEVICE_LOST, PresentStatus::lost, false, true},
+      {VK_ERROR_OUT_OF_HOST_MEMORY, PresentStatus::lost, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    const PresentOutcome outcome = presentOutcome(c.result);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.outOfDate, c.outOfDate);
+    EXPECT_EQ(outcome.lost, c.lost);
   }
 }
 
