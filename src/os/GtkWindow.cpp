@@ -27,6 +27,28 @@ void setClassHint(GdkWindow* window, const std::string& className) {
 
 std::int32_t scaled(gint value, int scale) { return static_cast<std::int32_t>(value) * scale; }
 
+// The frame the window manager says it put round the window (_NET_FRAME_EXTENTS: left, right, top, bottom,
+// device pixels); nothing without a window manager.
+FrameInsets publishedFrame(GdkWindow* window) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(window));
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, gdk_x11_window_get_xid(window),
+                                        XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                        XA_CARDINAL, &type, &format, &count, &after, &data);
+  FrameInsets insets;
+  if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* sides = reinterpret_cast<const long*>(data);
+    insets = {static_cast<std::int32_t>(sides[0]), static_cast<std::int32_t>(sides[2]),
+              static_cast<std::int32_t>(sides[1]), static_cast<std::int32_t>(sides[3])};
+  }
+  if (data != nullptr) XFree(data);
+  return insets;
+}
+
 }  // namespace
 
 GtkNativeWindow::GtkNativeWindow(GtkSharedState& shared, const std::string& title, const std::string& className)
@@ -103,30 +125,13 @@ ScreenRect GtkNativeWindow::frameRect() const {
           scaled(frame.y + frame.height, s)};
 }
 
-// The window manager's frame round this window now, as it publishes it (_NET_FRAME_EXTENTS: left, right,
-// top, bottom in device pixels); before the window is on the screen, the frame last seen on any of the
-// program's windows; nothing while the window goes without decorations or no window manager frames it.
+// The window manager's frame round this window now; before the window is on the screen, the frame last seen
+// on any of the program's windows; nothing while the window goes without decorations.
 FrameInsets GtkNativeWindow::decoration() const {
   GdkWindow* window = gdkWindow();
   if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return {};
   if (!gdk_window_is_visible(window)) return shared_.decoration;
-  Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(window));
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, gdk_x11_window_get_xid(window),
-                                        XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                                        XA_CARDINAL, &type, &format, &count, &after, &data);
-  FrameInsets insets;
-  if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
-    const auto* sides = reinterpret_cast<const long*>(data);
-    insets = {static_cast<std::int32_t>(sides[0]), static_cast<std::int32_t>(sides[2]),
-              static_cast<std::int32_t>(sides[1]), static_cast<std::int32_t>(sides[3])};
-  }
-  if (data != nullptr) XFree(data);
-  return insets;
+  return publishedFrame(window);
 }
 
 void GtkNativeWindow::noteDecoration() {

@@ -152,11 +152,8 @@ void Win32Window::scaleChanged() {
 }
 
 double Win32Window::refreshRate() const {
-  if (window == nullptr) return 0;
-  const std::vector<os::MonitorDescription> monitors = system->monitors();
-  const int under = system->monitorOf(*window);
-  if (under < 0 || static_cast<std::size_t>(under) >= monitors.size()) return 0;
-  return monitorRefreshRate(monitors, monitors[static_cast<std::size_t>(under)].name);
+  const std::string name = monitorUnderWindow();
+  return name.empty() ? 0 : monitorRefreshRate(system->monitors(), name);
 }
 
 }  // namespace lum::win

@@ -50,10 +50,7 @@ std::unique_ptr<Win32Window> Win32Window::create(std::unique_ptr<os::WindowSyste
   }
   made->clientWidth = std::max(0, made->window->clientWidth());
   made->clientHeight = std::max(0, made->window->clientHeight());
-  const int under = made->system->monitorOf(*made->window);
-  if (under >= 0 && static_cast<std::size_t>(under) < monitors.size()) {
-    made->monitor = monitors[static_cast<std::size_t>(under)].name;
-  }
+  made->monitor = made->monitorUnderWindow();
   made->keepAwake(true);
   return made;
 }
@@ -74,6 +71,14 @@ void Win32Window::destroy() {
 }
 
 std::vector<MonitorInfo> Win32Window::listMonitors() const { return monitorInfos(system->monitors()); }
+
+std::string Win32Window::monitorUnderWindow() const {
+  if (window == nullptr) return {};
+  const std::vector<os::MonitorDescription> monitors = system->monitors();
+  const int under = system->monitorOf(*window);
+  return under >= 0 && static_cast<std::size_t>(under) < monitors.size() ? monitors[static_cast<std::size_t>(under)].name
+                                                                         : std::string();
+}
 
 FrameInsets Win32Window::frameInsets() const { return system->frameInsets(); }
 

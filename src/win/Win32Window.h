@@ -93,6 +93,8 @@ class Win32Window final : public vulkan::WindowSurface {
   Win32Window() = default;
 
   std::vector<MonitorInfo> listMonitors() const;
+  // The name of the monitor the window is on most; empty without a window or monitors.
+  std::string monitorUnderWindow() const;
   FrameInsets frameInsets() const;
   std::uint32_t windowDpi() const;
   void applyMinimumSize();

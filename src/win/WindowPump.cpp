@@ -115,11 +115,7 @@ void Win32Window::handleDestroyed() {
 }
 
 void Win32Window::handleMoved() {
-  const std::vector<MonitorInfo> monitors = listMonitors();
-  const int under = system->monitorOf(*window);
-  const std::string name =
-      under >= 0 && static_cast<std::size_t>(under) < monitors.size() ? monitors[static_cast<std::size_t>(under)].name
-                                                                      : std::string();
+  const std::string name = monitorUnderWindow();
   if (name != monitor) {
     monitor = name;
     events.monitorChanged = true;

@@ -103,6 +103,8 @@ TEST_F(RealWindow, OpensCentredWithItsClassAndAnswersForItsMonitor) {
     return window->window->frameRect() == expected && window->clientWidth == expected.right - expected.left;
   })) << "at " << ::testing::PrintToString(window->window->frameRect()) << ", expected "
       << ::testing::PrintToString(expected);
+  EXPECT_EQ(window->placement().window, expected);
+  EXPECT_EQ(window->restoredRect, expected);
   EXPECT_EQ(window->pixelSize(), (PixelSize{static_cast<std::uint32_t>(expected.right - expected.left),
                                             static_cast<std::uint32_t>(expected.bottom - expected.top)}));
 
