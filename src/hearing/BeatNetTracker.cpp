@@ -41,7 +41,7 @@ void BeatNetTracker::reset() {
   if (model_) filter_.reset(*model_);
 }
 
-double BeatNetTracker::secondsReceived() const {
+double BeatNetTracker::secondsTakenIn() const {
   return double(bufferStart_ + std::int64_t(buffer_.size())) / beatNetSampleRate;
 }
 

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "hearing/BeatNetModel.h"
+#include "hearing/BeatTracking.h"
 #include "hearing/ParticleFilter.h"
 #include "hearing/Resampler.h"
 
 namespace lum {
 
-class BeatNetTracker {
+class BeatNetTracker : public BeatTracking {
  public:
   struct Probabilities {
     float beat = 0;
@@ -25,11 +26,11 @@ class BeatNetTracker {
 
   // Reads the weights file; false (with one line on standard error) when it is refused, leaving the tracker
   // unloaded. Trackers that load the same file share its read-only tables.
-  bool load(const std::string& path);
-  bool loaded() const { return model_ != nullptr; }
+  bool load(const std::string& path) override;
+  bool loaded() const override { return model_ != nullptr; }
 
   // Runs every frame the samples complete; a new key or a new sample rate starts the stream over.
-  void feed(std::span<const float> samples, double sampleRate, std::uint64_t key);
+  void feed(std::span<const float> samples, double sampleRate, std::uint64_t key) override;
 
   // The whole reset: front end, network state and particle filter (the resampler is set up by feed).
   void reset();
@@ -43,11 +44,14 @@ class BeatNetTracker {
   void step(float beat, float downbeat);
 
   // True when beats were found since the last call, which then counts them as reported.
-  bool newBeats() { return filter_.newBeats(); }
+  bool newBeats() override { return filter_.newBeats(); }
   // Times of the stream's beats, seconds from its first frame.
   const std::vector<double>& beats() const { return filter_.beats(); }
+  std::uint64_t beatCount() const override { return beats().size(); }
+  // The time of the last beat, 0 without beats.
+  double lastBeatSeconds() const override { return beats().empty() ? 0.0 : beats().back(); }
   // Seconds of sound taken in at 22,050 samples a second.
-  double secondsReceived() const;
+  double secondsTakenIn() const override;
   std::int64_t frames() const { return frames_; }
   const StreamResampler& resampler() const { return resampler_; }
   const BeatNetModel* model() const { return model_.get(); }
