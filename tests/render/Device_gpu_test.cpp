@@ -233,8 +233,7 @@ TEST_F(DeviceServices, TheStandInIsMadeOnceOnFirstNeed) {
   EXPECT_EQ(view->description.format, PixelFormat::RGBA16Float);
   ASSERT_TRUE(device().ensureStandIn());
   EXPECT_EQ(device().standInView(), view);
-  const std::vector<std::byte> texel = readLevel(*view, 0, 8);
-  EXPECT_EQ(texel, std::vector<std::byte>(8));
+  EXPECT_EQ(view->layout, std::uint32_t{VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL});
 }
 
 TEST_F(DeviceServices, DepthComparisonAnswersAreAskedOncePerFormat) {

@@ -30,7 +30,16 @@ class Messages {
  public:
   void add(const vulkan::DeviceMessage& message) {
     std::lock_guard lock(mutex_);
+    if (message.source == vulkan::MessageSource::Validation) {
+      if (message.kind == vulkan::MessageKind::Error) layerErrors_ += message.id + ": " + message.text + "\n";
+      return;
+    }
     texts_.push_back(message.text);
+  }
+  // What the validation layer found wrong, when it runs.
+  std::string layerErrors() {
+    std::lock_guard lock(mutex_);
+    return layerErrors_;
   }
   std::string last() {
     std::lock_guard lock(mutex_);
@@ -44,6 +53,7 @@ class Messages {
  private:
   std::mutex mutex_;
   std::vector<std::string> texts_;
+  std::string layerErrors_;
 };
 
 std::unique_ptr<RenderDevice> makeDevice(Messages& messages, std::span<const std::byte> keptCache = {}) {
@@ -72,6 +82,7 @@ class PipelinesGpu : public ::testing::Test {
     ASSERT_TRUE(device_);
     impl_ = dynamic_cast<VulkanDeviceImpl*>(device_.get());
   }
+  void TearDown() override { EXPECT_EQ(messages_.layerErrors(), ""); }
 
   std::shared_ptr<Pipeline> build(std::string_view vertex, std::string_view fragment, const PipelineSettings& s) {
     return vulkan::detail::buildGraphicsPipeline(*impl_, vertex, fragment, s);
@@ -309,6 +320,7 @@ TEST(KeptPipelineCache, TheNextDeviceTakesWhatTheFirstKept) {
   auto third = makeDevice(messages, file);
   ASSERT_TRUE(third);
   EXPECT_FALSE(third->keptCache().taken);
+  EXPECT_EQ(messages.layerErrors(), "");
   EXPECT_EQ(third->keptCache().note,
             "the pipelines kept from an earlier run are set aside: the file is damaged (its sum is not what was "
             "kept); they are made again, and kept again");

@@ -19,6 +19,23 @@ PictureRecord& recordOf(const Texture& texture) {
 
 class TexturesTest : public DeviceTest {};
 
+TEST_F(TexturesTest, AOneLevelPictureIsReadOnlyAndReadyToSample) {
+  const std::uint32_t texel = 0x11223344;
+  TextureDescription description = describePicture(1, 1, PixelFormat::RGBA8Unorm);
+  description.callerByte0 = 9;
+  const std::shared_ptr<Texture> texture = device().createTexture(description, &texel, 4);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->description().callerByte0, 9);
+  const PictureRecord& record = recordOf(*texture);
+  EXPECT_EQ(record.label, "picture 1, 1 by 1 RGBA8Unorm");
+  EXPECT_EQ(record.layout, std::uint32_t{VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL});
+  EXPECT_EQ(record.access.lastWrites, 0u);
+  EXPECT_FALSE(record.isTarget);
+  EXPECT_TRUE(record.sampled);
+  EXPECT_FALSE(record.copyable);
+  EXPECT_FALSE(record.canMakeLevels);
+}
+
 TEST_F(TexturesTest, RowsWiderThanTheirTexelsAreReadTightly) {
   const std::uint32_t width = 3;
   const std::uint32_t height = 2;
@@ -27,21 +44,17 @@ TEST_F(TexturesTest, RowsWiderThanTheirTexelsAreReadTightly) {
   for (std::uint32_t row = 0; row < height; ++row) {
     for (std::size_t i = 0; i < width * 4; ++i) pixels[row * rowBytes + i] = static_cast<std::uint8_t>(row * 16 + i);
   }
-  TextureDescription description = describePicture(width, height, PixelFormat::RGBA8Unorm);
-  description.callerByte0 = 9;
-  const std::shared_ptr<Texture> texture = device().createTexture(description, pixels.data(), rowBytes);
+  // Two levels, so that the picture may be copied out and its first level read back.
+  const std::shared_ptr<Texture> texture =
+      device().uploadMipped(describePicture(width, height, PixelFormat::RGBA8Unorm), pixels.data(), rowBytes, 2);
   ASSERT_TRUE(texture);
-  EXPECT_EQ(texture->description().callerByte0, 9);
   PictureRecord& record = recordOf(*texture);
-  EXPECT_EQ(record.label, "picture 1, 3 by 2 RGBA8Unorm");
-  EXPECT_EQ(record.layout, std::uint32_t{VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL});
-  EXPECT_FALSE(record.isTarget);
-  EXPECT_FALSE(record.copyable);
+  EXPECT_EQ(record.label, "picture 1, 3 by 2 RGBA8Unorm, 2 levels");
   const std::vector<std::byte> texels = readLevel(record, 0, 4);
   ASSERT_EQ(texels.size(), 24u);
   for (std::uint32_t row = 0; row < height; ++row) {
     for (std::size_t i = 0; i < width * 4; ++i) {
-      EXPECT_EQ(std::to_integer<int>(texels[row * 12 + i]), row * 16 + i);
+      EXPECT_EQ(std::to_integer<std::size_t>(texels[row * 12 + i]), row * 16 + i);
     }
   }
 }
