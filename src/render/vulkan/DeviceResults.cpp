@@ -56,9 +56,20 @@ struct OlderLayerFinding {
   std::string_view mustName;
 };
 
-constexpr std::array<OlderLayerFinding, 2> kOlderLayerFindings{{
+constexpr std::array<OlderLayerFinding, 9> kOlderLayerFindings{{
     {0x79de34d4, ""},                 // "Device Extension ... is not supported by this layer"
     {0x901f59ec, "(1000232000)"},     // VUID-VkDeviceCreateInfo-pNext-pNext: the local-read feature record
+    // Draws that read their target in place: the local-read layout, named by its number, in barriers, in the
+    // attachments of a rendering and in input attachments; a pipeline with input attachments and no render pass
+    // object, and its record of input attachment indices; and a barrier between draws inside a rendering, which
+    // local read allows.
+    {0x1798d061, "(1000232002)"},     // VUID-VkGraphicsPipelineCreateInfo-pNext-pNext: the input indices record
+    {0x18a78435, "(1000232000)"},     // VUID-VkImageMemoryBarrier2-newLayout-parameter
+    {0xf3ed55bf, "(1000232000)"},     // VUID-VkImageMemoryBarrier2-oldLayout-parameter
+    {0x4d3f9c2c, "(1000232000)"},     // VUID-VkRenderingAttachmentInfo-imageLayout-parameter
+    {0x62405e2d, "Unhandled VkImageLayout"},  // VUID-VkWriteDescriptorSet-descriptorType-04151
+    {0x399b0a5e, "InputAttachment"},  // VUID-VkGraphicsPipelineCreateInfo-renderPass-06061
+    {0x3a408d6f, ""},                 // VUID-vkCmdPipelineBarrier2-None-06191
 }};
 
 bool olderLayerFinding(std::int32_t number, std::string_view text) {
