@@ -2,6 +2,7 @@
 // services every frame draws on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "DeviceFixture.h"
@@ -240,6 +241,40 @@ TEST_F(DeviceServices, DepthComparisonAnswersAreAskedOncePerFormat) {
   EXPECT_TRUE(device().formatFeatures(VK_FORMAT_D32_SFLOAT));
   EXPECT_TRUE(device().formatFeatures(VK_FORMAT_D32_SFLOAT));
   EXPECT_FALSE(device().formatFeatures(VK_FORMAT_R8G8B8A8_UINT));
+}
+
+}  // namespace
+}  // namespace lum::testing
+
+namespace lum::testing {
+namespace {
+
+// LUM_VALIDATION turns the validation layer and its messenger on for a run whose options did not ask for it.
+TEST(DeviceValidation, TheValidationSwitchTurnsTheLayersMessagesOn) {
+  const char* before = std::getenv("LUM_VALIDATION");
+  const std::string kept = before ? before : "";
+  useSoftwareGraphics();
+  std::string whyNot;
+  unsetenv("LUM_VALIDATION");
+  auto plain = vulkan::detail::createDeviceState(softwareOptions(), whyNot);
+  ASSERT_TRUE(plain) << whyNot;
+  EXPECT_FALSE(plain->validationInUse);
+  EXPECT_EQ(plain->messenger, VK_NULL_HANDLE);
+  EXPECT_EQ(plain->setObjectName, nullptr);
+  vulkan::detail::destroyDeviceState(*plain);
+  setenv("LUM_VALIDATION", "1", 1);
+  auto validated = vulkan::detail::createDeviceState(softwareOptions(), whyNot);
+  ASSERT_TRUE(validated) << whyNot;
+  EXPECT_TRUE(validated->validationInUse);
+  EXPECT_NE(validated->messenger, VK_NULL_HANDLE);
+  EXPECT_NE(validated->setObjectName, nullptr);
+  EXPECT_EQ(validated->validationErrors.load(), 0u);
+  vulkan::detail::destroyDeviceState(*validated);
+  if (before) {
+    setenv("LUM_VALIDATION", kept.c_str(), 1);
+  } else {
+    unsetenv("LUM_VALIDATION");
+  }
 }
 
 }  // namespace

@@ -135,7 +135,11 @@ class PresenterProgram : public testing::DeviceTest {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
-    display_ = XOpenDisplay(nullptr);
+    // A connection closed by the test before may still be going away in the server: try again for a second.
+    for (int attempt = 0; attempt < 20 && display_ == nullptr; ++attempt) {
+      display_ = XOpenDisplay(nullptr);
+      if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_NE(display_, nullptr) << "the display " << display << " would not open";
     window_ = std::make_unique<TestWindow>(display_);
     window_->open(160, 120);
