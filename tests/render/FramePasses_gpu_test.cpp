@@ -206,9 +206,8 @@ TEST_F(FramePassesTest, FillsAndBufferUploadsReachABufferTheGraphicsWrite) {
     back = passes.readBack(*buffer);
   }));
   ASSERT_TRUE(back && back->ready);
-  std::vector<std::uint8_t> expected(8, 0xAB);
-  expected.insert(expected.end(), {4, 3, 2, 1, 8, 7, 6, 5});
-  EXPECT_EQ(back->bytes, expected);
+  EXPECT_EQ(back->bytes, (std::vector<std::uint8_t>{0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 4, 3, 2, 1, 8, 7,
+                                                    6, 5}));
   EXPECT_EQ(notes_, (std::vector<std::string>{
                         "upload into 'test storage': buffer 'test storage', after other stages, before copies",
                         "read-back: buffer 'test storage', after copies, before copies"}));
