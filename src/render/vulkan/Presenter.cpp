@@ -24,6 +24,23 @@ double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::s
 
 }  // namespace
 
+PresentOutcome presentOutcome(VkResult presented) {
+  switch (presented) {
+    case VK_SUCCESS:
+    case VK_NOT_READY:
+    case VK_TIMEOUT:
+      return {PresentStatus::shown, false, false};
+    case VK_SUBOPTIMAL_KHR:
+      return {PresentStatus::shown, true, false};
+    // The display refused the picture: it was drawn but never shown, and the caller must not count it.
+    case VK_ERROR_OUT_OF_DATE_KHR:
+    case VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT:
+      return {PresentStatus::notShown, true, false};
+    default:
+      return {PresentStatus::lost, false, true};
+  }
+}
+
 PixelSize largestChunk(const std::vector<PixelRect>& rects) {
   PixelSize largest;
   std::uint64_t largestArea = 0;
@@ -223,27 +240,12 @@ void PresenterImpl::show(PresentResult& result, std::uint32_t index, std::unique
   }
   slots_[framesPresented_ % slots_.size()].frame = std::move(frame);
   ++framesPresented_;
-  switch (presented) {
-    case VK_SUCCESS:
-    case VK_NOT_READY:
-    case VK_TIMEOUT:
-      result.status = PresentStatus::shown;
-      return;
-    case VK_SUBOPTIMAL_KHR:
-      outOfDate_ = true;
-      result.status = PresentStatus::shown;
-      return;
-    // The display refused the picture: it was drawn but never shown, and the caller must not count it.
-    case VK_ERROR_OUT_OF_DATE_KHR:
-    case VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT:
-      outOfDate_ = true;
-      result.status = PresentStatus::notShown;
-      return;
-    default:
-      context_->checkResult(presented, "Showing a frame");
-      lost_ = true;
-      result.status = PresentStatus::lost;
-      return;
+  const PresentOutcome outcome = presentOutcome(presented);
+  result.status = outcome.status;
+  outOfDate_ = outOfDate_ || outcome.outOfDate;
+  if (outcome.lost) {
+    context_->checkResult(presented, "Showing a frame");
+    lost_ = true;
   }
 }
 

@@ -16,6 +16,16 @@
 
 namespace lum::vulkan::detail {
 
+// What the display's answer to a presentation means: whether the picture was shown, whether the swap chain must
+// be made again, and whether nothing more can be shown.
+struct PresentOutcome {
+  PresentStatus status = PresentStatus::notShown;
+  bool outOfDate = false;
+  bool lost = false;
+};
+
+PresentOutcome presentOutcome(VkResult presented);
+
 class PresenterImpl final : public VulkanPresenter {
  public:
   PresenterImpl(RenderDevice& device, DeviceState& context, WindowSurface& window, const PresenterOptions& options);
