@@ -139,6 +139,7 @@ class PulseLoopback final : public LoopbackSource {
 
   static void onSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
   static void onServerInfo(pa_context* context, const pa_server_info* info, void* self);
+  static void onServerNews(pa_context* context, const pa_server_info* info, void* self);
   static void onSinkListed(pa_context* context, const pa_sink_info* info, int end, void* self);
   static void onRead(pa_stream* stream, std::size_t bytes, void* self);
 
@@ -227,7 +228,7 @@ void PulseLoopback::onSubscription(pa_context* context, pa_subscription_event_ty
   const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
   if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-    forget(pa_context_get_server_info(context, &PulseLoopback::onServerInfo, self));
+    forget(pa_context_get_server_info(context, &PulseLoopback::onServerNews, self));
   } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_NEW) {
     forget(pa_context_get_sink_info_by_index(context, index, &PulseLoopback::onSinkListed, self));
   } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
@@ -239,10 +240,19 @@ void PulseLoopback::onSubscription(pa_context* context, pa_subscription_event_ty
   }
 }
 
+const char* defaultSinkOf(const pa_server_info* info) {
+  return info != nullptr && info->default_sink_name != nullptr ? info->default_sink_name : "";
+}
+
+// The answer to a question about the server: only kept for the one who asked.
 void PulseLoopback::onServerInfo(pa_context*, const pa_server_info* info, void* self) {
+  static_cast<PulseLoopback*>(self)->answeredDefault_ = defaultSinkOf(info);
+}
+
+// The server changed: news only when its default output is another one.
+void PulseLoopback::onServerNews(pa_context*, const pa_server_info* info, void* self) {
   auto* source = static_cast<PulseLoopback*>(self);
-  const std::string name = info != nullptr && info->default_sink_name != nullptr ? info->default_sink_name : "";
-  source->answeredDefault_ = name;
+  const std::string name = defaultSinkOf(info);
   if (name == source->knownDefault_) return;
   source->knownDefault_ = name;
   if (source->news_ != nullptr) source->news_->defaultChanged(name);

@@ -24,6 +24,7 @@ using lum::win::CaptureState;
 
 constexpr const char* pulseaudioProgram = "/usr/bin/pulseaudio";
 constexpr const char* paplayProgram = "/usr/bin/paplay";
+constexpr const char* pactlProgram = "/usr/bin/pactl";
 
 // A click track: 20 ms of a 1 kHz tone at 0.8 every half second (120 beats a minute), 48 kHz stereo floats.
 std::string clickTrackWav(double seconds) {
@@ -103,6 +104,12 @@ class HearingChain : public ::testing::Test {
                                           std::map<std::string, std::optional<std::string>>{});
   }
 
+  // Runs pactl with the arguments; answers whether it succeeded.
+  static bool control(const std::vector<std::string>& arguments) {
+    ChildProcess pactl(pactlProgram, arguments, {});
+    return pactl.started() && pactl.waitForExit(10) == 0;
+  }
+
   bool listening() const { return capture->status().state == CaptureState::listening; }
 
   // Takes a snapshot at 60 a second for `seconds`, keeping the loudest peak and the last tempo guess.
@@ -179,6 +186,25 @@ TEST_F(HearingChain, OutlivesTheServersRestart) {
   listen(2.5);
   stopHearing();
   EXPECT_GT(loudest, 0.5f);
+}
+
+TEST_F(HearingChain, FollowsTheDefaultOutputAndItsGoingAway) {
+  startHearing();
+  ASSERT_TRUE(waitFor(5, [&] { return listening(); }));
+  ASSERT_TRUE(control({"load-module", "module-null-sink", "sink_name=lum_other", "rate=44100", "channels=1",
+                       "format=s16le"}));
+  ASSERT_TRUE(control({"set-default-sink", "lum_other"}));
+  ASSERT_TRUE(waitFor(5, [&] { return capture->status().device == "lum_other"; }));
+  EXPECT_EQ(capture->status().format, "44100 Hz, 1 channel, 16-bit whole numbers");
+  EXPECT_EQ(rings->sampleRate(), 44100);
+  // Every null sink goes away, the one heard with them; news of a new default then cuts the retry short.
+  ASSERT_TRUE(control({"unload-module", "module-null-sink"}));
+  ASSERT_TRUE(control({"load-module", "module-null-sink", "sink_name=lum_test", "rate=48000", "channels=2",
+                       "format=float32le"}));
+  ASSERT_TRUE(control({"set-default-sink", "lum_test"}));
+  ASSERT_TRUE(waitFor(5, [&] { return listening() && capture->status().device == "lum_test"; }));
+  EXPECT_EQ(capture->status().format, "48000 Hz, 2 channels, 32-bit float");
+  stopHearing();
 }
 
 }  // namespace
