@@ -212,7 +212,7 @@ TEST_F(PipelinesGpu, BuildsWhatTheDeviceCanDraw) {
   EXPECT_EQ(bindings, (std::vector<std::uint32_t>{16, 32, 96, 160}));
   EXPECT_EQ(shared->bindings[3].stages, 0x11u);
   EXPECT_TRUE(shared->bindings[2].otherSampler);
-  EXPECT_NE(shared->variant(vulkan::detail::kPoints, 0), VK_NULL_HANDLE);
+  EXPECT_NE(shared->variant(vulkan::detail::kLines, 0), VK_NULL_HANDLE);
 }
 
 TEST_F(PipelinesGpu, BuildsEachRecipeOnceAndRecordsItPerPlace) {
