@@ -1,6 +1,8 @@
 // The render device's pipeline operations: each request becomes a PipelineSettings and goes the one road of
 // makePipelineTimed; the kept cache and the list of pipelines asked are read here too.
 #include "render/PipelineDescription.h"
+#include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/KernelScope.h"
 #include "render/vulkan/PipelineCacheFile.h"
 #include "render/vulkan/PipelineMaking.h"
 #include "render/vulkan/VulkanDeviceImpl.h"
@@ -79,8 +81,8 @@ std::shared_ptr<KernelPipeline> VulkanDeviceImpl::makeKernel(std::string_view na
   recipe.kind = PipelineRecipe::kKernel;
   recipe.name = name;
   pipelines.recordAsked(std::move(recipe));
-  // The attached compute device makes kernels; this device only records and forwards the request.
-  return nullptr;
+  // The attached compute device makes kernels; this device records the request and hands out the handle.
+  return wrapKernel(compute()->makeKernelPipeline(name));
 }
 
 std::shared_ptr<KernelPipeline> VulkanDeviceImpl::makeKernelTable() { return nullptr; }
