@@ -265,6 +265,11 @@ TEST_F(FramePassesTest, RefusedRequestsLeaveTheFrameAsItWasAndAreReportedOncePer
   const std::string noTarget = kDoor +
                                "a render pass with no target was asked for, which would draw nowhere; it is refused.  "
                                "This is a fault in the program.";
+  class ForeignScene final : public TracedScene {};
+  ForeignScene foreign;
+  const std::string notBegun = kDoor +
+                               "a traced scene this Vulkan device did not make was begun, so nothing is traced.  This "
+                               "is a fault in the program.";
   const std::string noKernels = kDoor +
                                 "a kernel pass was asked of a door with no kernels (no compute device attached to the "
                                 "Vulkan device: VulkanDevice::attachCompute); it is refused, and the effect that asked "
@@ -278,10 +283,11 @@ TEST_F(FramePassesTest, RefusedRequestsLeaveTheFrameAsItWasAndAreReportedOncePer
         EXPECT_FALSE(passes.makeLevels(*picture));
         EXPECT_FALSE(passes.renderPass(PassDescription{}));
         EXPECT_FALSE(passes.kernelPass(KernelPassDescription{}));
+        EXPECT_FALSE(passes.beginTracedScene(foreign));
       }
       EXPECT_FALSE(passes.hasKernels());
     }));
-    EXPECT_EQ(refusals(), (std::vector<std::string>{fillRefusal, levelsRefusal, noTarget, noKernels}));
+    EXPECT_EQ(refusals(), (std::vector<std::string>{fillRefusal, levelsRefusal, noTarget, noKernels, notBegun}));
     EXPECT_TRUE(notes_.empty());
   }
 }

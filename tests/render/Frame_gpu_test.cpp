@@ -142,6 +142,28 @@ TEST_F(FrameTest, HandlersRunOnceAndAHandlerAddedDuringCompletionNever) {
   EXPECT_EQ(late, 0);
 }
 
+TEST_F(FrameTest, WhatAFrameKeepsLivesUntilItCompletesAlsoWhenItIsDroppedUnsubmitted) {
+  for (const bool submitted : {true, false}) {
+    SCOPED_TRACE(submitted ? "submitted" : "dropped");
+    auto kept = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = kept;
+    std::unique_ptr<Frame> frame = device().newFrame();
+    vulkan::detail::addStep(*frame, [kept](VkCommandBuffer, vulkan::detail::FrameRecorder& recorder) {
+      recorder.keepShared(kept);
+      recorder.keepShared(nullptr);
+      return true;
+    });
+    kept.reset();
+    if (submitted) {
+      ASSERT_TRUE(frame->submit());
+      EXPECT_FALSE(watch.expired());
+      ASSERT_TRUE(frame->wait());
+    }
+    frame.reset();
+    EXPECT_TRUE(watch.expired());
+  }
+}
+
 TEST_F(FrameTest, TimedFramesGiveTheirTimeAndPiecesTheirNames) {
   if (!device().facts().timestamps) GTEST_SKIP() << "these graphics count no time";
   auto picture = target(16, 16, PixelFormat::RGBA8Unorm);
