@@ -367,6 +367,8 @@ std::vector<PieceTime> FrameImpl::pieceTimes(bool ok) {
 }
 
 bool FrameImpl::stage(const void* bytes, std::uint64_t length, VkBuffer& buffer, std::uint64_t& offset) {
+  // No caller stages more than a few kilobytes; more than a whole block could never be copied into one.
+  if (length > kFrameUniformBlockBytes) return false;
   const std::uint64_t alignment =
       std::max<std::uint64_t>(16, context_->properties.limits.minStorageBufferOffsetAlignment);
   std::uint64_t position = 0;
