@@ -42,7 +42,12 @@ class TestWindow final : public WindowSurface {
   }
 
   void open(unsigned width, unsigned height) {
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0, 0, 0);
+    // Other tests' windows may lie over this one on the shared display; the server keeps what is covered, so
+    // the picture can still be read back from the window.
+    XSetWindowAttributes attributes{};
+    attributes.backing_store = Always;
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWBackingStore, &attributes);
     made_.push_back(window_);
     XSelectInput(display_, window_, StructureNotifyMask);
     XMapWindow(display_, window_);
