@@ -1,0 +1,133 @@
+#include "hearing/MelodyTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "os/Log.h"
+
+namespace {
+
+constexpr double frameSeconds = 1.0 / 60;
+
+// Feeds a sound a sixtieth of a second at a time, waiting for each analysis as a projected place does, and
+// counts the frames answered voiced and those within half a semitone of `note`.
+struct Counts {
+  int frames = 0, voiced = 0, onNote = 0;
+};
+
+class Feeder {
+ public:
+  Feeder(lum::MelodyTracker& tracker, double rate, std::uint64_t source) : tracker_(tracker), rate_(rate), source_(source) {}
+
+  Counts play(const std::vector<float>& sound, float note) {
+    Counts counts;
+    const std::size_t block = std::size_t(rate_ * frameSeconds);
+    for (std::size_t at = 0; at + block <= sound.size(); at += block) {
+      tracker_.feed(std::span(sound).subspan(at, block), rate_, time_, source_);
+      time_ += double(block) / rate_;
+      const lum::MelodyTracker::Answer answer = tracker_.at(time_);
+      tracker_.wait();
+      ++counts.frames;
+      if (answer.voiced) {
+        ++counts.voiced;
+        if (std::abs(answer.note - note) < 0.5f) ++counts.onNote;
+      }
+    }
+    return counts;
+  }
+  lum::MelodyTracker::Answer now() { return tracker_.at(time_); }
+  void setRate(double rate) { rate_ = rate; }
+  void setSource(std::uint64_t source) { source_ = source; }
+
+ private:
+  lum::MelodyTracker& tracker_;
+  double rate_;
+  std::uint64_t source_;
+  double time_ = 0;
+};
+
+std::vector<float> sine(double hz, double rate, double seconds, double amplitude) {
+  std::vector<float> out(std::size_t(rate * seconds));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+  return out;
+}
+
+TEST(MelodyTracker, AnswersNothingBeforeItsFirstAnalysis) {
+  lum::MelodyTracker tracker;
+  const lum::MelodyTracker::Answer answer = tracker.at(5);
+  EXPECT_FALSE(answer.voiced);
+  EXPECT_EQ(answer.note, 0);
+  EXPECT_FALSE(answer.arrived);
+  tracker.feed({}, 48000, 0, 1);
+  std::vector<float> some(100, 0.1f);
+  tracker.feed(some, 0, 0, 1);
+  tracker.feed(some, std::nan(""), 0, 1);
+  EXPECT_FALSE(tracker.at(5).arrived);
+}
+
+TEST(MelodyTracker, FollowsTonesAtSeveralRates) {
+  struct Case {
+    double hz, rate, amplitude;
+    float note;
+  };
+  for (const Case c : {Case{440, 48000, 0.5, 69}, Case{220, 44100, 0.3, 57}, Case{440, 22050, 0.05, 69},
+                       Case{261.63, 16000, 0.5, 60}}) {
+    SCOPED_TRACE(c.hz);
+    SCOPED_TRACE(c.rate);
+    lum::MelodyTracker tracker;
+    Feeder feeder(tracker, c.rate, 1);
+    const Counts counts = feeder.play(sine(c.hz, c.rate, 3, c.amplitude), c.note);
+    EXPECT_TRUE(feeder.now().arrived);
+    EXPECT_GT(counts.voiced, 100);
+    EXPECT_GE(counts.onNote, counts.voiced * 9 / 10);
+  }
+}
+
+TEST(MelodyTracker, NoiseIsUnvoiced) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> any(-0.5f, 0.5f);
+  std::vector<float> noise(48000 * 3);
+  for (float& x : noise) x = any(rng);
+  lum::MelodyTracker tracker;
+  Feeder feeder(tracker, 48000, 1);
+  const Counts counts = feeder.play(noise, 0);
+  EXPECT_TRUE(feeder.now().arrived);
+  EXPECT_LE(counts.voiced, counts.frames / 20);
+}
+
+TEST(MelodyTracker, SmallRateChangesKeepTheHistoryLargerOnesAndNewStreamsDrop) {
+  struct Case {
+    double newRate;
+    std::uint64_t newSource;
+    bool kept;
+  };
+  for (const Case c : {Case{48000.5, 1, true}, Case{48000.6, 1, false}, Case{48000, 2, false}}) {
+    lum::MelodyTracker tracker;
+    Feeder feeder(tracker, 48000, 1);
+    feeder.play(sine(440, 48000, 2, 0.5), 69);
+    ASSERT_TRUE(feeder.now().voiced);
+    feeder.setRate(c.newRate);
+    feeder.setSource(c.newSource);
+    feeder.play(sine(440, 48000, 0.1, 0.5), 69);
+    EXPECT_EQ(feeder.now().voiced, c.kept) << c.newRate << " " << c.newSource;
+    EXPECT_TRUE(feeder.now().arrived);  // never cleared
+  }
+}
+
+TEST(MelodyTracker, ReportsItsWorkEveryFortyAnalysesWhenVerbose) {
+  lum::setVerbose(true);
+  lum::MelodyTracker tracker;
+  Feeder feeder(tracker, 16000, 1);
+  ::testing::internal::CaptureStdout();
+  feeder.play(sine(440, 16000, 13, 0.5), 69);  // an analysis every 16 frames of 266 samples
+  lum::flushLog();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  lum::setVerbose(false);
+  EXPECT_NE(out.find("MELODY 40 analyses, worst "), std::string::npos) << out;
+  EXPECT_NE(out.find("% of the last "), std::string::npos) << out;
+}
+
+}  // namespace
