@@ -1,7 +1,7 @@
 #pragma once
-// The one implementation of a frame and of its recorder. The render pass runner and the immediate encode scope
-// reach the frame's lists through it while the frame is submitted: the notes, the descriptor pools they borrow,
-// the uniform blocks and the keep-alive list.
+// The one implementation of a frame and of its recorder. While the frame is submitted the render pass runner
+// and the immediate encode scope reach its notes and the descriptor pools they borrow through it, and its
+// uniform memory and keep-alive list through the recorder.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,7 +48,6 @@ class FrameImpl final : public Frame, public FrameRecorder {
   FrameSupport& support() { return *support_; }
   std::vector<std::string>& notes() { return notes_; }
   std::vector<VkDescriptorPool>& descriptorPools() { return descriptorPools_; }
-  std::vector<UniformBlock>& uniformBlocks() { return uniformBlocks_; }
 
   void handToScreen(const ScreenHandoff& handoff);
   void addRecordedStep(RecordedWork work);
