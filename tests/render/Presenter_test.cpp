@@ -180,6 +180,13 @@ TEST(PresentPacing, AnErrorStopsForGoodAndIsToldOnce) {
   EXPECT_EQ(pacing.issueId(), 0u);
 }
 
+TEST(PresentPacing, TheNoticeNamesTheDisplaysAnswer) {
+  EXPECT_EQ(displayStoppedNotice(VK_TIMEOUT),
+            "The display stopped saying when it has shown a picture (VK_TIMEOUT), so each frame now waits on a screen "
+            "image, as before; nothing is needed of you.");
+  EXPECT_NE(displayStoppedNotice(VK_ERROR_SURFACE_LOST_KHR).find("(VK_ERROR_SURFACE_LOST_KHR)"), std::string::npos);
+}
+
 TEST(PresentPacing, TheGivingUpNoticeComesOncePerPresenter) {
   PresentPacing pacing(true, true);
   for (int round = 0; round < 2; ++round) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/vulkan/DeviceState.h"
+
 namespace lum::vulkan::detail {
 namespace {
 
@@ -57,6 +59,11 @@ void PresentPacing::swapChainMade() {
   lastIdShown_ = 0;
   timeoutsInARow_ = 0;
   paused_ = stopped_;
+}
+
+std::string displayStoppedNotice(VkResult result) {
+  return std::string{"The display stopped saying when it has shown a picture ("} + resultName(result) +
+         "), so each frame now waits on a screen image, as before; nothing is needed of you.";
 }
 
 std::uint64_t displayWaitNanoseconds(double refreshHz) {

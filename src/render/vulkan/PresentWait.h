@@ -3,6 +3,7 @@
 // carries, which picture a wait is for, how long it may take, and what its answer does to the pacing. The wait
 // itself is the caller's; this class only decides, so that every answer the display can give is easy to try.
 #include <cstdint>
+#include <string>
 
 #include <vulkan/vulkan.h>
 
@@ -54,6 +55,9 @@ class PresentPacing {
   bool stopped_ = false;
   bool toldGivenUp_ = false;
 };
+
+// The notice told once when present wait is given up, naming the display's answer.
+std::string displayStoppedNotice(VkResult result);
 
 // Four refresh intervals, kept between 20 and 100 ms; 100 ms for a rate that is not a finite positive number.
 std::uint64_t displayWaitNanoseconds(double refreshHz);

@@ -287,9 +287,7 @@ ShownWait PresenterImpl::waitShown(double refreshHz, bool countTimeouts) {
     answer.usedDisplayWait = false;
     facts_.waitsForDisplay = false;
     if (verdict.firstGiveUp) {
-      context_->report(MessageKind::Warning, MessageSource::Backend, {},
-                       std::string{"The display stopped saying when it has shown a picture ("} + resultName(waited) +
-                           "), so each frame now waits on a screen image, as before; nothing is needed of you.");
+      context_->report(MessageKind::Warning, MessageSource::Backend, {}, displayStoppedNotice(waited));
     }
   }
   return answer;
