@@ -179,12 +179,14 @@ bool PresenterImpl::acquire(PresentResult& result, Clock::time_point start, std:
 
 bool PresenterImpl::drawAndSubmit(PresentResult& result, std::uint32_t index, const DrawFrame& drawFrame,
                                   bool readBack, std::unique_ptr<Frame>& frame) {
-  const std::string notHanded = "A frame could not be handed to the graphics (the device's messages say why), so "
-                                "nothing more is shown in " +
-                                facts_.windowDescription + ".";
+  const auto notHanded = [this] {
+    return "A frame could not be handed to the graphics (the device's messages say why), so nothing more is shown "
+           "in " +
+           facts_.windowDescription + ".";
+  };
   frame = device_->newFrame();
   if (!frame) {
-    loseWith(notHanded);
+    loseWith(notHanded());
     result.status = PresentStatus::lost;
     return false;
   }
@@ -207,7 +209,7 @@ bool PresenterImpl::drawAndSubmit(PresentResult& result, std::uint32_t index, co
   if (readBack && facts_.screenUsage == VK_IMAGE_USAGE_TRANSFER_SRC_BIT) result.grab = frame->readBackTarget(*image.target);
 
   if (!frame->submit()) {
-    loseWith(notHanded);
+    loseWith(notHanded());
     frame.reset();
     result.grab.reset();
     result.status = PresentStatus::lost;
