@@ -5,6 +5,7 @@
 // Catmull-Rom filter, and clearing to opaque black wherever no picture is drawn. The shader functions are the
 // built-in "lumPresentVertex" and "lumPresentFragment".
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,7 +29,8 @@ struct PresentBlock {
   // to one from the top-left corner.
   std::array<float, 4> area{};
 };
-static_assert(sizeof(PresentBlock) == 80, "the shader reads 80 bytes a block");
+static_assert(sizeof(PresentBlock) == 80 && offsetof(PresentBlock, picture) == 48 && offsetof(PresentBlock, area) == 64,
+              "the shader reads the block's three parts at bytes 0, 48 and 64 of 80");
 
 // The colour matrix every block carries (both spaces with the D65 white).
 extern const std::array<float, 12> kDisplayP3ToSrgb;
