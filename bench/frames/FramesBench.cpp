@@ -89,9 +89,8 @@ int main(int argc, char** argv) {
     const char* what;
     const FillFrame* fill;
   };
-  const Row rows[] = {{"empty frame", &empty},
-                      {"empty frame, GPU time asked", &timed},
-                      {"clear of 1280 by 720 RGBA16Float", &cleared}};
+  const Row rows[] = {
+      {"empty frame", &empty}, {"empty frame, GPU time asked", &timed}, {"clear of 1280 by 720 RGBA16Float", &cleared}};
   std::printf("%s, %d frames a row\n", device->facts().deviceName.c_str(), count);
   std::printf("%-34s %9s %12s %12s\n", "frame", "in flight", "frames/s", "ms a frame");
   for (const Row& row : rows) {

@@ -1,11 +1,11 @@
 // The barrier rules as tables: each row is a resource's state, one declared use, the barrier it must get (or
 // none) and the state it must leave; then the words of stage masks, layouts and notes.
+#include "render/vulkan/Barriers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "render/vulkan/Barriers.h"
 
 namespace lum::vulkan::detail {
 namespace {
@@ -45,29 +45,86 @@ struct PictureCase {
 TEST(PictureRule, JudgesEachUseAgainstTheStateItsLastUsesLeft) {
   const BarrierDecision none{};
   const std::vector<PictureCase> cases{
-      {"a new target drawn into", kUndefined, {}, kAttachment, kColourOut, kColourRead | kColourWrite, false,
+      {"a new target drawn into",
+       kUndefined,
+       {},
+       kAttachment,
+       kColourOut,
+       kColourRead | kColourWrite,
+       false,
        {true, 0, 0, kColourOut, kColourRead | kColourWrite, kUndefined, kAttachment},
        {kColourOut, kColourWrite, 0, 0}},
-      {"the drawn target sampled", kAttachment, {kColourOut, kColourWrite, 0, 0}, kReadOnly, kFragment, kSampled,
-       false, {true, kColourOut, kColourWrite, kFragment, kSampled, kAttachment, kReadOnly},
+      {"the drawn target sampled",
+       kAttachment,
+       {kColourOut, kColourWrite, 0, 0},
+       kReadOnly,
+       kFragment,
+       kSampled,
+       false,
+       {true, kColourOut, kColourWrite, kFragment, kSampled, kAttachment, kReadOnly},
        {kFragment, 0, kFragment, kSampled}},
-      {"a second identical sampling", kReadOnly, {kFragment, 0, kFragment, kSampled}, kReadOnly, kFragment, kSampled,
-       false, none, {kFragment, 0, kFragment, kSampled}},
-      {"sampling in vertex shaders too", kReadOnly, {kFragment, 0, kFragment, kSampled}, kReadOnly, kVertex,
-       kSampled, false, {true, kFragment, 0, kVertex, kSampled, kReadOnly, kReadOnly},
+      {"a second identical sampling",
+       kReadOnly,
+       {kFragment, 0, kFragment, kSampled},
+       kReadOnly,
+       kFragment,
+       kSampled,
+       false,
+       none,
+       {kFragment, 0, kFragment, kSampled}},
+      {"sampling in vertex shaders too",
+       kReadOnly,
+       {kFragment, 0, kFragment, kSampled},
+       kReadOnly,
+       kVertex,
+       kSampled,
+       false,
+       {true, kFragment, 0, kVertex, kSampled, kReadOnly, kReadOnly},
        {kFragment, 0, kFragment | kVertex, kSampled}},
-      {"drawn into after two samplings", kReadOnly, {kFragment, 0, kFragment | kVertex, kSampled}, kAttachment,
-       kColourOut, kColourRead | kColourWrite, false,
+      {"drawn into after two samplings",
+       kReadOnly,
+       {kFragment, 0, kFragment | kVertex, kSampled},
+       kAttachment,
+       kColourOut,
+       kColourRead | kColourWrite,
+       false,
        {true, kFragment | kVertex, 0, kColourOut, kColourRead | kColourWrite, kReadOnly, kAttachment},
        {kColourOut, kColourWrite, 0, 0}},
-      {"discarded after a copy wrote it", kTransferDst, {kCopy, kTransferWrite, 0, 0}, kTransferDst, kCopy,
-       kTransferWrite, true, {true, kCopy, kTransferWrite, kCopy, kTransferWrite, kUndefined, kTransferDst},
+      {"discarded after a copy wrote it",
+       kTransferDst,
+       {kCopy, kTransferWrite, 0, 0},
+       kTransferDst,
+       kCopy,
+       kTransferWrite,
+       true,
+       {true, kCopy, kTransferWrite, kCopy, kTransferWrite, kUndefined, kTransferDst},
        {kCopy, kTransferWrite, 0, 0}},
-      {"written in its layout with nothing recorded", kTransferDst, {}, kTransferDst, kCopy, kTransferWrite, false,
-       none, {kCopy, kTransferWrite, 0, 0}},
-      {"handed to the screen after an output pass", kAttachment, {kColourOut, 0, 0, 0}, kPresent, 0, 0, false,
-       {true, kColourOut, 0, 0, 0, kAttachment, kPresent}, {0, 0, 0, 0}},
-      {"read in place with nothing recorded", kReadOnly, {}, kReadOnly, kFragment, kSampled, false, none,
+      {"written in its layout with nothing recorded",
+       kTransferDst,
+       {},
+       kTransferDst,
+       kCopy,
+       kTransferWrite,
+       false,
+       none,
+       {kCopy, kTransferWrite, 0, 0}},
+      {"handed to the screen after an output pass",
+       kAttachment,
+       {kColourOut, 0, 0, 0},
+       kPresent,
+       0,
+       0,
+       false,
+       {true, kColourOut, 0, 0, 0, kAttachment, kPresent},
+       {0, 0, 0, 0}},
+      {"read in place with nothing recorded",
+       kReadOnly,
+       {},
+       kReadOnly,
+       kFragment,
+       kSampled,
+       false,
+       none,
        {0, 0, kFragment, kSampled}},
   };
   for (const PictureCase& c : cases) {
@@ -106,15 +163,39 @@ struct BufferCase {
 TEST(BufferRule, JudgesEachUseAgainstTheBuffersRecord) {
   const std::vector<BufferCase> cases{
       {"a new buffer written by a copy", {}, kCopy, kTransferWrite, false, 0, 0, {kCopy, kTransferWrite, 0, 0}},
-      {"a compute read after the copy", {kCopy, kTransferWrite, 0, 0}, kCompute, kStorageRead, true, kCopy,
-       kTransferWrite, {kCopy, kTransferWrite, kCompute, kStorageRead}},
-      {"the same read again", {kCopy, kTransferWrite, kCompute, kStorageRead}, kCompute, kStorageRead, false, 0, 0,
+      {"a compute read after the copy",
+       {kCopy, kTransferWrite, 0, 0},
+       kCompute,
+       kStorageRead,
+       true,
+       kCopy,
+       kTransferWrite,
+       {kCopy, kTransferWrite, kCompute, kStorageRead}},
+      {"the same read again",
+       {kCopy, kTransferWrite, kCompute, kStorageRead},
+       kCompute,
+       kStorageRead,
+       false,
+       0,
+       0,
        {kCopy, kTransferWrite, kCompute, kStorageRead}},
       {"a read of a buffer never written", {}, kFragment, kStorageRead, false, 0, 0, {0, 0, kFragment, kStorageRead}},
-      {"a write after reads alone", {0, 0, kFragment, kStorageRead}, kCompute, kStorageWrite, true, kFragment, 0,
+      {"a write after reads alone",
+       {0, 0, kFragment, kStorageRead},
+       kCompute,
+       kStorageWrite,
+       true,
+       kFragment,
+       0,
        {kCompute, kStorageWrite, 0, 0}},
-      {"a fill after a compute write", {kCompute, kStorageWrite, 0, 0}, kClear, kTransferWrite, true, kCompute,
-       kStorageWrite, {kClear, kTransferWrite, 0, 0}},
+      {"a fill after a compute write",
+       {kCompute, kStorageWrite, 0, 0},
+       kClear,
+       kTransferWrite,
+       true,
+       kCompute,
+       kStorageWrite,
+       {kClear, kTransferWrite, 0, 0}},
   };
   for (const BufferCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +243,8 @@ TEST(BarrierWords, NotesNameTheWorkThePictureAndTheStages) {
             "handed to the screen: 'screen image 2 of 3, 1920 by 1080 BGRA8Unorm' ATTACHMENT_OPTIMAL -> PRESENT_SRC, "
             "after colour output, before nothing");
   const BarrierDecision fill{true, kCompute, kStorageWrite, kClear, kTransferWrite, 0, 0};
-  EXPECT_EQ(bufferNote("fill of 'B'", "B", fill), "fill of 'B': buffer 'B', after compute shaders, before other stages");
+  EXPECT_EQ(bufferNote("fill of 'B'", "B", fill),
+            "fill of 'B': buffer 'B', after compute shaders, before other stages");
 }
 
 }  // namespace

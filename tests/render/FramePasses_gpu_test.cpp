@@ -25,12 +25,15 @@ using vulkan::detail::DeviceBuffer;
 using vulkan::detail::DeviceState;
 
 // A buffer the graphics write, as kernels' storage buffers are: device-local, tracked once written.
-class TestStorageBuffer final : public Buffer, public vulkan::detail::BufferAccess, public vulkan::detail::TrackedBuffer {
+class TestStorageBuffer final : public Buffer,
+                                public vulkan::detail::BufferAccess,
+                                public vulkan::detail::TrackedBuffer {
  public:
   TestStorageBuffer(DeviceState& state, std::uint64_t length) : state_(state), length_(length) {
-    state_.makeBuffer(length, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
-                                  VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                      vulkan::detail::MemoryKind::DeviceLocal, record_, "A test's storage buffer");
+    state_.makeBuffer(
+        length,
+        VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+        vulkan::detail::MemoryKind::DeviceLocal, record_, "A test's storage buffer");
   }
   ~TestStorageBuffer() override {
     state_.untrack(this);
@@ -206,8 +209,8 @@ TEST_F(FramePassesTest, FillsAndBufferUploadsReachABufferTheGraphicsWrite) {
     back = passes.readBack(*buffer);
   }));
   ASSERT_TRUE(back && back->ready);
-  EXPECT_EQ(back->bytes, (std::vector<std::uint8_t>{0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 4, 3, 2, 1, 8, 7,
-                                                    6, 5}));
+  EXPECT_EQ(back->bytes,
+            (std::vector<std::uint8_t>{0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 4, 3, 2, 1, 8, 7, 6, 5}));
   EXPECT_EQ(notes_, (std::vector<std::string>{
                         "upload into 'test storage': buffer 'test storage', after other stages, before copies",
                         "read-back: buffer 'test storage', after copies, before copies"}));
@@ -237,10 +240,11 @@ TEST_F(FramePassesTest, PartsOfBuffersMustBeWholeWordsInside) {
       EXPECT_EQ(passes.fillPart(buffer, 1, c.offset, c.length), c.accepted);
       EXPECT_EQ(passes.uploadBuffer(buffer, c.offset, bytes.data(), c.length), c.accepted);
     }));
-    const std::string part = "a buffer the graphics write (RenderDevice::createStorageBuffer), and a part of it of whole "
-                             "32-bit words, inside it (" +
-                             std::to_string(c.length) + " bytes from byte " + std::to_string(c.offset) +
-                             ").  This is a fault in the program.";
+    const std::string part =
+        "a buffer the graphics write (RenderDevice::createStorageBuffer), and a part of it of whole "
+        "32-bit words, inside it (" +
+        std::to_string(c.length) + " bytes from byte " + std::to_string(c.offset) +
+        ").  This is a fault in the program.";
     std::vector<std::string> expected;
     if (!c.accepted) {
       expected = {kDoor + "a fill of part of a buffer was refused: " + part,
@@ -255,9 +259,10 @@ TEST_F(FramePassesTest, RefusedRequestsLeaveTheFrameAsItWasAndAreReportedOncePer
   std::shared_ptr<Buffer> vertices = device().createBuffer(word, 4);
   auto odd = storage(6);
   auto picture = target(4, 4, PixelFormat::RGBA8Unorm);
-  const std::string fillRefusal = kDoor +
-                                  "a fill was refused: a buffer the graphics write (RenderDevice::createStorageBuffer), "
-                                  "of a whole number of four bytes.  This is a fault in the program.";
+  const std::string fillRefusal =
+      kDoor +
+      "a fill was refused: a buffer the graphics write (RenderDevice::createStorageBuffer), "
+      "of a whole number of four bytes.  This is a fault in the program.";
   const std::string levelsRefusal = kDoor +
                                     "a target's levels were asked for, and it was made with one level (a target with "
                                     "levels is made with TextureDescription::mipLevels); nothing was made.  This is a "
@@ -330,9 +335,10 @@ TEST_F(FramePassesTest, RenderPassesIntoVolumesAreRefusedNamingThePass) {
     pass.colorAttachments.push_back({made.get(), LoadAction::Clear});
     EXPECT_FALSE(passes.renderPass(pass));
   }));
-  EXPECT_EQ(onlyRefusal(), kDoor +
-                               "the render pass 'into a volume' was refused: a colour target is a volume, which kernels "
-                               "write and no pass draws into.  This is a fault in the program.");
+  EXPECT_EQ(onlyRefusal(),
+            kDoor +
+                "the render pass 'into a volume' was refused: a colour target is a volume, which kernels "
+                "write and no pass draws into.  This is a fault in the program.");
 }
 
 TEST_F(FramePassesTest, WorkRunNowIsDoneWhenTheCallReturns) {

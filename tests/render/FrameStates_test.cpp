@@ -1,12 +1,13 @@
 // A frame whose submission fails puts back the states its declared uses changed: the pictures' layouts and
 // records, and the records of the tracked buffers the device still tracks.
+#include "render/vulkan/FrameStates.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "render/vulkan/Barriers.h"
 #include "render/vulkan/DeviceState.h"
-#include "render/vulkan/FrameStates.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanBuffers.h"
 

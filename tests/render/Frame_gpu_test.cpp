@@ -48,9 +48,7 @@ class FrameTest : public testing::DeviceTest {
     return pass;
   }
 
-  static std::string labelOf(const RenderTarget& picture) {
-    return vulkan::detail::targetPicture(picture)->label;
-  }
+  static std::string labelOf(const RenderTarget& picture) { return vulkan::detail::targetPicture(picture)->label; }
 };
 
 TEST_F(FrameTest, AClearedTargetIsReadBackOnlyOnceTheFrameHasCompleted) {
@@ -75,10 +73,11 @@ TEST_F(FrameTest, AClearedTargetIsReadBackOnlyOnceTheFrameHasCompleted) {
     EXPECT_EQ(back->pixels[i + 3], 255);
   }
   const std::string name = "'" + labelOf(*picture) + "'";
-  EXPECT_EQ(frame->barrierNotes(),
-            (std::vector<std::string>{
-                "pass 'clear': " + name + " UNDEFINED -> ATTACHMENT_OPTIMAL, after nothing, before colour output",
-                "read-back: " + name + " ATTACHMENT_OPTIMAL -> TRANSFER_SRC_OPTIMAL, after colour output, before copies"}));
+  EXPECT_EQ(
+      frame->barrierNotes(),
+      (std::vector<std::string>{
+          "pass 'clear': " + name + " UNDEFINED -> ATTACHMENT_OPTIMAL, after nothing, before colour output",
+          "read-back: " + name + " ATTACHMENT_OPTIMAL -> TRANSFER_SRC_OPTIMAL, after colour output, before copies"}));
   EXPECT_TRUE(refusals().empty());
 }
 
@@ -122,8 +121,7 @@ TEST_F(FrameTest, OnALostDeviceSubmitRefusesAndRunsTheHandlersBeforeItReturns) {
   state().lost = false;
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(frame->wait());
-  EXPECT_EQ(onlyRefusal(),
-            "A frame was refused: the graphics were lost earlier, and the device must be made again.");
+  EXPECT_EQ(onlyRefusal(), "A frame was refused: the graphics were lost earlier, and the device must be made again.");
 }
 
 TEST_F(FrameTest, HandlersRunOnceAndAHandlerAddedDuringCompletionNever) {
@@ -252,8 +250,9 @@ TEST_F(FrameTest, ReadBacksOfLevelsHaveTheLevelsSizeAndALevelPastTheLastIsRefuse
   ASSERT_TRUE(last->ready);
   EXPECT_EQ(last->pixels.size(), 8u);
   EXPECT_FALSE(past->ready);
-  EXPECT_EQ(onlyRefusal(), "A read-back asked for level 7 of '" + labelOf(*mipped) +
-                               "', which has 7 (counted from 0), so nothing was read.  This is a fault in the program.");
+  EXPECT_EQ(onlyRefusal(),
+            "A read-back asked for level 7 of '" + labelOf(*mipped) +
+                "', which has 7 (counted from 0), so nothing was read.  This is a fault in the program.");
 }
 
 TEST_F(FrameTest, AnUploadedPictureIsReadBackAndGivenBackForReading) {
@@ -278,13 +277,12 @@ TEST_F(FrameTest, AnUploadedPictureIsReadBackAndGivenBackForReading) {
 
 TEST_F(FrameTest, ReadBacksThatCannotBeHonouredAreRefusedWhileTheOthersFill) {
   const std::array<std::uint8_t, 4> pixel{9, 9, 9, 9};
-  std::shared_ptr<Texture> once = device().createTexture(describePicture(1, 1, PixelFormat::RGBA8Unorm), pixel.data(), 4);
+  std::shared_ptr<Texture> once =
+      device().createTexture(describePicture(1, 1, PixelFormat::RGBA8Unorm), pixel.data(), 4);
   auto picture = target(4, 4, PixelFormat::RGBA8Unorm);
   ASSERT_TRUE(once);
   std::unique_ptr<Frame> frame = device().newFrame();
-  encode(*frame, [&](FramePasses& passes) {
-    passes.renderPass(clearPass(*picture, "clear", {0, 0, 0, 1})).reset();
-  });
+  encode(*frame, [&](FramePasses& passes) { passes.renderPass(clearPass(*picture, "clear", {0, 0, 0, 1})).reset(); });
   auto refused = frame->readBackLevel(once->readView(), 0);
   auto read = frame->readBackTarget(*picture);
   ASSERT_TRUE(frame->submit());

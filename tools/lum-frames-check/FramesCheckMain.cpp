@@ -15,6 +15,7 @@
 #include "render/PassScope.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/FramePasses.h"
+#include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanDevice.h"
 
 namespace {
@@ -91,6 +92,54 @@ bool printNotes(const std::vector<std::string>& notes, const std::vector<std::st
   return false;
 }
 
+// The first frame: a clear, and a rectangle of it read back.
+bool checkClear(RenderDevice& device, RenderTarget& target, const std::string& name) {
+  std::shared_ptr<PixelsBack> cleared;
+  std::vector<std::string> notes;
+  const bool ran = runFrame(device, notes, [&](FramePasses& passes) {
+    passes.renderPass(passInto(target, "clear", LoadAction::Clear, false)).reset();
+    cleared = passes.readBack(target, PixelRect{8, 8, 16, 16});
+  });
+  const bool pixelGood = printPixel("the cleared target", cleared, {255, 0, 64, 255});
+  const bool notesGood = printNotes(
+      notes,
+      {"pass 'clear': " + name + " UNDEFINED -> ATTACHMENT_OPTIMAL, after nothing, before colour output",
+       "read-back: " + name + " ATTACHMENT_OPTIMAL -> TRANSFER_SRC_OPTIMAL, after colour output, before copies"});
+  return ran && pixelGood && notesGood;
+}
+
+// The second frame: a quarter grey, then a draw that reads it in place and adds to it, and the whole read back.
+bool checkInPlace(RenderDevice& device, RenderTarget& target, const std::string& name) {
+  const std::shared_ptr<Pipeline> grey = device.createPipeline("framesCheckVertex", "framesCheckGreyFragment",
+                                                               PixelFormat::RGBA8Unorm, false, false, false, false, 1);
+  const std::shared_ptr<Pipeline> inPlace = device.createPipeline(
+      "framesCheckVertex", "framesCheckInPlaceFragment", PixelFormat::RGBA8Unorm, false, false, false, false, 1);
+  if (!grey || !inPlace) {
+    std::printf("the pipelines of the in-place draws could not be made\n");
+    return false;
+  }
+  std::shared_ptr<PixelsBack> drawn;
+  std::vector<std::string> notes;
+  const bool ran = runFrame(device, notes, [&](FramePasses& passes) {
+    std::unique_ptr<PassScope> scope = passes.renderPass(passInto(target, "in place", LoadAction::Load, true));
+    scope->setPipeline(grey);
+    scope->drawFullscreenTriangle();
+    scope->setPipeline(inPlace);
+    scope->drawFullscreenTriangle();
+    scope.reset();
+    drawn = passes.readBack(target, PixelRect{});
+  });
+  const bool pixelGood = printPixel("the target drawn in place", drawn, {191, 128, 64, 255});
+  const std::string shaders = "fragment shaders and colour output";
+  const bool notesGood = printNotes(
+      notes,
+      {"pass 'in place': " + name + " TRANSFER_SRC_OPTIMAL -> RENDERING_LOCAL_READ, after copies, before " + shaders,
+       "pass 'in place', before draw 2: " + name + " RENDERING_LOCAL_READ -> RENDERING_LOCAL_READ, by region, " +
+           "after " + shaders + ", before " + shaders,
+       "read-back: " + name + " RENDERING_LOCAL_READ -> TRANSFER_SRC_OPTIMAL, after " + shaders + ", before copies"});
+  return ran && pixelGood && notesGood;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,48 +149,8 @@ int main(int argc, char** argv) {
   const std::shared_ptr<RenderTarget> target =
       device->createRenderTarget(describePicture(kSide, kSide, PixelFormat::RGBA8Unorm));
   if (!target) return 1;
-  const std::string name = "'target 1, 64 by 64 RGBA8Unorm'";
-  bool good = true;
-
-  std::shared_ptr<PixelsBack> cleared;
-  std::vector<std::string> notes;
-  good = runFrame(*device, notes, [&](FramePasses& passes) {
-           passes.renderPass(passInto(*target, "clear", LoadAction::Clear, false)).reset();
-           cleared = passes.readBack(*target, PixelRect{8, 8, 16, 16});
-         }) && good;
-  good = printPixel("the cleared target", cleared, {255, 0, 64, 255}) && good;
-  good = printNotes(notes, {"pass 'clear': " + name + " UNDEFINED -> ATTACHMENT_OPTIMAL, after nothing, before colour output",
-                            "read-back: " + name + " ATTACHMENT_OPTIMAL -> TRANSFER_SRC_OPTIMAL, after colour output, before copies"}) &&
-         good;
-
-  const std::shared_ptr<Pipeline> grey = device->createPipeline("framesCheckVertex", "framesCheckGreyFragment",
-                                                                PixelFormat::RGBA8Unorm, false, false, false, false, 1);
-  const std::shared_ptr<Pipeline> inPlace = device->createPipeline(
-      "framesCheckVertex", "framesCheckInPlaceFragment", PixelFormat::RGBA8Unorm, false, false, false, false, 1);
-  if (!grey || !inPlace) {
-    std::printf("the pipelines of the in-place draws could not be made\n");
-    return 1;
-  }
-  std::shared_ptr<PixelsBack> drawn;
-  good = runFrame(*device, notes, [&](FramePasses& passes) {
-           std::unique_ptr<PassScope> scope = passes.renderPass(passInto(*target, "in place", LoadAction::Load, true));
-           scope->setPipeline(grey);
-           scope->drawFullscreenTriangle();
-           scope->setPipeline(inPlace);
-           scope->drawFullscreenTriangle();
-           scope.reset();
-           drawn = passes.readBack(*target, PixelRect{});
-         }) && good;
-  good = printPixel("the target drawn in place", drawn, {191, 128, 64, 255}) && good;
-  const std::string inPlaceStages = "after fragment shaders and colour output, before fragment shaders and colour output";
-  good = printNotes(notes, {"pass 'in place': " + name +
-                                " TRANSFER_SRC_OPTIMAL -> RENDERING_LOCAL_READ, after copies, before fragment shaders and "
-                                "colour output",
-                            "pass 'in place', before draw 2: " + name +
-                                " RENDERING_LOCAL_READ -> RENDERING_LOCAL_READ, by region, " + inPlaceStages,
-                            "read-back: " + name +
-                                " RENDERING_LOCAL_READ -> TRANSFER_SRC_OPTIMAL, after fragment shaders and colour "
-                                "output, before copies"}) &&
-         good;
-  return good ? 0 : 1;
+  const std::string name = "'" + vulkan::detail::targetPicture(*target)->label + "'";
+  const bool cleared = checkClear(*device, *target, name);
+  const bool drawn = checkInPlace(*device, *target, name);
+  return cleared && drawn ? 0 : 1;
 }

@@ -119,8 +119,8 @@ std::string pictureNote(const std::string& label, const std::string& pictureLabe
 }
 
 std::string bufferNote(const std::string& label, const std::string& bufferLabel, const BarrierDecision& decision) {
-  return label + ": buffer '" + bufferLabel + "', after " + barrierStageNames(decision.sourceStages) +
-         ", before " + barrierStageNames(decision.destinationStages);
+  return label + ": buffer '" + bufferLabel + "', after " + barrierStageNames(decision.sourceStages) + ", before " +
+         barrierStageNames(decision.destinationStages);
 }
 
 VkImageMemoryBarrier2 imageBarrier(const BarrierDecision& decision, VkImage image, std::uint32_t aspect) {

@@ -17,9 +17,7 @@
 
 namespace lum::vulkan {
 
-std::unique_ptr<Frame> newFrame(detail::FrameSupport& support) {
-  return std::make_unique<detail::FrameImpl>(support);
-}
+std::unique_ptr<Frame> newFrame(detail::FrameSupport& support) { return std::make_unique<detail::FrameImpl>(support); }
 
 namespace detail {
 namespace {

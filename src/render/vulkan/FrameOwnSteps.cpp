@@ -62,7 +62,8 @@ void recordPictureRead(FrameImpl& frame, VkCommandBuffer commands, PictureReadSt
     return;
   }
   if (!picture->copyable) {
-    const char* why = picture->isTarget ? "lives only in the graphics' tiles" : "was uploaded with one level, never to be copied";
+    const char* why =
+        picture->isTarget ? "lives only in the graphics' tiles" : "was uploaded with one level, never to be copied";
     context.refuse("A read-back asked for '" + picture->label + "', which " + why +
                    " and cannot be read.  This is a fault in the program.");
     return;

@@ -71,8 +71,7 @@ struct UploadWork {
     region.imageSubresource = {picture->aspect, 0, 0, 1};
     region.imageOffset = {static_cast<std::int32_t>(rect.x), static_cast<std::int32_t>(rect.y), 0};
     region.imageExtent = {rect.width, rect.height, 1};
-    vkCmdCopyBufferToImage(commands, staging.buffer, picture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
+    vkCmdCopyBufferToImage(commands, staging.buffer, picture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     return true;
   }
 };
@@ -279,8 +278,7 @@ bool VulkanFramePasses::upload(RenderTarget& target, const void* pixels, std::ui
   for (std::uint32_t row = 0; row < rect.height; ++row) {
     std::memcpy(bytes->data() + row * packedRow, source + row * rowBytes, packedRow);
   }
-  const bool whole = rect.x == 0 && rect.y == 0 && rect.width == description.width &&
-                     rect.height == description.height;
+  const bool whole = rect.x == 0 && rect.y == 0 && rect.width == description.width && rect.height == description.height;
   addStep(home_.frame, UploadWork{targetOwner(target), picture, std::move(bytes), rect, whole});
   return true;
 }

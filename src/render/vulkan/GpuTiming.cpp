@@ -5,9 +5,7 @@
 
 namespace lum::vulkan::detail {
 
-std::uint64_t TimestampCounter::mask() const {
-  return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-}
+std::uint64_t TimestampCounter::mask() const { return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1; }
 
 double timedFrameSeconds(const TimestampCounter& counter, std::uint64_t start, std::uint64_t end,
                          std::uint64_t& lastFrameEnd) {

@@ -18,25 +18,25 @@ constexpr std::uint32_t kStencil = VK_IMAGE_ASPECT_STENCIL_BIT;
 
 // By PixelFormat number; a depth-and-stencil picture is read through its depth aspect alone.
 constexpr std::array<ReadFormat, 19> kReadFormats{{
-    {8, 1, kColour},    // RGBA16Float
-    {4, 1, kColour},    // BGRA8Unorm
-    {4, 1, kDepth},     // Depth32Float
-    {1, 1, kColour},    // R8Unorm
-    {16, 1, kColour},   // RGBA32Float
-    {1, 1, kStencil},   // Stencil8
-    {2, 1, kColour},    // R16Float
-    {16, 4, kColour},   // ASTC4x4sRGB
-    {16, 4, kColour},   // ASTC4x4HDR
-    {2, 1, kDepth},     // Depth16Unorm
-    {4, 1, kColour},    // R32Float
-    {4, 1, kColour},    // RGBA8sRGB
-    {2, 1, kColour},    // R16Uint
-    {4, 1, kColour},    // RG16Float
-    {4, 1, kColour},    // RGBA8Unorm
-    {4, 1, kDepth},     // Depth32FloatStencil8
-    {4, 1, kColour},    // R32Uint
-    {1, 1, kColour},    // R8Uint
-    {4, 1, kColour},    // RGB10A2Unorm
+    {8, 1, kColour},   // RGBA16Float
+    {4, 1, kColour},   // BGRA8Unorm
+    {4, 1, kDepth},    // Depth32Float
+    {1, 1, kColour},   // R8Unorm
+    {16, 1, kColour},  // RGBA32Float
+    {1, 1, kStencil},  // Stencil8
+    {2, 1, kColour},   // R16Float
+    {16, 4, kColour},  // ASTC4x4sRGB
+    {16, 4, kColour},  // ASTC4x4HDR
+    {2, 1, kDepth},    // Depth16Unorm
+    {4, 1, kColour},   // R32Float
+    {4, 1, kColour},   // RGBA8sRGB
+    {2, 1, kColour},   // R16Uint
+    {4, 1, kColour},   // RG16Float
+    {4, 1, kColour},   // RGBA8Unorm
+    {4, 1, kDepth},    // Depth32FloatStencil8
+    {4, 1, kColour},   // R32Uint
+    {1, 1, kColour},   // R8Uint
+    {4, 1, kColour},   // RGB10A2Unorm
 }};
 
 std::uint32_t levelSide(std::uint32_t side, std::uint32_t level) {
