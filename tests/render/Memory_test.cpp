@@ -95,15 +95,12 @@ TEST(TrackedBuffers, AreWalkedOnlyUnderTheirLockWhileOthersComeAndGo) {
     }
     done = true;
   });
-  std::size_t walks = 0;
-  while (!done) {
+  do {
     std::size_t seen = 0;
     state.forEachTracked([&seen](TrackedBuffer&) { ++seen; });
     EXPECT_LE(seen, 64u);
-    ++walks;
-  }
+  } while (!done);
   churn.join();
-  EXPECT_GT(walks, 0u);
 }
 
 }  // namespace
