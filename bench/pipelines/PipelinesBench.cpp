@@ -1,6 +1,8 @@
 // Times making a set of graphics pipelines on a device with an empty pipeline cache, then on a second device
 // made with the first one's kept cache file, as the next run of the program would; prints a table and the ratio.
 //   lum-bench-pipelines [rounds]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+// Mesa's own shader cache on disk is turned off (unless MESA_SHADER_CACHE_DISABLE is set otherwise), so that
+// "cold" is cold in every round and only the kept pipeline cache can make the second device faster.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,8 +63,19 @@ double makeAll(lum::RenderDevice& device, const std::vector<lum::PipelineRecipe>
 
 int main(int argc, char** argv) {
   setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 0);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const auto list = recipes();
+  // The compiler inside a software device starts once a process; a pipeline outside the list pays for that.
+  {
+    auto first = makeDevice({});
+    if (!first) return 1;
+    lum::PipelineRecipe unrelated;
+    unrelated.name = "testTriangleVertex";
+    unrelated.fragment = "testTwoTargetsFragment";
+    unrelated.settings.colors = {lum::PixelFormat::RGBA8Unorm, lum::PixelFormat::RGBA8Unorm};
+    first->makeAhead(unrelated);
+  }
   std::printf("%zu pipelines a round, %d rounds\n", list.size(), rounds);
   std::printf("%-6s %12s %14s %12s %8s\n", "round", "cold (ms)", "kept (ms)", "cache (KB)", "ratio");
   double coldSum = 0, keptSum = 0;
