@@ -173,7 +173,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL layerMessage(VkDebugUtilsMessageSeverityFlagBitsE
   if (!fromValidation && severity < VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) return VK_FALSE;
   const std::string_view id = data->pMessageIdName ? data->pMessageIdName : "";
   const std::string_view text = data->pMessage ? data->pMessage : "";
-  if (fromValidation && olderLayerFinding(data->messageIdNumber, text)) return VK_FALSE;
+  if (olderLayerFinding(data->messageIdNumber, text)) return VK_FALSE;
   const bool driver = !fromValidation || statusMessage(id);
   MessageKind kind = MessageKind::Note;
   if (severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
