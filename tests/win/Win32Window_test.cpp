@@ -433,7 +433,7 @@ TEST_F(WindowTest, TheWindowDestroyedWithTheDesktopIsLostNotEnded) {
 TEST_F(WindowTest, DestroyIsSafeTwice) {
   std::unique_ptr<Win32Window> window = make();
   window->destroy();
-  EXPECT_FALSE(native->exists());
+  EXPECT_EQ(window->window, nullptr);
   EXPECT_FALSE(system->displayKeptAwake);
   window->destroy();
   EXPECT_EQ(window->pixelSize(), (PixelSize{1280, 720}));
