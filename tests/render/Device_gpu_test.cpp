@@ -2,7 +2,10 @@
 // services every frame draws on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "DeviceFixture.h"
@@ -235,6 +238,27 @@ TEST_F(DeviceServices, TheStandInIsMadeOnceOnFirstNeed) {
   ASSERT_TRUE(device().ensureStandIn());
   EXPECT_EQ(device().standInView(), view);
   EXPECT_EQ(view->layout, std::uint32_t{VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL});
+}
+
+TEST_F(DeviceServices, OneShotWorkFromTwoThreadsRunsOneAfterTheOther) {
+  std::atomic<int> inside{0};
+  std::atomic<int> most{0};
+  const auto work = [&] {
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_TRUE(state().runOnce(
+          [&](VkCommandBuffer) {
+            const int now = ++inside;
+            most = std::max(most.load(), now);
+            std::this_thread::yield();
+            --inside;
+          },
+          "A test's one-shot work"));
+    }
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  EXPECT_EQ(most.load(), 1);
 }
 
 TEST_F(DeviceServices, DepthComparisonAnswersAreAskedOncePerFormat) {

@@ -156,6 +156,17 @@ TEST_F(TexturesTest, ACompressedPictureReadsWholeBlocks) {
   EXPECT_TRUE(texture);
 }
 
+TEST_F(TexturesTest, APictureWiderThanTheGraphicsReadIsRefusedForReading) {
+  const std::uint32_t width = state().facts.maxImageSide + 1;
+  const std::vector<std::uint8_t> row(std::size_t{width} * 4);
+  EXPECT_EQ(device().createTexture(describePicture(width, 1, PixelFormat::RGBA8Unorm), row.data(), row.size()),
+            nullptr);
+  const std::string sentence = onlyRefusal();
+  EXPECT_NE(sentence.find(" cannot make a picture 1, " + std::to_string(width) + " by 1 RGBA8Unorm for reading (at most "),
+            std::string::npos)
+      << sentence;
+}
+
 TEST_F(TexturesTest, NothingToUploadOrALostDeviceIsEmptyWithoutAWord) {
   const std::uint32_t texel = 0;
   const TextureDescription description = describePicture(1, 1, PixelFormat::RGBA8Unorm);
