@@ -4,6 +4,7 @@
 
 #include "DeviceFixture.h"
 #include "render/FramePasses.h"
+#include "render/PassScope.h"
 #include "render/vulkan/PipelineMaking.h"
 
 namespace lum {
