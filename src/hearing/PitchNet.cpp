@@ -1,12 +1,12 @@
 #include "hearing/PitchNet.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "hearing/VectorMath.h"
 
 namespace lum {
 
@@ -20,6 +20,9 @@ constexpr double binsPerOctave = 17.14975867571435;
 constexpr double sampleRate = 16000;
 constexpr std::array<int, 3> windowLengths = {1024, 2048, 512};
 constexpr int voicingInputs = 5;
+// Frames computed together in registers: five vectors of eight.
+constexpr int chunkVectors = 5;
+constexpr int chunkFrames = 8 * chunkVectors;
 
 struct LayerShape {
   int in, out, kernelHeight, kernelWidth, dilation, padTop, padBottom;
@@ -152,30 +155,59 @@ int PitchNet::convolve(const PitchLayer& layer, const std::vector<float>& input,
                        std::vector<float>& output) {
   const int frames = frames_;
   const int height = inputHeight + layer.padTop + layer.padBottom - layer.dilation * (layer.kernelHeight - 1);
-  const std::size_t columns = std::size_t(height) * std::size_t(frames);
-  const std::size_t rows = std::size_t(layer.inChannels * layer.kernelHeight * layer.kernelWidth);
-  unfolded_.assign(rows * columns, 0.0f);
+  const int chunks = (frames + chunkFrames - 1) / chunkFrames;
+  const std::size_t width = std::size_t(chunks * chunkFrames + 8);
+
+  // The input rows with zero margins along time: the unfolded matrix's row for input channel c, kernel row j
+  // and kernel column k, at output row y, is input row y + j·dilation − padTop of channel c shifted by
+  // k − (kernelWidth − 1) / 2 frames, so it is read in place from these rows instead of being copied out.
+  padded_.assign(std::size_t(layer.inChannels * inputHeight) * width, 0.0f);
+  for (std::size_t row = 0; row < std::size_t(layer.inChannels * inputHeight); ++row)
+    std::copy_n(input.data() + row * std::size_t(frames), frames, padded_.data() + row * width + 1);
+
+  output.resize(std::size_t(layer.outChannels * height * frames));
   const int centre = (layer.kernelWidth - 1) / 2;
-  std::size_t row = 0;
-  for (int c = 0; c < layer.inChannels; ++c) {
-    for (int j = 0; j < layer.kernelHeight; ++j) {
-      for (int k = 0; k < layer.kernelWidth; ++k, ++row) {
-        const int shift = k - centre;
-        const int firstFrame = std::max(0, -shift), endFrame = std::min(frames, frames - shift);
-        for (int y = 0; y < height; ++y) {
-          const int source = y + j * layer.dilation - layer.padTop;
-          if (source < 0 || source >= inputHeight || firstFrame >= endFrame) continue;
-          const float* from = input.data() + (std::size_t(c) * inputHeight + std::size_t(source)) * frames;
-          float* to = unfolded_.data() + row * columns + std::size_t(y) * frames;
-          std::copy(from + firstFrame + shift, from + endFrame + shift, to + firstFrame);
+  const std::size_t kernelSize = std::size_t(layer.kernelHeight * layer.kernelWidth);
+  const std::size_t perOutput = std::size_t(layer.inChannels) * kernelSize;
+  for (int y = 0; y < height; ++y) {
+    for (int o = 0; o < layer.outChannels; o += 2) {
+      const int pair = std::min(2, layer.outChannels - o);
+      for (int chunk = 0; chunk < chunks; ++chunk) {
+        __m256 sums[2][chunkVectors];
+#pragma GCC unroll 5
+        for (int v = 0; v < chunkVectors; ++v) sums[0][v] = sums[1][v] = _mm256_setzero_ps();
+        const float* weights0 = layer.weights + std::size_t(o) * perOutput;
+        const float* weights1 = pair == 2 ? weights0 + perOutput : weights0;
+        for (int c = 0; c < layer.inChannels; ++c) {
+          for (int j = 0; j < layer.kernelHeight; ++j) {
+            const int source = y + j * layer.dilation - layer.padTop;
+            if (source < 0 || source >= inputHeight) continue;  // a zero row adds nothing
+            const float* row = padded_.data() + std::size_t(c * inputHeight + source) * width +
+                               std::size_t(chunk * chunkFrames + 1 - centre);
+            const std::size_t at = std::size_t(c) * kernelSize + std::size_t(j * layer.kernelWidth);
+            for (int k = 0; k < layer.kernelWidth; ++k) {
+              const __m256 w0 = _mm256_set1_ps(weights0[at + std::size_t(k)]);
+              const __m256 w1 = _mm256_set1_ps(weights1[at + std::size_t(k)]);
+#pragma GCC unroll 5
+              for (int v = 0; v < chunkVectors; ++v) {
+                const __m256 x = _mm256_loadu_ps(row + k + 8 * v);
+                sums[0][v] = _mm256_fmadd_ps(w0, x, sums[0][v]);
+                sums[1][v] = _mm256_fmadd_ps(w1, x, sums[1][v]);
+              }
+            }
+          }
+        }
+        alignas(32) float chunkSums[chunkFrames];
+        const int count = std::min(chunkFrames, frames - chunk * chunkFrames);
+        for (int p = 0; p < pair; ++p) {
+          for (int v = 0; v < chunkVectors; ++v) _mm256_store_ps(chunkSums + 8 * v, sums[p][v]);
+          float* out = output.data() + (std::size_t((o + p) * height + y) * std::size_t(frames)) +
+                       std::size_t(chunk * chunkFrames);
+          for (int t = 0; t < count; ++t) out[t] = layer.bias[o + p] + chunkSums[t];
         }
       }
     }
   }
-  output.resize(std::size_t(layer.outChannels) * columns);
-  for (int o = 0; o < layer.outChannels; ++o)
-    std::fill_n(output.data() + std::size_t(o) * columns, columns, layer.bias[o]);
-  sgemm(std::size_t(layer.outChannels), columns, rows, 1.0f, layer.weights, unfolded_.data(), 1.0f, output.data());
   return height;
 }
 

@@ -49,7 +49,9 @@ class PitchNet {
   // The features [3][128][T] of the samples, T = max(1, samples / 256).
   const std::vector<float>& features(std::span<const float> samples);
 
-  // One layer over input [in][inputHeight][T] into output [out][H'][T]; answers H'.
+  // One layer over input [in][inputHeight][T] into output [out][H'][T]; answers H'. Each output is the bias plus
+  // the weights times the unfolded input, summed over input channel, kernel row and kernel column in order with
+  // fused multiply-adds.
   int convolve(const PitchLayer& layer, const std::vector<float>& input, int inputHeight, std::vector<float>& output);
 
   const std::array<float, pitchBins>& binHz() const { return binHz_; }
@@ -72,7 +74,7 @@ class PitchNet {
   int frames_ = 0;
 
   // Working buffers, sized by the first analysis and reused.
-  std::vector<float> features_, unfolded_, first_, second_, third_, pitchLogits_, voicingLogits_;
+  std::vector<float> features_, padded_, first_, second_, third_, pitchLogits_, voicingLogits_;
   std::vector<float> real_, imag_, magnitudes_;
 };
 

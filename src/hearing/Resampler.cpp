@@ -1,11 +1,45 @@
 #include "hearing/Resampler.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 namespace lum {
+namespace {
+
+constexpr std::int64_t mostPhases = 4096;
+
+double laneSum(__m256d v) {
+  const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
+}
+
+// Σ w·x and Σ w over `count` taps, in double precision four lanes at a time.
+std::pair<double, double> weightedTaps(const double* w, const float* x, std::size_t count) {
+  __m256d weighted0 = _mm256_setzero_pd(), weighted1 = _mm256_setzero_pd();
+  __m256d total0 = _mm256_setzero_pd(), total1 = _mm256_setzero_pd();
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256d w0 = _mm256_loadu_pd(w + i), w1 = _mm256_loadu_pd(w + i + 4);
+    weighted0 = _mm256_fmadd_pd(w0, _mm256_cvtps_pd(_mm_loadu_ps(x + i)), weighted0);
+    weighted1 = _mm256_fmadd_pd(w1, _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4)), weighted1);
+    total0 = _mm256_add_pd(total0, w0);
+    total1 = _mm256_add_pd(total1, w1);
+  }
+  double weighted = laneSum(_mm256_add_pd(weighted0, weighted1));
+  double total = laneSum(_mm256_add_pd(total0, total1));
+  for (; i < count; ++i) {
+    weighted = std::fma(w[i], double(x[i]), weighted);
+    total += w[i];
+  }
+  return {weighted, total};
+}
+
+}  // namespace
 
 void StreamResampler::setUp(double inRate, double outRate) {
   active_ = true;
@@ -16,44 +50,77 @@ void StreamResampler::setUp(double inRate, double outRate) {
   input_.assign(32, 0.0f);
   inputStart_ = -32;
   produced_ = 0;
+  phases_ = 0;
+  phaseTable_.clear();
+  if (inRate == std::round(inRate) && outRate == std::round(outRate) && inRate < 1e9) {
+    const std::int64_t divisor = std::gcd(std::int64_t(inRate), std::int64_t(outRate));
+    if (std::int64_t(outRate) / divisor <= mostPhases) {
+      phases_ = std::int64_t(outRate) / divisor;
+      phaseStep_ = std::int64_t(inRate) / divisor;
+      phaseTable_.resize(std::size_t(phases_ * 64));
+      for (std::int64_t p = 0; p < phases_; ++p)
+        for (int t = 0; t < 64; ++t)
+          phaseTable_[std::size_t(p * 64 + t)] = kernel(double(t - 31) - double(p) / double(phases_));
+    }
+  }
+}
+
+std::int64_t StreamResampler::wholePosition(std::int64_t output) const {
+  // With a phase table the position is exact: output × phaseStep / phases in whole numbers.
+  return phases_ > 0 ? output * phaseStep_ / phases_ : std::int64_t(std::floor(double(output) * stride_));
+}
+
+double StreamResampler::kernel(double x) const {
+  if (std::abs(x) >= 32) return 0;
+  const double a = x / 32;
+  const double window = 0.42 + 0.5 * std::cos(std::numbers::pi * a) + 0.08 * std::cos(2 * std::numbers::pi * a);
+  const double y = 2 * std::numbers::pi * cutoff_ * x;
+  return window * 2 * cutoff_ * (std::abs(y) < 1e-12 ? 1.0 : std::sin(y) / y);
+}
+
+// The kernel summed over 64 taps whose offsets start at x0 and grow by one: the window's and the sinc's angles
+// advance by fixed steps, so rotations replace two trigonometric calls per tap.
+float StreamResampler::slidingSum(const float* taps, double x0) const {
+  const double pi = std::numbers::pi;
+  const double windowStepCos = std::cos(pi / 32), windowStepSin = std::sin(pi / 32);
+  const double sincStep = 2 * pi * cutoff_;
+  const double sincStepCos = std::cos(sincStep), sincStepSin = std::sin(sincStep);
+  double windowCos = std::cos(pi * x0 / 32), windowSin = std::sin(pi * x0 / 32);
+  double sincCos = std::cos(sincStep * x0), sincSin = std::sin(sincStep * x0);
+  double sum = 0;
+  for (int t = 0; t < 64; ++t) {
+    const double x = x0 + t;
+    if (std::abs(x) < 32) {
+      const double window = 0.42 + 0.5 * windowCos + 0.08 * (2 * windowCos * windowCos - 1);
+      const double y = sincStep * x;
+      const double sinc = std::abs(y) < 1e-12 ? 1.0 : sincSin / y;
+      sum += double(taps[t]) * window * 2 * cutoff_ * sinc;
+    }
+    const double nextWindowCos = windowCos * windowStepCos - windowSin * windowStepSin;
+    windowSin = windowSin * windowStepCos + windowCos * windowStepSin;
+    windowCos = nextWindowCos;
+    const double nextSincCos = sincCos * sincStepCos - sincSin * sincStepSin;
+    sincSin = sincSin * sincStepCos + sincCos * sincStepSin;
+    sincCos = nextSincCos;
+  }
+  return float(sum);
 }
 
 void StreamResampler::process(std::span<const float> samples, std::vector<float>& out) {
   input_.insert(input_.end(), samples.begin(), samples.end());
-  const double pi = std::numbers::pi;
-  // Successive taps lie one input sample apart, so the window's and the sinc's angles advance by fixed steps:
-  // rotations replace two trigonometric calls per tap.
-  const double windowStepCos = std::cos(pi / 32), windowStepSin = std::sin(pi / 32);
-  const double sincStep = 2 * pi * cutoff_;
-  const double sincStepCos = std::cos(sincStep), sincStepSin = std::sin(sincStep);
   const std::int64_t inputEnd = inputStart_ + std::int64_t(input_.size());
-  while (std::int64_t(std::floor(double(produced_) * stride_)) + 32 < inputEnd) {
-    const double b = double(produced_) * stride_;
-    const std::int64_t base = std::int64_t(std::floor(b));
-    const double x0 = double(base - 31) - b;
-    double windowCos = std::cos(pi * x0 / 32), windowSin = std::sin(pi * x0 / 32);
-    double sincCos = std::cos(sincStep * x0), sincSin = std::sin(sincStep * x0);
-    double sum = 0;
-    const float* tap = input_.data() + (base - 31 - inputStart_);
-    for (int t = 0; t < 64; ++t) {
-      const double x = x0 + t;
-      if (std::abs(x) < 32) {
-        const double window = 0.42 + 0.5 * windowCos + 0.08 * (2 * windowCos * windowCos - 1);
-        const double y = sincStep * x;
-        const double sinc = std::abs(y) < 1e-12 ? 1.0 : sincSin / y;
-        sum += double(tap[t]) * window * 2 * cutoff_ * sinc;
-      }
-      const double nextWindowCos = windowCos * windowStepCos - windowSin * windowStepSin;
-      windowSin = windowSin * windowStepCos + windowCos * windowStepSin;
-      windowCos = nextWindowCos;
-      const double nextSincCos = sincCos * sincStepCos - sincSin * sincStepSin;
-      sincSin = sincSin * sincStepCos + sincCos * sincStepSin;
-      sincCos = nextSincCos;
+  while (wholePosition(produced_) + 32 < inputEnd) {
+    const std::int64_t base = wholePosition(produced_);
+    const float* taps = input_.data() + (base - 31 - inputStart_);
+    if (phases_ > 0) {
+      const std::int64_t phase = produced_ % phases_ * phaseStep_ % phases_;
+      out.push_back(float(weightedTaps(phaseTable_.data() + phase * 64, taps, 64).first));
+    } else {
+      out.push_back(slidingSum(taps, double(base - 31) - double(produced_) * stride_));
     }
-    out.push_back(float(sum));
     ++produced_;
   }
-  const std::int64_t keepFrom = std::int64_t(std::floor(double(produced_) * stride_)) - 32;
+  const std::int64_t keepFrom = wholePosition(produced_) - 32;
   const std::int64_t drop = std::clamp<std::int64_t>(keepFrom - inputStart_, 0, std::int64_t(input_.size()));
   input_.erase(input_.begin(), input_.begin() + drop);
   inputStart_ += drop;
@@ -105,12 +172,9 @@ std::vector<float> resampleByTable(std::span<const float> samples, std::int64_t 
     const std::int64_t position = std::int64_t(m) * step;
     const std::int64_t base = position / phases;
     const double* weights = table.data() + (position % phases) * width;
-    double weighted = 0, total = 0;
-    for (std::int64_t d = -std::min(taps, base); d <= std::min(taps, count - 1 - base); ++d) {
-      const double w = weights[d + taps];
-      weighted += w * samples[std::size_t(base + d)];
-      total += w;
-    }
+    const std::int64_t first = -std::min(taps, base), last = std::min(taps, count - 1 - base);
+    const auto [weighted, total] =
+        weightedTaps(weights + first + taps, samples.data() + base + first, std::size_t(last - first + 1));
     out[m] = normalised(weighted, total);
   }
   return out;

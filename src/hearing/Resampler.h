@@ -22,6 +22,11 @@ class StreamResampler {
   void process(std::span<const float> samples, std::vector<float>& out);
 
  private:
+  // The input sample at or before output sample `output`'s position.
+  std::int64_t wholePosition(std::int64_t output) const;
+  double kernel(double x) const;
+  float slidingSum(const float* taps, double x0) const;
+
   bool active_ = false;
   double inRate_ = 0;
   double outRate_ = 0;
@@ -30,6 +35,11 @@ class StreamResampler {
   std::vector<float> input_;
   std::int64_t inputStart_ = 0;
   std::int64_t produced_ = 0;
+  // For whole-number rates the fraction of each output's position repeats with a period of `phases` outputs;
+  // the kernel's 64 taps for each are then kept in `phaseTable` (phases × 64) instead of being computed.
+  std::int64_t phases_ = 0;
+  std::int64_t phaseStep_ = 0;
+  std::vector<double> phaseTable_;
 };
 
 // The modified Bessel function of the first kind and order 0, from the first 30 terms of its power series.

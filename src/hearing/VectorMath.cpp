@@ -2,7 +2,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace lum {
@@ -34,21 +33,3 @@ void addScaled(float* y, float a, const float* x, std::size_t count) {
 
 }  // namespace lum
 
-namespace lum {
-
-void sgemm(std::size_t rows, std::size_t columns, std::size_t inner, float alpha, const float* a, const float* b,
-           float beta, float* c) {
-  constexpr std::size_t block = 64;
-  alignas(32) float sums[block];
-  for (std::size_t first = 0; first < columns; first += block) {
-    const std::size_t width = std::min(block, columns - first);
-    for (std::size_t i = 0; i < rows; ++i) {
-      std::fill(sums, sums + width, 0.0f);
-      for (std::size_t k = 0; k < inner; ++k) addScaled(sums, a[i * inner + k], b + k * columns + first, width);
-      float* out = c + i * columns + first;
-      for (std::size_t j = 0; j < width; ++j) out[j] = beta == 0 ? alpha * sums[j] : std::fma(beta, out[j], alpha * sums[j]);
-    }
-  }
-}
-
-}  // namespace lum

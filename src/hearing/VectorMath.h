@@ -11,13 +11,3 @@ float dotProduct(const float* a, const float* b, std::size_t count);
 void addScaled(float* y, float a, const float* x, std::size_t count);
 
 }  // namespace lum
-
-namespace lum {
-
-// C ← α·A·B + β·C over row-major matrices without transposes: A is rows × inner, B is inner × columns, C is
-// rows × columns. β = 0 writes C without reading it. Each row of C is summed over the inner index in order,
-// with fused multiply-adds, a block of columns at a time.
-void sgemm(std::size_t rows, std::size_t columns, std::size_t inner, float alpha, const float* a, const float* b,
-           float beta, float* c);
-
-}  // namespace lum
