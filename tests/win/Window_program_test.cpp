@@ -1,11 +1,9 @@
 // The main window for real: a GTK window on the X display the tests run under (Xvfb, no window manager),
-// checked through the window's own answers, the X server's view of it (xwininfo) and a Vulkan surface made on
-// it. Skipped without a display.
+// checked through the window's own answers and the X server's view of it (xwininfo). Skipped without a
+// display.
 #include <gtest/gtest.h>
-#include <vulkan/vulkan.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "os/VirtualKeys.h"
+#include "win/X11Poke.h"
 #include "win/Win32Window.h"
 
 namespace lum::os {
@@ -23,36 +22,6 @@ void PrintTo(const ScreenRect& r, std::ostream* out) {
 
 namespace lum::win {
 namespace {
-
-std::string commandOutput(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
-
-// The X server's line for the window with that title: id, title, class and geometry.
-std::string serverLine(const std::string& title) {
-  const std::string tree = commandOutput("xwininfo -root -tree 2>/dev/null");
-  const std::size_t at = tree.find("\"" + title + "\": (");
-  if (at == std::string::npos) return {};
-  const std::size_t start = tree.rfind('\n', at) + 1;
-  return tree.substr(start, tree.find('\n', at) - start);
-}
-
-std::string serverWindowId(const std::string& title) {
-  const std::string line = serverLine(title);
-  const std::size_t at = line.find("0x");
-  return at == std::string::npos ? std::string() : line.substr(at, line.find(' ', at) - at);
-}
-
-// Runs the helper that acts on X windows as a user or window manager would (x11_poke.py).
-bool poke(const std::string& arguments) {
-  return std::system(("python3 " LUM_POKE_SCRIPT " " + arguments).c_str()) == 0;
-}
 
 class RealWindow : public ::testing::Test {
  protected:
@@ -70,9 +39,9 @@ class RealWindow : public ::testing::Test {
     return window;
   }
 
-  // Pumps until `done` holds, at most a few seconds, gathering what the pumps reported.
-  bool pumpUntil(Win32Window& window, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Pumps until `done` holds, at most `seconds`, gathering what the pumps reported.
+  bool pumpUntil(Win32Window& window, const std::function<bool()>& done, int seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
       WindowEvents events = window.pump();
       seen.quit |= events.quit;
@@ -215,40 +184,6 @@ TEST_F(RealWindow, WaitingEndsWhenInputArrives) {
   waitForInput(60000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(pumpUntil(*window, [&] { return window->clientWidth == 800; }));
-}
-
-TEST_F(RealWindow, TheVulkanSurfaceIsTheWindowsPicture) {
-  std::unique_ptr<Win32Window> window = open();
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
-  const std::vector<std::string> extensions = window->instanceExtensions();
-  std::vector<const char*> names;
-  for (const std::string& e : extensions) names.push_back(e.c_str());
-  VkApplicationInfo app{};
-  app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
-  app.apiVersion = VK_API_VERSION_1_3;
-  VkInstanceCreateInfo info{};
-  info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
-  info.pApplicationInfo = &app;
-  info.enabledExtensionCount = static_cast<std::uint32_t>(names.size());
-  info.ppEnabledExtensionNames = names.data();
-  VkInstance instance = VK_NULL_HANDLE;
-  if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) GTEST_SKIP() << "no Vulkan with X11 surfaces";
-  std::string why;
-  VkSurfaceKHR surface = window->makeSurface(instance, why);
-  ASSERT_NE(surface, VK_NULL_HANDLE) << why;
-  std::uint32_t count = 0;
-  vkEnumeratePhysicalDevices(instance, &count, nullptr);
-  std::vector<VkPhysicalDevice> devices(count);
-  vkEnumeratePhysicalDevices(instance, &count, devices.data());
-  if (!devices.empty()) {
-    VkSurfaceCapabilitiesKHR capabilities{};
-    ASSERT_EQ(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(devices[0], surface, &capabilities), VK_SUCCESS);
-    EXPECT_EQ(capabilities.currentExtent.width, window->pixelSize().width);
-    EXPECT_EQ(capabilities.currentExtent.height, window->pixelSize().height);
-  }
-  vkDestroySurfaceKHR(instance, surface, nullptr);
-  vkDestroyInstance(instance, nullptr);
 }
 
 }  // namespace

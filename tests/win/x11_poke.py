@@ -4,6 +4,7 @@
   x11_poke.py close <window id>        sends the window manager's close request (WM_DELETE_WINDOW)
   x11_poke.py key <window id> <keysym> <hold ms>
                                        gives the window the keyboard and presses a key, holding it that long
+  x11_poke.py pixel <x> <y>            prints the screen's red, green and blue there (0 to 255)
 """
 import ctypes
 import sys
@@ -61,6 +62,25 @@ def key(display, window, name, hold_ms):
     xtest.XTestFakeKeyEvent(display, code, 0, 0)
 
 
+def pixel(display, x, y):
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+    all_planes = 0xFFFFFFFF
+    z_pixmap = 2
+    image = x11.XGetImage(display, x11.XDefaultRootWindow(display), x, y, 1, 1, all_planes, z_pixmap)
+    if not image:
+        sys.exit("no image")
+    value = x11.XGetPixel(image, 0, 0)
+    x11.XDestroyImage(image)
+    print((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+
+
 def main():
     display = x11.XOpenDisplay(None)
     if not display:
@@ -69,6 +89,8 @@ def main():
         close(display, int(sys.argv[2], 0))
     elif sys.argv[1] == "key":
         key(display, int(sys.argv[2], 0), sys.argv[3], int(sys.argv[4]))
+    elif sys.argv[1] == "pixel":
+        pixel(display, int(sys.argv[2]), int(sys.argv[3]))
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
 

@@ -1,0 +1,44 @@
+#pragma once
+// Looking at and acting on X windows from the window tests, through the X tools and x11_poke.py.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace lum::win {
+
+inline std::string commandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
+}
+
+// The X server's line for the window with that title: id, title, class and geometry.
+inline std::string serverLine(const std::string& title) {
+  const std::string tree = commandOutput("xwininfo -root -tree 2>/dev/null");
+  const std::size_t at = tree.find("\"" + title + "\": (");
+  if (at == std::string::npos) return {};
+  const std::size_t start = tree.rfind('\n', at) + 1;
+  return tree.substr(start, tree.find('\n', at) - start);
+}
+
+inline std::string serverWindowId(const std::string& title) {
+  const std::string line = serverLine(title);
+  const std::size_t at = line.find("0x");
+  return at == std::string::npos ? std::string() : line.substr(at, line.find(' ', at) - at);
+}
+
+// Runs the helper that acts on X windows as a user or window manager would (x11_poke.py).
+inline bool poke(const std::string& arguments) {
+  return std::system(("python3 " LUM_POKE_SCRIPT " " + arguments).c_str()) == 0;
+}
+
+// The screen's colour at a point, as "red green blue" from 0 to 255.
+inline std::string screenPixel(int x, int y) {
+  return commandOutput("python3 " LUM_POKE_SCRIPT " pixel " + std::to_string(x) + " " + std::to_string(y));
+}
+
+}  // namespace lum::win
