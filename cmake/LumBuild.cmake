@@ -63,9 +63,15 @@ function(lum_tests folder)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} lum_testing GTest::gtest GTest::gtest_main Threads::Threads)
     lum_target_defaults(${target})
+    # Whole-program tests share one display: their windows must not cover each other's.
+    set(serial FALSE)
+    if(label STREQUAL "program")
+      set(serial TRUE)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label}
+                 RUN_SERIAL ${serial}
                  ENVIRONMENT "LUM_BUILD_DIR=${CMAKE_BINARY_DIR};LUM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
