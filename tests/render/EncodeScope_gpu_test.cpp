@@ -99,6 +99,43 @@ TEST_F(EncodeScopeTest, ATargetDrawnInOnePassIsSampledInTheNext) {
   EXPECT_NE(std::find(notes.begin(), notes.end(), sampled), notes.end());
 }
 
+TEST_F(EncodeScopeTest, WireframeLastsUntilTheNextPipelineIsSet) {
+  if (!state().facts.fillModeNonSolid) GTEST_SKIP() << "these graphics draw no wireframe";
+  auto picture = target(64, 64, PixelFormat::RGBA8Unorm);
+  auto paint = pipeline("scopesUniformColourFragment", PixelFormat::RGBA8Unorm, "scopesCornerVertex");
+  const auto drawn = [&](bool pipelineAgain) {
+    std::shared_ptr<PixelsBack> back;
+    runFrame([&](FramePasses& passes) {
+      drawPass(passes, *picture, {0, 0, 0, 1}, [&](PassScope& scope) {
+        scope.setPipeline(paint);
+        scope.setUniforms(kRed, sizeof kRed);
+        scope.setFillMode(EncodeScope::FillMode::Lines);
+        if (pipelineAgain) scope.setPipeline(paint);
+        scope.drawTriangles(3, 0);
+      });
+      back = passes.readBack(*picture, {});
+    });
+    EXPECT_TRUE(back && back->ready);
+    return back;
+  };
+  const auto paintedPixels = [](const PixelsBack& back) {
+    int painted = 0;
+    for (std::uint32_t y = 0; y < 64; ++y) {
+      for (std::uint32_t x = 0; x < 64; ++x) painted += pixelAt(back, x, y)[0] == 255 ? 1 : 0;
+    }
+    return painted;
+  };
+  // The triangle's edges alone, then the whole top-left half (2,080 pixels with its diagonal).
+  const auto edges = drawn(false);
+  EXPECT_EQ(pixelAt(*edges, 10, 10)[0], 0);
+  EXPECT_GT(paintedPixels(*edges), 0);
+  EXPECT_LT(paintedPixels(*edges), 256);
+  const auto filled = drawn(true);
+  EXPECT_EQ(pixelAt(*filled, 10, 10)[0], 255);
+  EXPECT_GT(paintedPixels(*filled), 2000);
+  EXPECT_TRUE(refusals().empty()) << refusals().front();
+}
+
 // Each row is made twice in each of two passes of one frame: a refusal is said once a pass.
 TEST_F(EncodeScopeTest, RefusalsAreSaidOncePerPassAndOnlyTheRefusedCallIsSkipped) {
   auto picture = target(100, 100, PixelFormat::RGBA8Unorm);

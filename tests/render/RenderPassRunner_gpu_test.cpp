@@ -275,6 +275,68 @@ TEST_F(RenderPassRunnerTest, ANamelessPassIsNotedAsUnnamed) {
                           "' UNDEFINED -> ATTACHMENT_OPTIMAL, after nothing, before colour output");
 }
 
+TEST_F(RenderPassRunnerTest, AManySampleTargetResolvesIntoOneOfOneSample) {
+  auto many = target(16, 16, PixelFormat::RGBA8Unorm, [](TextureDescription& d) { d.samples = 4; });
+  auto resolved = target(16, 16, PixelFormat::RGBA8Unorm);
+  auto paint = device().createPipeline("scopesFullscreenVertex", "scopesUniformColourFragment",
+                                       PixelFormat::RGBA8Unorm, false, false, false, false, 4);
+  ASSERT_TRUE(paint);
+  const float teal[4] = {0.0f, 0.5f, 0.5f, 1.0f};
+  std::shared_ptr<PixelsBack> back;
+  runFrame([&](FramePasses& passes) {
+    PassDescription description;
+    description.label = "resolve";
+    description.colorAttachments = {cleared(*many, {1, 0, 0, 1})};
+    description.colorAttachments[0].resolveTarget = resolved.get();
+    description.colorAttachments[0].store = StoreAction::DontCare;
+    {
+      auto scope = passes.renderPass(description);
+      scope->setPipeline(paint);
+      scope->setUniforms(teal, sizeof teal);
+      scope->drawFullscreenTriangle();
+    }
+    back = passes.readBack(*resolved, {7, 7, 1, 1});
+  });
+  EXPECT_TRUE(refusals().empty()) << refusals().front();
+  ASSERT_TRUE(back && back->ready);
+  EXPECT_EQ(pixelAt(*back, 0, 0), (std::array<int, 4>{0, 128, 128, 255}));
+}
+
+// Depth and stencil pictures as a pass may name them, each drawn for real with its clears.
+TEST_F(RenderPassRunnerTest, DepthAndStencilTargetsAreDrawnAsTheyAreNamed) {
+  auto picture = target(16, 16, PixelFormat::RGBA8Unorm);
+  auto depth = target(16, 16, PixelFormat::Depth32Float);
+  auto stencil = target(16, 16, PixelFormat::Stencil8);
+  auto both = target(16, 16, PixelFormat::Depth32FloatStencil8);
+  struct Case {
+    const char* name;
+    RenderTarget* depth;
+    RenderTarget* stencil;
+    std::size_t uses;
+  };
+  const std::vector<Case> cases{
+      {"a depth target", depth.get(), nullptr, 2},
+      {"a stencil target alone", nullptr, stencil.get(), 2},
+      {"depth and stencil in one picture, named as both", both.get(), both.get(), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> notes = runFrame([&](FramePasses& passes) {
+      PassDescription description;
+      description.label = "depth";
+      description.colorAttachments = {cleared(*picture, {0, 0, 0, 1})};
+      description.depth = {c.depth, LoadAction::Clear, StoreAction::Store, 0.25};
+      description.stencil = {c.stencil, LoadAction::Clear, StoreAction::Store, 7};
+      auto scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+    });
+    EXPECT_TRUE(refusals().empty()) << refusals().front();
+    std::size_t passUses = 0;
+    for (const std::string& note : notes) passUses += note.rfind("pass 'depth'", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(passUses, c.uses);
+  }
+}
+
 // Draws of a pass whose target is read in place: which draws get a barrier before them, and what they draw.
 TEST_F(RenderPassRunnerTest, DrawsThatReadTheirTargetInPlaceAreOrderedByRegion) {
   if (!state().facts.localRead) GTEST_SKIP() << "these graphics do not read targets in place";
