@@ -13,6 +13,10 @@
 #include "app/Settings.h"
 #include "app/StartChecks.h"
 #include "app/WriteBehind.h"
+#include "hearing/AnalysisPump.h"
+#include "hearing/Listener.h"
+#include "hearing/SoundCapture.h"
+#include "hearing/SoundRings.h"
 
 namespace lum::win {
 
@@ -33,6 +37,7 @@ class Shell {
   Settings readSettingsFile() const;
   void startWriter(Settings settings);
   void findVolumeFilms();
+  void startHearing();
   void makeCachesFolder();
   void startPace();
 
@@ -44,6 +49,8 @@ class Shell {
   void rest(int milliseconds);
 
   void shutDown();
+  void stopHearing();
+  void releaseHearing();
 
   MachineProbe probe_;
   MachineVerdict verdict_;
@@ -52,6 +59,10 @@ class Shell {
   std::unique_ptr<WriteBehind> writer_;
   std::unique_ptr<SettingsKeeper> settings_;
   std::vector<std::string> volumeFilms_;
+  std::unique_ptr<SoundRings> soundRings_;
+  std::shared_ptr<Listener> listener_;
+  std::unique_ptr<SoundCapture> capture_;
+  std::unique_ptr<AnalysisPump> analysis_;
   std::string resourcesFolder_;
   std::string cachesFolder_;
   std::string beatWeightsPath_;

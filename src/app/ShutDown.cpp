@@ -10,10 +10,29 @@ void Shell::shutDown() {
   // Leaving the live wallpaper, stopping the warm-up thread and queueing the pipeline cache and pipelines list
   // jobs come first here once they are in the program.
   settings_->saveAtWindowsEnd();
-  // The analysis and capture threads stop here; then a running opening is joined, the frames in flight are
-  // finished, and the place, the presenter, the device and the window are destroyed.
+  stopHearing();
+  // A running opening is joined here; then the frames in flight are finished, and the place, the presenter,
+  // the device and the window are destroyed.
+  releaseHearing();
   writer_.reset();
   settings_.reset();
+}
+
+}  // namespace lum::win
+
+namespace lum::win {
+
+void Shell::stopHearing() {
+  // The analysis thread first: it waits on the rings the capture fills.
+  if (analysis_) analysis_->stop();
+  if (capture_) capture_->stop();
+}
+
+void Shell::releaseHearing() {
+  analysis_.reset();
+  capture_.reset();
+  listener_.reset();
+  soundRings_.reset();
 }
 
 }  // namespace lum::win

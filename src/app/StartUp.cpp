@@ -37,7 +37,7 @@ bool Shell::startUp() {
   // The render device is made here from the pipeline cache bytes, then the presenter, the ray probe, the kept
   // cache line and the pipelines lists.
   pipelineCacheRead_.wait();
-  // The sound rings, the listener, the capture and the analysis threads start here.
+  startHearing();
   makeCachesFolder();
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   // The first place asked for by the settings starts opening here; then the menus.
@@ -88,6 +88,15 @@ void Shell::findVolumeFilms() {
     if (os::exists(film)) volumeFilms_.push_back(film);
   }
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+}
+
+void Shell::startHearing() {
+  soundRings_ = std::make_unique<SoundRings>();
+  listener_ = std::make_shared<Listener>();
+  // The shared listener is fed by the analysis thread; the main thread only tries its lock.
+  listener_->setPrivateMode(false);
+  capture_ = std::make_unique<SoundCapture>(*soundRings_);
+  analysis_ = std::make_unique<AnalysisPump>(*soundRings_, listener_, 1);
 }
 
 void Shell::makeCachesFolder() {
