@@ -192,7 +192,8 @@ void GtkNativeWindow::setFullscreen(bool on, int monitor, bool allMonitors) {
     return;
   }
   if (GdkWindow* gdk = gdkWindow()) {
-    gdk_window_set_fullscreen_mode(gdk, allMonitors ? GDK_FULLSCREEN_ON_ALL_MONITORS : GDK_FULLSCREEN_ON_CURRENT_MONITOR);
+    gdk_window_set_fullscreen_mode(gdk,
+                                   allMonitors ? GDK_FULLSCREEN_ON_ALL_MONITORS : GDK_FULLSCREEN_ON_CURRENT_MONITOR);
   }
   if (monitor >= 0 && !allMonitors) {
     gtk_window_fullscreen_on_monitor(window, screen, monitor);

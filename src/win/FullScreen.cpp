@@ -97,10 +97,10 @@ WindowPlacement Win32Window::placement() const {
   kept.repeat = repeat;
   if (!fullscreen && window != nullptr && !window->minimised() && !window->maximised() &&
       !window->frameRect().empty()) {
-    kept.window = window->frameRect();
+    kept.setWindow(window->frameRect());
     kept.dpi = windowDpi();
   } else {
-    kept.window = restoredRect;
+    kept.setWindow(restoredRect);
     kept.dpi = restoredDpi;
   }
   return kept;

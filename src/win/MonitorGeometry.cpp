@@ -149,7 +149,7 @@ Rect fitToMonitors(const Rect& rect, std::uint32_t dpi, const FrameInsets& inset
 StartPlace startRect(const WindowPlacement& placement, const std::vector<MonitorInfo>& monitors,
                      const FrameInsets& insets) {
   if (monitors.empty()) return {};
-  const Rect& saved = placement.window;
+  const Rect saved = placement.window();
   if (saved.empty()) {
     const int index = monitorOverlappingMost(monitors, saved);
     return {centredOnMonitor(monitors[static_cast<std::size_t>(index)], insets, 1280, 720), index};

@@ -76,8 +76,8 @@ std::string Win32Window::monitorUnderWindow() const {
   if (window == nullptr) return {};
   const std::vector<os::MonitorDescription> monitors = system->monitors();
   const int under = system->monitorOf(*window);
-  return under >= 0 && static_cast<std::size_t>(under) < monitors.size() ? monitors[static_cast<std::size_t>(under)].name
-                                                                         : std::string();
+  if (under < 0 || static_cast<std::size_t>(under) >= monitors.size()) return {};
+  return monitors[static_cast<std::size_t>(under)].name;
 }
 
 FrameInsets Win32Window::frameInsets() const { return system->frameInsets(); }

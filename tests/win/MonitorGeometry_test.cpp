@@ -103,14 +103,14 @@ TEST(StartRect, ChoosesTheRectangleAndItsMonitor) {
   EXPECT_EQ(place.rect, (Rect{312, 130, 1608, 909}));
   EXPECT_EQ(place.monitor, 0);
 
-  placement.window = {2000, 100, 3000, 800};
+  placement.setWindow({2000, 100, 3000, 800});
   place = startRect(placement, twoMonitors, framed);
-  EXPECT_EQ(place.rect, placement.window);
+  EXPECT_EQ(place.rect, placement.window());
   EXPECT_EQ(place.monitor, 1);
 
   // A primary monitor listed second is where a lost window goes.
   const std::vector<MonitorInfo> primarySecond = {twoMonitors[1], twoMonitors[0]};
-  placement.window = {9000, 9000, 9500, 9500};
+  placement.setWindow({9000, 9000, 9500, 9500});
   place = startRect(placement, primarySecond, frameless);
   EXPECT_EQ(place.monitor, 1);
   EXPECT_EQ(place.rect, (Rect{710, 270, 1210, 770}));

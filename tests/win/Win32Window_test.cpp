@@ -97,23 +97,23 @@ TEST_F(WindowTest, OpensCentredOnThePrimaryMonitorWithoutASavedPlace) {
 
 TEST_F(WindowTest, OpensWhereItWasSavedOrFullScreenOnTheSavedMonitor) {
   WindowPlacement saved;
-  saved.window = {2000, 100, 2800, 700};
+  saved.setWindow({2000, 100, 2800, 700});
   std::unique_ptr<Win32Window> window = make(saved);
-  EXPECT_EQ(native->frame, saved.window);
+  EXPECT_EQ(native->frame, saved.window());
   EXPECT_EQ(window->monitor, "HDMI-1");
 
   saved.fullscreen = true;
   saved.monitor = "HDMI-1";
-  saved.window = {100, 100, 900, 700};
+  saved.setWindow({100, 100, 900, 700});
   window = make(saved);
   EXPECT_TRUE(window->fullscreen);
   EXPECT_FALSE(window->preferNamedMonitor);
   EXPECT_EQ(native->frame, rightBounds) << "the saved monitor wins over the one under the window";
   EXPECT_EQ(native->fullscreenMonitor, 1);
-  EXPECT_EQ(window->restoredRect, saved.window);
+  EXPECT_EQ(window->restoredRect, saved.window());
 
   saved.monitor = "DP-9";
-  saved.window = {2000, 100, 2800, 700};
+  saved.setWindow({2000, 100, 2800, 700});
   window = make(saved);
   EXPECT_EQ(native->frame, rightBounds) << "a monitor that is gone: the one under the window";
   EXPECT_EQ(window->monitorName, "HDMI-1");
@@ -228,7 +228,7 @@ TEST_F(WindowTest, FullScreenAndBack) {
   EXPECT_TRUE(events.resized);
   EXPECT_TRUE(events.monitorChanged);
   EXPECT_EQ(window->restoredRect, centredLeft) << "frozen while full screen";
-  EXPECT_EQ(window->placement().window, centredLeft);
+  EXPECT_EQ(window->placement().window(), centredLeft);
   EXPECT_TRUE(window->placement().fullscreen);
 
   window->setFullscreen(false);
@@ -256,7 +256,7 @@ TEST_F(WindowTest, FullScreenFromMaximisedComesBackToTheNormalRectangle) {
 
 TEST_F(WindowTest, LeavingFullScreenAfterItsMonitorWentAway) {
   WindowPlacement saved;
-  saved.window = {2000, 100, 2800, 700};
+  saved.setWindow({2000, 100, 2800, 700});
   std::unique_ptr<Win32Window> window = make(saved);
   window->setFullscreen(true);
   EXPECT_EQ(native->frame, rightBounds);
@@ -303,13 +303,13 @@ TEST_F(WindowTest, SpanCoversEveryMonitorAndRepeatOnlyRedraws) {
 
 TEST_F(WindowTest, ANormalWindowStaysUnlessItCannotBeGraspedAnyMore) {
   WindowPlacement saved;
-  saved.window = {2000, 100, 2800, 700};
+  saved.setWindow({2000, 100, 2800, 700});
   std::unique_ptr<Win32Window> window = make(saved);
   window->pump();
   system->monitorList.push_back({"DP-3", {-1024, 0, 0, 768}, {}, 1, false, 0});
   native->post({.kind = Kind::monitorsChanged});
   EXPECT_TRUE(window->pump().monitorChanged);
-  EXPECT_EQ(native->frame, saved.window);
+  EXPECT_EQ(native->frame, saved.window());
   system->monitorList.erase(system->monitorList.begin() + 1);
   native->post({.kind = Kind::monitorsChanged});
   window->pump();
@@ -323,13 +323,13 @@ TEST_F(WindowTest, PlacementForTheSettings) {
   window->pump();
   WindowPlacement kept = window->placement();
   EXPECT_FALSE(kept.fullscreen);
-  EXPECT_EQ(kept.window, (Rect{100, 100, 900, 700}));
+  EXPECT_EQ(kept.window(), (Rect{100, 100, 900, 700}));
   EXPECT_EQ(kept.dpi, 192u);
   native->isMinimised = true;
   native->place({0, 1000, 160, 1030});
   window->pump();
   kept = window->placement();
-  EXPECT_EQ(kept.window, (Rect{100, 100, 900, 700})) << "a minimised window keeps its normal rectangle";
+  EXPECT_EQ(kept.window(), (Rect{100, 100, 900, 700})) << "a minimised window keeps its normal rectangle";
   native->isMinimised = false;
   window->setSpan(true, true);
   window->setFullscreen(true);
@@ -427,7 +427,7 @@ TEST_F(WindowTest, TheWindowDestroyedWithTheDesktopIsLostNotEnded) {
   EXPECT_TRUE(window->windowGone);
   EXPECT_EQ(window->window, nullptr);
   EXPECT_TRUE(window->checkWindows());
-  EXPECT_TRUE(window->placement().window == window->restoredRect);
+  EXPECT_TRUE(window->placement().window() == window->restoredRect);
 }
 
 TEST_F(WindowTest, DestroyIsSafeTwice) {

@@ -72,7 +72,7 @@ TEST_F(RealWindow, OpensCentredWithItsClassAndAnswersForItsMonitor) {
     return window->window->frameRect() == expected && window->clientWidth == expected.right - expected.left;
   })) << "at " << ::testing::PrintToString(window->window->frameRect()) << ", expected "
       << ::testing::PrintToString(expected);
-  EXPECT_EQ(window->placement().window, expected);
+  EXPECT_EQ(window->placement().window(), expected);
   EXPECT_EQ(window->restoredRect, expected);
   EXPECT_EQ(window->pixelSize(), (PixelSize{static_cast<std::uint32_t>(expected.right - expected.left),
                                             static_cast<std::uint32_t>(expected.bottom - expected.top)}));
@@ -104,7 +104,7 @@ TEST_F(RealWindow, ResizingIsReportedAndThePlacementComesBack) {
   EXPECT_TRUE(seen.resized);
   EXPECT_EQ(window->clientHeight, 480);
   const WindowPlacement kept = window->placement();
-  EXPECT_EQ(kept.window, moved);
+  EXPECT_EQ(kept.window(), moved);
   EXPECT_EQ(kept.dpi, 96u);
   window.reset();
 
@@ -137,7 +137,7 @@ TEST_F(RealWindow, FullScreenCoversTheMonitorAndComesBack) {
 TEST_F(RealWindow, OpensFullScreenWhenItWasLeftSo) {
   WindowPlacement saved;
   saved.fullscreen = true;
-  saved.window = {50, 60, 690, 540};
+  saved.setWindow({50, 60, 690, 540});
   std::unique_ptr<Win32Window> window = open(saved);
   ASSERT_NE(window, nullptr);
   const Rect screen = window->system->monitors()[0].bounds;
@@ -145,7 +145,9 @@ TEST_F(RealWindow, OpensFullScreenWhenItWasLeftSo) {
       << ::testing::PrintToString(window->window->frameRect());
   EXPECT_TRUE(window->fullscreen);
   window->setFullscreen(false);
-  EXPECT_TRUE(pumpUntil(*window, [&] { return window->window->frameRect() == saved.window && window->clientWidth == 640; }))
+  EXPECT_TRUE(pumpUntil(*window, [&] {
+    return window->window->frameRect() == saved.window() && window->clientWidth == 640;
+  }))
       << ::testing::PrintToString(window->window->frameRect());
   EXPECT_EQ(window->clientWidth, 640);
 }
