@@ -44,6 +44,46 @@ class IndirectRecords final : public Buffer, public vulkan::detail::BufferAccess
   std::uint64_t size_ = 0;
 };
 
+// A buffer the graphics write, as the frame keeps track of such buffers, made for the test in mapped memory.
+class WrittenBuffer final : public Buffer, public vulkan::detail::BufferAccess, public vulkan::detail::TrackedBuffer {
+ public:
+  WrittenBuffer(vulkan::detail::DeviceState& state, std::uint64_t bytes) : state_(state), size_(bytes) {
+    made_ = state.makeBuffer(bytes, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                             vulkan::detail::MemoryKind::Upload, record_, label_);
+    if (made_) std::memset(record_.memory.mapped, 0, bytes);
+  }
+  ~WrittenBuffer() override {
+    state_.untrack(this);
+    state_.destroyBuffer(record_);
+  }
+  WrittenBuffer(const WrittenBuffer&) = delete;
+  WrittenBuffer& operator=(const WrittenBuffer&) = delete;
+
+  std::size_t length() const override { return size_; }
+  VkBuffer buffer() const override { return record_.buffer; }
+  std::uint64_t offset() const override { return 0; }
+  std::uint64_t size() const override { return size_; }
+  void* mapped() const override { return record_.memory.mapped; }
+  std::uint64_t deviceAddress() const override { return 0; }
+  vulkan::detail::AccessRecord& access() override { return access_; }
+  const std::string& label() const override { return label_; }
+  vulkan::detail::BufferUse drawUse() const override { return vulkan::detail::drawReadUse(); }
+
+  std::uint32_t firstWord() const {
+    std::uint32_t word = 0;
+    std::memcpy(&word, record_.memory.mapped, sizeof word);
+    return word;
+  }
+  bool made_ = false;
+
+ private:
+  vulkan::detail::DeviceState& state_;
+  vulkan::detail::DeviceBuffer record_;
+  std::uint64_t size_;
+  std::string label_ = "fragment count";
+  vulkan::detail::AccessRecord access_;
+};
+
 class EncodeScopeTest : public PassTest {};
 
 TEST_F(EncodeScopeTest, AScissorKeepsDrawsInsideIt) {
@@ -134,6 +174,48 @@ TEST_F(EncodeScopeTest, WireframeLastsUntilTheNextPipelineIsSet) {
   EXPECT_EQ(pixelAt(*filled, 10, 10)[0], 255);
   EXPECT_GT(paintedPixels(*filled), 2000);
   EXPECT_TRUE(refusals().empty()) << refusals().front();
+}
+
+// A pass that declares the buffer its draws write orders those writes; later passes read it after them; a pass
+// that binds it where its shader writes, undeclared, is refused the draw.
+TEST_F(EncodeScopeTest, BuffersADrawWritesAreDeclaredAndOrdered) {
+  if (!state().facts.fragmentStores.enabled) GTEST_SKIP() << "these graphics do not write buffers from fragments";
+  auto picture = target(32, 32, PixelFormat::RGBA8Unorm);
+  auto count = pipeline("scopesCountFragment");
+  auto counted = std::make_shared<WrittenBuffer>(state(), 16);
+  ASSERT_TRUE(counted->made_);
+  const auto countingPass = [&](FramePasses& passes, const char* label, bool declared) {
+    PassDescription description;
+    description.label = label;
+    description.colorAttachments = {cleared(*picture, {0, 0, 0, 1})};
+    if (declared) description.buffersWritten = {counted.get()};
+    auto scope = passes.renderPass(description);
+    scope->setPipeline(count);
+    scope->setFragmentBuffer(counted, 1);
+    scope->drawFullscreenTriangle();
+  };
+  const std::vector<std::string> notes = runFrame([&](FramePasses& passes) {
+    countingPass(passes, "first", true);
+    countingPass(passes, "second", true);
+    drawPass(passes, *picture, {0, 0, 0, 1}, {}, "after");
+    countingPass(passes, "undeclared", false);
+  });
+  EXPECT_EQ(counted->firstWord(), 2u * 32 * 32);
+  std::vector<std::string> bufferNotes;
+  std::copy_if(notes.begin(), notes.end(), std::back_inserter(bufferNotes),
+               [](const std::string& note) { return note.find(": buffer '") != std::string::npos; });
+  EXPECT_EQ(bufferNotes,
+            (std::vector<std::string>{
+                "pass 'second': buffer 'fragment count', after vertex shaders and fragment shaders, before vertex "
+                "shaders and fragment shaders",
+                "pass 'after': buffer 'fragment count', after vertex shaders and fragment shaders, before vertex "
+                "shaders and fragment shaders and index input and indirect arguments"}));
+  EXPECT_EQ(refusals(),
+            std::vector<std::string>{
+                "In the pass 'undeclared': 'scopesFullscreenVertex/scopesCountFragment' writes fragment buffer 1 "
+                "('scopesCount'), and the buffer bound there is not one the pass declares it writes, so nothing "
+                "orders its writes and the draw is not made.  Name it in the pass's PassDescription::buffersWritten "
+                "(a buffer made by ComputeDevice::createStorageBuffer)."});
 }
 
 // Each row is made twice in each of two passes of one frame: a refusal is said once a pass.
