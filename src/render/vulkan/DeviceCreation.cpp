@@ -8,6 +8,7 @@
 #include "os/Tunables.h"
 #include "render/vulkan/DeviceCreationSteps.h"
 #include "render/vulkan/DeviceSamplers.h"
+#include "render/vulkan/PipelineCacheFile.h"
 #include "render/vulkan/VulkanRecord.h"
 #include "render/vulkan/WindowSurface.h"
 

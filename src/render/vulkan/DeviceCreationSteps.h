@@ -2,7 +2,6 @@
 // The feature records device creation asks and enables, and the steps that turn them into facts; shared by
 // creation and the kept-cache step.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -66,9 +65,5 @@ std::vector<const char*> deviceExtensions(const DeviceState& state, const Device
 
 // Major, minor and patch in decimal joined by points.
 std::string versionText(std::uint32_t version);
-
-// Takes the pipeline cache an earlier run kept into a new pipeline cache, or makes an empty one; fills
-// `keptCache`. Never stops creation.
-void takeKeptCache(DeviceState& state, std::span<const std::byte> file);
 
 }  // namespace lum::vulkan::detail
