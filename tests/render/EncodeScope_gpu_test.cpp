@@ -229,6 +229,7 @@ TEST_F(EncodeScopeTest, RefusalsAreSaidOncePerPassAndOnlyTheRefusedCallIsSkipped
   const std::vector<std::uint8_t> bytes(5000, 1);
   auto sixty = device().createBuffer(bytes.data(), 60);
   auto sixtyFour = device().createBuffer(bytes.data(), 64);
+  auto hundred = device().createBuffer(bytes.data(), 100);
   const std::uint64_t step =
       std::max<std::uint64_t>(16, state().properties.limits.minStorageBufferOffsetAlignment);
   const std::string fault = ".  This is a fault in the program.";
@@ -294,6 +295,28 @@ TEST_F(EncodeScopeTest, RefusalsAreSaidOncePerPassAndOnlyTheRefusedCallIsSkipped
            ", the least step " + state().facts.deviceName +
            " binds a buffer at; it is not bound.  Bind it from its start, or keep its parts at multiples of 256 "
            "bytes."},
+      {"a buffer bound at its very end", [&](PassScope& s) { s.setVertexBufferAt(sixtyFour, 64, 2); },
+       "a buffer was bound 64 bytes in, which is past its end or not a multiple of " + std::to_string(step) +
+           ", the least step " + state().facts.deviceName +
+           " binds a buffer at; it is not bound.  Bind it from its start, or keep its parts at multiples of 256 "
+           "bytes."},
+      {"patches beyond their factors", [&](PassScope& s) {
+         s.setTessellationFactorBuffer(hundred);
+         s.drawQuadPatches(10);
+       },
+       "a draw of 10 patches was asked, and the tessellation factors bound hold 8; it was refused rather than read "
+       "past their end" + fault},
+      {"patches of a pipeline that is not tessellated", [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.setTessellationFactorBuffer(hundred);
+         s.drawQuadPatches(8);
+       },
+       "patches were asked of 'scopesFullscreenVertex/scopesUniformColourFragment', which is not a tessellated "
+       "pipeline (RenderDevice::createTessellationPipeline), so the draw is not made" + fault},
+      {"a depth state in a pass without depth", [&](PassScope& s) {
+         s.setDepthState(device().createDepthState(true, true));
+       },
+       ""},
       {"a pipeline made for other targets", [&](PassScope& s) {
          s.setPipeline(wide);
          s.drawFullscreenTriangle();
