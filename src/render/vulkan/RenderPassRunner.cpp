@@ -1,7 +1,6 @@
 #include "render/vulkan/RenderPassRunner.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 #include "render/vulkan/Barriers.h"
