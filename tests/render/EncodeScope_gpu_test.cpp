@@ -176,6 +176,29 @@ TEST_F(EncodeScopeTest, WireframeLastsUntilTheNextPipelineIsSet) {
   EXPECT_TRUE(refusals().empty()) << refusals().front();
 }
 
+// Every draw whose bindings changed takes a set of its own; when the frame's pool is full, the next pool is taken
+// and the draws go on.
+TEST_F(EncodeScopeTest, DrawsGoOnPastAFullDescriptorPool) {
+  auto picture = target(8, 8, PixelFormat::RGBA8Unorm);
+  auto paint = pipeline("scopesUniformColourFragment");
+  constexpr int kDraws = 2500;
+  std::shared_ptr<PixelsBack> back;
+  runFrame([&](FramePasses& passes) {
+    drawPass(passes, *picture, {0, 0, 0, 1}, [&](PassScope& scope) {
+      scope.setPipeline(paint);
+      for (int i = 0; i < kDraws; ++i) {
+        const float colour[4] = {static_cast<float>(i) / (kDraws - 1), 0.0f, 0.0f, 1.0f};
+        scope.setUniforms(colour, sizeof colour);
+        scope.drawFullscreenTriangle();
+      }
+    });
+    back = passes.readBack(*picture, {0, 0, 1, 1});
+  });
+  EXPECT_TRUE(refusals().empty()) << refusals().front();
+  ASSERT_TRUE(back && back->ready);
+  EXPECT_EQ(pixelAt(*back, 0, 0)[0], 255);
+}
+
 // A pass that declares the buffer its draws write orders those writes; later passes read it after them; a pass
 // that binds it where its shader writes, undeclared, is refused the draw.
 TEST_F(EncodeScopeTest, BuffersADrawWritesAreDeclaredAndOrdered) {
