@@ -391,3 +391,29 @@ TEST_F(RenderPassRunnerTest, DrawsThatReadTheirTargetInPlaceAreOrderedByRegion) 
 
 }  // namespace
 }  // namespace lum::testing
+
+namespace lum::testing {
+namespace {
+
+class WithoutLocalReadTest : public PassTest {
+ protected:
+  WithoutLocalReadTest() { options_.useLocalRead = false; }
+};
+
+TEST_F(WithoutLocalReadTest, APassReadingItsTargetInPlaceSaysTheDeviceWasMadeWithout) {
+  auto picture = target(8, 8, PixelFormat::RGBA8Unorm);
+  RenderPassDescription description;
+  description.colorAttachments = {colour(picture.get())};
+  description.colorAttachments[0].readInPlace = true;
+  vulkan::detail::PreparedPass prepared;
+  std::string reason;
+  EXPECT_FALSE(vulkan::detail::preparePass(state(), description, prepared, reason));
+  EXPECT_EQ(reason, "it reads '" + label(picture) + "' in place, which needs " +
+                        vulkan::detail::localReadMessage(state()));
+  if (state().facts.localReadOffered) {
+    EXPECT_NE(reason.find("this device was made without (DeviceOptions::useLocalRead)"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
