@@ -179,13 +179,14 @@ TEST_F(RealWindow, WaitingEndsWhenInputArrives) {
   std::unique_ptr<Win32Window> window = open();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
-  // A resize answered by the display server is input: the wait ends long before its time is up.
-  window->window->place({10, 10, 810, 610});
-  window->pump();
+  pumpUntil(*window, [] { return false; }, 1);
+  // A close request sent a moment after the wait began ends it long before its time is up.
+  const std::string id = serverWindowId(title);
+  ASSERT_EQ(std::system(("(sleep 1; python3 " LUM_POKE_SCRIPT " close " + id + ") &").c_str()), 0);
   const auto start = std::chrono::steady_clock::now();
   waitForInput(60000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_TRUE(pumpUntil(*window, [&] { return window->clientWidth == 800; }));
+  EXPECT_TRUE(pumpUntil(*window, [&] { return seen.quit; }));
 }
 
 }  // namespace
