@@ -101,8 +101,7 @@ void Win32Window::keepAwake(bool awake) {
 }
 
 std::vector<std::string> Win32Window::instanceExtensions() const {
-  if (window != nullptr) return window->vulkanExtensions();
-  return {"VK_KHR_surface", "VK_KHR_xlib_surface"};
+  return window != nullptr ? window->vulkanExtensions() : std::vector<std::string>{};
 }
 
 VkSurfaceKHR Win32Window::makeSurface(VkInstance instance, std::string& why) {
