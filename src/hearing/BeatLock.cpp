@@ -36,8 +36,10 @@ BeatLock::Answer BeatLock::steadyRun(SteadyRing& ring, double beatTime) {
   double squares = 0;
   for (const double gap : gaps) squares += (gap - mean) * (gap - mean);
   if (std::sqrt(squares / 4) >= 0.06 * mean) return {};
-  std::sort(gaps.begin(), gaps.end());
-  return {true, (gaps[1] + gaps[2]) / 2};
+  // The two middle values of four sum to all four less the smallest and the largest.
+  const double smallest = std::min({gaps[0], gaps[1], gaps[2], gaps[3]});
+  const double largest = std::max({gaps[0], gaps[1], gaps[2], gaps[3]});
+  return {true, (gaps[0] + gaps[1] + gaps[2] + gaps[3] - smallest - largest) / 2};
 }
 
 BeatLock::Answer BeatLock::betterPeriod() const {

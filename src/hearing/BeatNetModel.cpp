@@ -165,7 +165,7 @@ std::shared_ptr<const BeatNetModel> loadBeatNetModel(const std::string& path) {
   w.diffLag = headerWord(*header, 5);
   w.states = headerWord(*header, 6);
   w.tempi = headerWord(*header, 7);
-  w.pooled = (2 * w.bands - 9) / 2;
+  w.pooled = int((2 * std::int64_t(w.bands) - 9) / 2);
 
   // The sizes are checked against the file's length before anything is sized from them.
   const std::uint64_t expected = sizesUsable(w) ? beatNetFileBytes(w.frameSize, w.bins, w.bands, w.tempi) : 0;

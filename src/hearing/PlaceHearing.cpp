@@ -201,9 +201,10 @@ PlaceHeard& PlaceHearing::build(PlaceHeard& out, const FrameTime& time, const He
 BeatTarget PlaceHearing::beatTarget(const BeatClock& clock, const BeatIntervals& intervals, double t) {
   const std::size_t k = std::size_t(std::min<std::uint64_t>(intervals.intervalCount, 3));
   if (k > 0) {
-    std::array<double, 3> stored = intervals.interval;
-    std::sort(stored.begin(), stored.begin() + std::ptrdiff_t(k));
-    const double m = k == 2 ? (stored[0] + stored[1]) / 2 : stored[k / 2];
+    const std::array<double, 3>& i = intervals.interval;
+    const double m = k == 1   ? i[0]
+                     : k == 2 ? (std::min(i[0], i[1]) + std::max(i[0], i[1])) / 2
+                              : std::max(std::min(i[0], i[1]), std::min(std::max(i[0], i[1]), i[2]));
     const double since = t - intervals.lastBeatTime;
     if (m > 0 && since < 2.5 * m)
       return {double(intervals.totalBeats) + std::clamp(since / m, 0.0, 0.999), 1 / m, 60 / m};

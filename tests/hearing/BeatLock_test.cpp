@@ -64,6 +64,10 @@ TEST(BeatLock, SteadyRunTakesTheMiddleIntervals) {
   for (const double t : {0.0, 0.48, 1.0, 1.5, 2.02}) answer = lum::BeatLock::steadyRun(ring, t);
   ASSERT_TRUE(answer.ok);
   EXPECT_NEAR(answer.value, 0.51, 1e-12);  // intervals 0.48, 0.52, 0.5, 0.52: the middle two are 0.5 and 0.52
+  lum::BeatLock::SteadyRing rising;
+  for (const double t : {0.0, 0.49, 0.99, 1.5, 2.02}) answer = lum::BeatLock::steadyRun(rising, t);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_NEAR(answer.value, 0.505, 1e-12);  // intervals 0.49, 0.5, 0.51, 0.52
 }
 
 TEST(BeatIntervals, KeepOnlyPlausibleIntervalsAndCountAcrossStreams) {
