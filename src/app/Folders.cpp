@@ -42,6 +42,7 @@ std::string settingsPath(std::string_view base) { return inProductFolder(base, "
 std::string pipelineCachePath(std::string_view base) { return inProductFolder(base, "pipelines.bin"); }
 std::string picturesListPath(std::string_view base) { return inProductFolder(base, "pictures.txt"); }
 std::string videosListPath(std::string_view base) { return inProductFolder(base, "videos.txt"); }
+std::string pipelinesListPath(std::string_view base) { return inProductFolder(base, "pipelines.txt"); }
 std::string cachesFolderPath(std::string_view base) { return inProductFolder(base, "Caches"); }
 
 std::string resourcesFolderPath(std::string_view folder) {
@@ -54,18 +55,19 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t li
 
 std::vector<std::byte> readFileBytes(const std::string& path) { return os::readAll(path, largestPipelineCache); }
 
-void keepFile(const std::string& path, std::string_view bytes, const char* label) {
-  if (path.empty()) return;
+bool keepFile(const std::string& path, std::string_view bytes, const char* label) {
+  if (path.empty()) return false;
   os::makeFolder(parentFolder(path));
   const os::ReplaceResult result = os::replaceWhole(path, bytes);
   using Step = os::ReplaceResult::Step;
-  if (result.failed == Step::done) return;
+  if (result.failed == Step::done) return true;
   if (result.failed == Step::create) {
     logErr("%s: could not write %s (error %lu)\n", label, (path + ".new").c_str(),
            static_cast<unsigned long>(result.error));
-    return;
+    return false;
   }
   logErr("%s: could not keep %s (error %lu)\n", label, path.c_str(), static_cast<unsigned long>(result.error));
+  return false;
 }
 
 }  // namespace lum::win

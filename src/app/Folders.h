@@ -22,6 +22,7 @@ std::string settingsPath(std::string_view base);        // base/Sonorelume/setti
 std::string pipelineCachePath(std::string_view base);   // base/Sonorelume/pipelines.bin
 std::string picturesListPath(std::string_view base);    // base/Sonorelume/pictures.txt
 std::string videosListPath(std::string_view base);      // base/Sonorelume/videos.txt
+std::string pipelinesListPath(std::string_view base);   // base/Sonorelume/pipelines.txt
 std::string cachesFolderPath(std::string_view base);    // base/Sonorelume/Caches
 std::string resourcesFolderPath(std::string_view folder);  // folder/Resources
 
@@ -32,7 +33,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t li
 std::vector<std::byte> readFileBytes(const std::string& path);
 
 // The one way a kept file is written: beside it with ".new" appended, flushed, then moved over it. Failures
-// are logged under the label ("settings: could not keep ..."); the old file then stays whole.
-void keepFile(const std::string& path, std::string_view bytes, const char* label);
+// are logged under the label ("settings: could not keep ...") and answer false; the old file then stays whole.
+bool keepFile(const std::string& path, std::string_view bytes, const char* label);
 
 }  // namespace lum::win

@@ -4,6 +4,7 @@
 // have their place in the order marked where they go.
 #include <cstddef>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "hearing/Listener.h"
 #include "hearing/SoundCapture.h"
 #include "hearing/SoundRings.h"
+#include "render/PipelinesAhead.h"
+#include "render/RenderDevice.h"
 
 namespace lum::win {
 
@@ -37,6 +40,9 @@ class Shell {
   Settings readSettingsFile() const;
   void startWriter(Settings settings);
   void findVolumeFilms();
+  bool makeDevice();
+  void noteKeptPipelineCache();
+  void readPipelinesLists();
   void startHearing();
   void makeCachesFolder();
   void startPace();
@@ -50,6 +56,7 @@ class Shell {
 
   void shutDown();
   void stopHearing();
+  void queuePipelineJobs();
   void releaseHearing();
 
   MachineProbe probe_;
@@ -59,6 +66,10 @@ class Shell {
   std::unique_ptr<WriteBehind> writer_;
   std::unique_ptr<SettingsKeeper> settings_;
   std::vector<std::string> volumeFilms_;
+  std::unique_ptr<RenderDevice> device_;
+  KeptCacheState keptCache_;
+  WarmUpState warmUp_;
+  std::map<std::string, std::int32_t> pipelinesPerPlace_;
   std::unique_ptr<SoundRings> soundRings_;
   std::shared_ptr<Listener> listener_;
   std::unique_ptr<SoundCapture> capture_;

@@ -1,5 +1,6 @@
 // Shutdown has its own order, not simply the reverse of the start: the kept files are written before anything
 // that could fail on the way out is destroyed, and the writer's thread is the last one joined.
+#include "app/Folders.h"
 #include "app/Shell.h"
 
 namespace lum::win {
@@ -7,12 +8,14 @@ namespace lum::win {
 void Shell::shutDown() {
   // Nothing was made when the computer was refused.
   if (!settings_) return;
-  // Leaving the live wallpaper, stopping the warm-up thread and queueing the pipeline cache and pipelines list
-  // jobs come first here once they are in the program.
+  // Leaving the live wallpaper and stopping the warm-up thread come first here once they are in the program.
+  queuePipelineJobs();
   settings_->saveAtWindowsEnd();
   stopHearing();
-  // A running opening is joined here; then the frames in flight are finished, and the place, the presenter,
-  // the device and the window are destroyed.
+  // A running opening is joined here; then the frames in flight are finished, and the place and the presenter
+  // are destroyed.
+  device_.reset();
+  // The main window is destroyed here.
   releaseHearing();
   writer_.reset();
   settings_.reset();
@@ -21,6 +24,21 @@ void Shell::shutDown() {
 }  // namespace lum::win
 
 namespace lum::win {
+
+void Shell::queuePipelineJobs() {
+  if (!device_) return;
+  RenderDevice& device = *device_;
+  const KeepFile keep = [](const std::string& path, std::string_view bytes, const char* label) {
+    return keepFile(path, bytes, label);
+  };
+  const std::uint64_t sum = shutdownListSum(warmUp_, device.keptCache());
+  writer_->put("pipelines", [&device, this, sum, keep, path = pipelineCachePath(dataBase_)] {
+    keepPipelineCache(device, path, sum, keptCache_, keep);
+  });
+  writer_->put("pipelines asked", [&device, keep, path = pipelinesListPath(dataBase_)] {
+    keepPipelinesAsked(device, path, keep);
+  });
+}
 
 void Shell::stopHearing() {
   // The analysis thread first: it waits on the rings the capture fills.

@@ -9,6 +9,8 @@
 #include "os/Files.h"
 #include "os/LaunchNumber.h"
 #include "os/Log.h"
+#include "render/PipelinesList.h"
+#include "render/vulkan/VulkanDevice.h"
 
 namespace lum::win {
 namespace {
@@ -34,9 +36,13 @@ bool Shell::startUp() {
   startWriter(std::move(settings));
   // The main window is made here; then the text rasterizer and the chosen pictures and videos.
   findVolumeFilms();
-  // The render device is made here from the pipeline cache bytes, then the presenter, the ray probe, the kept
-  // cache line and the pipelines lists.
-  pipelineCacheRead_.wait();
+  if (!makeDevice()) {
+    exitCode_ = 1;
+    return false;
+  }
+  // The presenter for the main window and the ray probe are made here once windows and places are in.
+  noteKeptPipelineCache();
+  readPipelinesLists();
   startHearing();
   makeCachesFolder();
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
@@ -88,6 +94,41 @@ void Shell::findVolumeFilms() {
     if (os::exists(film)) volumeFilms_.push_back(film);
   }
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+}
+
+bool Shell::makeDevice() {
+  vulkan::DeviceOptions options;
+  options.shaderFolder = programFolder() + "Shaders";
+  options.graphicsName = probe_.adapters[static_cast<std::size_t>(verdict_.chosenAdapter)].name;
+  options.exactName = true;
+  std::string why;
+  {
+    // The cache bytes are needed only while the device takes them.
+    const std::vector<std::byte> keptCache = pipelineCacheRead_.get();
+    options.keptPipelineCache = keptCache;
+    device_ = vulkan::makeVulkanDevice(options, why);
+  }
+  if (device_) return true;
+  messageBox("Sonorelume cannot draw", why);
+  return false;
+}
+
+void Shell::noteKeptPipelineCache() {
+  const vulkan::detail::KeptCache& kept = device_->keptCache();
+  if (kept.taken) {
+    logOut("pipelines: %.1f MB kept from an earlier run, taken\n", static_cast<double>(kept.dataSize) / 1e6);
+    keptCache_ = {kept.dataSize, kept.listSum};
+    return;
+  }
+  logOut("pipelines: %s\n", kept.note.empty() ? "none kept from an earlier run" : kept.note.c_str());
+}
+
+void Shell::readPipelinesLists() {
+  // The shipped list first, then what this user's runs asked for; only each place's count is kept, for the
+  // progress of its opening.
+  const auto shipped = loadPipelineList(resourcesFolderPath(packageFolder()) + "/pipelines.txt");
+  const auto asked = loadPipelineList(pipelinesListPath(dataBase_));
+  pipelinesPerPlace_ = pipelinesPerPlace(mergePipelineLists(shipped, asked));
 }
 
 void Shell::startHearing() {

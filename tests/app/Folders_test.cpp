@@ -55,7 +55,7 @@ TEST(ReadFileBytes, RefusesEmptyAndMissingFiles) {
 TEST(KeepFile, ReplacesWholeAndMakesAMissingFolder) {
   TempFolder folder;
   const std::string path = folder.file("Sonorelume/settings.txt");
-  keepFile(path, "first\n", "settings");
+  EXPECT_TRUE(keepFile(path, "first\n", "settings"));
   EXPECT_EQ(readFile(path), "first\n");
   keepFile(path, "second\n", "settings");
   EXPECT_EQ(readFile(path), "second\n");
@@ -70,7 +70,7 @@ TEST(KeepFile, LeavesTheOldFileWholeWhenItCannotBeReplaced) {
   // A folder in the way of the temporary name: nothing can be written, and the old file stays whole.
   ASSERT_EQ(::mkdir((path + ".new").c_str(), 0755), 0);
   ::testing::internal::CaptureStderr();
-  keepFile(path, "new contents\n", "settings");
+  EXPECT_FALSE(keepFile(path, "new contents\n", "settings"));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(readFile(path), "old contents\n");
   EXPECT_NE(log.find("settings: could not write " + path + ".new (error "), std::string::npos) << log;
@@ -83,7 +83,7 @@ TEST(KeepFile, ReportsAFailedMoveUnderItsLabel) {
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
   writeFile(path + "/inside", "x");
   ::testing::internal::CaptureStderr();
-  keepFile(path, "bytes", "pipelines");
+  EXPECT_FALSE(keepFile(path, "bytes", "pipelines"));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("pipelines: could not keep " + path + " (error "), std::string::npos) << log;
   EXPECT_EQ(readFile(path + ".new"), "bytes") << "the temporary file stays beside the old one";

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
@@ -83,6 +84,8 @@ TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
   }
   const std::string written = readFile(settings);
   EXPECT_EQ(written.rfind(settingsHeader, 0), 0u) << written;
+  EXPECT_EQ(readFile(home.file(".local/share/Sonorelume/pipelines.bin")).substr(0, 8), "SNRPCACH");
+  EXPECT_EQ(readFile(home.file(".local/share/Sonorelume/pipelines.txt")).rfind("# Sonorelume pipelines 1\n", 0), 0u);
 
   // A second run reads the settings back: a line with a key of another program survives both runs.
   testing::writeFile(settings, written + "colour=blue\n");
@@ -94,7 +97,27 @@ TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
     EXPECT_EQ(run.waitForExit(30), 0);
   }
   EXPECT_EQ(readFile(settings), written + "colour=blue\n");
-  EXPECT_EQ(readFile(home.file("second-log.txt")).find("settings: "), std::string::npos) << "no line was passed over";
+  const std::string secondLog = readFile(home.file("second-log.txt"));
+  EXPECT_EQ(secondLog.find("settings: "), std::string::npos) << "no line was passed over";
+  EXPECT_NE(secondLog.find(" kept from an earlier run, taken\n"), std::string::npos) << secondLog;
+}
+
+TEST(Program, SetsADamagedPipelineCacheAsideAndKeepsANewOne) {
+  TempFolder home;
+  auto environment = quietEnvironment(home);
+  environment["LUM_ANY_GRAPHICS"] = "1";
+  const std::string cache = home.file(".local/share/Sonorelume/pipelines.bin");
+  std::filesystem::create_directories(home.file(".local/share/Sonorelume"));
+  testing::writeFile(cache, "SNRPCACH but not a whole header");
+  ChildProcess run(program(), {}, environment);
+  const std::string log = waitForText(home.file("log.txt"), "pace: ", 60);
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(30), 0);
+  EXPECT_NE(log.find("pipelines: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("kept from an earlier run, taken"), std::string::npos) << log;
+  const std::string kept = readFile(cache);
+  EXPECT_GE(kept.size(), 64u) << "a whole cache file is kept again at the end";
+  EXPECT_EQ(kept.substr(0, 8), "SNRPCACH");
 }
 
 }  // namespace
