@@ -4,6 +4,7 @@
 
 
 #include "hearing/BeatNetModel.h"
+#include "hearing/BeatNetWeightsFile.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -85,6 +86,21 @@ TEST(BeatParticleFilter, FrameTimesFollowTheFilesHop) {
   EXPECT_NEAR(frames, std::round(frames), 1e-9);
   EXPECT_TRUE(filter.newBeats());
   EXPECT_FALSE(filter.newBeats());
+}
+
+TEST(BeatParticleFilter, BeatTimesUseTheHopOfTheirOwnFile) {
+  lum::testing::TempFolder folder;
+  lum::testing::WeightsSizes sizes;
+  sizes.hop = 882;  // 25 frames a second
+  const std::string path = folder.file("slow.bin");
+  lum::testing::writeFile(path, lum::testing::weightsFileBytes(sizes));
+  const auto model = lum::loadBeatNetModel(path);
+  ASSERT_NE(model, nullptr);
+  EXPECT_DOUBLE_EQ(model->frameSeconds(), 0.04);
+  const std::vector<double> beats = run(*model, std::vector<float>(200, 0.95f));
+  ASSERT_GT(beats.size(), 5u);
+  for (const double t : beats) EXPECT_NEAR(t / 0.04, std::round(t / 0.04), 1e-9) << t;
+  EXPECT_GT(beats.back(), 200 * 0.02);  // later than 0.02 s frames could reach
 }
 
 TEST(BeatParticleFilter, StrongFramesGrowThePopulationUpToItsCap) {

@@ -1,7 +1,9 @@
 // lum-beats FILE.wav [WEIGHTS]: runs the beat chain after capture (resampler, features, network, particle
 // filter, beat lock) over a sound file as fast as it can. Prints "beat SECONDS" for every beat the tracker
-// reports, then "tempo BPM" from the locked grid's period.
+// reports, then "tempo BPM" from the period the beat grid last locked to (0 when it never locked).
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   // The sound arrives as it would at sixty pictures a second.
   const std::size_t block = std::max<std::size_t>(1, std::size_t(sound->sampleRate / 60));
   lum::BeatLock lock;
+  double lockedPeriod = 0;
   std::size_t printed = 0;
   for (std::size_t at = 0; at < sound->mono.size(); at += block) {
     const std::size_t count = std::min(block, sound->mono.size() - at);
@@ -42,8 +45,9 @@ int main(int argc, char** argv) {
     const bool newBeat = tracker.newBeats();
     const double beatTime = tracker.beats().empty() ? t : tracker.beats().back();
     lock.step(t, newBeat, beatTime);
+    if (lock.period > 0) lockedPeriod = lock.period;
     for (; printed < tracker.beats().size(); ++printed) std::printf("beat %.3f\n", tracker.beats()[printed]);
   }
-  std::printf("tempo %.2f\n", lock.period > 0 ? 60.0 / lock.period : 0.0);
+  std::printf("tempo %.2f\n", lockedPeriod > 0 ? 60.0 / lockedPeriod : 0.0);
   return 0;
 }
