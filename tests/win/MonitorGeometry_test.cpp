@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lum::os {
-void PrintTo(const ScreenRect& r, std::ostream* out) {
-  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-}  // namespace lum::os
+#include "win/RectPrinting.h"
 
 namespace lum::win {
 namespace {

@@ -6,12 +6,7 @@
 
 #include "os/ScriptedWindowSystem.h"
 #include "os/VirtualKeys.h"
-
-namespace lum::os {
-void PrintTo(const ScreenRect& r, std::ostream* out) {
-  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-}  // namespace lum::os
+#include "win/RectPrinting.h"
 
 namespace lum::win {
 namespace {

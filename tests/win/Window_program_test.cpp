@@ -11,14 +11,9 @@
 #include <unistd.h>
 
 #include "os/VirtualKeys.h"
-#include "win/X11Poke.h"
+#include "win/RectPrinting.h"
 #include "win/Win32Window.h"
-
-namespace lum::os {
-void PrintTo(const ScreenRect& r, std::ostream* out) {
-  *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-}  // namespace lum::os
+#include "win/X11Poke.h"
 
 namespace lum::win {
 namespace {
