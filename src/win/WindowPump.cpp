@@ -1,6 +1,6 @@
 // The window's side of the main loop: the pump, the events it turns into WindowEvents, the window check
 // and the rest between frames.
-#include <cstdint>
+#include <algorithm>
 #include <utility>
 
 #include "os/GtkWindowSystem.h"
