@@ -1,0 +1,28 @@
+#pragma once
+// The program's one pseudo-random generator (SplitMix64): small, fast, and the same numbers on every machine
+// for the same seed.
+#include <cstdint>
+
+namespace lum {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+
+  std::uint64_t next();
+  // Uniform in [0, 1).
+  double unit();
+  // Uniform in [low, high).
+  double between(double low, double high);
+  // Uniform whole number in [0, count); 0 when count is 0.
+  std::uint32_t below(std::uint32_t count);
+
+ private:
+  std::uint64_t state_;
+};
+
+// A seed for a generator: `fixed` when LUM_FIXED_SEEDS=1 asks for repeatable runs, else one from the system's
+// entropy.
+std::uint64_t seedOrFixed(std::uint64_t fixed);
+
+}  // namespace lum
