@@ -72,7 +72,7 @@ function(lum_tests folder)
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label}
                  RUN_SERIAL ${serial}
-                 ENVIRONMENT "LUM_BUILD_DIR=${CMAKE_BINARY_DIR};LUM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                 ENVIRONMENT "LUM_BUILD_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()
 
@@ -80,7 +80,6 @@ endfunction()
 function(lum_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LUM_TOOLS_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   lum_target_defaults(${name})
 endfunction()
@@ -113,7 +112,9 @@ function(lum_add_subfolders)
   file(GLOB folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(folder ${folders})
     if(IS_DIRECTORY ${folder} AND EXISTS ${folder}/CMakeLists.txt)
-      add_subdirectory(${folder})
+      # The folder's own build files go beside, so that a program may take the folder's name.
+      get_filename_component(name ${folder} NAME)
+      add_subdirectory(${folder} ${CMAKE_CURRENT_BINARY_DIR}/${name}.build)
     endif()
   endforeach()
 endfunction()

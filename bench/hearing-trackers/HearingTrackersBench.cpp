@@ -76,7 +76,7 @@ double melodyCost(const std::vector<float>& sound, double rate) {
 
 int main(int argc, char** argv) {
   std::string weights = argc > 1 ? argv[1] : std::string(argv[0]);
-  if (argc <= 1) weights = weights.substr(0, weights.find_last_of('/') + 1) + "../../beatnet_ballroom.bin";
+  if (argc <= 1) weights = weights.substr(0, weights.find_last_of('/') + 1) + "../beatnet_ballroom.bin";
   std::printf("%-10s %-16s %-22s\n", "rate Hz", "tracker", "CPU per second of sound");
   for (const double rate : {44100.0, 48000.0}) {
     const std::vector<float> sound = musicLikeSound(rate, soundSeconds);

@@ -13,11 +13,7 @@
 
 namespace {
 
-// A tool of the build; the tools folder may hold it directly or inside its own build folder.
-std::string toolPath(const std::string& name) {
-  const std::string path = lum::testing::buildFolder() + "/tools/" + name;
-  return std::filesystem::is_directory(path) ? path + "/" + name : path;
-}
+std::string toolPath(const std::string& name) { return lum::testing::buildFolder() + "/tools/" + name; }
 
 std::string run(const std::string& tool, const std::string& wav) {
   const std::string command = "'" + toolPath(tool) + "' '" + wav + "'";

@@ -28,7 +28,7 @@ TEST(DeviceCheck, PrintsTheFactsMakesItsPipelinesAndDrawsTheTriangle) {
   const std::string picture = folder.file("triangle.png");
   int status = -1;
   const std::string output =
-      run(buildFolder() + "/tools/lum-device-check/lum-device-check " + picture + " 2>&1", status);
+      run(buildFolder() + "/tools/lum-device-check " + picture + " 2>&1", status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("Vulkan: 1."), std::string::npos) << output;
   EXPECT_NE(output.find("local read: "), std::string::npos) << output;

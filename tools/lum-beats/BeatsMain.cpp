@@ -18,7 +18,7 @@ std::string defaultWeights(const char* self) {
   std::string path = self;
   const std::size_t slash = path.find_last_of('/');
   path = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  return path + "/../../beatnet_ballroom.bin";
+  return path + "/../beatnet_ballroom.bin";
 }
 
 }  // namespace

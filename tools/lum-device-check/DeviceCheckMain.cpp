@@ -26,7 +26,7 @@ std::string defaultShaderFolder() {
   const std::string program = os::executablePath();
   const std::size_t slash = program.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string{"."} : program.substr(0, slash);
-  return folder + "/../../Shaders";
+  return folder + "/../Shaders";
 }
 
 void printFacts(RenderDevice& device) {
