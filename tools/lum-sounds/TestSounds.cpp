@@ -127,7 +127,7 @@ Song song(int rate, double seconds, double bpm) {
     addBass(song.samples, rate, start, beatSeconds, bassHertz);
     song.events.push_back({at, "bass", bassHertz});
     for (long note : {start, half}) {
-      if (random.unit() < 0.25) continue;  // a rest now and then
+      if (note >= long(song.samples.size()) || random.unit() < 0.25) continue;  // past the end, or a rest
       const double hertz = midiHertz(melodyScale[random.below(std::size(melodyScale))]);
       addMelody(song.samples, rate, note, beatSeconds / 2, hertz);
       song.events.push_back({double(note) / rate, "melody", hertz});
