@@ -2,8 +2,7 @@
 // exactly one frame. Nothing else draws.
 #include "app/Clock.h"
 #include "app/Shell.h"
-#include "os/InputWait.h"
-#include "os/QuitSignals.h"
+#include "os/Log.h"
 
 namespace lum::win {
 namespace {
@@ -18,29 +17,41 @@ void Shell::mainLoop() {
 
 bool Shell::loopPass() {
   const double pumpStart = secondsNow();
-  const bool quit = pumpMessages();
+  const WindowEvents events = window_->pump();
   const double afterPump = secondsNow();
   outsideDrawing_ += afterPump - pumpStart;
-  if (quit) return false;
+  if (!followWindow(events)) return false;
   // Following the desktop, collecting the place being opened and carrying out the person's commands come
-  // here once windows, places and menus are in the program.
+  // here once the live wallpaper, places and menus are in the program.
   keepSettings(afterPump);
   // With no place open there is nothing to draw: rest until input arrives, at most 50 ms.
   rest(restMilliseconds);
   return true;
 }
 
-bool Shell::pumpMessages() { return os::quitRequested(); }
+bool Shell::followWindow(const WindowEvents& events) {
+  if (events.destroyed) logOut("the window was destroyed by the desktop; the program ends\n");
+  if (events.quit || events.destroyed) return false;
+  if (events.resized || events.monitorChanged) followRepeatTiles();
+  if (events.suspending) capture_->pause();
+  if (events.resumed) capture_->resume();
+  if (events.monitorChanged) {
+    choosePace();
+    flushLog();
+  }
+  return true;
+}
 
 void Shell::keepSettings(double now) {
   if (now - lastSettingsSave_ < settingsSaveInterval) return;
   lastSettingsSave_ = now;
+  settings_->takePlacement(window_->placement());
   settings_->save();
 }
 
 void Shell::rest(int milliseconds) {
   const double start = secondsNow();
-  os::waitForInput(milliseconds);
+  waitForInput(milliseconds);
   outsideDrawing_ += secondsNow() - start;
 }
 

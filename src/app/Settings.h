@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/WindowPlacement.h"
+#include "win/WindowPlacement.h"
 
 namespace lum::win {
 

@@ -20,6 +20,8 @@
 #include "hearing/SoundRings.h"
 #include "render/PipelinesAhead.h"
 #include "render/RenderDevice.h"
+#include "render/vulkan/Presenter.h"
+#include "win/Win32Window.h"
 
 namespace lum::win {
 
@@ -39,18 +41,22 @@ class Shell {
   void startPipelineCacheRead();
   Settings readSettingsFile() const;
   void startWriter(Settings settings);
+  bool makeWindow();
   void findVolumeFilms();
   bool makeDevice();
+  bool makePresenter();
   void noteKeptPipelineCache();
   void readPipelinesLists();
   void startHearing();
   void makeCachesFolder();
   void startPace();
+  void followRepeatTiles();
+  void choosePace();
 
   // The main loop and one pass of it; a pass answers false when the loop ends.
   void mainLoop();
   bool loopPass();
-  bool pumpMessages();
+  bool followWindow(const WindowEvents& events);
   void keepSettings(double now);
   void rest(int milliseconds);
 
@@ -58,6 +64,7 @@ class Shell {
   void stopHearing();
   void queuePipelineJobs();
   void releaseHearing();
+  void keepSettingsNow();
 
   MachineProbe probe_;
   MachineVerdict verdict_;
@@ -66,7 +73,9 @@ class Shell {
   std::unique_ptr<WriteBehind> writer_;
   std::unique_ptr<SettingsKeeper> settings_;
   std::vector<std::string> volumeFilms_;
+  std::unique_ptr<Win32Window> window_;
   std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<vulkan::VulkanPresenter> presenter_;
   KeptCacheState keptCache_;
   WarmUpState warmUp_;
   std::map<std::string, std::int32_t> pipelinesPerPlace_;

@@ -10,12 +10,15 @@ void Shell::shutDown() {
   if (!settings_) return;
   // Leaving the live wallpaper and stopping the warm-up thread come first here once they are in the program.
   queuePipelineJobs();
-  settings_->saveAtWindowsEnd();
+  keepSettingsNow();
   stopHearing();
-  // A running opening is joined here; then the frames in flight are finished, and the place and the presenter
-  // are destroyed.
+  // A running opening is joined here.
+  if (presenter_) presenter_->finishFrames();
+  // The open place and the held picture are released here, then the ray probe.
+  presenter_.reset();
   device_.reset();
-  // The main window is destroyed here.
+  if (window_) window_->destroy();
+  window_.reset();
   releaseHearing();
   writer_.reset();
   settings_.reset();
@@ -24,6 +27,11 @@ void Shell::shutDown() {
 }  // namespace lum::win
 
 namespace lum::win {
+
+void Shell::keepSettingsNow() {
+  if (window_) settings_->takePlacement(window_->placement());
+  settings_->saveAtWindowsEnd();
+}
 
 void Shell::queuePipelineJobs() {
   if (!device_) return;

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "app/Clock.h"
+#include "app/FramePace.h"
 #include "app/Folders.h"
 #include "app/MessageBox.h"
 #include "app/Shell.h"
@@ -34,13 +35,17 @@ bool Shell::startUp() {
   Settings settings = readSettingsFile();
   // An earlier run that ended as the desktop's background is repaired here once the live wallpaper is built.
   startWriter(std::move(settings));
-  // The main window is made here; then the text rasterizer and the chosen pictures and videos.
-  findVolumeFilms();
-  if (!makeDevice()) {
+  if (!makeWindow()) {
     exitCode_ = 1;
     return false;
   }
-  // The presenter for the main window and the ray probe are made here once windows and places are in.
+  // The text rasterizer and the chosen pictures and videos are made here.
+  findVolumeFilms();
+  if (!makeDevice() || !makePresenter()) {
+    exitCode_ = 1;
+    return false;
+  }
+  // The ray probe is made here once places are in the program.
   noteKeptPipelineCache();
   readPipelinesLists();
   startHearing();
@@ -48,6 +53,8 @@ bool Shell::startUp() {
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   // The first place asked for by the settings starts opening here; then the menus.
   startPace();
+  followRepeatTiles();
+  // The live wallpaper is switched on again here when the settings say it was on.
   return true;
 }
 
@@ -96,11 +103,24 @@ void Shell::findVolumeFilms() {
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
 }
 
+bool Shell::makeWindow() {
+  std::string why;
+  window_ = Win32Window::create({"Sonorelume", placementOf(settings_->settings())}, why);
+  if (!window_) {
+    messageBox("Sonorelume could not start", why);
+    return false;
+  }
+  // The session ending: what is queued is written, then the settings with the window's last placement.
+  window_->endingCallback = [this] { keepSettingsNow(); };
+  return true;
+}
+
 bool Shell::makeDevice() {
   vulkan::DeviceOptions options;
   options.shaderFolder = programFolder() + "Shaders";
   options.graphicsName = probe_.adapters[static_cast<std::size_t>(verdict_.chosenAdapter)].name;
   options.exactName = true;
+  options.window = window_.get();
   std::string why;
   {
     // The cache bytes are needed only while the device takes them.
@@ -111,6 +131,23 @@ bool Shell::makeDevice() {
   if (device_) return true;
   messageBox("Sonorelume cannot draw", why);
   return false;
+}
+
+bool Shell::makePresenter() {
+  vulkan::PresenterOptions options;
+  options.framesInFlight = 2;
+  options.waitsForDisplay = true;
+  std::string why;
+  presenter_ = vulkan::makePresenter(*device_, *window_, options, why);
+  if (!presenter_) {
+    messageBox("Sonorelume cannot show its picture", why);
+    return false;
+  }
+  // A picture drawn smaller than the screen (the picture scale) is stretched to fill it.
+  presenter_->setScalesUp(true);
+  presenter_->setWaitsForDisplay(true);
+  logOut("graphics: %s\n", presenter_->describe().c_str());
+  return true;
 }
 
 void Shell::noteKeptPipelineCache() {
@@ -155,11 +192,26 @@ void Shell::makeCachesFolder() {
 }
 
 void Shell::startPace() {
-  // Without a window there is no monitor to follow: the pace runs by its own clock.
-  const double refreshRate = 0;
-  logOut("%s\n", pace_.choose(refreshRate, false).c_str());
+  choosePace();
+  if (!device_->facts().timestamps && presenter_->screenFacts().waitsForDisplay) {
+    logOut("pace: %s\n", std::string(noGpuTimeText()).c_str());
+  }
   flushLog();
   lastSettingsSave_ = secondsNow();
+}
+
+void Shell::choosePace() {
+  logOut("%s\n", pace_.choose(window_->refreshRate(), presenter_->screenFacts().waitsForDisplay).c_str());
+}
+
+void Shell::followRepeatTiles() {
+  std::vector<PixelRect> tiles;
+  for (const Rect& tile : window_->repeatTiles()) {
+    tiles.push_back({static_cast<std::uint32_t>(tile.left), static_cast<std::uint32_t>(tile.top),
+                     static_cast<std::uint32_t>(tile.right - tile.left),
+                     static_cast<std::uint32_t>(tile.bottom - tile.top)});
+  }
+  presenter_->setRepeatTiles(std::move(tiles));
 }
 
 }  // namespace lum::win

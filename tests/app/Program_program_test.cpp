@@ -63,10 +63,32 @@ TEST(Program, RefusesAProcessorWithoutAvx2BeforeAnythingElse) {
   EXPECT_FALSE(testing::exists(home.file(".local"))) << "nothing ran after the refusal";
 }
 
-TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
+// The environment of a run with the override and a window on the test display.
+std::map<std::string, std::optional<std::string>> windowedEnvironment(const TempFolder& home) {
+  auto environment = quietEnvironment(home);
+  environment["LUM_ANY_GRAPHICS"] = "1";
+  environment["DISPLAY"] = std::getenv("DISPLAY");
+  return environment;
+}
+
+#define SKIP_WITHOUT_DISPLAY() \
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display to open the window on"
+
+TEST(Program, WithoutADisplayThereIsNoWindowAndTheStartEnds) {
   TempFolder home;
   auto environment = quietEnvironment(home);
   environment["LUM_ANY_GRAPHICS"] = "1";
+  ChildProcess run(program(), {}, environment);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.waitForExit(60), 1);
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_NE(log.find("Sonorelume could not start\n"), std::string::npos) << log;
+}
+
+TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  auto environment = windowedEnvironment(home);
   const std::string settings = home.file(".local/share/Sonorelume/settings.txt");
 
   {
@@ -75,6 +97,7 @@ TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
     const std::string log = waitForText(home.file("log.txt"), "pace: ", 60);
     EXPECT_NE(log.find("(LUM_ANY_GRAPHICS: its shortcomings are passed over)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("llvmpipe"), std::string::npos) << "the start line names the software device:\n" << log;
+    EXPECT_NE(log.find("graphics: "), std::string::npos) << "the presenter describes what it shows:\n" << log;
     EXPECT_NE(log.find("folders: resources "), std::string::npos) << log;
     EXPECT_NE(log.find("pace: the monitor's rate is not known: sixty pictures a second by our own clock\n"),
               std::string::npos) << log;
@@ -103,9 +126,9 @@ TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
 }
 
 TEST(Program, SetsADamagedPipelineCacheAsideAndKeepsANewOne) {
+  SKIP_WITHOUT_DISPLAY();
   TempFolder home;
-  auto environment = quietEnvironment(home);
-  environment["LUM_ANY_GRAPHICS"] = "1";
+  auto environment = windowedEnvironment(home);
   const std::string cache = home.file(".local/share/Sonorelume/pipelines.bin");
   std::filesystem::create_directories(home.file(".local/share/Sonorelume"));
   testing::writeFile(cache, "SNRPCACH but not a whole header");
