@@ -1,7 +1,7 @@
 #pragma once
 // The check of the sound output's mix format and the conversion of its samples to floats. The format arrives as
 // the classic wave-format description (18 bytes, or 40 in the extensible form, little-endian), which the sound
-// layer builds from the server's sample spec, so that one check serves every source.
+// layer builds from the server's sample format, so that one check serves every source.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -56,13 +56,13 @@ class Locked {
   pa_threaded_mainloop* loop_;
 };
 
-// The wave-format description of samples in the given spec: the classic 18 bytes, or the extensible 40 bytes
+// The wave-format description of the given samples: the classic 18 bytes, or the extensible 40 bytes
 // for more than two channels.
-std::vector<std::byte> describe(const pa_sample_spec& spec) {
-  const bool isFloat = spec.format == PA_SAMPLE_FLOAT32LE;
-  const auto bits = static_cast<uint16_t>(pa_sample_size(&spec) * 8);
-  const auto blockAlign = static_cast<uint16_t>(pa_frame_size(&spec));
-  const bool extensible = spec.channels > 2;
+std::vector<std::byte> describe(const pa_sample_spec& samples) {
+  const bool isFloat = samples.format == PA_SAMPLE_FLOAT32LE;
+  const auto bits = static_cast<uint16_t>(pa_sample_size(&samples) * 8);
+  const auto blockAlign = static_cast<uint16_t>(pa_frame_size(&samples));
+  const bool extensible = samples.channels > 2;
   std::vector<std::byte> out(extensible ? 40 : 18);
   auto put16 = [&](std::size_t at, uint32_t value) {
     out[at] = std::byte(value & 0xFF);
@@ -74,9 +74,9 @@ std::vector<std::byte> describe(const pa_sample_spec& spec) {
   };
   const uint16_t tag = isFloat ? 3 : 1;
   put16(0, extensible ? 0xFFFE : tag);
-  put16(2, spec.channels);
-  put32(4, spec.rate);
-  put32(8, spec.rate * blockAlign);
+  put16(2, samples.channels);
+  put32(4, samples.rate);
+  put32(8, samples.rate * blockAlign);
   put16(12, blockAlign);
   put16(14, bits);
   put16(16, extensible ? 22 : 0);
