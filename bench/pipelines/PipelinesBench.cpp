@@ -12,9 +12,8 @@
 
 #include "render/PipelineRecipe.h"
 #include "render/RenderDevice.h"
-#include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/DeviceState.h"
-#include "render/vulkan/VulkanDevice.h"
+#include "support/BenchDevice.h"
 
 namespace {
 
@@ -39,17 +38,6 @@ std::vector<lum::PipelineRecipe> recipes() {
   return list;
 }
 
-std::unique_ptr<lum::RenderDevice> makeDevice(std::span<const std::byte> kept) {
-  lum::vulkan::DeviceOptions options;
-  options.shaderFolder = LUM_SHADER_DIR;
-  options.allowCpuGraphics = true;
-  options.keptPipelineCache = kept;
-  std::string whyNot;
-  auto device = lum::vulkan::makeVulkanDevice(options, whyNot);
-  if (!device) std::fprintf(stderr, "no device: %s\n", whyNot.c_str());
-  return device;
-}
-
 // Seconds to make every recipe once on the device; negative when one was not made.
 double makeAll(lum::RenderDevice& device, const std::vector<lum::PipelineRecipe>& list) {
   const auto start = std::chrono::steady_clock::now();
@@ -62,13 +50,12 @@ double makeAll(lum::RenderDevice& device, const std::vector<lum::PipelineRecipe>
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const auto list = recipes();
   // The compiler inside a software device starts once a process; a pipeline outside the list pays for that.
   {
-    auto first = makeDevice({});
+    auto first = lum::bench::makeBenchDevice("bench-pipelines");
     if (!first) return 1;
     lum::PipelineRecipe unrelated;
     unrelated.name = "testTriangleVertex";
@@ -83,12 +70,12 @@ int main(int argc, char** argv) {
     std::vector<std::byte> file;
     double cold = 0;
     {
-      auto first = makeDevice({});
+      auto first = lum::bench::makeBenchDevice("bench-pipelines");
       if (!first) return 1;
       cold = makeAll(*first, list);
       file = first->pipelineCacheFile(1);
     }
-    auto second = makeDevice(file);
+    auto second = lum::bench::makeBenchDevice("bench-pipelines", file);
     if (!second || cold < 0) return 1;
     if (!second->keptCache().taken) std::fprintf(stderr, "the kept cache was not taken: %s\n", second->keptCache().note.c_str());
     const double kept = makeAll(*second, list);

@@ -4,43 +4,27 @@
 // waited for at once and with two in flight as the presenter keeps them. The closing note gives the output
 // pass's frames per second and its share of such a frame.
 //   lum-bench-presenter [frames]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "render/FramePasses.h"
 #include "render/RenderDevice.h"
-#include "render/vulkan/BuiltInModules.h"
 #include "render/vulkan/DeviceOptions.h"
+#include "render/vulkan/BuiltInModules.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OutputPass.h"
-#include "render/vulkan/VulkanDevice.h"
+#include "support/BenchDevice.h"
 
 namespace {
 
 using namespace lum;
 
-using FillFrame = std::function<void(vulkan::Frame&)>;
+using bench::FillFrame;
 
 constexpr PixelSize kScreen{1280, 720};
-
-std::unique_ptr<RenderDevice> makeDevice() {
-  if (std::getenv("VK_DRIVER_FILES") == nullptr) {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-  }
-  vulkan::DeviceOptions options;
-  options.shaderFolder = LUM_SHADER_DIR;
-  options.allowCpuGraphics = true;
-  std::string whyNot;
-  std::unique_ptr<RenderDevice> device = vulkan::makeVulkanDevice(options, whyNot);
-  if (!device) std::fprintf(stderr, "bench-presenter: no device: %s\n", whyNot.c_str());
-  return device;
-}
 
 std::shared_ptr<Pipeline> outputPipeline(RenderDevice& device) {
   for (const char* name : {"lumPresentVertex", "lumPresentFragment"}) {
@@ -74,28 +58,6 @@ std::shared_ptr<RenderTarget> greyPicture(RenderDevice& device, PixelSize size) 
   return picture;
 }
 
-// Seconds for `count` frames, with at most `inFlight` submitted and not yet waited for.
-double timeFrames(RenderDevice& device, const FillFrame& fill, int count, std::size_t inFlight) {
-  std::deque<std::unique_ptr<vulkan::Frame>> waiting;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
-    if (waiting.size() == inFlight) {
-      waiting.front()->wait();
-      waiting.pop_front();
-    }
-    std::unique_ptr<vulkan::Frame> frame = device.newFrame();
-    fill(*frame);
-    frame->submit();
-    waiting.push_back(std::move(frame));
-  }
-  for (auto& frame : waiting) frame->wait();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void printRow(const char* what, std::size_t inFlight, double seconds, int count) {
-  std::printf("%-44s %9zu %12.1f %12.3f\n", what, inFlight, count / seconds, 1000.0 * seconds / count);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-presenter: the number of frames must be a positive whole number\n");
     return 1;
   }
-  std::unique_ptr<RenderDevice> device = makeDevice();
+  std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-presenter");
   if (!device) return 1;
   const std::shared_ptr<Pipeline> pipeline = outputPipeline(*device);
   const std::shared_ptr<RenderTarget> screen =
@@ -142,10 +104,10 @@ int main(int argc, char** argv) {
   double emptySeconds = 0;
   double copiedSeconds = 0;
   for (const Row& row : rows) {
-    timeFrames(*device, *row.fill, count / 10 + 1, 1);
+    bench::timeFrames(*device, *row.fill, count / 10 + 1, 1);
     for (std::size_t inFlight : {std::size_t{1}, std::size_t{2}}) {
-      const double seconds = timeFrames(*device, *row.fill, count, inFlight);
-      printRow(row.what, inFlight, seconds, count);
+      const double seconds = bench::timeFrames(*device, *row.fill, count, inFlight);
+      bench::printFrameRow(row.what, 44, inFlight, seconds, count);
       if (inFlight != 2) continue;
       if (row.fill == &empty) emptySeconds = seconds;
       if (row.fill == &copied) copiedSeconds = seconds;
