@@ -15,9 +15,27 @@
 #include "render/Geometry.h"
 #include "render/Resources.h"
 
+namespace lum {
+class RenderDevice;
+}
+
 namespace lum::vulkan {
 
 class Frame;
+
+// The graphics' kernel limits, and whether kernels may use subgroup ("SIMD-group") operations.
+struct ComputeFacts {
+  std::array<std::uint32_t, 3> maxGroupSize{};
+  std::uint32_t maxGroupThreads = 0;
+  std::array<std::uint32_t, 3> maxGroupCount{};
+  std::uint32_t maxSharedBytes = 0;
+  std::uint32_t subgroupSize = 0;
+  bool subgroupsInKernels = false;
+  // One bit per operation class: basic, vote, arithmetic, ballot, shuffle, relative shuffle, clustered, quad.
+  std::uint32_t subgroupOperations = 0;
+  // Empty when kernels may use subgroup operations, else why not; it ends every refusal of such a kernel.
+  std::string subgroupVerdict;
+};
 
 // A made kernel; its group is fixed by its module.
 class ComputePipeline {
@@ -56,6 +74,11 @@ class ComputeScope {
 class ComputeDevice {
  public:
   virtual ~ComputeDevice() = default;
+  // A compute device that knows no graphics (a stand-in) has no limits to tell.
+  virtual const ComputeFacts& facts() const {
+    static const ComputeFacts none;
+    return none;
+  }
   // Made at once on the calling thread, or the result of another thread's make of the same kernel.
   virtual std::shared_ptr<ComputePipeline> makeKernelPipeline(std::string_view name) = 0;
   virtual std::shared_ptr<Buffer> createStorageBuffer(const void* data, std::size_t length) = 0;
@@ -67,6 +90,21 @@ class ComputeDevice {
                        std::function<void(ComputeScope&)> pass) = 0;
 };
 
+// The compute device of a render device made by this backend; empty, with `whyNot` set, for any other. Kernels
+// are read from <shaderFolder>/<function>.spv.
+std::unique_ptr<ComputeDevice> makeComputeDevice(RenderDevice& device, std::string shaderFolder,
+                                                 std::string& whyNot);
+
+// The group counts of a dispatch by threads; `reason` says why not when `ok` is false.
+struct GridGroups {
+  bool ok = false;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t z = 0;
+  std::string reason;
+};
+GridGroups groupsForGrid(GridSize threads, GridSize group, const std::array<std::uint32_t, 3>& most);
+
 // Makes the structures rays meet and the scenes they are traced through.
 class StructureMaker {
  public:
@@ -77,6 +115,19 @@ class StructureMaker {
 };
 
 namespace detail {
+
+class TrackedBuffer;
+
+// Empty when kernels of these graphics may use subgroup operations, else the reason they may not.
+std::string checkSubgroups(std::uint32_t subgroupSize, bool subgroupsInKernels);
+
+// A buffer that stands for a ray-traced scene also answers the storage its top level lives in, so that a
+// kernel that traces it is ordered after the build that wrote it.
+class SceneStorage {
+ public:
+  virtual ~SceneStorage() = default;
+  virtual TrackedBuffer* structureStorage() const = 0;
+};
 
 // The side of a ray structure that kernels and fragments bind: the buffer bound in its place.
 class BoundStructure {

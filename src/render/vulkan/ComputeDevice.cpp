@@ -1,0 +1,94 @@
+// The compute device: kernel pipelines made once per name, whichever threads ask, and the storage buffers,
+// storage targets and kernel passes it makes over the shared record.
+#include <future>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "render/vulkan/ComputeDeviceShared.h"
+#include "render/vulkan/KernelPassStep.h"
+#include "render/vulkan/KernelPipeline.h"
+#include "render/vulkan/StorageBuffers.h"
+#include "render/vulkan/StorageTargets.h"
+#include "render/vulkan/VulkanDevice.h"
+
+namespace lum::vulkan {
+namespace {
+
+using PipelineFuture = std::shared_future<std::shared_ptr<ComputePipeline>>;
+
+class VulkanComputeDevice final : public ComputeDevice {
+ public:
+  explicit VulkanComputeDevice(std::shared_ptr<detail::ComputeShared> shared) : shared_(std::move(shared)) {}
+
+  const ComputeFacts& facts() const override { return shared_->facts; }
+
+  std::shared_ptr<ComputePipeline> makeKernelPipeline(std::string_view name) override {
+    std::string key(name);
+    std::promise<std::shared_ptr<ComputePipeline>> promise;
+    {
+      std::unique_lock<std::mutex> lock(cacheLock_);
+      auto found = kernels_.find(key);
+      if (found != kernels_.end()) {
+        PipelineFuture waiting = found->second;
+        lock.unlock();
+        return waiting.get();
+      }
+      kernels_.emplace(key, promise.get_future().share());
+    }
+    std::shared_ptr<ComputePipeline> made;
+    try {
+      made = detail::makeKernelPipeline(*shared_, key);
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+      forget(key);
+      throw;
+    }
+    promise.set_value(made);
+    if (!made) forget(key);
+    return made;
+  }
+
+  std::shared_ptr<Buffer> createStorageBuffer(const void* data, std::size_t length) override {
+    return detail::makeStorageBuffer(*shared_, data, length);
+  }
+
+  std::shared_ptr<RenderTarget> createStorageTarget(const TextureDescription& description) override {
+    return detail::makeStorageTarget(*shared_, description, 1);
+  }
+
+  std::shared_ptr<RenderTarget> createMippedStorageTarget(const TextureDescription& description,
+                                                          unsigned levels) override {
+    return detail::makeMippedStorageTarget(*shared_, description, levels);
+  }
+
+  void addPass(Frame& frame, ComputePassDescription description, std::function<void(ComputeScope&)> pass) override {
+    detail::addKernelPassStep(shared_, frame, std::move(description), std::move(pass));
+  }
+
+ private:
+  void forget(const std::string& key) {
+    std::lock_guard<std::mutex> lock(cacheLock_);
+    kernels_.erase(key);
+  }
+
+  std::shared_ptr<detail::ComputeShared> shared_;
+  std::mutex cacheLock_;
+  std::map<std::string, PipelineFuture> kernels_;
+};
+
+}  // namespace
+
+std::unique_ptr<ComputeDevice> makeComputeDevice(RenderDevice& device, std::string shaderFolder,
+                                                 std::string& whyNot) {
+  detail::DeviceState* state = deviceHandles(device).state;
+  if (state == nullptr) {
+    whyNot = "the device was not made by this Vulkan backend";
+    return nullptr;
+  }
+  auto shared = std::make_shared<detail::ComputeShared>(*state, std::move(shaderFolder));
+  shared->facts = detail::readComputeFacts(*state);
+  return std::make_unique<VulkanComputeDevice>(std::move(shared));
+}
+
+}  // namespace lum::vulkan

@@ -1,0 +1,80 @@
+#include "render/vulkan/ComputeDeviceShared.h"
+
+#include <array>
+#include <utility>
+
+#include "render/vulkan/VulkanRecord.h"
+
+namespace lum::vulkan::detail {
+
+ComputeShared::ComputeShared(DeviceState& device, std::string shaderFolder)
+    : device(device), modules(std::move(shaderFolder)) {}
+
+ComputeShared::~ComputeShared() {
+  for (VkDescriptorPool pool : freePools) vkDestroyDescriptorPool(device.device, pool, nullptr);
+}
+
+VkDescriptorPool ComputeShared::takePool() {
+  {
+    std::lock_guard<std::mutex> lock(poolLock);
+    if (!freePools.empty()) {
+      VkDescriptorPool pool = freePools.back();
+      freePools.pop_back();
+      return pool;
+    }
+  }
+  std::array<VkDescriptorPoolSize, 5> sizes{{{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 2048},
+                                             {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1024},
+                                             {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1024},
+                                             {VK_DESCRIPTOR_TYPE_SAMPLER, 1024},
+                                             {VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR, 256}}};
+  auto info = vkRecord<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
+  info.maxSets = kKernelPoolSets;
+  info.poolSizeCount = device.facts.rayQuery ? 5 : 4;
+  info.pPoolSizes = sizes.data();
+  VkDescriptorPool pool = VK_NULL_HANDLE;
+  if (!device.checkResult(vkCreateDescriptorPool(device.device, &info, nullptr, &pool),
+                          "Making a descriptor pool for kernels")) {
+    return VK_NULL_HANDLE;
+  }
+  return pool;
+}
+
+void ComputeShared::givePool(VkDescriptorPool pool) {
+  if (pool == VK_NULL_HANDLE) return;
+  vkResetDescriptorPool(device.device, pool, 0);
+  std::lock_guard<std::mutex> lock(poolLock);
+  freePools.push_back(pool);
+}
+
+ComputeFacts readComputeFacts(DeviceState& device) {
+  const VkPhysicalDeviceLimits& limits = device.properties.limits;
+  ComputeFacts facts;
+  facts.maxGroupSize = {limits.maxComputeWorkGroupSize[0], limits.maxComputeWorkGroupSize[1],
+                        limits.maxComputeWorkGroupSize[2]};
+  facts.maxGroupThreads = limits.maxComputeWorkGroupInvocations;
+  facts.maxGroupCount = {limits.maxComputeWorkGroupCount[0], limits.maxComputeWorkGroupCount[1],
+                         limits.maxComputeWorkGroupCount[2]};
+  facts.maxSharedBytes = limits.maxComputeSharedMemorySize;
+  auto subgroups = vkRecord<VkPhysicalDeviceSubgroupProperties>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SUBGROUP_PROPERTIES);
+  auto properties = vkRecord<VkPhysicalDeviceProperties2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2);
+  properties.pNext = &subgroups;
+  vkGetPhysicalDeviceProperties2(device.physicalDevice, &properties);
+  facts.subgroupSize = subgroups.subgroupSize;
+  facts.subgroupsInKernels = (subgroups.supportedStages & VK_SHADER_STAGE_COMPUTE_BIT) != 0;
+  facts.subgroupOperations = subgroups.supportedOperations;
+  facts.subgroupVerdict = checkSubgroups(facts.subgroupSize, facts.subgroupsInKernels);
+  return facts;
+}
+
+std::string checkSubgroups(std::uint32_t subgroupSize, bool subgroupsInKernels) {
+  if (!subgroupsInKernels) {
+    return "these graphics run no SIMD-group (subgroup) operations in a kernel; the effect takes its plain twin";
+  }
+  if (subgroupSize == 32) return {};
+  return "these graphics run SIMD groups of " + std::to_string(subgroupSize) +
+         " threads, and its sums were written for groups of 32, Apple's width (COMPUTE.md, \"SIMD groups\"); the "
+         "effect takes its plain twin";
+}
+
+}  // namespace lum::vulkan::detail
