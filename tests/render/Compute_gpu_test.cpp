@@ -1,0 +1,336 @@
+// The compute device on the software graphics: kernels made and refused, storage buffers and targets made and
+// refused, and kernel passes run for real, their faults reported once a pass.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/FramePasses.h"
+#include "render/KernelScope.h"
+#include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/StorageBuffers.h"
+#include "DeviceFixture.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr const char* kSquares = "kernelsSquaresKernel";
+
+class ComputeTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    std::string whyNot;
+    compute_ = vulkan::makeComputeDevice(device(), options_.shaderFolder, whyNot);
+    ASSERT_TRUE(compute_) << whyNot;
+    device().attachCompute(compute_.get());
+  }
+  void TearDown() override {
+    device().attachCompute(nullptr);
+    compute_.reset();
+    DeviceTest::TearDown();
+  }
+
+  std::vector<std::uint32_t> wordsOf(const std::shared_ptr<BytesBack>& back) {
+    std::vector<std::uint32_t> words;
+    if (!back || !back->ready) return words;
+    words.resize(back->bytes.size() / 4);
+    std::memcpy(words.data(), back->bytes.data(), words.size() * 4);
+    return words;
+  }
+
+  // Runs one kernel pass of the squares kernel over `threads` into `out`, declared or not, and reads `out` back.
+  std::vector<std::uint32_t> squares(const std::shared_ptr<Buffer>& out, std::uint32_t threads, bool declared,
+                                     int dispatches = 1) {
+    std::shared_ptr<KernelPipeline> kernel = device().makeKernel(kSquares);
+    std::shared_ptr<BytesBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      KernelPassDescription pass{"squares", {}, {}, {}};
+      if (declared) pass.buffersWritten.push_back(out.get());
+      std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
+      scope->setPipeline(kernel);
+      scope->setBuffer(out, 0);
+      for (int i = 0; i < dispatches; ++i) scope->dispatchThreads({threads, 1, 1}, {64, 1, 1});
+      scope.reset();
+      back = passes.readBack(*out);
+    }));
+    return wordsOf(back);
+  }
+
+  std::unique_ptr<vulkan::ComputeDevice> compute_;
+};
+
+TEST_F(ComputeTest, SquaresOfAThousandThreads) {
+  std::shared_ptr<vulkan::ComputePipeline> pipeline = compute_->makeKernelPipeline(kSquares);
+  ASSERT_TRUE(pipeline);
+  EXPECT_EQ(pipeline->groupSize(), (GridSize{64, 1, 1}));
+  std::shared_ptr<Buffer> out = device().createStorageBuffer(nullptr, 1024 * 4);
+  const std::vector<std::uint32_t> values = squares(out, 1000, true);
+  ASSERT_EQ(values.size(), 1024u);
+  std::uint64_t sum = 0;
+  for (std::uint32_t i = 0; i < 1000; ++i) {
+    EXPECT_EQ(values[i], i * i);
+    sum += values[i];
+  }
+  EXPECT_EQ(sum, 332833500u);
+  for (std::uint32_t i = 1000; i < 1024; ++i) EXPECT_EQ(values[i], 0u) << "past the grid at " << i;
+  EXPECT_TRUE(refusals().empty());
+}
+
+TEST_F(ComputeTest, AnUndeclaredWriteIsRefusedAndReportedOncePerPass) {
+  std::shared_ptr<Buffer> out = device().createStorageBuffer(nullptr, 64 * 4);
+  const std::vector<std::uint32_t> values = squares(out, 64, false, 3);
+  ASSERT_EQ(values.size(), 64u);
+  EXPECT_EQ(values[5], 0u) << "a refused dispatch records nothing";
+  EXPECT_EQ(onlyRefusal(),
+            "Compute pass 'squares': 'kernelsSquaresKernel' reads [[buffer(0)]], which it may write, and the pass did "
+            "not declare buffer 'storage buffer 1, 256 bytes' in buffersWritten.  This is a fault in the program.");
+}
+
+TEST_F(ComputeTest, KernelsThatCannotBeUsedAreRefusedWithTheirReason) {
+  struct Case {
+    const char* name;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {"kernelsWideVertex", "its entry point is a vertex function, not a kernel"},
+      {"kernelsBallotKernel", "it uses SIMD-group operations, and " + compute_->facts().subgroupVerdict},
+  };
+  ASSERT_FALSE(compute_->facts().subgroupVerdict.empty()) << "the software graphics run groups of 8";
+  for (const Case& c : cases) {
+    forget();
+    EXPECT_FALSE(device().makeKernel(c.name));
+    EXPECT_EQ(onlyRefusal(), "The kernel '" + std::string(c.name) + "' cannot be used: " + c.reason + ".");
+  }
+  forget();
+  EXPECT_FALSE(device().makeKernel("kernelsNoSuchKernel"));
+  EXPECT_FALSE(device().makeKernel("kernelsNoSuchKernel"));
+  const std::vector<std::string> twice = refusals();
+  ASSERT_EQ(twice.size(), 2u) << "each request that tries again reports again";
+  EXPECT_EQ(twice[0].rfind("The kernel 'kernelsNoSuchKernel' cannot be used: ", 0), 0u);
+}
+
+TEST_F(ComputeTest, ThreadsAskingForOneKernelShareOnePipeline) {
+  std::shared_ptr<vulkan::ComputePipeline> first;
+  std::shared_ptr<vulkan::ComputePipeline> second;
+  std::thread one([&] { first = compute_->makeKernelPipeline("kernelsDoubleKernel"); });
+  std::thread two([&] { second = compute_->makeKernelPipeline("kernelsDoubleKernel"); });
+  one.join();
+  two.join();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, compute_->makeKernelPipeline("kernelsDoubleKernel"));
+}
+
+TEST_F(ComputeTest, StorageBuffersHoldTheirBytesAndCountWithTargets) {
+  EXPECT_FALSE(device().createStorageBuffer(nullptr, 0));
+  const std::uint32_t data[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(compute_->createStorageBuffer(data, 0));
+  EXPECT_TRUE(refusals().empty());
+  std::shared_ptr<Buffer> filled = compute_->createStorageBuffer(data, sizeof(data));
+  std::shared_ptr<RenderTarget> target =
+      compute_->createStorageTarget(describePicture(8, 8, PixelFormat::RGBA8Unorm));
+  std::shared_ptr<Buffer> zeros = compute_->createStorageBuffer(nullptr, 16);
+  ASSERT_TRUE(filled && target && zeros);
+  EXPECT_EQ(dynamic_cast<vulkan::detail::VulkanStorageBuffer&>(*filled).label(), "storage buffer 1, 16 bytes");
+  EXPECT_EQ(vulkan::detail::targetPicture(*target)->label, "storage target 2, 8 by 8 RGBA8Unorm");
+  EXPECT_EQ(dynamic_cast<vulkan::detail::VulkanStorageBuffer&>(*zeros).label(), "storage buffer 3, 16 bytes");
+  std::shared_ptr<BytesBack> filledBack;
+  std::shared_ptr<BytesBack> zerosBack;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    filledBack = passes.readBack(*filled);
+    zerosBack = passes.readBack(*zeros);
+  }));
+  EXPECT_EQ(wordsOf(filledBack), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(wordsOf(zerosBack), (std::vector<std::uint32_t>{0, 0, 0, 0}));
+}
+
+TEST_F(ComputeTest, StorageBuffersAboveTheLimitAreRefusedWithoutANumber) {
+  const std::uint64_t limit = state().properties.limits.maxStorageBufferRange;
+  EXPECT_FALSE(compute_->createStorageBuffer(nullptr, limit + 1));
+  EXPECT_EQ(onlyRefusal(), "A storage buffer of " + std::to_string(limit + 1) +
+                               " bytes was asked for, and these graphics read at most " + std::to_string(limit) +
+                               " bytes of one buffer, so it was refused.  This is a fault in the program: it must be "
+                               "split.");
+  std::shared_ptr<Buffer> next = compute_->createStorageBuffer(nullptr, 4);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(dynamic_cast<vulkan::detail::VulkanStorageBuffer&>(*next).label(), "storage buffer 1, 4 bytes");
+}
+
+TEST_F(ComputeTest, StorageTargetRefusals) {
+  TextureDescription tiles = describePicture(8, 8, PixelFormat::RGBA16Float);
+  tiles.tileOnly = 1;
+  struct Case {
+    TextureDescription description;
+    unsigned levels;  // 1 asks for a target of one level
+    std::string refusal;
+  };
+  const std::vector<Case> cases{
+      {describePicture(0, 8, PixelFormat::RGBA16Float), 1, ""},
+      {describePicture(8, 0, PixelFormat::RGBA16Float), kWholeChain,
+       "A target kernels write, with mip levels, was refused: a picture with no width or no height has no levels.  "
+       "This is a fault in the program."},
+      {describePicture(1920, 1080, PixelFormat::RGBA16Float), 12,
+       "A target kernels write, with mip levels, was refused: a picture of 1920 by 1080 has 11 levels down to 1 by "
+       "1, and 12 were asked for; ask for kWholeChain, or 11 or fewer.  This is a fault in the program."},
+      {describePicture(8, 8, PixelFormat::Depth32Float), 1,
+       "A target kernels write was asked for in Depth32Float, which no kernel writes (a compressed, depth or stencil "
+       "format).  This is a fault in the program."},
+      {tiles, 1,
+       "A target kernels write was asked to live only in the tiles; a kernel reads and writes its target in place, "
+       "so it must be stored.  This is a fault in the program."},
+  };
+  for (const Case& c : cases) {
+    forget();
+    const std::shared_ptr<RenderTarget> target = c.levels == 1
+                                                     ? compute_->createStorageTarget(c.description)
+                                                     : compute_->createMippedStorageTarget(c.description, c.levels);
+    EXPECT_FALSE(target);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(refusals().empty());
+    } else {
+      EXPECT_EQ(onlyRefusal(), c.refusal);
+    }
+  }
+  std::shared_ptr<RenderTarget> mipped =
+      compute_->createMippedStorageTarget(describePicture(16, 16, PixelFormat::RGBA16Float), kWholeChain);
+  ASSERT_TRUE(mipped);
+  EXPECT_EQ(vulkan::detail::targetPicture(*mipped)->label, "storage target 1, 16 by 16 RGBA16Float, 5 levels");
+}
+
+TEST_F(ComputeTest, AKernelPaintsATargetItWrites) {
+  std::shared_ptr<RenderTarget> target = device().createRenderTarget([] {
+    TextureDescription d = describePicture(16, 16, PixelFormat::RGBA8Unorm);
+    d.kernelWrites = 1;
+    return d;
+  }());
+  ASSERT_TRUE(target);
+  std::shared_ptr<KernelPipeline> kernel = device().makeKernel("kernelsPaintKernel");
+  std::shared_ptr<PixelsBack> back;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    std::unique_ptr<KernelScope> scope = passes.kernelPass({"paint", {}, {target.get()}, {}});
+    scope->setPipeline(kernel);
+    scope->setWritableTexture(*target, 0);
+    scope->dispatchThreads({16, 16, 1}, {8, 8, 1});
+    scope.reset();
+    back = passes.readBack(*target, PixelRect{});
+  }));
+  ASSERT_TRUE(back && back->ready);
+  const std::uint8_t* pixel = back->pixels.data() + 3 * back->rowBytes + 5 * 4;
+  EXPECT_EQ(pixel[0], 5);
+  EXPECT_EQ(pixel[1], 3);
+  EXPECT_EQ(pixel[3], 255);
+  EXPECT_TRUE(refusals().empty());
+}
+
+TEST_F(ComputeTest, PassRefusalsTable) {
+  std::shared_ptr<Buffer> out = compute_->createStorageBuffer(nullptr, 256);
+  std::shared_ptr<Buffer> counts = compute_->createStorageBuffer(nullptr, 16);
+  std::shared_ptr<RenderTarget> target = device().createRenderTarget([] {
+    TextureDescription d = describePicture(8, 8, PixelFormat::RGBA8Unorm);
+    d.kernelWrites = 1;
+    return d;
+  }());
+  std::shared_ptr<KernelPipeline> squaresKernel = device().makeKernel(kSquares);
+  std::shared_ptr<KernelPipeline> copyKernel = device().makeKernel("kernelsCopyPictureKernel");
+  ASSERT_TRUE(out && counts && target && squaresKernel && copyKernel);
+  const std::string pass = "Compute pass 'table': ";
+  const std::string fault = ".  This is a fault in the program.";
+  struct Case {
+    const char* what;
+    std::function<void(KernelScope&)> calls;
+    std::string refusal;  // empty: nothing is reported
+  };
+  const std::vector<Case> cases{
+      {"indirect at 0 and 4", [&](KernelScope& s) {
+         s.setPipeline(squaresKernel);
+         s.setBuffer(out, 0);
+         s.dispatchThreadgroupsIndirect(counts, 0, {64, 1, 1});
+         s.dispatchThreadgroupsIndirect(counts, 4, {64, 1, 1});
+       }, ""},
+      {"indirect at 8", [&](KernelScope& s) {
+         s.setPipeline(squaresKernel);
+         s.setBuffer(out, 0);
+         s.dispatchThreadgroupsIndirect(counts, 8, {64, 1, 1});
+       }, "dispatchThreadgroupsIndirect of 'kernelsSquaresKernel' read its groups at byte 8 of a buffer of 16 bytes; "
+          "three 32-bit counts must lie whole inside it, at a multiple of 4"},
+      {"indirect at 2", [&](KernelScope& s) {
+         s.setPipeline(squaresKernel);
+         s.setBuffer(out, 0);
+         s.dispatchThreadgroupsIndirect(counts, 2, {64, 1, 1});
+       }, "dispatchThreadgroupsIndirect of 'kernelsSquaresKernel' read its groups at byte 2 of a buffer of 16 bytes; "
+          "three 32-bit counts must lie whole inside it, at a multiple of 4"},
+      {"no pipeline", [&](KernelScope& s) { s.dispatchThreads({1, 1, 1}, {64, 1, 1}); },
+       "dispatchThreads with no kernel's pipeline set"},
+      {"too many groups", [&](KernelScope& s) {
+         s.setPipeline(squaresKernel);
+         s.setBuffer(out, 0);
+         s.dispatchThreadgroups({0xFFFFFFFFu, 1, 1}, {64, 1, 1});
+       }, "dispatchThreadgroups of 'kernelsSquaresKernel' asked for 4294967295 by 1 by 1 groups, more than these "
+          "graphics run"},
+      {"nothing bound", [&](KernelScope& s) {
+         s.setPipeline(squaresKernel);
+         s.setBuffer(nullptr, 0);
+         s.dispatchThreads({1, 1, 1}, {64, 1, 1});
+       }, "'kernelsSquaresKernel' reads [[buffer(0)]] and nothing is bound there; the dispatch was refused"},
+      {"setBytes too long", [&](KernelScope& s) {
+         const std::vector<std::uint8_t> bytes(4097);
+         s.setBytes(bytes.data(), bytes.size(), 0);
+       }, "setBytes at [[buffer(0)]] was given 4097 bytes; the Metal framework takes 1 to 4,096 this way, and so does "
+          "this backend (a larger block goes in a buffer)"},
+      {"setBytes where the kernel writes", [&](KernelScope& s) {
+         const std::vector<std::uint8_t> bytes(4096);
+         s.setPipeline(squaresKernel);
+         s.setBytes(bytes.data(), bytes.size(), 0);
+         s.dispatchThreads({1, 1, 1}, {64, 1, 1});
+       }, "'kernelsSquaresKernel' reads [[buffer(0)]], which it may write, and what is bound there is setBytes's "
+          "block; a kernel writes only a storage buffer (ComputeDevice::createStorageBuffer)"},
+      {"buffer past the slots", [&](KernelScope& s) { s.setBuffer(out, 32); },
+       "a buffer was bound at index 32, past the 32 a kernel has here (VulkanComputeBindings)"},
+      {"offset at the end", [&](KernelScope& s) { s.setBufferAt(out, 256, 0); },
+       "a buffer was bound at [[buffer(0)]] 256 bytes in, which is past its end or not a multiple of these graphics' "
+       "storage buffer alignment (" +
+           std::to_string(std::max<std::uint64_t>(1, state().properties.limits.minStorageBufferOffsetAlignment)) +
+           " bytes); it is not bound"},
+      {"target read and written at once", [&](KernelScope& s) {
+         s.setPipeline(copyKernel);
+         s.setTexture(target->readView(), 0);
+         s.setWritableTexture(*target, 1);
+         s.dispatchThreads({8, 8, 1}, {8, 8, 1});
+       }, "'kernelsCopyPictureKernel' reads [[texture(0)]] ('source'), and '" +
+              vulkan::detail::targetPicture(*target)->label +
+              "' is bound to it both to read and to write; a kernel reads and writes one picture through one "
+              "RWTexture2D"},
+      {"read target not declared", [&](KernelScope& s) {
+         std::shared_ptr<RenderTarget> other =
+             compute_->createStorageTarget(describePicture(8, 8, PixelFormat::RGBA8Unorm));
+         s.setPipeline(copyKernel);
+         s.setTexture(other->readView(), 0);
+         s.setWritableTexture(*target, 1);
+         s.dispatchThreads({8, 8, 1}, {8, 8, 1});
+       }, "'kernelsCopyPictureKernel' reads [[texture(0)]] ('source'), and the pass did not declare target '"
+          "storage target 4, 8 by 8 RGBA8Unorm' in reads"},
+      {"level past the last", [&](KernelScope& s) { s.setTextureLevel(*target, 1, 0); },
+       "level 1 of '" + vulkan::detail::targetPicture(*target)->label +
+           "', which has 1 level(s), was bound at [[texture(0)]]"},
+  };
+  for (const Case& c : cases) {
+    forget();
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      std::unique_ptr<KernelScope> scope = passes.kernelPass({"table", {out.get()}, {target.get()}, {}});
+      c.calls(*scope);
+    })) << c.what;
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(refusals().empty()) << c.what << ": " << (refusals().empty() ? "" : refusals()[0]);
+    } else {
+      EXPECT_EQ(onlyRefusal(), pass + c.refusal + fault) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
