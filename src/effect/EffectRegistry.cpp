@@ -1,10 +1,42 @@
 #include "effect/EffectRegistry.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <vector>
+
+#include "os/Log.h"
 
 namespace lum {
 namespace {
+
+// The makers handed over at start, and whether the table has taken them up yet.
+struct GivenMakers {
+  std::mutex lock;
+  std::span<const PlaceMaker> makers;
+  bool tableBuilt = false;
+};
+
+GivenMakers& givenMakers() {
+  static GivenMakers given;
+  return given;
+}
+
+bool sameSlug(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+
+void takeUpMakers(std::vector<EffectEntry>& table, std::span<const PlaceMaker> makers) {
+  for (const PlaceMaker& maker : makers) {
+    bool placed = false;
+    for (EffectEntry& entry : table) {
+      if (entry.descriptor != nullptr && sameSlug(entry.descriptor->slug, maker.slug)) {
+        entry.factory = maker.make;
+        placed = true;
+      }
+    }
+    if (!placed) logErr("place: the place '%s' has no row in the registry, so it cannot be shown\n",
+                        maker.slug != nullptr ? maker.slug : "");
+  }
+}
 
 std::vector<EffectEntry> buildEffectTable() {
   std::vector<EffectEntry> table;
@@ -13,6 +45,10 @@ std::vector<EffectEntry> buildEffectTable() {
     table.insert(table.end(), volume.begin(), volume.end());
   }
   table.push_back(lobbyPlace());
+  GivenMakers& given = givenMakers();
+  std::lock_guard guard(given.lock);
+  takeUpMakers(table, given.makers);
+  given.tableBuilt = true;
   return table;
 }
 
@@ -38,6 +74,18 @@ bool slugMatches(std::string_view name, const char* slug) {
 bool largeMachine() { return true; }
 
 }  // namespace
+
+bool providePlaceMakers(std::span<const PlaceMaker> makers) {
+  GivenMakers& given = givenMakers();
+  std::lock_guard guard(given.lock);
+  if (given.tableBuilt) {
+    logErr("place: the places' makers came after the registry was first used, so they are not taken.  "
+           "This is a fault in the program.\n");
+    return false;
+  }
+  given.makers = makers;
+  return true;
+}
 
 const EffectEntry* effectsBegin() { return effectTable().data(); }
 

@@ -33,12 +33,23 @@ struct EffectDescriptor {
 using EffectFactory = std::unique_ptr<EffectModule> (*)();
 
 // One registry row. A row without a descriptor cannot be opened; a row without a factory is a place whose
-// code is not part of this program yet.
+// code is not part of this program.
 struct EffectEntry {
   const EffectDescriptor* descriptor = nullptr;
   EffectFactory factory = nullptr;
   std::int32_t volume = 0;  // 1 to 8; 0 for the lobby
 };
+
+// A place's code, named by its slug. The places live in libraries above this one, so the program hands their
+// makers to the registry at start rather than the registry naming them.
+struct PlaceMaker {
+  const char* slug = nullptr;
+  EffectFactory make = nullptr;
+};
+
+// Gives every row whose slug a maker names that maker as its factory. Called once at start, before the table
+// is first used; false, with a log line, when the table is already built. The makers must outlive the table.
+bool providePlaceMakers(std::span<const PlaceMaker> makers);
 
 // The table: its first row and its number of rows, built on first use.
 const EffectEntry* effectsBegin();
@@ -54,7 +65,7 @@ bool mayRunHere(const EffectEntry* entry);
 const char* effectSlug(const EffectEntry* entry);
 
 // Whether the row can be opened at all: it has a descriptor and a factory. A place whose code is not part of
-// this program yet has none, and choice and cycling pass over it.
+// this program has none, and choice and cycling pass over it.
 bool placeIsBuilt(const EffectEntry* entry);
 
 // Each volume's rows in its own order, and the lobby's row.

@@ -2,7 +2,7 @@
 #include "effect/EffectRegistry.h"
 
 // Volume 7: busy boxes: toys moved by the music.
-// A row whose place is not part of the program yet has no factory.
+// The rows get their factories from the makers the program hands the registry at start.
 
 namespace lum {
 namespace {
