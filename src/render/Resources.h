@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "render/TextureDescription.h"
@@ -102,12 +104,58 @@ class KernelPipeline {
 class RayStructure {
  public:
   virtual ~RayStructure() = default;
+  virtual std::uint64_t triangleCount() const { return 0; }
+  // Bytes of acceleration structures held for it on the graphics.
+  virtual std::uint64_t structureBytes() const { return 0; }
 };
 
-// A ray-query scene of meshes.
+// The vertex of every ray-traced mesh: the structures are built from its position; the rest is the shaders'.
+struct RayVertex {
+  std::array<float, 3> position{};
+  std::array<float, 3> normal{};
+  float u = 0.0f;
+  float v = 0.0f;
+};
+static_assert(sizeof(RayVertex) == 32);
+
+// Still meshes are built once; moving ones are rewritten by the processor each frame; deformed ones by a kernel.
+enum class RayMeshKind : std::uint8_t { Still = 0, Moving = 1, Deformed = 2 };
+
+}  // namespace lum
+
+namespace lum::vulkan {
+
+// One instance of a mesh placed in a traced scene for one frame. Transforms are three rows of x, y, z and
+// translation; the mask is 8 bits wide on Vulkan.
+struct TracedInstance {
+  std::uint32_t meshIndex = 0;
+  std::uint32_t user0 = 0;
+  std::uint32_t user1 = 0;
+  std::uint32_t instanceMask = 255;
+  std::array<float, 12> worldTransform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::array<float, 12> lastTransform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+};
+
+}  // namespace lum::vulkan
+
+namespace lum {
+
+// A ray-query scene of meshes, added at setup, moved, deformed and placed every frame. A scene of another
+// backend answers nothing.
 class TracedScene {
  public:
   virtual ~TracedScene() = default;
+  // The mesh's index, or -1.
+  virtual int addMesh(std::span<const RayVertex>, std::span<const std::uint32_t>, RayMeshKind, std::string) {
+    return -1;
+  }
+  // This frame's buffers of a deformed mesh, between beginTracedScene and buildTracedScene; else empty.
+  virtual std::shared_ptr<Buffer> deformVertices(unsigned) { return nullptr; }
+  virtual std::shared_ptr<Buffer> deformLastShape(unsigned) { return nullptr; }
+  virtual bool updateMesh(unsigned, std::span<const RayVertex>) { return false; }
+  virtual bool placeInstances(std::span<const vulkan::TracedInstance>) { return false; }
+  virtual std::uint64_t triangleCount() const { return 0; }
+  virtual std::uint64_t structureBytes() const { return 0; }
 };
 
 }  // namespace lum
