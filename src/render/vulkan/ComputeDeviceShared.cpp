@@ -23,11 +23,11 @@ VkDescriptorPool ComputeShared::takePool() {
       return pool;
     }
   }
-  std::array<VkDescriptorPoolSize, 5> sizes{{{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 2048},
-                                             {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1024},
-                                             {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1024},
-                                             {VK_DESCRIPTOR_TYPE_SAMPLER, 1024},
-                                             {VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR, 256}}};
+  std::array<VkDescriptorPoolSize, 5> sizes{{{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kKernelPoolStorageBuffers},
+                                             {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kKernelPoolSampledImages},
+                                             {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kKernelPoolStorageImages},
+                                             {VK_DESCRIPTOR_TYPE_SAMPLER, kKernelPoolSamplers},
+                                             {VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR, kKernelPoolStructures}}};
   auto info = vkRecord<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
   info.maxSets = kKernelPoolSets;
   info.poolSizeCount = device.facts.rayQuery ? 5 : 4;

@@ -13,8 +13,13 @@
 
 namespace lum::vulkan::detail {
 
-// Sets a kernel descriptor pool is made for.
+// What a kernel descriptor pool is made for: sets, and descriptors of each type.
 inline constexpr std::uint32_t kKernelPoolSets = 256;
+inline constexpr std::uint32_t kKernelPoolStorageBuffers = 2048;
+inline constexpr std::uint32_t kKernelPoolSampledImages = 1024;
+inline constexpr std::uint32_t kKernelPoolStorageImages = 1024;
+inline constexpr std::uint32_t kKernelPoolSamplers = 1024;
+inline constexpr std::uint32_t kKernelPoolStructures = 256;
 
 struct ComputeShared {
   ComputeShared(DeviceState& device, std::string shaderFolder);

@@ -50,6 +50,15 @@ struct BoundPicture {
   std::int32_t level = -1;
 };
 
+// What the current descriptor pool still holds: sets, then descriptors of each type a kernel uses.
+struct PoolRoom {
+  std::uint32_t sets = 0;
+  std::uint32_t storageBuffers = 0;
+  std::uint32_t sampledImages = 0;
+  std::uint32_t storageImages = 0;
+  std::uint32_t structures = 0;
+};
+
 class VulkanComputeScope final : public ComputeScope {
  public:
   VulkanComputeScope(std::shared_ptr<ComputeShared> shared, FrameRecorder& recorder, VkCommandBuffer commands,
@@ -84,7 +93,8 @@ class VulkanComputeScope final : public ComputeScope {
   bool checkLevel(Check& check, const KernelBinding& binding, const BoundPicture& bound);
   bool checkWhole(Check& check, const KernelBinding& binding, const BoundPicture& bound);
   bool bindDescriptors(Check& check);
-  VkDescriptorSet takeSet();
+  VkDescriptorSet takeSet(const PoolRoom& needed);
+  bool takePool();
   void pushGrid(std::uint32_t x, std::uint32_t y, std::uint32_t z);
   void noteWrites();
 
@@ -101,6 +111,8 @@ class VulkanComputeScope final : public ComputeScope {
   std::set<const PictureRecord*> declaredReads_;
   std::vector<TrackedBuffer*> writtenThisDispatch_;
   std::vector<VkDescriptorPool> pools_;
+  // What is left of the last of `pools_`.
+  PoolRoom room_;
   std::set<std::string> reported_;
   std::uint32_t dispatchCount_ = 0;
 };
