@@ -74,6 +74,8 @@ class DoorTracedScene final : public TracedScene, public detail::DoorScene {
   bool placeInstances(std::span<const TracedInstance> instances) override;
   std::uint64_t triangleCount() const override { return scene_->state()->triangleCount; }
   std::uint64_t structureBytes() const override { return scene_->state()->structureBytes; }
+  // The frame slot of the frame being made, or last made.
+  unsigned currentSlot() const { return static_cast<unsigned>(scene_->state()->currentSlot); }
 
   bool doorBegin(Frame& frame) override;
   bool build(Frame& frame) override;
