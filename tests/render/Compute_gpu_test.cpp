@@ -332,5 +332,50 @@ TEST_F(ComputeTest, PassRefusalsTable) {
   }
 }
 
+// One level read and another written by one dispatch, through the copy kernel, over a picture of levels.
+TEST_F(ComputeTest, LevelsOfOneTargetBoundOneAtATime) {
+  std::shared_ptr<RenderTarget> mipped =
+      compute_->createMippedStorageTarget(describePicture(8, 8, PixelFormat::RGBA8Unorm), kWholeChain);
+  std::shared_ptr<KernelPipeline> copy = device().makeKernel("kernelsCopyPictureKernel");
+  ASSERT_TRUE(mipped && copy);
+  const std::string name = vulkan::detail::targetPicture(*mipped)->label;
+  const std::string start = "Compute pass 'levels': 'kernelsCopyPictureKernel' reads ";
+  struct Case {
+    const char* what;
+    std::uint32_t readLevel;
+    std::uint32_t writtenLevel;
+    bool declaredWritten;
+    std::string refusal;
+  };
+  const std::vector<Case> cases{
+      {"level 1 read, level 0 written", 1, 0, true, ""},
+      {"level 0 read and written", 0, 0, true,
+       start + "[[texture(0)]] ('source'), and level 0 of '" + name +
+           "' is bound to it both to read and to write; a dispatch reads one level and writes another.  This is a "
+           "fault in the program."},
+      {"declared only in reads", 1, 0, false,
+       start + "[[texture(1)]] ('copied'), one level of '" + name +
+           "', and the pass did not declare it in targetsWritten, as a pass that binds a target's levels must (its "
+           "levels are written).  This is a fault in the program."},
+  };
+  for (const Case& c : cases) {
+    forget();
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      KernelPassDescription pass{"levels", {}, {}, {mipped.get()}};
+      if (c.declaredWritten) pass.targetsWritten.push_back(mipped.get());
+      std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
+      scope->setPipeline(copy);
+      scope->setTextureLevel(*mipped, c.readLevel, 0);
+      scope->setWritableTextureLevel(*mipped, c.writtenLevel, 1);
+      scope->dispatchThreads({4, 4, 1}, {8, 8, 1});
+    })) << c.what;
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(refusals().empty()) << c.what << ": " << (refusals().empty() ? "" : refusals()[0]);
+    } else {
+      EXPECT_EQ(onlyRefusal(), c.refusal) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing
