@@ -157,7 +157,7 @@ struct PangoText::State {
   }
 
   void logFaceOnce(const char* face, const PangoFontDescription* description) {
-    const std::string name = face != nullptr ? face : "(none)";
+    const std::string name = face != nullptr ? face : unnamedFace;
     if (!facesLogged.insert(name).second) return;
     FontPtr font{pango_font_map_load_font(fontMap.get(), context.get(), description)};
     DescriptionPtr found{font ? pango_font_describe(font.get()) : nullptr};

@@ -64,7 +64,7 @@ int weightOf(const std::string& suffix) {
 }  // namespace
 
 TypeFace typeFaceFor(const char* name) {
-  const std::string_view whole = name != nullptr ? name : "SFMono-Semibold";
+  const std::string_view whole = name != nullptr ? name : unnamedFace;
   const std::size_t hyphen = whole.find('-');
   const std::string suffix = hyphen == std::string_view::npos ? std::string() : lowered(whole.substr(hyphen + 1));
   TypeFace face{plainSans, weightOf(suffix), false};

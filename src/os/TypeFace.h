@@ -12,7 +12,10 @@ struct TypeFace {
   bool italic = false;
 };
 
-// A null name means "SFMono-Semibold"; an empty one or a family the table does not know gives the plain sans.
+// The face a null name stands for.
+inline constexpr const char* unnamedFace = "SFMono-Semibold";
+
+// A null name means the unnamed face; an empty one or a family the table does not know gives the plain sans.
 TypeFace typeFaceFor(const char* name);
 
 }  // namespace lum::os
