@@ -18,9 +18,8 @@ class PangoText final : public TextRasterizer {
                             std::vector<TextPlacement>* placements) override;
   TextPicture rasterize(const std::string& text, double points, const char* face) override;
 
-  struct State;
-
  private:
+  struct State;
   explicit PangoText(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
