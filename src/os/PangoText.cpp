@@ -80,6 +80,14 @@ std::vector<int> clusterStarts(const std::string& text) {
   return starts;
 }
 
+// A size whose letters alone would pass the largest picture: the type library cannot scale a face that far and
+// would answer a blank picture as though it had set the words.
+bool beyondLargest(double points) {
+  if (points <= largestSide) return false;
+  logErr("%s: %.1f points is above the largest size, %.0f: not set.\n", tag, points, largestSide);
+  return true;
+}
+
 double pixels(int pangoUnits) { return double(pangoUnits) / PANGO_SCALE; }
 
 // Where each letter of a run begins in the picture, and where the run ends; all at the margin when the run
@@ -201,6 +209,7 @@ PangoText::~PangoText() = default;
 
 TextPicture PangoText::rasterize(const std::string& text, double points, const char* face) {
   if (!(points > 0) || text.empty()) return {};
+  if (beyondLargest(points)) return {};
   std::lock_guard lock(state_->mutex);
   LayoutPtr layout = state_->layOut(text, face, points);
   PangoRectangle ink;
@@ -232,6 +241,7 @@ TextPicture PangoText::rasterizeRuns(const std::vector<TextRun>& runs, const cha
   double widest = 0;
   for (const TextRun& run : runs) {
     if (!(run.points > 0)) continue;
+    if (beyondLargest(run.points)) return {};
     LayoutPtr layout = state_->layOut(run.text, face, run.points);
     double lineHeight = 0;
     if (pango_layout_get_line_count(layout.get()) == 1) {

@@ -121,6 +121,8 @@ TEST(TextRasterizer, RefusesWhatCannotBeSet) {
   EXPECT_TRUE(words->rasterize("words", -3, nullptr).empty());
   EXPECT_TRUE(words->rasterize("words", std::nan(""), nullptr).empty());
   EXPECT_TRUE(words->rasterize("a long line of words", 4000, nullptr).empty());  // beyond 16384 pixels
+  EXPECT_TRUE(words->rasterize("Hi", 1e9, nullptr).empty());  // no face scales that far
+  EXPECT_TRUE(words->rasterizeRuns({{"Hi", 40}, {"Hi", 1e9}}, nullptr, nullptr).empty());
   EXPECT_TRUE(words->rasterizeRuns({}, nullptr, nullptr).empty());
   EXPECT_TRUE(words->rasterizeRuns({{"", 0}, {"x", -1}}, nullptr, nullptr).empty());
 }
