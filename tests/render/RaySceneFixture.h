@@ -42,6 +42,12 @@ class RaySceneTest : public DeviceTest {
     return made;
   }
 
+  std::unique_ptr<vulkan::StructureMaker> maker_;
+  std::shared_ptr<RenderTarget> target_;
+  std::vector<const RenderTarget*> screenReads_;
+  std::vector<std::string> notes_;
+
+ public:
   // A right triangle of side `side` in the plane z = 0, its right angle at (x, 0).
   static std::vector<RayVertex> triangle(float side, float x = 0.0f) {
     std::vector<RayVertex> vertices(3);
@@ -50,6 +56,8 @@ class RaySceneTest : public DeviceTest {
     vertices[2].position = {x, side, 0.0f};
     return vertices;
   }
+
+ protected:
 
   // Fills one frame through its passes, submits it and waits; the barrier notes are kept.
   bool runFrame(const std::function<void(FramePasses&)>& fill) {
@@ -95,11 +103,6 @@ class RaySceneTest : public DeviceTest {
     }
     return false;
   }
-
-  std::unique_ptr<vulkan::StructureMaker> maker_;
-  std::shared_ptr<RenderTarget> target_;
-  std::vector<const RenderTarget*> screenReads_;
-  std::vector<std::string> notes_;
 };
 
 }  // namespace lum::testing

@@ -187,3 +187,45 @@ TEST_F(RaySceneMakingTest, StructureBytesRiseAndFallWithTheStructures) {
 
 }  // namespace
 }  // namespace lum
+
+namespace lum {
+namespace {
+
+// Without the validation layer, which would stop a buffer larger than the graphics' memory before the driver
+// refuses it.
+class RaySceneGrowthTest : public testing::DeviceTest {};
+
+TEST_F(RaySceneGrowthTest, ScratchThatCannotGrowKeepsTheOldBuffersAndRefusesLaterBuilds) {
+  std::string why;
+  auto made = VulkanRayScene::make(device(), 1, why);
+  ASSERT_TRUE(made) << why;
+  ASSERT_EQ(made->addMesh(testing::RaySceneTest::triangle(1), kOne, RayMeshKind::Moving, "moving"), 0);
+  VulkanRayScene::State& held = *made->state();
+  std::vector<VkBuffer> before;
+  for (const auto& slot : held.frameSlots) before.push_back(slot.scratchBuffer.device.buffer);
+  const std::uint64_t bytes = held.frameSlots[0].scratchBuffer.bufferBytes;
+  held.meshList[0].updateScratchBytes = std::uint64_t{1} << 44;
+  forget();
+  EXPECT_FALSE(held.reserveScratch());
+  EXPECT_TRUE(held.unusable);
+  EXPECT_FALSE(refusals().empty());
+  for (unsigned k = 0; k < 3; ++k) {
+    EXPECT_EQ(held.frameSlots[k].scratchBuffer.device.buffer, before[k]);
+    EXPECT_EQ(held.frameSlots[k].scratchBuffer.bufferBytes, bytes);
+    ASSERT_TRUE(held.frameSlots[k].scratchTracked);
+  }
+  forget();
+  ASSERT_TRUE(made->acquireFrame());
+  const vulkan::TracedInstance one;
+  ASSERT_TRUE(made->placeInstances(std::span(&one, 1)));
+  std::unique_ptr<vulkan::Frame> frame = device().newFrame();
+  EXPECT_FALSE(made->encodeBuild(*frame));
+  EXPECT_EQ(onlyRefusal(),
+            "A ray-traced scene whose scratch memory could not grow was to be built, so nothing was built and "
+            "nothing traces it.");
+  EXPECT_FALSE(held.inFrame.load());
+  made->endFrame();
+}
+
+}  // namespace
+}  // namespace lum
