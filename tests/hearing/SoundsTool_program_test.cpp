@@ -1,4 +1,5 @@
-// The test sounds tool, run as a program: its files read back through the project's WAV reader.
+// The test sounds tool, run as a program (so not in the sanitizer build, which leaves the tools out): its files
+// read back through the project's WAV reader.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
