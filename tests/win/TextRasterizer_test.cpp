@@ -8,6 +8,10 @@
 #include "os/PangoText.h"
 #include "os/TypeFace.h"
 
+// Fontconfig keeps some of the configuration it parses for the life of the process; the leak checker of the
+// sanitizer build reads this hook and passes over that memory, which is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using lum::TextPicture;
