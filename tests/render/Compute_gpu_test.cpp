@@ -377,5 +377,38 @@ TEST_F(ComputeTest, LevelsOfOneTargetBoundOneAtATime) {
   }
 }
 
+// On graphics whose storage buffers are bound at multiples of 64 bytes; each setBufferAt starts afresh.
+TEST_F(ComputeTest, BufferOffsetsFollowTheAlignment) {
+  state().properties.limits.minStorageBufferOffsetAlignment = 64;
+  std::shared_ptr<KernelPipeline> squares = device().makeKernel(kSquares);
+  std::shared_ptr<Buffer> out = compute_->createStorageBuffer(nullptr, 512);
+  ASSERT_TRUE(squares && out);
+  const std::string refused = "Compute pass 'offsets': a buffer was bound at [[buffer(0)]] 32 bytes in, which is past "
+                              "its end or not a multiple of these graphics' storage buffer alignment (64 bytes); it is "
+                              "not bound.  This is a fault in the program.";
+  std::shared_ptr<BytesBack> back;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    std::unique_ptr<KernelScope> scope = passes.kernelPass({"offsets", {out.get()}, {}, {}});
+    scope->setPipeline(squares);
+    scope->setBufferAt(out, 64, 0);
+    scope->setBufferAt(out, 128, 0);
+    scope->dispatchThreads({2, 1, 1}, {64, 1, 1});
+    scope->setBufferAt(out, 32, 0);
+    scope->dispatchThreads({2, 1, 1}, {64, 1, 1});
+    scope.reset();
+    back = passes.readBack(*out);
+  }));
+  const std::vector<std::uint32_t> values = wordsOf(back);
+  ASSERT_EQ(values.size(), 128u);
+  EXPECT_EQ(values[32], 0u);
+  EXPECT_EQ(values[33], 1u) << "the squares start 128 bytes in, not 192";
+  EXPECT_EQ(values[49], 0u);
+  const std::vector<std::string> texts = refusals();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], refused);
+  EXPECT_EQ(texts[1], "Compute pass 'offsets': 'kernelsSquaresKernel' reads [[buffer(0)]] and nothing is bound there; "
+                      "the dispatch was refused.  This is a fault in the program.");
+}
+
 }  // namespace
 }  // namespace lum::testing
