@@ -46,6 +46,8 @@ class RaySceneTest : public DeviceTest {
   std::shared_ptr<RenderTarget> target_;
   std::vector<const RenderTarget*> screenReads_;
   std::vector<std::string> notes_;
+  // The compute device the frames' kernel passes run on; none unless a test makes one.
+  vulkan::ComputeDevice* compute_ = nullptr;
 
  public:
   // A right triangle of side `side` in the plane z = 0, its right angle at (x, 0).
@@ -63,7 +65,7 @@ class RaySceneTest : public DeviceTest {
   bool runFrame(const std::function<void(FramePasses&)>& fill) {
     std::unique_ptr<vulkan::Frame> frame = device().newFrame();
     {
-      std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device(), *frame, nullptr, screenReads_);
+      std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device(), *frame, compute_, screenReads_);
       if (!passes) return false;
       fill(*passes);
     }

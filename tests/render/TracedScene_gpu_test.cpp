@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "RaySceneFixture.h"
+#include "render/KernelScope.h"
+#include "render/vulkan/ComputeDevice.h"
 
 namespace lum {
 namespace {
@@ -119,6 +121,44 @@ TEST_F(TracedSceneTest, DeformableBuffersAreHandedOutForDeformedMeshesInsideATra
   }
   EXPECT_NE(handed[0], handed[1]);
   EXPECT_TRUE(refusals().empty());
+}
+
+TEST_F(TracedSceneTest, AMeshAKernelDeformsIsRefittedBeforeItIsTraced) {
+  std::string why;
+  std::unique_ptr<vulkan::ComputeDevice> compute = vulkan::makeComputeDevice(device(), options_.shaderFolder, why);
+  ASSERT_TRUE(compute) << why;
+  device().attachCompute(compute.get());
+  compute_ = compute.get();
+  ASSERT_EQ(made_->addMesh(triangle(32.25f), kOne, RayMeshKind::Deformed, "deformed"), 0);
+  std::shared_ptr<KernelPipeline> shift = device().makeKernel("raysShiftKernel");
+  ASSERT_TRUE(shift);
+  std::shared_ptr<PixelsBack> back;
+  ASSERT_TRUE(inFrame([&](FramePasses& passes) {
+    ASSERT_TRUE(passes.beginTracedScene(*made_));
+    std::shared_ptr<Buffer> vertices = made_->deformVertices(0);
+    ASSERT_TRUE(vertices);
+    {
+      std::unique_ptr<KernelScope> scope = passes.kernelPass({"shift", {vertices.get()}, {}, {}});
+      ASSERT_TRUE(scope);
+      scope->setPipeline(shift);
+      scope->setBuffer(vertices, 0);
+      scope->dispatchThreads({3, 1, 1}, {64, 1, 1});
+    }
+    const vulkan::TracedInstance one;
+    ASSERT_TRUE(made_->placeInstances(std::span(&one, 1)));
+    ASSERT_TRUE(passes.buildTracedScene(*made_));
+    back = trace(passes, "raysSceneFragment", [&](PassScope& scope) { scope.setFragmentTracedScene(made_, 0, 1, 2); });
+  }));
+  ASSERT_TRUE(back && back->ready);
+  const std::vector<float> floats = floatsOf(*back);
+  EXPECT_EQ(floats[(2 * 64 + 2) * 4], -1.0f);
+  EXPECT_EQ(floats[(2 * 64 + 18) * 4], 1.0f);
+  EXPECT_TRUE(noteHas("the ray-traced scene's refits: buffer 'the ray-traced mesh 'deformed''s vertices, slot 1'"))
+      << ::testing::PrintToString(notes_);
+  EXPECT_TRUE(refusals().empty()) << ::testing::PrintToString(refusals());
+  device().attachCompute(nullptr);
+  compute_ = nullptr;
+  made_.reset();
 }
 
 TEST_F(TracedSceneTest, TwoUpdatesInOneFrameKeepTheFirstAsTheLastShape) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "render/vulkan/TopLevel.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -15,28 +16,7 @@ using detail::vkRecord;
 constexpr std::uint64_t kLeastBufferBytes = 16;
 constexpr std::uint64_t kLeastScratchAlignment = 256;
 constexpr std::uint64_t kInstanceBytes = 64;
-constexpr std::uint64_t kInstanceRecordBytes = 160;
 constexpr VkBufferUsageFlags kBuildInput = VK_BUFFER_USAGE_ACCELERATION_STRUCTURE_BUILD_INPUT_READ_ONLY_BIT_KHR;
-
-std::uint64_t roundUp(std::uint64_t value, std::uint64_t step) { return (value + step - 1) / step * step; }
-
-// What ray query needs, and why this device goes without it.
-std::string rayQueryNeeds(const std::string& deviceName, bool offered) {
-  std::string text =
-      "Vulkan's ray query (the extensions VK_KHR_acceleration_structure, VK_KHR_ray_query and "
-      "VK_KHR_deferred_host_operations, with the features accelerationStructure, rayQuery, bufferDeviceAddress and "
-      "shaderInt64), which " +
-      deviceName;
-  if (offered) {
-    return text +
-           " offers and this device was made without (DeviceOptions::useRayQuery), so nothing can be traced on it.  "
-           "This is a fault in the program: an effect that traces rays asks Capabilities::rayQuery first";
-  }
-  return text +
-         "'s driver does not offer, so an effect that traces rays cannot be drawn on these graphics.  The remedy is "
-         "the graphics card maker's newest driver; every card this version names as its least traces rays "
-         "(docs/windows/README.md, section 12)";
-}
 
 template <typename Function>
 bool fetch(VkDevice device, const char* name, Function& out) {
@@ -103,6 +83,23 @@ void copyVertices(const RayBuffer& buffer, std::span<const RayVertex> vertices) 
 
 }  // namespace
 
+std::string detail::rayQueryText(std::string_view deviceName, bool rayQueryOffered) {
+  std::string text =
+      "Vulkan's ray query (the extensions VK_KHR_acceleration_structure, VK_KHR_ray_query and "
+      "VK_KHR_deferred_host_operations, with the features accelerationStructure, rayQuery, bufferDeviceAddress and "
+      "shaderInt64), which " +
+      std::string(deviceName);
+  if (rayQueryOffered) {
+    return text +
+           " offers and this device was made without (DeviceOptions::useRayQuery), so nothing can be traced on it.  "
+           "This is a fault in the program: an effect that traces rays asks Capabilities::rayQuery first";
+  }
+  return text +
+         "'s driver does not offer, so an effect that traces rays cannot be drawn on these graphics.  The remedy is "
+         "the graphics card maker's newest driver; every card this version names as its least traces rays "
+         "(docs/windows/README.md, section 12)";
+}
+
 std::unique_ptr<VulkanRayScene> VulkanRayScene::make(RenderDevice& device, std::uint64_t capacity,
                                                      std::string& why) {
   detail::DeviceState* context = deviceHandles(device).state;
@@ -112,8 +109,8 @@ std::unique_ptr<VulkanRayScene> VulkanRayScene::make(RenderDevice& device, std::
   }
   const DeviceFacts& facts = context->facts;
   if (!facts.rayQuery) {
-    why = "A ray-traced scene cannot be made: it needs " + rayQueryNeeds(facts.deviceName, facts.rayQueryOffered) +
-          ".";
+    why = "A ray-traced scene cannot be made: it needs " +
+          detail::rayQueryText(facts.deviceName, facts.rayQueryOffered) + ".";
     return nullptr;
   }
   if (capacity < 1 || capacity > facts.maxInstances) {
@@ -269,9 +266,9 @@ bool VulkanRayScene::State::reserveMeshRecords(FrameSlot& slot, unsigned index) 
   if (slot.meshRecordCapacity >= meshList.size() && slot.meshRecords.buffer != VK_NULL_HANDLE) return true;
   deviceState->destroyBuffer(slot.meshRecords);
   const std::uint64_t capacity = std::max<std::uint64_t>(16, 2 * meshList.size());
-  const bool made =
-      deviceState->makeBuffer(capacity * 32, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, detail::MemoryKind::Upload,
-                              slot.meshRecords, "the ray-traced scene's mesh records, slot " + std::to_string(index + 1));
+  const std::string name = "the ray-traced scene's mesh records, slot " + std::to_string(index + 1);
+  const bool made = deviceState->makeBuffer(capacity * kMeshRecordBytes, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT,
+                                            detail::MemoryKind::Upload, slot.meshRecords, name);
   slot.meshRecordCapacity = made ? capacity : 0;
   return made;
 }
@@ -280,9 +277,9 @@ bool VulkanRayScene::State::reserveMeshRecords(FrameSlot& slot, unsigned index) 
 // three were made. A failure leaves the old ones and marks the scene unusable, since its meshes may need more.
 bool VulkanRayScene::State::reserveScratch() {
   const std::uint64_t align = scratchAlignment();
-  std::uint64_t need = align + roundUp(topScratchBytes, align);
+  std::uint64_t need = align + roundUpTo(topScratchBytes, align);
   for (const Mesh& mesh : meshList) {
-    if (mesh.meshKind != RayMeshKind::Still) need += roundUp(mesh.updateScratchBytes, align);
+    if (mesh.meshKind != RayMeshKind::Still) need += roundUpTo(mesh.updateScratchBytes, align);
   }
   if (frameSlots[0].scratchBuffer.bufferBytes >= need) return true;
   {
@@ -394,7 +391,7 @@ bool VulkanRayScene::State::buildBottom(Mesh& mesh) {
       return false;
     }
     build.dstAccelerationStructure = level.structureHandle;
-    build.scratchData.deviceAddress = roundUp(scratch.deviceAddress, align);
+    build.scratchData.deviceAddress = roundUpTo(scratch.deviceAddress, align);
     VkAccelerationStructureBuildRangeInfoKHR range{mesh.triangleCount, 0, 0, 0};
     const VkAccelerationStructureBuildRangeInfoKHR* ranges = &range;
     const bool built = deviceState->runOnce(

@@ -9,6 +9,7 @@
 #include <semaphore>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/RenderDevice.h"
@@ -134,8 +135,16 @@ struct VulkanRayScene::State {
   bool unusable = false;
 };
 
+// The value taken up to the next multiple of `step`.
+inline std::uint64_t roundUpTo(std::uint64_t value, std::uint64_t step) { return (value + step - 1) / step * step; }
+
 // Gives one frame slot back; the completion of a frame that began the scene calls it.
 void releaseSlot(VulkanRayScene::State& state);
+
+namespace detail {
+// What ray query needs and why this device goes without it, for the refusals of scenes and kernels that trace.
+std::string rayQueryText(std::string_view deviceName, bool rayQueryOffered);
+}  // namespace detail
 
 // The longest a frame waits for a slot of its scene before it is skipped.
 inline constexpr unsigned kLongestSlotWaitMilliseconds = 2000;

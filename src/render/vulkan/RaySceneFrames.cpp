@@ -9,8 +9,6 @@
 namespace lum::vulkan {
 namespace {
 
-std::uint64_t roundUp(std::uint64_t value, std::uint64_t step) { return (value + step - 1) / step * step; }
-
 // A moving mesh the effect left alone this frame shows its newest shape, still.
 void holdUnmovedShapes(VulkanRayScene::State& state, unsigned slot) {
   for (VulkanRayScene::State::Mesh& mesh : state.meshList) {
@@ -23,7 +21,7 @@ void holdUnmovedShapes(VulkanRayScene::State& state, unsigned slot) {
 
 std::vector<Refit> refitsOf(VulkanRayScene::State& state, unsigned slot, std::uint64_t scratchBase) {
   const std::uint64_t align = state.scratchAlignment();
-  std::uint64_t scratch = scratchBase + roundUp(state.topScratchBytes, align);
+  std::uint64_t scratch = scratchBase + roundUpTo(state.topScratchBytes, align);
   std::vector<Refit> refits;
   for (VulkanRayScene::State::Mesh& mesh : state.meshList) {
     if (mesh.meshKind == RayMeshKind::Still) continue;
@@ -43,7 +41,7 @@ std::vector<Refit> refitsOf(VulkanRayScene::State& state, unsigned slot, std::ui
     refit.bottomLevel = mesh.bottomLevels[slot].trackedStorage.get();
     refit.deformed = mesh.meshKind == RayMeshKind::Deformed ? mesh.deformedVertices[slot].get() : nullptr;
     refits.push_back(refit);
-    scratch += roundUp(mesh.updateScratchBytes, align);
+    scratch += roundUpTo(mesh.updateScratchBytes, align);
   }
   return refits;
 }
@@ -147,7 +145,7 @@ bool VulkanRayScene::encodeBuild(Frame& frame) {
     state.inFrame.store(false);
     return false;
   }
-  const std::uint64_t base = roundUp(slot.scratchBuffer.deviceAddress, state.scratchAlignment());
+  const std::uint64_t base = roundUpTo(slot.scratchBuffer.deviceAddress, state.scratchAlignment());
   auto refits = std::make_shared<std::vector<Refit>>(refitsOf(state, s, base));
   slot.builtThisFrame = true;
   detail::addStep(frame, TopLevelBuild{state_, std::move(refits), s, static_cast<std::uint32_t>(state.placedCount),
