@@ -254,6 +254,21 @@ TEST_F(TracedSceneTest, SceneBuffersShowTheSlotInUseAndTheTopLevelOnceBuilt) {
             "the ray-traced scene's top level, slot 2");
 }
 
+TEST_F(TracedSceneTest, ASceneLetGoInsideAFrameLastsUntilTheFrameCompletes) {
+  ASSERT_EQ(made_->addMesh(triangle(1), kOne, RayMeshKind::Still, "still"), 0);
+  std::weak_ptr<TracedScene> watch = made_;
+  ASSERT_TRUE(inFrame([&](FramePasses& passes) {
+    ASSERT_TRUE(passes.beginTracedScene(*made_));
+    const vulkan::TracedInstance one;
+    ASSERT_TRUE(made_->placeInstances(std::span(&one, 1)));
+    ASSERT_TRUE(passes.buildTracedScene(*made_));
+    made_.reset();
+    EXPECT_FALSE(watch.expired());
+  }));
+  EXPECT_TRUE(watch.expired());
+  EXPECT_TRUE(refusals().empty());
+}
+
 TEST_F(TracedSceneTest, AFrameThatBeganTheSceneAndBuiltNothingGivesItsSlotBackWhenItCompletes) {
   ASSERT_EQ(made_->addMesh(triangle(1), kOne, RayMeshKind::Still, "still"), 0);
   for (int frame = 0; frame < 5; ++frame) {

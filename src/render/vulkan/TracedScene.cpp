@@ -108,7 +108,7 @@ bool DoorTracedScene::placeInstances(std::span<const TracedInstance> instances) 
 bool DoorTracedScene::doorBegin(Frame& frame) {
   if (!scene_->acquireFrame()) return false;
   pendingBuild_ = true;
-  frame.whenDone([owner = scene_] { releaseSlot(*owner->state()); });
+  frame.whenDone([door = shared_from_this()] { releaseSlot(*door->scene_->state()); });
   return true;
 }
 

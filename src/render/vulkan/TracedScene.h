@@ -61,8 +61,11 @@ class TriangleStructure final : public RayStructure, public detail::BoundStructu
   std::uint64_t triangles_;
 };
 
-// A scene an effect moves, deforms and places every frame, begun and built by the frame passes.
-class DoorTracedScene final : public TracedScene, public detail::DoorScene {
+// A scene an effect moves, deforms and places every frame, begun and built by the frame passes. A frame that
+// began it holds it until the frame completes, so the passes may end it after the effect let it go.
+class DoorTracedScene final : public TracedScene,
+                              public detail::DoorScene,
+                              public std::enable_shared_from_this<DoorTracedScene> {
  public:
   DoorTracedScene(std::shared_ptr<VulkanRayScene> scene, detail::DeviceState& device);
 
