@@ -21,6 +21,7 @@
 #include "render/PipelinesAhead.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
+#include "win/TextRasterizer.h"
 #include "win/Win32Window.h"
 
 namespace lum::win {
@@ -42,6 +43,7 @@ class Shell {
   Settings readSettingsFile() const;
   void startWriter(Settings settings);
   bool makeWindow();
+  void makeWords();
   void findVolumeFilms();
   bool makeDevice();
   bool makePresenter();
@@ -74,6 +76,7 @@ class Shell {
   std::unique_ptr<SettingsKeeper> settings_;
   std::vector<std::string> volumeFilms_;
   std::unique_ptr<Win32Window> window_;
+  std::unique_ptr<TextRasterizer> words_;  // none when words cannot be set here
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<vulkan::VulkanPresenter> presenter_;
   KeptCacheState keptCache_;

@@ -20,6 +20,7 @@ void Shell::shutDown() {
   if (window_) window_->destroy();
   window_.reset();
   releaseHearing();
+  words_.reset();
   writer_.reset();
   settings_.reset();
 }

@@ -9,6 +9,7 @@
 #include "app/Shell.h"
 #include "os/Files.h"
 #include "os/LaunchNumber.h"
+#include "os/PangoText.h"
 #include "os/Log.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -39,7 +40,8 @@ bool Shell::startUp() {
     exitCode_ = 1;
     return false;
   }
-  // The text rasterizer and the chosen pictures and videos are made here.
+  makeWords();
+  // The chosen pictures and videos are made here.
   findVolumeFilms();
   if (!makeDevice() || !makePresenter()) {
     exitCode_ = 1;
@@ -113,6 +115,12 @@ bool Shell::makeWindow() {
   // The session ending: what is queued is written, then the settings with the window's last placement.
   window_->endingCallback = [this] { keepSettingsNow(); };
   return true;
+}
+
+void Shell::makeWords() {
+  std::string why;
+  words_ = os::PangoText::make(why);
+  if (!words_) logErr("words: none can be set on this PC (%s), so each place draws without its words\n", why.c_str());
 }
 
 bool Shell::makeDevice() {
