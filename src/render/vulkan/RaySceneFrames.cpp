@@ -19,9 +19,10 @@ void holdUnmovedShapes(VulkanRayScene::State& state, unsigned slot) {
   }
 }
 
-std::vector<Refit> refitsOf(VulkanRayScene::State& state, unsigned slot, std::uint64_t scratchBase) {
+// Each refit's scratch is an offset from the slot's scratch base, which the build step takes when it records.
+std::vector<Refit> refitsOf(VulkanRayScene::State& state, unsigned slot) {
   const std::uint64_t align = state.scratchAlignment();
-  std::uint64_t scratch = scratchBase + roundUpTo(state.topScratchBytes, align);
+  std::uint64_t scratch = roundUpTo(state.topScratchBytes, align);
   std::vector<Refit> refits;
   for (VulkanRayScene::State::Mesh& mesh : state.meshList) {
     if (mesh.meshKind == RayMeshKind::Still) continue;
@@ -145,11 +146,9 @@ bool VulkanRayScene::encodeBuild(Frame& frame) {
     state.inFrame.store(false);
     return false;
   }
-  const std::uint64_t base = roundUpTo(slot.scratchBuffer.deviceAddress, state.scratchAlignment());
-  auto refits = std::make_shared<std::vector<Refit>>(refitsOf(state, s, base));
+  auto refits = std::make_shared<std::vector<Refit>>(refitsOf(state, s));
   slot.builtThisFrame = true;
-  detail::addStep(frame, TopLevelBuild{state_, std::move(refits), s, static_cast<std::uint32_t>(state.placedCount),
-                                       base});
+  detail::addStep(frame, TopLevelBuild{state_, std::move(refits), s, static_cast<std::uint32_t>(state.placedCount)});
   state.inFrame.store(false);
   return true;
 }

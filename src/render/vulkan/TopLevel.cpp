@@ -13,7 +13,8 @@ constexpr std::uint64_t kBuildStage = VK_PIPELINE_STAGE_2_ACCELERATION_STRUCTURE
 constexpr std::uint64_t kStructureReadWrite =
     VK_ACCESS_2_ACCELERATION_STRUCTURE_READ_BIT_KHR | VK_ACCESS_2_ACCELERATION_STRUCTURE_WRITE_BIT_KHR;
 
-void recordRefits(const TopLevelBuild& step, VkCommandBuffer commands, detail::FrameRecorder& recorder) {
+void recordRefits(const TopLevelBuild& step, std::uint64_t scratchBase, VkCommandBuffer commands,
+                  detail::FrameRecorder& recorder) {
   const std::vector<Refit>& refits = *step.refits;
   FrameSlot& slot = step.state->frameSlots[step.slot];
   std::vector<detail::TrackedBufferUse> uses{{slot.scratchTracked.get(), kBuildStage, kStructureReadWrite}};
@@ -27,6 +28,7 @@ void recordRefits(const TopLevelBuild& step, VkCommandBuffer commands, detail::F
   for (const Refit& refit : refits) {
     builds.push_back(refit.build);
     builds.back().pGeometries = &refit.geometry;
+    builds.back().scratchData.deviceAddress += scratchBase;
     ranges.push_back(&refit.range);
   }
   step.state->cmdBuildFn(commands, static_cast<std::uint32_t>(builds.size()), builds.data(), ranges.data());
@@ -100,7 +102,8 @@ void writeMeshRecord(void* at, const VulkanRayScene::State::Mesh& mesh, unsigned
 
 bool TopLevelBuild::operator()(VkCommandBuffer commands, detail::FrameRecorder& recorder) const {
   FrameSlot& frameSlot = state->frameSlots[slot];
-  if (!refits->empty()) recordRefits(*this, commands, recorder);
+  const std::uint64_t scratchBase = roundUpTo(frameSlot.scratchBuffer.deviceAddress, state->scratchAlignment());
+  if (!refits->empty()) recordRefits(*this, scratchBase, commands, recorder);
   // The top level reads the bottom levels the refits just wrote, so they are declared as its reads too.
   std::vector<detail::TrackedBufferUse> uses{{frameSlot.scratchTracked.get(), kBuildStage, kStructureReadWrite},
                                              {frameSlot.topLevel.trackedStorage.get(), kBuildStage,

@@ -49,13 +49,13 @@ struct Refit {
   DeformBuffer* deformed = nullptr;
 };
 
-// The frame step: refits, then the top level, each after the barriers its reads and writes need.
+// The frame step: refits, then the top level, each after the barriers its reads and writes need. The slot's
+// scratch is looked up when the step records, so a scratch grown after the frame was filled is the one used.
 struct TopLevelBuild {
   std::shared_ptr<VulkanRayScene::State> state;
   std::shared_ptr<std::vector<Refit>> refits;
   unsigned slot = 0;
   std::uint32_t placed = 0;
-  std::uint64_t scratchBase = 0;
 
   bool operator()(VkCommandBuffer commands, detail::FrameRecorder& recorder) const;
 };
