@@ -14,6 +14,7 @@
 #include "app/Settings.h"
 #include "app/StartChecks.h"
 #include "app/WriteBehind.h"
+#include "effect/RaysCheck.h"
 #include "hearing/AnalysisPump.h"
 #include "hearing/Listener.h"
 #include "hearing/SoundCapture.h"
@@ -47,6 +48,7 @@ class Shell {
   void findVolumeFilms();
   bool makeDevice();
   bool makePresenter();
+  void checkRays();
   void noteKeptPipelineCache();
   void readPipelinesLists();
   void startHearing();
@@ -70,6 +72,7 @@ class Shell {
 
   MachineProbe probe_;
   MachineVerdict verdict_;
+  std::string shaderFolder_;
   std::string dataBase_;  // the user's local data folder, the base of every kept file's path
   std::future<std::vector<std::byte>> pipelineCacheRead_;
   std::unique_ptr<WriteBehind> writer_;
@@ -79,6 +82,7 @@ class Shell {
   std::unique_ptr<TextRasterizer> words_;  // none when words cannot be set here
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<vulkan::VulkanPresenter> presenter_;
+  std::unique_ptr<RaysCheck> rays_;
   KeptCacheState keptCache_;
   WarmUpState warmUp_;
   std::map<std::string, std::int32_t> pipelinesPerPlace_;

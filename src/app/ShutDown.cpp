@@ -14,7 +14,8 @@ void Shell::shutDown() {
   stopHearing();
   // A running opening is joined here.
   if (presenter_) presenter_->finishFrames();
-  // The open place and the held picture are released here, then the ray probe.
+  // The open place and the held picture are released here.
+  rays_.reset();
   presenter_.reset();
   device_.reset();
   if (window_) window_->destroy();

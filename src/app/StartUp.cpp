@@ -47,7 +47,7 @@ bool Shell::startUp() {
     exitCode_ = 1;
     return false;
   }
-  // The ray probe is made here once places are in the program.
+  checkRays();
   noteKeptPipelineCache();
   readPipelinesLists();
   startHearing();
@@ -124,8 +124,9 @@ void Shell::makeWords() {
 }
 
 bool Shell::makeDevice() {
+  shaderFolder_ = programFolder() + "Shaders";
   vulkan::DeviceOptions options;
-  options.shaderFolder = programFolder() + "Shaders";
+  options.shaderFolder = shaderFolder_;
   options.graphicsName = probe_.adapters[static_cast<std::size_t>(verdict_.chosenAdapter)].name;
   options.exactName = true;
   options.window = window_.get();
@@ -156,6 +157,14 @@ bool Shell::makePresenter() {
   presenter_->setWaitsForDisplay(true);
   logOut("graphics: %s\n", presenter_->describe().c_str());
   return true;
+}
+
+void Shell::checkRays() {
+  // Every device this program makes is a Vulkan one.
+  rays_ = std::make_unique<RaysCheck>(static_cast<vulkan::VulkanDevice&>(*device_), shaderFolder_);
+  if (!rays_->why().empty()) {
+    logErr("graphics: %s (a place that asks goes without, and says so)\n", rays_->why().c_str());
+  }
 }
 
 void Shell::noteKeptPipelineCache() {
