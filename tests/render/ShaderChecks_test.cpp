@@ -206,9 +206,34 @@ TEST(ShaderChecks, Limits) {
 }
 
 TEST(ShaderChecks, RayTracing) {
-  EXPECT_NE(checkRayTracing(withCapabilities({4479}), true, kDevice), "");
-  EXPECT_NE(checkRayTracing(withCapabilities({4472}), false, kDevice), "");
-  EXPECT_EQ(checkRayTracing(withCapabilities({4472}), true, kDevice), "");
+  struct Case {
+    std::vector<std::uint32_t> capabilities;
+    bool rayQuery;
+    bool offered;
+    std::string startsWith;  // empty: passes
+  } cases[] = {
+      {{4472}, true, true, ""},
+      {{4479}, true, true, "it asks for Vulkan's ray tracing pipeline (SPIR-V's RayTracingKHR)"},
+      {{4472, 4479}, true, true, "it asks for Vulkan's ray tracing pipeline"},
+      {{4478, 4479}, true, true, "it skips whole kinds of primitive"},
+      {{4479, 4478}, true, true, "it asks for Vulkan's ray tracing pipeline"},
+      {{4472}, false, false, "it traces rays, and that needs Vulkan's ray query"},
+      {{4471}, false, true, "it traces rays, and that needs Vulkan's ray query"},
+      {{1}, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string said = checkRayTracing(withCapabilities(c.capabilities), c.rayQuery, c.offered, kDevice);
+    if (c.startsWith.empty()) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said.rfind(c.startsWith, 0), 0u) << said;
+    }
+  }
+  EXPECT_NE(checkRayTracing(withCapabilities({4472}), false, false, kDevice).find("'s driver does not offer"),
+            std::string::npos);
+  EXPECT_NE(checkRayTracing(withCapabilities({4472}), false, true, kDevice).find("offers and this device was made "
+                                                                               "without"),
+            std::string::npos);
 }
 
 }  // namespace

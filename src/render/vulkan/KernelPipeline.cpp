@@ -219,7 +219,7 @@ std::shared_ptr<ComputePipeline> makeKernelPipeline(ComputeShared& shared, std::
   }
   auto made = std::make_shared<VulkanComputePipeline>(device, std::string(name), group.group);
   why = checkKernelCapabilities(module->capabilities, shared.facts, device, *made);
-  if (why.empty()) why = checkRayTracing(*module, device.facts.rayQuery, device.facts.deviceName);
+  if (why.empty()) why = checkRayTracing(*module, device.facts.rayQuery, device.facts.rayQueryOffered, device.facts.deviceName);
   KernelLayout layout;
   if (why.empty()) {
     layout = checkKernelBindings(module->bindings, device);

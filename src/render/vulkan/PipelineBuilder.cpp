@@ -124,7 +124,7 @@ std::string settingsRefusal(const DeviceState& state, std::string_view fragment,
 std::string moduleRefusal(const DeviceState& state, const SpirvModule& module, ShaderStage stage) {
   const DeviceFacts& facts = state.facts;
   std::string sentence = checkSubgroups(module, stage, facts.subgroups, facts.deviceName);
-  if (sentence.empty()) sentence = checkRayTracing(module, facts.rayQuery, facts.deviceName);
+  if (sentence.empty()) sentence = checkRayTracing(module, facts.rayQuery, facts.rayQueryOffered, facts.deviceName);
   if (sentence.empty()) sentence = checkFeatures(module, stage, featurePairsOf(facts), facts.deviceName);
   return sentence;
 }

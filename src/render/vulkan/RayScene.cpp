@@ -1,4 +1,5 @@
 #include "render/vulkan/RayScene.h"
+#include "render/vulkan/ShaderChecks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,23 +83,6 @@ void copyVertices(const RayBuffer& buffer, std::span<const RayVertex> vertices) 
 }
 
 }  // namespace
-
-std::string detail::rayQueryText(std::string_view deviceName, bool rayQueryOffered) {
-  std::string text =
-      "Vulkan's ray query (the extensions VK_KHR_acceleration_structure, VK_KHR_ray_query and "
-      "VK_KHR_deferred_host_operations, with the features accelerationStructure, rayQuery, bufferDeviceAddress and "
-      "shaderInt64), which " +
-      std::string(deviceName);
-  if (rayQueryOffered) {
-    return text +
-           " offers and this device was made without (DeviceOptions::useRayQuery), so nothing can be traced on it.  "
-           "This is a fault in the program: an effect that traces rays asks Capabilities::rayQuery first";
-  }
-  return text +
-         "'s driver does not offer, so an effect that traces rays cannot be drawn on these graphics.  The remedy is "
-         "the graphics card maker's newest driver; every card this version names as its least traces rays "
-         "(docs/windows/README.md, section 12)";
-}
 
 std::unique_ptr<VulkanRayScene> VulkanRayScene::make(RenderDevice& device, std::uint64_t capacity,
                                                      std::string& why) {

@@ -141,11 +141,6 @@ inline std::uint64_t roundUpTo(std::uint64_t value, std::uint64_t step) { return
 // Gives one frame slot back; the completion of a frame that began the scene calls it.
 void releaseSlot(VulkanRayScene::State& state);
 
-namespace detail {
-// What ray query needs and why this device goes without it, for the refusals of scenes and kernels that trace.
-std::string rayQueryText(std::string_view deviceName, bool rayQueryOffered);
-}  // namespace detail
-
 // The longest a frame waits for a slot of its scene before it is skipped.
 inline constexpr unsigned kLongestSlotWaitMilliseconds = 2000;
 

@@ -321,21 +321,41 @@ std::string checkLimits(std::string_view stageName, const StageUse& use, std::ui
   return {};
 }
 
-std::string checkRayTracing(const SpirvModule& module, bool rayQuery, std::string_view deviceName) {
-  if (has(module, capability::RayTracing) || has(module, capability::RayTracingNV)) {
-    return "it is a stage of Vulkan's ray tracing pipeline (SPIR-V's RayTracingKHR), which this backend never "
-           "makes; rays are traced here by ray queries from ordinary stages";
-  }
-  if (has(module, capability::RayTraversalPrimitiveCulling)) {
-    return "it culls primitives while rays traverse a scene (SPIR-V's RayTraversalPrimitiveCullingKHR), which "
-           "this backend never enables";
+std::string checkRayTracing(const SpirvModule& module, bool rayQuery, bool rayQueryOffered,
+                            std::string_view deviceName) {
+  for (const std::uint32_t declared : module.capabilities) {
+    if (declared == capability::RayTraversalPrimitiveCulling) {
+      return "it skips whole kinds of primitive (SPIR-V's RayTraversalPrimitiveCullingKHR, the ray flags that skip "
+             "triangles or boxes), which this backend does not ask of the device and no shader of ours uses.  This "
+             "is a fault in the program";
+    }
+    if (declared == capability::RayTracing) {
+      return "it asks for Vulkan's ray tracing pipeline (SPIR-V's RayTracingKHR), which this backend does not use: "
+             "every intersector of ours is a ray query, called inline (docs/windows/RAYTRACING.md, section 2).  This "
+             "is a fault in the program";
+    }
   }
   if (!rayQuery && (has(module, capability::RayQuery) || has(module, capability::RayQueryProvisional))) {
-    return "it traces rays with ray queries (SPIR-V's RayQueryKHR), and " + std::string(deviceName) +
-           " does not offer them, or this device was made without them (DeviceOptions::useRayQuery); graphics "
-           "that trace rays in hardware are the remedy";
+    return "it traces rays, and that needs " + rayQueryText(deviceName, rayQueryOffered);
   }
   return {};
+}
+
+std::string rayQueryText(std::string_view deviceName, bool rayQueryOffered) {
+  std::string text =
+      "Vulkan's ray query (the extensions VK_KHR_acceleration_structure, VK_KHR_ray_query and "
+      "VK_KHR_deferred_host_operations, with the features accelerationStructure, rayQuery, bufferDeviceAddress and "
+      "shaderInt64), which " +
+      std::string(deviceName);
+  if (rayQueryOffered) {
+    return text +
+           " offers and this device was made without (DeviceOptions::useRayQuery), so nothing can be traced on it.  "
+           "This is a fault in the program: an effect that traces rays asks Capabilities::rayQuery first";
+  }
+  return text +
+         "'s driver does not offer, so an effect that traces rays cannot be drawn on these graphics.  The remedy is "
+         "the graphics card maker's newest driver; every card this version names as its least traces rays "
+         "(docs/windows/README.md, section 12)";
 }
 
 }  // namespace lum::vulkan::detail

@@ -52,6 +52,11 @@ std::string checkLimits(std::string_view stageName, const StageUse& use, std::ui
                         const StageLimits& limits, std::string_view deviceName);
 
 // Vulkan's ray tracing pipeline and primitive culling are never made here; ray queries need the device's.
-std::string checkRayTracing(const SpirvModule& module, bool rayQuery, std::string_view deviceName);
+std::string checkRayTracing(const SpirvModule& module, bool rayQuery, bool rayQueryOffered,
+                            std::string_view deviceName);
+
+// What ray query needs and why this device goes without it, for the refusals of shaders, kernels and scenes
+// that trace.
+std::string rayQueryText(std::string_view deviceName, bool rayQueryOffered);
 
 }  // namespace lum::vulkan::detail
