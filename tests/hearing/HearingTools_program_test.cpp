@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "hearing/WavFile.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -17,12 +18,9 @@ std::string toolPath(const std::string& name) { return lum::testing::buildFolder
 
 std::string run(const std::string& tool, const std::string& wav) {
   const std::string command = "'" + toolPath(tool) + "' '" + wav + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
+  int status = -1;
+  std::string out = lum::testing::commandOutput(command, &status);
+  EXPECT_EQ(status, 0) << command;
   return out;
 }
 
@@ -150,13 +148,10 @@ TEST(LumBeats, RefusesWhatIsNotASoundFile) {
   lum::testing::TempFolder folder;
   const std::string path = folder.file("text.wav");
   lum::testing::writeFile(path, "not a sound");
-  const std::string command = "'" + toolPath("lum-beats") + "' '" + path + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[512] = {};
-  const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-  EXPECT_NE(::pclose(pipe), 0);
-  EXPECT_EQ(std::string(buffer, got), "WavFile: " + path + " is not a WAVE file.\n");
+  int status = 0;
+  const std::string said = lum::testing::commandOutput("'" + toolPath("lum-beats") + "' '" + path + "' 2>&1", &status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(said, "WavFile: " + path + " is not a WAVE file.\n");
 }
 
 }  // namespace

@@ -7,20 +7,11 @@
 
 #include "DeviceFixture.h"
 #include "os/Files.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
 namespace lum::testing {
 namespace {
-
-std::string run(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char chunk[256];
-  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-  status = pclose(pipe);
-  return output;
-}
 
 TEST(DeviceCheck, PrintsTheFactsMakesItsPipelinesAndDrawsTheTriangle) {
   useSoftwareGraphics();
@@ -28,7 +19,7 @@ TEST(DeviceCheck, PrintsTheFactsMakesItsPipelinesAndDrawsTheTriangle) {
   const std::string picture = folder.file("triangle.png");
   int status = -1;
   const std::string output =
-      run(buildFolder() + "/tools/lum-device-check " + picture + " 2>&1", status);
+      commandOutput(buildFolder() + "/tools/lum-device-check " + picture + " 2>&1", &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("Vulkan: 1."), std::string::npos) << output;
   EXPECT_NE(output.find("local read: "), std::string::npos) << output;

@@ -6,20 +6,11 @@
 #include <string>
 
 #include "DeviceFixture.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
 namespace lum::testing {
 namespace {
-
-std::string run(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char chunk[512];
-  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-  status = pclose(pipe);
-  return output;
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -30,7 +21,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST(KernelCheckTool, DispatchesTheSquaresAndReportsEachFaultOnce) {
   useSoftwareGraphics();
   int status = -1;
-  const std::string output = run(buildFolder() + "/tools/lum-kernel-check 2>&1", status);
+  const std::string output = commandOutput(buildFolder() + "/tools/lum-kernel-check 2>&1", &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(occurrences(output, "group 64x1x1\n"), 1u) << output;
   EXPECT_EQ(occurrences(output, "sum 332833500\n"), 1u) << output;

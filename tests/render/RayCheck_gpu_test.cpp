@@ -6,25 +6,16 @@
 #include <string>
 
 #include "DeviceFixture.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
 namespace lum::testing {
 namespace {
 
-std::string run(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char chunk[256];
-  while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-  status = pclose(pipe);
-  return output;
-}
-
 TEST(RayCheck, TheGridMeetsTheTriangleAndTheMovingMeshCyclesItsSlots) {
   useSoftwareGraphics();
   int status = -1;
-  const std::string output = run(buildFolder() + "/tools/lum-ray-check 2>&1", status);
+  const std::string output = commandOutput(buildFolder() + "/tools/lum-ray-check 2>&1", &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("2080 of 4096 rays met\n"), std::string::npos) << output;
   EXPECT_NE(output.find("frame 6: its rays met the moved triangle\n"), std::string::npos) << output;

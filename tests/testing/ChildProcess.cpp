@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "testing/TempFolder.h"
@@ -81,6 +82,20 @@ std::optional<int> ChildProcess::waitForExit(double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
+}
+
+std::string commandOutput(const std::string& command, int* exitStatus) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    if (exitStatus != nullptr) *exitStatus = -1;
+    return output;
+  }
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  if (exitStatus != nullptr) *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return output;
 }
 
 std::string waitForText(const std::string& path, const std::string& text, double seconds) {

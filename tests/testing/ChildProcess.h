@@ -27,6 +27,10 @@ class ChildProcess {
   bool ended_ = false;
 };
 
+// Runs a shell command line and answers what it printed on standard output; `exitStatus` gets its exit code
+// (-1 when it could not be run or did not exit normally).
+std::string commandOutput(const std::string& command, int* exitStatus = nullptr);
+
 // Waits until the file holds `text` or the time is up; answers the file's last contents.
 std::string waitForText(const std::string& path, const std::string& text, double seconds);
 

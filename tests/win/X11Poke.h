@@ -4,17 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "testing/ChildProcess.h"
+
 namespace lum::win {
 
-inline std::string commandOutput(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
+using lum::testing::commandOutput;
 
 // The X server's line for the window with that title: id, title, class and geometry.
 inline std::string serverLine(const std::string& title) {
