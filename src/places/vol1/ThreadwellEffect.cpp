@@ -1,0 +1,71 @@
+#include "places/vol1/ThreadwellEffect.h"
+
+#include <algorithm>
+
+#include "hearing/Heard.h"
+#include "os/Log.h"
+#include "os/Tunables.h"
+#include "render/PassScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+
+namespace lum {
+namespace {
+
+// The place's four letters, THRD, mixed into its seed.
+constexpr std::uint32_t kSeedTag = 0x54485244;
+
+bool threadwellFixedSeeds() {
+  static const bool fixed = fixedSeeds();
+  return fixed;
+}
+
+}  // namespace
+
+bool ThreadwellEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  if (!device_) {
+    logErr("%s: Threadwell needs a render device.\n", kTag);
+    return false;
+  }
+  rings_.seed(context.launch ^ kSeedTag, threadwellFixedSeeds());
+  pipeline_ = device_->createPipeline("fullscreenVertex", "threadwellFragment", PixelFormat::RGBA16Float, false,
+                                     false, false, false, 1);
+  if (!pipeline_) {
+    logErr("%s: could not build Threadwell's pipeline, so this effect cannot run.\n", kTag);
+    return false;
+  }
+  return stage_.create(*device_);
+}
+
+void ThreadwellEffect::hear(const Hearing& hearing) {
+  paused_ = hearing.paused;
+  if (!hearing.uniforms || !hearing.heard || !device_) return;
+  // A frame whose canvases cannot be made keeps the previous frame's block, so the last picture shows unchanged.
+  if (!stage_.resize(*device_, hearing.width, hearing.height)) return;
+  rings_.copyFrame(*hearing.uniforms);
+  rings_.listen(hearing, std::max(hearing.heard->onsetStrength, hearing.heard->kickStrength));
+  rings_.writeRings(hearing.seconds, stage_.shownOnce());
+}
+
+void ThreadwellEffect::encode(const FrameEncoder& encoder) {
+  if (!encoder.passes || !pipeline_) return;
+  std::unique_ptr<PassScope> scope = stage_.open(*encoder.passes, {}, paused_);
+  if (!scope) return;
+  scope->setPipeline(pipeline_);
+  if (const RenderTarget* previous = stage_.previousTarget()) scope->setTexture(previous->readView(), 0);
+  scope->setUniforms(&rings_.block(), sizeof(FrameUniforms));
+  scope->drawFullscreenTriangle();
+  scope.reset();
+  stage_.markDrawn();
+}
+
+void ThreadwellEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!screen.scope) return;
+  stage_.drawToScreen(*screen.scope, rings_.block());
+  if (!paused_ && stage_.drawn()) stage_.setShownOnce();
+}
+
+std::unique_ptr<EffectModule> makeThreadwell() { return std::make_unique<ThreadwellEffect>(); }
+
+}  // namespace lum

@@ -1,0 +1,213 @@
+// Threadwell drawn on the software graphics: frames of sound and of silence heard, encoded into its canvases and
+// copied into a 256×144 screen picture, read back and compared.
+#include <gtest/gtest.h>
+#include <immintrin.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "places/vol1/ThreadwellEffect.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "render/vulkan/DeviceOptions.h"
+#include "render/vulkan/VulkanDevice.h"
+#include "testing/TempFolder.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 256;
+constexpr std::uint32_t kHeight = 144;
+
+// A picture read back, as linear floats, four a pixel.
+using Picture = std::vector<float>;
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+double spread(const Picture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    low = std::min(low, picture[i + 1]);
+    high = std::max(high, picture[i + 1]);
+  }
+  return high - low;
+}
+
+// The picture as an 8-bit sRGB PNG, for a person to look at.
+void writePng(const std::string& path, const Picture& picture) {
+  std::vector<png_byte> rows(std::size_t{kWidth} * kHeight * 3);
+  for (std::size_t i = 0, o = 0; i < picture.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const float linear = std::clamp(picture[i + c], 0.0f, 1.0f);
+      const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+      rows[o++] = static_cast<png_byte>(std::lround(encoded * 255));
+    }
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (std::uint32_t row = 0; row < kHeight; ++row) png_write_row(png, &rows[std::size_t{row} * kWidth * 3]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+class ThreadwellGpuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
+    vulkan::DeviceOptions options;
+    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
+    options.allowCpuGraphics = true;
+    options.validation = true;
+    options.onMessage = [this](const vulkan::DeviceMessage& message) {
+      if (message.source != vulkan::MessageSource::Validation || message.kind != vulkan::MessageKind::Error) return;
+      std::lock_guard lock(messagesMutex_);
+      validationErrors_ += message.id + ": " + message.text + "\n";
+    };
+    std::string whyNot;
+    device_ = vulkan::makeVulkanDevice(options, whyNot);
+    ASSERT_TRUE(device_) << whyNot;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+    EffectContext context;
+    context.device = device_.get();
+    context.size = {kWidth, kHeight};
+    ASSERT_TRUE(effect_->create(context));
+    frame_.width = kWidth;
+    frame_.height = kHeight;
+    frame_.aspect = static_cast<float>(kWidth) / kHeight;
+  }
+
+  void TearDown() override {
+    effect_.reset();
+    screen_.reset();
+    device_.reset();
+    std::lock_guard lock(messagesMutex_);
+    EXPECT_EQ(validationErrors_, "");
+  }
+
+  // One frame at `seconds`: heard (with an onset of the given strength when it is above 0), encoded, copied to
+  // the screen picture and read back.
+  Picture frame(double seconds, float onsetStrength, bool paused = false) {
+    frame_.time = static_cast<float>(seconds);
+    frame_.low = onsetStrength > 0 ? 0.6f : 0.0f;
+    for (std::size_t band = 0; band < FrameUniforms::bandCount; ++band) {
+      frame_.bands[band] = onsetStrength > 0 ? 0.5f + 0.4f * std::sin(0.1f * band + seconds) : 0.0f;
+    }
+    heard_.onsetStrength = onsetStrength;
+    heard_.onset = onsetStrength > 0;
+    Hearing hearing;
+    hearing.seconds = seconds;
+    hearing.onset = onsetStrength > 0;
+    hearing.paused = paused;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = frame_.aspect;
+    hearing.uniforms = &frame_;
+    hearing.heard = &heard_;
+    effect_->hear(hearing);
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      PassDescription description;
+      description.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      description.colorAttachments.push_back(colour);
+      if (RenderTarget* shown = stage().target(false)) description.reads.push_back(shown);
+      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
+    }));
+    return readScreen();
+  }
+
+  const CanvasStage& stage() const { return effect_->canvasStage(); }
+
+  Picture readScreen() {
+    std::shared_ptr<PixelsBack> back;
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) { back = passes.readBack(*screen_, PixelRect{}); }));
+    Picture picture;
+    if (!back || !back->ready) {
+      ADD_FAILURE() << "no pixels came back";
+      return picture;
+    }
+    picture.reserve(std::size_t{kWidth} * kHeight * 4);
+    for (std::uint32_t row = 0; row < back->rect.height; ++row) {
+      for (std::uint32_t texel = 0; texel < back->rect.width * 4; ++texel) {
+        std::uint16_t half = 0;
+        std::memcpy(&half, back->pixels.data() + row * back->rowBytes + texel * 2, sizeof half);
+        picture.push_back(_cvtsh_ss(half));
+      }
+    }
+    return picture;
+  }
+
+  std::unique_ptr<RenderDevice> device_;
+  std::shared_ptr<RenderTarget> screen_;
+  lum::testing::TempFolder folder_;
+  std::unique_ptr<ThreadwellEffect> effect_ = std::make_unique<ThreadwellEffect>();
+  FrameUniforms frame_{};
+  Heard heard_{};
+  std::mutex messagesMutex_;
+  std::string validationErrors_;
+};
+
+TEST_F(ThreadwellGpuTest, SoundLaunchesRingsThatMoveThePicture) {
+  Picture first = frame(0.0, 0.0f);
+  EXPECT_GT(spread(first), 0.01) << "the filaments draw a picture that is not uniform";
+  std::vector<Picture> loud;
+  for (int n = 1; n <= 12; ++n) loud.push_back(frame(n / 15.0, n % 6 == 1 ? 0.9f : 0.0f));
+  EXPECT_GT(difference(loud[4], loud[10]), 1e-3) << "frames with sound differ";
+  writePng(folder_.file("threadwell.png"), loud.back());
+  std::printf("grab: %s\n", folder_.file("threadwell.png").c_str());
+  const auto& block = effect_->rings().block();
+  float age = 0;
+  std::memcpy(&age, reinterpret_cast<const unsigned char*>(&block) + 1576, sizeof age);
+  EXPECT_GE(age, 0.0f) << "a ring is alive";
+}
+
+TEST_F(ThreadwellGpuTest, SilenceLaunchesNoRingAndKeepsDrifting) {
+  Picture before;
+  for (int n = 0; n < 8; ++n) before = frame(n / 15.0, 0.0f);
+  for (const ThreadwellRing& ring : effect_->rings().rings()) EXPECT_EQ(ring.start, -1000.0);
+  const Picture after = frame(2.0, 0.0f);
+  EXPECT_GT(spread(after), 0.01);
+  EXPECT_GT(difference(before, after), 1e-4) << "the threads keep turning in silence";
+}
+
+TEST_F(ThreadwellGpuTest, PausedFramesKeepTheLastPicture) {
+  frame(0.0, 0.0f);
+  const Picture shown = frame(0.1, 0.9f);
+  const Picture paused = frame(0.5, 0.9f, true);
+  EXPECT_EQ(difference(shown, paused), 0.0);
+}
+
+TEST(ThreadwellCreate, RefusesWithoutADevice) {
+  ThreadwellEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+}
+
+}  // namespace
+}  // namespace lum
