@@ -143,6 +143,12 @@ class ThreadwellGpuTest : public ::testing::Test {
     return readScreen();
   }
 
+  float blockWord(std::size_t offset) const {
+    float value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->rings().block()) + offset, sizeof value);
+    return value;
+  }
+
   const CanvasStage& stage() const { return effect_->canvasStage(); }
 
   Picture readScreen() {
@@ -177,15 +183,14 @@ class ThreadwellGpuTest : public ::testing::Test {
 TEST_F(ThreadwellGpuTest, SoundLaunchesRingsThatMoveThePicture) {
   Picture first = frame(0.0, 0.0f);
   EXPECT_GT(spread(first), 0.01) << "the filaments draw a picture that is not uniform";
+  EXPECT_EQ(blockWord(88), 0.0f) << "no previous picture to feed back on yet";
   std::vector<Picture> loud;
   for (int n = 1; n <= 12; ++n) loud.push_back(frame(n / 15.0, n % 6 == 1 ? 0.9f : 0.0f));
   EXPECT_GT(difference(loud[4], loud[10]), 1e-3) << "frames with sound differ";
+  EXPECT_EQ(blockWord(88), 1.0f) << "the wake feeds back once a picture was shown";
   writePng(folder_.file("threadwell.png"), loud.back());
   std::printf("grab: %s\n", folder_.file("threadwell.png").c_str());
-  const auto& block = effect_->rings().block();
-  float age = 0;
-  std::memcpy(&age, reinterpret_cast<const unsigned char*>(&block) + 1576, sizeof age);
-  EXPECT_GE(age, 0.0f) << "a ring is alive";
+  EXPECT_GE(blockWord(1576), 0.0f) << "a ring is alive";
 }
 
 TEST_F(ThreadwellGpuTest, SilenceLaunchesNoRingAndKeepsDrifting) {
@@ -202,6 +207,23 @@ TEST_F(ThreadwellGpuTest, PausedFramesKeepTheLastPicture) {
   const Picture shown = frame(0.1, 0.9f);
   const Picture paused = frame(0.5, 0.9f, true);
   EXPECT_EQ(difference(shown, paused), 0.0);
+}
+
+TEST_F(ThreadwellGpuTest, AFrameWhoseCanvasCannotBeMadeKeepsThePreviousBlock) {
+  frame(0.0, 0.0f);
+  const FrameUniforms before = effect_->rings().block();
+  Hearing hearing;
+  hearing.seconds = 1.0;
+  hearing.onset = true;
+  hearing.width = 1u << 20;  // wider than any graphics allow
+  hearing.height = kHeight;
+  frame_.time = 1.0f;
+  heard_.onsetStrength = 0.9f;
+  hearing.uniforms = &frame_;
+  hearing.heard = &heard_;
+  effect_->hear(hearing);
+  EXPECT_EQ(std::memcmp(&before, &effect_->rings().block(), sizeof before), 0);
+  for (const ThreadwellRing& ring : effect_->rings().rings()) EXPECT_EQ(ring.start, -1000.0) << "no ring launched";
 }
 
 TEST(ThreadwellCreate, RefusesWithoutADevice) {
