@@ -5,6 +5,7 @@
 #include "hearing/Heard.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
+#include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
@@ -50,14 +51,16 @@ void ThreadwellEffect::hear(const Hearing& hearing) {
 
 void ThreadwellEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes || !pipeline_) return;
-  std::unique_ptr<PassScope> scope = stage_.open(*encoder.passes, {}, paused_);
-  if (!scope) return;
-  scope->setPipeline(pipeline_);
-  if (const RenderTarget* previous = stage_.previousTarget()) scope->setTexture(previous->readView(), 0);
-  scope->setUniforms(&rings_.block(), sizeof(FrameUniforms));
-  scope->drawFullscreenTriangle();
-  scope.reset();
-  stage_.markDrawn();
+  if (std::unique_ptr<PassScope> scope = stage_.open(*encoder.passes, {}, paused_)) {
+    scope->setPipeline(pipeline_);
+    if (const RenderTarget* previous = stage_.previousTarget()) scope->setTexture(previous->readView(), 0);
+    scope->setUniforms(&rings_.block(), sizeof(FrameUniforms));
+    scope->drawFullscreenTriangle();
+    scope.reset();
+    stage_.markDrawn();
+  }
+  // The screen pass reads the canvas to show, so the frame keeps it until the frame has completed.
+  if (const RenderTarget* shown = stage_.target(false)) encoder.passes->composeReads(shown);
 }
 
 void ThreadwellEffect::drawToScreen(const ScreenDraw& screen) {
