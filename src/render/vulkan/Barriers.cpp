@@ -152,6 +152,14 @@ VkBufferMemoryBarrier2 bufferBarrier(const BarrierDecision& decision, VkBuffer b
   return barrier;
 }
 
+void recordBufferBarrier(VkCommandBuffer commands, VkBuffer buffer, const BarrierDecision& decision) {
+  const VkBufferMemoryBarrier2 barrier = bufferBarrier(decision, buffer);
+  auto dependency = vkRecord<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
+  dependency.bufferMemoryBarrierCount = 1;
+  dependency.pBufferMemoryBarriers = &barrier;
+  vkCmdPipelineBarrier2(commands, &dependency);
+}
+
 void barrierTrackedBuffers(FrameRecorder& frame, VkCommandBuffer commands, BufferUse use, const std::string& label,
                            TrackedBuffer* buffer) {
   const BufferUse drawRead = drawReadUse();

@@ -40,6 +40,8 @@ std::string bufferNote(const std::string& label, const std::string& bufferLabel,
 
 VkImageMemoryBarrier2 imageBarrier(const BarrierDecision& decision, VkImage image, std::uint32_t aspect);
 VkBufferMemoryBarrier2 bufferBarrier(const BarrierDecision& decision, VkBuffer buffer);
+// Records one barrier over the whole buffer.
+void recordBufferBarrier(VkCommandBuffer commands, VkBuffer buffer, const BarrierDecision& decision);
 
 // Brings tracked buffers to a use before work that may read them. With `buffer`, that one buffer when the
 // device still tracks it; without, every tracked buffer, where the draw-read use stands for each buffer's own

@@ -1,10 +1,11 @@
 #include "render/vulkan/RayScene.h"
-#include "render/vulkan/ShaderChecks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "render/vulkan/Barriers.h"
+#include "render/vulkan/ShaderChecks.h"
 #include "render/vulkan/TopLevel.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "render/vulkan/VulkanRecord.h"
@@ -313,19 +314,10 @@ std::shared_ptr<DeformBuffer> VulkanRayScene::State::makeDeformBuffer(std::span<
       [&](VkCommandBuffer commands) {
         VkBufferCopy region{0, 0, bytes};
         vkCmdCopyBuffer(commands, staging.buffer, target, 1, &region);
-        auto barrier = vkRecord<VkBufferMemoryBarrier2>(VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER_2);
-        barrier.srcStageMask = VK_PIPELINE_STAGE_2_COPY_BIT;
-        barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
-        barrier.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-        barrier.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.buffer = target;
-        barrier.size = VK_WHOLE_SIZE;
-        auto dependency = vkRecord<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
-        dependency.bufferMemoryBarrierCount = 1;
-        dependency.pBufferMemoryBarriers = &barrier;
-        vkCmdPipelineBarrier2(commands, &dependency);
+        detail::recordBufferBarrier(
+            commands, target,
+            {true, VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+             VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT});
       },
       name + ": its first shape");
   deviceState->destroyBuffer(staging);
