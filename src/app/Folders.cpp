@@ -16,11 +16,7 @@ std::string inProductFolder(std::string_view base, std::string_view name) {
 
 std::string localDataFolder() { return os::localDataFolder(); }
 
-std::string programFolder() {
-  const std::string path = os::executablePath();
-  const auto cut = path.find_last_of('/');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
+std::string programFolder() { return os::executableFolder(); }
 
 std::string packageFolder() { return programFolder(); }
 

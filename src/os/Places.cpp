@@ -28,4 +28,10 @@ std::string executablePath() {
   return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
+std::string executableFolder() {
+  const std::string path = executablePath();
+  const auto cut = path.find_last_of('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 }  // namespace lum::os

@@ -11,4 +11,7 @@ std::string localDataFolder();
 // The full path of the running program's own file; empty when it cannot be had.
 std::string executablePath();
 
+// The folder of the running program's own file, ending with "/"; empty when it cannot be had.
+std::string executableFolder();
+
 }  // namespace lum::os

@@ -22,12 +22,8 @@ constexpr std::uint32_t kSide = 64;
 // The fragment's orange (1, 0.5, 0.25) in 8 bits.
 constexpr std::array<int, 4> kTriangleColour{255, 128, 64, 255};
 
-std::string defaultShaderFolder() {
-  const std::string program = os::executablePath();
-  const std::size_t slash = program.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string{"."} : program.substr(0, slash);
-  return folder + "/../Shaders";
-}
+// The build's Shaders folder, beside the tools folder.
+std::string defaultShaderFolder() { return os::executableFolder() + "../Shaders"; }
 
 void printFacts(RenderDevice& device) {
   const vulkan::DeviceFacts& facts = device.facts();

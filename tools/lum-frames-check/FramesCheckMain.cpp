@@ -24,12 +24,8 @@ using namespace lum;
 
 constexpr std::uint32_t kSide = 64;
 
-std::string defaultShaderFolder() {
-  const std::string program = os::executablePath();
-  const std::size_t slash = program.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string{"."} : program.substr(0, slash);
-  return folder + "/../Shaders";
-}
+// The build's Shaders folder, beside the tools folder.
+std::string defaultShaderFolder() { return os::executableFolder() + "../Shaders"; }
 
 std::unique_ptr<RenderDevice> makeDevice(const std::string& shaderFolder) {
   vulkan::DeviceOptions options;

@@ -25,12 +25,8 @@ using namespace lum;
 constexpr std::uint32_t kThreads = 1000;
 constexpr const char* kSquares = "kernelsSquaresKernel";
 
-std::string defaultShaderFolder() {
-  const std::string program = os::executablePath();
-  const std::size_t slash = program.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string{"."} : program.substr(0, slash);
-  return folder + "/../Shaders";
-}
+// The build's Shaders folder, beside the tools folder.
+std::string defaultShaderFolder() { return os::executableFolder() + "../Shaders"; }
 
 // The device's messages, printed as they come and counted by the checks.
 struct Messages {

@@ -33,12 +33,8 @@ constexpr unsigned kFramesInFlight = 3;
 constexpr float kMovingSide = 32.25f;
 constexpr unsigned kStep = 4;
 
-std::string defaultShaderFolder() {
-  const std::string program = os::executablePath();
-  const std::size_t slash = program.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string{"."} : program.substr(0, slash);
-  return folder + "/../Shaders";
-}
+// The build's Shaders folder, beside the tools folder.
+std::string defaultShaderFolder() { return os::executableFolder() + "../Shaders"; }
 
 std::unique_ptr<RenderDevice> makeDevice(const std::string& shaderFolder) {
   vulkan::DeviceOptions options;
