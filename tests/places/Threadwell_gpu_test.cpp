@@ -2,7 +2,6 @@
 // copied into a 256×144 screen picture, read back and compared.
 #include <gtest/gtest.h>
 #include <immintrin.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "os/PngFile.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -50,26 +50,16 @@ double spread(const Picture& picture) {
 
 // The picture as an 8-bit sRGB PNG, for a person to look at.
 void writePng(const std::string& path, const Picture& picture) {
-  std::vector<png_byte> rows(std::size_t{kWidth} * kHeight * 3);
-  for (std::size_t i = 0, o = 0; i < picture.size(); i += 4) {
+  std::vector<std::byte> pixels(std::size_t{kWidth} * kHeight * 4);
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
     for (std::size_t c = 0; c < 3; ++c) {
       const float linear = std::clamp(picture[i + c], 0.0f, 1.0f);
       const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-      rows[o++] = static_cast<png_byte>(std::lround(encoded * 255));
+      pixels[i + c] = static_cast<std::byte>(std::lround(encoded * 255));
     }
+    pixels[i + 3] = std::byte{255};
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (std::uint32_t row = 0; row < kHeight; ++row) png_write_row(png, &rows[std::size_t{row} * kWidth * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  EXPECT_TRUE(os::writePng(path, kWidth, kHeight, pixels)) << path;
 }
 
 class ThreadwellGpuTest : public ::testing::Test {

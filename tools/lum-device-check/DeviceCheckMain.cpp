@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "PngFile.h"
 #include "TriangleDraw.h"
 #include "os/Places.h"
+#include "os/PngFile.h"
 #include "render/PipelinesAtOnce.h"
 #include "render/vulkan/DeviceCreationSteps.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -82,7 +82,7 @@ int drawTriangle(RenderDevice& device, const std::shared_ptr<Pipeline>& pipeline
     std::fprintf(stderr, "device-check: the triangle could not be drawn\n");
     return 1;
   }
-  if (!tools::writePng(picturePath, kSide, kSide, pixels)) {
+  if (!os::writePng(picturePath, kSide, kSide, pixels)) {
     std::fprintf(stderr, "device-check: %s could not be written\n", picturePath.c_str());
     return 1;
   }

@@ -1,10 +1,10 @@
-#include "PngFile.h"
+#include "os/PngFile.h"
 
 #include <png.h>
 
 #include <cstdio>
 
-namespace lum::tools {
+namespace lum::os {
 
 bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
               const std::vector<std::byte>& pixels) {
@@ -19,4 +19,4 @@ bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height
   return written != 0;
 }
 
-}  // namespace lum::tools
+}  // namespace lum::os
