@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os/Log.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -157,28 +158,13 @@ class MachineTierFile : public ::testing::Test {
     keep("HOME", folder_.path());
     keep("XDG_DATA_HOME", folder_.file("data"));
   }
-  void TearDown() override {
-    for (const auto& [name, value] : kept_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-  void keep(const std::string& name, const std::optional<std::string>& value) {
-    const char* before = std::getenv(name.c_str());
-    kept_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
+  void keep(const std::string& name, const std::optional<std::string>& value) { environment_.set(name, value); }
   std::string path() const { return folder_.file("data/Sonorelume/machine-tier.txt"); }
 
   TempFolder folder_;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+  lum::testing::ScopedEnvironment environment_;
 };
 
 TEST_F(MachineTierFile, IsKeptWholeAndReadBack) {

@@ -11,6 +11,7 @@
 #include "os/Places.h"
 #include "os/Tunables.h"
 #include "testing/ChildProcess.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -36,29 +37,16 @@ class RightsizerTest : public ::testing::Test {
   }
   void TearDown() override {
     setDisplayRefreshHz(0);
-    for (const auto& [name, value] : kept_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
   }
 
-  void keep(const std::string& name, const std::optional<std::string>& value) {
-    const char* before = std::getenv(name.c_str());
-    kept_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
+  void keep(const std::string& name, const std::optional<std::string>& value) { environment_.set(name, value); }
 
   std::string storePath() const { return folder_.file("data/Sonorelume/rightsize.tsv"); }
 
   TempFolder folder_;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+  lum::testing::ScopedEnvironment environment_;
 };
 
 RightsizeAsk askFor(const char* name, std::vector<std::uint32_t> ladder, std::vector<std::int32_t> divisors = {2},
