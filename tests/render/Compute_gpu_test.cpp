@@ -13,36 +13,15 @@
 #include "render/KernelScope.h"
 #include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/StorageBuffers.h"
-#include "DeviceFixture.h"
+#include "ComputeFixture.h"
 
 namespace lum::testing {
 namespace {
 
 constexpr const char* kSquares = "kernelsSquaresKernel";
 
-class ComputeTest : public DeviceTest {
+class ComputeTest : public ComputeDeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    std::string whyNot;
-    compute_ = vulkan::makeComputeDevice(device(), options_.shaderFolder, whyNot);
-    ASSERT_TRUE(compute_) << whyNot;
-    device().attachCompute(compute_.get());
-  }
-  void TearDown() override {
-    device().attachCompute(nullptr);
-    compute_.reset();
-    DeviceTest::TearDown();
-  }
-
-  std::vector<std::uint32_t> wordsOf(const std::shared_ptr<BytesBack>& back) {
-    std::vector<std::uint32_t> words;
-    if (!back || !back->ready) return words;
-    words.resize(back->bytes.size() / 4);
-    std::memcpy(words.data(), back->bytes.data(), words.size() * 4);
-    return words;
-  }
-
   // Runs one kernel pass of the squares kernel over `threads` into `out`, declared or not, and reads `out` back.
   std::vector<std::uint32_t> squares(const std::shared_ptr<Buffer>& out, std::uint32_t threads, bool declared,
                                      int dispatches = 1) {
@@ -61,7 +40,6 @@ class ComputeTest : public DeviceTest {
     return wordsOf(back);
   }
 
-  std::unique_ptr<vulkan::ComputeDevice> compute_;
 };
 
 TEST_F(ComputeTest, SquaresOfAThousandThreads) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceFixture.h"
+#include "ComputeFixture.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/vulkan/ComputeDevice.h"
@@ -21,31 +21,7 @@
 namespace lum::testing {
 namespace {
 
-std::vector<std::uint32_t> wordsOf(const std::shared_ptr<BytesBack>& back) {
-  std::vector<std::uint32_t> words;
-  if (!back || !back->ready) return words;
-  words.resize(back->bytes.size() / 4);
-  std::memcpy(words.data(), back->bytes.data(), words.size() * 4);
-  return words;
-}
-
-class KernelPassesTest : public DeviceTest {
- protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    std::string whyNot;
-    compute_ = vulkan::makeComputeDevice(device(), options_.shaderFolder, whyNot);
-    ASSERT_TRUE(compute_) << whyNot;
-    device().attachCompute(compute_.get());
-  }
-  void TearDown() override {
-    device().attachCompute(nullptr);
-    compute_.reset();
-    DeviceTest::TearDown();
-  }
-
-  std::unique_ptr<vulkan::ComputeDevice> compute_;
-};
+using KernelPassesTest = ComputeDeviceTest;
 
 TEST_F(KernelPassesTest, ASecondPassReadsWhatTheFirstWrote) {
   constexpr std::uint32_t kCount = 300;
