@@ -3,6 +3,7 @@
 // asks the projector it was given at `create` for a place by slug and size and draws it each frame.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace lum {
@@ -15,6 +16,8 @@ class ProjectedEffect {
  public:
   // Ends the projected place, letting it keep what it baked first.
   virtual ~ProjectedEffect() = default;
+  // The projected place's slug.
+  virtual const std::string& name() const = 0;
   // Lets the projected place hear the host's hearing and draw into the target (RGBA16Float, of the size it
   // was projected at) in this frame; false, after a log line, when it cannot.
   virtual bool projectThroughDoor(const Hearing& host, FramePasses& passes, RenderTarget& target) = 0;
