@@ -1,6 +1,7 @@
 #include "win/Win32Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "os/GtkWindowSystem.h"
 
@@ -131,6 +132,30 @@ std::string Win32Window::describe() const {
 void Win32Window::setTitle(const std::string& text) {
   title = text;
   if (window != nullptr) window->setTitle(text);
+}
+
+void Win32Window::setNoticeText(const std::string& text) { rateText = text; }
+
+void Win32Window::setOtherNoticeText(const std::string& text) { noticeText = text; }
+
+void Win32Window::setNoticeCard(const std::string& text, const std::string& second, bool visible,
+                                float textOpacity, float cardOpacity) {
+  captionName = text;
+  captionSecond = second;
+  showLogo = visible;
+  captionNameOpacity = textOpacity;
+  captionLogoOpacity = cardOpacity < 0 ? textOpacity : cardOpacity;
+}
+
+void Win32Window::setCaption(const std::string& first, const std::string& second) {
+  curtainTitle = first;
+  curtainText = second;
+}
+
+void Win32Window::fadeCaption(const std::string& text, float opacity) {
+  cornerNoteText = text;
+  cornerNoteAlpha =
+      text.empty() || !(opacity > 0) ? 0 : static_cast<std::uint8_t>(std::lround(std::min(1.0f, opacity) * 215));
 }
 
 std::vector<MonitorInfo> Win32Window::monitorsUnder() const {

@@ -45,6 +45,21 @@ class Win32Window final : public vulkan::WindowSurface {
   bool checkWindows();
 
   void setTitle(const std::string& text);
+  // The small windows over the picture. Each setter compares before it stores and does nothing when nothing
+  // changed, so the shell may call it every loop turn. Texts are UTF-8.
+  // The frame-rate box in the top-right corner; an empty text hides it.
+  void setNoticeText(const std::string& text);
+  // The notice strip along the bottom edge; an empty text shows nothing.
+  void setOtherNoticeText(const std::string& text);
+  // The place's name card: the name at the bottom left and, while `visible`, the logo at the bottom right, with
+  // their opacities (0 to 1; a negative card opacity means the text's). `second` is kept for a second line.
+  void setNoticeCard(const std::string& text, const std::string& second, bool visible, float textOpacity,
+                     float cardOpacity);
+  // The curtain over the whole picture while a place opens: a first line (its title) and a second line; an
+  // empty first line takes the curtain away.
+  void setCaption(const std::string& first, const std::string& second);
+  // The corner note at the bottom right and its opacity (0 to 1); shows nothing at 0.
+  void fadeCaption(const std::string& text, float opacity);
   void setFullscreen(bool on);
   void setSpan(bool span, bool repeat);
   WindowPlacement placement() const;
@@ -86,6 +101,18 @@ class Win32Window final : public vulkan::WindowSurface {
   bool endingSession = false;
   bool swallowButtonUp = false;  // a double click was reported; its release is not a click
   std::string title = "Sonorelume";
+  // What the overlay setters were last given.
+  std::string rateText;
+  std::string noticeText;
+  std::string captionName;
+  std::string captionSecond;
+  bool showLogo = false;
+  float captionNameOpacity = 0;
+  float captionLogoOpacity = 0;
+  std::string curtainTitle;
+  std::string curtainText;
+  std::string cornerNoteText;
+  std::uint8_t cornerNoteAlpha = 0;
   // Called once, inside pump, when the session ends (a quit signal), before the quit is reported.
   std::function<void()> endingCallback;
 
