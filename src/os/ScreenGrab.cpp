@@ -12,6 +12,21 @@ struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
+// A window that has gone (or never was) answers with an X error, whose default handler ends the process: while
+// grabbing, errors are only noted.
+int noteError(Display*, XErrorEvent*) { return 0; }
+
+class ErrorsNoted {
+ public:
+  ErrorsNoted() : previous_(XSetErrorHandler(noteError)) {}
+  ~ErrorsNoted() { XSetErrorHandler(previous_); }
+  ErrorsNoted(const ErrorsNoted&) = delete;
+  ErrorsNoted& operator=(const ErrorsNoted&) = delete;
+
+ private:
+  XErrorHandler previous_;
+};
+
 struct ImageDestroyer {
   void operator()(XImage* image) const { XDestroyImage(image); }
 };
@@ -51,6 +66,7 @@ ScreenGrab grabScreen(const std::string& display, unsigned long window, std::str
     return {};
   }
   const Window target = window != 0 ? window : DefaultRootWindow(connection.get());
+  const ErrorsNoted errorsNoted;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(connection.get(), target, &attributes) == 0 || attributes.width <= 0 ||
       attributes.height <= 0) {
