@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hearing/Heard.h"
+#include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
 #include "render/FramePasses.h"
@@ -29,7 +30,7 @@ bool ThreadwellEffect::create(const EffectContext& context) {
     logErr("%s: Threadwell needs a render device.\n", kTag);
     return false;
   }
-  rings_.seed(context.launch ^ kSeedTag, threadwellFixedSeeds());
+  rings_.seed(seedFor(context.launch, kSeedTag), threadwellFixedSeeds());
   pipeline_ = device_->createPipeline("fullscreenVertex", "threadwellFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
   if (!pipeline_) {
