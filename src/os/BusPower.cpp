@@ -14,8 +14,7 @@ GVariant* property(GDBusConnection* bus, const char* service, const char* object
                    const char* name) {
   GVariant* reply = g_dbus_connection_call_sync(bus, service, object, "org.freedesktop.DBus.Properties", "Get",
                                                 g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
-                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, answerMilliseconds, nullptr,
-                                                nullptr);
+                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, answerMilliseconds, nullptr, nullptr);
   if (reply == nullptr) return nullptr;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);

@@ -31,11 +31,11 @@ struct DesktopWindow {
 };
 
 struct DesktopTree {
-  std::uint64_t root = 0;                // 0 when there is no display
-  std::vector<DesktopWindow> windows;    // from the top of the stack down
-  std::uint64_t active = 0;              // the client the window manager says is active; 0 for none
-  bool activeKnown = false;              // a window manager publishes the active window
-  std::uint64_t windowManager = 0;       // the window manager's check window; 0 without one
+  std::uint64_t root = 0;              // 0 when there is no display
+  std::vector<DesktopWindow> windows;  // from the top of the stack down
+  std::uint64_t active = 0;            // the client the window manager says is active; 0 for none
+  bool activeKnown = false;            // a window manager publishes the active window
+  std::uint64_t windowManager = 0;     // the window manager's check window; 0 without one
 };
 
 class DesktopWindows {

@@ -1,11 +1,11 @@
 #include "os/X11DesktopWindows.h"
 
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -154,8 +154,7 @@ DesktopWindow X11DesktopWindows::describe(Window top) const {
   w.translucent = !opacity.empty() && static_cast<long>(opacity[0] & fullOpacity) != fullOpacity;
   const auto protocols = items(x_, client, atom("WM_PROTOCOLS"), XA_ATOM, 16);
   if (XWMHints* hints = XGetWMHints(x_, client)) {
-    w.focusable = (hints->flags & InputHint) == 0 || hints->input != False ||
-                  hasAtom(protocols, atom("WM_TAKE_FOCUS"));
+    w.focusable = (hints->flags & InputHint) == 0 || hints->input != False || hasAtom(protocols, atom("WM_TAKE_FOCUS"));
     XFree(hints);
   }
   return w;

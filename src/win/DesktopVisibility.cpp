@@ -23,8 +23,8 @@ std::vector<TopWindow> topWindows(const os::DesktopTree& tree) {
   std::vector<TopWindow> listed;
   for (const os::DesktopWindow& w : tree.windows) {
     if (!w.viewable) continue;
-    listed.push_back({w.rect, true, w.minimised, false, w.ours, shellWindow(w), w.translucent && !w.focusable,
-                      w.className});
+    listed.push_back(
+        {w.rect, true, w.minimised, false, w.ours, shellWindow(w), w.translucent && !w.focusable, w.className});
   }
   return listed;
 }

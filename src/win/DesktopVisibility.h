@@ -12,14 +12,14 @@ namespace lum::win {
 
 // One visible top-level window.
 struct TopWindow {
-  Rect rect;               // the frame on the screen, device pixels
-  bool visible = true;     // always: hidden windows are not listed
+  Rect rect;            // the frame on the screen, device pixels
+  bool visible = true;  // always: hidden windows are not listed
   bool minimised = false;
-  bool cloaked = false;    // never on X11: a window on another workspace is not mapped and so not listed
+  bool cloaked = false;  // never on X11: a window on another workspace is not mapped and so not listed
   bool ours = false;
-  bool shell = false;      // the desktop's own windows: panels, docks and desktop windows
-  bool seeThrough = false; // drawn translucent and never takes the keyboard: an overlay one sees through
-  std::string className;   // empty when unknown
+  bool shell = false;       // the desktop's own windows: panels, docks and desktop windows
+  bool seeThrough = false;  // drawn translucent and never takes the keyboard: an overlay one sees through
+  std::string className;    // empty when unknown
 };
 
 struct FullScreenState {

@@ -51,15 +51,17 @@ bool Wallpaper::setLiveWallpaper(bool on, std::string& why, int mode) {
   }
   const DesktopSpot spot = findDesktop(desktop_);
   if (spot.host == 0) {
-    why = "There is no desktop to draw behind: the display shows no desktop.  Sign out and in again, or restart "
-          "the computer, then choose Live Wallpaper again.";
+    why =
+        "There is no desktop to draw behind: the display shows no desktop.  Sign out and in again, or restart "
+        "the computer, then choose Live Wallpaper again.";
     return false;
   }
   window_.fullscreenBeforeBackdrop = window_.fullscreen;
   window_.setFullscreen(true);
   if (!window_.fullscreen) {
-    why = "There is no monitor to draw the live wallpaper on.  Check that a monitor is connected and on, then "
-          "choose Live Wallpaper again.";
+    why =
+        "There is no monitor to draw the live wallpaper on.  Check that a monitor is connected and on, then "
+        "choose Live Wallpaper again.";
     return false;
   }
   const Rect rect = window_.window->frameRect();
@@ -217,7 +219,8 @@ void Wallpaper::watchDesktop() {
   window_.events.taskbarCreated = true;
   // A new window manager stacks the windows as it likes: the picture goes back below the others.
   std::string refusal;
-  if (window_.desktopHost != 0 && window_.window != nullptr) desktop_.enterDesktop(*window_.window, desktopIcons_, refusal);
+  if (window_.desktopHost != 0 && window_.window != nullptr)
+    desktop_.enterDesktop(*window_.window, desktopIcons_, refusal);
 }
 
 }  // namespace lum::win

@@ -29,10 +29,10 @@ std::optional<Rect> chooseMonitorRect(const std::vector<MonitorInfo>& monitors, 
 // What the other windows of the program do when the picture goes onto the desktop and back; each may be
 // left empty.
 struct WallpaperHooks {
-  std::function<void()> layOutOverlays;    // the overlay windows hide while the picture is on the desktop
-  std::function<void(bool)> setTrayIcon;   // the tray icon stands in for the menus while it is there
-  std::function<void()> showController;    // the Live Wallpaper controls window opens
-  std::function<void()> closeController;   // and closes when the picture leaves the desktop
+  std::function<void()> layOutOverlays;   // the overlay windows hide while the picture is on the desktop
+  std::function<void(bool)> setTrayIcon;  // the tray icon stands in for the menus while it is there
+  std::function<void()> showController;   // the Live Wallpaper controls window opens
+  std::function<void()> closeController;  // and closes when the picture leaves the desktop
 };
 
 class Wallpaper {
