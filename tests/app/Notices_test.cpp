@@ -1,0 +1,166 @@
+#include "app/Notices.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace lum::win {
+namespace {
+
+// Runs the watch through turns of `seconds` each at one level.
+void run(SilenceWatch& watch, float seconds, float level, float turn = 0.1f) {
+  for (float t = 0; t < seconds - 1e-4f; t += turn) watch.step(turn, level);
+}
+
+TEST(SoundNotice, EveryProblemHasItsWords) {
+  struct Case {
+    CaptureReason problem;
+    bool due;
+    const char* headline;
+    const char* remedyStart;
+  } cases[] = {
+      {CaptureReason::noDevice, false, "No sound heard: this computer has no speakers or headphones turned on.",
+       "Connect speakers"},
+      {CaptureReason::takenExclusively, false,
+       "No sound heard: another app has taken the sound output for itself.", "Close that app"},
+      {CaptureReason::audioServiceDown, true, "No sound heard: the Windows Audio service is not running.",
+       "Restart the computer."},
+      {CaptureReason::accessDenied, false,
+       "No sound heard: Windows did not let Sonorelume hear this computer's sound.", "In Settings, then Privacy"},
+      {CaptureReason::otherError, false, "No sound heard: Windows would not let Sonorelume listen (error 0x8889000A).",
+       "Choose another output"},
+      {CaptureReason::none, true, "No sound heard.", "Play some music.  Sonorelume hears"},
+      {CaptureReason::none, false, "", ""},
+      {static_cast<CaptureReason>(9), true, "No sound heard.", "Play some music."},
+      {static_cast<CaptureReason>(9), false, "", ""},
+  };
+  for (const Case& c : cases) {
+    const Notice notice = soundNotice(c.problem, c.due, static_cast<std::int32_t>(0x8889000A));
+    EXPECT_EQ(notice.headline, c.headline) << int(c.problem);
+    EXPECT_EQ(notice.remedy.rfind(c.remedyStart, 0), 0u) << notice.remedy;
+  }
+}
+
+TEST(SoundNotice, TheRemediesNameTheProgramAndQuoteTheSetting) {
+  const std::string denied = soundNotice(CaptureReason::accessDenied, false, 0).remedy;
+  EXPECT_EQ(denied,
+            "In Settings, then Privacy & security, then Microphone, let apps use it and let Sonorelume use it, then "
+            "start Sonorelume again.");
+  EXPECT_NE(soundNotice(CaptureReason::takenExclusively, false, 0)
+                .remedy.find("turn off \"Allow applications to take exclusive control of this device\"."),
+            std::string::npos);
+}
+
+TEST(SilenceWatch, QuietFromTheStartIsDueAfterThreeSeconds) {
+  SilenceWatch watch;
+  run(watch, 2.9f, 0);
+  EXPECT_FALSE(watch.silentAndDue());
+  run(watch, 0.2f, 0.005f);  // below the loud level still counts as quiet
+  EXPECT_TRUE(watch.silentAndDue());
+  run(watch, 0.2f, 0.5f);
+  EXPECT_TRUE(watch.silentAndDue()) << "0.2 s of music is not yet heard";
+  run(watch, 0.1f, 0.5f);
+  EXPECT_FALSE(watch.silentAndDue());
+  EXPECT_TRUE(watch.heard());
+}
+
+TEST(SilenceWatch, AfterMusicTheNoticeWaitsTwentySeconds) {
+  SilenceWatch watch;
+  run(watch, 5, 0.2f);
+  run(watch, 19.8f, 0);
+  EXPECT_FALSE(watch.silentAndDue());
+  run(watch, 0.3f, 0);
+  EXPECT_TRUE(watch.silentAndDue());
+  // A short sound breaks the quiet but does not end the silence; the count starts again.
+  run(watch, 0.1f, 0.2f);
+  EXPECT_FALSE(watch.silentAndDue());
+  run(watch, 3.1f, 0);
+  EXPECT_FALSE(watch.silentAndDue()) << "music was heard, so 3 s of quiet is not enough";
+}
+
+TEST(SilenceWatch, ABackwardStepCountsAsNoTime) {
+  SilenceWatch watch;
+  watch.step(-100, 0);
+  watch.step(2.5f, 0);
+  EXPECT_FALSE(watch.silentAndDue());
+  watch.step(0.5f, 0);
+  EXPECT_TRUE(watch.silentAndDue());
+}
+
+TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
+  HearingLines lines;
+  CaptureStatus status;
+  EXPECT_FALSE(lines.statusLine(status).has_value()) << "opening says nothing";
+  status.state = CaptureState::failed;
+  status.lastError = -5;
+  EXPECT_EQ(lines.statusLine(status), "hearing: nothing heard yet, Windows error 0xFFFFFFFB; tried again\n");
+  EXPECT_FALSE(lines.statusLine(status).has_value());
+  status.state = CaptureState::listening;
+  status.opens = 1;
+  status.device = "Speakers";
+  status.format = "48000 Hz, 2 channels";
+  EXPECT_EQ(lines.statusLine(status), "hearing: Speakers, 48000 Hz, 2 channels\n");
+  EXPECT_FALSE(lines.statusLine(status).has_value());
+  status.opens = 2;  // opened again after the default output changed
+  status.device = "Headphones";
+  EXPECT_EQ(lines.statusLine(status), "hearing: Headphones, 48000 Hz, 2 channels\n");
+}
+
+TEST(HearingLines, TheFirstSoundOnce) {
+  HearingLines lines;
+  EXPECT_FALSE(lines.firstSoundLine(0.5, 0).has_value());
+  EXPECT_EQ(lines.firstSoundLine(1.25, 0.0421f), "hearing: the first sound, 1.2 s after the start, loudest 0.042\n");
+  EXPECT_FALSE(lines.firstSoundLine(2, 0.9f).has_value());
+}
+
+TEST(ComposeNotice, PiecesInOrderEachOnItsLine) {
+  const Notice sound{"No sound heard.", "Play some music."};
+  struct Case {
+    NoticePieces pieces;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{"Rectil could not be opened.", sound, false, "", ""},
+       "Rectil could not be opened.\nNo sound heard.\nPlay some music."},
+      {{"", sound, true, "", ""}, "No sound heard.\nPlay some music.\nPress Escape again to quit"},
+      {{"", {}, true, "", ""}, "Press Escape again to quit"},
+      {{"", {}, false, "No desktop.", "Pictures: 40%"}, "No desktop.\nPictures: 40%"},
+      {{"", {"", "a remedy without a headline"}, false, "", ""}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(composeNotice(c.pieces), c.text);
+}
+
+TEST(NameCard, ShownTwoSecondsThenFadesOverOne) {
+  struct Case {
+    double seconds;
+    bool visible;
+    float opacity;
+    bool text;
+  } cases[] = {
+      {-1, true, 1, true},    {0, true, 1, true},      {2, true, 1, true}, {2.5, true, 0.25f, true},
+      {2.9, true, 0.01f, true}, {3, false, 0, false}, {60, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    const NameCard card = nameCard("Threadwell", c.seconds);
+    EXPECT_EQ(card.visible, c.visible) << c.seconds;
+    EXPECT_NEAR(card.textOpacity, c.opacity, 1e-5) << c.seconds;
+    EXPECT_EQ(card.cardOpacity, card.textOpacity);
+    EXPECT_EQ(card.text, c.text ? "Threadwell" : "") << c.seconds;
+  }
+  const NameCard none = noNameCard();
+  EXPECT_EQ(none.cardOpacity, -1);
+  EXPECT_FALSE(none.visible);
+}
+
+TEST(CaptionLine, OneLineForTheNameAndOneWhenItIsGone) {
+  CaptionLine line;
+  std::vector<std::string> written;
+  for (double t = 0; t < 4; t += 0.25) {
+    const NameCard card = nameCard("Threadwell", t);
+    if (auto text = line.next("threadwell", card.textOpacity)) written.push_back(*text);
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"caption: threadwell: its name\n", "caption: threadwell: nothing\n"}));
+}
+
+}  // namespace
+}  // namespace lum::win
