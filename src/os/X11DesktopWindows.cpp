@@ -265,8 +265,9 @@ bool X11DesktopWindows::enterDesktop(NativeWindow& window, std::uint64_t above, 
     return false;
   }
   ErrorTrap trap(display_);
-  // In the window manager's full-screen state the picture would be lifted above the other windows.
-  gdk_window_unfullscreen(gdk);
+  // In a window manager's full-screen state the picture would be lifted above the other windows. (Without a
+  // window manager the toolkit only imitates that state by sizing the window, which must stay.)
+  if (windowManager() != 0) gdk_window_unfullscreen(gdk);
   gdk_window_set_type_hint(gdk, GDK_WINDOW_TYPE_HINT_DESKTOP);
   gdk_window_set_skip_taskbar_hint(gdk, TRUE);
   gdk_window_set_skip_pager_hint(gdk, TRUE);

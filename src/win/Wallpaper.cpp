@@ -64,7 +64,8 @@ bool Wallpaper::setLiveWallpaper(bool on, std::string& why, int mode) {
         "choose Live Wallpaper again.";
     return false;
   }
-  const Rect rect = window_.window->frameRect();
+  // What full screen covers now, from the monitors: the display server may not have told the new frame yet.
+  const Rect rect = coveredRect().value_or(window_.window->frameRect());
   if (!goBehindIcons(spot, rect, why)) {
     desktopKind_ = DesktopKind::nowhere;
     placeWindow(rect);
@@ -84,17 +85,19 @@ bool Wallpaper::goBehindIcons(const DesktopSpot& spot, const Rect& rect, std::st
   desktopIcons_ = spot.iconView;
   desktopKind_ = spot.kind;
   if (hooks_.layOutOverlays) hooks_.layOutOverlays();
+  // Shown first: showing a window raises it, and it must end up below the others.
+  if (!wasVisible) desktop_.setVisible(native, true);
   std::string refusal;
   if (!desktop_.enterDesktop(native, spot.iconView, refusal)) {
     window_.desktopHost = 0;
     desktopIcons_ = 0;
     desktop_.leaveDesktop(native, window_.fullscreen);
+    if (!wasVisible) desktop_.setVisible(native, false);
     why = "The display would not put the picture behind the desktop's icons (" + refusal +
           ").  Choose Live Wallpaper again; if it fails again, restart the computer.";
     return false;
   }
   placeWindow(rect);
-  if (!wasVisible) desktop_.setVisible(native, true);
   // A live wallpaper never keeps the display or the computer awake.
   keepAwake(false);
   if (hooks_.setTrayIcon) hooks_.setTrayIcon(true);
