@@ -1,4 +1,5 @@
 #include "effect/EffectRegistry.h"
+#include "effect/LobbyEffect.h"
 
 namespace lum {
 namespace {
@@ -11,7 +12,7 @@ constexpr EffectDescriptor lobbyDescriptor{
     .usesOwnVideo = 1,
 };
 
-constexpr EffectEntry lobbyRow{&lobbyDescriptor, nullptr, 0};
+constexpr EffectEntry lobbyRow{&lobbyDescriptor, makeLobby, 0};
 
 }  // namespace
 
