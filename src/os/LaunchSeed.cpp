@@ -14,11 +14,6 @@ constexpr std::uint32_t kLaunchSpread = 0x85ebca6bu;
 constexpr std::uint32_t kGolden = 0x9e3779b1u;
 constexpr std::uint64_t kMostSeed = 0xffffffffu;
 
-bool seedsFixed() {
-  static const bool fixed = fixedSeeds();
-  return fixed;
-}
-
 // The magnitude of a run of decimal digits, held at kMostSeed + 1 once it passes kMostSeed; nothing unless the
 // text is all digits and not empty.
 std::optional<std::uint64_t> digitsValue(std::string_view digits) {
@@ -45,6 +40,11 @@ std::optional<std::uint32_t> wholeNumber(std::string_view text) {
 }
 
 }  // namespace
+
+bool seedsFixed() {
+  static const bool fixed = fixedSeeds();
+  return fixed;
+}
 
 std::uint32_t mixSeed(std::uint32_t launch, std::uint32_t tag, bool fixed, std::uint32_t runSeed) {
   const std::uint32_t h = fixed ? tag : tag ^ (launch * kLaunchSpread);

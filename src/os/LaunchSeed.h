@@ -16,6 +16,9 @@ std::uint32_t seedFor(std::uint32_t launch, std::uint32_t tag);
 // The run-wide number every seed is mixed with: LUM_LAUNCH_SEED read by `parseSeed`, 1 when it is not set.
 std::uint32_t launchSeed();
 
+// LUM_FIXED_SEEDS=1 as it stood when first asked: every seed leaves the launch number out.
+bool seedsFixed();
+
 // The seed mixer itself, for given switches.
 std::uint32_t mixSeed(std::uint32_t launch, std::uint32_t tag, bool fixed, std::uint32_t runSeed);
 
