@@ -66,6 +66,7 @@ void GtkControlsSurface::connectSignals() {
   g_signal_connect(toplevel_, "delete-event", G_CALLBACK(onDelete), this);
   g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(toplevel_, "configure-event", G_CALLBACK(onConfigure), this);
+  g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMap), this);
   g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
   g_signal_connect(toplevel_, "key-release-event", G_CALLBACK(onKeyRelease), this);
   g_signal_connect(toplevel_, "focus-out-event", G_CALLBACK(onFocusOut), this);
@@ -165,10 +166,16 @@ void GtkControlsSurface::setSizeLimits(std::int32_t leastWidth, std::int32_t lea
 }
 
 // Window managers that draw GTK-style title bars read the variant the window asks for.
+// The toolkit writes its own variant when it maps the window, so it is written again then.
 void GtkControlsSurface::setDarkTitleBar(bool dark) {
+  titleBarVariant_ = dark ? "dark" : "light";
+  writeTitleBarVariant();
+}
+
+void GtkControlsSurface::writeTitleBarVariant() {
   GdkWindow* window = gdkWindow();
-  if (window == nullptr) return;
-  const char* variant = dark ? "dark" : "light";
+  if (window == nullptr || titleBarVariant_ == nullptr) return;
+  const char* variant = titleBarVariant_;
   gdk_property_change(window, gdk_atom_intern_static_string("_GTK_THEME_VARIANT"),
                       gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
                       reinterpret_cast<const guchar*>(variant), gint(std::char_traits<char>::length(variant)));
@@ -253,6 +260,11 @@ void GtkControlsSurface::onDestroy(GtkWidget*, gpointer data) {
 
 gboolean GtkControlsSurface::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
   self(data).noteDecoration();
+  return FALSE;
+}
+
+gboolean GtkControlsSurface::onMap(GtkWidget*, GdkEvent*, gpointer data) {
+  self(data).writeTitleBarVariant();
   return FALSE;
 }
 

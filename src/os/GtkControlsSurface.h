@@ -50,10 +50,12 @@ class GtkControlsSurface final : public ControlsSurface {
   void postAt(ControlsEvent::Kind kind, double x, double y);
   void postKey(const GdkEventKey& key);
   void noteDecoration();
+  void writeTitleBarVariant();
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
   static void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
   static gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer self);
   static gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
@@ -73,6 +75,7 @@ class GtkControlsSurface final : public ControlsSurface {
   GtkWidget* area_ = nullptr;
   std::vector<gulong> settingsHandlers_;
   cairo_surface_t* picture_ = nullptr;
+  const char* titleBarVariant_ = nullptr;  // "dark" or "light" once the controls chose
   std::vector<ControlsEvent> events_;
   std::set<guint16> keysDown_;
   std::int32_t clientWidth_ = 0;
