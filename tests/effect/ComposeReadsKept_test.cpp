@@ -1,0 +1,80 @@
+// The passes a place behind a door encodes through: the targets it names for its screen pass are kept, each
+// once, instead of reaching the host's screen pass; everything else reaches the host's passes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effect/ComposeReadsKept.h"
+#include "render/KernelScope.h"
+#include "render/PassScope.h"
+
+namespace lum {
+namespace {
+
+// Host passes that note what reaches them.
+class HostPasses final : public FramePasses {
+ public:
+  std::unique_ptr<PassScope> renderPass(const PassDescription& description) override {
+    labels.push_back(description.label);
+    return nullptr;
+  }
+  std::unique_ptr<KernelScope> kernelPass(const KernelPassDescription& description) override {
+    labels.push_back(description.label);
+    return nullptr;
+  }
+  bool upload(RenderTarget&, const void*, std::uint64_t, const PixelRect&) override { return false; }
+  std::shared_ptr<BytesBack> readBack(const Buffer&) override { return nullptr; }
+  std::shared_ptr<PixelsBack> readBack(const RenderTarget&, const PixelRect&) override { return nullptr; }
+  bool fill(const std::shared_ptr<Buffer>&, std::uint8_t) override { return false; }
+  bool fillPart(const std::shared_ptr<Buffer>&, std::uint8_t, std::uint64_t, std::uint64_t) override {
+    return false;
+  }
+  bool uploadBuffer(const std::shared_ptr<Buffer>&, std::uint64_t, const void*, std::uint64_t) override {
+    return false;
+  }
+  bool makeLevels(RenderTarget&) override { return false; }
+  void whenDone(std::function<void()> handler) override { handlers.push_back(std::move(handler)); }
+  void composeReads(const RenderTarget* target) override { composed.push_back(target); }
+  bool hasKernels() override { return true; }
+  bool beginTracedScene(TracedScene&) override { return true; }
+  bool buildTracedScene(TracedScene&) override { return true; }
+
+  std::vector<std::string> labels;
+  std::vector<std::function<void()>> handlers;
+  std::vector<const RenderTarget*> composed;
+};
+
+TEST(ComposeReadsKept, KeepsEachNamedTargetOnceInTheOrderFirstNamed) {
+  HostPasses host;
+  ComposeReadsKept wrapper(host);
+  // Only the targets' addresses matter here; nothing reads them.
+  const std::array<int, 2> places{};
+  const auto* a = reinterpret_cast<const RenderTarget*>(&places[0]);
+  const auto* b = reinterpret_cast<const RenderTarget*>(&places[1]);
+  for (const RenderTarget* target : {a, b, a, b, b}) wrapper.composeReads(target);
+  EXPECT_EQ(wrapper.kept(), (std::vector<const RenderTarget*>{a, b}));
+  EXPECT_TRUE(host.composed.empty()) << "the host's screen pass does not read them";
+}
+
+TEST(ComposeReadsKept, HandsEverythingElseToTheHostsPasses) {
+  HostPasses host;
+  ComposeReadsKept wrapper(host);
+  PassDescription pass;
+  pass.label = "a pass";
+  KernelPassDescription kernel;
+  kernel.label = "a kernel";
+  wrapper.renderPass(pass);
+  wrapper.kernelPass(kernel);
+  int called = 0;
+  wrapper.whenDone([&] { ++called; });
+  EXPECT_EQ(host.labels, (std::vector<std::string>{"a pass", "a kernel"}));
+  ASSERT_EQ(host.handlers.size(), 1u);
+  host.handlers.front()();
+  EXPECT_EQ(called, 1);
+  EXPECT_TRUE(wrapper.hasKernels());
+}
+
+}  // namespace
+}  // namespace lum
