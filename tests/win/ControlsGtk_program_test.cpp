@@ -3,6 +3,7 @@
 // shows, and pointer and keys sent through the XTEST extension (xdotool). Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -153,7 +154,10 @@ TEST_F(RealControls, OpensInTheWorkAreasCornerAndShowsWhatTheLayoutSays) {
   EXPECT_EQ(view.width, 340);
   EXPECT_EQ(view.x + view.width, area.right - 12);
   EXPECT_EQ(view.y + view.height, area.bottom - 12);
-  EXPECT_EQ(view.height, controlsHeightForRows(controls->view(), 1.0, controls->measure(), 7));
+  // Room for seven place rows when the work area has it, else as much as it has, but never under three rows.
+  const std::int32_t full = controlsHeightForRows(controls->view(), 1.0, controls->measure(), 7);
+  const std::int32_t least = controlsHeightForRows(controls->view(), 1.0, controls->measure(), 3);
+  EXPECT_EQ(view.height, std::max(least, std::min(full, static_cast<std::int32_t>(area.height()) - 24)));
   EXPECT_NE(commandOutput("xprop -id " + view.id + " _GTK_THEME_VARIANT").find("\"light\""), std::string::npos);
 
   std::string why;
