@@ -114,7 +114,6 @@ struct ControlsEvent {
 class ControlsSurface {
  public:
   virtual ~ControlsSurface() = default;
-  virtual bool exists() const = 0;
   virtual bool visible() const = 0;
   virtual bool minimised() const = 0;
   // Shows the window, restoring it from the taskbar when minimised, and brings it forward.

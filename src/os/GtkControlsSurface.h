@@ -23,7 +23,6 @@ class GtkControlsSurface final : public ControlsSurface {
   GtkControlsSurface(const GtkControlsSurface&) = delete;
   GtkControlsSurface& operator=(const GtkControlsSurface&) = delete;
 
-  bool exists() const override { return toplevel_ != nullptr; }
   bool visible() const override;
   bool minimised() const override;
   void show() override;

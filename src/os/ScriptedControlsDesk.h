@@ -55,7 +55,6 @@ class ScriptedControlsSurface final : public ControlsSurface {
   ScriptedControlsSurface(ScriptedControlsDesk& desk, const ScreenRect& frame);
   ~ScriptedControlsSurface() override;
 
-  bool exists() const override { return true; }
   bool visible() const override { return shown && !hidden; }
   bool minimised() const override { return isMinimised; }
   void show() override;

@@ -42,7 +42,7 @@ TextWidth BackdropController::measure() const {
 }
 
 void BackdropController::show() {
-  if (window_ == nullptr && !makeWindow()) return;
+  if (desk_ == nullptr || (window_ == nullptr && !makeWindow())) return;
   refreshWanted_ = true;
   refresh();
   window_->show();

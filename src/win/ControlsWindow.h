@@ -5,10 +5,13 @@
 // and exit. It keeps no program state: while visible it asks the shell for the menu model at most twice a
 // second, shows it, hands a click back as the menu row's command id and hands keys it does not use itself
 // on as key events. Everything runs on the main thread.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "os/ControlsDesk.h"
 #include "win/ControlsLayout.h"
@@ -23,7 +26,7 @@ class BackdropController {
   using CommandCallback = std::function<void(std::uint32_t command)>;
   using KeyCallback = std::function<void(int key, bool system, bool control)>;
 
-  // Keeps the desk and the three callables; makes no window.
+  // Keeps the desk and the three callables; makes no window. Without a desk nothing is ever shown.
   BackdropController(std::unique_ptr<os::ControlsDesk> desk, MenuModelSource source, CommandCallback command,
                      KeyCallback key);
   ~BackdropController();

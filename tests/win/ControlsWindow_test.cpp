@@ -104,6 +104,13 @@ TEST_F(ControlsWindowTest, MakesNoWindowUntilShown) {
   EXPECT_EQ(modelCalls, 0);
 }
 
+TEST(ControlsWithoutADesk, ShowNothing) {
+  BackdropController controls(nullptr, {}, {}, {});
+  controls.show();
+  controls.tick();
+  EXPECT_FALSE(controls.hasWindow());
+}
+
 TEST_F(ControlsWindowTest, FirstShowStandsInTheWorkAreasBottomRightCorner) {
   controls->show();
   ASSERT_TRUE(controls->hasWindow());
