@@ -198,6 +198,41 @@ TEST_F(RealControls, OpensInTheWorkAreasCornerAndShowsWhatTheLayoutSays) {
   EXPECT_EQ(colourAt(grab, layout.list.right - 1, thumbMiddle), palette.background);
 }
 
+// The rightmost column of a rectangle holding ink; -1 when there is none.
+std::int32_t rightmostInk(const os::ScreenGrab& grab, const os::ScreenRect& rect, std::uint32_t background) {
+  for (std::int32_t x = rect.right - 1; x >= rect.left; --x)
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y)
+      if (colourAt(grab, x, y) != background) return x;
+  return -1;
+}
+
+TEST_F(RealControls, TextKeepsToItsColumns) {
+  for (MenuEntry& row : model)
+    if (row.id == 3000) row.text = "Threadwell, the place whose name is far too long for its row";
+  const ServerView view = showAndSettle();
+  ASSERT_TRUE(view.viewable);
+  std::string why;
+  const os::ScreenGrab grab = os::grabScreen("", std::stoul(view.id, nullptr, 16), why);
+  ASSERT_EQ(grab.width, 340u) << why;
+  const ControlsLayout& layout = controls->layout();
+  const std::uint32_t background = lightControlsPalette().background;
+  const std::int32_t rowsRight = layout.list.right - 10;
+  // The long name ends in an ellipsis before the favourite mark's column, which stays empty for it.
+  const std::int32_t longTop = layout.list.top + 28 - controls->listOffset();
+  const os::ScreenRect label{layout.list.left + 14, longTop + 2, rowsRight - 26, longTop + 30};
+  EXPECT_GT(rightmostInk(grab, label, background), label.right - 20);
+  EXPECT_EQ(inked(grab, {rowsRight - 26, longTop + 2, rowsRight, longTop + 30}, background), 0);
+  // BatCat is a favourite: its mark sits at the right of that column.
+  const std::int32_t batTop = longTop + 32;
+  const std::int32_t mark = rightmostInk(grab, {rowsRight - 26, batTop + 2, rowsRight - 6, batTop + 30}, background);
+  EXPECT_GE(mark, rowsRight - 9);
+  EXPECT_LT(mark, rowsRight - 6);
+  // "minutes" is set against the right edge, "Every" against the left.
+  EXPECT_GE(rightmostInk(grab, layout.minutes, background), layout.minutes.right - 3);
+  EXPECT_GT(inked(grab, {layout.every.left, layout.every.top, layout.every.left + 3, layout.every.bottom},
+                  background), 0);
+}
+
 TEST_F(RealControls, PointerAndKeysReachTheControls) {
   const ServerView view = showAndSettle();
   ASSERT_TRUE(view.viewable);
