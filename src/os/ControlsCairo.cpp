@@ -54,7 +54,7 @@ void roundedPath(cairo_t* cairo, const ScreenRect& rect, double radius) {
 
 }  // namespace
 
-std::unique_ptr<PangoControlsFonts> PangoControlsFonts::make(const std::vector<FontSpec>& fonts) {
+std::unique_ptr<PangoControlsFonts> PangoControlsFonts::make(const std::vector<FontRequest>& fonts) {
   PangoFontMap* map = pango_cairo_font_map_get_default();
   PangoContext* context = map != nullptr ? pango_font_map_create_context(map) : nullptr;
   if (context == nullptr) return nullptr;
@@ -65,12 +65,12 @@ std::unique_ptr<PangoControlsFonts> PangoControlsFonts::make(const std::vector<F
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
   std::unique_ptr<PangoControlsFonts> made(new PangoControlsFonts(context));
-  for (const FontSpec& spec : fonts) {
-    made->families_.push_back(familyFor(map, spec.family));
+  for (const FontRequest& request : fonts) {
+    made->families_.push_back(familyFor(map, request.family));
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, made->families_.back().c_str());
-    pango_font_description_set_weight(description, PangoWeight(spec.weight));
-    pango_font_description_set_absolute_size(description, double(std::max(1, spec.pixels)) * PANGO_SCALE);
+    pango_font_description_set_weight(description, PangoWeight(request.weight));
+    pango_font_description_set_absolute_size(description, double(std::max(1, request.pixels)) * PANGO_SCALE);
     made->descriptions_.push_back(description);
   }
   return made;

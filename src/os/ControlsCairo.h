@@ -14,7 +14,7 @@ namespace lum::os {
 class PangoControlsFonts final : public ControlsFonts {
  public:
   // Null when the type library gives no context.
-  static std::unique_ptr<PangoControlsFonts> make(const std::vector<FontSpec>& fonts);
+  static std::unique_ptr<PangoControlsFonts> make(const std::vector<FontRequest>& fonts);
   ~PangoControlsFonts() override;
   PangoControlsFonts(const PangoControlsFonts&) = delete;
   PangoControlsFonts& operator=(const PangoControlsFonts&) = delete;

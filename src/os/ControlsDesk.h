@@ -40,11 +40,11 @@ struct DesktopTheme {
 
 // A font to make: a family by a designer's name (mapped to an installed face of the same kind when it is not
 // installed itself), its em size in pixels and its weight (400 regular, 600 semibold).
-struct FontSpec {
+struct FontRequest {
   std::string family;
   std::int32_t pixels = 0;
   int weight = 400;
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+  friend bool operator==(const FontRequest&, const FontRequest&) = default;
 };
 
 // Fonts made for one DPI, addressed by their index in the list they were made from.
@@ -154,7 +154,7 @@ class ControlsDesk {
   virtual std::unique_ptr<ControlsSurface> makeWindow(const std::string& title, const std::string& className,
                                                       const ScreenRect& frame) = 0;
   // Fonts for the list given; null when none can be made.
-  virtual std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontSpec>& fonts) = 0;
+  virtual std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontRequest>& fonts) = 0;
   virtual DesktopTheme theme() const = 0;
   // Lines to scroll for one notch of the wheel.
   virtual int wheelScrollLines() const = 0;

@@ -81,7 +81,7 @@ class GtkControlsDesk final : public ControlsDesk {
     return std::make_unique<GtkControlsSurface>(shared_, title, className, frame);
   }
 
-  std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontSpec>& fonts) override {
+  std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontRequest>& fonts) override {
     return PangoControlsFonts::make(fonts);
   }
 

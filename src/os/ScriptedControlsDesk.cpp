@@ -119,7 +119,7 @@ std::unique_ptr<ControlsSurface> ScriptedControlsDesk::makeWindow(const std::str
   return made;
 }
 
-std::unique_ptr<ControlsFonts> ScriptedControlsDesk::makeFonts(const std::vector<FontSpec>& fonts) {
+std::unique_ptr<ControlsFonts> ScriptedControlsDesk::makeFonts(const std::vector<FontRequest>& fonts) {
   ++fontsMade;
   return std::make_unique<ScriptedControlsFonts>(fonts, installedFamilies);
 }

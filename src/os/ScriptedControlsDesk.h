@@ -13,14 +13,14 @@ namespace lum::os {
 // Text is as wide as half its em size for each character (each UTF-8 sequence).
 class ScriptedControlsFonts final : public ControlsFonts {
  public:
-  ScriptedControlsFonts(std::vector<FontSpec> fonts, std::vector<std::string> installed)
+  ScriptedControlsFonts(std::vector<FontRequest> fonts, std::vector<std::string> installed)
       : fonts_(std::move(fonts)), installed_(std::move(installed)) {}
   std::int32_t width(std::size_t font, std::string_view utf8) const override;
   std::string familyUsed(std::size_t font) const override;
-  const std::vector<FontSpec>& specs() const { return fonts_; }
+  const std::vector<FontRequest>& requests() const { return fonts_; }
 
  private:
-  std::vector<FontSpec> fonts_;
+  std::vector<FontRequest> fonts_;
   std::vector<std::string> installed_;
 };
 
@@ -102,7 +102,7 @@ class ScriptedControlsDesk final : public ControlsDesk {
   FrameInsets frameInsets() const override { return decoration; }
   std::unique_ptr<ControlsSurface> makeWindow(const std::string& title, const std::string& className,
                                               const ScreenRect& frame) override;
-  std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontSpec>& fonts) override;
+  std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontRequest>& fonts) override;
   DesktopTheme theme() const override { return look; }
   int wheelScrollLines() const override { return wheelLines; }
   double nowSeconds() const override { return now; }

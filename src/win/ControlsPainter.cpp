@@ -214,7 +214,7 @@ class Painter {
 
 }  // namespace
 
-std::vector<os::FontSpec> controlsFontSpecs(double scale) {
+std::vector<os::FontRequest> controlsFontRequests(double scale) {
   const auto px = [scale](double dip) { return scaledLength(dip, scale); };
   return {{bodyFamily, px(14), 400},          {bodyFamily, px(14), 600},          {bodyFamily, px(20), 600},
           {bodyFamily, px(12), 600},          {bodyFamily, px(12), 400},          {controlsGlyphFamily, px(16), 400},

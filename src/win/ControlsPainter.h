@@ -13,7 +13,7 @@
 
 namespace lum::win {
 
-// The fonts, by their index in controlsFontSpecs.
+// The fonts, by their index in controlsFontRequests.
 enum ControlsFont : std::size_t {
   bodyFont,           // button labels, "Every", "minutes", plain place rows, text measuring
   strongFont,         // "Places", "Automatic Cycling", the current place's row
@@ -28,7 +28,7 @@ enum ControlsFont : std::size_t {
 inline constexpr const char* controlsGlyphFamily = "Segoe MDL2 Assets";
 
 // The seven fonts at `scale` (DPI / 96), in ControlsFont order.
-std::vector<os::FontSpec> controlsFontSpecs(double scale);
+std::vector<os::FontRequest> controlsFontRequests(double scale);
 
 // Whether the icon font really is the glyph family, not a face standing in for it.
 bool controlsGlyphFontPresent(const os::ControlsFonts& fonts);

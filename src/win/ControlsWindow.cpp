@@ -171,7 +171,7 @@ void BackdropController::applyTheme() {
 }
 
 void BackdropController::makeFonts() {
-  fonts_ = desk_->makeFonts(controlsFontSpecs(scale()));
+  fonts_ = desk_->makeFonts(controlsFontRequests(scale()));
   glyphFontPresent_ = fonts_ != nullptr && controlsGlyphFontPresent(*fonts_);
 }
 

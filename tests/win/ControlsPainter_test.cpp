@@ -60,22 +60,22 @@ TEST(ControlsPalette, LightDarkAndHighContrast) {
 }
 
 TEST(ControlsFonts, SevenFontsAtTheScale) {
-  EXPECT_EQ(controlsFontSpecs(1.0),
-            (std::vector<os::FontSpec>{{"Segoe UI", 14, 400},
+  EXPECT_EQ(controlsFontRequests(1.0),
+            (std::vector<os::FontRequest>{{"Segoe UI", 14, 400},
                                        {"Segoe UI", 14, 600},
                                        {"Segoe UI", 20, 600},
                                        {"Segoe UI", 12, 600},
                                        {"Segoe UI", 12, 400},
                                        {"Segoe MDL2 Assets", 16, 400},
                                        {"Segoe MDL2 Assets", 12, 400}}));
-  const std::vector<os::FontSpec> large = controlsFontSpecs(1.5);
+  const std::vector<os::FontRequest> large = controlsFontRequests(1.5);
   EXPECT_EQ(large[bodyFont].pixels, 21);
   EXPECT_EQ(large[titleFont].pixels, 30);
   EXPECT_EQ(large[smallIconFont].pixels, 18);
 
-  const os::ScriptedControlsFonts missing(controlsFontSpecs(1.0), {"Segoe UI"});
+  const os::ScriptedControlsFonts missing(controlsFontRequests(1.0), {"Segoe UI"});
   EXPECT_FALSE(controlsGlyphFontPresent(missing));
-  const os::ScriptedControlsFonts installed(controlsFontSpecs(1.0), {"Segoe UI", "Segoe MDL2 Assets"});
+  const os::ScriptedControlsFonts installed(controlsFontRequests(1.0), {"Segoe UI", "Segoe MDL2 Assets"});
   EXPECT_TRUE(controlsGlyphFontPresent(installed));
 }
 
@@ -145,7 +145,7 @@ class ControlsPaint : public ::testing::Test {
   }
 
   const ControlsPalette p = lightControlsPalette();
-  os::ScriptedControlsFonts fonts{controlsFontSpecs(1.0), {"Segoe UI"}};
+  os::ScriptedControlsFonts fonts{controlsFontRequests(1.0), {"Segoe UI"}};
   ControlsLayout layout;
 };
 
