@@ -90,7 +90,8 @@ class LivePlace {
 
   // Lets the effect record its passes into `frame`, then adds the program's screen pass and the handlers that
   // run when the frame is done. False, with the reason, when the picture for `size` cannot be made; true
-  // without adding anything while there is no picture.
+  // without adding anything while there is no picture. The screen pass calls the effect when the frame is
+  // recorded, so the frame is submitted (or dropped) before the place is destroyed.
   bool add(vulkan::Frame& frame, PixelSize size, std::string& why);
 
   // Counts a frame that reached the screen; nothing before the first added frame.

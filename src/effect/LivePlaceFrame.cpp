@@ -1,0 +1,97 @@
+// The live place's frame: hearing, the effect's passes, the program's screen pass and the handlers that run
+// once the frame's GPU work is done.
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "effect/LivePlace.h"
+#include "hearing/Listener.h"
+#include "render/FramePasses.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/FramePasses.h"
+#include "render/vulkan/VulkanDevice.h"
+
+namespace lum::win {
+namespace {
+
+constexpr std::uint8_t kLoadClear = 1;
+constexpr std::uint8_t kLoadDontCare = 2;
+constexpr std::uint8_t kStore = 0;
+constexpr std::uint8_t kDontStore = 1;
+// A dark blue-black behind places that do not cover the picture.
+constexpr std::array<float, 4> kClearColour{0.0039f, 0.0075f, 0.0222f, 1.0f};
+
+}  // namespace
+
+void LivePlace::advance(Listener& listener, double hearingTime, double placeTime, double dt, std::uint64_t frame,
+                        float capturePeak) {
+  heard_.capturePeak = capturePeak;
+  listener.heardAt(heard_, hearingTime);
+  hearing_->build(placeHeard_, FrameTime{hearingTime, dt, frame}, heard_);
+  frame_->compose(hearingRecord_, FrameTime{placeTime, dt, frame}, heard_, placeHeard_, std::max(size_.width, 1u),
+                  std::max(size_.height, 1u), false);
+  hearingRecord_.gpuSeconds = gpu_->last.load(std::memory_order_relaxed);
+  hearingRecord_.gpuTotal = gpu_->total.load(std::memory_order_relaxed);
+  effect_->hear(hearingRecord_);
+}
+
+bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
+  if (!(size == size_) && !makeTargets(size, why)) return false;
+  if (!picture_) return true;
+  std::vector<const RenderTarget*> reads;
+  if (std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device_, frame, device_.compute(), reads)) {
+    effect_->encode(FrameEncoder{nullptr, size_, passes.get()});
+  }
+  addScreenPass(frame, std::move(reads));
+  addWatchers(frame);
+  addTiming(frame);
+  added_ = true;
+  return true;
+}
+
+void LivePlace::countShown() {
+  if (added_) frame_->countShown();
+}
+
+void LivePlace::addScreenPass(vulkan::Frame& frame, std::vector<const RenderTarget*> reads) {
+  const EffectDescriptor& descriptor = *entry_->descriptor;
+  vulkan::RenderPassDescription description;
+  description.label = std::string("the program's screen pass (") + descriptor.slug + ")";
+  vulkan::RenderPassDescription::ColorAttachment colour;
+  colour.target = picture_.get();
+  colour.load = descriptor.coversScreen == 1 ? kLoadDontCare : kLoadClear;
+  colour.store = kStore;
+  colour.clearColor = kClearColour;
+  description.colorAttachments.push_back(colour);
+  if (depth_) {
+    description.depth.target = depth_.get();
+    description.depth.load = kLoadClear;
+    description.depth.store = kDontStore;
+    description.depth.clearDepth = 1.0f;
+  }
+  description.reads = std::move(reads);
+  frame.addPass(std::move(description), [effect = effect_.get(), states = depthStates_, size = size_](
+                                            EncodeScope& scope) {
+    effect->drawToScreen(ScreenDraw{&scope, states[0], states[1], states[2], size});
+  });
+}
+
+void LivePlace::addWatchers(vulkan::Frame& frame) {
+  const std::span<const std::shared_ptr<DynamicBuffer>> watchers = effect_->frameWatchers();
+  if (watchers.empty()) return;
+  frame.whenDone([buffers = std::vector<std::shared_ptr<DynamicBuffer>>(watchers.begin(), watchers.end())] {
+    for (const std::shared_ptr<DynamicBuffer>& buffer : buffers) {
+      if (buffer) buffer->frameCompleted();
+    }
+  });
+}
+
+void LivePlace::addTiming(vulkan::Frame& frame) {
+  frame.whenTimed([gpu = gpu_, deadlines = deadlines_](double seconds) {
+    gpu->note(seconds);
+    deadlines->noteGpu(seconds);
+  });
+}
+
+}  // namespace lum::win
