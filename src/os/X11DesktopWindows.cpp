@@ -16,6 +16,7 @@ namespace lum::os {
 namespace {
 
 constexpr long fullOpacity = 0xFFFFFFFFL;
+constexpr int frameDepth = 2;
 constexpr long wmStateIconic = 3;
 constexpr long stackBelow = Below;
 // Requests in the name of a pager, which window managers honour where they may refuse an application's.
@@ -82,7 +83,7 @@ class X11DesktopWindows final : public DesktopWindows {
 
  private:
   Atom atom(const char* name) const { return XInternAtom(x_, name, False); }
-  Window clientOf(Window frame) const;
+  Window clientOf(Window frame, int levels = frameDepth) const;
   bool isClient(Window window) const;
   DesktopWindow describe(Window top) const;
   void restack(Window window, Window above) const;
@@ -100,9 +101,10 @@ bool X11DesktopWindows::isClient(Window window) const {
 }
 
 // The window inside a window manager's frame that carries the client's properties: the frame itself when it
-// is a client, else the first client among its children and grandchildren.
-Window X11DesktopWindows::clientOf(Window frame) const {
-  if (isClient(frame)) return frame;
+// is a client, else the first client found `levels` deep among its descendants (frames nest a client at most
+// two levels down).
+Window X11DesktopWindows::clientOf(Window frame, int levels) const {
+  if (isClient(frame) || levels == 0) return frame;
   Window rootBack = None;
   Window parent = None;
   Window* children = nullptr;
@@ -113,7 +115,7 @@ Window X11DesktopWindows::clientOf(Window frame) const {
       if (isClient(children[i])) found = children[i];
     }
     for (unsigned int i = 0; i < count && found == None; ++i) {
-      const Window inner = clientOf(children[i]);
+      const Window inner = clientOf(children[i], levels - 1);
       if (inner != children[i]) found = inner;
     }
   }
