@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "effect/CanvasStage.h"
+#include "effect/EffectProjector.h"
 #include "hearing/Listener.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -40,6 +41,7 @@ struct Seen {
   int made = 0;
   int destroyed = 0;
   EffectContext context;
+  bool mayProjectLobby = false;  // what the place's projector answered for the lobby at `create`
   bool ownClockCalled = false;
   bool ownClock = true;
   int heard = 0;
@@ -74,6 +76,7 @@ class TestPlace final : public EffectModule {
     seen.context = context;
     device_ = context.device;
     deadlines_ = context.deadlines;
+    seen.mayProjectLobby = context.projector != nullptr && context.projector->mayProject("lobby");
     if (kind_ == Kind::refusing || device_ == nullptr) return false;
     if (kind_ == Kind::triangle || kind_ == Kind::canvas) {
       pipeline_ = device_->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA16Float, false,
@@ -294,6 +297,7 @@ class LivePlaceTest : public ::testing::Test {
 
 struct RefusalCase {
   const EffectEntry row;
+  PixelSize size;
   OpenStep step;
   const char* why;
   int made;
@@ -302,24 +306,26 @@ struct RefusalCase {
 
 TEST_F(LivePlaceTest, AnOpeningThatFailsSaysWhereAndWhyAndLeavesNothing) {
   const RefusalCase cases[] = {
-      {EffectEntry{nullptr, makeBlank, 1}, OpenStep::row, "the table's row has no effect", 0, 0},
-      {EffectEntry{&kBlank, nullptr, 1}, OpenStep::row, "the table's row has no effect", 0, 0},
-      {kNothingRow, OpenStep::row, "the table made nothing for testnothing", 0, 0},
-      {kRefusingRow, OpenStep::notReady,
+      {EffectEntry{nullptr, makeBlank, 1}, {64, 48}, OpenStep::row, "the table's row has no effect", 0, 0},
+      {EffectEntry{&kBlank, nullptr, 1}, {64, 48}, OpenStep::row, "the table's row has no effect", 0, 0},
+      {kNothingRow, {64, 48}, OpenStep::row, "the table made nothing for testnothing", 0, 0},
+      {kRefusingRow, {64, 48}, OpenStep::notReady,
        "testrefusing could not be made ready (said in the log); its shaders are looked for in the program's "
        "Shaders folder, its framing in its Resources folder",
+       1, 1},
+      {kBlankRow, {1u << 20, 48}, OpenStep::graphics, "the graphics refused a picture 1048576 by 48 (said in the log)",
        1, 1},
   };
   for (const RefusalCase& c : cases) {
     seen = Seen{};
     std::string why;
     OpenStep step = OpenStep::graphics;
-    EXPECT_FALSE(open(c.row, {64, 48}, why, &step)) << c.why;
+    EXPECT_FALSE(open(c.row, c.size, why, &step)) << c.why;
     EXPECT_EQ(step, c.step) << c.why;
     EXPECT_EQ(why, c.why);
     EXPECT_EQ(seen.made, c.made) << c.why;
-    EXPECT_EQ(seen.destroyed, c.destroyed) << c.why << ": the effect is destroyed at once";
-    EXPECT_FALSE(seen.ownClockCalled) << c.why;
+    EXPECT_EQ(seen.destroyed, c.destroyed) << c.why << ": nothing is left half open";
+    EXPECT_EQ(seen.ownClockCalled, c.step == OpenStep::graphics) << c.why << ": only after a successful create";
   }
   std::string why;
   EXPECT_FALSE(open(kNothingRow, {64, 48}, why, nullptr)) << "the step may be left unasked";
@@ -350,6 +356,20 @@ TEST_F(LivePlaceTest, TheEffectIsGivenWhatItWasPromised) {
   seen = Seen{};
   ASSERT_TRUE(openPlace(kBlankRow, {64, 48}));
   EXPECT_EQ(seen.context.photos, nullptr) << "a place that shows no pictures gets no slideshow";
+}
+
+TEST_F(LivePlaceTest, TheShellDecidesWhichPlacesMayBeDrawnInsideTheOpenOne) {
+  ASSERT_TRUE(openPlace(kBlankRow, {16, 16}));
+  EXPECT_TRUE(seen.mayProjectLobby) << "without the shell's answer, any place that may run here";
+  std::vector<std::string> asked;
+  const std::function<bool(const EffectEntry&)> nothingInside = [&asked](const EffectEntry& row) {
+    asked.emplace_back(effectSlug(&row));
+    return false;
+  };
+  services_.mayProject = &nothingInside;
+  ASSERT_TRUE(openPlace(kBlankRow, {16, 16}));
+  EXPECT_FALSE(seen.mayProjectLobby);
+  EXPECT_EQ(asked, std::vector<std::string>{"lobby"});
 }
 
 TEST_F(LivePlaceTest, APlaceThatDrawsNothingShowsTheClearColour) {
