@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <exception>
+
 #include "os/ScriptedDesktopWindows.h"
 #include "os/ScriptedWindowSystem.h"
 #include "win/RectPrinting.h"
@@ -285,6 +288,39 @@ TEST_F(WallpaperTest, RemakeRefusedSaysSo) {
   EXPECT_FALSE(wallpaper->remake(why));
   EXPECT_TRUE(why.starts_with("The display would not make the program's window again (")) << why;
   EXPECT_TRUE(why.ends_with(").  Start Sonorelume again.")) << why;
+}
+
+// The scripted desktop, telling on standard error which window it was asked to hide.
+class TellingDesktop final : public os::DesktopWindows {
+ public:
+  explicit TellingDesktop(os::ScriptedDesktopWindows& inner) : inner_(inner) {}
+  os::DesktopTree tree() const override { return inner_.tree(); }
+  std::uint64_t windowId(const os::NativeWindow& window) const override { return inner_.windowId(window); }
+  bool exists(std::uint64_t id) const override { return inner_.exists(id); }
+  std::uint64_t windowManager() const override { return inner_.windowManager(); }
+  bool visible(const os::NativeWindow& window) const override { return inner_.visible(window); }
+  void setVisible(os::NativeWindow& window, bool shown) override { inner_.setVisible(window, shown); }
+  bool enterDesktop(os::NativeWindow& window, std::uint64_t above, std::string& why) override {
+    return inner_.enterDesktop(window, above, why);
+  }
+  void leaveDesktop(os::NativeWindow& window, bool fullscreen) override { inner_.leaveDesktop(window, fullscreen); }
+  void redraw(std::uint64_t id) override { inner_.redraw(id); }
+  void hideNow(std::uint64_t id) override {
+    std::fprintf(stderr, "hidden %llu\n", static_cast<unsigned long long>(id));
+  }
+
+ private:
+  os::ScriptedDesktopWindows& inner_;
+};
+
+TEST_F(WallpaperTest, AnUncaughtFaultHidesThePictureOnTheDesktopFirst) {
+  make();
+  TellingDesktop telling(desktop);
+  Wallpaper guarded(*window, telling);
+  ASSERT_TRUE(guarded.setLiveWallpaper(true, why, 0)) << why;
+  EXPECT_DEATH(std::terminate(), "hidden 7");
+  ASSERT_TRUE(guarded.setLiveWallpaper(false, why, 0));
+  EXPECT_EQ(armCrashGuard(nullptr, 0), 0u) << "left the desktop: nothing to hide";
 }
 
 TEST(ChooseMonitorRect, PicksTheMonitorToCover) {
