@@ -159,6 +159,7 @@ bool Wallpaper::remake(std::string& why) {
   window_.monitor = under >= 0 && static_cast<std::size_t>(under) < listed.size()
                         ? listed[static_cast<std::size_t>(under)].name
                         : std::string();
+  if (hooks_.windowRemade) hooks_.windowRemade();
   window_.events.resized = true;
   window_.events.monitorChanged = true;
   return true;

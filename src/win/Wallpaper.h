@@ -33,6 +33,7 @@ struct WallpaperHooks {
   std::function<void(bool)> setTrayIcon;  // the tray icon stands in for the menus while it is there
   std::function<void()> showController;   // the Live Wallpaper controls window opens
   std::function<void()> closeController;  // and closes when the picture leaves the desktop
+  std::function<void()> windowRemade;     // the overlay windows are made again over a window made again
 };
 
 class Wallpaper {

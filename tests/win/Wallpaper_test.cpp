@@ -58,6 +58,7 @@ class WallpaperTest : public ::testing::Test {
     hooks.setTrayIcon = [this](bool on) { trayIcon = on; };
     hooks.showController = [this] { controller = true; };
     hooks.closeController = [this] { controller = false; };
+    hooks.windowRemade = [this] { ++remadeWindows; };
     wallpaper = std::make_unique<Wallpaper>(*window, desktop, hooks);
     window->pump();
   }
@@ -76,6 +77,7 @@ class WallpaperTest : public ::testing::Test {
   int layouts = 0;
   bool trayIcon = false;
   bool controller = false;
+  int remadeWindows = 0;
 };
 
 TEST_F(WallpaperTest, GoesBelowTheIconsWindowAndComesBackAsTheWindowItWas) {
@@ -271,6 +273,7 @@ TEST_F(WallpaperTest, MakesTheWindowAgainAfterItWasDestroyed) {
   EXPECT_FALSE(remade->shown) << "made out of sight";
   EXPECT_EQ(remade->frame, leftBounds);
   EXPECT_EQ(system->lastClassName, "SonorelumeWindow");
+  EXPECT_EQ(remadeWindows, 1) << "the overlay windows made again with it";
   EXPECT_TRUE(wallpaper->remake(why)) << "nothing to do while the window exists";
   EXPECT_EQ(system->lastWindow, remade);
 
