@@ -16,15 +16,6 @@ namespace {
 
 GtkNativeWindow& self(gpointer data) { return *static_cast<GtkNativeWindow*>(data); }
 
-// The X class names the window for window managers and tools; GTK only offers a deprecated way to set it.
-void setClassHint(GdkWindow* window, const std::string& className) {
-  std::string name = "sonorelume";
-  std::string klass = className;
-  XClassHint hint{name.data(), klass.data()};
-  XSetClassHint(gdk_x11_display_get_xdisplay(gdk_window_get_display(window)), gdk_x11_window_get_xid(window),
-                &hint);
-}
-
 std::int32_t scaled(gint value, int scale) { return static_cast<std::int32_t>(value) * scale; }
 
 // The frame the window manager says it put round the window (_NET_FRAME_EXTENTS: left, right, top, bottom,
@@ -50,6 +41,15 @@ FrameInsets publishedFrame(GdkWindow* window) {
 }
 
 }  // namespace
+
+// GTK only offers a deprecated way to set the class.
+void setClassHint(GdkWindow* window, const std::string& className) {
+  std::string name = "sonorelume";
+  std::string klass = className;
+  XClassHint hint{name.data(), klass.data()};
+  XSetClassHint(gdk_x11_display_get_xdisplay(gdk_window_get_display(window)), gdk_x11_window_get_xid(window),
+                &hint);
+}
 
 GtkNativeWindow::GtkNativeWindow(GtkSharedState& shared, const std::string& title, const std::string& className)
     : shared_(shared) {
@@ -113,6 +113,16 @@ void GtkNativeWindow::setTitle(const std::string& utf8) {
 
 int GtkNativeWindow::scale() const {
   return toplevel_ != nullptr ? std::max(1, gtk_widget_get_scale_factor(toplevel_)) : 1;
+}
+
+ScreenRect GtkNativeWindow::clientRect() const {
+  GdkWindow* area = picture_ != nullptr ? gtk_widget_get_window(picture_) : nullptr;
+  if (area == nullptr) return {};
+  gint x = 0;
+  gint y = 0;
+  gdk_window_get_origin(area, &x, &y);
+  const int s = scale();
+  return {scaled(x, s), scaled(y, s), scaled(x, s) + clientWidth_, scaled(y, s) + clientHeight_};
 }
 
 ScreenRect GtkNativeWindow::frameRect() const {

@@ -15,6 +15,9 @@ struct GtkSharedState {
   FrameInsets decoration;
 };
 
+// Names the window's X class, by which window managers and tools tell the program's windows apart.
+void setClassHint(GdkWindow* window, const std::string& className);
+
 class GtkNativeWindow final : public NativeWindow {
  public:
   GtkNativeWindow(GtkSharedState& shared, const std::string& title, const std::string& className);
@@ -26,6 +29,7 @@ class GtkNativeWindow final : public NativeWindow {
   void show() override;
   void setTitle(const std::string& utf8) override;
   ScreenRect frameRect() const override;
+  ScreenRect clientRect() const override;
   void place(const ScreenRect& rect) override;
   std::int32_t clientWidth() const override { return clientWidth_; }
   std::int32_t clientHeight() const override { return clientHeight_; }
@@ -43,6 +47,7 @@ class GtkNativeWindow final : public NativeWindow {
   std::vector<std::string> vulkanExtensions() const override;
   void destroy() override;
 
+  GtkWidget* toplevel() const { return toplevel_; }
   GdkWindow* gdkWindow() const { return toplevel_ != nullptr ? gtk_widget_get_window(toplevel_) : nullptr; }
 
  private:

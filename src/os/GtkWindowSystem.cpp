@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "os/GtkOverlayWindow.h"
 #include "os/GtkWindow.h"
 #include "os/InputWait.h"
 
@@ -77,6 +78,11 @@ class GtkWindowSystem final : public WindowSystem {
   std::unique_ptr<NativeWindow> makeWindow(const std::string& title, const std::string& className,
                                            std::string&) override {
     return std::make_unique<GtkNativeWindow>(shared_, title, className);
+  }
+
+  std::unique_ptr<OverlayWindow> makeOverlay(NativeWindow& owner, OverlayRole role) override {
+    auto* gtkOwner = dynamic_cast<GtkNativeWindow*>(&owner);
+    return std::make_unique<GtkOverlayWindow>(gtkOwner != nullptr ? gtkOwner->toplevel() : nullptr, role);
   }
 
   void dispatchPending() override {

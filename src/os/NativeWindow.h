@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "os/OverlayWindow.h"
 #include "os/ScreenRect.h"
 
 namespace lum::os {
@@ -72,6 +73,8 @@ class NativeWindow {
   virtual void setTitle(const std::string& utf8) = 0;
   // The window's rectangle on the screen with its frame; empty when unknown.
   virtual ScreenRect frameRect() const = 0;
+  // The picture area on the screen, device pixels; empty when unknown.
+  virtual ScreenRect clientRect() const = 0;
   // Moves and sizes the window so that its frame fills `rect`.
   virtual void place(const ScreenRect& rect) = 0;
   // The picture area's size in device pixels.
@@ -114,6 +117,8 @@ class WindowSystem {
   // A new hidden top-level window with the given title and X class name; null with `why` set when refused.
   virtual std::unique_ptr<NativeWindow> makeWindow(const std::string& title, const std::string& className,
                                                    std::string& why) = 0;
+  // A new hidden overlay window over `owner`'s picture; null when the display refuses it.
+  virtual std::unique_ptr<OverlayWindow> makeOverlay(NativeWindow& owner, OverlayRole role) = 0;
   // Runs every event the toolkit has waiting, without blocking.
   virtual void dispatchPending() = 0;
   // Takes the events of the whole computer (sleep and wake) posted since the last call, oldest first.

@@ -25,6 +25,13 @@ void ScriptedWindow::place(const ScreenRect& rect) {
   }
 }
 
+ScreenRect ScriptedWindow::clientRect() const {
+  if (frame.empty()) return {};
+  const FrameInsets d = isFullscreen ? FrameInsets{} : decoration_;
+  return {frame.left + d.left, frame.top + d.top, frame.left + d.left + clientWidth_,
+          frame.top + d.top + clientHeight_};
+}
+
 void ScriptedWindow::restore() {
   isMinimised = false;
   isMaximised = false;
@@ -83,6 +90,13 @@ std::unique_ptr<NativeWindow> ScriptedWindowSystem::makeWindow(const std::string
   lastClassName = className;
   lastWindow = window.get();
   return window;
+}
+
+std::unique_ptr<OverlayWindow> ScriptedWindowSystem::makeOverlay(NativeWindow&, OverlayRole role) {
+  if (refuseOverlays) return nullptr;
+  auto made = std::make_unique<ScriptedOverlayWindow>(role);
+  overlays.push_back(made.get());
+  return made;
 }
 
 }  // namespace lum::os

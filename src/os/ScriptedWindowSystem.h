@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/NativeWindow.h"
+#include "os/ScriptedOverlayWindow.h"
 
 namespace lum::os {
 
@@ -16,6 +17,8 @@ class ScriptedWindow final : public NativeWindow {
   void show() override { shown = true; }
   void setTitle(const std::string& utf8) override { title = utf8; }
   ScreenRect frameRect() const override { return frame; }
+  // The frame less the decoration (none in full screen).
+  ScreenRect clientRect() const override;
   // Takes the rectangle as given and reports the move and the new picture area, as a display server would.
   void place(const ScreenRect& rect) override;
   std::int32_t clientWidth() const override { return clientWidth_; }
@@ -71,6 +74,8 @@ class ScriptedWindowSystem final : public WindowSystem {
   FrameInsets frameInsets() const override { return decoration; }
   std::unique_ptr<NativeWindow> makeWindow(const std::string& title, const std::string& className,
                                            std::string& why) override;
+  // Kept in `overlays` as well, for the test to read; null while `refuseOverlays`.
+  std::unique_ptr<OverlayWindow> makeOverlay(NativeWindow& owner, OverlayRole role) override;
   void dispatchPending() override { ++dispatches; }
   void keepDisplayAwake(bool on) override { displayKeptAwake = on; }
   std::vector<NativeEvent> takeEvents() override { return std::exchange(pending, {}); }
@@ -78,6 +83,9 @@ class ScriptedWindowSystem final : public WindowSystem {
   std::vector<MonitorDescription> monitorList;
   FrameInsets decoration;
   bool refuseWindows = false;
+  bool refuseOverlays = false;
+  // Every overlay made, in order; owned by whoever asked for it.
+  std::vector<ScriptedOverlayWindow*> overlays;
   int dispatches = 0;
   bool displayKeptAwake = false;
   std::vector<NativeEvent> pending;  // events of the whole computer for the next pump

@@ -1,7 +1,6 @@
 #include "win/Win32Window.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "os/GtkWindowSystem.h"
 
@@ -37,6 +36,7 @@ std::unique_ptr<Win32Window> Win32Window::create(std::unique_ptr<os::WindowSyste
     return nullptr;
   }
   made->title = start.title;
+  made->makeOverlayWindows();
   // With no monitor known the display server chooses where the window opens.
   made->window->place(made->restoredRect);
   made->applyMinimumSize();
@@ -61,11 +61,18 @@ Win32Window::~Win32Window() { destroy(); }
 void Win32Window::destroy() {
   keepAwake(false);
   liveWallpaper = false;
+  for (OverlayText* overlay : {&notice, &rateBox, &cornerNote}) overlay->window.reset();
+  captionLogoWindow.reset();
+  captionNameWindow.reset();
+  curtainWindow.reset();
   if (window != nullptr) {
     window->destroy();
     window.reset();
   }
   endingCallback = nullptr;
+  for (OverlayText* overlay : {&notice, &rateBox, &cornerNote}) *overlay = {};
+  for (std::string* text : {&curtainTitle, &curtainText, &captionName, &logoDrawnKey, &nameDrawnKey}) text->clear();
+  logoPixels.clear();
   title.clear();
   monitorName.clear();
   monitor.clear();
@@ -132,30 +139,6 @@ std::string Win32Window::describe() const {
 void Win32Window::setTitle(const std::string& text) {
   title = text;
   if (window != nullptr) window->setTitle(text);
-}
-
-void Win32Window::setNoticeText(const std::string& text) { rateText = text; }
-
-void Win32Window::setOtherNoticeText(const std::string& text) { noticeText = text; }
-
-void Win32Window::setNoticeCard(const std::string& text, const std::string& second, bool visible,
-                                float textOpacity, float cardOpacity) {
-  captionName = text;
-  captionSecond = second;
-  showLogo = visible;
-  captionNameOpacity = textOpacity;
-  captionLogoOpacity = cardOpacity < 0 ? textOpacity : cardOpacity;
-}
-
-void Win32Window::setCaption(const std::string& first, const std::string& second) {
-  curtainTitle = first;
-  curtainText = second;
-}
-
-void Win32Window::fadeCaption(const std::string& text, float opacity) {
-  cornerNoteText = text;
-  cornerNoteAlpha =
-      text.empty() || !(opacity > 0) ? 0 : static_cast<std::uint8_t>(std::lround(std::min(1.0f, opacity) * 215));
 }
 
 std::vector<MonitorInfo> Win32Window::monitorsUnder() const {

@@ -12,10 +12,21 @@
 #include "os/NativeWindow.h"
 #include "render/vulkan/WindowSurface.h"
 #include "win/MonitorGeometry.h"
+#include "win/OverlayLayout.h"
 #include "win/WindowEvents.h"
 #include "win/WindowPlacement.h"
 
 namespace lum::win {
+
+// One painted overlay window with its text, and what it was last painted with (repainted only on a change).
+struct OverlayText {
+  std::unique_ptr<os::OverlayWindow> window;
+  std::string text;
+  std::string paintedText;
+  OverlayFont paintedFont;
+  std::int32_t paintedWidth = 0;
+  std::int32_t paintedHeight = 0;
+};
 
 class Win32Window final : public vulkan::WindowSurface {
  public:
@@ -45,6 +56,9 @@ class Win32Window final : public vulkan::WindowSurface {
   bool checkWindows();
 
   void setTitle(const std::string& text);
+  // Sizes, places, shows or hides every overlay for the window as it is now: after a move, a resize, a change
+  // of placement or scale, and whenever the picture becomes or stops being the live wallpaper.
+  void layOverlays();
   // The small windows over the picture. Each setter compares before it stores and does nothing when nothing
   // changed, so the shell may call it every loop turn. Texts are UTF-8.
   // The frame-rate box in the top-right corner; an empty text hides it.
@@ -52,7 +66,8 @@ class Win32Window final : public vulkan::WindowSurface {
   // The notice strip along the bottom edge; an empty text shows nothing.
   void setOtherNoticeText(const std::string& text);
   // The place's name card: the name at the bottom left and, while `visible`, the logo at the bottom right, with
-  // their opacities (0 to 1; a negative card opacity means the text's). `second` is kept for a second line.
+  // their opacities (0 to 1; a negative card opacity means the text's). The card shows one line: the second
+  // text is not shown.
   void setNoticeCard(const std::string& text, const std::string& second, bool visible, float textOpacity,
                      float cardOpacity);
   // The curtain over the whole picture while a place opens: a first line (its title) and a second line; an
@@ -101,18 +116,29 @@ class Win32Window final : public vulkan::WindowSurface {
   bool endingSession = false;
   bool swallowButtonUp = false;  // a double click was reported; its release is not a click
   std::string title = "Sonorelume";
-  // What the overlay setters were last given.
-  std::string rateText;
-  std::string noticeText;
+  // The small windows over the picture (each null when the display would not make it) and what they show.
+  OverlayText notice;      // the strip along the bottom
+  OverlayText rateBox;     // the frame-rate box at the top right
+  OverlayText cornerNote;  // the note at the bottom right
+  std::uint8_t cornerNoteAlpha = 0;  // out of 255, at most 215; 0 hides the note
+  std::int32_t noticeHeight = 0;     // the strip's height while shown, else 0; the caption stands on it
+  std::unique_ptr<os::OverlayWindow> curtainWindow;
+  std::string curtainTitle;
+  std::string curtainText;
+  std::unique_ptr<os::OverlayWindow> captionLogoWindow;
+  std::unique_ptr<os::OverlayWindow> captionNameWindow;
   std::string captionName;
-  std::string captionSecond;
   bool showLogo = false;
   float captionNameOpacity = 0;
   float captionLogoOpacity = 0;
-  std::string curtainTitle;
-  std::string curtainText;
-  std::string cornerNoteText;
-  std::uint8_t cornerNoteAlpha = 0;
+  std::vector<std::uint32_t> logoPixels;  // premultiplied BGRA, row by row
+  std::uint32_t logoWidth = 0;
+  std::uint32_t logoHeight = 0;
+  // What each caption bitmap was last drawn for; emptied when its window hides.
+  std::string logoDrawnKey;
+  std::string nameDrawnKey;
+  std::int32_t nameBitmapWidth = 0;
+  std::int32_t nameBitmapHeight = 0;
   // Called once, inside pump, when the session ends (a quit signal), before the quit is reported.
   std::function<void()> endingCallback;
 
@@ -138,6 +164,16 @@ class Win32Window final : public vulkan::WindowSurface {
   void leaveFullscreen();
   void displaysChanged();
   void scaleChanged();
+  void makeOverlayWindows();
+  OverlayConditions overlayConditions() const;
+  Rect toScreen(const Rect& clientRect) const;
+  void layNotice();
+  void layRateBox();
+  void layCornerNote(bool raise);
+  void layCurtain();
+  void layCaption();
+  void layLogo(const CaptionPlan& plan, bool visible);
+  void layName(const CaptionPlan& plan, bool visible);
 };
 
 // Waits up to `milliseconds` for input (window events or a quit signal); returns at once when some is waiting.

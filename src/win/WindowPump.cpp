@@ -121,6 +121,7 @@ void Win32Window::handleMoved() {
     events.monitorChanged = true;
   }
   rememberRect();
+  layOverlays();
 }
 
 void Win32Window::handleResized(const os::NativeEvent& event) {
@@ -130,6 +131,7 @@ void Win32Window::handleResized(const os::NativeEvent& event) {
   events.resized = true;
   keepAwake(!minimised && desktopHost == 0 && !liveWallpaper);
   rememberRect();
+  layOverlays();
 }
 
 PointerClick Win32Window::clickAt(double x, double y) const {
