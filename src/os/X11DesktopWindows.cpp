@@ -87,6 +87,7 @@ class X11DesktopWindows final : public DesktopWindows {
   bool isClient(Window window) const;
   DesktopWindow describe(Window top) const;
   void restack(Window window, Window above) const;
+  bool unmapForNewType(NativeWindow& window, GdkWindowTypeHint type);
   static GdkWindow* gdkWindowOf(const NativeWindow& window);
   static GtkWidget* widgetOf(const NativeWindow& window);
 
@@ -235,6 +236,16 @@ void X11DesktopWindows::setVisible(NativeWindow& window, bool shown) {
   }
 }
 
+// A window manager reads a window's type when the window is mapped: a shown window is taken off the screen
+// while its type changes, and shown again afterwards (answered true then).
+bool X11DesktopWindows::unmapForNewType(NativeWindow& window, GdkWindowTypeHint type) {
+  if (windowManager() == 0 || !visible(window) || gdk_window_get_type_hint(gdkWindowOf(window)) == type) {
+    return false;
+  }
+  setVisible(window, false);
+  return true;
+}
+
 // Stacks the window right under `above`, or under every window when it is 0. A window manager stacks the
 // windows it frames itself and is asked; without one the server is told directly.
 void X11DesktopWindows::restack(Window window, Window above) const {
@@ -267,6 +278,7 @@ bool X11DesktopWindows::enterDesktop(NativeWindow& window, std::uint64_t above, 
     return false;
   }
   ErrorTrap trap(display_);
+  const bool remap = unmapForNewType(window, GDK_WINDOW_TYPE_HINT_DESKTOP);
   // In a window manager's full-screen state the picture would be lifted above the other windows. (Without a
   // window manager the toolkit only imitates that state by sizing the window, which must stay.)
   if (windowManager() != 0) gdk_window_unfullscreen(gdk);
@@ -275,6 +287,7 @@ bool X11DesktopWindows::enterDesktop(NativeWindow& window, std::uint64_t above, 
   gdk_window_set_skip_pager_hint(gdk, TRUE);
   gdk_window_stick(gdk);
   gdk_window_set_keep_below(gdk, TRUE);
+  if (remap) setVisible(window, true);
   restack(gdk_x11_window_get_xid(gdk), above);
   XSync(x_, False);
   const int error = trap.pop();
@@ -289,12 +302,14 @@ void X11DesktopWindows::leaveDesktop(NativeWindow& window, bool fullscreen) {
   GdkWindow* gdk = gdkWindowOf(window);
   if (gdk == nullptr) return;
   ErrorTrap trap(display_);
+  const bool remap = unmapForNewType(window, GDK_WINDOW_TYPE_HINT_NORMAL);
   gdk_window_set_keep_below(gdk, FALSE);
   gdk_window_unstick(gdk);
   gdk_window_set_skip_taskbar_hint(gdk, FALSE);
   gdk_window_set_skip_pager_hint(gdk, FALSE);
   gdk_window_set_type_hint(gdk, GDK_WINDOW_TYPE_HINT_NORMAL);
   if (fullscreen) gdk_window_fullscreen(gdk);
+  if (remap) setVisible(window, true);
   gdk_window_raise(gdk);
   XSync(x_, False);
 }

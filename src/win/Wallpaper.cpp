@@ -188,12 +188,32 @@ bool Wallpaper::lookForDesktop(std::string& why) {
 
 bool Wallpaper::followMonitors() {
   if (window_.desktopHost == 0 || window_.window == nullptr) return false;
+  keepBelow();
   const std::optional<Rect> target = coveredRect();
   const Rect now = window_.window->frameRect();
   if (!target || now.empty() || *target == now) return false;
   placeWindow(*target);
   window_.events.monitorChanged = true;
   return true;
+}
+
+// A window manager stacks a window it maps above the others of its layer, and may ignore a request to stack
+// it lower before it manages it: the picture is asked again to go right under the icons' window, or under every
+// window without one.
+void Wallpaper::keepBelow() {
+  const std::uint64_t ours = desktop_.windowId(*window_.window);
+  std::vector<os::DesktopWindow> shown = desktop_.tree().windows;
+  std::erase_if(shown, [](const os::DesktopWindow& w) { return !w.viewable; });
+  const auto named = [&shown](std::uint64_t id) {
+    return std::find_if(shown.begin(), shown.end(),
+                        [id](const os::DesktopWindow& w) { return w.client == id || w.id == id; });
+  };
+  const auto picture = named(ours);
+  if (picture == shown.end()) return;
+  const auto icons = desktopIcons_ != 0 ? named(desktopIcons_) : shown.end();
+  const bool inPlace = desktopIcons_ != 0 ? icons == shown.end() || picture == icons + 1 : picture + 1 == shown.end();
+  std::string refusal;
+  if (!inPlace) desktop_.enterDesktop(*window_.window, desktopIcons_, refusal);
 }
 
 // The desktop window the picture sat under is gone: the picture waits, out of sight and an ordinary hidden

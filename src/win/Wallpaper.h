@@ -57,7 +57,8 @@ class Wallpaper {
   // While waiting: goes back onto a desktop of the kind that was lost. False, with `why` untouched, when
   // nothing waits.
   bool lookForDesktop(std::string& why);
-  // While on the desktop: moves the window over the chosen monitors again when they changed; true when moved.
+  // While on the desktop: moves the window over the chosen monitors again when they changed (true when moved),
+  // and stacks it right under the icons' window (under every window) again when something came between.
   bool followMonitors();
   // Notes a desktop that went away (the window waits, hidden) and a window manager that (re)started (the
   // picture is put back below the others and `taskbarCreated` raised). Call once a loop turn, before the
@@ -75,6 +76,7 @@ class Wallpaper {
   std::optional<Rect> coveredRect() const;
   void placeWindow(const Rect& rect);
   void keepAwake(bool awake);
+  void keepBelow();
   void leaveToWindow(int mode);
   void loseDesktop();
 

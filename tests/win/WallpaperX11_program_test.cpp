@@ -127,7 +127,8 @@ class RealWallpaper : public ::testing::Test {
   }
   int placeOf(std::uint64_t id) const {
     const std::vector<os::DesktopWindow> shown = viewable();
-    const auto at = std::find_if(shown.begin(), shown.end(), [&](const os::DesktopWindow& w) { return w.id == id; });
+    const auto at = std::find_if(shown.begin(), shown.end(),
+                                 [&](const os::DesktopWindow& w) { return w.id == id || w.client == id; });
     return at == shown.end() ? -1 : static_cast<int>(at - shown.begin());
   }
   int lowestPlace() const { return static_cast<int>(viewable().size()) - 1; }
@@ -146,6 +147,7 @@ class RealWallpaper : public ::testing::Test {
 
 TEST_F(RealWallpaper, LiesBelowEveryWindowAsADesktopWindowAndComesBack) {
   ForeignWindow other("_NET_WM_WINDOW_TYPE_NORMAL", {100, 100, 500, 400});
+  ASSERT_TRUE(pumpUntil([&] { return placeOf(other.id()) >= 0; }));
   ASSERT_TRUE(wallpaper->setLiveWallpaper(true, why, 0)) << why;
   EXPECT_EQ(wallpaper->desktopKind(), DesktopKind::behindIcons);
   EXPECT_EQ(window->desktopHost, desktop->tree().root);
@@ -156,13 +158,15 @@ TEST_F(RealWallpaper, LiesBelowEveryWindowAsADesktopWindowAndComesBack) {
 
   ASSERT_TRUE(wallpaper->setLiveWallpaper(false, why, 0)) << why;
   EXPECT_NE(typeOfOurs().find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << typeOfOurs();
-  EXPECT_TRUE(pumpUntil([&] { return stackPlace() == 0; })) << "raised above the others again";
+  EXPECT_TRUE(pumpUntil([&] { return stackPlace() >= 0 && stackPlace() < placeOf(other.id()); }))
+      << "raised above the others again";
   EXPECT_FALSE(window->fullscreen);
 }
 
 TEST_F(RealWallpaper, GoesRightUnderADesktopProgramAndWaitsWhileItIsGone) {
   ForeignWindow icons("_NET_WM_WINDOW_TYPE_DESKTOP", screen());
   ForeignWindow other("_NET_WM_WINDOW_TYPE_NORMAL", {100, 100, 500, 400});
+  ASSERT_TRUE(pumpUntil([&] { return placeOf(icons.id()) >= 0 && placeOf(other.id()) >= 0; }));
   ASSERT_TRUE(wallpaper->setLiveWallpaper(true, why, 0)) << why;
   EXPECT_EQ(wallpaper->desktopKind(), DesktopKind::belowIcons);
   EXPECT_EQ(window->desktopHost, icons.id());
@@ -176,6 +180,7 @@ TEST_F(RealWallpaper, GoesRightUnderADesktopProgramAndWaitsWhileItIsGone) {
   EXPECT_EQ(why, "the desktop is not yet as it was (found the window behind the desktop's icons)");
 
   ForeignWindow again("_NET_WM_WINDOW_TYPE_DESKTOP", screen());
+  ASSERT_TRUE(pumpUntil([&] { return placeOf(again.id()) >= 0; }));
   ASSERT_TRUE(wallpaper->lookForDesktop(why)) << why;
   EXPECT_TRUE(pumpUntil([&] { return stackPlace() >= 0 && stackPlace() == placeOf(again.id()) + 1; }))
       << "ours " << stackPlace() << ", the icons' " << placeOf(again.id());

@@ -257,6 +257,34 @@ TEST_F(WallpaperTest, FollowsTheMonitorsWhileOnTheDesktopOnly) {
   EXPECT_FALSE(wallpaper->followMonitors());
 }
 
+TEST_F(WallpaperTest, StaysRightUnderTheIconsWindowOrUnderEveryWindow) {
+  make();
+  ASSERT_TRUE(turn(true));
+  os::DesktopWindow picture = desktopWindow(desktop.ourId);
+  picture.ours = true;
+  os::DesktopWindow unmapped = desktopWindow(30);
+  unmapped.viewable = false;
+  desktop.desktop.windows = {desktopWindow(40), desktopWindow(iconsWindow), unmapped, picture};
+  wallpaper->followMonitors();
+  EXPECT_EQ(desktop.entered, 1) << "right under the icons' window, hidden windows aside";
+
+  desktop.desktop.windows = {picture, desktopWindow(iconsWindow)};
+  wallpaper->followMonitors();
+  EXPECT_EQ(desktop.entered, 2) << "stacked above the icons: asked to go under them again";
+  EXPECT_EQ(desktop.enteredAbove, iconsWindow);
+
+  ASSERT_TRUE(turn(false));
+  desktop.remove(iconsWindow);
+  ASSERT_TRUE(turn(true));
+  desktop.desktop.windows = {desktopWindow(40), picture};
+  wallpaper->followMonitors();
+  EXPECT_EQ(desktop.entered, 3) << "at the bottom already";
+  desktop.desktop.windows = {picture, desktopWindow(40)};
+  wallpaper->followMonitors();
+  EXPECT_EQ(desktop.entered, 4);
+  EXPECT_EQ(desktop.enteredAbove, 0u);
+}
+
 TEST_F(WallpaperTest, MakesTheWindowAgainAfterItWasDestroyed) {
   make();
   ASSERT_TRUE(turn(true));
