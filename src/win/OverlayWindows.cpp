@@ -2,6 +2,8 @@
 // or hides each overlay window and repaints it only when what it shows changed.
 #include <algorithm>
 
+#include "os/Log.h"
+#include "os/PictureFile.h"
 #include "win/Win32Window.h"
 
 namespace lum::win {
@@ -102,6 +104,19 @@ void Win32Window::setNoticeCard(const std::string& text, const std::string&, boo
   showLogo = visible;
   captionNameOpacity = textOpacity;
   captionLogoOpacity = cardOpacity;
+  layCaption();
+}
+
+void Win32Window::setLogo(const std::string& path) {
+  std::string why;
+  os::PremultipliedPicture picture = os::readPremultipliedPicture(path, why);
+  logoPixels = std::move(picture.pixels);
+  logoWidth = picture.width;
+  logoHeight = picture.height;
+  if (logoPixels.empty())
+    logErr("Sonorelume: the logo (%s) is not read: %s, so the caption goes without it.\n", path.c_str(),
+           why.c_str());
+  logoDrawnKey.clear();
   layCaption();
 }
 

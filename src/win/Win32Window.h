@@ -73,6 +73,8 @@ class Win32Window final : public vulkan::WindowSurface {
   // The curtain over the whole picture while a place opens: a first line (its title) and a second line; an
   // empty first line takes the curtain away.
   void setCaption(const std::string& first, const std::string& second);
+  // Reads the caption's logo picture (UTF-8 path); one that cannot be read leaves the caption without a logo.
+  void setLogo(const std::string& path);
   // The corner note at the bottom right and its opacity (0 to 1); shows nothing at 0.
   void fadeCaption(const std::string& text, float opacity);
   void setFullscreen(bool on);

@@ -2,7 +2,9 @@
 // or painted again when nothing changed, the caption's two pictures, and the rules that hide every overlay.
 #include <gtest/gtest.h>
 
+#include "os/PngFile.h"
 #include "os/ScriptedWindowSystem.h"
+#include "testing/TempFolder.h"
 #include "win/RectPrinting.h"
 #include "win/Win32Window.h"
 
@@ -163,6 +165,23 @@ TEST_F(OverlayTest, TheLogoStandsBottomRightAndTheNameKeepsClearOfIt) {
   window->setNoticeCard(std::string(200, 'n'), "", false, 1, 0.5f);
   EXPECT_FALSE(logo().shown);
   EXPECT_EQ(name().pixelsSize.width, 1280 - 18 - 3 * 18) << "without the logo the name has more room";
+}
+
+TEST_F(OverlayTest, TheLogoIsReadFromAPictureFilePremultiplied) {
+  testing::TempFolder folder;
+  // Two pixels: opaque orange, and white at half opacity.
+  const std::vector<std::byte> rgba{std::byte{255}, std::byte{128}, std::byte{0},   std::byte{255},
+                                    std::byte{255}, std::byte{255}, std::byte{255}, std::byte{128}};
+  ASSERT_TRUE(os::writePng(folder.file("logo.png"), 2, 1, rgba));
+  window->setNoticeCard("Threadwell", "", true, 1, -1);
+  window->setLogo(folder.file("logo.png"));
+  EXPECT_EQ(window->logoPixels, (std::vector<std::uint32_t>{0xFFFF8000, 0x80808080}));
+  EXPECT_TRUE(logo().shown);
+  EXPECT_EQ(window->logoDrawnKey, "128x64");
+  window->setLogo(folder.file("missing.png"));
+  EXPECT_TRUE(window->logoPixels.empty());
+  EXPECT_FALSE(logo().shown) << "the caption goes without it";
+  EXPECT_TRUE(name().shown);
 }
 
 TEST_F(OverlayTest, TheCurtainCoversThePictureUnderTheNotice) {
