@@ -1,0 +1,195 @@
+// lum-place run as a whole program on the software graphics: Threadwell over a click track and over silence,
+// its grabs read back and compared, runs repeated, the lobby, and the refusals of bad names and bad arguments.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PngPicture.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr const char* kSize = "320x180";
+
+std::string toolPath(const std::string& name) { return buildFolder() + "/tools/" + name; }
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+ToolRun runTool(const std::string& tool, const std::string& arguments) {
+  ToolRun run;
+  run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" + toolPath(tool) + "' " +
+                                 arguments + " 2>&1",
+                             &run.status);
+  return run;
+}
+
+// The lines of the output that start with `start`.
+std::vector<std::string> linesStarting(const std::string& output, const std::string& start) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(start, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The count of frames that heard an onset, from the run's summary line; -1 without one.
+int onsetFrames(const std::string& output) {
+  std::smatch match;
+  const std::regex summary("; ([0-9]+) frames heard an onset");
+  return std::regex_search(output, match, summary) ? std::stoi(match[1]) : -1;
+}
+
+class LumPlace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ToolRun made = runTool("lum-sounds", "'" + clicks() + "' clicks 120 5");
+    ASSERT_EQ(made.status, 0) << made.output;
+  }
+
+  std::string clicks() const { return folder_.file("clicks.wav"); }
+  std::string file(const std::string& name) const { return folder_.file(name); }
+
+  // Threadwell for `frames` frames, a grab every 60 into `stem`-NNNN.png.
+  ToolRun threadwell(const std::string& sound, int frames, const std::string& stem) const {
+    return runTool("lum-place", "threadwell --size " + std::string(kSize) + " --frames " + std::to_string(frames) +
+                                    " " + sound + " --png '" + file(stem + ".png") + "' --every 60");
+  }
+
+  std::vector<PngPicture> grabs(const std::string& stem, int frames) const {
+    std::vector<PngPicture> pictures;
+    for (int frame = 60; frame <= frames; frame += 60) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s-%04d.png", stem.c_str(), frame);
+      const auto picture = readPng(file(name));
+      EXPECT_TRUE(picture) << name;
+      if (picture) pictures.push_back(*picture);
+    }
+    return pictures;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(LumPlace, ThreadwellMovesWithTheClicks) {
+  const ToolRun run = threadwell("--sound '" + clicks() + "'", 240, "tw");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_GT(onsetFrames(run.output), 4) << run.output;
+  const std::vector<PngPicture> pictures = grabs("tw", 240);
+  ASSERT_EQ(pictures.size(), 4u);
+  for (const PngPicture& picture : pictures) {
+    EXPECT_EQ(picture.width, 320u);
+    EXPECT_EQ(picture.height, 180u);
+    EXPECT_GT(picture.channelSpread(), 64);
+  }
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    EXPECT_GT(meanDifference(pictures[i - 1], pictures[i]), 1.0) << "grabs " << i << " and " << i + 1;
+  }
+}
+
+// Silence launches no rings and lights no bands: the filaments and the well still turn slowly, dimmer than
+// with the clicks at the same moments.
+TEST_F(LumPlace, ThreadwellInSilenceKeepsOnlyItsSlowMotion) {
+  const ToolRun quiet = threadwell("--silence", 240, "quiet");
+  ASSERT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_EQ(onsetFrames(quiet.output), 0) << quiet.output;
+  const ToolRun loud = threadwell("--sound '" + clicks() + "'", 240, "loud");
+  ASSERT_EQ(loud.status, 0) << loud.output;
+  const std::vector<PngPicture> silent = grabs("quiet", 240);
+  const std::vector<PngPicture> heard = grabs("loud", 240);
+  ASSERT_EQ(silent.size(), 4u);
+  ASSERT_EQ(heard.size(), 4u);
+  for (std::size_t i = 0; i < silent.size(); ++i) {
+    EXPECT_GT(silent[i].channelSpread(), 32) << "grab " << i + 1;
+    EXPECT_LT(silent[i].meanLevel(), heard[i].meanLevel()) << "grab " << i + 1;
+    if (i > 0) {
+      EXPECT_GT(meanDifference(silent[i - 1], silent[i]), 0.0) << "grab " << i + 1;
+    }
+  }
+}
+
+TEST_F(LumPlace, TheSameArgumentsGiveTheSameRun) {
+  const ToolRun first = threadwell("--sound '" + clicks() + "'", 120, "first");
+  const ToolRun second = threadwell("--sound '" + clicks() + "'", 120, "second");
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(linesStarting(first.output, "statistic"), linesStarting(second.output, "statistic"));
+  EXPECT_EQ(onsetFrames(first.output), onsetFrames(second.output));
+  for (const char* frame : {"0060", "0120"}) {
+    const std::string a = readFile(file(std::string("first-") + frame + ".png"));
+    const std::string b = readFile(file(std::string("second-") + frame + ".png"));
+    EXPECT_FALSE(a.empty()) << frame;
+    EXPECT_TRUE(a == b) << "the grabs of frame " << frame << " differ";
+  }
+}
+
+TEST_F(LumPlace, AResizeAndACommandGoThroughTheRealPath) {
+  const ToolRun run = runTool("lum-place", "threadwell --size 160x90 --frames 40 --silence --resize 20:200x100 "
+                                       "--command 10:1:1 --png '" + file("resized.png") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("frame 20: the picture is now 200x100"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frame 10: command 1 (1) not handled"), std::string::npos) << run.output;
+  const auto picture = readPng(file("resized.png"));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 200u);
+  EXPECT_EQ(picture->height, 100u);
+  EXPECT_GT(picture->channelSpread(), 32);
+}
+
+TEST_F(LumPlace, TheLobbyDrawsItsTitleCard) {
+  const ToolRun run = runTool("lum-place", "lobby --frames 60 --size 640x360 --png '" + file("lobby.png") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto picture = readPng(file("lobby.png"));
+  ASSERT_TRUE(picture);
+  EXPECT_GT(picture->channelSpread(), 64);
+}
+
+TEST_F(LumPlace, AnUnknownPlaceIsRefusedByName) {
+  const ToolRun run = runTool("lum-place", "nowhere --frames 2");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("no place is called 'nowhere'"), std::string::npos) << run.output;
+}
+
+TEST_F(LumPlace, AMissingSoundFileIsRefused) {
+  const ToolRun run = runTool("lum-place", "threadwell --frames 2 --sound '" + file("absent.wav") + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("absent.wav"), std::string::npos) << run.output;
+}
+
+TEST_F(LumPlace, BadArgumentsGiveTheUsage) {
+  const struct {
+    const char* arguments;
+    const char* problem;
+  } cases[] = {
+      {"", "the place's name (its slug) is needed"},
+      {"threadwell --frames 0", "--frames takes a whole number"},
+      {"threadwell --frames", "--frames needs a value"},
+      {"threadwell --size 320x", "--size takes WxH"},
+      {"threadwell --size 0x10", "--size takes WxH"},
+      {"threadwell --silence --sound x.wav", "--sound FILE.wav or --silence, once"},
+      {"threadwell --bright", "there is no option --bright"},
+      {"threadwell batcat", "one place at a time"},
+      {"threadwell --command 5:300:1", "--command takes FRAME:CODE:ARG"},
+      {"threadwell --command 5:1", "--command takes FRAME:CODE:ARG"},
+      {"threadwell --frames 10 --resize 11:64x64", "--resize names frame 11, after the last of 10 frames"},
+      {"threadwell --every 5", "--every needs --png"},
+  };
+  for (const auto& given : cases) {
+    const ToolRun run = runTool("lum-place", given.arguments);
+    EXPECT_EQ(run.status, 2) << given.arguments;
+    EXPECT_NE(run.output.find(given.problem), std::string::npos) << given.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find("usage: lum-place SLUG"), std::string::npos) << given.arguments;
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
