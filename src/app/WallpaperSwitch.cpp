@@ -37,8 +37,8 @@ const char* WallpaperSwitch::whereNow() const {
 
 void WallpaperSwitch::activate() {
   watch.active = true;
-  watch.state = watch.loggedState = BackdropState::everyPicture;
-  watch.reason = watch.loggedReason = BackdropReason::none;
+  watch.state = BackdropState::everyPicture;
+  watch.reason = BackdropReason::none;
   watch.seenSince = -1;
   watch.lastCheck = -1;
 }

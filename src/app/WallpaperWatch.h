@@ -36,8 +36,8 @@ struct BackdropWatch {
   double lastCheck = -1;  // -1 for none
   unsigned divisor = 1;   // frames per new picture while slow on battery
   unsigned frameCounter = 0;
-  double carriedSeconds = 0;  // time carried over the frames skipped while slow
-  BackdropState loggedState = BackdropState::off;
+  double carriedSeconds = 0;                       // time carried over the frames skipped while slow
+  BackdropState loggedState = BackdropState::off;  // the state and reason of the last line written
   BackdropReason loggedReason = BackdropReason::none;
 };
 

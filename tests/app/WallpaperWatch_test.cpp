@@ -184,7 +184,8 @@ TEST_F(BackdropSwitch, SwitchesOnAndOffWithItsLinesMarkerAndSettings) {
   EXPECT_EQ(side.marks, std::vector<bool>{true});
   EXPECT_EQ(kept, std::vector<bool>{true});
   EXPECT_EQ(tiles, 1);
-  EXPECT_EQ(checkAt(1), "") << "nothing changed, nothing written";
+  EXPECT_EQ(checkAt(1), "backdrop: every picture\n") << "the first check";
+  EXPECT_EQ(checkAt(2), "") << "nothing changed, nothing written";
 
   EXPECT_EQ(lines([&] { backdrop.switchBackdrop(false, 2, SwitchCause::ending); }),
             "backdrop: left; the desktop as it was\n");
@@ -208,6 +209,7 @@ TEST_F(BackdropSwitch, ARefusedSwitchChangesNothingButTheNotice) {
 
 TEST_F(BackdropSwitch, AWindowOverTheOnlyMonitorPausesThePictureAfterASecond) {
   backdrop.switchBackdrop(true, 0, SwitchCause::person);
+  EXPECT_EQ(checkAt(0), "backdrop: every picture\n");
   side.windows = {top(workArea, "Editor")};
   EXPECT_EQ(checkAt(10), "");
   EXPECT_EQ(checkAt(10.2), "") << "checked at most twice a second";
@@ -222,6 +224,7 @@ TEST_F(BackdropSwitch, AWindowOverTheOnlyMonitorPausesThePictureAfterASecond) {
 
 TEST_F(BackdropSwitch, AFullScreenProgramForLessThanASecondChangesNothing) {
   backdrop.switchBackdrop(true, 0, SwitchCause::person);
+  checkAt(0);
   side.front = {true, 2, "Slides"};
   EXPECT_EQ(checkAt(1), "");
   side.front = {};
