@@ -86,8 +86,8 @@ GtkOverlayWindow::GtkOverlayWindow(GtkWidget* owner, OverlayRole role) {
   gtk_window_set_resizable(window, TRUE);
   if (owner != nullptr) gtk_window_set_transient_for(window, GTK_WINDOW(owner));
   GdkScreen* screen = gtk_widget_get_screen(window_);
-  if (gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen) != nullptr)
-    gtk_widget_set_visual(window_, gdk_screen_get_rgba_visual(screen));
+  composited_ = gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen) != nullptr;
+  if (composited_) gtk_widget_set_visual(window_, gdk_screen_get_rgba_visual(screen));
   gtk_widget_set_app_paintable(window_, TRUE);
   g_signal_connect(window_, "draw", G_CALLBACK(onDraw), this);
   gtk_widget_realize(window_);
@@ -173,6 +173,7 @@ void GtkOverlayWindow::paint(const OverlayScene& scene) {
     cairo_restore(cr);
   }
   cairo_destroy(cr);
+  if (!composited_) gdk_window_shape_combine_region(gtk_widget_get_window(window_), nullptr, 0, 0);
   replaceContent(surface);
 }
 
@@ -190,16 +191,28 @@ void GtkOverlayWindow::putPixels(std::int32_t width, std::int32_t height, const 
                 pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
                 static_cast<std::size_t>(width) * 4);
   cairo_surface_mark_dirty(surface);
+  // Without a compositor the alpha is not blended: the window keeps only its more-than-half-covered pixels, so
+  // that the picture, not black, shows round the letters.
+  if (!composited_) {
+    cairo_region_t* covered = gdk_cairo_region_create_from_surface(surface);
+    gdk_window_shape_combine_region(gtk_widget_get_window(window_), covered, 0, 0);
+    cairo_region_destroy(covered);
+  }
   replaceContent(surface);
 }
 
 void GtkOverlayWindow::showAt(const ScreenRect& rect, bool raise) {
-  const int s = scale();
-  GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_move(window, rect.left / s, rect.top / s);
-  gtk_window_resize(window, static_cast<gint>(std::max<std::int64_t>(1, rect.width() / s)),
-                    static_cast<gint>(std::max<std::int64_t>(1, rect.height() / s)));
-  if (!gtk_widget_get_visible(window_)) gtk_widget_show(window_);
+  const bool visible = gtk_widget_get_visible(window_);
+  // The caption is shown again every frame while it fades: only a new place is asked of the display.
+  if (!visible || !(rect == shownRect_)) {
+    const int s = scale();
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_move(window, rect.left / s, rect.top / s);
+    gtk_window_resize(window, static_cast<gint>(std::max<std::int64_t>(1, rect.width() / s)),
+                      static_cast<gint>(std::max<std::int64_t>(1, rect.height() / s)));
+    shownRect_ = rect;
+  }
+  if (!visible) gtk_widget_show(window_);
   if (raise) gdk_window_raise(gtk_widget_get_window(window_));
 }
 
@@ -213,7 +226,8 @@ void GtkOverlayWindow::showBelow(const ScreenRect& rect, const OverlayWindow& ab
 void GtkOverlayWindow::hide() { gtk_widget_hide(window_); }
 
 void GtkOverlayWindow::setOpacity(double opacity) {
-  gtk_widget_set_opacity(window_, std::clamp(opacity, 0.0, 1.0));
+  opacity = std::clamp(opacity, 0.0, 1.0);
+  if (opacity != gtk_widget_get_opacity(window_)) gtk_widget_set_opacity(window_, opacity);
 }
 
 gboolean GtkOverlayWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer data) {

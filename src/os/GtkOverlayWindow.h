@@ -2,7 +2,7 @@
 // An overlay window over GTK on X11: an undecorated utility window kept above its owner by the window manager,
 // that never takes the keyboard, lets every click through (an empty input shape) and paints a picture made
 // with Cairo and Pango. It uses the screen's alpha visual when a compositor runs, so the caption's own
-// transparency shows; without one, the pixels show over black.
+// transparency shows; without one, a picture of pixels keeps only its more-than-half-covered pixels.
 #include <gtk/gtk.h>
 
 #include "os/OverlayWindow.h"
@@ -33,6 +33,8 @@ class GtkOverlayWindow final : public OverlayWindow {
 
   GtkWidget* window_ = nullptr;
   cairo_surface_t* content_ = nullptr;  // device pixels, premultiplied ARGB
+  bool composited_ = false;
+  ScreenRect shownRect_;
 };
 
 }  // namespace lum::os

@@ -168,6 +168,9 @@ TEST_F(OverlayPainting, TheCurtainShowsItsTitleAndTextInTheirColours) {
 }
 
 TEST_F(OverlayPainting, TheCaptionNameIsWhiteOverItsShadow) {
+  // A curtain behind the caption gives it a known backdrop.
+  window->setCaption("Behind the caption", "");
+  const std::uint32_t backdrop = background;
   window->setNoticeCard("Threadwell", "", true, 1, -1);
   settle();
   ASSERT_GT(window->nameBitmapWidth, 0);
@@ -180,8 +183,9 @@ TEST_F(OverlayPainting, TheCaptionNameIsWhiteOverItsShadow) {
   int white = 0;
   for (std::uint32_t p : name.pixels) white += p == 0xFFFFFFFFu ? 1 : 0;
   EXPECT_GT(white, 20) << "the letters' cores are white";
-  // Without a compositor the uncovered pixels show black: the premultiplied picture over nothing.
-  EXPECT_EQ(name.at(0, 0), 0xFF000000u);
+  // Without a compositor the window keeps only the covered pixels: round the letters the picture shows,
+  // which here is the test's own backdrop.
+  EXPECT_EQ(name.at(0, 0), backdrop);
   const Rect letters = name.brightBounds({0, 0, name.width(), window->nameBitmapHeight}, 100);
   EXPECT_GE(letters.left, 1);
   EXPECT_GE(letters.top, 1);
