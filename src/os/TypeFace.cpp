@@ -14,7 +14,7 @@ struct FamilyRow {
 };
 
 // First match wins, so a longer key comes before a key it begins with.
-constexpr std::array<FamilyRow, 14> families{{
+constexpr std::array<FamilyRow, 16> families{{
     {"HelveticaNeue", "Liberation Sans"},
     {"Helvetica", "Liberation Sans"},
     {"SFMono", "DejaVu Sans Mono"},
@@ -29,6 +29,8 @@ constexpr std::array<FamilyRow, 14> families{{
     {"Georgia", "DejaVu Serif"},
     {"Futura", "DejaVu Sans"},
     {"BradleyHand", "DejaVu Serif"},
+    {"Consolas", "DejaVu Sans Mono"},
+    {"Segoe", "DejaVu Sans"},
 }};
 
 struct WeightRule {

@@ -69,6 +69,8 @@ TEST(TypeFace, DesignersNamesMapToInstalledFaces) {
       {"Bold", "DejaVu Sans", 400, false},  // no hyphen: no suffix, so no weight
       {"", "DejaVu Sans", 400, false},
       {"Papyrus-DemiBold", "DejaVu Sans", 600, false},
+      {"Consolas", "DejaVu Sans Mono", 400, false},  // the rate box's figures keep their columns
+      {"Segoe UI-Semibold", "DejaVu Sans", 600, false},
   };
   for (const Case& c : cases) {
     const auto face = lum::os::typeFaceFor(c.name);
