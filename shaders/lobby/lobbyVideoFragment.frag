@@ -34,7 +34,11 @@ void main() {
   const float panelAlpha = clamp(0.5 - panelDistance / pixel, 0.0, 1.0);
 
   const vec2 across = vec2(0.5 + 0.5 * quadOffset.x / videoHalf.x, 0.5 - 0.5 * quadOffset.y / videoHalf.y);
-  const vec2 at = lobbyQuad.videoRect.xy + clamp(across, 0.0, 1.0) * lobbyQuad.videoRect.zw;
+  // Kept half a texel inside the shown part, so that rows or columns outside it never bleed in at its edges.
+  const vec2 halfTexel = 0.5 / vec2(textureSize(sampler2D(lobbyFilm, lobbyLinear), 0));
+  const vec2 first = lobbyQuad.videoRect.xy;
+  const vec2 last = lobbyQuad.videoRect.xy + lobbyQuad.videoRect.zw;
+  const vec2 at = clamp(mix(first, last, clamp(across, 0.0, 1.0)), first + halfTexel, max(first + halfTexel, last - halfTexel));
   const vec3 film = texture(sampler2D(lobbyFilm, lobbyLinear), at).rgb;
 
   // The film over its shadow, both premultiplied.

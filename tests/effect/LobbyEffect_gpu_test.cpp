@@ -322,6 +322,7 @@ TEST_F(LobbyGpuTest, TheFilmPanelShowsItsFrameOverItsShadow) {
   const float halfHeight = panel.colour2[3];
   expectColour(picture.atPoint(x, y), {0, 0.8f, 0, 1}, 0.02f);
   expectColour(picture.atPoint(x + 0.7f * halfWidth, y), {0, 0.8f, 0, 1}, 0.02f);
+  EXPECT_LT(picture.atPoint(x + 0.97f * halfWidth, y)[2], 0.01f) << "the hidden half does not bleed in at the edge";
   // Just past the panel's bottom right corner the shadow darkens the gradient; far from it nothing changed.
   const Colour shadowed = picture.atPoint(x + halfWidth + 0.02f, y - halfHeight - 0.02f);
   const Colour open = picture.atPoint(-1.5f, y - halfHeight - 0.02f);
