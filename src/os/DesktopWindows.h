@@ -57,7 +57,8 @@ class DesktopWindows {
   // list, kept below, and stacked right under `above` (at the bottom of every window when 0). False with
   // `why` set to the display server's refusal, such as "error 3".
   virtual bool enterDesktop(NativeWindow& window, std::uint64_t above, std::string& why) = 0;
-  // Makes it an ordinary top-level window again, full screen when `fullscreen`, raised above the others.
+  // Makes it an ordinary top-level window again, full screen when `fullscreen`, raised above the others and,
+  // when shown, given the keyboard.
   virtual void leaveDesktop(NativeWindow& window, bool fullscreen) = 0;
   // Makes a window paint itself again, its children included; nothing when it does not exist.
   virtual void redraw(std::uint64_t id) = 0;

@@ -229,8 +229,10 @@ void X11DesktopWindows::setVisible(NativeWindow& window, bool shown) {
   GtkWidget* widget = widgetOf(window);
   if (widget == nullptr || shown == static_cast<bool>(gtk_widget_get_visible(widget))) return;
   if (shown) {
+    // Shown without taking the keyboard from the window the person works in.
     gtk_window_set_focus_on_map(GTK_WINDOW(widget), FALSE);
     gtk_widget_show(widget);
+    gtk_window_set_focus_on_map(GTK_WINDOW(widget), TRUE);
   } else {
     gtk_widget_hide(widget);
   }
@@ -311,6 +313,8 @@ void X11DesktopWindows::leaveDesktop(NativeWindow& window, bool fullscreen) {
   if (fullscreen) gdk_window_fullscreen(gdk);
   if (remap) setVisible(window, true);
   gdk_window_raise(gdk);
+  // Back as the window the person works in.
+  if (visible(window)) gdk_window_focus(gdk, GDK_CURRENT_TIME);
   XSync(x_, False);
 }
 
