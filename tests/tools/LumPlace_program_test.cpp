@@ -182,6 +182,7 @@ TEST_F(LumPlace, BadArgumentsGiveTheUsage) {
       {"threadwell --command 5:1", "--command takes FRAME:CODE:ARG"},
       {"threadwell --frames 10 --resize 11:64x64", "--resize names frame 11, after the last of 10 frames"},
       {"threadwell --every 5", "--every needs --png"},
+      {"threadwell --frames 10 --every 11 --png x.png", "--every 11 grabs nothing in 10 frames"},
   };
   for (const auto& given : cases) {
     const ToolRun run = runTool("lum-place", given.arguments);

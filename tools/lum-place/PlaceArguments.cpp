@@ -109,6 +109,10 @@ bool framesFit(const Arguments& arguments, std::string& problem) {
   }
   if (!problem.empty()) problem += ", after the last of " + std::to_string(arguments.frames) + " frames";
   if (arguments.every != 0 && arguments.pngPath.empty()) problem = "--every needs --png";
+  if (arguments.every > arguments.frames) {
+    problem = "--every " + std::to_string(arguments.every) + " grabs nothing in " + std::to_string(arguments.frames) +
+              " frames";
+  }
   return problem.empty();
 }
 
