@@ -159,6 +159,19 @@ TEST_F(LumPlace, AnUnknownPlaceIsRefusedByName) {
   EXPECT_NE(run.output.find("no place is called 'nowhere'"), std::string::npos) << run.output;
 }
 
+// A copy of the tool away from the build folder finds no Shaders folder beside it, so Threadwell cannot make its
+// pipeline and refuses to open.
+TEST_F(LumPlace, APlaceThatCannotBeMadeReadyEndsTheRun) {
+  const std::string copy = file("tools/lum-place");
+  int status = -1;
+  commandOutput("mkdir -p '" + file("tools") + "' && cp '" + toolPath("lum-place") + "' '" + copy + "'", &status);
+  ASSERT_EQ(status, 0);
+  ToolRun run;
+  run.output = commandOutput("'" + copy + "' threadwell --frames 2 2>&1", &run.status);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("threadwell did not open (at making it ready)"), std::string::npos) << run.output;
+}
+
 TEST_F(LumPlace, AMissingSoundFileIsRefused) {
   const ToolRun run = runTool("lum-place", "threadwell --frames 2 --sound '" + file("absent.wav") + "'");
   EXPECT_EQ(run.status, 1);
