@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
   const std::optional<place::Arguments> arguments =
       place::readArguments(std::vector<std::string>(argv + 1, argv + argc), problem);
   if (!arguments) return usage(problem);
+  // Unbuffered like the program's log, so that the place's lines on both streams keep their order in one file.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   // Every random choice of the place repeats; set before anything reads it.
   setenv("LUM_FIXED_SEEDS", "1", 1);
   // The software graphics unless the caller names others.
