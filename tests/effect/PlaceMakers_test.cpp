@@ -29,7 +29,8 @@ TEST(PlaceMakers, RowsNamedByAMakerCanBeOpenedAndLateMakersAreRefused) {
 
   std::size_t built = 0;
   for (std::size_t i = 0; i < effectCount(); ++i) built += placeIsBuilt(effectsBegin() + i) ? 1 : 0;
-  EXPECT_EQ(built, 1u) << "only the row a maker names";
+  EXPECT_EQ(built, 2u) << "only the row a maker names, and the lobby the registry makes itself";
+  EXPECT_TRUE(placeIsBuilt(effectsBegin() + effectCount() - 1)) << "the lobby";
 
   const PlaceMaker late[] = {{"batcat", makeStillPlace}};
   EXPECT_FALSE(providePlaceMakers(late));
