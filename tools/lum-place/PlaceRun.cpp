@@ -38,7 +38,9 @@ PlaceRun::PlaceRun(const Arguments& arguments, const EffectEntry& entry)
 
 PlaceRun::~PlaceRun() = default;
 
-bool PlaceRun::open() {
+bool PlaceRun::open() { return makeDevice() && makeOutput() && openPlace(); }
+
+bool PlaceRun::makeDevice() {
   vulkan::DeviceOptions options;
   options.shaderFolder = programFolder() + "Shaders";
   options.allowCpuGraphics = true;
@@ -48,23 +50,29 @@ bool PlaceRun::open() {
     logErr("lum-place: no render device: %s\n", why.c_str());
     return false;
   }
-  auto& vulkanDevice = static_cast<vulkan::VulkanDevice&>(*device_);
   // The shell gives the device its ray and kernel services the same way; a place that needs them says so.
-  rays_ = std::make_unique<win::RaysCheck>(vulkanDevice, options.shaderFolder);
+  rays_ = std::make_unique<win::RaysCheck>(static_cast<vulkan::VulkanDevice&>(*device_), options.shaderFolder);
   if (!rays_->why().empty()) logErr("graphics: %s (a place that asks goes without, and says so)\n", rays_->why().c_str());
+  return true;
+}
+
+bool PlaceRun::makeOutput() {
+  std::string why;
   text_ = os::PangoText::make(why);
   if (!text_) logErr("words: none can be set here (%s), so the place draws without its words\n", why.c_str());
   output_ = vulkan::OffscreenOutput::make(*device_, why);
-  if (!output_) {
-    logErr("lum-place: %s\n", why.c_str());
-    return false;
-  }
+  if (!output_) logErr("lum-place: %s\n", why.c_str());
+  return output_ != nullptr;
+}
+
+bool PlaceRun::openPlace() {
   win::LivePlace::Services services;
   services.text = text_.get();
   services.beatNetPath = programFolder() + "beatnet_ballroom.bin";
+  std::string why;
   win::OpenStep step = win::OpenStep::row;
-  place_ = win::LivePlace::open(entry_, vulkanDevice, nullptr, services, services.beatNetPath, kLaunch, size_, why,
-                                &step);
+  place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), nullptr, services,
+                                services.beatNetPath, kLaunch, size_, why, &step);
   if (!place_) {
     logErr("lum-place: %s did not open (at %s): %s\n", effectSlug(&entry_), openStepName(step), why.c_str());
     return false;
@@ -84,6 +92,10 @@ bool PlaceRun::runFrames(SoundFeed& feed) {
 bool PlaceRun::runFrame(SoundFeed& feed, std::uint64_t number) {
   takeResize(number);
   giveCommands(number);
+  return hear(feed, number) && draw(number);
+}
+
+bool PlaceRun::hear(SoundFeed& feed, std::uint64_t number) {
   if (!feed.step(number)) {
     logErr("lum-place: frame %" PRIu64 ": the analysis thread did not take the sound within ten seconds\n", number);
     return false;
@@ -91,7 +103,10 @@ bool PlaceRun::runFrame(SoundFeed& feed, std::uint64_t number) {
   const double dt = 1.0 / SoundFeed::framesPerSecond;
   place_->advance(feed.listener(), feed.seconds(), static_cast<double>(number) * dt, dt, number, feed.openPeak());
   if (place_->hearingRecord().onset) ++onsets_;
+  return true;
+}
 
+bool PlaceRun::draw(std::uint64_t number) {
   std::unique_ptr<vulkan::Frame> frame = device_->newFrame();
   std::string why;
   if (!place_->add(*frame, size_, why)) {

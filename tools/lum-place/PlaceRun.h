@@ -32,7 +32,14 @@ class PlaceRun {
   void printStatistics() const;
 
  private:
+  bool makeDevice();
+  bool makeOutput();
+  bool openPlace();
   bool runFrame(SoundFeed& feed, std::uint64_t number);
+  // The frame's sound, then the live place's advance.
+  bool hear(SoundFeed& feed, std::uint64_t number);
+  // The place's passes and the output pass, submitted and waited for, and the grab when one is due.
+  bool draw(std::uint64_t number);
   void giveCommands(std::uint64_t number);
   void takeResize(std::uint64_t number);
   bool writeGrab(const vulkan::ReadBack& grab, std::uint64_t number) const;
