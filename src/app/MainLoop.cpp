@@ -1,5 +1,7 @@
 // The main loop: one pass does all the main thread's work for one moment, then either rests briefly or draws
 // exactly one frame. Nothing else draws.
+#include <algorithm>
+
 #include "app/Clock.h"
 #include "app/Shell.h"
 #include "os/Log.h"
@@ -21,12 +23,29 @@ bool Shell::loopPass() {
   const double afterPump = secondsNow();
   outsideDrawing_ += afterPump - pumpStart;
   if (!followWindow(events)) return false;
-  // Following the desktop, collecting the place being opened and carrying out the person's commands come
-  // here once the live wallpaper, places and menus are in the program.
+  // Following the desktop comes here once the live wallpaper is in the program.
+  choice_->followOpening(afterPump);
+  // The person's commands are carried out here once the menus are in the program.
   keepSettings(afterPump);
-  // With no place open there is nothing to draw: rest until input arrives, at most 50 ms.
-  rest(restMilliseconds);
-  return true;
+  choice_->lobbyCheck(afterPump, settings_->settings().place);
+  choice_->cycleCheck(afterPump, settings_->settings());
+  loudestSincePicture_ = std::max(loudestSincePicture_, soundRings_->takeFramePeak());
+  if (places_->live() == nullptr) {
+    // While a place opens, the closed place's last picture stays up.
+    if (inSight() && choice_->held() && !heldShow_.present(*presenter_, choice_->held())) choice_->releaseHeld();
+    if (!choice_->held() || !inSight()) rest(restMilliseconds);
+    return true;
+  }
+  if (!inSight()) {
+    rest(restMilliseconds);
+    return true;
+  }
+  return drawFrame(afterPump);
+}
+
+bool Shell::inSight() const {
+  const PixelSize size = window_->pixelSize();
+  return !window_->minimised && size.width != 0 && size.height != 0;
 }
 
 bool Shell::followWindow(const WindowEvents& events) {

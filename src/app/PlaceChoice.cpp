@@ -143,7 +143,7 @@ void PlaceChoice::handOver(double now) {
   if (!warmUpStarted_) {
     // Whatever became of the first opening, the pipelines are made ahead from now on.
     warmUpStarted_ = true;
-    world_.startWarmUp();
+    world_.startWarmUp(job.entry);
   }
   const PlaceRequest pending = pending_;
   pending_ = {};

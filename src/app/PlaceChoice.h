@@ -78,8 +78,8 @@ class PlaceWorld {
   virtual void dropOpened() = 0;
   virtual void setCaption(const CaptionLines& lines) = 0;
   virtual void setTitle(const std::string& title) = 0;
-  // Starts the pipelines made ahead; asked once, after the first opening ended.
-  virtual void startWarmUp() = 0;
+  // Starts the pipelines made ahead; asked once, after the first opening (for `first`) ended.
+  virtual void startWarmUp(const EffectEntry* first) = 0;
   // The settings' remembered place.
   virtual void rememberPlace(std::string_view slug) = 0;
 };

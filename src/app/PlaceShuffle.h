@@ -7,11 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "os/Random.h"
+
 namespace lum::win {
 
 class PlaceShuffle {
  public:
-  explicit PlaceShuffle(std::uint64_t seed) : state_(seed) { shown_.reserve(128); }
+  explicit PlaceShuffle(std::uint64_t seed) : random_(seed) { shown_.reserve(128); }
 
   // A row index out of `candidates`; none without candidates. `current` is the row showing now, if any.
   std::optional<std::size_t> pick(std::span<const std::size_t> candidates, std::optional<std::size_t> current);
@@ -19,10 +21,9 @@ class PlaceShuffle {
   const std::vector<std::size_t>& shown() const { return shown_; }
 
  private:
-  std::uint64_t next();
   bool wasShown(std::size_t row) const;
 
-  std::uint64_t state_;
+  Random random_;  // splitmix64, so that the order of a seeded run can be told in advance
   std::vector<std::size_t> shown_;
 };
 

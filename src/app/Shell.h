@@ -7,11 +7,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/HearingTally.h"
+#include "app/HeldShow.h"
 #include "app/PaceKeeper.h"
+#include "app/PlaceChoice.h"
 #include "app/ScaleKeeper.h"
 #include "app/Settings.h"
+#include "app/ShellPlaces.h"
 #include "app/StartChecks.h"
 #include "app/WriteBehind.h"
 #include "effect/RaysCheck.h"
@@ -53,6 +58,8 @@ class Shell {
   void readPipelinesLists();
   void startHearing();
   void makeCachesFolder();
+  void startPlaces();
+  void startWarmUp(const EffectEntry* first);
   void startPace();
   void followRepeatTiles();
   void choosePace();
@@ -63,12 +70,24 @@ class Shell {
   bool followWindow(const WindowEvents& events);
   void keepSettings(double now);
   void rest(int milliseconds);
+  bool inSight() const;
+  PixelSize pictureArea() const;
+  std::vector<PixelRect> repeatRects() const;
+
+  // One frame of the live place (ShellFrame.cpp); false when the loop ends.
+  bool drawFrame(double timeAfterPump);
+  void advanceLive(LivePlace& live, const PictureStep& step, double passTime);
+  void followScale(LivePlace& live, const PixelSize& area, double gpuSeconds, double passTime);
+  std::shared_ptr<RenderTarget> fillFrame(vulkan::Frame& frame, PixelSize screen);
+  bool afterPresent(const vulkan::PresentResult& result, bool newPicture);
 
   void shutDown();
   void stopHearing();
   void queuePipelineJobs();
   void releaseHearing();
   void keepSettingsNow();
+  void stopWarmUp();
+  void closePlaces();
 
   MachineProbe probe_;
   MachineVerdict verdict_;
@@ -93,8 +112,22 @@ class Shell {
   std::string resourcesFolder_;
   std::string cachesFolder_;
   std::string beatWeightsPath_;
+  std::unique_ptr<ShellPlaces> places_;
+  std::unique_ptr<PlaceChoice> choice_;
+  std::thread warmUpThread_;
   PaceKeeper pace_;
   ScaleKeeper scale_;
+  HearingTally tally_;
+  HeldShow heldShow_{[this](int milliseconds) { rest(milliseconds); }};
+  // The frame being presented: what the callback draws, made once so that a frame allocates nothing.
+  vulkan::DrawFrame drawFrame_;
+  bool frameAdvances_ = false;
+  bool frameShowsHeld_ = false;
+  std::string frameWhy_;
+  PixelSize repeatSize_;  // the largest repeat tile; 0 by 0 when the picture is not repeated
+  PixelSize lastDrawnSize_;
+  std::uint64_t frameNumber_ = 0;
+  float loudestSincePicture_ = 0;
   double lastSettingsSave_ = 0;
   double outsideDrawing_ = 0;  // pump and waits for input since the last drawing pass
   int exitCode_ = 0;

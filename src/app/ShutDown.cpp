@@ -8,13 +8,12 @@ namespace lum::win {
 void Shell::shutDown() {
   // Nothing was made when the computer was refused.
   if (!settings_) return;
-  // Leaving the live wallpaper and stopping the warm-up thread come first here once they are in the program.
+  // Leaving the live wallpaper comes first here once it is in the program.
+  stopWarmUp();
   queuePipelineJobs();
   keepSettingsNow();
   stopHearing();
-  // A running opening is joined here.
-  if (presenter_) presenter_->finishFrames();
-  // The open place and the held picture are released here.
+  closePlaces();
   rays_.reset();
   presenter_.reset();
   device_.reset();
@@ -48,6 +47,21 @@ void Shell::queuePipelineJobs() {
   writer_->put("pipelines asked", [&device, keep, path = pipelinesListPath(dataBase_)] {
     keepPipelinesAsked(device, path, keep);
   });
+}
+
+void Shell::stopWarmUp() {
+  warmUp_.stop.exchange(true);
+  if (warmUpThread_.joinable()) warmUpThread_.join();
+}
+
+void Shell::closePlaces() {
+  // A running opening ends first (the main thread waits for it), then the frames in flight, then the place and
+  // the held picture.
+  if (places_) places_->endOpeningNow();
+  if (presenter_) presenter_->finishFrames();
+  if (choice_) choice_->dropPending();
+  places_.reset();
+  choice_.reset();
 }
 
 void Shell::stopHearing() {

@@ -7,10 +7,15 @@
 #include "app/Folders.h"
 #include "app/MessageBox.h"
 #include "app/Shell.h"
+#include "app/StartCard.h"
+#include "effect/EffectRegistry.h"
 #include "os/Files.h"
 #include "os/LaunchNumber.h"
 #include "os/PangoText.h"
 #include "os/Log.h"
+#include "os/ThreadPriority.h"
+#include "os/Tunables.h"
+#include "places/vol1/Volume1Makers.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
 
@@ -30,6 +35,8 @@ bool Shell::startUp() {
     exitCode_ = 1;
     return false;
   }
+  // The places' code lives above the registry; it is handed over before anything reads the table.
+  providePlaceMakers(volume1Makers());
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();
@@ -53,7 +60,8 @@ bool Shell::startUp() {
   startHearing();
   makeCachesFolder();
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
-  // The first place asked for by the settings starts opening here; then the menus.
+  startPlaces();
+  // The menus are built here.
   startPace();
   followRepeatTiles();
   // The live wallpaper is switched on again here when the settings say it was on.
@@ -103,6 +111,7 @@ void Shell::findVolumeFilms() {
     if (os::exists(film)) volumeFilms_.push_back(film);
   }
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+  setLobbyCardSource(startCard, nullptr);
 }
 
 bool Shell::makeWindow() {
@@ -221,13 +230,69 @@ void Shell::choosePace() {
   logOut("%s\n", pace_.choose(window_->refreshRate(), presenter_->screenFacts().waitsForDisplay).c_str());
 }
 
-void Shell::followRepeatTiles() {
+void Shell::startPlaces() {
+  const PlaceRows rows = placeRows();
+  logOut("place: %zu of the %zu places are in this program; choice and cycling pass over the others\n",
+         openableRows(rows).rows.size(), rows.rows.size());
+  OpeningSupplies supplies;
+  supplies.device = device_.get();
+  supplies.presenter = presenter_.get();
+  supplies.window = window_.get();
+  supplies.services.text = words_.get();
+  supplies.services.beatNetPath = beatWeightsPath_;
+  supplies.beatWeightsPath = beatWeightsPath_;
+  supplies.pipelinesPerPlace = &pipelinesPerPlace_;
+  supplies.settings = settings_.get();
+  supplies.startWarmUp = [this](const EffectEntry* first) { startWarmUp(first); };
+  supplies.pictureArea = [this] { return pictureArea(); };
+  places_ = std::make_unique<ShellPlaces>(std::move(supplies));
+  // Cycling's order differs from run to run, unless every random choice is asked to repeat.
+  const auto shuffleSeed = fixedSeeds() ? 1u : static_cast<std::uint64_t>(secondsNow() * 1000.0);
+  choice_ = std::make_unique<PlaceChoice>(*places_, shuffleSeed, secondsNow());
+  drawFrame_ = [this](vulkan::Frame& frame, PixelSize screen) { return fillFrame(frame, screen); };
+  choice_->chooseStart(settings_->settings().place);
+}
+
+void Shell::startWarmUp(const EffectEntry* first) {
+  WarmUpJob job;
+  job.device = device_.get();
+  job.state = &warmUp_;
+  job.kept = &keptCache_;
+  job.queue = [this](std::string key, std::function<void()> work) { writer_->put(key, std::move(work)); };
+  job.keep = [](const std::string& path, std::string_view bytes, const char* label) {
+    return keepFile(path, bytes, label);
+  };
+  for (const PlaceRow& row : openableRows(placeRows()).rows) job.places.push_back(row.slug);
+  job.firstPlace = effectSlug(first);
+  job.userList = pipelinesListPath(dataBase_);
+  job.shippedList = resourcesFolderPath(packageFolder()) + "/pipelines.txt";
+  job.shaderFolder = shaderFolder_;
+  job.cachePath = pipelineCachePath(dataBase_);
+  warmUp_.running.store(true);
+  warmUpThread_ = std::thread([job = std::move(job)]() mutable {
+    // Pipelines made ahead are for later: they must never slow the picture.
+    os::lowestPriorityForThisThread();
+    warmUpPipelines(std::move(job));
+  });
+}
+
+std::vector<PixelRect> Shell::repeatRects() const {
   std::vector<PixelRect> tiles;
   for (const Rect& tile : window_->repeatTiles()) {
     tiles.push_back({static_cast<std::uint32_t>(tile.left), static_cast<std::uint32_t>(tile.top),
                      static_cast<std::uint32_t>(tile.right - tile.left),
                      static_cast<std::uint32_t>(tile.bottom - tile.top)});
   }
+  return tiles;
+}
+
+PixelSize Shell::pictureArea() const {
+  return repeatSize_.width != 0 && repeatSize_.height != 0 ? repeatSize_ : window_->pixelSize();
+}
+
+void Shell::followRepeatTiles() {
+  std::vector<PixelRect> tiles = repeatRects();
+  repeatSize_ = vulkan::detail::largestChunk(tiles);
   presenter_->setRepeatTiles(std::move(tiles));
 }
 

@@ -108,7 +108,10 @@ class FakeWorld final : public PlaceWorld {
   }
   void setCaption(const CaptionLines& lines) override { captions.push_back(lines.first); }
   void setTitle(const std::string& title) override { titles.push_back(title); }
-  void startWarmUp() override { ++warmUps; }
+  void startWarmUp(const EffectEntry* first) override {
+    ++warmUps;
+    warmUpFirst = first;
+  }
   void rememberPlace(std::string_view slug) override { remembered = slug; }
 
   // Lets the running opening finish (with the next scripted end, or success).
@@ -130,6 +133,7 @@ class FakeWorld final : public PlaceWorld {
   int kept = 0;
   int dropped = 0;
   int warmUps = 0;
+  const EffectEntry* warmUpFirst = nullptr;
 
  private:
   const FakeRegistry& registry_;
@@ -232,6 +236,7 @@ TEST_F(PlaceChoiceTest, TheFirstOpeningStartsTheWarmUpEvenWhenItFails) {
   world.finish();
   choice.followOpening(1);
   EXPECT_EQ(world.warmUps, 1);
+  EXPECT_EQ(world.warmUpFirst, registry.at(3));
 }
 
 TEST_F(PlaceChoiceTest, ARequestDuringAnOpeningWaitsAndTheNewestWins) {

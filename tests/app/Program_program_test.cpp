@@ -1,10 +1,11 @@
-// The whole program, started as a user would start it: the refusal on a computer that falls short, and a run
-// with the override that starts, keeps its loop, and shuts down in order on SIGTERM.
+// The whole program, started as a user would start it: the refusal on a computer that falls short, a run with
+// the override that starts, keeps its loop, and shuts down in order on SIGTERM, and the place it opens.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
@@ -141,6 +142,59 @@ TEST(Program, SetsADamagedPipelineCacheAsideAndKeepsANewOne) {
   const std::string kept = readFile(cache);
   EXPECT_GE(kept.size(), 64u) << "a whole cache file is kept again at the end";
   EXPECT_EQ(kept.substr(0, 8), "SNRPCACH");
+}
+
+// Starts the program with a settings file that remembers `place` (none: no settings file), waits for the first
+// place to be ready and for `alsoWaitFor` in the log, ends it, and answers the log.
+std::string runUntilAPlaceIsReady(const TempFolder& home, const std::optional<std::string>& place,
+                                  const std::string& alsoWaitFor = "place: ") {
+  auto environment = windowedEnvironment(home);
+  const std::string folder = home.file(".local/share/Sonorelume");
+  std::filesystem::create_directories(folder);
+  if (place) testing::writeFile(folder + "/settings.txt", std::string(settingsHeader) + "place=" + *place + "\n");
+  ChildProcess run(program(), {}, environment);
+  EXPECT_TRUE(run.started());
+  waitForText(home.file("log.txt"), " ready in ", 120);
+  const std::string log = waitForText(home.file("log.txt"), alsoWaitFor, 60);
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(60), 0);
+  return readFile(home.file("log.txt"));
+}
+
+std::string rememberedPlace(const TempFolder& home) {
+  const std::string settings = readFile(home.file(".local/share/Sonorelume/settings.txt"));
+  std::smatch found;
+  return std::regex_search(settings, found, std::regex("\nplace=([a-z0-9]*)\n")) ? found[1].str() : "";
+}
+
+TEST(Program, OpensTheRememberedPlaceOnItsOpeningThreadAndDrawsIt) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  const std::string log = runUntilAPlaceIsReady(home, "threadwell", "pipelines: ");
+  EXPECT_TRUE(std::regex_search(log, std::regex("place: threadwell ready in [0-9]+\\.[0-9] seconds\n"))) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("place: [0-9]+ of the [0-9]+ places are in this program; choice "
+                                                "and cycling pass over the others\n")))
+      << log;
+  EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
+  EXPECT_EQ(log.find("frame: "), std::string::npos) << "every frame was made:\n" << log;
+  EXPECT_NE(log.find("pipelines: "), log.rfind("pipelines: ")) << "the warm-up ran after the first opening:\n" << log;
+  EXPECT_EQ(rememberedPlace(home), "threadwell");
+}
+
+TEST(Program, AnUnknownRememberedPlaceFallsToTheFirstRowThatCanOpen) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  const std::string log = runUntilAPlaceIsReady(home, "nosuchplace");
+  EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
+  EXPECT_EQ(rememberedPlace(home), "threadwell");
+}
+
+TEST(Program, WithNoRememberedPlaceTheFirstRowThatCanOpenOpens) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  const std::string log = runUntilAPlaceIsReady(home, std::nullopt);
+  EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
+  EXPECT_EQ(log.find("place: lobby ready"), std::string::npos) << log;
 }
 
 }  // namespace

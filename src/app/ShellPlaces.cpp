@@ -1,0 +1,181 @@
+#include "app/ShellPlaces.h"
+
+#include <algorithm>
+
+#include "app/Clock.h"
+#include "app/Settings.h"
+#include "effect/EffectRegistry.h"
+#include "os/Log.h"
+#include "os/ThreadName.h"
+#include "render/RenderDevice.h"
+#include "render/vulkan/Presenter.h"
+#include "render/vulkan/VulkanDevice.h"
+#include "win/Win32Window.h"
+
+namespace lum::win {
+namespace {
+
+const EffectEntry* findLobby() {
+  const EffectEntry* entries = effectsBegin();
+  for (std::size_t i = 0; i < effectCount(); ++i) {
+    if (entries[i].descriptor != nullptr && entries[i].descriptor->usesOwnVideo != 0) return &entries[i];
+  }
+  return nullptr;
+}
+
+// What the opening thread owns: its job (kept by the main thread too), and copies of everything it opens with.
+struct OpeningStart {
+  OpeningJob* job = nullptr;
+  vulkan::VulkanDevice* device = nullptr;
+  AppBundle* bundle = nullptr;
+  LivePlace::Services services;
+  std::function<bool(const EffectEntry&)> mayShowInside;
+  std::string beatWeightsPath;
+  std::uint32_t launch = 0;
+  PixelSize size;
+};
+
+void openingThread(OpeningStart start) {
+  os::nameThisThread("Sonorelume: opening a place");
+  render::ShaderMaking::install(start.job->making.get());
+  render::ShaderMaking::mark() = render::steadyNanoseconds();
+  start.services.mayProject = &start.mayShowInside;
+  OpeningJob& job = *start.job;
+  std::unique_ptr<LivePlace> place = LivePlace::open(*job.entry, *start.device, start.bundle, start.services,
+                                                     start.beatWeightsPath, start.launch, start.size, job.why,
+                                                     &job.step);
+  job.result = std::move(place);
+  job.done.store(true, std::memory_order_release);
+  render::ShaderMaking::install(nullptr);
+}
+
+// A place may be drawn inside another only when it may run here and a person could choose it.
+std::function<bool(const EffectEntry&)> mayShowInside(PlaceRows rows) {
+  return [rows = std::move(rows)](const EffectEntry& entry) {
+    return mayRunHere(&entry) &&
+           std::find(rows.entries.begin(), rows.entries.end(), &entry) != rows.entries.end();
+  };
+}
+
+}  // namespace
+
+OpeningJob::~OpeningJob() {
+  if (thread.joinable()) thread.join();
+}
+
+PlaceRows openableRows(const PlaceRows& rows) {
+  PlaceRows openable;
+  std::size_t run = 0;
+  std::size_t lastRun = rows.volumes.size();  // the source run of the last kept row
+  for (std::size_t i = 0; i < rows.entries.size(); ++i) {
+    while (run < rows.volumes.size() && i >= rows.volumes[run].first + rows.volumes[run].count) ++run;
+    if (!placeIsBuilt(rows.entries[i])) continue;
+    if (run < rows.volumes.size()) {
+      if (run != lastRun) openable.volumes.push_back(VolumeRun{rows.volumes[run].name, openable.rows.size(), 0});
+      ++openable.volumes.back().count;
+      lastRun = run;
+    }
+    openable.rows.push_back(rows.rows[i]);
+    openable.entries.push_back(rows.entries[i]);
+  }
+  return openable;
+}
+
+ShellPlaces::ShellPlaces(OpeningSupplies supplies) : supplies_(std::move(supplies)) {}
+
+ShellPlaces::~ShellPlaces() {
+  endOpeningNow();
+  if (supplies_.presenter != nullptr) supplies_.presenter->finishFrames();
+  live_.reset();
+}
+
+void ShellPlaces::endOpeningNow() {
+  job_.reset();
+  opened_.reset();
+}
+
+PlaceRows ShellPlaces::rows() { return openableRows(placeRows()); }
+
+const EffectEntry* ShellPlaces::lobby() { return findLobby(); }
+
+bool ShellPlaces::liveWallpaper() { return supplies_.window->liveWallpaper; }
+
+std::shared_ptr<RenderTarget> ShellPlaces::livePicture() { return live_ ? live_->picture() : nullptr; }
+
+void ShellPlaces::closeLive() {
+  // The frames in flight may still read the closed place's pictures.
+  supplies_.presenter->finishFrames();
+  live_.reset();
+}
+
+void ShellPlaces::startOpening(const OpeningOrder& order) {
+  RenderDevice& device = *supplies_.device;
+  const char* slug = effectSlug(order.entry);
+  device.setAskingPlace(slug);
+  job_.reset();
+  job_ = std::make_unique<OpeningJob>();
+  OpeningJob& job = *job_;
+  job.entry = order.entry;
+  job.memoryFailuresAtStart = device.memoryFailures();
+  job.driverFailuresAtStart = device.driverFailures();
+  job.startSeconds = secondsNow();
+  job.making = std::make_unique<render::ShaderMaking>(render::steadyNanoseconds());
+  const auto counted = supplies_.pipelinesPerPlace->find(slug);
+  job.expected = counted != supplies_.pipelinesPerPlace->end() ? counted->second : 0;
+  OpeningStart start;
+  start.job = &job;
+  // Every device this program makes is a Vulkan one.
+  start.device = &static_cast<vulkan::VulkanDevice&>(device);
+  start.bundle = supplies_.bundle;
+  start.services = supplies_.services;
+  start.mayShowInside = mayShowInside(rows());
+  start.beatWeightsPath = supplies_.beatWeightsPath;
+  start.launch = ++launchCounter_;
+  start.size = supplies_.pictureArea();
+  job.thread = std::thread(openingThread, std::move(start));
+}
+
+bool ShellPlaces::openingDone() { return job_ && job_->done.load(std::memory_order_acquire); }
+
+std::int32_t ShellPlaces::openingPercent() {
+  if (!job_) return -1;
+  return win::openingPercent(job_->expected, job_->making->makes());
+}
+
+OpeningEnd ShellPlaces::endOpening() {
+  OpeningEnd end;
+  if (!job_) return end;
+  job_->thread.join();
+  const RenderDevice& device = *supplies_.device;
+  end.opened = job_->result != nullptr;
+  end.why = std::move(job_->why);
+  end.step = job_->step;
+  end.memoryRanOut = device.memoryFailures() > job_->memoryFailuresAtStart;
+  end.driverRefused = device.driverFailures() > job_->driverFailuresAtStart;
+  end.deviceLost = device.isLost();
+  end.seconds = secondsNow() - job_->startSeconds;
+  opened_ = std::move(job_->result);
+  job_.reset();
+  return end;
+}
+
+void ShellPlaces::keepOpened() { live_ = std::move(opened_); }
+
+void ShellPlaces::dropOpened() { opened_.reset(); }
+
+void ShellPlaces::setCaption(const CaptionLines& lines) {
+  if (lines.first == caption_.first && lines.second == caption_.second) return;
+  caption_ = lines;
+  // The window shows the caption once it has a caption strip; until then the log keeps it for whoever looks.
+  if (verbose()) logOut("caption: %s | %s\n", caption_.first.c_str(), caption_.second.c_str());
+}
+
+void ShellPlaces::setTitle(const std::string& title) { supplies_.window->setTitle(title); }
+
+void ShellPlaces::startWarmUp(const EffectEntry* first) {
+  if (supplies_.startWarmUp) supplies_.startWarmUp(first);
+}
+
+void ShellPlaces::rememberPlace(std::string_view slug) { supplies_.settings->settings().place = slug; }
+
+}  // namespace lum::win
