@@ -55,9 +55,9 @@ class GtkPopups : public ::testing::Test {
                                std::string(program_invocation_short_name) +
                                "$' windowfocus %1 getwindowgeometry --shell %1");
       std::string command = then;
-      const std::size_t at = command.find("{centre}");
-      if (at != std::string::npos) {
-        command.replace(at, 8, std::to_string(shown("X") + shown("WIDTH") / 2) + " " +
+      const std::size_t marker = command.find("{centre}");
+      if (marker != std::string::npos) {
+        command.replace(marker, 8, std::to_string(shown("X") + shown("WIDTH") / 2) + " " +
                                    std::to_string(shown("Y") + shown("HEIGHT") / 2));
       }
       std::system(("sleep 0.3; timeout 10 xdotool " + command + " >/dev/null 2>&1").c_str());
