@@ -33,4 +33,12 @@ TEST(ScreenGrab, AnUnknownWindowGivesNothing) {
   EXPECT_FALSE(why.empty());
 }
 
+TEST(ScreenGrab, ARectangleOffTheScreenGivesNothing) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display to grab";
+  EXPECT_TRUE(lum::os::grabScreen(lum::os::ScreenRect{-1, 0, 10, 10}).empty());
+  EXPECT_TRUE(lum::os::grabScreen(lum::os::ScreenRect{0, 0, 100000, 10}).empty());
+  EXPECT_TRUE(lum::os::grabScreen(lum::os::ScreenRect{5, 5, 5, 9}).empty());
+  EXPECT_EQ(lum::os::grabScreen(lum::os::ScreenRect{0, 0, 4, 3}).size(), 12u);
+}
+
 }  // namespace
