@@ -41,8 +41,8 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
     return nullptr;
   }
   std::unique_ptr<LivePlace> place(new LivePlace(device, entry));
-  place->hearing_ =
-      std::make_unique<PlaceHearing>(PlaceHearing::Settings{beatNetPath, descriptor->wantsMelody != 0, false});
+  place->hearing_ = std::make_unique<PlaceHearing>(
+      PlaceHearing::Settings{beatNetPath, descriptor->wantsMelody != 0, services.waitForMelody});
   place->effect_ = entry.factory();
   if (!place->effect_) {
     why = std::string("the table made nothing for ") + effectSlug(&entry);

@@ -64,6 +64,9 @@ class LivePlace {
     VideoOpener videoReader = nullptr;
     std::shared_ptr<PictureChoice> ownVideos;  // the program's own films
     std::string beatNetPath;  // the beat tracker's weights; the shell passes it as `open`'s path as well
+    // Each melody analysis is waited for, so that a run driven in sound time rather than against the clock
+    // repeats itself; the shell leaves it off.
+    bool waitForMelody = false;
   };
 
   // Opens the row's place at `size` (0 by 0 opens it without a picture until a frame asks for a real size).

@@ -69,6 +69,7 @@ bool PlaceRun::openPlace() {
   win::LivePlace::Services services;
   services.text = text_.get();
   services.beatNetPath = programFolder() + "beatnet_ballroom.bin";
+  services.waitForMelody = true;  // the run goes in sound time, so it waits for the analyses the clock would not
   std::string why;
   win::OpenStep step = win::OpenStep::row;
   place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), nullptr, services,
