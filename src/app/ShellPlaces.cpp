@@ -5,7 +5,6 @@
 #include "app/Clock.h"
 #include "app/Settings.h"
 #include "effect/EffectRegistry.h"
-#include "os/Log.h"
 #include "os/ThreadName.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
@@ -164,10 +163,8 @@ void ShellPlaces::keepOpened() { live_ = std::move(opened_); }
 void ShellPlaces::dropOpened() { opened_.reset(); }
 
 void ShellPlaces::setCaption(const CaptionLines& lines) {
-  if (lines.first == caption_.first && lines.second == caption_.second) return;
   caption_ = lines;
-  // The window shows the caption once it has a caption strip; until then the log keeps it for whoever looks.
-  if (verbose()) logOut("caption: %s | %s\n", caption_.first.c_str(), caption_.second.c_str());
+  supplies_.window->setCaption(lines.first, lines.second);
 }
 
 void ShellPlaces::setTitle(const std::string& title) { supplies_.window->setTitle(title); }

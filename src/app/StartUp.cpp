@@ -58,6 +58,7 @@ bool Shell::startUp() {
   noteKeptPipelineCache();
   readPipelinesLists();
   startHearing();
+  window_->setLogo(resourcesFolderPath(packageFolder()) + "/sonorelume-logo.png");
   makeCachesFolder();
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   startPlaces();

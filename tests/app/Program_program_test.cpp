@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
@@ -144,18 +146,31 @@ TEST(Program, SetsADamagedPipelineCacheAsideAndKeepsANewOne) {
   EXPECT_EQ(kept.substr(0, 8), "SNRPCACH");
 }
 
-// Starts the program with a settings file that remembers `place` (none: no settings file), waits for the first
-// place to be ready and for `alsoWaitFor` in the log, ends it, and answers the log.
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Starts the program with a settings file that remembers `place` and holds `moreSettings` (no place: no
+// settings file), waits until a place has been ready `readyTimes` times and `alsoWaitFor` is in the log, ends
+// it, and answers the log.
 std::string runUntilAPlaceIsReady(const TempFolder& home, const std::optional<std::string>& place,
-                                  const std::string& alsoWaitFor = "place: ") {
+                                  const std::string& alsoWaitFor = "place: ", const std::string& moreSettings = "",
+                                  std::size_t readyTimes = 1, double seconds = 120) {
   auto environment = windowedEnvironment(home);
   const std::string folder = home.file(".local/share/Sonorelume");
   std::filesystem::create_directories(folder);
-  if (place) testing::writeFile(folder + "/settings.txt", std::string(settingsHeader) + "place=" + *place + "\n");
+  if (place) {
+    testing::writeFile(folder + "/settings.txt", std::string(settingsHeader) + "place=" + *place + "\n" + moreSettings);
+  }
   ChildProcess run(program(), {}, environment);
   EXPECT_TRUE(run.started());
-  waitForText(home.file("log.txt"), " ready in ", 120);
-  const std::string log = waitForText(home.file("log.txt"), alsoWaitFor, 60);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (countOf(readFile(home.file("log.txt")), " ready in ") < readyTimes && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  waitForText(home.file("log.txt"), alsoWaitFor, 60);
   run.signal(SIGTERM);
   EXPECT_EQ(run.waitForExit(60), 0);
   return readFile(home.file("log.txt"));
@@ -179,6 +194,16 @@ TEST(Program, OpensTheRememberedPlaceOnItsOpeningThreadAndDrawsIt) {
   EXPECT_EQ(log.find("frame: "), std::string::npos) << "every frame was made:\n" << log;
   EXPECT_NE(log.find("pipelines: "), log.rfind("pipelines: ")) << "the warm-up ran after the first opening:\n" << log;
   EXPECT_EQ(rememberedPlace(home), "threadwell");
+}
+
+// Cycling after its period: the only place that can open is the only candidate, so it is opened again, its
+// last picture held meanwhile.
+TEST(Program, CyclingOpensAPlaceAgainAfterItsMinutes) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  const std::string log = runUntilAPlaceIsReady(home, "threadwell", "place: ", "cycle=1\nwithin=all\nminutes=1\n", 2, 150);
+  EXPECT_EQ(countOf(log, "place: threadwell ready in "), 2u) << log;
+  EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
 }
 
 TEST(Program, AnUnknownRememberedPlaceFallsToTheFirstRowThatCanOpen) {
