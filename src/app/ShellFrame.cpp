@@ -1,6 +1,7 @@
 // One frame of the live place: the same-place-again check, the pace's waits and the new picture's step, the
 // picture scale, the place's advance with the hearing tally, the hold rule, the present, and what follows it.
-#include "app/Clock.h"
+#include <algorithm>
+
 #include "app/MessageBox.h"
 #include "app/Shell.h"
 #include "effect/EffectRegistry.h"
@@ -8,8 +9,6 @@
 
 namespace lum::win {
 namespace {
-
-constexpr std::uint8_t bakingWithNothingToShow = 1;
 
 void logLine(const std::optional<std::string>& line) {
   if (!line) return;
