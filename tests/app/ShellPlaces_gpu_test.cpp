@@ -1,0 +1,104 @@
+// The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
+// pipelines counted toward the caption's percentage, and an opening that fails telling how far it got.
+#include "app/ShellPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "effect/EffectRegistry.h"
+#include "places/vol1/Volume1Makers.h"
+#include "render/vulkan/DeviceOptions.h"
+#include "render/vulkan/VulkanDevice.h"
+#include "testing/TempFolder.h"
+
+namespace lum::win {
+namespace {
+
+class ShellPlacesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { providePlaceMakers(volume1Makers()); }
+
+  void SetUp() override {
+    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
+    vulkan::DeviceOptions options;
+    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
+    options.allowCpuGraphics = true;
+    std::string whyNot;
+    device_ = vulkan::makeVulkanDevice(options, whyNot);
+    ASSERT_TRUE(device_) << whyNot;
+    OpeningSupplies supplies;
+    supplies.device = device_.get();
+    supplies.pipelinesPerPlace = &pipelinesPerPlace_;
+    supplies.pictureArea = [] { return PixelSize{64, 48}; };
+    places_ = std::make_unique<ShellPlaces>(std::move(supplies));
+  }
+
+  void TearDown() override {
+    places_.reset();
+    device_.reset();
+  }
+
+  const EffectEntry* row(const char* slug) {
+    const EffectEntry* entry = nullptr;
+    EXPECT_TRUE(findEffect(slug, entry)) << slug;
+    return entry;
+  }
+
+  // Waits for the running opening to say it is done.
+  bool waitUntilDone() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!places_->openingDone()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
+  std::unique_ptr<RenderDevice> device_;
+  std::unique_ptr<ShellPlaces> places_;
+};
+
+TEST_F(ShellPlacesTest, APlaceOpensOnTheOpeningThreadAndIsHandedOverAtThePictureSize) {
+  places_->startOpening(OpeningOrder{row("threadwell")});
+  EXPECT_GE(places_->openingPercent(), 0) << "the pipelines list knows the place";
+  ASSERT_TRUE(waitUntilDone());
+  EXPECT_EQ(places_->openingPercent(), 99) << "its pipelines were counted in the opening's own account";
+  const OpeningEnd end = places_->endOpening();
+  ASSERT_TRUE(end.opened) << end.why;
+  EXPECT_GT(end.seconds, 0);
+  EXPECT_FALSE(end.memoryRanOut);
+  EXPECT_FALSE(end.deviceLost);
+  EXPECT_EQ(places_->live(), nullptr) << "an opened place waits until it is kept";
+  places_->keepOpened();
+  ASSERT_NE(places_->live(), nullptr);
+  EXPECT_STREQ(effectSlug(&places_->live()->entry()), "threadwell");
+  EXPECT_EQ(places_->live()->size(), (PixelSize{64, 48}));
+  EXPECT_NE(places_->livePicture(), nullptr);
+}
+
+TEST_F(ShellPlacesTest, AnOpeningForAPlaceWithoutCodeFailsAtTheRow) {
+  places_->startOpening(OpeningOrder{row("batcat")});
+  EXPECT_EQ(places_->openingPercent(), -1) << "the pipelines list does not know the place";
+  ASSERT_TRUE(waitUntilDone());
+  const OpeningEnd end = places_->endOpening();
+  EXPECT_FALSE(end.opened);
+  EXPECT_EQ(end.step, OpenStep::row);
+  EXPECT_EQ(end.why, "the table's row has no effect");
+  places_->keepOpened();
+  EXPECT_EQ(places_->live(), nullptr);
+}
+
+TEST_F(ShellPlacesTest, AnOpeningStillRunningAtTheEndIsWaitedFor) {
+  places_->startOpening(OpeningOrder{row("threadwell")});
+  places_->endOpeningNow();
+  EXPECT_FALSE(places_->openingDone());
+  EXPECT_EQ(places_->live(), nullptr);
+}
+
+}  // namespace
+}  // namespace lum::win
