@@ -96,6 +96,14 @@ int makeFolder(const std::string& path) {
   return errno;
 }
 
+int makeFolders(const std::string& path) {
+  if (path.empty() || path.front() != '/') return EINVAL;
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    if (const int error = makeFolder(path.substr(0, slash)); error != 0) return error;
+  }
+  return path.back() == '/' ? 0 : makeFolder(path);
+}
+
 bool exists(const std::string& path) {
   struct stat facts {};
   return !path.empty() && ::stat(path.c_str(), &facts) == 0;

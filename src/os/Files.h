@@ -25,6 +25,8 @@ ReplaceResult replaceWhole(const std::string& path, std::string_view bytes);
 
 // Makes one folder level; answers 0, or the error (an existing folder answers 0 too).
 int makeFolder(const std::string& path);
+// Makes an absolute folder and every missing folder above it; answers 0, or the first error.
+int makeFolders(const std::string& path);
 
 bool exists(const std::string& path);
 

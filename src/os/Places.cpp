@@ -9,16 +9,20 @@
 
 namespace lum::os {
 
+// The data folder is made when it is missing, as a fresh account or a new XDG_DATA_HOME has none yet.
 std::string localDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return data;
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
-  const std::string local = std::string(home) + "/.local";
-  makeFolder(local);
-  const std::string share = local + "/share";
-  makeFolder(share);
-  return share;
+  std::string folder;
+  if (data != nullptr && data[0] == '/') {
+    folder = data;
+  } else if (home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.local/share";
+  } else {
+    return {};
+  }
+  makeFolders(folder);
+  return folder;
 }
 
 std::string executablePath() {
