@@ -273,6 +273,10 @@ void GtkNativeWindow::postKey(const GdkEventKey& key) {
   event.system = (key.state & GDK_MOD1_MASK) != 0 || code == vk::f10 || code == vk::alt;
   event.control = (key.state & GDK_CONTROL_MASK) != 0 || code == vk::control;
   post(event);
+  const bool shift = (key.state & GDK_SHIFT_MASK) != 0;
+  if (!repeat && (code == vk::apps || (code == vk::f10 && shift))) {
+    post({.kind = NativeEvent::Kind::menuRequested, .keyboard = true});
+  }
 }
 
 gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -359,10 +363,13 @@ gboolean GtkNativeWindow::onButtonPress(GtkWidget*, GdkEventButton* event, gpoin
   return TRUE;
 }
 
+// The right button's release asks for the menu, as on the desktops where the menu opens when the button comes
+// up: a menu opened on the press would take the release as a choice.
 gboolean GtkNativeWindow::onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  if (event->button != GDK_BUTTON_PRIMARY && event->button != GDK_BUTTON_SECONDARY) return FALSE;
   GtkNativeWindow& window = self(data);
-  NativeEvent posted{.kind = NativeEvent::Kind::buttonUp};
+  NativeEvent posted{.kind = event->button == GDK_BUTTON_PRIMARY ? NativeEvent::Kind::buttonUp
+                                                                  : NativeEvent::Kind::menuRequested};
   posted.x = event->x * window.scale();
   posted.y = event->y * window.scale();
   window.post(posted);

@@ -41,6 +41,7 @@ struct NativeEvent {
     scaleChanged,     // the window's scale (its DPI) changed
     suspending,       // the computer is about to sleep (told to the window system, not to a window)
     resumed,          // the computer woke (likewise)
+    menuRequested,    // a right click over the picture at x, y; with `keyboard`, the menu key or Shift+F10
   };
   Kind kind = Kind::closeRequested;
   int key = 0;
@@ -48,6 +49,7 @@ struct NativeEvent {
   bool system = false;   // Alt was down, or the key is F10
   bool control = false;  // Ctrl was down
   bool minimised = false;
+  bool keyboard = false;   // asked for from the keyboard, not at a point
   std::int32_t width = 0;  // picture area, device pixels
   std::int32_t height = 0;
   double x = 0;            // pointer in the picture area, device pixels

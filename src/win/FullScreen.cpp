@@ -61,10 +61,7 @@ void Win32Window::leaveFullscreen() {
                           ? centredOnMonitor(monitors[static_cast<std::size_t>(index)], insets, 1280, 720)
                           : fitToMonitors(remembered, restoredDpi, insets, monitors);
   placeWindow(target);
-  if (cursorHidden) {
-    cursorHidden = false;
-    window->setPointerHidden(false);
-  }
+  showPointer();
   events.resized = true;
   events.monitorChanged = true;
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "os/GtkControlsDesk.h"
+#include "os/GtkPopupMenus.h"
 #include "os/GtkWindowSystem.h"
+#include "os/Log.h"
 
 namespace lum::win {
 namespace {
@@ -15,7 +18,16 @@ constexpr std::int64_t largestSide = 16384;
 std::unique_ptr<Win32Window> Win32Window::create(const WindowStart& start, std::string& why) {
   std::unique_ptr<os::WindowSystem> system = os::makeGtkWindowSystem(why);
   if (system == nullptr) return nullptr;
-  return create(std::move(system), start, why);
+  std::unique_ptr<Win32Window> made = create(std::move(system), start, why);
+  if (made == nullptr) return nullptr;
+  made->popupMenus = os::makeGtkPopupMenus();
+  made->makeControlsDesk = [] {
+    std::string refusal;
+    std::unique_ptr<os::ControlsDesk> desk = os::makeGtkControlsDesk(refusal);
+    if (desk == nullptr) logErr("backdrop: the Live Wallpaper controls cannot be shown: %s\n", refusal.c_str());
+    return desk;
+  };
+  return made;
 }
 
 std::unique_ptr<Win32Window> Win32Window::create(std::unique_ptr<os::WindowSystem> system,
@@ -61,6 +73,7 @@ Win32Window::~Win32Window() { destroy(); }
 void Win32Window::destroy() {
   keepAwake(false);
   liveWallpaper = false;
+  controller.reset();
   for (OverlayText* overlay : {&notice, &rateBox, &cornerNote}) overlay->window.reset();
   captionLogoWindow.reset();
   captionNameWindow.reset();
@@ -70,6 +83,7 @@ void Win32Window::destroy() {
     window.reset();
   }
   endingCallback = nullptr;
+  menuModel = nullptr;
   for (OverlayText* overlay : {&notice, &rateBox, &cornerNote}) *overlay = {};
   for (std::string* text : {&curtainTitle, &curtainText, &captionName, &logoDrawnKey, &nameDrawnKey}) text->clear();
   logoPixels.clear();

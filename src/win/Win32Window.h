@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "os/ControlsDesk.h"
 #include "os/NativeWindow.h"
+#include "os/PopupMenus.h"
 #include "render/vulkan/WindowSurface.h"
+#include "win/ControlsWindow.h"
+#include "win/MenuModel.h"
 #include "win/MonitorGeometry.h"
 #include "win/OverlayLayout.h"
 #include "win/WindowEvents.h"
@@ -89,6 +93,18 @@ class Win32Window final : public vulkan::WindowSurface {
   // Called every loop turn with the time in seconds: hides a pointer resting over the full-screen picture.
   void hideIdleCursor(double now);
 
+  // Menus. None of them runs a command: a choice joins `events.commands` for the shell's next turn.
+  // Keeps `source` as the model of every menu (it may be empty) and shows the menu bar over the normal window.
+  void setMenuBar(MenuModelSource source);
+  // The whole model as a popup with its corner at a screen point; waits until it closes.
+  void contextMenu(os::ScreenPoint at);
+  // Top-level menu number `index` (0 File, 1 Places, 2 View, 3 Help) alone at the picture's top-left corner.
+  void popUpMenu(std::size_t index);
+  // Makes the Live Wallpaper controls window the first time, then shows it and brings it forward.
+  void showController();
+  // Destroys the controls window (leaving live wallpaper); it is made again where it stood by the next show.
+  void closeController();
+
   // The window's fields. The shell reads the display mode and the live-wallpaper state directly.
   std::unique_ptr<os::WindowSystem> system;
   std::unique_ptr<os::NativeWindow> window;  // null after the display server destroyed it
@@ -143,6 +159,14 @@ class Win32Window final : public vulkan::WindowSurface {
   std::int32_t nameBitmapHeight = 0;
   // Called once, inside pump, when the session ends (a quit signal), before the quit is reported.
   std::function<void()> endingCallback;
+  // Where every menu gets its rows, asked afresh each time one opens; set by setMenuBar.
+  MenuModelSource menuModel;
+  // The display's popup menus; null when none can be shown (then no menu pops up).
+  std::unique_ptr<os::PopupMenus> popupMenus;
+  // Makes the controls window's desk when the controls are first shown; null, or a null desk, shows nothing.
+  std::function<std::unique_ptr<os::ControlsDesk>()> makeControlsDesk;
+  // The Live Wallpaper controls window: made on the first showController, kept until destroy.
+  std::unique_ptr<BackdropController> controller;
 
  private:
   Win32Window() = default;
@@ -160,6 +184,9 @@ class Win32Window final : public vulkan::WindowSurface {
   void handleDestroyed();
   void handleMoved();
   void handleResized(const os::NativeEvent& event);
+  void handleKey(const os::NativeEvent& event);
+  void handleMenuRequest(const os::NativeEvent& event);
+  void showPointer();
   PointerClick clickAt(double x, double y) const;
   void noteEndingSession();
   void enterFullscreen();

@@ -1,11 +1,13 @@
 // The window's side of the main loop: the pump, the events it turns into WindowEvents, the window check
 // and the rest between frames.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "os/GtkWindowSystem.h"
 #include "os/InputWait.h"
 #include "os/QuitSignals.h"
+#include "win/PopupMenu.h"
 #include "win/Win32Window.h"
 
 namespace lum::win {
@@ -16,6 +18,7 @@ constexpr double idlePointerSeconds = 3.0;
 }  // namespace
 
 WindowEvents Win32Window::pump() {
+  if (controller) controller->tick();
   system->dispatchPending();
   for (const os::NativeEvent& event : system->takeEvents()) handleEvent(event);
   if (window != nullptr) {
@@ -59,7 +62,7 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
       handleResized(event);
       break;
     case Kind::keyDown:
-      if (!event.repeat) events.keys.push_back({event.key, event.system, event.control});
+      handleKey(event);
       break;
     case Kind::buttonDown:
       swallowButtonUp = false;
@@ -77,10 +80,7 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
       break;
     case Kind::pointerMoved:
       lastPointerMove = nowSeconds;
-      if (cursorHidden) {
-        cursorHidden = false;
-        window->setPointerHidden(false);
-      }
+      showPointer();
       break;
     case Kind::monitorsChanged:
       displaysChanged();
@@ -95,7 +95,38 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
       events.resumed = true;
       events.monitorChanged = true;
       break;
+    case Kind::menuRequested:
+      handleMenuRequest(event);
+      break;
   }
+}
+
+// In full screen the menu bar is hidden, so Alt and a menu's first letter open that menu over the picture;
+// in the normal window the bar answers the letter itself. The key is reported either way.
+void Win32Window::handleKey(const os::NativeEvent& event) {
+  if (event.repeat) return;
+  events.keys.push_back({event.key, event.system, event.control});
+  const bool letter = event.key >= 'A' && event.key <= 'Z';
+  if (!event.system || event.control || !letter || !fullscreen || !menuModel) return;
+  if (const std::optional<std::size_t> index = topMenuForLetter(static_cast<char32_t>(event.key))) {
+    popUpMenu(*index);
+  }
+}
+
+// A menu asked for from the keyboard opens at the middle of the picture.
+void Win32Window::handleMenuRequest(const os::NativeEvent& event) {
+  if (window == nullptr) return;
+  const Rect client = window->clientRect();
+  const double x = event.keyboard ? clientWidth / 2 : event.x;
+  const double y = event.keyboard ? clientHeight / 2 : event.y;
+  contextMenu({static_cast<std::int32_t>(client.left + static_cast<std::int64_t>(x)),
+               static_cast<std::int32_t>(client.top + static_cast<std::int64_t>(y))});
+}
+
+void Win32Window::showPointer() {
+  if (!cursorHidden) return;
+  cursorHidden = false;
+  if (window != nullptr) window->setPointerHidden(false);
 }
 
 // Destroyed while it was the live wallpaper (and not on the way out): the desktop took the window with it,
