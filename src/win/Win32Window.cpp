@@ -4,6 +4,7 @@
 
 #include "os/GtkControlsDesk.h"
 #include "os/GtkPopupMenus.h"
+#include "os/GtkTrayIcon.h"
 #include "os/GtkWindowSystem.h"
 #include "os/Log.h"
 
@@ -27,6 +28,7 @@ std::unique_ptr<Win32Window> Win32Window::create(const WindowStart& start, std::
     if (desk == nullptr) logErr("backdrop: the Live Wallpaper controls cannot be shown: %s\n", refusal.c_str());
     return desk;
   };
+  made->tray = std::make_unique<TrayWindow>([] { return os::makeGtkTrayIcon(trayTip); });
   return made;
 }
 
@@ -74,6 +76,7 @@ void Win32Window::destroy() {
   keepAwake(false);
   liveWallpaper = false;
   controller.reset();
+  if (tray != nullptr) tray->setTrayIcon(false);
   for (OverlayText* overlay : {&notice, &rateBox, &cornerNote}) overlay->window.reset();
   captionLogoWindow.reset();
   captionNameWindow.reset();

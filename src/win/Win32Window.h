@@ -17,6 +17,7 @@
 #include "win/MenuModel.h"
 #include "win/MonitorGeometry.h"
 #include "win/OverlayLayout.h"
+#include "win/TrayWindow.h"
 #include "win/WindowEvents.h"
 #include "win/WindowPlacement.h"
 
@@ -104,6 +105,11 @@ class Win32Window final : public vulkan::WindowSurface {
   void showController();
   // Destroys the controls window (leaving live wallpaper); it is made again where it stood by the next show.
   void closeController();
+  // Adds or removes the tray icon (while the picture is the live wallpaper); nothing without a tray.
+  void setTrayIcon(bool on);
+  // Who should own a dialog, picker or message box now: the main window, or, while the picture is the live
+  // wallpaper, the controls window, which is made if need be and brought forward first.
+  DialogOwner ownerWindow();
 
   // The window's fields. The shell reads the display mode and the live-wallpaper state directly.
   std::unique_ptr<os::WindowSystem> system;
@@ -167,6 +173,8 @@ class Win32Window final : public vulkan::WindowSurface {
   std::function<std::unique_ptr<os::ControlsDesk>()> makeControlsDesk;
   // The Live Wallpaper controls window: made on the first showController, kept until destroy.
   std::unique_ptr<BackdropController> controller;
+  // The tray icon's side, routed by the pump; null where the display offers no tray icon.
+  std::unique_ptr<TrayWindow> tray;
 
  private:
   Win32Window() = default;

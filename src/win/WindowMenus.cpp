@@ -1,6 +1,5 @@
-// The window's menus and the Live Wallpaper controls window: every one is built from the shell's menu model
-// as it opens, and whatever is chosen in them only joins the pump's lists for the shell to carry out.
-#include "os/Log.h"
+// The window's menus, the Live Wallpaper controls window and the tray icon: every menu is built from the
+// shell's menu model as it opens, and whatever is chosen only joins the pump's lists for the shell to carry out.
 #include "win/PopupMenu.h"
 #include "win/Win32Window.h"
 
@@ -25,17 +24,26 @@ void Win32Window::popUpMenu(std::size_t index) {
 // The controls' callbacks run inside the pump and only add to the lists the shell reads from it.
 void Win32Window::showController() {
   if (controller == nullptr) {
-    controller = std::make_unique<BackdropController>(
-        makeControlsDesk ? makeControlsDesk() : nullptr,
-        [this] { return menuModel ? menuModel() : MenuRows{}; },
-        [this](std::uint32_t id) { events.commands.push_back(static_cast<std::int32_t>(id)); },
-        [this](int key, bool system, bool control) { events.keys.push_back({key, system, control}); });
+    ControllerHooks hooks = controllerHooks([this] { return menuModel ? menuModel() : MenuRows{}; }, events);
+    controller = std::make_unique<BackdropController>(makeControlsDesk ? makeControlsDesk() : nullptr,
+                                                      std::move(hooks.source), std::move(hooks.command),
+                                                      std::move(hooks.key));
   }
   controller->show();
 }
 
 void Win32Window::closeController() {
   if (controller != nullptr) controller->close();
+}
+
+void Win32Window::setTrayIcon(bool on) {
+  if (tray != nullptr) tray->setTrayIcon(on);
+}
+
+DialogOwner Win32Window::ownerWindow() {
+  const DialogOwner owner = dialogOwner(desktopHost != 0, liveWallpaper);
+  if (owner == DialogOwner::controls) showController();
+  return owner;
 }
 
 }  // namespace lum::win

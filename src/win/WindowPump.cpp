@@ -25,6 +25,9 @@ WindowEvents Win32Window::pump() {
     for (const os::NativeEvent& event : window->takeEvents()) handleEvent(event);
     if (windowGone && !window->exists()) window.reset();
   }
+  if (tray != nullptr && popupMenus != nullptr) {
+    tray->pump(*popupMenus, menuModel, events, [this] { showController(); });
+  }
   if (os::quitRequested()) noteEndingSession();
   if (desktopHost != 0 && !leaving) checkWindows();
   return std::exchange(events, {});

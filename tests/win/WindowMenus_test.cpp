@@ -1,6 +1,7 @@
-// What the main window does with its menus and the Live Wallpaper controls, over scripted displays: a right
-// click, the menu key and Alt with a menu's letter in full screen pop up the model, the choice joins the
-// pump's commands; the controls window is made once, ticked by the pump, and hands its clicks and keys on.
+// What the main window does with its menus, the Live Wallpaper controls and the tray icon, over scripted
+// displays: a right click, the menu key and Alt with a menu's letter in full screen pop up the model, the
+// choice joins the pump's commands; the controls window is made once, ticked by the pump, and hands its clicks
+// and keys on; the tray icon's clicks are routed by the pump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "os/ScriptedControlsDesk.h"
 #include "os/ScriptedPopupMenus.h"
+#include "os/ScriptedTrayIcon.h"
 #include "os/ScriptedWindowSystem.h"
 #include "os/VirtualKeys.h"
 #include "win/ControlsMenus.h"
@@ -282,6 +284,75 @@ TEST_F(WindowControlsTest, WithoutADeskNothingShowsAndNothingBreaks) {
   EXPECT_FALSE(window->controller->hasWindow());
   window->pump();
   window->closeController();
+}
+
+class WindowTrayTest : public WindowControlsTest {
+ protected:
+  void SetUp() override {
+    WindowControlsTest::SetUp();
+    window->tray = std::make_unique<TrayWindow>([this] {
+      ++iconsMade;
+      auto made = std::make_unique<os::ScriptedTrayIcon>();
+      icon = made.get();
+      return made;
+    });
+  }
+
+  WindowEvents postToIcon(os::TrayEvent::Kind kind) {
+    icon->posted.push_back({kind});
+    return window->pump();
+  }
+
+  int iconsMade = 0;
+  os::ScriptedTrayIcon* icon = nullptr;
+};
+
+TEST_F(WindowTrayTest, TheIconsClicksAreRoutedByThePump) {
+  window->setTrayIcon(true);
+  window->setTrayIcon(true);
+  ASSERT_EQ(iconsMade, 1);
+
+  postToIcon(os::TrayEvent::Kind::clicked);
+  ASSERT_NE(window->controller, nullptr) << "a left click shows the controls window";
+  EXPECT_TRUE(desk->window->visible());
+
+  popups->pointerAt = {1700, 1060};
+  popups->answers = {2001};
+  const WindowEvents menu = postToIcon(os::TrayEvent::Kind::menuAsked);
+  EXPECT_EQ(menu.commands, std::vector<std::int32_t>{2001});
+  ASSERT_EQ(popups->shown.size(), 1u);
+  EXPECT_EQ(popups->shown[0].at, popups->pointerAt);
+  EXPECT_EQ(captions(popups->shown[0].items), (std::vector<std::string>{"&File", "&Places", "&View", "&Help"}));
+
+  EXPECT_TRUE(postToIcon(os::TrayEvent::Kind::trayBack).taskbarCreated);
+}
+
+TEST_F(WindowTrayTest, TheIconGoesWhenAskedAndWithTheWindow) {
+  window->setTrayIcon(true);
+  window->setTrayIcon(false);
+  EXPECT_FALSE(window->tray->iconOn());
+  window->setTrayIcon(true);
+  EXPECT_EQ(iconsMade, 2);
+  window->destroy();
+  EXPECT_FALSE(window->tray->iconOn());
+}
+
+TEST_F(WindowTrayTest, DialogsBelongToTheControlsWhileThePictureIsTheWallpaper) {
+  EXPECT_EQ(window->ownerWindow(), DialogOwner::mainWindow);
+  EXPECT_EQ(window->controller, nullptr);
+  window->liveWallpaper = true;
+  EXPECT_EQ(window->ownerWindow(), DialogOwner::controls);
+  ASSERT_NE(window->controller, nullptr);
+  EXPECT_TRUE(desk->window->visible()) << "shown first, so the dialog has something to stand over";
+}
+
+TEST(WindowWithoutATray, SettingTheIconDoesNothing) {
+  auto scripted = std::make_unique<os::ScriptedWindowSystem>();
+  std::string why;
+  std::unique_ptr<Win32Window> window = Win32Window::create(std::move(scripted), {"Sonorelume", {}}, why);
+  ASSERT_NE(window, nullptr);
+  window->setTrayIcon(true);
+  window->pump();
 }
 
 }  // namespace
