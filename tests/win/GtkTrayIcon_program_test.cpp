@@ -42,14 +42,26 @@ class GtkTray : public ::testing::Test {
     return false;
   }
 
-  // The tray's own events gathered until one of `kind` arrives.
-  bool eventArrives(TrayIcon& icon, TrayEvent::Kind kind) {
-    return runUntil([&] {
-      for (const TrayEvent& event : icon.takeEvents()) {
-        if (event.kind == kind) return true;
-      }
-      return false;
-    });
+  // The icon's events gathered until one of `kind` arrives.
+  bool eventArrives(TrayIcon& icon, TrayEvent::Kind kind, double seconds = 5) {
+    return runUntil(
+        [&] {
+          for (const TrayEvent& event : icon.takeEvents()) {
+            if (event.kind == kind) return true;
+          }
+          return false;
+        },
+        seconds);
+  }
+
+  // Clicks the icon's place in the tray with `button` until the icon reports `kind`: a tray takes a moment
+  // after docking the icon before the icon is drawn and takes the pointer.
+  bool clickArrives(TrayIcon& icon, int button, TrayEvent::Kind kind) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      std::system(("xdotool mousemove 108 108 click " + std::to_string(button)).c_str());
+      if (eventArrives(icon, kind, 0.5)) return true;
+    }
+    return false;
   }
 
   WindowSystem* system = nullptr;
@@ -62,28 +74,26 @@ TEST_F(GtkTray, WithoutATrayTheIconIsMadeButNeverShown) {
 }
 
 TEST_F(GtkTray, ATrayShowsTheIconAndItsClicksArriveAsEvents) {
-  ChildProcess tray("/usr/bin/python3", {trayHost, "1700", "1000"}, {});
+  ChildProcess tray("/usr/bin/python3", {trayHost, "100", "100"}, {});
   ASSERT_TRUE(tray.started());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::unique_ptr<TrayIcon> icon = makeGtkTrayIcon(win::trayTip);
   ASSERT_NE(icon, nullptr);
   ASSERT_TRUE(runUntil([&] { return icon->shown(); }));
-  EXPECT_EQ(std::system("xdotool mousemove 1716 1016 click 1"), 0);
-  EXPECT_TRUE(eventArrives(*icon, TrayEvent::Kind::clicked));
-  EXPECT_EQ(std::system("xdotool mousemove 1716 1016 click 3"), 0);
-  EXPECT_TRUE(eventArrives(*icon, TrayEvent::Kind::menuAsked));
+  EXPECT_TRUE(clickArrives(*icon, 1, TrayEvent::Kind::clicked));
+  EXPECT_TRUE(clickArrives(*icon, 3, TrayEvent::Kind::menuAsked));
 }
 
 TEST_F(GtkTray, ATrayThatComesBackShowsTheIconAgainAndSaysSo) {
   std::unique_ptr<TrayIcon> icon;
   {
-    ChildProcess first("/usr/bin/python3", {trayHost, "1700", "1000"}, {});
+    ChildProcess first("/usr/bin/python3", {trayHost, "100", "100"}, {});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     icon = makeGtkTrayIcon(win::trayTip);
     ASSERT_TRUE(runUntil([&] { return icon->shown(); }));
   }
   ASSERT_TRUE(runUntil([&] { return !icon->shown(); }));
-  ChildProcess again("/usr/bin/python3", {trayHost, "1700", "1000"}, {});
+  ChildProcess again("/usr/bin/python3", {trayHost, "100", "100"}, {});
   EXPECT_TRUE(eventArrives(*icon, TrayEvent::Kind::trayBack));
   EXPECT_TRUE(icon->shown());
 }
