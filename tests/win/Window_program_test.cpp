@@ -8,9 +8,12 @@
 #include <functional>
 #include <string>
 
+#include <errno.h>
 #include <unistd.h>
 
 #include "os/VirtualKeys.h"
+#include "testing/TempFolder.h"
+#include "win/ControlsMenus.h"
 #include "win/RectPrinting.h"
 #include "win/Win32Window.h"
 #include "win/X11Poke.h"
@@ -44,6 +47,7 @@ class RealWindow : public ::testing::Test {
       seen.monitorChanged |= events.monitorChanged;
       seen.destroyed |= events.destroyed;
       seen.keys.insert(seen.keys.end(), events.keys.begin(), events.keys.end());
+      seen.commands.insert(seen.commands.end(), events.commands.begin(), events.commands.end());
       if (done()) return true;
       waitForInput(20);
     }
@@ -182,6 +186,33 @@ TEST_F(RealWindow, WaitingEndsWhenInputArrives) {
   waitForInput(60000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(pumpUntil(*window, [&] { return seen.quit; }));
+}
+
+// A person right-clicks the picture and walks the popup with the keyboard to a place of the first volume: the
+// menu opens where the click was and the place's command comes out of the pump.
+TEST_F(RealWindow, ARightClickOpensTheMenuAndAPlaceIsChosenFromIt) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  window->setMenuBar([] { return fullModel(2); });
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
+  pumpUntil(*window, [] { return false; }, 1);
+  const Rect client = window->window->clientRect();
+  const lum::testing::TempFolder folder;
+  const std::string geometryFile = folder.file("menu-geometry.txt");
+  const std::string clickAt = std::to_string(client.left + 200) + " " + std::to_string(client.top + 150);
+  const std::string menuWindows = "--onlyvisible --classname '^" + std::string(program_invocation_short_name) + "$'";
+  const std::string person =
+      "(timeout 10 xdotool mousemove " + clickAt + " sleep 0.2 click 3; "
+      "timeout 10 xdotool search --sync " + menuWindows + " windowfocus %1 getwindowgeometry --shell %1 "
+      "> '" + geometryFile + "'; sleep 0.3; "
+      "timeout 10 xdotool key p sleep 0.2 key Down Down Down sleep 0.2 key Right sleep 0.2 key Right sleep 0.2 "
+      "key Down Return) >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(person.c_str()), 0);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return !seen.commands.empty(); }, 20));
+  EXPECT_EQ(seen.commands, std::vector<std::int32_t>{3001});
+  const std::string geometry = lum::testing::readFile(geometryFile);
+  EXPECT_NE(geometry.find("X=" + std::to_string(client.left + 200) + "\n"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Y=" + std::to_string(client.top + 150) + "\n"), std::string::npos) << geometry;
 }
 
 }  // namespace
