@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "app/Clock.h"
+#include "app/MessageBox.h"
+#include "app/Notices.h"
 #include "app/Shell.h"
+#include "app/ShellMenu.h"
+#include "app/ShellWorld.h"
 #include "os/Log.h"
 
 namespace lum::win {
@@ -13,45 +17,73 @@ constexpr int restMilliseconds = 50;
 }  // namespace
 
 void Shell::mainLoop() {
+  loopStart_ = secondsNow();
+  lastNoticePass_ = loopStart_;
   while (loopPass()) {
   }
 }
 
 bool Shell::loopPass() {
   const double pumpStart = secondsNow();
+  if (live_) live_->beforePump();
   const WindowEvents events = window_->pump();
   const double afterPump = secondsNow();
   outsideDrawing_ += afterPump - pumpStart;
-  if (!followWindow(events)) return false;
-  // Following the desktop comes here once the live wallpaper is in the program.
+  if (!followWindow(events) || !followWallpaper(events, afterPump)) return false;
   choice_->followOpening(afterPump);
-  // The person's commands are carried out here once the menus are in the program.
+  if (runCommands(events, afterPump)) return false;
   keepSettings(afterPump);
   choice_->lobbyCheck(afterPump, settings_->settings().place);
-  choice_->cycleCheck(afterPump, settings_->settings());
-  loudestSincePicture_ = std::max(loudestSincePicture_, soundRings_->takeFramePeak());
+  // Paused time does not count towards the period.
+  if (!personPause_.on) choice_->cycleCheck(afterPump, settings_->settings());
+  const float level = soundRings_->takeFramePeak();
+  showNotices(afterPump, level);
+  loudestSincePicture_ = std::max(loudestSincePicture_, level);
   if (places_->live() == nullptr) {
     // While a place opens, the closed place's last picture stays up.
-    if (inSight() && choice_->held() && !heldShow_.present(*presenter_, choice_->held())) choice_->releaseHeld();
-    if (!choice_->held() || !inSight()) rest(restMilliseconds);
+    if (!showHeld()) rest(restMilliseconds);
     return true;
   }
-  if (!inSight()) {
+  if (personPause_.on && redrawWhilePaused_) redrawPaused();
+  if (!inSight() || personPause_.on || backdropPaused()) {
     rest(restMilliseconds);
     return true;
   }
   return drawFrame(afterPump);
 }
 
+bool Shell::showHeld() {
+  if (!inSight() || backdropPaused() || !choice_->held()) return false;
+  if (!heldShow_.present(*presenter_, choice_->held())) choice_->releaseHeld();
+  return true;
+}
+
+void Shell::redrawPaused() {
+  if (!inSight() || backdropPaused() || places_->live()->picture() == nullptr) return;
+  frameAdvances_ = false;
+  frameShowsHeld_ = false;
+  const vulkan::PresentResult result = presenter_->present(drawFrame_, false);
+  redrawWhilePaused_ = result.status == vulkan::PresentStatus::notShown;
+}
+
 bool Shell::inSight() const {
   const PixelSize size = window_->pixelSize();
-  return !window_->minimised && size.width != 0 && size.height != 0;
+  return !window_->minimised && !outOfSight() && size.width != 0 && size.height != 0;
+}
+
+bool Shell::outOfSight() const { return live_ && live_->wallpaper().outOfSight(); }
+
+bool Shell::backdropPaused() const {
+  return live_ && live_->backdrop().watch.state == BackdropState::pausedUnseen;
 }
 
 bool Shell::followWindow(const WindowEvents& events) {
   if (events.destroyed) logOut("the window was destroyed by the desktop; the program ends\n");
   if (events.quit || events.destroyed) return false;
-  if (events.resized || events.monitorChanged) followRepeatTiles();
+  if (events.resized || events.monitorChanged) {
+    followRepeatTiles();
+    if (personPause_.on) redrawWhilePaused_ = true;
+  }
   if (events.suspending) capture_->pause();
   if (events.resumed) capture_->resume();
   if (events.monitorChanged) {
@@ -59,6 +91,19 @@ bool Shell::followWindow(const WindowEvents& events) {
     flushLog();
   }
   return true;
+}
+
+bool Shell::followWallpaper(const WindowEvents& events, double now) {
+  if (!live_) return true;
+  std::string why;
+  if (live_->afterPump(events, now, why)) return true;
+  messageBox(stoppedCaption, desktopNotRemadeText);
+  return false;
+}
+
+bool Shell::runCommands(const WindowEvents& events, double now) {
+  world_->setNow(now);
+  return commands_->run(events, now);
 }
 
 void Shell::keepSettings(double now) {
@@ -72,6 +117,15 @@ void Shell::rest(int milliseconds) {
   const double start = secondsNow();
   waitForInput(milliseconds);
   outsideDrawing_ += secondsNow() - start;
+}
+
+MenuRows Shell::currentMenu() {
+  PlaceRows rows = placeRows();
+  const std::vector<VolumeRun> volumes = rows.volumes;
+  const WindowModes modes{window_->fullscreen, live_ && live_->isLiveWallpaper(), window_->span, window_->repeat};
+  const MenuState state =
+      menuStateOf(std::move(rows), choice_->live(), settings_->settings(), modes, personPause_.on, {}, {});
+  return menuBarModel(state, volumes, {});
 }
 
 }  // namespace lum::win

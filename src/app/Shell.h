@@ -10,13 +10,17 @@
 #include <thread>
 #include <vector>
 
+#include "app/CommandRunner.h"
 #include "app/HearingTally.h"
 #include "app/HeldShow.h"
+#include "app/LiveWallpaper.h"
+#include "app/Notices.h"
 #include "app/PaceKeeper.h"
 #include "app/PlaceChoice.h"
 #include "app/ScaleKeeper.h"
 #include "app/Settings.h"
 #include "app/ShellPlaces.h"
+#include "app/ShellWorld.h"
 #include "app/StartChecks.h"
 #include "app/WriteBehind.h"
 #include "effect/RaysCheck.h"
@@ -27,10 +31,12 @@
 #include "render/PipelinesAhead.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
+#include "win/MenuModel.h"
 #include "win/TextRasterizer.h"
 #include "win/Win32Window.h"
 
 namespace lum::win {
+
 
 class Shell {
  public:
@@ -41,7 +47,12 @@ class Shell {
   // Starts, runs the loop until the person or the session ends it, shuts down; answers the exit code.
   int run();
 
+  // The menus as they are at this moment, for the menu bar, the popups, the tray and the controls.
+  MenuRows currentMenu();
+
  private:
+  friend class ShellWorld;
+
   // Start-up steps, in order; a false answer ends the start with exit code 1.
   bool startUp();
   bool checkMachine();
@@ -63,11 +74,20 @@ class Shell {
   void startPace();
   void followRepeatTiles();
   void choosePace();
+  void startCommands();
+  void makeLiveWallpaper();
+  void restoreLiveWallpaper();
 
   // The main loop and one pass of it; a pass answers false when the loop ends.
   void mainLoop();
   bool loopPass();
   bool followWindow(const WindowEvents& events);
+  bool followWallpaper(const WindowEvents& events, double now);
+  bool runCommands(const WindowEvents& events, double now);
+  bool showHeld();
+  void redrawPaused();
+  bool backdropPaused() const;
+  bool outOfSight() const;
   void keepSettings(double now);
   void rest(int milliseconds);
   bool inSight() const;
@@ -88,6 +108,13 @@ class Shell {
   void keepSettingsNow();
   void stopWarmUp();
   void closePlaces();
+  void leaveLiveWallpaper();
+
+  // What the person is told over the picture each pass (ShellNotices.cpp).
+  void showNotices(double now, float level);
+  std::string noticeText(double now);
+  void showNameCard(double now);
+  void showCaptionNotice(double now);
 
   MachineProbe probe_;
   MachineVerdict verdict_;
@@ -130,6 +157,20 @@ class Shell {
   float loudestSincePicture_ = 0;
   double lastSettingsSave_ = 0;
   double outsideDrawing_ = 0;  // pump and waits for input since the last drawing pass
+  // The picture behind the desktop's icons; none without a desktop to go onto.
+  std::unique_ptr<LiveWallpaper> live_;
+  PersonPause personPause_;
+  bool redrawWhilePaused_ = false;
+  std::unique_ptr<ShellWorld> world_;
+  std::unique_ptr<CommandRunner> commands_;
+  SilenceWatch silence_;
+  HearingLines hearingLines_;
+  CaptionLine captionLine_;
+  double loopStart_ = 0;
+  double lastNoticePass_ = 0;
+  // The caption that confirms a favourite, fading from the time it was set.
+  std::string captionNotice_;
+  double captionNoticeAt_ = 0;
   int exitCode_ = 0;
 };
 

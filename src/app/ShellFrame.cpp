@@ -2,7 +2,9 @@
 // picture scale, the place's advance with the hearing tally, the hold rule, the present, and what follows it.
 #include <algorithm>
 
+#include "app/Clock.h"
 #include "app/MessageBox.h"
+#include "app/Notices.h"
 #include "app/Shell.h"
 #include "effect/EffectRegistry.h"
 #include "os/Log.h"
@@ -39,7 +41,16 @@ bool Shell::drawFrame(double timeAfterPump) {
     displayWait = {shown.usedDisplayWait, shown.shown, shown.seconds};
   }
   const double passTime = pace_.afterDisplayWait(displayWait);
-  const PictureStep step = pace_.nextPicture({!(area == lastDrawnSize_), 0, 0, 1, live.picture() != nullptr});
+  PictureAsk ask;
+  ask.sizeChanged = !(area == lastDrawnSize_);
+  ask.pausedSeconds = personPause_.total;
+  if (live_) {
+    // Slow on battery: the place advances on every divisor-th frame while every frame is still presented.
+    ask.backdropState = static_cast<std::uint8_t>(live_->backdrop().watch.state);
+    ask.divisor = live_->backdrop().watch.divisor;
+  }
+  ask.placeHasPicture = live.picture() != nullptr;
+  const PictureStep step = pace_.nextPicture(ask);
 
   if (step.newPicture) {
     followScale(live, area, keepsGpuTime ? gpuSeconds : 0.0, passTime);
@@ -95,9 +106,9 @@ bool Shell::afterPresent(const vulkan::PresentResult& result, bool newPicture) {
   if (result.status == vulkan::PresentStatus::lost) {
     // Out of sight because the desktop went away, the window is made again when it comes back.
     if (window_->checkWindows()) return true;
-    messageBox("Sonorelume stopped drawing",
-               "The graphics stopped answering (said in the log).  Start Sonorelume again; if it happens again, "
-               "install the newest graphics driver from your graphics card maker's web site.");
+    // The box needs the ordinary window, in front of the desktop.
+    if (live_ && live_->isLiveWallpaper()) live_->switchBackdrop(false, secondsNow(), SwitchCause::needsWindow);
+    messageBox(stoppedCaption, graphicsLostText);
     return false;
   }
   if (result.status == vulkan::PresentStatus::shown && newPicture) places_->live()->countShown();

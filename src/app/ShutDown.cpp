@@ -1,5 +1,6 @@
 // Shutdown has its own order, not simply the reverse of the start: the kept files are written before anything
 // that could fail on the way out is destroyed, and the writer's thread is the last one joined.
+#include "app/Clock.h"
 #include "app/Folders.h"
 #include "app/Shell.h"
 
@@ -8,7 +9,7 @@ namespace lum::win {
 void Shell::shutDown() {
   // Nothing was made when the computer was refused.
   if (!settings_) return;
-  // Leaving the live wallpaper comes first here once it is in the program.
+  leaveLiveWallpaper();
   stopWarmUp();
   queuePipelineJobs();
   keepSettingsNow();
@@ -17,6 +18,7 @@ void Shell::shutDown() {
   rays_.reset();
   presenter_.reset();
   device_.reset();
+  live_.reset();
   if (window_) window_->destroy();
   window_.reset();
   releaseHearing();
@@ -47,6 +49,11 @@ void Shell::queuePipelineJobs() {
   writer_->put("pipelines asked", [&device, keep, path = pipelinesListPath(dataBase_)] {
     keepPipelinesAsked(device, path, keep);
   });
+}
+
+void Shell::leaveLiveWallpaper() {
+  // The desktop is left as it was; the settings keep the choice for the next run.
+  if (live_ && live_->isLiveWallpaper()) live_->switchBackdrop(false, secondsNow(), SwitchCause::ending);
 }
 
 void Shell::stopWarmUp() {

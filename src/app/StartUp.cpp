@@ -7,7 +7,9 @@
 #include "app/Folders.h"
 #include "app/MessageBox.h"
 #include "app/Shell.h"
+#include "app/ShellWorld.h"
 #include "app/StartCard.h"
+#include "app/WallpaperRepair.h"
 #include "effect/EffectRegistry.h"
 #include "os/Files.h"
 #include "os/LaunchNumber.h"
@@ -41,12 +43,14 @@ bool Shell::startUp() {
   dataBase_ = localDataFolder();
   startPipelineCacheRead();
   Settings settings = readSettingsFile();
-  // An earlier run that ended as the desktop's background is repaired here once the live wallpaper is built.
+  // An earlier run that ended as the desktop's background left it covered: it is drawn again first.
+  repairEarlierBackdrop(productFolder(dataBase_));
   startWriter(std::move(settings));
   if (!makeWindow()) {
     exitCode_ = 1;
     return false;
   }
+  makeLiveWallpaper();
   makeWords();
   // The chosen pictures and videos are made here.
   findVolumeFilms();
@@ -62,10 +66,10 @@ bool Shell::startUp() {
   makeCachesFolder();
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   startPlaces();
-  // The menus are built here.
+  startCommands();
   startPace();
   followRepeatTiles();
-  // The live wallpaper is switched on again here when the settings say it was on.
+  restoreLiveWallpaper();
   return true;
 }
 
@@ -252,6 +256,36 @@ void Shell::startPlaces() {
   choice_ = std::make_unique<PlaceChoice>(*places_, shuffleSeed, secondsNow());
   drawFrame_ = [this](vulkan::Frame& frame, PixelSize screen) { return fillFrame(frame, screen); };
   choice_->chooseStart(settings_->settings().place);
+}
+
+void Shell::startCommands() {
+  world_ = std::make_unique<ShellWorld>(*this);
+  commands_ = std::make_unique<CommandRunner>(*world_, personPause_);
+}
+
+void Shell::makeLiveWallpaper() {
+  WallpaperHooks windowHooks;
+  windowHooks.layOutOverlays = [this] { window_->layOverlays(); };
+  ShellHooks shellHooks;
+  shellHooks.keepChoice = [this](bool on) {
+    settings_->settings().wallpaper = on;
+    settings_->takePlacement(window_->placement());
+    settings_->save();
+  };
+  shellHooks.sendRepeatTiles = [this] {
+    if (presenter_) followRepeatTiles();
+  };
+  // The place choice keeps its cycle clock to itself: the period starts again when a pause ends.
+  shellHooks.addToCyclingClock = [this](double) {
+    if (choice_) choice_->restartCycleClock(secondsNow());
+  };
+  shellHooks.moveToWindow = [this](std::string& why) { return presenter_ && presenter_->moveToWindow(why); };
+  live_ = LiveWallpaper::make(*window_, productFolder(dataBase_), std::move(windowHooks), std::move(shellHooks));
+  if (!live_) logErr("backdrop: no desktop to draw behind on this display, so Live Wallpaper is not offered\n");
+}
+
+void Shell::restoreLiveWallpaper() {
+  if (settings_->settings().wallpaper && live_) live_->switchBackdrop(true, secondsNow(), SwitchCause::person);
 }
 
 void Shell::startWarmUp(const EffectEntry* first) {

@@ -1,0 +1,68 @@
+// What the person is told each pass: the sound's "hearing: " lines, the notice strip made of every piece that
+// applies, the frame-rate box, the open place's name card with its "caption: " line, the fading caption that
+// confirms a favourite, and the idle pointer hidden in full screen.
+#include <algorithm>
+
+#include "app/CommandRunner.h"
+#include "app/Notices.h"
+#include "app/Shell.h"
+#include "os/Log.h"
+
+namespace lum::win {
+namespace {
+constexpr double wallpaperFailureSeconds = 20.0;
+constexpr double captionFadeSeconds = 5.0;
+
+void logLine(const std::optional<std::string>& line) {
+  if (line) logOut("%s", line->c_str());
+}
+
+}  // namespace
+
+void Shell::showNotices(double now, float level) {
+  silence_.step(static_cast<float>(now - lastNoticePass_), level);
+  lastNoticePass_ = now;
+  logLine(hearingLines_.statusLine(capture_->status()));
+  logLine(hearingLines_.firstSoundLine(now - loopStart_, level));
+  window_->setOtherNoticeText(noticeText(now));
+  const bool rateShown = settings_->settings().frametimes && places_->live() != nullptr;
+  window_->setNoticeText(rateShown ? pace_.fpsText() : std::string());
+  showNameCard(now);
+  showCaptionNotice(now);
+  window_->hideIdleCursor(now);
+}
+
+std::string Shell::noticeText(double now) {
+  const CaptureStatus status = capture_->status();
+  NoticePieces pieces;
+  pieces.placeNotice = choice_->notice();
+  pieces.sound = soundNotice(status.reason, silence_.silentAndDue(), status.lastError);
+  pieces.escapeOnce = commands_->escapePending(now);
+  if (live_) {
+    const BackdropNotice& failure = live_->backdrop().notice;
+    if (failure.since >= 0 && now - failure.since <= wallpaperFailureSeconds) pieces.wallpaperFailure = failure.reason;
+  }
+  return composeNotice(pieces);
+}
+
+void Shell::showNameCard(double now) {
+  const PlaceRows rows = placeRows();
+  const std::optional<std::size_t> row = places_->live() ? rowOf(rows, choice_->live()) : std::nullopt;
+  if (!row) {
+    const NameCard none = noNameCard();
+    window_->setNoticeCard(none.text, "", none.visible, none.textOpacity, none.cardOpacity);
+    return;
+  }
+  const NameCard card = nameCard(rows.rows[*row].shown, now - choice_->openedAt());
+  window_->setNoticeCard(card.text, "", card.visible, card.textOpacity, card.cardOpacity);
+  logLine(captionLine_.next(rows.rows[*row].slug, card.textOpacity));
+}
+
+void Shell::showCaptionNotice(double now) {
+  if (captionNotice_.empty()) return;
+  const double opacity = std::max(0.0, 1.0 - (now - captionNoticeAt_) / captionFadeSeconds);
+  window_->fadeCaption(captionNotice_, static_cast<float>(opacity));
+  if (opacity == 0) captionNotice_.clear();
+}
+
+}  // namespace lum::win
