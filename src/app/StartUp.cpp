@@ -261,11 +261,15 @@ void Shell::startPlaces() {
 void Shell::startCommands() {
   world_ = std::make_unique<ShellWorld>(*this);
   commands_ = std::make_unique<CommandRunner>(*world_, personPause_);
+  window_->setMenuBar([this] { return currentMenu(); });
 }
 
 void Shell::makeLiveWallpaper() {
   WallpaperHooks windowHooks;
   windowHooks.layOutOverlays = [this] { window_->layOverlays(); };
+  windowHooks.setTrayIcon = [this](bool on) { window_->setTrayIcon(on); };
+  windowHooks.showController = [this] { window_->showController(); };
+  windowHooks.closeController = [this] { window_->closeController(); };
   ShellHooks shellHooks;
   shellHooks.keepChoice = [this](bool on) {
     settings_->settings().wallpaper = on;
