@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "os/GtkMenuBar.h"
 #include "os/VirtualKeys.h"
 #include "os/X11Keys.h"
 #include "os/X11Surface.h"
@@ -63,7 +64,9 @@ GtkNativeWindow::GtkNativeWindow(GtkSharedState& shared, const std::string& titl
   G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_widget_add_events(picture_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                       GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
-  gtk_container_add(GTK_CONTAINER(toplevel_), picture_);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(column), picture_, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(toplevel_), column);
   connectSignals();
   gtk_widget_realize(picture_);
   gdk_window_ensure_native(gtk_widget_get_window(picture_));
@@ -232,6 +235,30 @@ void GtkNativeWindow::setPointerHidden(bool hidden) {
 
 std::vector<NativeEvent> GtkNativeWindow::takeEvents() { return std::exchange(events_, {}); }
 
+std::int32_t menuBarHeight(int scale) {
+  GtkWidget* bar = gtk_menu_bar_new();
+  g_object_ref_sink(bar);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_mnemonic("_File"));
+  gtk_widget_show_all(bar);
+  gint natural = 0;
+  gtk_widget_get_preferred_height(bar, nullptr, &natural);
+  gtk_widget_destroy(bar);
+  g_object_unref(bar);
+  return scaled(natural, std::max(1, scale));
+}
+
+std::unique_ptr<MenuBar> GtkNativeWindow::makeMenuBar(const std::vector<std::string>& titles, MenuFiller filler) {
+  if (toplevel_ == nullptr) return nullptr;
+  auto bar = std::make_unique<GtkMenuBar>(titles, std::move(filler));
+  GtkWidget* column = gtk_bin_get_child(GTK_BIN(toplevel_));
+  menuBar_ = bar->widget();
+  gtk_box_pack_start(GTK_BOX(column), menuBar_, FALSE, FALSE, 0);
+  g_signal_connect(menuBar_, "destroy", G_CALLBACK(onBarDestroyed), this);
+  return bar;
+}
+
+void GtkNativeWindow::onBarDestroyed(GtkWidget*, gpointer data) { self(data).menuBar_ = nullptr; }
+
 std::vector<std::string> GtkNativeWindow::vulkanExtensions() const {
   return {"VK_KHR_surface", "VK_KHR_xlib_surface"};
 }
@@ -284,8 +311,15 @@ gboolean GtkNativeWindow::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the window stays; the application decides
 }
 
+// The menu bar belongs to its MenuBar, which may outlive the window: it is taken out whole before the window's
+// contents are destroyed, so its menus stay alive until their owner lets them go.
 void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
   GtkNativeWindow& window = self(data);
+  if (GtkWidget* bar = window.menuBar_) {
+    g_signal_handlers_disconnect_by_data(bar, &window);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(bar)), bar);
+    window.menuBar_ = nullptr;
+  }
   window.toplevel_ = nullptr;
   window.picture_ = nullptr;
   window.post({.kind = NativeEvent::Kind::destroyed});

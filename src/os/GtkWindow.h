@@ -15,6 +15,9 @@ struct GtkSharedState {
   FrameInsets decoration;
 };
 
+// The height in device pixels of a menu bar in the toolkit's look, measured without showing one.
+std::int32_t menuBarHeight(int scale);
+
 // Names the window's X class, by which window managers and tools tell the program's windows apart.
 void setClassHint(GdkWindow* window, const std::string& className);
 
@@ -46,6 +49,7 @@ class GtkNativeWindow final : public NativeWindow {
   VkSurfaceKHR makeVulkanSurface(VkInstance instance, std::string& why) override;
   std::vector<std::string> vulkanExtensions() const override;
   void destroy() override;
+  std::unique_ptr<MenuBar> makeMenuBar(const std::vector<std::string>& titles, MenuFiller filler) override;
 
   GtkWidget* toplevel() const { return toplevel_; }
   GdkWindow* gdkWindow() const { return toplevel_ != nullptr ? gtk_widget_get_window(toplevel_) : nullptr; }
@@ -74,10 +78,12 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean onDraw(GtkWidget*, cairo_t*, gpointer);
   static void onScale(GObject*, GParamSpec*, gpointer self);
   static void onMonitorsChanged(GdkScreen*, gpointer self);
+  static void onBarDestroyed(GtkWidget*, gpointer self);
 
   GtkSharedState& shared_;
   GtkWidget* toplevel_ = nullptr;
   GtkWidget* picture_ = nullptr;
+  GtkWidget* menuBar_ = nullptr;  // packed above the picture; owned by the MenuBar made for it
   gulong monitorsHandler_ = 0;
   std::vector<NativeEvent> events_;
   std::set<guint16> keysDown_;

@@ -42,7 +42,9 @@ bool startToolkit(std::string& why) {
 
 class GtkWindowSystem final : public WindowSystem {
  public:
-  GtkWindowSystem() { watchSleep(); }
+  GtkWindowSystem() : barHeight_(menuBarHeight(gdk_window_get_scale_factor(gdk_get_default_root_window()))) {
+    watchSleep();
+  }
   GtkWindowSystem(const GtkWindowSystem&) = delete;
   GtkWindowSystem& operator=(const GtkWindowSystem&) = delete;
 
@@ -73,7 +75,12 @@ class GtkWindowSystem final : public WindowSystem {
     return 0;
   }
 
-  FrameInsets frameInsets() const override { return shared_.decoration; }
+  // The program's window carries a menu bar, so the bar counts in the frame round its picture.
+  FrameInsets frameInsets() const override {
+    FrameInsets insets = shared_.decoration;
+    insets.top += barHeight_;
+    return insets;
+  }
 
   std::unique_ptr<NativeWindow> makeWindow(const std::string& title, const std::string& className,
                                            std::string&) override {
@@ -170,6 +177,7 @@ class GtkWindowSystem final : public WindowSystem {
   }
 
   GtkSharedState shared_;
+  std::int32_t barHeight_ = 0;
   guint32 inhibitCookie_ = 0;
   GDBusConnection* systemBus_ = nullptr;
   guint sleepSubscription_ = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "os/MenuBar.h"
 #include "os/OverlayWindow.h"
 #include "os/ScreenRect.h"
 
@@ -102,6 +103,9 @@ class NativeWindow {
   virtual VkSurfaceKHR makeVulkanSurface(VkInstance instance, std::string& why) = 0;
   // The Vulkan instance extensions that surface needs.
   virtual std::vector<std::string> vulkanExtensions() const = 0;
+  // A menu bar above the picture with these top-level captions, each menu filled by `filler` as it opens; the
+  // picture area shrinks by the bar's height while it shows. Null when the window is gone.
+  virtual std::unique_ptr<MenuBar> makeMenuBar(const std::vector<std::string>& titles, MenuFiller filler) = 0;
   virtual void destroy() = 0;
 };
 

@@ -53,6 +53,16 @@ VkSurfaceKHR ScriptedWindow::makeVulkanSurface(VkInstance, std::string& why) {
   return VK_NULL_HANDLE;
 }
 
+std::unique_ptr<MenuBar> ScriptedWindow::makeMenuBar(const std::vector<std::string>& titles, MenuFiller filler) {
+  if (!exists_) return nullptr;
+  ++menuBarsMade;
+  auto made = std::make_unique<ScriptedMenuBar>();
+  made->titles = titles;
+  made->filler = std::move(filler);
+  menuBar = made.get();
+  return made;
+}
+
 void ScriptedWindow::destroy() {
   if (exists_) vanish();
 }

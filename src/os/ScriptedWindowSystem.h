@@ -9,6 +9,18 @@
 
 namespace lum::os {
 
+// A menu bar for tests: the test opens a menu through `filler` and posts choices into `chosen`.
+class ScriptedMenuBar final : public MenuBar {
+ public:
+  void setVisible(bool on) override { visible = on; }
+  std::vector<std::uint32_t> takeChosen() override { return std::exchange(chosen, {}); }
+
+  std::vector<std::string> titles;
+  MenuFiller filler;
+  bool visible = true;
+  std::vector<std::uint32_t> chosen;
+};
+
 class ScriptedWindow final : public NativeWindow {
  public:
   explicit ScriptedWindow(const FrameInsets& decoration) : decoration_(decoration) {}
@@ -36,6 +48,8 @@ class ScriptedWindow final : public NativeWindow {
   VkSurfaceKHR makeVulkanSurface(VkInstance, std::string& why) override;
   std::vector<std::string> vulkanExtensions() const override { return {"VK_KHR_surface"}; }
   void destroy() override;
+  // Kept in `menuBar` as well, for the test to read.
+  std::unique_ptr<MenuBar> makeMenuBar(const std::vector<std::string>& titles, MenuFiller filler) override;
 
   // Queues an event for the next pump.
   void post(const NativeEvent& event) { pending_.push_back(event); }
@@ -57,6 +71,8 @@ class ScriptedWindow final : public NativeWindow {
   int windowScale = 1;
   std::int32_t minimumWidth = 0;
   std::int32_t minimumHeight = 0;
+  ScriptedMenuBar* menuBar = nullptr;  // the bar made last; owned by whoever asked for it
+  int menuBarsMade = 0;
 
  private:
   FrameInsets decoration_;

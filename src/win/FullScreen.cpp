@@ -42,6 +42,7 @@ void Win32Window::enterFullscreen() {
   const MonitorInfo& target = monitors[static_cast<std::size_t>(chosen)];
   monitorName = target.name;
   fullscreen = true;
+  showMenuBarWhenWanted();
   if (window->maximised()) window->restore();
   window->setFullscreen(true, chosen, span);
   // The monitor's bounds, not its work area: the panels are covered too.
@@ -54,6 +55,7 @@ void Win32Window::leaveFullscreen() {
   const Rect remembered = restoredRect;
   fullscreen = false;
   window->setFullscreen(false, -1, false);
+  showMenuBarWhenWanted();
   const std::vector<MonitorInfo> monitors = listMonitors();
   const int index = monitorOverlappingMost(monitors, remembered);
   const FrameInsets insets = frameInsets();

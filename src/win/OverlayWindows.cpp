@@ -62,6 +62,7 @@ Rect Win32Window::toScreen(const Rect& r) const {
 }
 
 void Win32Window::layOverlays() {
+  showMenuBarWhenWanted();
   layNotice();
   layRateBox();
   layCornerNote(false);

@@ -81,6 +81,7 @@ void Win32Window::destroy() {
   captionLogoWindow.reset();
   captionNameWindow.reset();
   curtainWindow.reset();
+  menuBar = MenuBar(barMaker());
   if (window != nullptr) {
     window->destroy();
     window.reset();

@@ -14,6 +14,7 @@
 #include "os/PopupMenus.h"
 #include "render/vulkan/WindowSurface.h"
 #include "win/ControlsWindow.h"
+#include "win/MenuBar.h"
 #include "win/MenuModel.h"
 #include "win/MonitorGeometry.h"
 #include "win/OverlayLayout.h"
@@ -95,7 +96,9 @@ class Win32Window final : public vulkan::WindowSurface {
   void hideIdleCursor(double now);
 
   // Menus. None of them runs a command: a choice joins `events.commands` for the shell's next turn.
-  // Keeps `source` as the model of every menu (it may be empty) and shows the menu bar over the normal window.
+  // Keeps `source` as the model of every menu (it may be empty) and, the first time there is a model, makes the
+  // menu bar with File, Places, View and Help. The bar shows over the normal window only: not in full screen,
+  // nor while the picture is the live wallpaper.
   void setMenuBar(MenuModelSource source);
   // The whole model as a popup with its corner at a screen point; waits until it closes.
   void contextMenu(os::ScreenPoint at);
@@ -167,6 +170,8 @@ class Win32Window final : public vulkan::WindowSurface {
   std::function<void()> endingCallback;
   // Where every menu gets its rows, asked afresh each time one opens; set by setMenuBar.
   MenuModelSource menuModel;
+  // The normal window's menu bar, made over the window by the first model.
+  MenuBar menuBar{barMaker()};
   // The display's popup menus; null when none can be shown (then no menu pops up).
   std::unique_ptr<os::PopupMenus> popupMenus;
   // Makes the controls window's desk when the controls are first shown; null, or a null desk, shows nothing.
@@ -195,6 +200,9 @@ class Win32Window final : public vulkan::WindowSurface {
   void handleKey(const os::NativeEvent& event);
   void handleMenuRequest(const os::NativeEvent& event);
   void showPointer();
+  MenuBar::BarMaker barMaker();
+  bool menuBarHidden() const;
+  void showMenuBarWhenWanted();
   PointerClick clickAt(double x, double y) const;
   void noteEndingSession();
   void enterFullscreen();

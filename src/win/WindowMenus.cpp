@@ -5,7 +5,21 @@
 
 namespace lum::win {
 
-void Win32Window::setMenuBar(MenuModelSource source) { menuModel = std::move(source); }
+MenuBar::BarMaker Win32Window::barMaker() {
+  return [this](const std::vector<std::string>& titles, os::MenuFiller filler) {
+    return window != nullptr ? window->makeMenuBar(titles, std::move(filler)) : nullptr;
+  };
+}
+
+void Win32Window::setMenuBar(MenuModelSource source) {
+  menuModel = source;
+  menuBar.setMenuBar(std::move(source), window != nullptr, menuBarHidden());
+}
+
+// Without a frame of its own, in full screen or on the desktop, the picture goes without the bar.
+bool Win32Window::menuBarHidden() const { return fullscreen || desktopHost != 0 || liveWallpaper; }
+
+void Win32Window::showMenuBarWhenWanted() { menuBar.setFullscreen(menuBarHidden()); }
 
 // A pointer hidden over the full-screen picture shows again, so the menu can be used.
 void Win32Window::contextMenu(os::ScreenPoint at) {

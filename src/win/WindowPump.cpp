@@ -25,6 +25,7 @@ WindowEvents Win32Window::pump() {
     for (const os::NativeEvent& event : window->takeEvents()) handleEvent(event);
     if (windowGone && !window->exists()) window.reset();
   }
+  menuBar.pump(events.commands);
   if (tray != nullptr && popupMenus != nullptr) {
     tray->pump(*popupMenus, menuModel, events, [this] { showController(); });
   }

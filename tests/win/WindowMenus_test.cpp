@@ -196,6 +196,51 @@ TEST_F(WindowMenusTest, AHeldAltLetterOpensItsMenuOnce) {
   EXPECT_EQ(events.commands, std::vector<std::int32_t>{1300});
 }
 
+TEST_F(WindowMenusTest, TheMenuBarHasTheFourMenusAndFillsEachAfreshAsItOpens) {
+  os::ScriptedMenuBar* bar = native->menuBar;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->titles, (std::vector<std::string>{"&File", "&Places", "&View", "&Help"}));
+  EXPECT_TRUE(bar->visible);
+  const int asked = modelCalls;
+  EXPECT_EQ(bar->filler(2), topMenuItems([this] { return model; }, 2));
+  model[1].checked = true;  // the model changes between two openings of the same menu
+  EXPECT_TRUE(bar->filler(0).at(0).checked);
+  EXPECT_EQ(modelCalls, asked + 2);
+
+  window->setMenuBar([] { return fullModel(); });
+  EXPECT_EQ(native->menuBarsMade, 1) << "later models only replace the source";
+
+  bar->chosen = {2142};
+  EXPECT_EQ(window->pump().commands, std::vector<std::int32_t>{2142});
+}
+
+TEST_F(WindowMenusTest, TheMenuBarHidesInFullScreenAndOnTheDesktop) {
+  const os::ScriptedMenuBar& bar = *native->menuBar;
+  window->setFullscreen(true);
+  EXPECT_FALSE(bar.visible);
+  window->setFullscreen(false);
+  EXPECT_TRUE(bar.visible);
+  window->desktopHost = 7;
+  window->layOverlays();
+  EXPECT_FALSE(bar.visible);
+  window->desktopHost = 0;
+  window->liveWallpaper = true;
+  window->layOverlays();
+  EXPECT_FALSE(bar.visible);
+  window->liveWallpaper = false;
+  window->layOverlays();
+  EXPECT_TRUE(bar.visible);
+}
+
+TEST(WindowWithoutAMenuModel, MakesNoMenuBar) {
+  std::string why;
+  std::unique_ptr<Win32Window> window =
+      Win32Window::create(std::make_unique<os::ScriptedWindowSystem>(), {"Sonorelume", {}}, why);
+  ASSERT_NE(window, nullptr);
+  window->setMenuBar({});
+  EXPECT_EQ(static_cast<os::ScriptedWindow*>(window->window.get())->menuBarsMade, 0);
+}
+
 class WindowControlsTest : public WindowMenusTest {
  protected:
   void SetUp() override {

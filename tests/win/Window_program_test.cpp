@@ -215,5 +215,33 @@ TEST_F(RealWindow, ARightClickOpensTheMenuAndAPlaceIsChosenFromIt) {
   EXPECT_NE(geometry.find("Y=" + std::to_string(client.top + 150) + "\n"), std::string::npos) << geometry;
 }
 
+// The menu bar stands above the picture in the normal window, counted in the frame, and goes in full screen;
+// a menu opened from it with Alt and its letter is filled from the model and its choice comes out of the pump.
+TEST_F(RealWindow, TheMenuBarStandsAboveThePictureAndItsChoiceComesOut) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  window->setMenuBar([] { return fullModel(2); });
+  const Rect expected = expectedStart(*window);
+  const std::int32_t bar = window->system->frameInsets().top;
+  EXPECT_GT(bar, 0);
+  ASSERT_TRUE(pumpUntil(*window, [&] {
+    return window->window->frameRect() == expected && window->clientHeight == expected.bottom - expected.top - bar;
+  })) << window->clientWidth << "x" << window->clientHeight << " in " << ::testing::PrintToString(expected);
+  EXPECT_EQ(window->window->clientRect().top, expected.top + bar);
+
+  const std::string id = serverWindowId(title);
+  const std::string person = "(sleep 0.5; timeout 10 xdotool windowfocus " + id +
+                             " sleep 0.3 key alt+p sleep 0.5 key Down Return) >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(person.c_str()), 0);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return !seen.commands.empty(); }, 20));
+  // The Places menu opens on its first entry (Add to Favorites); one step down is Next Place.
+  EXPECT_EQ(seen.commands, std::vector<std::int32_t>{1300});
+
+  window->setFullscreen(true);
+  const Rect screen = window->system->monitors()[0].bounds;
+  EXPECT_TRUE(pumpUntil(*window, [&] { return window->clientHeight == screen.bottom - screen.top; }))
+      << window->clientHeight;
+}
+
 }  // namespace
 }  // namespace lum::win
