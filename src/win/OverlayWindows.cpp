@@ -52,6 +52,20 @@ void Win32Window::makeOverlayWindows() {
   }
 }
 
+void Win32Window::windowRemade() {
+  for (OverlayText* overlay : {&notice, &rateBox, &cornerNote}) {
+    overlay->paintedText.clear();
+    overlay->paintedWidth = 0;
+    overlay->paintedHeight = 0;
+  }
+  logoDrawnKey.clear();
+  nameDrawnKey.clear();
+  makeOverlayWindows();
+  menuBar = MenuBar(barMaker());
+  menuBar.setMenuBar(menuModel, window != nullptr, menuBarHidden());
+  layOverlays();
+}
+
 OverlayConditions Win32Window::overlayConditions() const {
   return {minimised, desktopHost != 0 || liveWallpaper, leaving, clientWidth, clientHeight};
 }

@@ -62,6 +62,9 @@ class Win32Window final : public vulkan::WindowSurface {
   bool checkWindows();
 
   void setTitle(const std::string& text);
+  // After the live wallpaper made the window again (the desktop took the old one with it): makes the overlay
+  // windows and the menu bar again over the new window, to be painted afresh.
+  void windowRemade();
   // Sizes, places, shows or hides every overlay for the window as it is now: after a move, a resize, a change
   // of placement or scale, and whenever the picture becomes or stops being the live wallpaper.
   void layOverlays();

@@ -232,6 +232,24 @@ TEST_F(WindowMenusTest, TheMenuBarHidesInFullScreenAndOnTheDesktop) {
   EXPECT_TRUE(bar.visible);
 }
 
+// The desktop took the window with it and the live wallpaper made a new one.
+TEST_F(WindowMenusTest, AWindowMadeAgainGetsItsOverlaysAndMenuBarAgain) {
+  auto* scripted = static_cast<os::ScriptedWindowSystem*>(window->system.get());
+  const std::size_t overlays = scripted->overlays.size();
+  native->vanish();
+  window->pump();
+  std::string why;
+  window->window = scripted->makeWindow("Sonorelume", "SonorelumeWindow", why);
+  native = scripted->lastWindow;
+  window->liveWallpaper = false;
+  window->windowRemade();
+  EXPECT_EQ(scripted->overlays.size(), overlays + 6);
+  ASSERT_NE(native->menuBar, nullptr);
+  EXPECT_TRUE(native->menuBar->visible);
+  native->menuBar->chosen = {1301};
+  EXPECT_EQ(window->pump().commands, std::vector<std::int32_t>{1301});
+}
+
 TEST(WindowWithoutAMenuModel, MakesNoMenuBar) {
   std::string why;
   std::unique_ptr<Win32Window> window =
