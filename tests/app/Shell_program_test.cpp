@@ -1,0 +1,269 @@
+// The whole program on a display of its own (Xvfb at 1920x1080, no window manager), driven as a person would:
+// the window where it starts, keys sent through the XTEST extension (xdotool), the picture read back from the
+// X server, and the live wallpaper on the desktop, killed outright and repaired by the next start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "os/ScreenGrab.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
+
+namespace lum {
+namespace {
+
+using testing::ChildProcess;
+using testing::commandOutput;
+using testing::readFile;
+using testing::TempFolder;
+using testing::waitForText;
+
+constexpr char settingsHeader[] = "# Sonorelume's settings, written by the program: changed by hand at your own risk.\n";
+constexpr char repairLine[] = "backdrop: an earlier run ended as the desktop's background; the desktop drawn again\n";
+
+std::string program() { return testing::buildFolder() + "/sonorelume"; }
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// An X server of the test's own, so that the screen's size is known and no other test's windows are on it. The
+// server picks a free display number and writes it once it accepts clients.
+class OwnDisplay {
+ public:
+  explicit OwnDisplay(const TempFolder& folder) {
+    const std::string numberFile = folder.file("display.txt");
+    server_ = std::make_unique<ChildProcess>(
+        "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>" + numberFile},
+        std::map<std::string, std::optional<std::string>>{}, folder.file("xvfb.txt"));
+    const std::string number = waitForText(numberFile, "\n", 30);
+    if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
+  }
+
+  bool running() const { return !name_.empty(); }
+  const std::string& name() const { return name_; }
+  // What a command line prints when run against this display.
+  std::string run(const std::string& command) const { return commandOutput("DISPLAY=" + name_ + " " + command); }
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+  std::string name_;
+};
+
+struct WindowView {
+  std::string id;  // empty when there is no such window
+  int x = -1;
+  int y = -1;
+  int width = -1;
+  int height = -1;
+};
+
+int numberAfter(const std::string& text, const std::string& label) {
+  const std::size_t found = text.find(label);
+  return found == std::string::npos ? -1 : std::atoi(text.c_str() + found + label.size());
+}
+
+// The program's picture window as the X server sees it, found by its class.
+WindowView pictureWindow(const OwnDisplay& display) {
+  WindowView view;
+  const std::string tree = display.run("xwininfo -root -children 2>/dev/null");
+  const std::size_t at = tree.find("(\"sonorelume\" \"SonorelumeWindow\")");
+  if (at == std::string::npos) return view;
+  const std::size_t hex = tree.rfind("0x", at);
+  view.id = tree.substr(hex, tree.find(' ', hex) - hex);
+  const std::string info = display.run("xwininfo -id " + view.id + " 2>/dev/null");
+  view.x = numberAfter(info, "Absolute upper-left X:");
+  view.y = numberAfter(info, "Absolute upper-left Y:");
+  view.width = numberAfter(info, "Width:");
+  view.height = numberAfter(info, "Height:");
+  return view;
+}
+
+// Waits until the window stands at the size asked for.
+WindowView waitForSize(const OwnDisplay& display, int width, int height) {
+  WindowView view;
+  for (int tries = 0; tries < 100; ++tries) {
+    view = pictureWindow(display);
+    if (view.width == width && view.height == height) break;
+    pause(0.1);
+  }
+  return view;
+}
+
+void pressKey(const OwnDisplay& display, const WindowView& window, const std::string& key) {
+  display.run("xdotool windowfocus " + window.id + " key " + key + " 2>&1");
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// How many places of the catalogue this build can open, as the start says.
+int openablePlaces(const std::string& log) {
+  std::smatch match;
+  static const std::regex line("place: ([0-9]+) of the [0-9]+ places are in this program");
+  return std::regex_search(log, match, line) ? std::stoi(match[1]) : -1;
+}
+
+// The share of pixels that are not black in the top half of the picture, above the notice strip.
+double litShare(const os::ScreenGrab& grab) {
+  std::size_t lit = 0;
+  const std::size_t count = static_cast<std::size_t>(grab.width) * (grab.height / 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto channel = [&](int c) { return std::to_integer<int>(grab.pixels[i * 4 + static_cast<std::size_t>(c)]); };
+    if (channel(0) + channel(1) + channel(2) > 24) ++lit;
+  }
+  return count == 0 ? 0 : static_cast<double>(lit) / static_cast<double>(count);
+}
+
+class ShellOnItsOwnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "Xvfb and xdotool are needed";
+    }
+    display = std::make_unique<OwnDisplay>(home);
+    ASSERT_TRUE(display->running()) << readFile(home.file("xvfb.txt"));
+  }
+
+  std::unique_ptr<ChildProcess> start(const std::string& logName) {
+    const std::map<std::string, std::optional<std::string>> environment{
+        {"HOME", home.path()},
+        {"XDG_DATA_HOME", std::nullopt},
+        {"DISPLAY", display->name()},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"LUM_ANY_GRAPHICS", "1"},
+        {"LUM_WINDOWS_LOG", home.file(logName)},
+        {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json"}};
+    return std::make_unique<ChildProcess>(program(), std::vector<std::string>{}, environment);
+  }
+
+  std::string dataFile(const std::string& name) const { return home.file(".local/share/Sonorelume/" + name); }
+
+  TempFolder home;
+  std::unique_ptr<OwnDisplay> display;
+};
+
+TEST_F(ShellOnItsOwnDisplay, TheWindowShowsItsPlaceAndFollowsTheKeys) {
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  ASSERT_TRUE(run->started());
+  std::string log = waitForText(home.file("log.txt"), " ready in ", 90);
+  ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
+
+  // A picture of 1280x720 (the menu bar may stand above it) in a window centred on the 1920x1080 screen.
+  const WindowView window = pictureWindow(*display);
+  ASSERT_FALSE(window.id.empty()) << display->run("xwininfo -root -tree");
+  EXPECT_EQ(window.width, 1280);
+  EXPECT_GE(window.height, 720);
+  EXPECT_LT(window.height, 800);
+  EXPECT_EQ(window.x, (1920 - window.width) / 2);
+  EXPECT_EQ(window.y, (1080 - window.height) / 2);
+  EXPECT_NE(log.find("graphics: llvmpipe"), std::string::npos);
+
+  // The open place's picture, not a black window.
+  pause(2);
+  std::string why;
+  const os::ScreenGrab grab = os::grabScreen(display->name(), std::stoul(window.id, nullptr, 16), why);
+  ASSERT_EQ(grab.width, static_cast<std::uint32_t>(window.width)) << why;
+  EXPECT_GT(litShare(grab), 0.02) << "the window shows a black picture";
+
+  // Right asks for the next place: another place opens when the build has one, else the open one stays.
+  const int places = openablePlaces(log);
+  pressKey(*display, window, "Right");
+  if (places >= 2) {
+    for (int tries = 0; tries < 600 && countOf(log, " ready in ") < 2; ++tries) {
+      pause(0.1);
+      log = readFile(home.file("log.txt"));
+    }
+    EXPECT_EQ(countOf(log, " ready in "), 2u) << log;
+  }
+
+  // F11 fills the monitor; Escape leaves full screen at once and does not count towards quitting.
+  pressKey(*display, window, "F11");
+  WindowView full = waitForSize(*display, 1920, 1080);
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  pressKey(*display, window, "Escape");
+  EXPECT_EQ(waitForSize(*display, window.width, window.height).x, window.x);
+  EXPECT_FALSE(run->waitForExit(1).has_value()) << "Escape in full screen only leaves full screen";
+
+  // Another key between two presses of Escape clears the first.
+  pressKey(*display, window, "Escape");
+  pressKey(*display, window, "Left");
+  pressKey(*display, window, "Escape");
+  EXPECT_FALSE(run->waitForExit(1).has_value()) << "a key between the presses starts the count again";
+
+  pressKey(*display, window, "Escape");
+  EXPECT_EQ(run->waitForExit(30), 0) << "Escape twice within 3 seconds ends the program";
+  log = readFile(home.file("log.txt"));
+  if (places < 2) {
+    EXPECT_EQ(countOf(log, " ready in "), 1u) << "the only place stays open:\n" << log;
+  }
+  EXPECT_NE(log.find("pipelines: kept"), std::string::npos) << "the shutdown ran in its order:\n" << log;
+  EXPECT_NE(readFile(dataFile("settings.txt")).find("\nfullscreen=0\n"), std::string::npos);
+}
+
+TEST_F(ShellOnItsOwnDisplay, TheLiveWallpaperIsRepairedAfterARunKilledOutright) {
+  std::filesystem::create_directories(dataFile(""));
+  testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "wallpaper=1\n");
+  {
+    const std::unique_ptr<ChildProcess> run = start("log.txt");
+    const std::string log = waitForText(home.file("log.txt"), "backdrop: every picture\n", 90);
+    ASSERT_NE(log.find("backdrop: the window behind the desktop's icons\n"), std::string::npos) << log;
+
+    // A desktop-type window below every other window of the screen (xwininfo lists the top one first).
+    const WindowView window = pictureWindow(*display);
+    ASSERT_FALSE(window.id.empty());
+    EXPECT_NE(display->run("xprop -id " + window.id + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DESKTOP"),
+              std::string::npos);
+    EXPECT_EQ(window.width, 1920);
+    EXPECT_EQ(window.height, 1080);
+    const std::string children = display->run("xwininfo -root -children");
+    EXPECT_EQ(children.find('\n', children.find("\"SonorelumeWindow\")")), children.rfind('\n', children.size() - 2))
+        << "the picture is the bottom window:\n" << children;
+    EXPECT_EQ(readFile(dataFile("backdrop.txt")).rfind("backdrop ", 0), 0u) << "the marker is written";
+    EXPECT_NE(readFile(dataFile("settings.txt")).find("\nwallpaper=1\n"), std::string::npos);
+
+    run->signal(SIGKILL);
+    EXPECT_EQ(run->waitForExit(30), -SIGKILL);
+  }
+  EXPECT_TRUE(testing::exists(dataFile("backdrop.txt"))) << "a run killed outright leaves its marker";
+
+  // Started again without the live wallpaper: the desktop is drawn again and the marker goes.
+  std::string settings = readFile(dataFile("settings.txt"));
+  settings.replace(settings.find("wallpaper=1"), 11, "wallpaper=0");
+  testing::writeFile(dataFile("settings.txt"), settings);
+  const std::unique_ptr<ChildProcess> again = start("second-log.txt");
+  const std::string log = waitForText(home.file("second-log.txt"), "pace: ", 90);
+  EXPECT_NE(log.find(repairLine), std::string::npos) << log;
+  EXPECT_LT(log.find(repairLine), log.find("graphics: ")) << "the repair comes before the window is drawn into";
+  EXPECT_FALSE(testing::exists(dataFile("backdrop.txt")));
+  again->signal(SIGTERM);
+  EXPECT_EQ(again->waitForExit(30), 0);
+}
+
+TEST_F(ShellOnItsOwnDisplay, LeavingTheLiveWallpaperAtTheEndKeepsTheChoiceAndRemovesTheMarker) {
+  std::filesystem::create_directories(dataFile(""));
+  testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "wallpaper=1\n");
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  waitForText(home.file("log.txt"), "backdrop: every picture\n", 90);
+  ASSERT_TRUE(testing::exists(dataFile("backdrop.txt")));
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->waitForExit(30), 0);
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_NE(log.find("backdrop: left; the desktop as it was\n"), std::string::npos) << log;
+  EXPECT_FALSE(testing::exists(dataFile("backdrop.txt")));
+  EXPECT_NE(readFile(dataFile("settings.txt")).find("\nwallpaper=1\n"), std::string::npos)
+      << "the next run goes onto the desktop again";
+}
+
+}  // namespace
+}  // namespace lum
