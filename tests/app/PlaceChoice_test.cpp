@@ -2,6 +2,7 @@
 // hand-over of a finished opening, the walk and the fallback after a failure, cycling and the hold rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <set>
@@ -152,6 +153,15 @@ class PlaceChoiceTest : public ::testing::Test {
     choice.followOpening(now);
   }
   const char* lastSlug() const { return world.orders.back().entry->descriptor->slug; }
+
+  // Settings that cycle every `minutes` within `within`.
+  static Settings cycling(std::int32_t minutes, Within within) {
+    Settings settings;
+    settings.cycle = true;
+    settings.minutes = minutes;
+    settings.within = within;
+    return settings;
+  }
 };
 
 TEST_F(PlaceChoiceTest, TheStartPlaceIsTheRememberedRowElseTheFirstRowElseTheLobby) {
@@ -474,10 +484,7 @@ TEST_F(PlaceChoiceTest, TheLobbyCheckRunsAtMostOnceASecondAndNotOverANotice) {
 
 TEST_F(PlaceChoiceTest, CyclingPicksWithinTheLivePlacesVolumeOnceThePeriodHasPassed) {
   openNow(registry.at(0), 0);
-  Settings settings;
-  settings.cycle = true;
-  settings.minutes = 1;
-  settings.within = Within::volume;
+  const Settings settings = cycling(1, Within::volume);
   choice.cycleCheck(59, settings);
   EXPECT_EQ(world.orders.size(), 1u);
   std::vector<const EffectEntry*> picked;
@@ -498,10 +505,7 @@ TEST_F(PlaceChoiceTest, CyclingPicksWithinTheLivePlacesVolumeOnceThePeriodHasPas
 
 TEST_F(PlaceChoiceTest, CyclingWithinTheVolumeFromTheLobbyTakesEveryRow) {
   openNow(registry.lobby(), 0);
-  Settings settings;
-  settings.cycle = true;
-  settings.minutes = 1;
-  settings.within = Within::volume;
+  const Settings settings = cycling(1, Within::volume);
   std::set<const EffectEntry*> picked;
   for (int i = 1; i <= 40 && picked.size() < 5; ++i) {
     choice.chooseLobby(i * 100.0);
@@ -518,10 +522,7 @@ TEST_F(PlaceChoiceTest, CyclingWithinTheVolumeFromTheLobbyTakesEveryRow) {
 
 TEST_F(PlaceChoiceTest, CyclingWithinFavouritesWithNoneRestartsTheClockWithoutAPick) {
   openNow(registry.at(0), 0);
-  Settings settings;
-  settings.cycle = true;
-  settings.minutes = 2;
-  settings.within = Within::favorites;
+  Settings settings = cycling(2, Within::favorites);
   choice.cycleCheck(120, settings);
   EXPECT_FALSE(choice.opening());
   settings.favorites = {"braid"};

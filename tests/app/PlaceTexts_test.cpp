@@ -92,14 +92,18 @@ TEST(WidePicture, ExactlyTheEighteenSlugs) {
 }
 
 TEST(StartCard, SaysWhetherAnyPlaceCanBeChosen) {
-  const StartCard some = startCardText(true);
-  EXPECT_EQ(some.title, "Your places are open");
-  EXPECT_EQ(some.action, "");
-  EXPECT_EQ(some.body, "Choose one from the Places menu.");
-  const StartCard none = startCardText(false);
-  EXPECT_EQ(none.title, "No place is ready yet");
-  EXPECT_EQ(none.action, "");
-  EXPECT_EQ(none.body, "No place in this copy could be opened.");
+  struct Case {
+    bool anyPlace;
+    const char* title;
+    const char* body;
+  };
+  for (const Case& c : {Case{true, "Your places are open", "Choose one from the Places menu."},
+                        Case{false, "No place is ready yet", "No place in this copy could be opened."}}) {
+    const StartCard card = startCardText(c.anyPlace);
+    EXPECT_EQ(card.title, c.title);
+    EXPECT_EQ(card.action, "") << c.title;
+    EXPECT_EQ(card.body, c.body);
+  }
 }
 
 TEST(StartCard, TheSourceGivesTheSameCardEachTimeAndReachesTheLobby) {
