@@ -7,6 +7,7 @@
 
 #include "os/ScriptedDesktopWindows.h"
 #include "os/ScriptedWindowSystem.h"
+#include "testing/ScriptedDesktop.h"
 #include "testing/TempFolder.h"
 #include "win/BackdropMarker.h"
 
@@ -24,14 +25,6 @@ class ScriptedPower final : public os::PowerSource {
   const bool& onBattery_;
 };
 
-os::DesktopWindow desktopWindow(std::uint64_t id) {
-  os::DesktopWindow w;
-  w.id = w.client = id;
-  w.viewable = true;
-  w.desktop = true;
-  return w;
-}
-
 class LiveWallpaperTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,9 +35,7 @@ class LiveWallpaperTest : public ::testing::Test {
     ASSERT_NE(window, nullptr) << why;
     auto scripted = std::make_unique<os::ScriptedDesktopWindows>();
     desktop = scripted.get();
-    desktop->desktop.root = 1;
-    desktop->alive.insert(1);
-    desktop->add(desktopWindow(iconsWindow));
+    testing::scriptIconsDesktop(*desktop, 1, iconsWindow);
     live = std::make_unique<LiveWallpaper>(*window, temp.path(), std::move(scripted),
                                            std::make_unique<ScriptedPower>(onBattery), WallpaperHooks{}, ShellHooks{});
   }
@@ -83,7 +74,7 @@ TEST_F(LiveWallpaperTest, FollowsTheDesktopTheWindowManagerAndThePower) {
             "ended)\n");
   EXPECT_FALSE(marked());
 
-  desktop->add(desktopWindow(25));
+  desktop->add(testing::desktopWindow(25));
   EXPECT_EQ(turn(2.2), "") << "seen once";
   EXPECT_EQ(turn(3.2),
             "backdrop: back on the new desktop: the desktop's own window, below its icons\n"

@@ -11,6 +11,7 @@
 
 #include "os/ProcessImage.h"
 #include "os/ScriptedDesktopWindows.h"
+#include "testing/ScriptedDesktop.h"
 #include "testing/TempFolder.h"
 #include "win/BackdropMarker.h"
 
@@ -110,13 +111,7 @@ class RunningCopy {
 class Repair : public ::testing::Test {
  protected:
   void SetUp() override {
-    desktop.desktop.root = 1;
-    desktop.alive.insert(1);
-    os::DesktopWindow icons;
-    icons.id = icons.client = 20;
-    icons.viewable = true;
-    icons.desktop = true;
-    desktop.add(icons);
+    testing::scriptIconsDesktop(desktop, 1, 20);
   }
   void writeMarker(const std::string& text) const { testing::writeFile(backdropMarkerPath(temp.path()), text); }
   bool markerLeft() const { return testing::exists(backdropMarkerPath(temp.path())); }

@@ -10,6 +10,7 @@
 
 #include "os/ScriptedDesktopWindows.h"
 #include "os/ScriptedWindowSystem.h"
+#include "testing/ScriptedDesktop.h"
 #include "win/RectPrinting.h"
 #include "win/WallpaperCrashGuard.h"
 
@@ -23,25 +24,17 @@ const Rect leftBounds{0, 0, 1920, 1080};
 const Rect rightBounds{1920, 0, 3200, 1024};
 const Rect centredLeft{312, 130, 1608, 909};
 
+using testing::desktopWindow;
+
 std::vector<os::MonitorDescription> twoMonitors() {
   return {{"DP-1", leftBounds, {0, 0, 1920, 1040}, 1, true, 60000},
           {"HDMI-1", rightBounds, rightBounds, 1, false, 75000}};
 }
 
-os::DesktopWindow desktopWindow(std::uint64_t id) {
-  os::DesktopWindow w;
-  w.id = w.client = id;
-  w.viewable = true;
-  w.desktop = true;
-  return w;
-}
-
 class WallpaperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    desktop.desktop.root = rootWindow;
-    desktop.alive.insert(rootWindow);
-    desktop.add(desktopWindow(iconsWindow));
+    testing::scriptIconsDesktop(desktop, rootWindow, iconsWindow);
   }
 
   void make(const WindowPlacement& placement = {}, std::vector<os::MonitorDescription> monitors = twoMonitors()) {
