@@ -102,6 +102,8 @@ bool Shell::followWallpaper(const WindowEvents& events, double now) {
 }
 
 bool Shell::runCommands(const WindowEvents& events, double now) {
+  // The rows are built afresh for input only, not on every frame.
+  if (events.keys.empty() && events.commands.empty() && events.doubleClicks.empty()) return false;
   world_->setNow(now);
   return commands_->run(events, now);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <future>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -168,6 +169,9 @@ class Shell {
   CaptionLine captionLine_;
   double loopStart_ = 0;
   double lastNoticePass_ = 0;
+  // The open place's row for its name card, looked up when another place is open.
+  const EffectEntry* cardEntry_ = nullptr;
+  std::optional<PlaceRow> cardRow_;
   // The caption that confirms a favourite, fading from the time it was set.
   std::string captionNotice_;
   double captionNoticeAt_ = 0;

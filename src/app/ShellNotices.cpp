@@ -46,16 +46,22 @@ std::string Shell::noticeText(double now) {
 }
 
 void Shell::showNameCard(double now) {
-  const PlaceRows rows = placeRows();
-  const std::optional<std::size_t> row = places_->live() ? rowOf(rows, choice_->live()) : std::nullopt;
-  if (!row) {
+  const EffectEntry* open = places_->live() ? choice_->live() : nullptr;
+  if (open != cardEntry_) {
+    // The rows are looked at only when another place is open.
+    cardEntry_ = open;
+    const PlaceRows rows = placeRows();
+    const std::optional<std::size_t> row = rowOf(rows, open);
+    cardRow_ = row ? std::optional<PlaceRow>(rows.rows[*row]) : std::nullopt;
+  }
+  if (!cardRow_) {
     const NameCard none = noNameCard();
     window_->setNoticeCard(none.text, "", none.visible, none.textOpacity, none.cardOpacity);
     return;
   }
-  const NameCard card = nameCard(rows.rows[*row].shown, now - choice_->openedAt());
+  const NameCard card = nameCard(cardRow_->shown, now - choice_->openedAt());
   window_->setNoticeCard(card.text, "", card.visible, card.textOpacity, card.cardOpacity);
-  logLine(captionLine_.next(rows.rows[*row].slug, card.textOpacity));
+  logLine(captionLine_.next(cardRow_->slug, card.textOpacity));
 }
 
 void Shell::showCaptionNotice(double now) {

@@ -175,6 +175,20 @@ TEST_F(ShellOnItsOwnDisplay, TheWindowShowsItsPlaceAndFollowsTheKeys) {
   ASSERT_EQ(grab.width, static_cast<std::uint32_t>(window.width)) << why;
   EXPECT_GT(litShare(grab), 0.02) << "the window shows a black picture";
 
+  // The name card's lines: the open place's name as it opens, nothing once the card has faded after 3 seconds.
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(log, named, std::regex("caption: ([a-z0-9-]+): its name\n"))) << log;
+  const std::string slug = named[1].str();
+  log = waitForText(home.file("log.txt"), "caption: " + slug + ": nothing\n", 10);
+  EXPECT_NE(log.find("caption: " + slug + ": nothing\n"), std::string::npos) << log;
+
+  // C turns cycling on and Ctrl+D makes the open place a favourite; both reach the settings file.
+  pressKey(*display, window, "c");
+  pressKey(*display, window, "ctrl+d");
+  const std::string settings = waitForText(dataFile("settings.txt"), "favorites=" + slug + "\n", 10);
+  EXPECT_NE(settings.find("favorites=" + slug + "\n"), std::string::npos) << settings;
+  EXPECT_NE(waitForText(dataFile("settings.txt"), "cycle=1\n", 10).find("cycle=1\n"), std::string::npos);
+
   // Right asks for the next place: another place opens when the build has one, else the open one stays.
   const int places = openablePlaces(log);
   pressKey(*display, window, "Right");
