@@ -5,22 +5,20 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "effect/CanvasStage.h"
 #include "os/Log.h"
+#include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
-#include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
 
@@ -33,18 +31,6 @@ constexpr Colour kRed{0.5f, 0.25f, 0.0f, 1.0f};
 constexpr Colour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 // Larger than any graphics let a picture be, so the device refuses it.
 constexpr std::uint32_t kTooWide = 1u << 20;
-
-// IEEE half-precision bits to a float, for the RGBA16Float canvases read back.
-float halfToFloat(std::uint16_t bits) {
-  const std::uint32_t exponent = (bits >> 10) & 0x1Fu;
-  const std::uint32_t mantissa = bits & 0x3FFu;
-  const float sign = (bits & 0x8000u) ? -1.0f : 1.0f;
-  if (exponent == 0) return sign * static_cast<float>(mantissa) / 16777216.0f;
-  const std::uint32_t word = ((bits & 0x8000u) << 16) | ((exponent + 112u) << 23) | (mantissa << 13);
-  float value = 0;
-  std::memcpy(&value, &word, sizeof value);
-  return value;
-}
 
 // Frame passes that refuse every render pass, as graphics short of memory do.
 class RefusingPasses final : public FramePasses {
@@ -67,16 +53,17 @@ class RefusingPasses final : public FramePasses {
   bool buildTracedScene(TracedScene&) override { return false; }
 };
 
-class CanvasStageTest : public ::testing::Test {
+class CanvasStageTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
-    device_ = makeDevice(testing::buildFolder() + "/Shaders");
-    ASSERT_TRUE(device_);
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     paint_ = device_->createPipeline("scopesFullscreenVertex", "scopesUniformColourFragment",
                                      PixelFormat::RGBA16Float, false, false, false, false, 1);
     echo_ = device_->createPipeline("scopesFullscreenVertex", "scopesPictureFragment", PixelFormat::RGBA16Float,
                                     false, false, false, false, 1);
-    ASSERT_TRUE(paint_ && echo_) << said_;
+    ASSERT_TRUE(paint_ && echo_) << said();
     ASSERT_TRUE(stage_.create(*device_));
   }
 
@@ -85,27 +72,7 @@ class CanvasStageTest : public ::testing::Test {
     stage_ = CanvasStage{};
     paint_.reset();
     echo_.reset();
-    device_.reset();
-    std::lock_guard lock(messagesMutex_);
-    EXPECT_EQ(validationErrors_, "");
-  }
-
-  std::unique_ptr<RenderDevice> makeDevice(const std::string& shaders) {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-    vulkan::DeviceOptions options;
-    options.shaderFolder = shaders;
-    options.allowCpuGraphics = true;
-    options.validation = true;
-    options.onMessage = [this](const vulkan::DeviceMessage& message) {
-      std::lock_guard lock(messagesMutex_);
-      said_ += message.text + "\n";
-      if (message.source != vulkan::MessageSource::Validation || message.kind != vulkan::MessageKind::Error) return;
-      validationErrors_ += message.id + ": " + message.text + "\n";
-    };
-    std::string whyNot;
-    std::unique_ptr<RenderDevice> made = vulkan::makeVulkanDevice(options, whyNot);
-    EXPECT_TRUE(made) << whyNot;
-    return made;
+    DeviceTest::TearDown();
   }
 
   // One frame of a place: the canvas pass (painted a colour, or an echo of the previous canvas), marked drawn
@@ -147,38 +114,13 @@ class CanvasStageTest : public ::testing::Test {
       ASSERT_TRUE(scope);
       stage_.drawToScreen(*scope, uniforms_);
     }));
-    return colourOf(*screen);
+    return colourEverywhere(*screen);
   }
 
-  // The colour of a picture every pixel of which has the same colour.
-  Colour colourOf(const RenderTarget& target) {
-    std::shared_ptr<PixelsBack> back;
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) { back = passes.readBack(target, PixelRect{}); }));
-    if (!back || !back->ready) {
-      ADD_FAILURE() << "no pixels came back";
-      return {};
-    }
-    std::array<std::uint16_t, 4> first{};
-    std::memcpy(first.data(), back->pixels.data(), sizeof first);
-    for (std::uint32_t row = 0; row < back->rect.height; ++row) {
-      for (std::uint32_t column = 0; column < back->rect.width; ++column) {
-        std::array<std::uint16_t, 4> texel{};
-        std::memcpy(texel.data(), back->pixels.data() + row * back->rowBytes + column * sizeof texel, sizeof texel);
-        EXPECT_EQ(texel, first) << "at " << column << ", " << row;
-      }
-    }
-    return {halfToFloat(first[0]), halfToFloat(first[1]), halfToFloat(first[2]), halfToFloat(first[3])};
-  }
-
-  std::unique_ptr<RenderDevice> device_;
   std::shared_ptr<Pipeline> paint_;
   std::shared_ptr<Pipeline> echo_;
   CanvasStage stage_;
   FrameUniforms uniforms_{};
-  std::mutex messagesMutex_;
-  std::string validationErrors_;
-  // Every message of the device, for a failure to show.
-  std::string said_;
 };
 
 void expectNear(const Colour& got, const Colour& wanted) {
@@ -208,7 +150,7 @@ TEST_F(CanvasStageTest, EachFrameDrawsTheOtherCanvasAndReadsTheLastOne) {
   ASSERT_TRUE(canvasFrame(false, &kRed));
   RenderTarget* first = stage_.target(true);
   EXPECT_EQ(stage_.target(false), first);
-  expectNear(colourOf(*first), kRed);
+  expectNear(colourEverywhere(*first), kRed);
 
   ASSERT_TRUE(stage_.resize(*device_, 8, 8));
   const RenderTarget* extra[] = {nullptr, first, stage_.previousTarget()};
@@ -217,7 +159,7 @@ TEST_F(CanvasStageTest, EachFrameDrawsTheOtherCanvasAndReadsTheLastOne) {
   RenderTarget* second = stage_.target(true);
   EXPECT_NE(second, first);
   EXPECT_EQ(stage_.target(false), second);
-  expectNear(colourOf(*second), kRed);
+  expectNear(colourEverywhere(*second), kRed);
   expectNear(shownOnScreen(), kRed);
 }
 
@@ -226,7 +168,7 @@ TEST_F(CanvasStageTest, ABareCanvasPassIsClearedToTheStageColour) {
   bool opened = false;
   ASSERT_TRUE(device_->runNow([&](FramePasses& passes) { opened = stage_.open(passes, {}, false) != nullptr; }));
   ASSERT_TRUE(opened);
-  expectNear(colourOf(*stage_.target(true)), kClear);
+  expectNear(colourEverywhere(*stage_.target(true)), kClear);
 }
 
 TEST_F(CanvasStageTest, NothingIsShownBeforeAPictureWasFinished) {
@@ -268,7 +210,7 @@ TEST_F(CanvasStageTest, APausedResizeCarriesTheLastPictureIntoTheNewPairOnce) {
   RenderTarget* carried = stage_.target(false);
   ASSERT_NE(carried, nullptr);
   EXPECT_EQ(carried->description().width, 4u);
-  expectNear(colourOf(*carried), kRed);
+  expectNear(colourEverywhere(*carried), kRed);
   expectNear(shownOnScreen(), kRed);
 
   ::testing::internal::CaptureStderr();
@@ -285,7 +227,7 @@ TEST_F(CanvasStageTest, UnpausingBeforeTheCarryDropsTheOldPicture) {
   ASSERT_TRUE(device_->runNow([&](FramePasses& passes) { opened = stage_.open(passes, {}, false) != nullptr; }));
   ASSERT_TRUE(opened);
   EXPECT_FALSE(stage_.hasPicture());
-  expectNear(colourOf(*stage_.target(true)), kClear);
+  expectNear(colourEverywhere(*stage_.target(true)), kClear);
   // Pausing now carries nothing.
   setVerbose(true);
   ::testing::internal::CaptureStderr();
@@ -326,11 +268,10 @@ TEST_F(CanvasStageTest, ARefusedCanvasPassShowsTheLastPictureAgain) {
 }
 
 TEST(CanvasStageCreate, WithoutItsShadersTheStageRefusesWithOneLine) {
-  setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
+  testing::useSoftwareGraphics();
   testing::TempFolder empty;
-  vulkan::DeviceOptions options;
+  vulkan::DeviceOptions options = testing::softwareOptions();
   options.shaderFolder = empty.path();
-  options.allowCpuGraphics = true;
   options.onMessage = [](const vulkan::DeviceMessage&) {};
   std::string whyNot;
   std::unique_ptr<RenderDevice> device = vulkan::makeVulkanDevice(options, whyNot);

@@ -2,12 +2,9 @@
 // projected into a host's target; the door's pass, its reads and its picture read back, the launch numbers,
 // and every refusal with its line.
 #include <gtest/gtest.h>
-#include <immintrin.h>
 
 #include <array>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,14 +12,12 @@
 #include "effect/EffectRegistry.h"
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
+#include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
-#include "render/vulkan/DeviceOptions.h"
-#include "render/vulkan/VulkanDevice.h"
-#include "testing/TempFolder.h"
 
 namespace lum {
 namespace {
@@ -167,34 +162,17 @@ class NotingPasses final : public FramePasses {
   FramePasses& inner_;
 };
 
-class DoorProjectorTest : public ::testing::Test {
+class DoorProjectorTest : public testing::DeviceTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(providePlaceMakers(kMakers)); }
 
   void SetUp() override {
     seen() = Seen{};
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-    vulkan::DeviceOptions options;
-    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
-    options.allowCpuGraphics = true;
-    options.validation = true;
-    options.onMessage = [this](const vulkan::DeviceMessage& message) {
-      if (message.source != vulkan::MessageSource::Validation || message.kind != vulkan::MessageKind::Error) return;
-      std::lock_guard lock(messagesMutex_);
-      validationErrors_ += message.id + ": " + message.text + "\n";
-    };
-    std::string whyNot;
-    device_ = vulkan::makeVulkanDevice(options, whyNot);
-    ASSERT_TRUE(device_) << whyNot;
+    options_.validation = true;
+    DeviceTest::SetUp();
     host_.heard = &heard_;
     host_.seconds = 3.0;
     host_.dt = 1.0 / 60;
-  }
-
-  void TearDown() override {
-    device_.reset();
-    std::lock_guard lock(messagesMutex_);
-    EXPECT_EQ(validationErrors_, "");
   }
 
   DoorProjector projector(std::function<bool(const EffectEntry&)> mayProject = {}) {
@@ -220,31 +198,9 @@ class DoorProjectorTest : public ::testing::Test {
     return answer;
   }
 
-  Colour everyPixel(const RenderTarget& picture) {
-    std::shared_ptr<PixelsBack> back;
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) { back = passes.readBack(picture, PixelRect{}); }));
-    if (!back || !back->ready) {
-      ADD_FAILURE() << "no pixels came back";
-      return {};
-    }
-    std::array<std::uint16_t, 4> first{};
-    std::memcpy(first.data(), back->pixels.data(), sizeof first);
-    for (std::uint32_t row = 0; row < back->rect.height; ++row) {
-      for (std::uint32_t column = 0; column < back->rect.width; ++column) {
-        std::array<std::uint16_t, 4> texel{};
-        std::memcpy(texel.data(), back->pixels.data() + row * back->rowBytes + column * sizeof texel, sizeof texel);
-        EXPECT_EQ(texel, first) << "at " << column << ", " << row;
-      }
-    }
-    return {_cvtsh_ss(first[0]), _cvtsh_ss(first[1]), _cvtsh_ss(first[2]), _cvtsh_ss(first[3])};
-  }
-
-  std::unique_ptr<RenderDevice> device_;
   Heard heard_{};
   Hearing host_;
   std::unique_ptr<NotingPasses> notes_;
-  std::mutex messagesMutex_;
-  std::string validationErrors_;
 };
 
 void expectNear(const Colour& got, const Colour& wanted) {
@@ -303,7 +259,7 @@ TEST_F(DoorProjectorTest, EachProjectionTakesTheNextLaunchNumber) {
   EXPECT_EQ(first->name(), "batcat");
   EXPECT_EQ(first->nowShowing(), "the stand-in's picture");
   const EffectContext& context = seen().contexts.front();
-  EXPECT_EQ(context.device, device_.get());
+  EXPECT_EQ(context.device, device_);
   EXPECT_EQ(context.size, (PixelSize{0, 0}));
   EXPECT_EQ(context.projector, nullptr) << "a projected place cannot project further";
   EXPECT_EQ(context.deadlines, nullptr);
@@ -317,7 +273,7 @@ TEST_F(DoorProjectorTest, TheDoorDrawsThePlaceIntoTheHostsTarget) {
   const std::shared_ptr<RenderTarget> into = target(32, 16);
   NotingPasses* noted = nullptr;
   ASSERT_TRUE(door(*projection, *into, &noted));
-  expectNear(everyPixel(*into), kPlaceColour);
+  expectNear(colourEverywhere(*into), kPlaceColour);
 
   ASSERT_EQ(noted->passes.size(), 2u) << "the stand-in's canvas, then the door";
   const PassDescription& pass = noted->passes.back();
@@ -348,7 +304,7 @@ TEST_F(DoorProjectorTest, APlaceThatDrawsNothingShowsTheDoorsClearColourWithItsD
   const std::shared_ptr<RenderTarget> into = target(8, 8);
   NotingPasses* noted = nullptr;
   ASSERT_TRUE(door(*projection, *into, &noted));
-  expectNear(everyPixel(*into), kDoorClear);
+  expectNear(colourEverywhere(*into), kDoorClear);
   const PassDescription& pass = noted->passes.back();
   EXPECT_EQ(pass.colorAttachments[0].load, LoadAction::Clear) << "the row's picture does not cover the screen";
   ASSERT_NE(pass.depth.target, nullptr) << "the row asks for a depth target";

@@ -4,14 +4,10 @@
 #include "effect/LivePlace.h"
 
 #include <gtest/gtest.h>
-#include <immintrin.h>
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,14 +15,13 @@
 #include "effect/CanvasStage.h"
 #include "effect/EffectProjector.h"
 #include "hearing/Listener.h"
+#include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
-#include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/VulkanDevice.h"
-#include "testing/TempFolder.h"
 #include "win/PhotoSlideshow.h"
 
 namespace lum::win {
@@ -206,32 +201,17 @@ class ListedFrame final : public vulkan::Frame {
   std::vector<std::string> notes_;
 };
 
-class LivePlaceTest : public ::testing::Test {
+class LivePlaceTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
     seen = Seen{};
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-    vulkan::DeviceOptions options;
-    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
-    options.allowCpuGraphics = true;
-    options.validation = true;
-    options.onMessage = [this](const vulkan::DeviceMessage& message) {
-      if (message.source != vulkan::MessageSource::Validation || message.kind != vulkan::MessageKind::Error) return;
-      std::lock_guard lock(messagesMutex_);
-      validationErrors_ += message.id + ": " + message.text + "\n";
-    };
-    std::string whyNot;
-    owner_ = vulkan::makeVulkanDevice(options, whyNot);
-    ASSERT_TRUE(owner_) << whyNot;
-    device_ = dynamic_cast<vulkan::VulkanDevice*>(owner_.get());
-    ASSERT_NE(device_, nullptr);
+    options_.validation = true;
+    DeviceTest::SetUp();
   }
 
   void TearDown() override {
     place_.reset();
-    owner_.reset();
-    std::lock_guard lock(messagesMutex_);
-    EXPECT_EQ(validationErrors_, "");
+    DeviceTest::TearDown();
   }
 
   std::unique_ptr<LivePlace> open(const EffectEntry& row, PixelSize size, std::string& why, OpenStep* step) {
@@ -261,19 +241,11 @@ class LivePlaceTest : public ::testing::Test {
         place_->picture() ? frame->readBackTarget(*place_->picture()) : nullptr;
     EXPECT_TRUE(frame->submit());
     EXPECT_TRUE(frame->wait());
-    std::vector<float> picture;
     if (!back || !back->ready) {
       ADD_FAILURE() << "no pixels came back";
-      return picture;
+      return {};
     }
-    for (std::uint32_t row = 0; row < back->height; ++row) {
-      for (std::uint32_t texel = 0; texel < back->width * 4; ++texel) {
-        std::uint16_t half = 0;
-        std::memcpy(&half, back->pixels.data() + row * back->rowBytes + texel * 2, sizeof half);
-        picture.push_back(_cvtsh_ss(half));
-      }
-    }
-    return picture;
+    return testing::halvesToFloats(back->pixels.data(), back->width, back->height, back->rowBytes);
   }
 
   static Colour pixel(const std::vector<float>& picture, PixelSize size, std::uint32_t x, std::uint32_t y) {
@@ -285,14 +257,10 @@ class LivePlaceTest : public ::testing::Test {
     for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(got[c], wanted[c], 2e-3) << where << " channel " << c;
   }
 
-  std::unique_ptr<RenderDevice> owner_;
-  vulkan::VulkanDevice* device_ = nullptr;
   LivePlace::Services services_;
   Listener listener_;
   std::unique_ptr<LivePlace> place_;
   std::uint64_t frameNumber_ = 0;
-  std::mutex messagesMutex_;
-  std::string validationErrors_;
 };
 
 struct RefusalCase {

@@ -8,9 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,12 +17,11 @@
 #include "hearing/Hearing.h"
 #include "os/PangoText.h"
 #include "os/PngFile.h"
+#include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
-#include "render/vulkan/DeviceOptions.h"
-#include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -90,23 +87,13 @@ void fillCard(win::StartCard& out, void* context) {
   out = source.card;
 }
 
-class LobbyGpuTest : public ::testing::Test {
+class LobbyGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-    vulkan::DeviceOptions options;
-    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
-    options.allowCpuGraphics = true;
-    options.validation = true;
-    options.onMessage = [this](const vulkan::DeviceMessage& message) {
-      std::lock_guard lock(messagesMutex_);
-      said_ += message.text + "\n";
-      if (message.source != vulkan::MessageSource::Validation || message.kind != vulkan::MessageKind::Error) return;
-      validationErrors_ += message.id + ": " + message.text + "\n";
-    };
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string whyNot;
-    device_ = vulkan::makeVulkanDevice(options, whyNot);
-    ASSERT_TRUE(device_) << whyNot;
     pango_ = os::PangoText::make(whyNot);
     ASSERT_TRUE(pango_) << whyNot;
     text_ = std::make_unique<CountingText>(*pango_);
@@ -118,16 +105,14 @@ class LobbyGpuTest : public ::testing::Test {
     setLobbyCardSource(nullptr, nullptr);
     lobby_.reset();
     depthOff_.reset();
-    device_.reset();
-    std::lock_guard lock(messagesMutex_);
-    EXPECT_EQ(validationErrors_, "");
+    DeviceTest::TearDown();
   }
 
   void openLobby() {
     EffectContext context;
-    context.device = device_.get();
+    context.device = device_;
     context.text = text_.get();
-    ASSERT_TRUE(lobby_->create(context)) << said_;
+    ASSERT_TRUE(lobby_->create(context)) << said();
   }
 
   // One frame of the lobby at a picture size: heard with a wave of constant amplitude, drawn into a screen
@@ -169,23 +154,9 @@ class LobbyGpuTest : public ::testing::Test {
   }
 
   Picture readBack(const RenderTarget& target) {
-    std::shared_ptr<PixelsBack> back;
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) { back = passes.readBack(target, PixelRect{}); }));
-    Picture picture;
-    if (!back || !back->ready) {
-      ADD_FAILURE() << "no pixels came back";
-      return picture;
-    }
-    picture.width = back->rect.width;
-    picture.height = back->rect.height;
-    for (std::uint32_t row = 0; row < back->rect.height; ++row) {
-      for (std::uint32_t value = 0; value < back->rect.width * 4; ++value) {
-        std::uint16_t half = 0;
-        std::memcpy(&half, back->pixels.data() + row * back->rowBytes + value * 2, sizeof half);
-        picture.values.push_back(_cvtsh_ss(half));
-      }
-    }
-    return picture;
+    std::vector<float> values = readHalves(target);
+    if (values.empty()) return {};
+    return {target.description().width, target.description().height, std::move(values)};
   }
 
   // The number of amber pixels along the bar's middle row.
@@ -199,16 +170,11 @@ class LobbyGpuTest : public ::testing::Test {
     return count;
   }
 
-  std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<TextRasterizer> pango_;
   std::unique_ptr<CountingText> text_;
   std::shared_ptr<DepthState> depthOff_;
   std::unique_ptr<LobbyEffect> lobby_ = std::make_unique<LobbyEffect>();
   lum::testing::TempFolder folder_;
-  std::mutex messagesMutex_;
-  std::string validationErrors_;
-  // Every message of the device, for a failure to show.
-  std::string said_;
 };
 
 // The picture as an 8-bit sRGB PNG, for a person to look at.
@@ -288,7 +254,7 @@ TEST_F(LobbyGpuTest, TheFilmPanelShowsItsFrameOverItsShadow) {
       "lobbyQuadVertex", "lobbyGradientFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
   const std::shared_ptr<Pipeline> video = device_->createPipeline(
       "lobbyQuadVertex", "lobbyVideoFragment", PixelFormat::RGBA16Float, false, true, false, false, 1);
-  ASSERT_TRUE(gradient && video) << said_;
+  ASSERT_TRUE(gradient && video) << said();
   // A made-up frame of 16 by 8 pixels: green on its left half, blue on its right; the display rectangle shows
   // its left half alone.
   std::vector<std::uint16_t> texels;

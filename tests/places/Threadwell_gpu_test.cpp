@@ -1,27 +1,23 @@
 // Threadwell drawn on the software graphics: frames of sound and of silence heard, encoded into its canvases and
 // copied into a 256×144 screen picture, read back and compared.
 #include <gtest/gtest.h>
-#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "hearing/Heard.h"
 #include "os/PngFile.h"
 #include "places/vol1/ThreadwellEffect.h"
+#include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
-#include "render/vulkan/DeviceOptions.h"
-#include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -62,26 +58,16 @@ void writePng(const std::string& path, const Picture& picture) {
   EXPECT_TRUE(os::writePng(path, kWidth, kHeight, pixels)) << path;
 }
 
-class ThreadwellGpuTest : public ::testing::Test {
+class ThreadwellGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-    vulkan::DeviceOptions options;
-    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
-    options.allowCpuGraphics = true;
-    options.validation = true;
-    options.onMessage = [this](const vulkan::DeviceMessage& message) {
-      if (message.source != vulkan::MessageSource::Validation || message.kind != vulkan::MessageKind::Error) return;
-      std::lock_guard lock(messagesMutex_);
-      validationErrors_ += message.id + ": " + message.text + "\n";
-    };
-    std::string whyNot;
-    device_ = vulkan::makeVulkanDevice(options, whyNot);
-    ASSERT_TRUE(device_) << whyNot;
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
     ASSERT_TRUE(screen_);
     EffectContext context;
-    context.device = device_.get();
+    context.device = device_;
     context.size = {kWidth, kHeight};
     ASSERT_TRUE(effect_->create(context));
     frame_.width = kWidth;
@@ -92,9 +78,7 @@ class ThreadwellGpuTest : public ::testing::Test {
   void TearDown() override {
     effect_.reset();
     screen_.reset();
-    device_.reset();
-    std::lock_guard lock(messagesMutex_);
-    EXPECT_EQ(validationErrors_, "");
+    DeviceTest::TearDown();
   }
 
   // One frame at `seconds`: heard (with an onset of the given strength when it is above 0), encoded, copied to
@@ -130,7 +114,7 @@ class ThreadwellGpuTest : public ::testing::Test {
       ASSERT_TRUE(scope);
       effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
     }));
-    return readScreen();
+    return readHalves(*screen_);
   }
 
   float blockWord(std::size_t offset) const {
@@ -141,33 +125,11 @@ class ThreadwellGpuTest : public ::testing::Test {
 
   const CanvasStage& stage() const { return effect_->canvasStage(); }
 
-  Picture readScreen() {
-    std::shared_ptr<PixelsBack> back;
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) { back = passes.readBack(*screen_, PixelRect{}); }));
-    Picture picture;
-    if (!back || !back->ready) {
-      ADD_FAILURE() << "no pixels came back";
-      return picture;
-    }
-    picture.reserve(std::size_t{kWidth} * kHeight * 4);
-    for (std::uint32_t row = 0; row < back->rect.height; ++row) {
-      for (std::uint32_t texel = 0; texel < back->rect.width * 4; ++texel) {
-        std::uint16_t half = 0;
-        std::memcpy(&half, back->pixels.data() + row * back->rowBytes + texel * 2, sizeof half);
-        picture.push_back(_cvtsh_ss(half));
-      }
-    }
-    return picture;
-  }
-
-  std::unique_ptr<RenderDevice> device_;
   std::shared_ptr<RenderTarget> screen_;
   lum::testing::TempFolder folder_;
   std::unique_ptr<ThreadwellEffect> effect_ = std::make_unique<ThreadwellEffect>();
   FrameUniforms frame_{};
   Heard heard_{};
-  std::mutex messagesMutex_;
-  std::string validationErrors_;
 };
 
 TEST_F(ThreadwellGpuTest, SoundLaunchesRingsThatMoveThePicture) {

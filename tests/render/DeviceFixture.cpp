@@ -1,8 +1,11 @@
 #include "DeviceFixture.h"
 
+#include <immintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "render/FramePasses.h"
 #include "render/vulkan/VulkanRecord.h"
 #include "testing/TempFolder.h"
 
@@ -36,6 +39,20 @@ std::uint32_t side(std::uint32_t length, std::uint32_t level) { return std::max<
 
 void useSoftwareGraphics() { setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1); }
 
+std::vector<float> halvesToFloats(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                                  std::uint64_t rowBytes) {
+  std::vector<float> values;
+  values.reserve(std::size_t{width} * height * 4);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    for (std::uint32_t value = 0; value < width * 4; ++value) {
+      std::uint16_t half = 0;
+      std::memcpy(&half, pixels + row * rowBytes + value * sizeof half, sizeof half);
+      values.push_back(_cvtsh_ss(half));
+    }
+  }
+  return values;
+}
+
 vulkan::DeviceOptions softwareOptions() {
   vulkan::DeviceOptions options;
   options.shaderFolder = buildFolder() + "/Shaders";
@@ -58,18 +75,29 @@ void DeviceTest::SetUp() {
 
 void DeviceTest::TearDown() {
   if (!device_) return;
-  std::string found;
-  {
-    std::lock_guard lock(messagesMutex_);
-    for (const vulkan::DeviceMessage& message : messages_) {
-      if (message.source == vulkan::MessageSource::Validation && message.kind == vulkan::MessageKind::Error) {
-        found += message.id + ": " + message.text + "\n";
-      }
-    }
-  }
+  const std::string found = validationErrors();
   EXPECT_EQ(state().validationErrors.load(), 0u) << found;
   device_ = nullptr;
   owner_.reset();
+  EXPECT_EQ(validationErrors().substr(found.size()), "") << "while the device was destroyed";
+}
+
+std::string DeviceTest::validationErrors() {
+  std::lock_guard lock(messagesMutex_);
+  std::string found;
+  for (const vulkan::DeviceMessage& message : messages_) {
+    if (message.source == vulkan::MessageSource::Validation && message.kind == vulkan::MessageKind::Error) {
+      found += message.id + ": " + message.text + "\n";
+    }
+  }
+  return found;
+}
+
+std::string DeviceTest::said() {
+  std::lock_guard lock(messagesMutex_);
+  std::string text;
+  for (const vulkan::DeviceMessage& message : messages_) text += message.text + "\n";
+  return text;
 }
 
 std::vector<std::string> DeviceTest::refusals() {
@@ -138,6 +166,36 @@ std::vector<std::byte> DeviceTest::readLevel(vulkan::detail::PictureRecord& pict
   }
   state().destroyBuffer(into);
   return texels;
+}
+
+std::shared_ptr<PixelsBack> DeviceTest::pixelsOf(const RenderTarget& picture) {
+  std::shared_ptr<PixelsBack> back;
+  EXPECT_TRUE(device_->runNow([&](FramePasses& passes) { back = passes.readBack(picture, PixelRect{}); }));
+  if (back && back->ready) return back;
+  ADD_FAILURE() << "no pixels came back";
+  return nullptr;
+}
+
+std::vector<float> DeviceTest::readHalves(const RenderTarget& picture) {
+  const std::shared_ptr<PixelsBack> back = pixelsOf(picture);
+  if (!back) return {};
+  return halvesToFloats(back->pixels.data(), back->rect.width, back->rect.height, back->rowBytes);
+}
+
+std::array<float, 4> DeviceTest::colourEverywhere(const RenderTarget& picture) {
+  const std::shared_ptr<PixelsBack> back = pixelsOf(picture);
+  if (!back) return {};
+  using Texel = std::array<std::uint16_t, 4>;
+  Texel first{};
+  std::memcpy(first.data(), back->pixels.data(), sizeof first);
+  for (std::uint32_t row = 0; row < back->rect.height; ++row) {
+    for (std::uint32_t column = 0; column < back->rect.width; ++column) {
+      Texel texel{};
+      std::memcpy(texel.data(), back->pixels.data() + row * back->rowBytes + column * sizeof texel, sizeof texel);
+      EXPECT_EQ(texel, first) << "at " << column << ", " << row;
+    }
+  }
+  return {_cvtsh_ss(first[0]), _cvtsh_ss(first[1]), _cvtsh_ss(first[2]), _cvtsh_ss(first[3])};
 }
 
 }  // namespace lum::testing

@@ -30,8 +30,11 @@ class RaySceneTest : public DeviceTest {
     maker_ = vulkan::makeStructureMaker(device());
     device().attachStructures(maker_.get());
   }
+  // The picture and the structure maker hold the device's objects, so they go before it does.
   void TearDown() override {
     if (device_) device().attachStructures(nullptr);
+    target_.reset();
+    maker_.reset();
     DeviceTest::TearDown();
   }
 
