@@ -5,33 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <thread>
 
 #include "effect/EffectRegistry.h"
 #include "places/vol1/Volume1Makers.h"
-#include "render/vulkan/DeviceOptions.h"
-#include "render/vulkan/VulkanDevice.h"
-#include "testing/TempFolder.h"
+#include "render/DeviceFixture.h"
 
 namespace lum::win {
 namespace {
 
-class ShellPlacesTest : public ::testing::Test {
+class ShellPlacesTest : public testing::DeviceTest {
  protected:
   static void SetUpTestSuite() { providePlaceMakers(volume1Makers()); }
 
   void SetUp() override {
-    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
-    vulkan::DeviceOptions options;
-    options.shaderFolder = lum::testing::buildFolder() + "/Shaders";
-    options.allowCpuGraphics = true;
-    std::string whyNot;
-    device_ = vulkan::makeVulkanDevice(options, whyNot);
-    ASSERT_TRUE(device_) << whyNot;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     OpeningSupplies supplies;
-    supplies.device = device_.get();
+    supplies.device = device_;
     supplies.pipelinesPerPlace = &pipelinesPerPlace_;
     supplies.pictureArea = [] { return PixelSize{64, 48}; };
     places_ = std::make_unique<ShellPlaces>(std::move(supplies));
@@ -39,7 +31,7 @@ class ShellPlacesTest : public ::testing::Test {
 
   void TearDown() override {
     places_.reset();
-    device_.reset();
+    DeviceTest::TearDown();
   }
 
   const EffectEntry* row(const char* slug) {
@@ -59,7 +51,6 @@ class ShellPlacesTest : public ::testing::Test {
   }
 
   std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
-  std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<ShellPlaces> places_;
 };
 
