@@ -176,6 +176,7 @@ TEST_F(ShellOnItsOwnDisplay, TheWindowShowsItsPlaceAndFollowsTheKeys) {
   EXPECT_GT(litShare(grab), 0.02) << "the window shows a black picture";
 
   // The name card's lines: the open place's name as it opens, nothing once the card has faded after 3 seconds.
+  log = waitForText(home.file("log.txt"), ": its name\n", 10);
   std::smatch named;
   ASSERT_TRUE(std::regex_search(log, named, std::regex("caption: ([a-z0-9-]+): its name\n"))) << log;
   const std::string slug = named[1].str();
@@ -223,6 +224,25 @@ TEST_F(ShellOnItsOwnDisplay, TheWindowShowsItsPlaceAndFollowsTheKeys) {
   }
   EXPECT_NE(log.find("pipelines: kept"), std::string::npos) << "the shutdown ran in its order:\n" << log;
   EXPECT_NE(readFile(dataFile("settings.txt")).find("\nfullscreen=0\n"), std::string::npos);
+}
+
+// The right-click menu is the shell's model: File > Lobby chosen with the keys opens the lobby.
+TEST_F(ShellOnItsOwnDisplay, APlaceChosenInTheRightClickMenuOpens) {
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  ASSERT_NE(waitForText(home.file("log.txt"), " ready in ", 90).find(" ready in "), std::string::npos);
+  const WindowView window = pictureWindow(*display);
+  ASSERT_FALSE(window.id.empty());
+  display->run("xdotool mousemove --window " + window.id + " 600 400 click 3");
+  pause(1);
+  // The popup's first entry is File, whose first entry is Lobby.
+  for (const char* key : {"Down", "Right", "Return"}) {
+    display->run(std::string("xdotool key ") + key);
+    pause(0.3);
+  }
+  const std::string log = waitForText(home.file("log.txt"), "place: lobby ready in ", 60);
+  EXPECT_NE(log.find("place: lobby ready in "), std::string::npos) << log;
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->waitForExit(30), 0);
 }
 
 TEST_F(ShellOnItsOwnDisplay, TheLiveWallpaperIsRepairedAfterARunKilledOutright) {
