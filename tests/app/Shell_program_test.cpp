@@ -46,6 +46,14 @@ class OwnDisplay {
     if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
   }
 
+  // Ended so that it takes its lock and socket away.
+  ~OwnDisplay() {
+    server_->signal(SIGTERM);
+    server_->waitForExit(10);
+  }
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+
   bool running() const { return !name_.empty(); }
   const std::string& name() const { return name_; }
   // What a command line prints when run against this display.
