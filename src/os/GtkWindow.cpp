@@ -252,6 +252,9 @@ std::unique_ptr<MenuBar> GtkNativeWindow::makeMenuBar(const std::vector<std::str
   auto bar = std::make_unique<GtkMenuBar>(titles, std::move(filler));
   GtkWidget* column = gtk_bin_get_child(GTK_BIN(toplevel_));
   menuBar_ = bar->widget();
+  // Only the bar's owner shows or hides it: showing the window again must not bring back a bar hidden in
+  // full screen.
+  gtk_widget_set_no_show_all(menuBar_, TRUE);
   gtk_box_pack_start(GTK_BOX(column), menuBar_, FALSE, FALSE, 0);
   g_signal_connect(menuBar_, "destroy", G_CALLBACK(onBarDestroyed), this);
   return bar;
