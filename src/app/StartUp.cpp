@@ -270,6 +270,7 @@ void Shell::makeLiveWallpaper() {
   windowHooks.setTrayIcon = [this](bool on) { window_->setTrayIcon(on); };
   windowHooks.showController = [this] { window_->showController(); };
   windowHooks.closeController = [this] { window_->closeController(); };
+  windowHooks.windowRemade = [this] { window_->windowRemade(); };
   ShellHooks shellHooks;
   shellHooks.keepChoice = [this](bool on) {
     settings_->settings().wallpaper = on;
