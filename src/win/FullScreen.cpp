@@ -120,7 +120,10 @@ std::vector<Rect> Win32Window::repeatTiles() const {
 
 // The monitors were added, removed, moved or changed their mode: full screen covers them again; a normal
 // window stays where it is unless it can no longer be grasped.
+// On the desktop the live wallpaper follows the monitors itself; placing the window here would fight it.
 void Win32Window::displaysChanged() {
+  events.monitorChanged = true;
+  if (desktopHost != 0 || liveWallpaper) return;
   const std::vector<MonitorInfo> monitors = listMonitors();
   if (fullscreen) {
     const int index = monitorIndexFor(monitors, monitorName, restoredRect);
@@ -130,7 +133,6 @@ void Win32Window::displaysChanged() {
     const Rect target = fitToMonitors(current, windowDpi(), frameInsets(), monitors);
     if (!(target == current)) placeWindow(target);
   }
-  events.monitorChanged = true;
 }
 
 // The window's scale changed: the toolkit has already sized the normal window for it; full screen covers its

@@ -250,6 +250,22 @@ TEST_F(WindowMenusTest, AWindowMadeAgainGetsItsOverlaysAndMenuBarAgain) {
   EXPECT_EQ(window->pump().commands, std::vector<std::int32_t>{1301});
 }
 
+// The toolkit tells the window of every display change, also while it lies on the desktop, where the live
+// wallpaper places it: only the change is reported then.
+TEST_F(WindowMenusTest, OnTheDesktopADisplayChangeLeavesThePlacingToTheWallpaper) {
+  auto* scripted = static_cast<os::ScriptedWindowSystem*>(window->system.get());
+  window->desktopHost = 7;
+  native->place({-5000, -5000, -4000, -4000});  // off every monitor, where a normal window would be brought back
+  window->pump();
+  const int placed = native->placeCount;
+  scripted->monitorList.push_back({"HDMI-1", {1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 1, false, 60000});
+  EXPECT_TRUE(post({{.kind = Kind::monitorsChanged}}).monitorChanged);
+  EXPECT_EQ(native->placeCount, placed);
+  window->desktopHost = 0;
+  post({{.kind = Kind::monitorsChanged}});
+  EXPECT_GT(native->placeCount, placed);
+}
+
 TEST(WindowWithoutAMenuModel, MakesNoMenuBar) {
   std::string why;
   std::unique_ptr<Win32Window> window =
