@@ -99,6 +99,16 @@ std::string composeNotice(const NoticePieces& pieces) {
   return text;
 }
 
+std::string freshWallpaperFailure(const std::string& reason, double since, double now) {
+  if (since < 0 || now - since > wallpaperFailureSeconds) return {};
+  return reason;
+}
+
+float favouriteCaptionOpacity(double seconds) {
+  constexpr double fadeSeconds = 5.0;
+  return static_cast<float>(std::clamp(1.0 - seconds / fadeSeconds, 0.0, 1.0));
+}
+
 NameCard nameCard(const std::string& placeName, double seconds) {
   if (seconds <= 2) return {placeName, true, 1, 1};
   if (seconds < 3) {

@@ -69,6 +69,15 @@ struct NoticePieces {
 // The pieces that apply, in order, each on its own line.
 std::string composeNotice(const NoticePieces& pieces);
 
+// A live wallpaper that could not be made is told for this long after the failure.
+inline constexpr double wallpaperFailureSeconds = 20.0;
+// The failure's reason while it is that fresh (`since` negative: there was none), else empty.
+std::string freshWallpaperFailure(const std::string& reason, double since, double now);
+
+// The opacity of the caption that confirms a favourite, `seconds` after it was set: 1 falling evenly to 0 over
+// 5 seconds.
+float favouriteCaptionOpacity(double seconds);
+
 // The card with a place's name as it opens.
 struct NameCard {
   std::string text;

@@ -1,8 +1,6 @@
 // What the person is told each pass: the sound's "hearing: " lines, the notice strip made of every piece that
 // applies, the frame-rate box, the open place's name card with its "caption: " line, the fading caption that
 // confirms a favourite, and the idle pointer hidden in full screen.
-#include <algorithm>
-
 #include "app/CommandRunner.h"
 #include "app/Notices.h"
 #include "app/Shell.h"
@@ -10,8 +8,6 @@
 
 namespace lum::win {
 namespace {
-constexpr double wallpaperFailureSeconds = 20.0;
-constexpr double captionFadeSeconds = 5.0;
 
 void logLine(const std::optional<std::string>& line) {
   if (line) logOut("%s", line->c_str());
@@ -40,7 +36,7 @@ std::string Shell::noticeText(double now) {
   pieces.escapeOnce = commands_->escapePending(now);
   if (live_) {
     const BackdropNotice& failure = live_->backdrop().notice;
-    if (failure.since >= 0 && now - failure.since <= wallpaperFailureSeconds) pieces.wallpaperFailure = failure.reason;
+    pieces.wallpaperFailure = freshWallpaperFailure(failure.reason, failure.since, now);
   }
   return composeNotice(pieces);
 }
@@ -66,8 +62,8 @@ void Shell::showNameCard(double now) {
 
 void Shell::showCaptionNotice(double now) {
   if (captionNotice_.empty()) return;
-  const double opacity = std::max(0.0, 1.0 - (now - captionNoticeAt_) / captionFadeSeconds);
-  window_->fadeCaption(captionNotice_, static_cast<float>(opacity));
+  const float opacity = favouriteCaptionOpacity(now - captionNoticeAt_);
+  window_->fadeCaption(captionNotice_, opacity);
   if (opacity == 0) captionNotice_.clear();
 }
 

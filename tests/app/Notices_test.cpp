@@ -162,5 +162,19 @@ TEST(CaptionLine, OneLineForTheNameAndOneWhenItIsGone) {
   EXPECT_EQ(written, (std::vector<std::string>{"caption: threadwell: its name\n", "caption: threadwell: nothing\n"}));
 }
 
+TEST(ShortNotices, AWallpaperFailureIsToldFor20SecondsAndTheFavouriteCaptionFadesOver5) {
+  struct Case {
+    double since;
+    double now;
+    bool told;
+  } failures[] = {{-1, 0, false}, {10, 10, true}, {10, 30, true}, {10, 30.01, false}, {0, 0, true}};
+  for (const Case& c : failures) {
+    EXPECT_EQ(freshWallpaperFailure("the desktop refused", c.since, c.now), c.told ? "the desktop refused" : "")
+        << c.since << " " << c.now;
+  }
+  const std::pair<double, float> fades[] = {{-1, 1}, {0, 1}, {1, 0.8f}, {2.5, 0.5f}, {5, 0}, {60, 0}};
+  for (const auto& [seconds, opacity] : fades) EXPECT_NEAR(favouriteCaptionOpacity(seconds), opacity, 1e-6) << seconds;
+}
+
 }  // namespace
 }  // namespace lum::win
