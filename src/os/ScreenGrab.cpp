@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace lum::os {
 namespace {
@@ -12,6 +14,17 @@ struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
+
+// A busy X server turns a connection away while its queue of new ones is full, and Xlib does not ask again: a
+// grab asks a few times before it gives up.
+DisplayConnection openDisplay(const char* name) {
+  constexpr int attempts = 10;
+  for (int attempt = 1;; ++attempt) {
+    DisplayConnection connection(XOpenDisplay(name));
+    if (connection || attempt == attempts) return connection;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 struct ImageDestroyer {
   void operator()(XImage* image) const { XDestroyImage(image); }
@@ -72,7 +85,7 @@ Image readImage(Display* display, Window window, int left, int top, unsigned wid
 }  // namespace
 
 ScreenGrab grabScreen(const std::string& display, unsigned long window, std::string& why) {
-  DisplayConnection connection(XOpenDisplay(display.empty() ? nullptr : display.c_str()));
+  DisplayConnection connection = openDisplay(display.empty() ? nullptr : display.c_str());
   if (!connection) {
     why = "the display " + (display.empty() ? std::string("named by DISPLAY") : display) + " could not be opened";
     return {};
@@ -108,7 +121,7 @@ ScreenGrab grabScreen(const std::string& display, unsigned long window, std::str
 
 std::vector<std::uint32_t> grabScreen(const ScreenRect& rect) {
   if (rect.empty()) return {};
-  DisplayConnection connection(XOpenDisplay(nullptr));
+  DisplayConnection connection = openDisplay(nullptr);
   if (!connection) return {};
   Display* display = connection.get();
   const int screen = DefaultScreen(display);
