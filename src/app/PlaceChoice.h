@@ -112,6 +112,8 @@ class PlaceChoice {
   void chooseNext(std::int32_t direction, double now);
   void chooseLobby(double now);
   void restartCycleClock(double now) { cycleClock_ = now; }
+  // Paused time does not count towards cycling: the period's start moves later by it.
+  void delayCycleClock(double seconds) { cycleClock_ += seconds; }
 
   // Each pass: the running opening's progress, and its hand-over once it is done.
   void followOpening(double now);

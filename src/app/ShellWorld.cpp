@@ -46,11 +46,7 @@ void ShellWorld::throughSwitch(const std::function<void(WallpaperSwitch&)>& act)
 
 void ShellWorld::restartCycleClock() { shell_.choice_->restartCycleClock(now_); }
 
-void ShellWorld::delayCycleClock(double) {
-  // The place choice keeps its clock to itself: the period starts again when the pause ends, so no paused
-  // time counts towards it.
-  shell_.choice_->restartCycleClock(now_);
-}
+void ShellWorld::delayCycleClock(double seconds) { shell_.choice_->delayCycleClock(seconds); }
 
 Settings& ShellWorld::settings() { return shell_.settings_->settings(); }
 

@@ -280,9 +280,8 @@ void Shell::makeLiveWallpaper() {
   shellHooks.sendRepeatTiles = [this] {
     if (presenter_) followRepeatTiles();
   };
-  // The place choice keeps its cycle clock to itself: the period starts again when a pause ends.
-  shellHooks.addToCyclingClock = [this](double) {
-    if (choice_) choice_->restartCycleClock(secondsNow());
+  shellHooks.addToCyclingClock = [this](double seconds) {
+    if (choice_) choice_->delayCycleClock(seconds);
   };
   shellHooks.moveToWindow = [this](std::string& why) { return presenter_ && presenter_->moveToWindow(why); };
   live_ = LiveWallpaper::make(*window_, productFolder(dataBase_), std::move(windowHooks), std::move(shellHooks));

@@ -547,6 +547,16 @@ TEST_F(PlaceChoiceTest, CyclingOffOrAMenuChoiceDelaysIt) {
   EXPECT_TRUE(choice.opening());
 }
 
+TEST_F(PlaceChoiceTest, PausedTimeDoesNotCountTowardsCycling) {
+  openNow(registry.at(0), 0);
+  const Settings settings = cycling(1, Within::all);
+  choice.delayCycleClock(45);  // a pause of 45 seconds ended
+  choice.cycleCheck(104, settings);
+  EXPECT_FALSE(choice.opening()) << "only 59 unpaused seconds have passed";
+  choice.cycleCheck(105, settings);
+  EXPECT_TRUE(choice.opening());
+}
+
 TEST_F(PlaceChoiceTest, TheThirtiethWiderAskInARowReopensThePlaceOnce) {
   openNow(registry.at(0));
   for (int i = 0; i < 29; ++i) EXPECT_FALSE(choice.widerCheck(true, 3840, 1080));
