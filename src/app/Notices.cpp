@@ -76,7 +76,7 @@ std::optional<std::string> HearingLines::statusLine(const CaptureStatus& status)
   lastState_ = status.state;
   lastOpens_ = status.opens;
   if (status.state == CaptureState::failed)
-    return printed("hearing: nothing heard yet, Windows error 0x%08X; tried again\n",
+    return printed("hearing: nothing heard yet, error 0x%08X; tried again\n",
                    static_cast<unsigned>(status.lastError));
   if (status.state == CaptureState::listening)
     return "hearing: " + status.device + ", " + status.format + "\n";

@@ -93,7 +93,7 @@ TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
   EXPECT_FALSE(lines.statusLine(status).has_value()) << "opening says nothing";
   status.state = CaptureState::failed;
   status.lastError = -5;
-  EXPECT_EQ(lines.statusLine(status), "hearing: nothing heard yet, Windows error 0xFFFFFFFB; tried again\n");
+  EXPECT_EQ(lines.statusLine(status), "hearing: nothing heard yet, error 0xFFFFFFFB; tried again\n");
   EXPECT_FALSE(lines.statusLine(status).has_value());
   status.state = CaptureState::listening;
   status.opens = 1;
