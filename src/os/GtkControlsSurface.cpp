@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "os/ControlsCairo.h"
-#include "os/VirtualKeys.h"
-#include "os/X11Keys.h"
 
 namespace lum::os {
 namespace {
@@ -228,20 +226,13 @@ void GtkControlsSurface::postAt(ControlsEvent::Kind kind, double x, double y) {
 }
 
 void GtkControlsSurface::postKey(const GdkEventKey& key) {
-  const bool repeat = !keysDown_.insert(key.hardware_keycode).second;
-  // The key as printed on its cap: Shift does not change it, Num Lock does (keypad digits).
-  guint keysym = 0;
-  const auto numLock = static_cast<GdkModifierType>(key.state & GDK_MOD2_MASK);
-  gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_window_get_display(key.window)),
-                                      key.hardware_keycode, numLock, key.group, &keysym, nullptr, nullptr,
-                                      nullptr);
-  const int code = virtualKeyFromKeysym(keysym != 0 ? keysym : key.keyval);
-  if (code == 0) return;
+  const PressedKey press = keysDown_.press(key);
+  if (press.code == 0) return;
   ControlsEvent event{.kind = ControlsEvent::Kind::keyDown};
-  event.key = code;
-  event.repeat = repeat;
-  event.system = (key.state & GDK_MOD1_MASK) != 0 || code == vk::f10 || code == vk::alt;
-  event.control = (key.state & GDK_CONTROL_MASK) != 0 || code == vk::control;
+  event.key = press.code;
+  event.repeat = press.repeat;
+  event.system = press.system;
+  event.control = press.control;
   post(event);
 }
 
@@ -342,12 +333,12 @@ gboolean GtkControlsSurface::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer
 }
 
 gboolean GtkControlsSurface::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
-  self(data).keysDown_.erase(event->hardware_keycode);
+  self(data).keysDown_.release(*event);
   return FALSE;
 }
 
 gboolean GtkControlsSurface::onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
-  self(data).keysDown_.clear();  // releases elsewhere never reach us
+  self(data).keysDown_.forget();  // releases elsewhere never reach us
   return FALSE;
 }
 

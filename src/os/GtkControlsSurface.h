@@ -3,9 +3,9 @@
 // controls painted last. The toolkit's handlers only post events; a stale or missing picture asks for a paint.
 #include <gtk/gtk.h>
 
-#include <set>
 #include <vector>
 
+#include "os/GtkKeys.h"
 #include "os/ControlsDesk.h"
 
 namespace lum::os {
@@ -76,7 +76,7 @@ class GtkControlsSurface final : public ControlsSurface {
   cairo_surface_t* picture_ = nullptr;
   const char* titleBarVariant_ = nullptr;  // "dark" or "light" once the controls chose
   std::vector<ControlsEvent> events_;
-  std::set<guint16> keysDown_;
+  KeysDown keysDown_;
   std::int32_t clientWidth_ = 0;
   std::int32_t clientHeight_ = 0;
 };

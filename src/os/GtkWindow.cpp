@@ -9,7 +9,6 @@
 
 #include "os/GtkMenuBar.h"
 #include "os/VirtualKeys.h"
-#include "os/X11Keys.h"
 #include "os/X11Surface.h"
 
 namespace lum::os {
@@ -288,23 +287,15 @@ void GtkNativeWindow::postSize(std::int32_t width, std::int32_t height) {
 }
 
 void GtkNativeWindow::postKey(const GdkEventKey& key) {
-  const bool repeat = !keysDown_.insert(key.hardware_keycode).second;
-  // The key as printed on its cap: Shift does not change it, Num Lock does (keypad digits).
-  guint keysym = 0;
-  const auto numLock = static_cast<GdkModifierType>(key.state & GDK_MOD2_MASK);
-  gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_window_get_display(key.window)),
-                                      key.hardware_keycode, numLock, key.group, &keysym, nullptr, nullptr,
-                                      nullptr);
-  const int code = virtualKeyFromKeysym(keysym != 0 ? keysym : key.keyval);
-  if (code == 0) return;
+  const PressedKey press = keysDown_.press(key);
+  if (press.code == 0) return;
   NativeEvent event{.kind = NativeEvent::Kind::keyDown};
-  event.key = code;
-  event.repeat = repeat;
-  event.system = (key.state & GDK_MOD1_MASK) != 0 || code == vk::f10 || code == vk::alt;
-  event.control = (key.state & GDK_CONTROL_MASK) != 0 || code == vk::control;
+  event.key = press.code;
+  event.repeat = press.repeat;
+  event.system = press.system;
+  event.control = press.control;
   post(event);
-  const bool shift = (key.state & GDK_SHIFT_MASK) != 0;
-  if (!repeat && (code == vk::apps || (code == vk::f10 && shift))) {
+  if (!press.repeat && (press.code == vk::apps || (press.code == vk::f10 && press.shift))) {
     post({.kind = NativeEvent::Kind::menuRequested, .keyboard = true});
   }
 }
@@ -364,14 +355,14 @@ gboolean GtkNativeWindow::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer da
 }
 
 gboolean GtkNativeWindow::onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
-  self(data).keysDown_.erase(event->hardware_keycode);
+  self(data).keysDown_.release(*event);
   return FALSE;
 }
 
 gboolean GtkNativeWindow::onFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
   GtkNativeWindow& window = self(data);
   window.focused_ = event->in != 0;
-  if (!window.focused_) window.keysDown_.clear();  // releases elsewhere never reach us
+  if (!window.focused_) window.keysDown_.forget();  // releases elsewhere never reach us
   return FALSE;
 }
 

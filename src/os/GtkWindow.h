@@ -3,9 +3,9 @@
 // toolkit's handlers only record what happened as events; the application takes them with takeEvents().
 #include <gtk/gtk.h>
 
-#include <set>
 #include <vector>
 
+#include "os/GtkKeys.h"
 #include "os/NativeWindow.h"
 
 namespace lum::os {
@@ -86,7 +86,7 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWidget* menuBar_ = nullptr;  // packed above the picture; owned by the MenuBar made for it
   gulong monitorsHandler_ = 0;
   std::vector<NativeEvent> events_;
-  std::set<guint16> keysDown_;
+  KeysDown keysDown_;
   std::int32_t clientWidth_ = 0;
   std::int32_t clientHeight_ = 0;
   bool lastMinimised_ = false;
