@@ -5,7 +5,6 @@
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
-#include "os/Tunables.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -17,11 +16,6 @@ namespace {
 // The place's four letters, THRD, mixed into its seed.
 constexpr std::uint32_t kSeedTag = 0x54485244;
 
-bool threadwellFixedSeeds() {
-  static const bool fixed = fixedSeeds();
-  return fixed;
-}
-
 }  // namespace
 
 bool ThreadwellEffect::create(const EffectContext& context) {
@@ -30,7 +24,7 @@ bool ThreadwellEffect::create(const EffectContext& context) {
     logErr("%s: Threadwell needs a render device.\n", kTag);
     return false;
   }
-  rings_.seed(seedFor(context.launch, kSeedTag), threadwellFixedSeeds());
+  rings_.seed(seedFor(context.launch, kSeedTag), seedsFixed());
   pipeline_ = device_->createPipeline("fullscreenVertex", "threadwellFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
   if (!pipeline_) {
