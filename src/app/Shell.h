@@ -113,7 +113,7 @@ class Shell {
 
   // What the person is told over the picture each pass (ShellNotices.cpp).
   void showNotices(double now, float level);
-  std::string noticeText(double now);
+  std::string noticeText(double now, const CaptureStatus& status);
   void showNameCard(double now);
   void showCaptionNotice(double now);
 

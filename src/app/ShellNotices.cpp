@@ -18,9 +18,10 @@ void logLine(const std::optional<std::string>& line) {
 void Shell::showNotices(double now, float level) {
   silence_.step(static_cast<float>(now - lastNoticePass_), level);
   lastNoticePass_ = now;
-  logLine(hearingLines_.statusLine(capture_->status()));
+  const CaptureStatus status = capture_->status();
+  logLine(hearingLines_.statusLine(status));
   logLine(hearingLines_.firstSoundLine(now - loopStart_, level));
-  window_->setOtherNoticeText(noticeText(now));
+  window_->setOtherNoticeText(noticeText(now, status));
   const bool rateShown = settings_->settings().frametimes && places_->live() != nullptr;
   window_->setNoticeText(rateShown ? pace_.fpsText() : std::string());
   showNameCard(now);
@@ -28,8 +29,7 @@ void Shell::showNotices(double now, float level) {
   window_->hideIdleCursor(now);
 }
 
-std::string Shell::noticeText(double now) {
-  const CaptureStatus status = capture_->status();
+std::string Shell::noticeText(double now, const CaptureStatus& status) {
   NoticePieces pieces;
   pieces.placeNotice = choice_->notice();
   pieces.sound = soundNotice(status.reason, silence_.silentAndDue(), status.lastError);
