@@ -39,6 +39,7 @@ std::string pipelineCachePath(std::string_view base) { return inProductFolder(ba
 std::string picturesListPath(std::string_view base) { return inProductFolder(base, "pictures.txt"); }
 std::string videosListPath(std::string_view base) { return inProductFolder(base, "videos.txt"); }
 std::string pipelinesListPath(std::string_view base) { return inProductFolder(base, "pipelines.txt"); }
+std::string openingNotePath(std::string_view base) { return inProductFolder(base, "opening.txt"); }
 std::string cachesFolderPath(std::string_view base) { return inProductFolder(base, "Caches"); }
 
 std::string resourcesFolderPath(std::string_view folder) {

@@ -23,6 +23,7 @@ std::string pipelineCachePath(std::string_view base);   // base/Sonorelume/pipel
 std::string picturesListPath(std::string_view base);    // base/Sonorelume/pictures.txt
 std::string videosListPath(std::string_view base);      // base/Sonorelume/videos.txt
 std::string pipelinesListPath(std::string_view base);   // base/Sonorelume/pipelines.txt
+std::string openingNotePath(std::string_view base);    // base/Sonorelume/opening.txt
 std::string cachesFolderPath(std::string_view base);    // base/Sonorelume/Caches
 std::string resourcesFolderPath(std::string_view folder);  // folder/Resources
 

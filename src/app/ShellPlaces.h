@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/OpeningNote.h"
 #include "app/PlaceChoice.h"
 #include "effect/LivePlace.h"
 #include "render/ShaderMaking.h"
@@ -56,6 +57,7 @@ struct OpeningSupplies {
   std::string beatWeightsPath;
   const std::map<std::string, std::int32_t>* pipelinesPerPlace = nullptr;
   SettingsKeeper* settings = nullptr;
+  std::string openingNotePath;  // where the place being opened is noted; empty notes nothing
   std::function<void(const EffectEntry* first)> startWarmUp;
   // The size a place draws at: the largest repeat tile, else the window's.
   std::function<PixelSize()> pictureArea;
@@ -90,6 +92,7 @@ class ShellPlaces final : public PlaceWorld {
 
  private:
   OpeningSupplies supplies_;
+  OpeningNote note_;
   std::unique_ptr<LivePlace> live_;
   std::unique_ptr<OpeningJob> job_;
   std::unique_ptr<LivePlace> opened_;

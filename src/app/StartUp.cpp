@@ -248,6 +248,7 @@ void Shell::startPlaces() {
   supplies.beatWeightsPath = beatWeightsPath_;
   supplies.pipelinesPerPlace = &pipelinesPerPlace_;
   supplies.settings = settings_.get();
+  supplies.openingNotePath = openingNotePath(dataBase_);
   supplies.startWarmUp = [this](const EffectEntry* first) { startWarmUp(first); };
   supplies.pictureArea = [this] { return pictureArea(); };
   places_ = std::make_unique<ShellPlaces>(std::move(supplies));
@@ -255,7 +256,7 @@ void Shell::startPlaces() {
   const auto shuffleSeed = fixedSeeds() ? 1u : static_cast<std::uint64_t>(secondsNow() * 1000.0);
   choice_ = std::make_unique<PlaceChoice>(*places_, shuffleSeed, secondsNow());
   drawFrame_ = [this](vulkan::Frame& frame, PixelSize screen) { return fillFrame(frame, screen); };
-  choice_->chooseStart(settings_->settings().place);
+  choice_->chooseStart(settings_->settings().place, OpeningNote(openingNotePath(dataBase_)).takeLeftOver());
 }
 
 void Shell::startCommands() {

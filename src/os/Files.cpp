@@ -80,6 +80,12 @@ std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes) {
   return bytes;
 }
 
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+  struct stat facts {};
+  if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(facts.st_size);
+}
+
 ReplaceResult replaceWhole(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";
   FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

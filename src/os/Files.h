@@ -2,6 +2,7 @@
 // Plain file operations over the operating system. Errors are the system's error numbers (0 for none), so that
 // callers can name them in their own log lines.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ std::optional<std::string> readUpTo(const std::string& path, std::size_t limit);
 
 // Reads the whole file when its size is between 1 and maxBytes and it can be read whole; otherwise empty.
 std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes);
+
+// The size of a regular file, told without opening it; nothing for a missing path or anything but a file.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
 
 // Writes the bytes to a new file beside the path (the path with ".new" appended), flushes it to the disk and
 // moves it over the path. The result tells which step failed and with which error.

@@ -1,6 +1,7 @@
 #include "render/vulkan/ModuleCache.h"
 
 #include "os/Files.h"
+#include "render/vulkan/SpirvValidator.h"
 
 namespace lum::vulkan::detail {
 
@@ -38,12 +39,17 @@ std::shared_ptr<const SpirvModule> validateModule(std::span<const std::byte> byt
   }
   if (module->findEntry(name) == nullptr) {
     why = std::string(label) + " holds no entry point named '" + std::string(name) +
-          "'; it was compiled without slangc's -fvk-use-entrypoint-name, or from another function";
+          "'; it was compiled without naming the function as its entry point (glslangValidator -e NAME "
+          "--source-entrypoint main), or from another function";
     return nullptr;
   }
   if (module->version > kNewestVersion) {
     why = std::string(label) +
           " is SPIR-V newer than Vulkan 1.3 accepts (1.6); compile it for -profile spirv_1_6 or lower";
+    return nullptr;
+  }
+  if (!spirvValidatorAccepts(module->words, reason)) {
+    why = std::string(label) + " cannot be used: the SPIR-V validator refuses it (" + reason + ")";
     return nullptr;
   }
   return std::make_shared<const SpirvModule>(std::move(*module));
