@@ -104,8 +104,9 @@ TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
   CaptureStatus status;
   EXPECT_FALSE(lines.statusLine(status).has_value()) << "opening says nothing";
   status.state = CaptureState::failed;
-  status.lastError = -5;
-  EXPECT_EQ(lines.statusLine(status), "hearing: nothing heard yet, error 0xFFFFFFFB; tried again\n");
+  status.lastError = 7;
+  EXPECT_EQ(lines.statusLine(status),
+            "hearing: nothing heard yet, the sound server failed a request (sound error 7); tried again\n");
   EXPECT_FALSE(lines.statusLine(status).has_value());
   status.state = CaptureState::listening;
   status.opens = 1;
@@ -116,6 +117,12 @@ TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
   status.opens = 2;  // opened again after the default output changed
   status.device = "Headphones";
   EXPECT_EQ(lines.statusLine(status), "hearing: Headphones, 48000 Hz, 2 channels\n");
+  status.state = CaptureState::failed;
+  status.lastError = 3;
+  status.failureWords = "Connection refused";
+  EXPECT_EQ(lines.statusLine(status),
+            "hearing: nothing heard yet, no sound server answers (sound error 3, the server's words: Connection "
+            "refused); tried again\n");
 }
 
 TEST(HearingLines, TheFirstSoundOnce) {
