@@ -41,7 +41,7 @@ InstanceAnswer makeInstance(const TracedInstance& placed, std::uint32_t customIn
   InstanceAnswer answer;
   if (placed.instanceMask > 255) {
     reason = "an instance's mask is " + std::to_string(placed.instanceMask) +
-             ", and Vulkan's is 8 bits (VkAccelerationStructureInstanceKHR's mask, at most 255): no mask of ours is "
+             ", and Vulkan's is 8 bits (at most 255) in VkAccelerationStructureInstanceKHR: no mask of ours is "
              "wider, so this one was refused rather than cut";
     return answer;
   }
