@@ -229,6 +229,7 @@ void CaptureMachine::settleReading(const Reading& reading, double readTime) {
 void CaptureMachine::noteFailure(double now, SoundError error) {
   if (status_.state == CaptureState::paused || status_.state == CaptureState::stopping) return;
   status_.lastError = static_cast<int32_t>(error);
+  status_.failureWords = source_.failureWords();
   const int code = failureCode(error);
   if (code == 4 && ++invalidations_ <= quickRetries) {
     status_.device.clear();

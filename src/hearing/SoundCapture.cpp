@@ -1,6 +1,5 @@
 #include "hearing/SoundCapture.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "hearing/CaptureMachine.h"
@@ -67,16 +66,12 @@ void SoundCapture::run() {
 }
 
 std::string hearingStatusLine(const CaptureStatus& status) {
-  char line[400];
-  if (status.state == CaptureState::listening) {
-    std::snprintf(line, sizeof line, "hearing: %s, %s", status.device.c_str(), status.format.c_str());
-  } else if (status.state == CaptureState::failed) {
-    std::snprintf(line, sizeof line, "hearing: nothing heard yet, %s (sound error %d); tried again",
-                  os::soundErrorText(status.lastError), status.lastError);
-  } else {
-    return {};
-  }
-  return line;
+  if (status.state == CaptureState::listening) return "hearing: " + status.device + ", " + status.format;
+  if (status.state != CaptureState::failed) return {};
+  std::string number = "sound error " + std::to_string(status.lastError);
+  if (!status.failureWords.empty()) number += ", the server's words: " + status.failureWords;
+  return "hearing: nothing heard yet, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
+         "); tried again";
 }
 
 }  // namespace lum::win

@@ -116,6 +116,7 @@ class PulseLoopback final : public LoopbackSource {
   SoundError nextPacket(SoundPacket& packet) override;
   SoundError releasePacket() override;
   void close() override;
+  std::string failureWords() const override { return failureWords_; }
 
  private:
   // Waits, with the loop locked, until `done` holds or the time is up; the loop runs meanwhile.
@@ -132,7 +133,7 @@ class PulseLoopback final : public LoopbackSource {
   }
   bool finish(pa_operation* operation);
   bool contextReady() const { return context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY; }
-  SoundError lastError() const { return context_ ? errorOf(pa_context_errno(context_)) : SoundError::serverDown; }
+  SoundError lastError();
   bool subscribeLocked();
   void closeLocked();
   void tearDown();
@@ -162,9 +163,19 @@ class PulseLoopback final : public LoopbackSource {
 
   pa_sample_spec spec_{};
   pa_channel_map map_{};
+  std::string failureWords_;  // pa_strerror's words for the request that failed last
 };
 
+// The connection's error for the request that just failed, its words kept for failureWords().
+SoundError PulseLoopback::lastError() {
+  if (context_ == nullptr) return SoundError::serverDown;
+  const int error = pa_context_errno(context_);
+  if (error != PA_OK) failureWords_ = pa_strerror(error);
+  return errorOf(error);
+}
+
 SoundError PulseLoopback::connect() {
+  failureWords_.clear();
   tearDown();
   loop_ = pa_threaded_mainloop_new();
   if (loop_ == nullptr) return SoundError::requestFailed;
@@ -271,6 +282,7 @@ void PulseLoopback::onSinkListed(pa_context*, const pa_sink_info* info, int end,
 }
 
 SoundError PulseLoopback::describeDefault(std::string& device, std::vector<std::byte>& description) {
+  failureWords_.clear();
   if (!contextReady()) {
     SoundNews* const news = news_;
     if (const SoundError error = connect(); error != SoundError::none) return error;
@@ -295,6 +307,7 @@ SoundError PulseLoopback::describeDefault(std::string& device, std::vector<std::
 }
 
 SoundError PulseLoopback::start(std::function<void()> arrived, uint32_t& bufferFrames) {
+  failureWords_.clear();
   if (!contextReady()) return SoundError::serverDown;
   Locked locked(loop_);
   closeLocked();
@@ -327,6 +340,7 @@ void PulseLoopback::onRead(pa_stream*, std::size_t, void* self) {
 
 SoundError PulseLoopback::nextPacket(SoundPacket& packet) {
   packet = SoundPacket{};
+  failureWords_.clear();
   if (loop_ == nullptr || stream_ == nullptr) return SoundError::outputGone;
   Locked locked(loop_);
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
@@ -348,6 +362,7 @@ SoundError PulseLoopback::nextPacket(SoundPacket& packet) {
 }
 
 SoundError PulseLoopback::releasePacket() {
+  failureWords_.clear();
   if (loop_ == nullptr || stream_ == nullptr) return SoundError::outputGone;
   Locked locked(loop_);
   if (peeked_ && pa_stream_drop(stream_) < 0) {

@@ -90,6 +90,7 @@ class ScriptedSource final : public lum::os::LoopbackSource {
     open = false;
     ++closes;
   }
+  std::string failureWords() const override { return words; }
 
   struct Packet {
     uint32_t frames;
@@ -102,6 +103,7 @@ class ScriptedSource final : public lum::os::LoopbackSource {
   std::function<void()> onDescribe;
   SoundError startAnswer = SoundError::none;
   SoundError readAnswer = SoundError::none;
+  std::string words;  // the server's words for whichever request fails
   std::string output = "speakers";
   std::vector<std::byte> format = description(3, 2, 48000, 32);
   uint32_t bufferFrames = 4800;
@@ -207,6 +209,21 @@ TEST_F(MachineTest, ARefusedFormatFailsWithItsReason) {
   EXPECT_EQ(status().reason, CaptureReason::otherError);
   EXPECT_FALSE(source.open);
   EXPECT_EQ(board.read().format, "the sound output's samples are 16-bit floats, which are not read");
+}
+
+TEST_F(MachineTest, EachFailureCarriesTheServersOwnWordsForIt) {
+  source.describeAnswers = {SoundError::requestFailed};
+  source.words = "Bad state";
+  machine.begin(0.0);
+  pass(0.0);
+  EXPECT_EQ(board.read().reason, CaptureReason::otherError);
+  EXPECT_EQ(board.read().failureWords, "Bad state");
+  // The next failure is the program's own refusal of the format: the server said nothing about it.
+  source.words.clear();
+  source.format = description(3, 2, 48000, 16);
+  pass(10.0);
+  EXPECT_EQ(board.read().state, CaptureState::failed);
+  EXPECT_EQ(board.read().failureWords, "");
 }
 
 TEST_F(MachineTest, ThreeVanishingsRetryQuicklyTheFourthFails) {

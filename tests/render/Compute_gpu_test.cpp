@@ -428,8 +428,8 @@ TEST_F(ComputeTest, PassRefusalsTable) {
       {"setBytes too long", [&](KernelScope& s) {
          const std::vector<std::uint8_t> bytes(4097);
          s.setBytes(bytes.data(), bytes.size(), 0);
-       }, "setBytes at [[buffer(0)]] was given 4097 bytes; the Metal framework takes 1 to 4,096 this way, and so does "
-          "this backend (a larger block goes in a buffer)"},
+       }, "setBytes at [[buffer(0)]] was given 4097 bytes; it takes 1 to 4,096 bytes, copied into the frame's staging "
+          "memory (a larger block goes in a buffer of its own)"},
       {"setBytes where the kernel writes", [&](KernelScope& s) {
          const std::vector<std::uint8_t> bytes(4096);
          s.setPipeline(squaresKernel);

@@ -200,12 +200,12 @@ std::string localReadMessage(const DeviceState& state) {
   if (state.facts.localReadOffered) {
     text +=
         " offers and this device was made without (DeviceOptions::useLocalRead), so the effect must draw it its "
-        "second way, which reads a copy (docs/windows/VULKAN.md, \"Local read\").  This is a fault in the program: "
+        "second way, which reads a copy of the target.  This is a fault in the program: "
         "an effect asks Capabilities::localRead before it reads its own target";
   } else {
     text +=
-        "'s driver does not offer, so the effect must draw it its second way, which reads a copy "
-        "(docs/windows/VULKAN.md, \"Local read\").  An effect asks Capabilities::localRead before it reads its own "
+        "'s driver does not offer, so the effect must draw it its second way, which reads a copy of the "
+        "target.  An effect asks Capabilities::localRead before it reads its own "
         "target, so this is a fault in the program; for the person, updating the graphics driver may bring the "
         "feature";
   }
