@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "os/GtkMenuBar.h"
+#include "os/GtkPixbuf.h"
 #include "os/VirtualKeys.h"
 #include "os/X11Surface.h"
 
@@ -111,6 +112,13 @@ void GtkNativeWindow::show() {
 
 void GtkNativeWindow::setTitle(const std::string& utf8) {
   if (toplevel_ != nullptr) gtk_window_set_title(GTK_WINDOW(toplevel_), utf8.c_str());
+}
+
+void GtkNativeWindow::setIcon(const PremultipliedPicture& picture) {
+  GdkPixbuf* pixbuf = toplevel_ != nullptr ? pixbufOf(picture) : nullptr;
+  if (pixbuf == nullptr) return;
+  gtk_window_set_icon(GTK_WINDOW(toplevel_), pixbuf);
+  g_object_unref(pixbuf);
 }
 
 int GtkNativeWindow::scale() const {

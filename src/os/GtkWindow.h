@@ -31,6 +31,7 @@ class GtkNativeWindow final : public NativeWindow {
   bool exists() const override { return toplevel_ != nullptr; }
   void show() override;
   void setTitle(const std::string& utf8) override;
+  void setIcon(const PremultipliedPicture& picture) override;
   ScreenRect frameRect() const override;
   ScreenRect clientRect() const override;
   void place(const ScreenRect& rect) override;
