@@ -108,6 +108,19 @@ void GtkNativeWindow::show() {
   if (toplevel_ == nullptr || gtk_widget_get_mapped(toplevel_)) return;
   awaitingFirstConfigure_ = true;
   gtk_widget_show_all(toplevel_);
+  awaitFirstLayout();
+}
+
+// The toolkit sizes the picture area on its next frame, not inside the show. The show waits for that first
+// layout (a second at most: a window manager may be slow to map the window), so that what is drawn first, the
+// swap chain above all, is made at the picture's real size rather than at the one pixel of a new area.
+void GtkNativeWindow::awaitFirstLayout() {
+  constexpr gint64 longestWait = G_USEC_PER_SEC;
+  constexpr gulong pause = 2000;
+  const gint64 until = g_get_monotonic_time() + longestWait;
+  while ((clientWidth_ <= 1 || clientHeight_ <= 1) && g_get_monotonic_time() < until) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(pause);
+  }
 }
 
 void GtkNativeWindow::setTitle(const std::string& utf8) {

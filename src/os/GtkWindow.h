@@ -62,6 +62,7 @@ class GtkNativeWindow final : public NativeWindow {
   FrameInsets decoration() const;
   void postKey(const GdkEventKey& key);
   void postSize(std::int32_t width, std::int32_t height);
+  void awaitFirstLayout();
   void applyPlace(const ScreenRect& rect);
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
