@@ -8,7 +8,9 @@
 
 #include "app/PlaceRows.h"
 #include "app/ShellMenu.h"
+#include "effect/EffectRegistry.h"
 #include "os/GtkControlsDesk.h"
+#include "places/vol1/Volume1Makers.h"
 #include "win/ControlsLayout.h"
 #include "win/ControlsPainter.h"
 #include "win/ControlsView.h"
@@ -30,6 +32,8 @@ struct Label {
 // The menus as the controls window reads them while the picture is the live wallpaper, with the first place
 // the program can open on screen.
 MenuRows liveWallpaperModel() {
+  static const bool placesProvided = providePlaceMakers(volume1Makers());
+  EXPECT_TRUE(placesProvided);
   PlaceRows rows = placeRows();
   const std::vector<VolumeRun> volumes = rows.volumes;
   const EffectEntry* live = nullptr;
@@ -93,6 +97,7 @@ TEST_P(ControlsLabels, EveryLabelFitsItsBox) {
   ASSERT_NE(view.leave.command, 0u);
   ASSERT_NE(view.exit.command, 0u);
   ASSERT_FALSE(view.volumes.empty());
+  ASSERT_FALSE(view.title.empty()) << "a place of the program is on screen";
   const std::int32_t width = px(windowWidthDip);
   const ControlsLayout layout =
       layoutControls(view, width, controlsHeightForRows(view, scale(), measure, defaultRows), scale(), measure);

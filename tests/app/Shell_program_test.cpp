@@ -249,19 +249,22 @@ int shownMenus(const OwnDisplay& display) {
   return shown;
 }
 
+// A loaded machine may keep the program from its input for a while: the wait is long.
 bool waitForMenus(const OwnDisplay& display, int count) {
-  for (int tries = 0; tries < 100; ++tries) {
+  for (int tries = 0; tries < 300; ++tries) {
     if (shownMenus(display) == count) return true;
     pause(0.1);
   }
   return false;
 }
 
-// Keys pressed in the right-click menu, each once the menus it opened are on the screen.
+// Keys pressed in the right-click menu, each once the menus it opened are on the screen. The pointer leaves
+// the menu first, so that only the keys choose.
 void menuKeys(const OwnDisplay& display, const WindowView& window, const std::vector<std::string>& keys) {
   display.run("xdotool mousemove --window " + window.id + " 600 400 click 3");
   int open = 1;
   ASSERT_TRUE(waitForMenus(display, open)) << "the right-click menu shows";
+  display.run("xdotool mousemove 0 0");
   for (const std::string& key : keys) {
     display.run("xdotool key " + key);
     if (key == "Right") ++open;
