@@ -38,6 +38,17 @@ GdkPixbuf* drawIcon() {
   return pixbuf;
 }
 
+// The logo brought down to the icon's size with a filter fit for large reductions (the tray's own scaling
+// only blends neighbours); the plain mark without a logo.
+GdkPixbuf* trayPicture(const PremultipliedPicture& logo) {
+  GdkPixbuf* full = pixbufOf(logo);
+  if (full == nullptr) return drawIcon();
+  if (gdk_pixbuf_get_width(full) <= iconSize && gdk_pixbuf_get_height(full) <= iconSize) return full;
+  GdkPixbuf* small = gdk_pixbuf_scale_simple(full, iconSize, iconSize, GDK_INTERP_HYPER);
+  g_object_unref(full);
+  return small != nullptr ? small : drawIcon();
+}
+
 // Whether a tray manager owns the screen's tray selection now.
 bool trayPresent() {
   GdkDisplay* display = gdk_display_get_default();
@@ -49,8 +60,7 @@ bool trayPresent() {
 class GtkTrayIcon final : public TrayIcon {
  public:
   GtkTrayIcon(const std::string& tip, const PremultipliedPicture& logo) {
-    GdkPixbuf* pixbuf = pixbufOf(logo);
-    if (pixbuf == nullptr) pixbuf = drawIcon();
+    GdkPixbuf* pixbuf = trayPicture(logo);
     icon_ = gtk_status_icon_new_from_pixbuf(pixbuf);
     g_object_unref(pixbuf);
     gtk_status_icon_set_title(icon_, "Sonorelume");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/GtkTrayIcon.h"
 #include "os/GtkWindowSystem.h"
@@ -77,8 +78,8 @@ TEST_F(GtkTray, ATrayShowsTheIconAndItsClicksArriveAsEvents) {
   ChildProcess tray("/usr/bin/python3", {trayHost, "100", "100"}, {});
   ASSERT_TRUE(tray.started());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // The logo, premultiplied: amber in four pixels, one of them half transparent.
-  const PremultipliedPicture logo{{0xFFF29E38, 0xFFF29E38, 0xFFF29E38, 0x80794F1C}, 2, 2};
+  // A logo larger than the icon, premultiplied amber, brought down to the icon's size.
+  const PremultipliedPicture logo{std::vector<std::uint32_t>(64 * 64, 0xFFF29E38), 64, 64};
   std::unique_ptr<TrayIcon> icon = makeGtkTrayIcon(win::trayTip, logo);
   ASSERT_NE(icon, nullptr);
   ASSERT_TRUE(runUntil([&] { return icon->shown(); }));
