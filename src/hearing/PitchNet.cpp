@@ -246,7 +246,18 @@ int PitchNet::convolvePart(const PitchLayer& layer, const std::vector<float>& in
                                                       weights1, first, sums[0], sums[1]);
         for (int p = 0; p < pair; ++p) {
           float* out = output.data() + std::size_t(((o + p) * height + y) * frames + first);
-          for (int t = 0; t < count; ++t) out[t] = layer.bias[o + p] + sums[p][t];
+          const float bias = layer.bias[o + p];
+          switch (part.output) {
+            case Output::plain:
+              for (int t = 0; t < count; ++t) out[t] = bias + sums[p][t];
+              break;
+            case Output::rectified:
+              for (int t = 0; t < count; ++t) out[t] = relu(bias + sums[p][t]);
+              break;
+            case Output::addedRectified:
+              for (int t = 0; t < count; ++t) out[t] = relu(out[t] + (bias + sums[p][t]));
+              break;
+          }
         }
       }
     }
@@ -254,11 +265,12 @@ int PitchNet::convolvePart(const PitchLayer& layer, const std::vector<float>& in
   return height;
 }
 
+// x = ReLU(x + b(ReLU(a(x)))) over the parts asked for.
 void PitchNet::residualBlock(const PitchLayer& a, const PitchLayer& b, std::vector<float>& x, Part partA, Part partB) {
+  partA.output = Output::rectified;
+  partB.output = Output::addedRectified;
   convolvePart(a, x, bandCount, second_, partA);
-  for (float& v : second_) v = relu(v);
-  convolvePart(b, second_, bandCount, third_, partB);
-  for (std::size_t i = 0; i < x.size(); ++i) x[i] = relu(x[i] + third_[i]);
+  convolvePart(b, second_, bandCount, x, partB);
 }
 
 std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float minHz, float maxHz) {
@@ -277,8 +289,7 @@ std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float 
     return FrameSpan{std::max(0, wanted.first - margin), std::min(frames_, wanted.end + margin)};
   };
   computeFeatures(samples, reach(7));
-  convolvePart(layers[stem], features_, bandCount, first_, {reach(6), bandCount});
-  for (float& v : first_) v = relu(v);
+  convolvePart(layers[stem], features_, bandCount, first_, {reach(6), bandCount, Output::rectified});
   residualBlock(layers[1], layers[2], first_, {reach(5), bandCount}, {reach(4), bandCount});
   for (std::size_t block = 1; block < 5; ++block) {
     residualBlock(layers[1 + 2 * block], layers[2 + 2 * block], first_, {reach(4), bandCount},
@@ -292,13 +303,11 @@ std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float 
   second_.resize(12 * keptRows * frames);
   for (std::size_t c = 0; c < 12; ++c)
     std::copy_n(first_.data() + c * bandCount * frames, keptRows * frames, second_.data() + c * keptRows * frames);
-  const int pitchRows = convolvePart(layers[reduce], second_, keptRows, third_, {reach(1), keptRows});
-  for (float& v : third_) v = relu(v);
+  const int pitchRows = convolvePart(layers[reduce], second_, keptRows, third_, {reach(1), keptRows, Output::rectified});
   convolvePart(layers[pitchHead], third_, pitchRows, pitchLogits_, {reach(0), pitchRows});
   convolvePart(layers[voicingBranch], third_, pitchRows, first_, {reach(1), pitchRows});
   fillVoicingInput(pitchRows, reach(1));
-  convolvePart(layers[voicing1], second_, 1, third_, {reach(0), 1});
-  for (float& v : third_) v = relu(v);
+  convolvePart(layers[voicing1], second_, 1, third_, {reach(0), 1, Output::rectified});
   convolvePart(layers[voicing2], third_, 1, voicingLogits_, {reach(0), 1});
   return decode(samples, minHz, maxHz, wanted);
 }

@@ -74,10 +74,14 @@ class PitchNet {
     std::array<BandFilter, bandCount> bands;
   };
 
+  // What a layer's outputs become: bias + sums, rectified, or added to the output there and rectified (the
+  // second convolution of a residual block).
+  enum class Output { plain, rectified, addedRectified };
   // Which part of a layer's output is computed: frames `frames`, rows 0 … `rows` − 1; the rest is left as it was.
   struct Part {
     FrameSpan frames;
     int rows;
+    Output output = Output::plain;
   };
 
   void computeFeatures(std::span<const float> samples, FrameSpan frames);
