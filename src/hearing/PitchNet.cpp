@@ -20,9 +20,10 @@ constexpr double binsPerOctave = 17.14975867571435;
 constexpr double sampleRate = 16000;
 constexpr std::array<int, 3> windowLengths = {1024, 2048, 512};
 constexpr int voicingInputs = 5;
-// Frames computed together in registers: five vectors of eight.
-constexpr int chunkVectors = 5;
+// Frames computed together in registers: up to four vectors of eight, for three output channels at once.
+constexpr int chunkVectors = 4;
 constexpr int chunkFrames = 8 * chunkVectors;
+constexpr int outputsAtOnce = 3;
 
 struct LayerShape {
   int in, out, kernelHeight, kernelWidth, dilation, padTop, padBottom;
@@ -184,14 +185,14 @@ void PitchNet::padInput(const PitchLayer& layer, const std::vector<float>& input
 
 namespace {
 
-// The sums of output channels o and o + 1 (`weights0` and `weights1`, the same when the layer has one left) at
-// output row y, over V vectors of eight frames from `frame`, into `sums0` and `sums1`.
+// The sums of up to three output channels (`weights[0..2]`, repeated when the layer has fewer left) at output
+// row y, over V vectors of eight frames from `frame`, into `sums[0..2]`.
 template <int V>
 void sumFrames(const PitchLayer& layer, const float* padded, std::size_t width, int inputHeight, int y,
-               const float* weights0, const float* weights1, int frame, float* sums0, float* sums1) {
-  __m256 sums[2][V];
-#pragma GCC unroll 5
-  for (int v = 0; v < V; ++v) sums[0][v] = sums[1][v] = _mm256_setzero_ps();
+               const float* const* weights, int frame, float (*sums)[chunkFrames]) {
+  __m256 totals[outputsAtOnce][V];
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) totals[0][v] = totals[1][v] = totals[2][v] = _mm256_setzero_ps();
   const int centre = (layer.kernelWidth - 1) / 2;
   const std::size_t kernelSize = std::size_t(layer.kernelHeight * layer.kernelWidth);
   for (int c = 0; c < layer.inChannels; ++c) {
@@ -201,28 +202,28 @@ void sumFrames(const PitchLayer& layer, const float* padded, std::size_t width, 
       const float* row = padded + std::size_t(c * inputHeight + source) * width + std::size_t(frame + 1 - centre);
       const std::size_t at = std::size_t(c) * kernelSize + std::size_t(j * layer.kernelWidth);
       for (int k = 0; k < layer.kernelWidth; ++k) {
-        const __m256 w0 = _mm256_set1_ps(weights0[at + std::size_t(k)]);
-        const __m256 w1 = _mm256_set1_ps(weights1[at + std::size_t(k)]);
-#pragma GCC unroll 5
+        const __m256 w0 = _mm256_set1_ps(weights[0][at + std::size_t(k)]);
+        const __m256 w1 = _mm256_set1_ps(weights[1][at + std::size_t(k)]);
+        const __m256 w2 = _mm256_set1_ps(weights[2][at + std::size_t(k)]);
+#pragma GCC unroll 4
         for (int v = 0; v < V; ++v) {
           const __m256 x = _mm256_loadu_ps(row + k + 8 * v);
-          sums[0][v] = _mm256_fmadd_ps(w0, x, sums[0][v]);
-          sums[1][v] = _mm256_fmadd_ps(w1, x, sums[1][v]);
+          totals[0][v] = _mm256_fmadd_ps(w0, x, totals[0][v]);
+          totals[1][v] = _mm256_fmadd_ps(w1, x, totals[1][v]);
+          totals[2][v] = _mm256_fmadd_ps(w2, x, totals[2][v]);
         }
       }
     }
   }
-#pragma GCC unroll 5
-  for (int v = 0; v < V; ++v) {
-    _mm256_storeu_ps(sums0 + 8 * v, sums[0][v]);
-    _mm256_storeu_ps(sums1 + 8 * v, sums[1][v]);
-  }
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v)
+    for (int p = 0; p < outputsAtOnce; ++p) _mm256_storeu_ps(sums[p] + 8 * v, totals[p][v]);
 }
 
-using SumFrames = void (*)(const PitchLayer&, const float*, std::size_t, int, int, const float*, const float*, int,
-                           float*, float*);
+using SumFrames = void (*)(const PitchLayer&, const float*, std::size_t, int, int, const float* const*, int,
+                           float (*)[chunkFrames]);
 constexpr std::array<SumFrames, chunkVectors> sumFramesOf = {&sumFrames<1>, &sumFrames<2>, &sumFrames<3>,
-                                                             &sumFrames<4>, &sumFrames<5>};
+                                                             &sumFrames<4>};
 
 }  // namespace
 
@@ -234,17 +235,17 @@ int PitchNet::convolvePart(const PitchLayer& layer, const std::vector<float>& in
   padInput(layer, input, inputHeight, part.frames);
   output.resize(std::size_t(layer.outChannels * height * frames));
   const std::size_t perOutput = std::size_t(layer.inChannels * layer.kernelHeight * layer.kernelWidth);
-  alignas(32) float sums[2][chunkFrames];
+  alignas(32) float sums[outputsAtOnce][chunkFrames];
   for (int y = 0; y < rows; ++y) {
-    for (int o = 0; o < layer.outChannels; o += 2) {
-      const int pair = std::min(2, layer.outChannels - o);
-      const float* weights0 = layer.weights + std::size_t(o) * perOutput;
-      const float* weights1 = pair == 2 ? weights0 + perOutput : weights0;
+    for (int o = 0; o < layer.outChannels; o += outputsAtOnce) {
+      const int group = std::min(outputsAtOnce, layer.outChannels - o);
+      const float* weights[outputsAtOnce];
+      for (int p = 0; p < outputsAtOnce; ++p) weights[p] = layer.weights + std::size_t(o + std::min(p, group - 1)) * perOutput;
       for (int first = part.frames.first; first < part.frames.end; first += chunkFrames) {
         const int count = std::min(chunkFrames, part.frames.end - first);
-        sumFramesOf[std::size_t((count + 7) / 8 - 1)](layer, padded_.data(), paddedWidth_, inputHeight, y, weights0,
-                                                      weights1, first, sums[0], sums[1]);
-        for (int p = 0; p < pair; ++p) {
+        sumFramesOf[std::size_t((count + 7) / 8 - 1)](layer, padded_.data(), paddedWidth_, inputHeight, y, weights,
+                                                      first, sums);
+        for (int p = 0; p < group; ++p) {
           float* out = output.data() + std::size_t(((o + p) * height + y) * frames + first);
           const float bias = layer.bias[o + p];
           switch (part.output) {
