@@ -11,8 +11,6 @@ namespace lum::win {
 
 namespace {
 
-constexpr double longestWait = 0.01;  // seconds the thread sleeps at most, so commands are seen within a pass
-
 // The thread asks the system to run it ahead of ordinary work; a refusal is logged once in the program's life.
 void raisePriority() {
   static std::atomic<bool> told{false};
@@ -56,7 +54,7 @@ void SoundCapture::run() {
   machine.begin(os::soundSeconds());
   while (!stopRequested_.load()) {
     machine.beforeWait(os::soundSeconds());
-    wake_.waitFor(longestWait);
+    wake_.waitFor(machine.restAfter(os::soundSeconds()));
     if (machine.streamOpen()) {
       const CaptureMachine::Reading reading = machine.readPackets();
       machine.settleReading(reading, os::soundSeconds());
