@@ -1,9 +1,11 @@
-// Times Threadwell's whole frame at 1280 by 720 on a device without a window, as the program runs it: the live
-// place's advance over a click track heard through the analysis pump, the place's passes and the program's
-// screen pass, then the output pass onto an 8-bit screen. The reference is an empty frame with only the output
-// pass drawing a picture of that size. Frames are waited for at once and with two in flight as the presenter
-// keeps them; the closing lines give Threadwell's frame as a ratio to the reference.
-//   lum-bench-places [frames]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+// Times places' whole frames on a device without a window, as the program runs them, onto a screen of 1280 by
+// 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
+// program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
+// the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
+// output pass), the lobby at the whole size. The reference is an empty frame with only the output pass copying
+// a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the presenter
+// keeps them, in wall and CPU time, each as a ratio to the reference.
+//   lum-bench-places [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,11 +14,13 @@
 #include "effect/LivePlace.h"
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
+#include "os/PangoText.h"
 #include "places/vol1/Volume1Makers.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "support/BenchDevice.h"
+#include "support/FrameCosts.h"
 
 namespace {
 
@@ -26,28 +30,43 @@ constexpr PixelSize kScreen{1280, 720};
 constexpr int kSoundRate = 48000;
 constexpr double kSoundSeconds = 120;
 
-std::unique_ptr<win::LivePlace> openThreadwell(RenderDevice& device) {
-  const EffectEntry* entry = nullptr;
-  if (!providePlaceMakers(volume1Makers()) || !findEffect("threadwell", entry)) {
-    std::fprintf(stderr, "bench-places: Threadwell is not in the registry\n");
-    return nullptr;
-  }
+// One opened place with the sound it hears and the size of its picture.
+struct TimedPlace {
+  std::unique_ptr<place::SoundFeed> feed;
+  std::unique_ptr<win::LivePlace> place;
+  PixelSize picture;
+  std::uint64_t number = 0;
+};
+
+std::unique_ptr<win::LivePlace> openPlace(const EffectEntry& entry, RenderDevice& device, TextRasterizer* text) {
   win::LivePlace::Services services;
+  services.text = text;
   services.beatNetPath = std::string(LUM_BUILD_DIR) + "/beatnet_ballroom.bin";
   std::string why;
   std::unique_ptr<win::LivePlace> place =
-      win::LivePlace::open(*entry, static_cast<vulkan::VulkanDevice&>(device), nullptr, services,
-                           services.beatNetPath, 1, kScreen, why, nullptr);
-  if (!place) std::fprintf(stderr, "bench-places: Threadwell did not open: %s\n", why.c_str());
+      win::LivePlace::open(entry, static_cast<vulkan::VulkanDevice&>(device), nullptr, services, services.beatNetPath,
+                           1, kScreen, why, nullptr);
+  if (!place) std::fprintf(stderr, "bench-places: %s did not open: %s\n", entry.descriptor->slug, why.c_str());
   return place;
+}
+
+std::unique_ptr<TimedPlace> timedPlace(const EffectEntry& entry, RenderDevice& device, TextRasterizer* text,
+                                       PixelSize picture) {
+  auto timed = std::make_unique<TimedPlace>();
+  timed->place = openPlace(entry, device, text);
+  if (!timed->place) return nullptr;
+  timed->feed = std::make_unique<place::SoundFeed>(sounds::clicks(kSoundRate, kSoundSeconds, 120), kSoundRate);
+  timed->picture = picture;
+  return timed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 200;
-  if (count <= 0) {
-    std::fprintf(stderr, "bench-places: the number of frames must be a positive whole number\n");
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int blocks = argc > 2 ? std::atoi(argv[2]) : 6;
+  if (frames <= 0 || blocks <= 0) {
+    std::fprintf(stderr, "bench-places: the frames a block and the blocks must be positive whole numbers\n");
     return 1;
   }
   setenv("LUM_FIXED_SEEDS", "1", 1);
@@ -59,49 +78,55 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-places: %s\n", why.c_str());
     return 1;
   }
-  std::unique_ptr<win::LivePlace> place = openThreadwell(*device);
-  if (!place) return 1;
-  place::SoundFeed feed(sounds::clicks(kSoundRate, kSoundSeconds, 120), kSoundRate);
+  std::unique_ptr<TextRasterizer> text = os::PangoText::make(why);
+  if (!text) std::fprintf(stderr, "bench-places: the lobby goes without its words: %s\n", why.c_str());
+  const EffectEntry* threadwell = nullptr;
+  if (!providePlaceMakers(volume1Makers()) || !findEffect("threadwell", threadwell)) {
+    std::fprintf(stderr, "bench-places: Threadwell is not in the registry\n");
+    return 1;
+  }
+  const std::unique_ptr<TimedPlace> places[] = {
+      timedPlace(*threadwell, *device, text.get(), kScreen),
+      timedPlace(*threadwell, *device, text.get(), {800, 450}),
+      timedPlace(*threadwell, *device, text.get(), {480, 270}),
+      timedPlace(lobbyPlace(), *device, text.get(), kScreen),
+  };
+  for (const auto& timed : places) {
+    if (!timed) return 1;
+  }
 
-  std::uint64_t number = 0;
   bool failed = false;
-  const bench::FillFrame threadwell = [&](vulkan::Frame& frame) {
-    ++number;
-    const double dt = 1.0 / place::SoundFeed::framesPerSecond;
-    failed = failed || !feed.step(number);
-    place->advance(feed.listener(), feed.seconds(), static_cast<double>(number) * dt, dt, number, feed.openPeak());
-    failed = failed || !place->add(frame, kScreen, why) || !output->add(frame, place->picture(), kScreen, nullptr, why);
-    place->countShown();
+  const auto wholeFrame = [&](TimedPlace& timed) {
+    return bench::FillFrame{[&](vulkan::Frame& frame) {
+      ++timed.number;
+      const double dt = 1.0 / place::SoundFeed::framesPerSecond;
+      failed = failed || !timed.feed->step(timed.number);
+      timed.place->advance(timed.feed->listener(), timed.feed->seconds(), static_cast<double>(timed.number) * dt, dt,
+                           timed.number, timed.feed->openPeak());
+      failed = failed || !timed.place->add(frame, timed.picture, why) ||
+               !output->add(frame, timed.place->picture(), kScreen, nullptr, why);
+      timed.place->countShown();
+    }};
   };
   const bench::FillFrame empty = [&](vulkan::Frame& frame) {
-    failed = failed || !output->add(frame, place->picture(), kScreen, nullptr, why);
+    failed = failed || !output->add(frame, places[0]->place->picture(), kScreen, nullptr, why);
   };
-  // The place's canvases and pipelines are made, and its picture drawn, before anything is timed.
-  bench::timeFrames(*device, threadwell, count / 10 + 1, 1);
-
-  struct Row {
-    const char* what;
-    const bench::FillFrame* fill;
+  const bench::CostRow rows[] = {
+      {"empty frame with the output pass", empty},
+      {"Threadwell, the whole frame", wholeFrame(*places[0])},
+      {"Threadwell, a picture of 800 by 450", wholeFrame(*places[1])},
+      {"Threadwell, a picture of 480 by 270", wholeFrame(*places[2])},
+      {"the lobby, the whole frame", wholeFrame(*places[3])},
   };
-  const Row rows[] = {{"empty frame with the output pass", &empty}, {"Threadwell, the whole frame", &threadwell}};
-  std::printf("%s, %d frames a row, a picture of %u by %u\n", device->facts().deviceName.c_str(), count,
-              kScreen.width, kScreen.height);
-  std::printf("%-34s %9s %12s %12s\n", "frame", "in flight", "frames/s", "ms a frame");
-  double seconds[2][2] = {};
-  for (std::size_t row = 0; row < 2; ++row) {
-    bench::timeFrames(*device, *rows[row].fill, count / 10 + 1, 1);
-    for (std::size_t inFlight : {std::size_t{1}, std::size_t{2}}) {
-      seconds[row][inFlight - 1] = bench::timeFrames(*device, *rows[row].fill, count, inFlight);
-      bench::printFrameRow(rows[row].what, 34, inFlight, seconds[row][inFlight - 1], count);
-    }
-  }
+  std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
+              frames, kScreen.width, kScreen.height);
+  const std::vector<bench::FrameCost> costs = bench::timeInBlocks(*device, rows, frames, blocks);
   if (failed) {
     std::fprintf(stderr, "bench-places: a frame could not be filled: %s\n", why.c_str());
     return 1;
   }
-  for (std::size_t inFlight : {std::size_t{1}, std::size_t{2}}) {
-    std::printf("Threadwell at %u by %u, %zu in flight: %.2f times an empty frame with the output pass\n",
-                kScreen.width, kScreen.height, inFlight, seconds[1][inFlight - 1] / seconds[0][inFlight - 1]);
-  }
+  bench::printCosts(rows, costs, 0);
+  std::printf("Threadwell at 480 by 270 against 1280 by 720: %.0f%% of the wall time, %.0f%% of the CPU time\n",
+              100.0 * costs[3].wallMs / costs[1].wallMs, 100.0 * costs[3].cpuMs / costs[1].cpuMs);
   return 0;
 }

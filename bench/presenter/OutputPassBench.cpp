@@ -1,9 +1,9 @@
-// Times the output pass at 1280 by 720 on a device without a window: an empty frame, then frames whose only
-// work is the output pass drawing a linear picture onto an 8-bit BGRA target the size of a screen image, copied
-// one to one, stretched from half the size with the Catmull-Rom filter, and repeated into two tiles. Frames are
-// waited for at once and with two in flight as the presenter keeps them. The closing note gives the output
-// pass's frames per second and its share of such a frame.
-//   lum-bench-presenter [frames]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+// Times the output pass at 1280 by 720 on a device without a window: frames whose only work is the output pass
+// drawing a linear picture onto an 8-bit BGRA target the size of a screen image, copied one to one, stretched
+// with the Catmull-Rom filter from the picture scales the program falls to (62.5 %, 50 % and 37.5 %), and
+// repeated into two tiles, then an empty frame. Rows are timed in alternating blocks, two frames in flight as
+// the presenter keeps them, in wall and CPU time, each as a ratio to the copy one to one.
+//   lum-bench-presenter [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,10 +13,11 @@
 #include "render/FramePasses.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/DeviceOptions.h"
-#include "render/vulkan/BuiltInModules.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OutputPass.h"
+#include "render/vulkan/OutputPipelines.h"
 #include "support/BenchDevice.h"
+#include "support/FrameCosts.h"
 
 namespace {
 
@@ -26,17 +27,13 @@ using bench::FillFrame;
 
 constexpr PixelSize kScreen{1280, 720};
 
-std::shared_ptr<Pipeline> outputPipeline(RenderDevice& device) {
-  for (const char* name : {"lumPresentVertex", "lumPresentFragment"}) {
-    const auto words = vulkan::detail::builtInModuleWords(name);
-    std::string why;
-    if (!vulkan::registerBuiltInModule(device, name, words.data(), words.size_bytes(), why)) {
-      std::fprintf(stderr, "bench-presenter: %s\n", why.c_str());
-      return nullptr;
-    }
+std::unique_ptr<vulkan::detail::OutputPipelines> outputPipelines(RenderDevice& device) {
+  std::string why;
+  if (!vulkan::detail::OutputPipelines::registerShaders(device, why)) {
+    std::fprintf(stderr, "bench-presenter: %s\n", why.c_str());
+    return nullptr;
   }
-  return device.createPipeline("lumPresentVertex", "lumPresentFragment", PixelFormat::BGRA8Unorm, false, false, false,
-                               false, 1);
+  return vulkan::detail::OutputPipelines::make(device);
 }
 
 // A linear picture cleared once to mid-grey, as a place's last pass leaves it.
@@ -61,19 +58,22 @@ std::shared_ptr<RenderTarget> greyPicture(RenderDevice& device, PixelSize size) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 200;
-  if (count <= 0) {
-    std::fprintf(stderr, "bench-presenter: the number of frames must be a positive whole number\n");
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int blocks = argc > 2 ? std::atoi(argv[2]) : 6;
+  if (frames <= 0 || blocks <= 0) {
+    std::fprintf(stderr, "bench-presenter: the frames a block and the blocks must be positive whole numbers\n");
     return 1;
   }
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-presenter");
   if (!device) return 1;
-  const std::shared_ptr<Pipeline> pipeline = outputPipeline(*device);
+  const std::unique_ptr<vulkan::detail::OutputPipelines> pipelines = outputPipelines(*device);
   const std::shared_ptr<RenderTarget> screen =
       device->createRenderTarget(describePicture(kScreen.width, kScreen.height, PixelFormat::BGRA8Unorm));
   const std::shared_ptr<RenderTarget> whole = greyPicture(*device, kScreen);
-  const std::shared_ptr<RenderTarget> half = greyPicture(*device, {kScreen.width / 2, kScreen.height / 2});
-  if (!pipeline || !screen || !whole || !half) {
+  const std::shared_ptr<RenderTarget> fiveEighths = greyPicture(*device, {800, 450});
+  const std::shared_ptr<RenderTarget> half = greyPicture(*device, {640, 360});
+  const std::shared_ptr<RenderTarget> threeEighths = greyPicture(*device, {480, 270});
+  if (!pipelines || !screen || !whole || !fiveEighths || !half || !threeEighths) {
     std::fprintf(stderr, "bench-presenter: the output pass could not be set up\n");
     return 1;
   }
@@ -82,39 +82,19 @@ int main(int argc, char** argv) {
                                         {kScreen.width / 2, 0, kScreen.width / 2, kScreen.height}};
   const auto outputPass = [&](const std::shared_ptr<RenderTarget>& picture, const std::vector<PixelRect>& tiles) {
     return FillFrame{[&, picture](vulkan::Frame& frame) {
-      vulkan::detail::addOutputPass(frame, *screen, pipeline, picture, kScreen, tiles, true);
+      vulkan::detail::addOutputPass(frame, *screen, *pipelines, picture, kScreen, tiles, true);
     }};
   };
-  const FillFrame empty = [](vulkan::Frame&) {};
-  const FillFrame copied = outputPass(whole, noTiles);
-  const FillFrame stretched = outputPass(half, noTiles);
-  const FillFrame tiled = outputPass(whole, twoTiles);
-  struct Row {
-    const char* what;
-    const FillFrame* fill;
+  const bench::CostRow rows[] = {
+      {"output pass, copied one to one", outputPass(whole, noTiles)},
+      {"output pass, stretched from 800 by 450", outputPass(fiveEighths, noTiles)},
+      {"output pass, stretched from 640 by 360", outputPass(half, noTiles)},
+      {"output pass, stretched from 480 by 270", outputPass(threeEighths, noTiles)},
+      {"output pass, two tiles", outputPass(whole, twoTiles)},
+      {"empty frame", [](vulkan::Frame&) {}},
   };
-  const Row rows[] = {{"empty frame", &empty},
-                      {"output pass, copied one to one", &copied},
-                      {"output pass, stretched from 640 by 360", &stretched},
-                      {"output pass, two tiles", &tiled}};
-
-  std::printf("%s, %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), count, kScreen.width,
-              kScreen.height);
-  std::printf("%-44s %9s %12s %12s\n", "frame", "in flight", "frames/s", "ms a frame");
-  double emptySeconds = 0;
-  double copiedSeconds = 0;
-  for (const Row& row : rows) {
-    bench::timeFrames(*device, *row.fill, count / 10 + 1, 1);
-    for (std::size_t inFlight : {std::size_t{1}, std::size_t{2}}) {
-      const double seconds = bench::timeFrames(*device, *row.fill, count, inFlight);
-      bench::printFrameRow(row.what, 44, inFlight, seconds, count);
-      if (inFlight != 2) continue;
-      if (row.fill == &empty) emptySeconds = seconds;
-      if (row.fill == &copied) copiedSeconds = seconds;
-    }
-  }
-  const double share = copiedSeconds > 0 ? 100.0 * (copiedSeconds - emptySeconds) / copiedSeconds : 0.0;
-  std::printf("the output pass at %u by %u, two frames in flight: %.1f frames a second, %.1f%% of its frame\n",
-              kScreen.width, kScreen.height, count / copiedSeconds, share);
+  std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
+              frames, kScreen.width, kScreen.height);
+  bench::printCosts(rows, bench::timeInBlocks(*device, rows, frames, blocks), 0);
   return 0;
 }

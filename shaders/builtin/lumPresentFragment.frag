@@ -1,8 +1,9 @@
 #version 460
-// The output pass: fits the picture into its area, converts linear Display P3 to sRGB-encoded values.
+// The output pass: fits the picture into its area, converts linear Display P3 to sRGB-encoded values. A picture
+// stretched with Catmull-Rom comes here already filtered across (lumStretchAcrossFragment) and is filtered down.
 struct PresentBlock {
   vec4 toScreen[3];  // one row per output channel; the fourth float is not read
-  uvec4 picture;     // width, height, stretched with Catmull-Rom, 0
+  uvec4 picture;     // width, height, stretched with Catmull-Rom, the band's first row when stretched
   vec4 area;         // x, y, width, height in screen pixels; width 0 copies texels one to one
 };
 layout(std430, set = 0, binding = 16) readonly buffer PresentBlocks { PresentBlock block[]; } presentBlock;
@@ -13,24 +14,24 @@ layout(location = 0) out vec4 colour;
 
 vec3 bilinear(vec2 at) { return textureLod(sampler2D(presentPicture, presentLinear), at, 0.0).rgb; }
 
-vec3 catmullRom(vec2 within, vec2 size) {
-  vec2 q = within * size;
-  vec2 base = floor(q - 0.5);
-  vec2 f = q - (base + 0.5);
-  vec2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
-  vec2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
-  vec2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
-  vec2 w3 = f * f * (-0.5 + 0.5 * f);
-  vec2 w12 = w1 + w2;
-  vec2 t0 = (base - 0.5) / size;
-  vec2 t12 = (base + 0.5 + w2 / w12) / size;
-  vec2 t3 = (base + 2.5) / size;
-  vec2 xs[3] = vec2[3](vec2(t0.x, w0.x), vec2(t12.x, w12.x), vec2(t3.x, w3.x));
-  vec2 ys[3] = vec2[3](vec2(t0.y, w0.y), vec2(t12.y, w12.y), vec2(t3.y, w3.y));
-  vec3 sum = vec3(0.0);
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 3; ++x) sum += bilinear(vec2(xs[x].x, ys[y].x)) * xs[x].y * ys[y].y;
-  }
+// The stretch's second pass: the area's band, already filtered across, filtered down with Catmull-Rom; the
+// texture in slot 0 is then the band target, the picture's rows `picture.w` rows down in it.
+vec3 catmullRomDown(float within, uint height, uint bandTop) {
+  const float q = within * float(height);
+  const float base = floor(q - 0.5);
+  const float f = q - (base + 0.5);
+  const float w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
+  const float w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
+  const float w2 = f * (0.5 + f * (2.0 - 1.5 * f));
+  const float w3 = f * f * (-0.5 + 0.5 * f);
+  const int x = int(gl_FragCoord.x);
+  const int y = int(base);
+  const int last = int(height) - 1;
+  const int top = int(bandTop);
+  vec3 sum = texelFetch(sampler2D(presentPicture, presentLinear), ivec2(x, top + clamp(y - 1, 0, last)), 0).rgb * w0;
+  sum += texelFetch(sampler2D(presentPicture, presentLinear), ivec2(x, top + clamp(y, 0, last)), 0).rgb * w1;
+  sum += texelFetch(sampler2D(presentPicture, presentLinear), ivec2(x, top + clamp(y + 1, 0, last)), 0).rgb * w2;
+  sum += texelFetch(sampler2D(presentPicture, presentLinear), ivec2(x, top + clamp(y + 2, 0, last)), 0).rgb * w3;
   return max(sum, vec3(0.0));
 }
 
@@ -50,7 +51,7 @@ void main() {
       colour = vec4(0.0, 0.0, 0.0, 1.0);
       return;
     }
-    picture = b.picture.z != 0u ? catmullRom(within, vec2(b.picture.xy)) : bilinear(within);
+    picture = b.picture.z != 0u ? catmullRomDown(within.y, b.picture.y, b.picture.w) : bilinear(within);
   } else {
     uvec2 texel = uvec2(floor(p));
     if (texel.x >= b.picture.x || texel.y >= b.picture.y) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hearing/SoundCapture.h"
+
 namespace lum::win {
 namespace {
 
@@ -14,6 +16,12 @@ std::string printed(const char* format, auto... values) {
   return std::string(line, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof line) - 1)));
 }
 
+// The server's own words for a failure when it gave them, else the capture's number for it.
+std::string failureDetail(std::int32_t soundError, const std::string& serverWords) {
+  if (serverWords.empty()) return "sound error " + std::to_string(soundError);
+  return "it answered \"" + serverWords + "\"";
+}
+
 void appendLine(std::string& text, const std::string& piece) {
   if (piece.empty()) return;
   if (!text.empty()) text += '\n';
@@ -22,33 +30,35 @@ void appendLine(std::string& text, const std::string& piece) {
 
 }  // namespace
 
-Notice soundNotice(CaptureReason problem, bool silentAndDue, std::int32_t soundError) {
+Notice soundNotice(CaptureReason problem, bool silentAndDue, std::int32_t soundError,
+                   const std::string& serverWords) {
   const std::string name = programName;
   switch (problem) {
     case CaptureReason::noDevice:
       return {"No sound heard: this computer has no speakers or headphones turned on.",
-              "Connect speakers or headphones, or choose an output in Settings, then System, then Sound."};
+              "Connect speakers or headphones, or choose an output in the desktop's sound settings."};
     case CaptureReason::takenExclusively:
       return {"No sound heard: another app has taken the sound output for itself.",
-              "Close that app, or in Settings, System, Sound, More sound settings, open the output's Properties, "
-              "then Advanced, and turn off \"Allow applications to take exclusive control of this device\"."};
+              "Close that app, or set it to play through the sound server rather than straight to the sound card."};
     case CaptureReason::audioServiceDown:
-      return {"No sound heard: the Windows Audio service is not running.", "Restart the computer."};
+      return {"No sound heard: the sound server (PulseAudio, or PipeWire's PulseAudio service) is not running.",
+              "Restart the computer."};
     case CaptureReason::accessDenied:
-      return {"No sound heard: Windows did not let " + name + " hear this computer's sound.",
-              "In Settings, then Privacy & security, then Microphone, let apps use it and let " + name +
-                  " use it, then start " + name + " again."};
+      return {"No sound heard: the sound server did not let " + name + " hear this computer's sound.",
+              "In the desktop's privacy settings, let apps use the microphone and let " + name +
+                  " use it, then start " + name + " again as the person signed in to the desktop."};
     case CaptureReason::otherError:
-      return {printed("No sound heard: Windows would not let %.*s listen (error 0x%08X).", 10, programName,
-                      static_cast<unsigned>(soundError)),
-              "Choose another output in Settings, then System, then Sound, or restart the computer."};
+      return {"No sound heard: the sound server would not let " + name + " listen (" +
+                  failureDetail(soundError, serverWords) + ").",
+              "Choose another output in the desktop's sound settings, or restart the computer."};
     default:
       break;
   }
   if (!silentAndDue) return {};
   return {"No sound heard.",
-          "Play some music.  " + name + " hears what plays through Windows' default output (Settings, then "
-                                        "System, then Sound)."};
+          "Play some music.  " + name +
+              " hears what plays through the sound server's default output (chosen in the desktop's sound "
+              "settings)."};
 }
 
 void SilenceWatch::step(float elapsed, float level) {
@@ -75,12 +85,9 @@ std::optional<std::string> HearingLines::statusLine(const CaptureStatus& status)
   known_ = true;
   lastState_ = status.state;
   lastOpens_ = status.opens;
-  if (status.state == CaptureState::failed)
-    return printed("hearing: nothing heard yet, error 0x%08X; tried again\n",
-                   static_cast<unsigned>(status.lastError));
-  if (status.state == CaptureState::listening)
-    return "hearing: " + status.device + ", " + status.format + "\n";
-  return std::nullopt;
+  const std::string line = hearingStatusLine(status);
+  if (line.empty()) return std::nullopt;
+  return line + "\n";
 }
 
 std::optional<std::string> HearingLines::firstSoundLine(double seconds, float level) {

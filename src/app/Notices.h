@@ -17,8 +17,10 @@ struct Notice {
 };
 
 // The notice for the capture's problem; with no problem, "No sound heard." only when the silence is due.
-// `soundError` is the capture's last sound error, shown for a failure of any other kind.
-Notice soundNotice(CaptureReason problem, bool silentAndDue, std::int32_t soundError);
+// A failure of any other kind quotes the sound server's own words for it, or names the capture's last sound
+// error (`soundError`) when the server gave none.
+Notice soundNotice(CaptureReason problem, bool silentAndDue, std::int32_t soundError,
+                   const std::string& serverWords);
 
 // How long the sound has been loud or quiet without a break, kept across the main loop's turns.
 class SilenceWatch {
@@ -107,8 +109,8 @@ inline constexpr const char* noDeviceCaption = "Sonorelume cannot draw";
 inline constexpr const char* noPresenterCaption = "Sonorelume cannot show its picture";
 inline constexpr const char* stoppedCaption = "Sonorelume stopped drawing";
 inline constexpr const char* desktopNotRemadeText =
-    "Windows Explorer restarted, and the picture behind the desktop's icons could not be made again (said in the "
-    "log).  Start Sonorelume again and choose Live Wallpaper.";
+    "The desktop restarted, and the picture behind its icons could not be made again (said in the log).  Start "
+    "Sonorelume again and choose Live Wallpaper.";
 inline constexpr const char* graphicsLostText =
     "The graphics stopped answering (said in the log).  Start Sonorelume again; if it happens again, install the "
     "newest graphics driver from your graphics card maker's web site.";

@@ -60,7 +60,8 @@ PlaceRows buildPlaceRows(const EffectEntry* entries, std::size_t count, const Ca
     if (descriptor == nullptr || descriptor->slug == nullptr || descriptor->usesOwnVideo != 0) continue;
     const CataloguePlace* place = cataloguePlace(catalogue, descriptor->slug);
     if (place == nullptr || built.rows.size() >= maxPlaceRows) continue;
-    built.rows.push_back(PlaceRow{descriptor->slug, place->displayName != nullptr ? place->displayName : ""});
+    built.rows.push_back(PlaceRow{descriptor->slug, place->displayName != nullptr ? place->displayName : "",
+                                  placeIsBuilt(&entries[i])});
     built.entries.push_back(&entries[i]);
     addToRuns(built.volumes, catalogueVolume(catalogue, place->volume), built.rows.size() - 1);
   }

@@ -19,6 +19,7 @@ namespace lum::win {
 struct PlaceRow {
   std::string slug;  // the registry's slug
   std::string shown;  // the catalogue's name for it
+  bool built = true;  // the place's code is in this program; the menus grey a row that is not
 };
 
 // Consecutive rows of one volume.

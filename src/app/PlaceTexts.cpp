@@ -38,7 +38,7 @@ CaptionLines progressCaption(std::string_view name, std::int32_t percent) {
   CaptionLines lines;
   lines.first = "Getting " + (name.empty() ? std::string("the place") : lowerLeadingThe(name)) + " ready\u2026";
   if (percent >= 0) lines.first += " " + std::to_string(percent) + "%";
-  lines.second = "The first time a place opens on this PC can take a few minutes (CPU dependent). After that it "
+  lines.second = "The first time a place opens on this computer can take a few minutes (CPU dependent). After that it "
                  "opens in seconds.";
   return lines;
 }
@@ -51,8 +51,8 @@ std::string openFailureText(FailureKind kind, std::string_view name) {
       return subject + " could not be opened.  Please tell us at " + std::string(reportAddress) +
              "; meanwhile, choose another place.";
     case FailureKind::damaged:
-      return subject + " could not be opened: some of its files are damaged.  To fix it: Windows Settings, Apps, "
-                       "Sonorelume, Advanced options, Repair.";
+      return subject + " could not be opened: some of its files are damaged.  To fix it: install Sonorelume "
+                       "again, or run ./lum build in the folder it was built in.";
     case FailureKind::outOfRoom:
       return subject + " could not be opened: the graphics card ran out of room.  Close other programs that use "
                        "it, or make the window smaller, then choose " + object + " again.";

@@ -45,34 +45,34 @@ std::uint32_t valueOf(const ProcessorFacts& facts, Register from) {
 
 constexpr std::uint32_t osxsaveBit = 1u << 27;
 
+class ThisProcessor final : public ProcessorQueries {
+ public:
+  CpuidAnswer cpuid(std::uint32_t leaf, std::uint32_t subleaf) const override {
+    CpuidAnswer answer;
+    __cpuid_count(leaf, subleaf, answer.a, answer.b, answer.c, answer.d);
+    return answer;
+  }
+  std::uint32_t enabledState() const override {
+    std::uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return low;
+  }
+};
+
 }  // namespace
 
-ProcessorFacts readProcessorFacts() {
+ProcessorFacts readProcessorFacts(const ProcessorQueries& processor) {
   ProcessorFacts facts;
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  __cpuid(0, a, b, c, d);
-  facts.highestBasicLeaf = a;
-  if (facts.highestBasicLeaf >= 1) {
-    __cpuid(1, a, b, c, d);
-    facts.basicFeatures = c;
-  }
-  if (facts.highestBasicLeaf >= 7) {
-    __cpuid_count(7, 0, a, b, c, d);
-    facts.extendedFeatures7 = b;
-  }
-  __cpuid(0x80000000u, a, b, c, d);
-  facts.highestExtendedLeaf = a;
-  if (facts.highestExtendedLeaf >= 0x80000001u) {
-    __cpuid(0x80000001u, a, b, c, d);
-    facts.extendedFeatures1 = c;
-  }
-  if ((facts.basicFeatures & osxsaveBit) != 0) {
-    unsigned low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    facts.osEnabledState = low;
-  }
+  facts.highestBasicLeaf = processor.cpuid(0, 0).a;
+  if (facts.highestBasicLeaf >= 1) facts.basicFeatures = processor.cpuid(1, 0).c;
+  if (facts.highestBasicLeaf >= 7) facts.extendedFeatures7 = processor.cpuid(7, 0).b;
+  facts.highestExtendedLeaf = processor.cpuid(0x80000000u, 0).a;
+  if (facts.highestExtendedLeaf >= 0x80000001u) facts.extendedFeatures1 = processor.cpuid(0x80000001u, 0).c;
+  if ((facts.basicFeatures & osxsaveBit) != 0) facts.osEnabledState = processor.enabledState();
   return facts;
 }
+
+ProcessorFacts readProcessorFacts() { return readProcessorFacts(ThisProcessor{}); }
 
 std::uint32_t missingProcessorFeatures(const ProcessorFacts& facts) {
   std::uint32_t missing = 0;

@@ -76,7 +76,7 @@ void placesMenu(MenuRows& rows, const MenuState& state) {
     for (std::size_t row = 0; row < places.size(); ++row) {
       if (places[row].slug != favorite) continue;
       addMenuItem(rows, state, places[row].shown, command::favoriteRow + static_cast<std::uint32_t>(row),
-                  isCurrent(state, row), true);
+                  isCurrent(state, row), places[row].built);
       listed = true;
     }
   }
@@ -91,7 +91,7 @@ void placesMenu(MenuRows& rows, const MenuState& state) {
   beginSubmenu(rows, state.placeholderName);
   for (std::size_t row = 0; row < places.size(); ++row) {
     addMenuItem(rows, state, places[row].shown, command::placeRow + static_cast<std::uint32_t>(row),
-                isCurrent(state, row), true);
+                isCurrent(state, row), places[row].built);
   }
   endSubmenu(rows);
   endSubmenu(rows);

@@ -32,7 +32,7 @@ void Shell::showNotices(double now, float level) {
 std::string Shell::noticeText(double now, const CaptureStatus& status) {
   NoticePieces pieces;
   pieces.placeNotice = choice_->notice();
-  pieces.sound = soundNotice(status.reason, silence_.silentAndDue(), status.lastError);
+  pieces.sound = soundNotice(status.reason, silence_.silentAndDue(), status.lastError, status.failureWords);
   pieces.escapeOnce = commands_->escapePending(now);
   if (live_) {
     const BackdropNotice& failure = live_->backdrop().notice;

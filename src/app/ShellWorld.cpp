@@ -2,6 +2,7 @@
 
 #include "app/MessageBox.h"
 #include "app/Shell.h"
+#include "app/ShellMenu.h"
 
 namespace lum::win {
 namespace {
@@ -68,6 +69,8 @@ void ShellWorld::showCaptionNotice(const std::string& text, double now) {
   shell_.captionNotice_ = text;
   shell_.captionNoticeAt_ = now;
 }
+
+void ShellWorld::visitWebsite() { shell_.window_->openAddress(std::string(makerSite)); }
 
 void ShellWorld::showAbout() { messageBox(aboutCaption, aboutText); }
 

@@ -36,7 +36,7 @@ class ShellWorld final : public CommandWorld {
   bool picturesPickerOpen() override { return false; }
   bool videosPickerOpen() override { return false; }
   // The user's own pictures and videos and the picture pack are not in this program yet (their entries are
-  // greyed or absent), and opening a browser has no way through the platform layer yet.
+  // greyed or absent).
   void choosePictures() override {}
   void resumePictures() override {}
   void stopPictures() override {}
@@ -44,7 +44,7 @@ class ShellWorld final : public CommandWorld {
   void resumeVideos() override {}
   void stopVideos() override {}
   void offerPack() override {}
-  void visitWebsite() override {}
+  void visitWebsite() override;
   void showAbout() override;
 
  private:

@@ -100,7 +100,7 @@ std::string driverSource(const GraphicsAdapter* chosen) {
       return " from Intel's web site, https://www.intel.com/content/www/us/en/support/detect.html,";
     case microsoftVendor:
     case qualcommVendor:
-      return " through Windows Update (Settings, then Windows Update),";
+      return " through the system's own updates (its package manager),";
     default:
       return " from the web site of your computer's maker or your graphics card's maker,";
   }

@@ -134,7 +134,9 @@ bool Shell::makeWindow() {
 void Shell::makeWords() {
   std::string why;
   words_ = os::PangoText::make(why);
-  if (!words_) logErr("words: none can be set on this PC (%s), so each place draws without its words\n", why.c_str());
+  if (!words_) {
+    logErr("words: none can be set on this computer (%s), so each place draws without its words\n", why.c_str());
+  }
 }
 
 bool Shell::makeDevice() {

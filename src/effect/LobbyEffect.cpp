@@ -16,8 +16,8 @@ constexpr const char* kBold = "HelveticaNeue-Bold";
 constexpr const char* kMedium = "HelveticaNeue-Medium";
 
 constexpr const char* kNeeds =
-    "Requires Windows 10 or 11 and a graphics card with ray tracing and 8 GB of its own memory, an NVIDIA GeForce "
-    "RTX 3060, an AMD Radeon RX 6700 XT or an Intel Arc B580, or better.";
+    "Requires Linux with Vulkan 1.4 and a graphics card with ray tracing and 8 GB of its own memory, an NVIDIA "
+    "GeForce RTX 3060, an AMD Radeon RX 6700 XT or an Intel Arc B580, or better.";
 constexpr const char* kFooter1 = "Sonorelume listens to what this computer plays and draws it as it sounds.";
 constexpr const char* kFooter2 = "\u00a9 The makers of Sonorelume. All rights reserved.";
 

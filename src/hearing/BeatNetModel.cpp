@@ -100,22 +100,32 @@ void deriveStates(BeatNetModel& model) {
   }
 }
 
-void deriveTables(BeatNetModel& model) {
+void cumulateTransitions(BeatNetModel& model) {
   const BeatNetWeights& w = model.weights;
   const std::size_t tempi = std::size_t(w.tempi);
   model.cumulated = w.transitions;
   for (std::size_t i = 0; i < tempi; ++i)
     for (std::size_t j = 1; j < tempi; ++j) model.cumulated[i * tempi + j] += model.cumulated[i * tempi + j - 1];
+}
 
-  const std::int64_t n = w.frameSize;
-  model.cosTable.resize(std::size_t(w.bins) * std::size_t(n));
-  model.sinTable.resize(model.cosTable.size());
-  for (std::int64_t k = 0; k < w.bins; ++k) {
-    for (std::int64_t i = 0; i < n; ++i) {
-      const double angle = 2.0 * std::numbers::pi * double((k * i) % n) / double(n);
-      const std::size_t at = std::size_t(k * n + i);
-      model.cosTable[at] = float(w.window[std::size_t(i)] * std::cos(angle));
-      model.sinTable[at] = float(w.window[std::size_t(i)] * std::sin(angle));
+void deriveTransform(BeatNetModel& model) {
+  const std::int64_t n = model.weights.frameSize;
+  const auto angle = [n](std::int64_t k, std::int64_t j) { return 2.0 * std::numbers::pi * double((k * j) % n) / double(n); };
+  model.cosines.resize(std::size_t(n));
+  model.sines.resize(std::size_t(n));
+  for (std::int64_t j = 0; j < n; ++j) {
+    model.cosines[std::size_t(j)] = float(std::cos(angle(1, j)));
+    model.sines[std::size_t(j)] = float(std::sin(angle(1, j)));
+  }
+  const std::int64_t bins = (std::int64_t(model.weights.bins) + 7) / 8 * 8;
+  model.paddedBins = int(bins);
+  model.blockCosines.resize(std::size_t(BeatNetModel::dftBlock * bins));
+  model.blockSines.resize(model.blockCosines.size());
+  for (std::int64_t j = 0; j < BeatNetModel::dftBlock; ++j) {
+    for (std::int64_t k = 0; k < bins; ++k) {
+      const std::size_t at = std::size_t(j * bins + k);
+      model.blockCosines[at] = float(std::cos(angle(k, j)));
+      model.blockSines[at] = float(std::sin(angle(k, j)));
     }
   }
 }
@@ -200,7 +210,8 @@ std::shared_ptr<const BeatNetModel> loadBeatNetModel(const std::string& path) {
     return {};
   }
   if (std::shared_ptr<const BeatNetModel> shared = sharedModel(path, w)) return shared;
-  deriveTables(*model);
+  cumulateTransitions(*model);
+  deriveTransform(*model);
   std::shared_ptr<const BeatNetModel> loaded = std::move(model);
   remember(path, loaded);
   return loaded;

@@ -58,8 +58,15 @@ struct BeatNetModel {
   std::vector<std::int32_t> firstState;  // T: the beat state of each tempo cycle
   std::vector<std::int32_t> stateTempo;  // S: the tempo cycle of each state
   std::vector<float> cumulated;          // T × T: each transition row replaced by its running sums
-  std::vector<float> cosTable;           // K × N: window[n]·cos(2π·((k·n) mod N) / N)
-  std::vector<float> sinTable;           // K × N: the same with sin
+  // The frame's transform folds sample n with sample N − n and sums the N/2 pairs in blocks of `dftBlock`: an
+  // angle 2π·k·(n0 + j)/N splits into the block's start n0, read from `cosines` and `sines`, and the offset j
+  // within the block, read from the block tables, which are small enough to stay in the cache.
+  static constexpr int dftBlock = 32;
+  int paddedBins = 0;                // K rounded up to a multiple of 8, the bins the transform works on
+  std::vector<float> cosines;        // N: cos(2π·j / N)
+  std::vector<float> sines;          // N: sin(2π·j / N)
+  std::vector<float> blockCosines;   // dftBlock × paddedBins: cos(2π·((k·j) mod N) / N) at j × paddedBins + k
+  std::vector<float> blockSines;     // the same with sin
 
   // Seconds between frame starts: the hop at the weights' sample rate.
   double frameSeconds() const { return double(weights.hop) / beatNetSampleRate; }

@@ -1,5 +1,7 @@
 #include "hearing/BeatNetTracker.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,11 @@ namespace {
 
 float sigmoid(float y) { return 1.0f / (1.0f + std::exp(-y)); }
 
+constexpr std::size_t dftBlock = BeatNetModel::dftBlock;
+
+// The folded pairs of a frame of n samples, n/2 of them, padded with zeros to whole blocks.
+std::size_t foldedLength(int frameSize) { return (std::size_t(frameSize) / 2 + dftBlock - 1) / dftBlock * dftBlock; }
+
 }  // namespace
 
 bool BeatNetTracker::load(const std::string& path) {
@@ -18,8 +25,11 @@ bool BeatNetTracker::load(const std::string& path) {
   if (!model) return false;
   const BeatNetWeights& w = model->weights;
   frame_.assign(std::size_t(w.frameSize), 0.0f);
-  real_.assign(std::size_t(w.bins), 0.0f);
-  imag_.assign(std::size_t(w.bins), 0.0f);
+  real_.assign(std::size_t(model->paddedBins), 0.0f);
+  imag_.assign(std::size_t(model->paddedBins), 0.0f);
+  folded_.assign(2 * foldedLength(w.frameSize), 0.0f);
+  startCosines_.assign(std::size_t(model->paddedBins), 0.0f);
+  startSines_.assign(std::size_t(model->paddedBins), 0.0f);
   magnitude_.assign(std::size_t(w.bins), 0.0f);
   bandValues_.assign(std::size_t(w.bands), 0.0f);
   features_.assign(2 * std::size_t(w.bands), 0.0f);
@@ -75,15 +85,67 @@ void BeatNetTracker::analyseFrames() {
   bufferStart_ += drop;
 }
 
+// The frame's windowed transform, re[k] = Σ w[n]·x[n]·cos(2πkn/N) and im[k] = Σ w[n]·x[n]·sin(2πkn/N), into
+// `real_` and `imag_`. With y = w·x folded into s[n] = y[n] + y[N−n] and d[n] = y[n] − y[N−n] for n = 1 … N/2
+// (an even N's middle sample stands alone in s), re[k] = y[0] + Σ cos(2πkn/N)·s[n] and im[k] = Σ sin(2πkn/N)·d[n].
+// Those sums run a block of n at a time: with n = n0 + j, the block sums Σ cos(2πkj/N)·s and the like (four of
+// them, eight bins at once) are turned by the block start's angle 2πk·n0/N.
+void BeatNetTracker::transform(std::span<const float> frame) {
+  const BeatNetModel& m = *model_;
+  const std::size_t n = frame.size();
+  const std::size_t bins = std::size_t(m.paddedBins);
+  const std::size_t length = foldedLength(int(n));
+  float* sums = folded_.data();
+  float* differences = folded_.data() + length;
+  const float* window = m.weights.window.data();
+  for (std::size_t i = 1; 2 * i <= n; ++i) {
+    const float a = window[i] * frame[i], b = window[n - i] * frame[n - i];
+    sums[i - 1] = 2 * i == n ? a : a + b;
+    differences[i - 1] = 2 * i == n ? 0.0f : a - b;
+  }
+  std::fill(real_.begin(), real_.end(), window[0] * frame[0]);
+  std::fill(imag_.begin(), imag_.end(), 0.0f);
+  for (std::size_t start = 0; start < length; start += dftBlock) {
+    const std::size_t step = (start + 1) % n;  // the block's first n
+    for (std::size_t k = 0, at = 0; k < bins; ++k) {
+      startCosines_[k] = m.cosines[at];
+      startSines_[k] = m.sines[at];
+      at += step;
+      if (at >= n) at -= n;
+    }
+    for (std::size_t k = 0; k < bins; k += 8) addBlock(sums + start, differences + start, k);
+  }
+}
+
+// Adds one block's terms to bins k … k+7: its four sums over the block's offsets, turned by the start's angle.
+void BeatNetTracker::addBlock(const float* sums, const float* differences, std::size_t k) {
+  const BeatNetModel& m = *model_;
+  const std::size_t bins = std::size_t(m.paddedBins);
+  __m256 sumCos = _mm256_setzero_ps(), sumSin = _mm256_setzero_ps();
+  __m256 differenceCos = _mm256_setzero_ps(), differenceSin = _mm256_setzero_ps();
+  const float* cosines = m.blockCosines.data() + k;
+  const float* sines = m.blockSines.data() + k;
+#pragma GCC unroll 8
+  for (std::size_t j = 0; j < dftBlock; ++j) {
+    const __m256 s = _mm256_broadcast_ss(sums + j), d = _mm256_broadcast_ss(differences + j);
+    const __m256 c = _mm256_loadu_ps(cosines + j * bins), e = _mm256_loadu_ps(sines + j * bins);
+    sumCos = _mm256_fmadd_ps(c, s, sumCos);
+    sumSin = _mm256_fmadd_ps(e, s, sumSin);
+    differenceCos = _mm256_fmadd_ps(c, d, differenceCos);
+    differenceSin = _mm256_fmadd_ps(e, d, differenceSin);
+  }
+  const __m256 c = _mm256_loadu_ps(startCosines_.data() + k), e = _mm256_loadu_ps(startSines_.data() + k);
+  const __m256 re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, _mm256_loadu_ps(real_.data() + k)));
+  const __m256 im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, _mm256_loadu_ps(imag_.data() + k)));
+  _mm256_storeu_ps(real_.data() + k, re);
+  _mm256_storeu_ps(imag_.data() + k, im);
+}
+
 std::span<const float> BeatNetTracker::features(std::span<const float> frame) {
   const BeatNetWeights& w = model_->weights;
-  const std::size_t size = std::size_t(w.frameSize);
   const std::size_t bands = std::size_t(w.bands);
-  for (std::size_t k = 0; k < std::size_t(w.bins); ++k) {
-    real_[k] = dotProduct(model_->cosTable.data() + k * size, frame.data(), size);
-    imag_[k] = dotProduct(model_->sinTable.data() + k * size, frame.data(), size);
-    magnitude_[k] = std::sqrt(real_[k] * real_[k] + imag_[k] * imag_[k]);
-  }
+  transform(frame);
+  for (std::size_t k = 0; k < std::size_t(w.bins); ++k) magnitude_[k] = std::sqrt(real_[k] * real_[k] + imag_[k] * imag_[k]);
   std::fill(bandValues_.begin(), bandValues_.end(), 0.0f);
   for (std::size_t k = 0; k < std::size_t(w.bins); ++k)
     addScaled(bandValues_.data(), magnitude_[k], w.filterbank.data() + k * bands, bands);

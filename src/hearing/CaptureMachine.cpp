@@ -14,6 +14,8 @@ constexpr double slowRetry = 10.0;    // seconds before trying again after a fai
 constexpr double resumeDelay = 1.0;   // seconds before reopening after a resume
 constexpr int quickRetries = 3;       // outputs gone in a row at open before it counts as a failure
 constexpr double silenceAfter = 0.04; // seconds without packets before silence is owed
+constexpr double silentPass = 0.01;   // seconds between the passes that append silence
+constexpr double longestRest = 1.0;   // seconds the thread sleeps at most when nothing wakes it
 
 // The failure's kind: 1 no output, 2 taken, 3 server down, 4 gone, 5 access denied, 6 anything else.
 int failureCode(SoundError error) {
@@ -136,7 +138,8 @@ void CaptureMachine::openStream(double now) {
   if (const SoundError error = source_.start([this] { wake_.signal(); }, bufferFrames); error != SoundError::none) {
     return failOpen(now, error, "");
   }
-  conversion_.assign(std::max<std::size_t>(bufferFrames, 1) * format_.channels, 0.0f);
+  conversion_.assign(std::max<std::size_t>(bufferFrames, 1) * std::max<uint32_t>(format_.channels, 1), 0.0f);
+  converted_ = 0;
   streamOpen_ = true;
 
   if (status_.state != CaptureState::paused && status_.state != CaptureState::stopping) {
@@ -166,6 +169,8 @@ void CaptureMachine::closeStream() {
   streamOpen_ = false;
 }
 
+// The packets of a pass are converted one after another into the conversion buffer and reach the rings in as
+// few appends as the buffer allows, so that the analysis thread is woken once a pass rather than once a packet.
 CaptureMachine::Reading CaptureMachine::readPackets() {
   Reading reading;
   for (int i = 0; i < mostPacketsAPass; ++i) {
@@ -173,6 +178,7 @@ CaptureMachine::Reading CaptureMachine::readPackets() {
     reading.error = source_.nextPacket(packet);
     if (reading.error != SoundError::none || packet.frames == 0) break;
     if (packet.silent || packet.data == nullptr) {
+      appendConverted();
       rings_.appendSilence(packet.frames);
     } else {
       convertPacket(packet.data, packet.frames);
@@ -181,21 +187,31 @@ CaptureMachine::Reading CaptureMachine::readPackets() {
     if (reading.error != SoundError::none) break;
     reading.received = true;
   }
+  appendConverted();
   return reading;
 }
 
 void CaptureMachine::convertPacket(const std::byte* data, uint32_t frames) {
   const uint32_t channels = std::max<uint32_t>(format_.channels, 1);
-  const uint32_t chunkFrames = static_cast<uint32_t>(conversion_.size() / channels);
+  const uint32_t capacity = static_cast<uint32_t>(conversion_.size() / channels);
   const uint32_t sampleBytes = format_.bits / 8;
-  for (uint32_t first = 0; first < frames; first += chunkFrames) {
-    const uint32_t count = std::min(chunkFrames, frames - first);
+  for (uint32_t first = 0; first < frames;) {
+    if (converted_ == capacity) appendConverted();
+    const uint32_t count = std::min(capacity - converted_, frames - first);
     const std::byte* sample = data + static_cast<std::size_t>(first) * format_.blockAlign;
+    float* out = conversion_.data() + static_cast<std::size_t>(converted_) * channels;
     for (std::size_t i = 0; i < static_cast<std::size_t>(count) * channels; ++i, sample += sampleBytes) {
-      conversion_[i] = sampleToFloat(sample, format_.bits, format_.isFloat);
+      out[i] = sampleToFloat(sample, format_.bits, format_.isFloat);
     }
-    rings_.append(conversion_.data(), count, channels);
+    converted_ += count;
+    first += count;
   }
+}
+
+void CaptureMachine::appendConverted() {
+  if (converted_ == 0) return;
+  rings_.append(conversion_.data(), converted_, std::max<uint32_t>(format_.channels, 1));
+  converted_ = 0;
 }
 
 void CaptureMachine::settleReading(const Reading& reading, double readTime) {
@@ -226,9 +242,20 @@ void CaptureMachine::settleReading(const Reading& reading, double readTime) {
   }
 }
 
+double CaptureMachine::restAfter(double now) const {
+  double due = now + longestRest;
+  if (streamOpen_) {
+    due = now < lastSoundTime_ + silenceAfter ? lastSoundTime_ + silenceAfter : now + silentPass;
+  } else if (status_.state == CaptureState::closed || status_.state == CaptureState::failed) {
+    due = std::max(retryAt_, now + silentPass);
+  }
+  return std::clamp(due - now, 0.001, longestRest);
+}
+
 void CaptureMachine::noteFailure(double now, SoundError error) {
   if (status_.state == CaptureState::paused || status_.state == CaptureState::stopping) return;
   status_.lastError = static_cast<int32_t>(error);
+  status_.failureWords = source_.failureWords();
   const int code = failureCode(error);
   if (code == 4 && ++invalidations_ <= quickRetries) {
     status_.device.clear();

@@ -38,6 +38,11 @@ class CaptureMachine {
   Reading readPackets();
   void settleReading(const Reading& reading, double readTime);
 
+  // How long the thread may sleep after the pass at `now` when nothing wakes it (packets, commands and stop all
+  // signal the wake event): a stream that receives sound until silence would be owed, a silent one 10 ms so
+  // that its silence keeps pace, a closed or failed capture until its retry time; never longer than a second.
+  double restAfter(double now) const;
+
   // Thread end: closes everything and publishes the stopping state.
   void end();
 
@@ -62,6 +67,7 @@ class CaptureMachine {
   void failOpen(double now, os::SoundError error, const std::string& formatText);
   void closeStream();
   void convertPacket(const std::byte* data, uint32_t frames);
+  void appendConverted();
   void noteFailure(double now, os::SoundError error);
   void noteReadFailure(double readTime, os::SoundError error);
   void publish(const std::string& formatText) { board_.publish(status_, formatText); }
@@ -80,6 +86,7 @@ class CaptureMachine {
   bool streamOpen_ = false;
   SoundFormat format_;
   std::vector<float> conversion_;
+  uint32_t converted_ = 0;  // frames in `conversion_` not yet appended to the rings
   std::vector<std::byte> description_;
 
   CaptureStatus status_;  // the thread's copy; `device` is the output being heard

@@ -29,10 +29,11 @@ enum class CaptureReason : uint8_t {
 struct CaptureStatus {
   CaptureState state = CaptureState::closed;
   CaptureReason reason = CaptureReason::none;
-  int32_t lastError = 0;  // the sound error of the last failure (lum::os::SoundError), kept through successes
-  uint64_t opens = 0;     // streams opened so far
-  std::string device;     // the output last opened; emptied by a failure, a pause or the output's going away
-  std::string format;     // the stream's format text; empty unless listening (or the refusal of a format)
+  int32_t lastError = 0;     // the sound error of the last failure (lum::os::SoundError), kept through successes
+  std::string failureWords;  // the sound server's own words for that failure, empty when it gave none
+  uint64_t opens = 0;        // streams opened so far
+  std::string device;        // the output last opened; emptied by a failure, a pause or the output's going away
+  std::string format;        // the stream's format text; empty unless listening (or the refusal of a format)
 };
 
 struct CaptureCommand {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "hearing/Resampler.h"
 #include "os/Log.h"
 
 namespace lum {
@@ -70,10 +69,9 @@ MelodyTracker::Analysis MelodyTracker::analyse(const std::shared_ptr<Model>& mod
                                                double rate, double endTime, std::uint64_t source) {
   const auto began = std::chrono::steady_clock::now();
   Analysis result{{}, endTime - networkSeconds, source, 0, false};
-  const std::vector<float> resampled = resampleTo16k(samples, rate);
-  if (resampled.size() < networkSamples) return result;
-  const std::span<const float> newest(resampled.data() + (resampled.size() - networkSamples), networkSamples);
-  const std::vector<PitchFrame> frames = model->net->predict(newest, minHz, maxHz);
+  const std::vector<float>& newest = model->resampler.convert(samples, rate, networkSamples);
+  if (newest.size() < networkSamples) return result;
+  const std::vector<PitchFrame> frames = model->net->predict(newest, minHz, maxHz, {firstUsedFrame, lastUsedFrame + 1});
   result.hz.reserve(frames.size());
   for (const PitchFrame& frame : frames) result.hz.push_back(frame.confidence >= leastConfidence ? float(frame.hz) : 0.0f);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -12,15 +12,18 @@
 
 #include "hearing/MelodyNotes.h"
 #include "hearing/PitchNet.h"
+#include "hearing/Resampler.h"
 
 namespace lum {
 
 class MelodyTracker {
  public:
-  // The pitch network with its tables and buffers; the analysis in flight holds a reference too.
+  // The pitch network and the resampler with their tables and buffers; the analysis in flight holds a
+  // reference too.
   struct Model {
     Model() : net(std::make_unique<PitchNet>()) {}
     std::unique_ptr<PitchNet> net;
+    SixteenKilohertz resampler;
   };
 
   struct Analysis {
@@ -49,7 +52,8 @@ class MelodyTracker {
   // Blocks until the analysis in flight has finished; its result is taken at the next feed or at.
   void wait();
 
-  // One analysis as the pool runs it: resample to 16 kHz and run the network on the newest 9,728 samples.
+  // One analysis as the pool runs it: resample to 16 kHz and run the network on the newest 9,728 samples (only
+  // as much of either as the frames the tracker keeps need).
   static Analysis analyse(const std::shared_ptr<Model>& model, std::vector<float> samples, double rate,
                           double endTime, std::uint64_t source);
 

@@ -28,6 +28,11 @@ void BeatParticleFilter::reset(const BeatNetModel& model) {
   reported_ = 0;
 }
 
+void BeatParticleFilter::reset(const BeatNetModel& model, std::vector<std::int32_t> particles) {
+  reset(model);
+  particles_.assign(particles.begin(), particles.end());
+}
+
 std::int32_t BeatParticleFilter::medianState() {
   scratch_.assign(particles_.begin(), particles_.end());
   const std::size_t middle = scratch_.size() / 2;

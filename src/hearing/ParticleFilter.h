@@ -20,6 +20,9 @@ class BeatParticleFilter {
   // A fresh population spread over the states (the last state is never drawn), the generator reseeded and
   // the beat list emptied.
   void reset(const BeatNetModel& model);
+  // The same reset with the population given rather than drawn, one state a particle, so that a known
+  // arrangement of the particles can be stepped.
+  void reset(const BeatNetModel& model, std::vector<std::int32_t> particles);
 
   // One frame of beat and downbeat probability.
   void step(const BeatNetModel& model, float beat, float downbeat);

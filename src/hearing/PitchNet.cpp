@@ -20,9 +20,10 @@ constexpr double binsPerOctave = 17.14975867571435;
 constexpr double sampleRate = 16000;
 constexpr std::array<int, 3> windowLengths = {1024, 2048, 512};
 constexpr int voicingInputs = 5;
-// Frames computed together in registers: five vectors of eight.
-constexpr int chunkVectors = 5;
+// Frames computed together in registers: up to four vectors of eight, for three output channels at once.
+constexpr int chunkVectors = 4;
 constexpr int chunkFrames = 8 * chunkVectors;
+constexpr int outputsAtOnce = 3;
 
 struct LayerShape {
   int in, out, kernelHeight, kernelWidth, dilation, padTop, padBottom;
@@ -117,8 +118,13 @@ PitchNet::PitchNet() : fft_(makeFourierSetup()) {
 }
 
 const std::vector<float>& PitchNet::features(std::span<const float> samples) {
+  frames_ = std::max(1, int(samples.size() / hop));
+  computeFeatures(samples, {0, frames_});
+  return features_;
+}
+
+void PitchNet::computeFeatures(std::span<const float> samples, FrameSpan span) {
   const std::int64_t count = std::int64_t(samples.size());
-  frames_ = std::max(1, int(count / hop));
   const std::size_t frames = std::size_t(frames_);
   features_.assign(3 * bandCount * frames, 0.0f);
   for (std::size_t r = 0; r < resolutions_.size(); ++r) {
@@ -127,7 +133,7 @@ const std::vector<float>& PitchNet::features(std::span<const float> samples) {
     real_.resize(half);
     imag_.resize(half);
     magnitudes_.resize(half + 1);
-    for (std::size_t t = 0; t < frames; ++t) {
+    for (std::size_t t = std::size_t(span.first); t < std::size_t(span.end); ++t) {
       const std::int64_t start = std::int64_t(t) * hop - res.n / 2;
       for (std::size_t i = 0; i < std::size_t(res.n); ++i) {
         const std::int64_t at = start + std::int64_t(i);
@@ -148,62 +154,111 @@ const std::vector<float>& PitchNet::features(std::span<const float> samples) {
       }
     }
   }
-  return features_;
 }
 
 int PitchNet::convolve(const PitchLayer& layer, const std::vector<float>& input, int inputHeight,
                        std::vector<float>& output) {
-  const int frames = frames_;
-  const int height = inputHeight + layer.padTop + layer.padBottom - layer.dilation * (layer.kernelHeight - 1);
-  const int chunks = (frames + chunkFrames - 1) / chunkFrames;
-  const std::size_t width = std::size_t(chunks * chunkFrames + 8);
+  return convolvePart(layer, input, inputHeight, output, {{0, frames_}, inputHeight + layer.padTop + layer.padBottom});
+}
 
-  // The input rows with zero margins along time: the unfolded matrix's row for input channel c, kernel row j
-  // and kernel column k, at output row y, is input row y + j·dilation − padTop of channel c shifted by
-  // k − (kernelWidth − 1) / 2 frames, so it is read in place from these rows instead of being copied out.
-  padded_.assign(std::size_t(layer.inChannels * inputHeight) * width, 0.0f);
-  for (std::size_t row = 0; row < std::size_t(layer.inChannels * inputHeight); ++row)
-    std::copy_n(input.data() + row * std::size_t(frames), frames, padded_.data() + row * width + 1);
+// The input rows with zero margins along time, `paddedWidth_` apart, frame t of a row at column t + 1: the
+// unfolded matrix's row for input channel c, kernel row j and kernel column k, at output row y, is input row
+// y + j·dilation − padTop of channel c shifted by k − (kernelWidth − 1) / 2 frames, so it is read in place from
+// these rows instead of being copied out. Only the columns the computed frames read are copied; the lanes of a
+// last vector past them read what is there and are dropped.
+void PitchNet::padInput(const PitchLayer& layer, const std::vector<float>& input, int inputHeight, FrameSpan span) {
+  const std::size_t frames = std::size_t(frames_);
+  paddedWidth_ = frames + 16;
+  const std::size_t width = paddedWidth_;
+  const std::size_t rows = std::size_t(layer.inChannels * inputHeight);
+  padded_.resize(rows * width);
+  const int reach = (layer.kernelWidth - 1) / 2;
+  const std::size_t from = std::size_t(std::max(0, span.first - reach));
+  const std::size_t to = std::size_t(std::min(frames_, span.end + reach));
+  for (std::size_t row = 0; row < rows; ++row) {
+    float* padded = padded_.data() + row * width;
+    padded[0] = 0.0f;
+    std::fill(padded + 1 + frames, padded + width, 0.0f);
+    if (to > from) std::copy(input.data() + row * frames + from, input.data() + row * frames + to, padded + 1 + from);
+  }
+}
 
-  output.resize(std::size_t(layer.outChannels * height * frames));
+namespace {
+
+// The sums of up to three output channels (`weights[0..2]`, repeated when the layer has fewer left) at output
+// row y, over V vectors of eight frames from `frame`, into `sums[0..2]`.
+template <int V>
+void sumFrames(const PitchLayer& layer, const float* padded, std::size_t width, int inputHeight, int y,
+               const float* const* weights, int frame, float (*sums)[chunkFrames]) {
+  __m256 totals[outputsAtOnce][V];
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) totals[0][v] = totals[1][v] = totals[2][v] = _mm256_setzero_ps();
   const int centre = (layer.kernelWidth - 1) / 2;
   const std::size_t kernelSize = std::size_t(layer.kernelHeight * layer.kernelWidth);
-  const std::size_t perOutput = std::size_t(layer.inChannels) * kernelSize;
-  for (int y = 0; y < height; ++y) {
-    for (int o = 0; o < layer.outChannels; o += 2) {
-      const int pair = std::min(2, layer.outChannels - o);
-      for (int chunk = 0; chunk < chunks; ++chunk) {
-        __m256 sums[2][chunkVectors];
-#pragma GCC unroll 5
-        for (int v = 0; v < chunkVectors; ++v) sums[0][v] = sums[1][v] = _mm256_setzero_ps();
-        const float* weights0 = layer.weights + std::size_t(o) * perOutput;
-        const float* weights1 = pair == 2 ? weights0 + perOutput : weights0;
-        for (int c = 0; c < layer.inChannels; ++c) {
-          for (int j = 0; j < layer.kernelHeight; ++j) {
-            const int source = y + j * layer.dilation - layer.padTop;
-            if (source < 0 || source >= inputHeight) continue;  // a zero row adds nothing
-            const float* row = padded_.data() + std::size_t(c * inputHeight + source) * width +
-                               std::size_t(chunk * chunkFrames + 1 - centre);
-            const std::size_t at = std::size_t(c) * kernelSize + std::size_t(j * layer.kernelWidth);
-            for (int k = 0; k < layer.kernelWidth; ++k) {
-              const __m256 w0 = _mm256_set1_ps(weights0[at + std::size_t(k)]);
-              const __m256 w1 = _mm256_set1_ps(weights1[at + std::size_t(k)]);
-#pragma GCC unroll 5
-              for (int v = 0; v < chunkVectors; ++v) {
-                const __m256 x = _mm256_loadu_ps(row + k + 8 * v);
-                sums[0][v] = _mm256_fmadd_ps(w0, x, sums[0][v]);
-                sums[1][v] = _mm256_fmadd_ps(w1, x, sums[1][v]);
-              }
-            }
-          }
+  for (int c = 0; c < layer.inChannels; ++c) {
+    for (int j = 0; j < layer.kernelHeight; ++j) {
+      const int source = y + j * layer.dilation - layer.padTop;
+      if (source < 0 || source >= inputHeight) continue;  // a zero row adds nothing
+      const float* row = padded + std::size_t(c * inputHeight + source) * width + std::size_t(frame + 1 - centre);
+      const std::size_t at = std::size_t(c) * kernelSize + std::size_t(j * layer.kernelWidth);
+      for (int k = 0; k < layer.kernelWidth; ++k) {
+        const __m256 w0 = _mm256_set1_ps(weights[0][at + std::size_t(k)]);
+        const __m256 w1 = _mm256_set1_ps(weights[1][at + std::size_t(k)]);
+        const __m256 w2 = _mm256_set1_ps(weights[2][at + std::size_t(k)]);
+#pragma GCC unroll 4
+        for (int v = 0; v < V; ++v) {
+          const __m256 x = _mm256_loadu_ps(row + k + 8 * v);
+          totals[0][v] = _mm256_fmadd_ps(w0, x, totals[0][v]);
+          totals[1][v] = _mm256_fmadd_ps(w1, x, totals[1][v]);
+          totals[2][v] = _mm256_fmadd_ps(w2, x, totals[2][v]);
         }
-        alignas(32) float chunkSums[chunkFrames];
-        const int count = std::min(chunkFrames, frames - chunk * chunkFrames);
-        for (int p = 0; p < pair; ++p) {
-          for (int v = 0; v < chunkVectors; ++v) _mm256_store_ps(chunkSums + 8 * v, sums[p][v]);
-          float* out = output.data() + (std::size_t((o + p) * height + y) * std::size_t(frames)) +
-                       std::size_t(chunk * chunkFrames);
-          for (int t = 0; t < count; ++t) out[t] = layer.bias[o + p] + chunkSums[t];
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v)
+    for (int p = 0; p < outputsAtOnce; ++p) _mm256_storeu_ps(sums[p] + 8 * v, totals[p][v]);
+}
+
+using SumFrames = void (*)(const PitchLayer&, const float*, std::size_t, int, int, const float* const*, int,
+                           float (*)[chunkFrames]);
+constexpr std::array<SumFrames, chunkVectors> sumFramesOf = {&sumFrames<1>, &sumFrames<2>, &sumFrames<3>,
+                                                             &sumFrames<4>};
+
+}  // namespace
+
+int PitchNet::convolvePart(const PitchLayer& layer, const std::vector<float>& input, int inputHeight,
+                           std::vector<float>& output, Part part) {
+  const int frames = frames_;
+  const int height = inputHeight + layer.padTop + layer.padBottom - layer.dilation * (layer.kernelHeight - 1);
+  const int rows = std::min(part.rows, height);
+  padInput(layer, input, inputHeight, part.frames);
+  output.resize(std::size_t(layer.outChannels * height * frames));
+  const std::size_t perOutput = std::size_t(layer.inChannels * layer.kernelHeight * layer.kernelWidth);
+  alignas(32) float sums[outputsAtOnce][chunkFrames];
+  for (int y = 0; y < rows; ++y) {
+    for (int o = 0; o < layer.outChannels; o += outputsAtOnce) {
+      const int group = std::min(outputsAtOnce, layer.outChannels - o);
+      const float* weights[outputsAtOnce];
+      for (int p = 0; p < outputsAtOnce; ++p) weights[p] = layer.weights + std::size_t(o + std::min(p, group - 1)) * perOutput;
+      for (int first = part.frames.first; first < part.frames.end; first += chunkFrames) {
+        const int count = std::min(chunkFrames, part.frames.end - first);
+        sumFramesOf[std::size_t((count + 7) / 8 - 1)](layer, padded_.data(), paddedWidth_, inputHeight, y, weights,
+                                                      first, sums);
+        for (int p = 0; p < group; ++p) {
+          float* out = output.data() + std::size_t(((o + p) * height + y) * frames + first);
+          const float bias = layer.bias[o + p];
+          switch (part.output) {
+            case Output::plain:
+              for (int t = 0; t < count; ++t) out[t] = bias + sums[p][t];
+              break;
+            case Output::rectified:
+              for (int t = 0; t < count; ++t) out[t] = relu(bias + sums[p][t]);
+              break;
+            case Output::addedRectified:
+              for (int t = 0; t < count; ++t) out[t] = relu(out[t] + (bias + sums[p][t]));
+              break;
+          }
         }
       }
     }
@@ -211,33 +266,58 @@ int PitchNet::convolve(const PitchLayer& layer, const std::vector<float>& input,
   return height;
 }
 
-void PitchNet::residualBlock(const PitchLayer& a, const PitchLayer& b, std::vector<float>& x) {
-  convolve(a, x, bandCount, second_);
-  for (float& v : second_) v = relu(v);
-  convolve(b, second_, bandCount, third_);
-  for (std::size_t i = 0; i < x.size(); ++i) x[i] = relu(x[i] + third_[i]);
+// x = ReLU(x + b(ReLU(a(x)))) over the parts asked for.
+void PitchNet::residualBlock(const PitchLayer& a, const PitchLayer& b, std::vector<float>& x, Part partA, Part partB) {
+  partA.output = Output::rectified;
+  partB.output = Output::addedRectified;
+  convolvePart(a, x, bandCount, second_, partA);
+  convolvePart(b, second_, bandCount, x, partB);
 }
 
 std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float minHz, float maxHz) {
+  return predict(samples, minHz, maxHz, {0, std::max(1, int(samples.size() / hop))});
+}
+
+// Working back from the wanted frames: each layer three frames wide needs one frame more on either side of its
+// input, seven in all down to the features; of the upper rows, the reduce layer reads rows 0 … 95 of block 6,
+// which reads rows 0 … 107 of block 5.
+std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float minHz, float maxHz, FrameSpan wanted) {
   const std::array<PitchLayer, 18>& layers = pitchLayers();
-  features(samples);
-  const std::size_t frames = std::size_t(frames_);
-  convolve(layers[stem], features_, bandCount, first_);
-  for (float& v : first_) v = relu(v);
-  for (std::size_t block = 0; block < 6; ++block) residualBlock(layers[1 + 2 * block], layers[2 + 2 * block], first_);
+  frames_ = std::max(1, int(samples.size() / hop));
+  wanted.first = std::clamp(wanted.first, 0, frames_);
+  wanted.end = std::clamp(wanted.end, wanted.first, frames_);
+  const auto reach = [&](int margin) {
+    return FrameSpan{std::max(0, wanted.first - margin), std::min(frames_, wanted.end + margin)};
+  };
+  computeFeatures(samples, reach(7));
+  convolvePart(layers[stem], features_, bandCount, first_, {reach(6), bandCount, Output::rectified});
+  residualBlock(layers[1], layers[2], first_, {reach(5), bandCount}, {reach(4), bandCount});
+  for (std::size_t block = 1; block < 5; ++block) {
+    residualBlock(layers[1 + 2 * block], layers[2 + 2 * block], first_, {reach(4), bandCount},
+                  {reach(4), block == 4 ? 108 : bandCount});
+  }
+  residualBlock(layers[11], layers[12], first_, {reach(3), 102}, {reach(2), 96});
 
   // Rows 0 to 95 of each channel go on.
   constexpr int keptRows = 96;
+  const std::size_t frames = std::size_t(frames_);
   second_.resize(12 * keptRows * frames);
   for (std::size_t c = 0; c < 12; ++c)
     std::copy_n(first_.data() + c * bandCount * frames, keptRows * frames, second_.data() + c * keptRows * frames);
-  const int pitchRows = convolve(layers[reduce], second_, keptRows, third_);
-  for (float& v : third_) v = relu(v);
-  convolve(layers[pitchHead], third_, pitchRows, pitchLogits_);
-  convolve(layers[voicingBranch], third_, pitchRows, first_);
+  const int pitchRows = convolvePart(layers[reduce], second_, keptRows, third_, {reach(1), keptRows, Output::rectified});
+  convolvePart(layers[pitchHead], third_, pitchRows, pitchLogits_, {reach(0), pitchRows});
+  convolvePart(layers[voicingBranch], third_, pitchRows, first_, {reach(1), pitchRows});
+  fillVoicingInput(pitchRows, reach(1));
+  convolvePart(layers[voicing1], second_, 1, third_, {reach(0), 1, Output::rectified});
+  convolvePart(layers[voicing2], third_, 1, voicingLogits_, {reach(0), 1});
+  return decode(samples, minHz, maxHz, wanted);
+}
 
+// The voicing input [5][1][T] into `second_`: each voicing channel's largest row, and the mean feature.
+void PitchNet::fillVoicingInput(int pitchRows, FrameSpan span) {
+  const std::size_t frames = std::size_t(frames_);
   second_.assign(voicingInputs * frames, 0.0f);
-  for (std::size_t t = 0; t < frames; ++t) {
+  for (std::size_t t = std::size_t(span.first); t < std::size_t(span.end); ++t) {
     for (std::size_t c = 0; c < 4; ++c) {
       float largest = -std::numeric_limits<float>::infinity();
       for (std::size_t y = 0; y < std::size_t(pitchRows); ++y)
@@ -248,13 +328,9 @@ std::vector<PitchFrame> PitchNet::predict(std::span<const float> samples, float 
     for (std::size_t f = 0; f < 3 * bandCount; ++f) sum += features_[f * frames + t];
     second_[4 * frames + t] = float(sum / (3 * bandCount));
   }
-  convolve(layers[voicing1], second_, 1, third_);
-  for (float& v : third_) v = relu(v);
-  convolve(layers[voicing2], third_, 1, voicingLogits_);
-  return decode(samples, minHz, maxHz);
 }
 
-std::vector<PitchFrame> PitchNet::decode(std::span<const float> samples, float minHz, float maxHz) {
+std::vector<PitchFrame> PitchNet::decode(std::span<const float> samples, float minHz, float maxHz, FrameSpan span) {
   const std::size_t frames = std::size_t(frames_);
   std::vector<PitchFrame> result(frames);
   std::array<bool, pitchBins> inRange{};
@@ -262,7 +338,7 @@ std::vector<PitchFrame> PitchNet::decode(std::span<const float> samples, float m
   for (std::size_t k = 0; k < pitchBins; ++k) anyInRange |= inRange[k] = minHz <= binHz_[k] && binHz_[k] <= maxHz;
   if (!anyInRange) return result;
   constexpr float none = -std::numeric_limits<float>::infinity();
-  for (std::size_t t = 0; t < frames; ++t) {
+  for (std::size_t t = std::size_t(span.first); t < std::size_t(span.end); ++t) {
     const auto logit = [&](std::size_t k) { return pitchLogits_[k * frames + t]; };
     std::size_t best = 0, bestInRange = pitchBins;
     for (std::size_t k = 0; k < pitchBins; ++k) {

@@ -35,6 +35,12 @@ struct PitchFrame {
   float confidence = 0;
 };
 
+// Frames first … end − 1 of an analysis.
+struct FrameSpan {
+  int first = 0;
+  int end = 0;
+};
+
 class PitchNet {
  public:
   static constexpr int bandCount = 128;
@@ -45,6 +51,10 @@ class PitchNet {
 
   // One pitch and confidence a 16 ms frame of the 16 kHz samples; not reentrant.
   std::vector<PitchFrame> predict(std::span<const float> samples, float minHz, float maxHz);
+  // The same for the wanted frames only, computing no more than they need (a frame's answer reaches seven
+  // frames either side, and the network's lower rows need only part of the upper blocks); every other frame
+  // answers {0, 0}.
+  std::vector<PitchFrame> predict(std::span<const float> samples, float minHz, float maxHz, FrameSpan wanted);
 
   // The features [3][128][T] of the samples, T = max(1, samples / 256).
   const std::vector<float>& features(std::span<const float> samples);
@@ -64,14 +74,30 @@ class PitchNet {
     std::array<BandFilter, bandCount> bands;
   };
 
-  void residualBlock(const PitchLayer& a, const PitchLayer& b, std::vector<float>& x);
-  std::vector<PitchFrame> decode(std::span<const float> samples, float minHz, float maxHz);
+  // What a layer's outputs become: bias + sums, rectified, or added to the output there and rectified (the
+  // second convolution of a residual block).
+  enum class Output { plain, rectified, addedRectified };
+  // Which part of a layer's output is computed: frames `frames`, rows 0 … `rows` − 1; the rest is left as it was.
+  struct Part {
+    FrameSpan frames;
+    int rows;
+    Output output = Output::plain;
+  };
+
+  void computeFeatures(std::span<const float> samples, FrameSpan frames);
+  int convolvePart(const PitchLayer& layer, const std::vector<float>& input, int inputHeight,
+                   std::vector<float>& output, Part part);
+  void padInput(const PitchLayer& layer, const std::vector<float>& input, int inputHeight, FrameSpan frames);
+  void residualBlock(const PitchLayer& a, const PitchLayer& b, std::vector<float>& x, Part partA, Part partB);
+  void fillVoicingInput(int pitchRows, FrameSpan frames);
+  std::vector<PitchFrame> decode(std::span<const float> samples, float minHz, float maxHz, FrameSpan frames);
 
   std::unique_ptr<FourierSetup> fft_;
   std::array<Resolution, 3> resolutions_;
   std::array<float, pitchBins> binHz_{};
   std::array<double, pitchBins> binLogHz_{};
   int frames_ = 0;
+  std::size_t paddedWidth_ = 0;
 
   // Working buffers, sized by the first analysis and reused.
   std::vector<float> features_, padded_, first_, second_, third_, pitchLogits_, voicingLogits_;

@@ -1,5 +1,7 @@
 #include "hearing/RealFft.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,25 +38,47 @@ void reverseBits(float* real, float* imag, int complexLog2) {
   }
 }
 
-// Radix-2 decimation-in-time butterflies over the bit-reversed complex values.
+// One butterfly of a half-span: twiddle (c, d) joins p with q = p + half.
+void butterfly(float* real, float* imag, unsigned p, unsigned q, float c, float d) {
+  const float a = std::fma(real[q], c, -d * imag[q]);
+  const float b = std::fma(real[q], d, imag[q] * c);
+  real[q] = real[p] - a;
+  imag[q] = imag[p] - b;
+  real[p] += a;
+  imag[p] += b;
+}
+
+// Eight butterflies at once, each computed exactly as `butterfly` does.
+void eightButterflies(float* real, float* imag, unsigned p, unsigned q, const float* c, const float* d) {
+  const __m256 cosines = _mm256_loadu_ps(c), sines = _mm256_loadu_ps(d);
+  const __m256 negatedSines = _mm256_xor_ps(sines, _mm256_set1_ps(-0.0f));
+  const __m256 realQ = _mm256_loadu_ps(real + q), imagQ = _mm256_loadu_ps(imag + q);
+  const __m256 realP = _mm256_loadu_ps(real + p), imagP = _mm256_loadu_ps(imag + p);
+  const __m256 a = _mm256_fmadd_ps(realQ, cosines, _mm256_mul_ps(negatedSines, imagQ));
+  const __m256 b = _mm256_fmadd_ps(realQ, sines, _mm256_mul_ps(imagQ, cosines));
+  _mm256_storeu_ps(real + q, _mm256_sub_ps(realP, a));
+  _mm256_storeu_ps(imag + q, _mm256_sub_ps(imagP, b));
+  _mm256_storeu_ps(real + p, _mm256_add_ps(realP, a));
+  _mm256_storeu_ps(imag + p, _mm256_add_ps(imagP, b));
+}
+
+// Radix-2 decimation-in-time butterflies over the bit-reversed complex values. From spans of sixteen on, a span's
+// twiddles are first gathered into single precision, then eight butterflies run at once.
 void butterflies(const FourierSetup& setup, float* real, float* imag, int complexLog2) {
   const unsigned count = 1u << complexLog2;
+  alignas(32) float cosines[1 << (FourierSetup::largestLog2n - 2)];
+  alignas(32) float sines[1 << (FourierSetup::largestLog2n - 2)];
   for (unsigned span = 2; span <= count; span <<= 1) {
     const unsigned half = span / 2;
     const unsigned stride = (1u << setup.log2n) / span;
+    for (unsigned j = 0; j < half; ++j) {
+      cosines[j] = static_cast<float>(setup.cosTable[stride * j]);
+      sines[j] = static_cast<float>(setup.sinTable[stride * j]);
+    }
     for (unsigned start = 0; start < count; start += span) {
-      for (unsigned j = 0; j < half; ++j) {
-        const float c = static_cast<float>(setup.cosTable[stride * j]);
-        const float d = static_cast<float>(setup.sinTable[stride * j]);
-        const unsigned p = start + j;
-        const unsigned q = p + half;
-        const float a = std::fma(real[q], c, -d * imag[q]);
-        const float b = std::fma(real[q], d, imag[q] * c);
-        real[q] = real[p] - a;
-        imag[q] = imag[p] - b;
-        real[p] += a;
-        imag[p] += b;
-      }
+      unsigned j = 0;
+      for (; j + 8 <= half; j += 8) eightButterflies(real, imag, start + j, start + j + half, cosines + j, sines + j);
+      for (; j < half; ++j) butterfly(real, imag, start + j, start + j + half, cosines[j], sines[j]);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <utility>
@@ -18,23 +19,29 @@ double laneSum(__m256d v) {
   return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
 }
 
-// Σ w·x and Σ w over `count` taps, in double precision four lanes at a time.
-std::pair<double, double> weightedTaps(const double* w, const float* x, std::size_t count) {
+__m256d fourSamples(const float* x) { return _mm256_cvtps_pd(_mm_loadu_ps(x)); }
+__m256d fourSamples(const double* x) { return _mm256_loadu_pd(x); }
+
+// Σ w·x and, when asked, Σ w over `count` taps, in double precision four lanes at a time.
+template <bool withTotal, typename Sample>
+std::pair<double, double> weightedTaps(const double* w, const Sample* x, std::size_t count) {
   __m256d weighted0 = _mm256_setzero_pd(), weighted1 = _mm256_setzero_pd();
   __m256d total0 = _mm256_setzero_pd(), total1 = _mm256_setzero_pd();
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
+  const std::size_t whole = count / 8 * 8;
+  for (std::size_t i = 0; i < whole; i += 8) {
     const __m256d w0 = _mm256_loadu_pd(w + i), w1 = _mm256_loadu_pd(w + i + 4);
-    weighted0 = _mm256_fmadd_pd(w0, _mm256_cvtps_pd(_mm_loadu_ps(x + i)), weighted0);
-    weighted1 = _mm256_fmadd_pd(w1, _mm256_cvtps_pd(_mm_loadu_ps(x + i + 4)), weighted1);
-    total0 = _mm256_add_pd(total0, w0);
-    total1 = _mm256_add_pd(total1, w1);
+    weighted0 = _mm256_fmadd_pd(w0, fourSamples(x + i), weighted0);
+    weighted1 = _mm256_fmadd_pd(w1, fourSamples(x + i + 4), weighted1);
+    if constexpr (withTotal) {
+      total0 = _mm256_add_pd(total0, w0);
+      total1 = _mm256_add_pd(total1, w1);
+    }
   }
   double weighted = laneSum(_mm256_add_pd(weighted0, weighted1));
-  double total = laneSum(_mm256_add_pd(total0, total1));
-  for (; i < count; ++i) {
+  double total = withTotal ? laneSum(_mm256_add_pd(total0, total1)) : 0.0;
+  for (std::size_t i = whole; i < count; ++i) {
     weighted = std::fma(w[i], double(x[i]), weighted);
-    total += w[i];
+    if constexpr (withTotal) total += w[i];
   }
   return {weighted, total};
 }
@@ -114,7 +121,7 @@ void StreamResampler::process(std::span<const float> samples, std::vector<float>
     const float* taps = input_.data() + (base - 31 - inputStart_);
     if (phases_ > 0) {
       const std::int64_t phase = produced_ % phases_ * phaseStep_ % phases_;
-      out.push_back(float(weightedTaps(phaseTable_.data() + phase * 64, taps, 64).first));
+      out.push_back(float(weightedTaps<false>(phaseTable_.data() + phase * 64, taps, 64).first));
     } else {
       out.push_back(slidingSum(taps, double(base - 31) - double(produced_) * stride_));
     }
@@ -156,64 +163,103 @@ struct KaiserSinc {
 
 float normalised(double weighted, double weights) { return weights == 0 ? 0.0f : float(weighted / weights); }
 
-std::vector<float> resampleByTable(std::span<const float> samples, std::int64_t rate, std::int64_t divisor,
-                                   const KaiserSinc& kernel, std::size_t outCount) {
-  const std::int64_t phases = 16000 / divisor;
-  const std::int64_t step = rate / divisor;
-  const std::int64_t taps = std::int64_t(std::ceil(kernel.halfWidth));
-  const std::int64_t width = 2 * taps + 1;
-  std::vector<double> table(std::size_t(phases * width));
-  for (std::int64_t p = 0; p < phases; ++p)
-    for (std::int64_t j = 0; j < width; ++j)
-      table[std::size_t(p * width + j)] = kernel(double(j - taps) - double(p) / double(phases));
-  const std::int64_t count = std::int64_t(samples.size());
-  std::vector<float> out(outCount);
-  for (std::size_t m = 0; m < outCount; ++m) {
-    const std::int64_t position = std::int64_t(m) * step;
-    const std::int64_t base = position / phases;
-    const double* weights = table.data() + (position % phases) * width;
-    const std::int64_t first = -std::min(taps, base), last = std::min(taps, count - 1 - base);
-    const auto [weighted, total] =
-        weightedTaps(weights + first + taps, samples.data() + base + first, std::size_t(last - first + 1));
-    out[m] = normalised(weighted, total);
-  }
-  return out;
-}
-
 std::vector<float> resampleDirect(std::span<const float> samples, double ratio, const KaiserSinc& kernel,
-                                  std::size_t outCount) {
+                                  std::size_t first, std::size_t outCount) {
   const std::int64_t count = std::int64_t(samples.size());
-  std::vector<float> out(outCount);
-  for (std::size_t m = 0; m < outCount; ++m) {
+  std::vector<float> out(outCount - first);
+  for (std::size_t m = first; m < outCount; ++m) {
     const double at = double(m) / ratio;
-    const std::int64_t first = std::max<std::int64_t>(0, std::int64_t(std::ceil(at - kernel.halfWidth)));
-    const std::int64_t last = std::min<std::int64_t>(count - 1, std::int64_t(std::floor(at + kernel.halfWidth)));
+    const std::int64_t from = std::max<std::int64_t>(0, std::int64_t(std::ceil(at - kernel.halfWidth)));
+    const std::int64_t to = std::min<std::int64_t>(count - 1, std::int64_t(std::floor(at + kernel.halfWidth)));
     double weighted = 0, total = 0;
-    for (std::int64_t i = first; i <= last; ++i) {
+    for (std::int64_t i = from; i <= to; ++i) {
       const double w = kernel(double(i) - at);
       weighted += w * samples[std::size_t(i)];
       total += w;
     }
-    out[m] = normalised(weighted, total);
+    out[m - first] = normalised(weighted, total);
   }
   return out;
+}
+
+KaiserSinc kernelFor(double rate) {
+  const double cutoff = std::min(16000 / rate, 1.0) * 0.95;
+  return {cutoff, 32 / cutoff};
+}
+
+// The divisor of a whole-number rate and 16,000 when the polyphase table serves it, else 0.
+std::int64_t tableDivisor(double rate) {
+  const double whole = std::round(rate);
+  if (!(std::abs(rate - whole) < 1e-9 && whole >= 1)) return 0;
+  const std::int64_t divisor = std::gcd(std::int64_t(whole), std::int64_t(16000));
+  return divisor >= 16 ? divisor : 0;
 }
 
 }  // namespace
 
 std::vector<float> resampleTo16k(std::span<const float> samples, double rate) {
-  if (samples.empty() || !(rate > 0)) return {};
+  SixteenKilohertz converter;
+  return converter.convert(samples, rate, std::numeric_limits<std::size_t>::max());
+}
+
+const std::vector<float>& SixteenKilohertz::convert(std::span<const float> samples, double rate, std::size_t newest) {
+  out_.clear();
+  if (samples.empty() || !(rate > 0)) return out_;
   const double ratio = 16000 / rate;
-  if (std::abs(ratio - 1) < 1e-9) return {samples.begin(), samples.end()};
-  const std::size_t outCount = std::size_t(std::floor(double(samples.size()) * ratio));
-  const double cutoff = std::min(ratio, 1.0) * 0.95;
-  const KaiserSinc kernel{cutoff, 32 / cutoff};
-  const double whole = std::round(rate);
-  if (std::abs(rate - whole) < 1e-9 && whole >= 1) {
-    const std::int64_t divisor = std::gcd(std::int64_t(whole), std::int64_t(16000));
-    if (divisor >= 16) return resampleByTable(samples, std::int64_t(whole), divisor, kernel, outCount);
+  if (std::abs(ratio - 1) < 1e-9) {
+    out_.assign(samples.end() - std::ptrdiff_t(std::min(newest, samples.size())), samples.end());
+    return out_;
   }
-  return resampleDirect(samples, ratio, kernel, outCount);
+  const std::size_t outCount = std::size_t(std::floor(double(samples.size()) * ratio));
+  const std::size_t first = outCount - std::min(newest, outCount);
+  if (const std::int64_t divisor = tableDivisor(rate); divisor != 0) {
+    if (rate != tableRate_) makeTable(rate, divisor);
+    convertByTable(samples, first, outCount - first);
+  } else {
+    out_ = resampleDirect(samples, ratio, kernelFor(rate), first, outCount);
+  }
+  return out_;
+}
+
+void SixteenKilohertz::makeTable(double rate, std::int64_t divisor) {
+  const KaiserSinc kernel = kernelFor(rate);
+  tableRate_ = rate;
+  phases_ = 16000 / divisor;
+  step_ = std::int64_t(std::round(rate)) / divisor;
+  taps_ = std::int64_t(std::ceil(kernel.halfWidth));
+  const std::int64_t width = 2 * taps_ + 1;
+  table_.resize(std::size_t(phases_ * width));
+  totals_.resize(std::size_t(phases_));
+  input_.assign(std::size_t(width), 0.0);  // the sums of weights alone
+  for (std::int64_t p = 0; p < phases_; ++p) {
+    double* weights = table_.data() + p * width;
+    for (std::int64_t j = 0; j < width; ++j) weights[j] = kernel(double(j - taps_) - double(p) / double(phases_));
+    totals_[std::size_t(p)] = weightedTaps<true>(weights, input_.data(), std::size_t(width)).second;
+  }
+}
+
+// Output m stands on input sample floor(m·step / phases) with phase (m·step) mod phases; its taps reach `taps_`
+// samples either side, fewer at the signal's ends, and it is Σ w·x / Σ w over them.
+void SixteenKilohertz::convertByTable(std::span<const float> samples, std::size_t first, std::size_t count) {
+  const std::int64_t length = std::int64_t(samples.size());
+  const std::int64_t width = 2 * taps_ + 1;
+  input_.assign(samples.begin(), samples.end());
+  out_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t position = std::int64_t(first + i) * step_;
+    const std::int64_t base = position / phases_;
+    const std::int64_t phase = position % phases_;
+    const double* weights = table_.data() + phase * width;
+    const std::int64_t from = -std::min(taps_, base), to = std::min(taps_, length - 1 - base);
+    if (from == -taps_ && to == taps_) {
+      const double weighted = weightedTaps<false>(weights, input_.data() + base - taps_, std::size_t(width)).first;
+      out_[i] = normalised(weighted, totals_[std::size_t(phase)]);
+    } else {
+      const auto [weighted, total] =
+          weightedTaps<true>(weights + from + taps_, input_.data() + base + from, std::size_t(to - from + 1));
+      out_[i] = normalised(weighted, total);
+    }
+  }
 }
 
 }  // namespace lum

@@ -49,4 +49,24 @@ double besselI0(double x);
 // periods, cut off at 0.95 of the lower Nyquist frequency); whole-number rates use a polyphase table.
 std::vector<float> resampleTo16k(std::span<const float> samples, double rate);
 
+// The same conversion for a caller that converts again and again at one rate: the polyphase table and the
+// buffers are kept for the next call, and only the newest outputs asked for are computed (the same values as
+// the tail of the whole conversion).
+class SixteenKilohertz {
+ public:
+  // The last min(`newest`, all) samples of resampleTo16k(samples, rate), valid until the next call.
+  const std::vector<float>& convert(std::span<const float> samples, double rate, std::size_t newest);
+
+ private:
+  void makeTable(double rate, std::int64_t divisor);
+  void convertByTable(std::span<const float> samples, std::size_t first, std::size_t count);
+
+  double tableRate_ = 0;
+  std::int64_t phases_ = 0, step_ = 0, taps_ = 0;
+  std::vector<double> table_;   // phases × (2 taps + 1) weights
+  std::vector<double> totals_;  // each phase's weights summed, for outputs whose taps all lie inside the signal
+  std::vector<double> input_;   // the samples in double precision
+  std::vector<float> out_;
+};
+
 }  // namespace lum

@@ -1,6 +1,5 @@
 #include "hearing/SoundCapture.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "hearing/CaptureMachine.h"
@@ -11,8 +10,6 @@
 namespace lum::win {
 
 namespace {
-
-constexpr double longestWait = 0.01;  // seconds the thread sleeps at most, so commands are seen within a pass
 
 // The thread asks the system to run it ahead of ordinary work; a refusal is logged once in the program's life.
 void raisePriority() {
@@ -57,7 +54,7 @@ void SoundCapture::run() {
   machine.begin(os::soundSeconds());
   while (!stopRequested_.load()) {
     machine.beforeWait(os::soundSeconds());
-    wake_.waitFor(longestWait);
+    wake_.waitFor(machine.restAfter(os::soundSeconds()));
     if (machine.streamOpen()) {
       const CaptureMachine::Reading reading = machine.readPackets();
       machine.settleReading(reading, os::soundSeconds());
@@ -67,16 +64,12 @@ void SoundCapture::run() {
 }
 
 std::string hearingStatusLine(const CaptureStatus& status) {
-  char line[400];
-  if (status.state == CaptureState::listening) {
-    std::snprintf(line, sizeof line, "hearing: %s, %s", status.device.c_str(), status.format.c_str());
-  } else if (status.state == CaptureState::failed) {
-    std::snprintf(line, sizeof line, "hearing: nothing heard yet, %s (sound error %d); tried again",
-                  os::soundErrorText(status.lastError), status.lastError);
-  } else {
-    return {};
-  }
-  return line;
+  if (status.state == CaptureState::listening) return "hearing: " + status.device + ", " + status.format;
+  if (status.state != CaptureState::failed) return {};
+  std::string number = "sound error " + std::to_string(status.lastError);
+  if (!status.failureWords.empty()) number += ", the server's words: " + status.failureWords;
+  return "hearing: nothing heard yet, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
+         "); tried again";
 }
 
 }  // namespace lum::win

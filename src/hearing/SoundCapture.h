@@ -46,7 +46,8 @@ class SoundCapture {
 };
 
 // The shell's log line for a status: "hearing: <output>, <format>" while listening, "hearing: nothing heard yet,
-// <what failed> (sound error <n>); tried again" when failed, empty otherwise.
+// <what failed> (sound error <n>); tried again" when failed (with the server's own words for the failure after
+// the number when it gave them), empty otherwise.
 std::string hearingStatusLine(const CaptureStatus& status);
 
 }  // namespace lum::win

@@ -42,7 +42,7 @@ std::string number(uint64_t value) { return std::to_string(value); }
 bool checkSoundFormat(const std::byte* description, std::size_t size, SoundFormat& format, std::string& refusal) {
   format = SoundFormat{};
   if (size < shortestDescription || description == nullptr) {
-    return refuse(refusal, "the sound output's format is shorter than Windows' own description of one (" +
+    return refuse(refusal, "the sound output's format is shorter than the smallest wave-format description (" +
                                number(size) + " bytes)");
   }
   uint16_t tag = read16(description, 0);

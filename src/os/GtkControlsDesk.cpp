@@ -82,7 +82,7 @@ class GtkControlsDesk final : public ControlsDesk {
   }
 
   std::unique_ptr<ControlsFonts> makeFonts(const std::vector<FontRequest>& fonts) override {
-    return PangoControlsFonts::make(fonts);
+    return makePangoControlsFonts(fonts);
   }
 
   // Dark when the desktop asks programs for their dark look or its theme is a dark one; high contrast when
@@ -113,6 +113,10 @@ class GtkControlsDesk final : public ControlsDesk {
 };
 
 }  // namespace
+
+std::unique_ptr<ControlsFonts> makePangoControlsFonts(const std::vector<FontRequest>& fonts) {
+  return PangoControlsFonts::make(fonts);
+}
 
 std::unique_ptr<ControlsDesk> makeGtkControlsDesk(std::string& why) {
   std::unique_ptr<WindowSystem> system = makeGtkWindowSystem(why);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "os/GtkPixbuf.h"
 #include "os/Log.h"
 
 // GTK 3 keeps its status icon, the only tray icon it offers, though it calls it deprecated.
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int iconSize = 32;
 
-// The program's mark, drawn rather than loaded so that the icon needs no file: a dark disc with two rings.
+// The mark in its plainest form, for a program whose logo file could not be read: its disc and two rings.
 GdkPixbuf* drawIcon() {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iconSize, iconSize);
   cairo_t* cr = cairo_create(surface);
@@ -37,6 +38,17 @@ GdkPixbuf* drawIcon() {
   return pixbuf;
 }
 
+// The logo brought down to the icon's size with a filter fit for large reductions (the tray's own scaling
+// only blends neighbours); the plain mark without a logo.
+GdkPixbuf* trayPicture(const PremultipliedPicture& logo) {
+  GdkPixbuf* full = pixbufOf(logo);
+  if (full == nullptr) return drawIcon();
+  if (gdk_pixbuf_get_width(full) <= iconSize && gdk_pixbuf_get_height(full) <= iconSize) return full;
+  GdkPixbuf* small = gdk_pixbuf_scale_simple(full, iconSize, iconSize, GDK_INTERP_HYPER);
+  g_object_unref(full);
+  return small != nullptr ? small : drawIcon();
+}
+
 // Whether a tray manager owns the screen's tray selection now.
 bool trayPresent() {
   GdkDisplay* display = gdk_display_get_default();
@@ -47,8 +59,8 @@ bool trayPresent() {
 
 class GtkTrayIcon final : public TrayIcon {
  public:
-  explicit GtkTrayIcon(const std::string& tip) {
-    GdkPixbuf* pixbuf = drawIcon();
+  GtkTrayIcon(const std::string& tip, const PremultipliedPicture& logo) {
+    GdkPixbuf* pixbuf = trayPicture(logo);
     icon_ = gtk_status_icon_new_from_pixbuf(pixbuf);
     g_object_unref(pixbuf);
     gtk_status_icon_set_title(icon_, "Sonorelume");
@@ -94,9 +106,9 @@ class GtkTrayIcon final : public TrayIcon {
 
 }  // namespace
 
-std::unique_ptr<TrayIcon> makeGtkTrayIcon(const std::string& tip) {
+std::unique_ptr<TrayIcon> makeGtkTrayIcon(const std::string& tip, const PremultipliedPicture& logo) {
   if (gdk_display_get_default() == nullptr) return nullptr;
-  return std::make_unique<GtkTrayIcon>(tip);
+  return std::make_unique<GtkTrayIcon>(tip, logo);
 }
 
 }  // namespace lum::os

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "os/GtkMenuBar.h"
+#include "os/GtkPixbuf.h"
 #include "os/VirtualKeys.h"
 #include "os/X11Surface.h"
 
@@ -107,10 +108,30 @@ void GtkNativeWindow::show() {
   if (toplevel_ == nullptr || gtk_widget_get_mapped(toplevel_)) return;
   awaitingFirstConfigure_ = true;
   gtk_widget_show_all(toplevel_);
+  awaitFirstLayout();
+}
+
+// The toolkit sizes the picture area on its next frame, not inside the show. The show waits for that first
+// layout (a second at most: a window manager may be slow to map the window), so that what is drawn first, the
+// swap chain above all, is made at the picture's real size rather than at the one pixel of a new area.
+void GtkNativeWindow::awaitFirstLayout() {
+  constexpr gint64 longestWait = G_USEC_PER_SEC;
+  constexpr gulong pause = 2000;
+  const gint64 until = g_get_monotonic_time() + longestWait;
+  while ((clientWidth_ <= 1 || clientHeight_ <= 1) && g_get_monotonic_time() < until) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(pause);
+  }
 }
 
 void GtkNativeWindow::setTitle(const std::string& utf8) {
   if (toplevel_ != nullptr) gtk_window_set_title(GTK_WINDOW(toplevel_), utf8.c_str());
+}
+
+void GtkNativeWindow::setIcon(const PremultipliedPicture& picture) {
+  GdkPixbuf* pixbuf = toplevel_ != nullptr ? pixbufOf(picture) : nullptr;
+  if (pixbuf == nullptr) return;
+  gtk_window_set_icon(GTK_WINDOW(toplevel_), pixbuf);
+  g_object_unref(pixbuf);
 }
 
 int GtkNativeWindow::scale() const {

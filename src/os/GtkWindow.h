@@ -31,6 +31,7 @@ class GtkNativeWindow final : public NativeWindow {
   bool exists() const override { return toplevel_ != nullptr; }
   void show() override;
   void setTitle(const std::string& utf8) override;
+  void setIcon(const PremultipliedPicture& picture) override;
   ScreenRect frameRect() const override;
   ScreenRect clientRect() const override;
   void place(const ScreenRect& rect) override;
@@ -61,6 +62,7 @@ class GtkNativeWindow final : public NativeWindow {
   FrameInsets decoration() const;
   void postKey(const GdkEventKey& key);
   void postSize(std::int32_t width, std::int32_t height);
+  void awaitFirstLayout();
   void applyPlace(const ScreenRect& rect);
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);

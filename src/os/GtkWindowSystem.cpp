@@ -98,6 +98,20 @@ class GtkWindowSystem final : public WindowSystem {
 
   std::vector<NativeEvent> takeEvents() override { return std::exchange(events_, {}); }
 
+  // Through the toolkit's URI launcher, which starts the desktop's handler for the address's scheme.
+  bool openAddress(const std::string& address, const NativeWindow* parent, std::string& why) override {
+    const auto* ours = dynamic_cast<const GtkNativeWindow*>(parent);
+    GtkWidget* toplevel = ours != nullptr ? ours->toplevel() : nullptr;
+    GError* error = nullptr;
+    if (gtk_show_uri_on_window(toplevel != nullptr ? GTK_WINDOW(toplevel) : nullptr, address.c_str(),
+                               GDK_CURRENT_TIME, &error)) {
+      return true;
+    }
+    why = error != nullptr ? error->message : "the desktop gave no reason";
+    if (error != nullptr) g_error_free(error);
+    return false;
+  }
+
   // Through the desktop's screen saver service on the session bus; without a bus or the service, nothing.
   void keepDisplayAwake(bool on) override {
     if (on == (inhibitCookie_ != 0) || !sessionBusExists()) return;

@@ -12,6 +12,7 @@
 
 #include "os/MenuBar.h"
 #include "os/OverlayWindow.h"
+#include "os/PictureFile.h"
 #include "os/ScreenRect.h"
 
 namespace lum::os {
@@ -74,6 +75,8 @@ class NativeWindow {
   virtual bool exists() const = 0;
   virtual void show() = 0;
   virtual void setTitle(const std::string& utf8) = 0;
+  // The picture the desktop shows for the window (its task bar entry, its switcher); an empty one is ignored.
+  virtual void setIcon(const PremultipliedPicture& picture) = 0;
   // The window's rectangle on the screen with its frame; empty when unknown.
   virtual ScreenRect frameRect() const = 0;
   // The picture area on the screen, device pixels; empty when unknown.
@@ -132,6 +135,9 @@ class WindowSystem {
   // Asks the desktop to keep the display on (no screen saver, no blanking) while `on`; quietly nothing
   // where the desktop offers no way.
   virtual void keepDisplayAwake(bool on) = 0;
+  // Hands a web address to the desktop's browser, on behalf of `parent` (null for none); false with `why` set
+  // to the desktop's reason when no browser takes it.
+  virtual bool openAddress(const std::string& address, const NativeWindow* parent, std::string& why) = 0;
 };
 
 }  // namespace lum::os

@@ -109,4 +109,13 @@ std::unique_ptr<OverlayWindow> ScriptedWindowSystem::makeOverlay(NativeWindow&, 
   return made;
 }
 
+bool ScriptedWindowSystem::openAddress(const std::string& address, const NativeWindow* parent, std::string& why) {
+  if (!browserRefusal.empty()) {
+    why = browserRefusal;
+    return false;
+  }
+  openedAddresses.emplace_back(address, parent);
+  return true;
+}
+
 }  // namespace lum::os

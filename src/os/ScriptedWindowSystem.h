@@ -28,6 +28,7 @@ class ScriptedWindow final : public NativeWindow {
   bool exists() const override { return exists_; }
   void show() override { shown = true; }
   void setTitle(const std::string& utf8) override { title = utf8; }
+  void setIcon(const PremultipliedPicture& picture) override { icon = picture; }
   ScreenRect frameRect() const override { return frame; }
   // The frame less the decoration (none in full screen).
   ScreenRect clientRect() const override;
@@ -57,6 +58,7 @@ class ScriptedWindow final : public NativeWindow {
   void vanish();
 
   std::string title;
+  PremultipliedPicture icon;
   ScreenRect frame;
   bool shown = false;
   bool isMinimised = false;
@@ -94,6 +96,8 @@ class ScriptedWindowSystem final : public WindowSystem {
   std::unique_ptr<OverlayWindow> makeOverlay(NativeWindow& owner, OverlayRole role) override;
   void dispatchPending() override { ++dispatches; }
   void keepDisplayAwake(bool on) override { displayKeptAwake = on; }
+  // Records the address and its parent; refuses with `browserRefusal` when that is not empty.
+  bool openAddress(const std::string& address, const NativeWindow* parent, std::string& why) override;
   std::vector<NativeEvent> takeEvents() override { return std::exchange(pending, {}); }
 
   std::vector<MonitorDescription> monitorList;
@@ -105,6 +109,9 @@ class ScriptedWindowSystem final : public WindowSystem {
   int dispatches = 0;
   bool displayKeptAwake = false;
   std::vector<NativeEvent> pending;  // events of the whole computer for the next pump
+  // The addresses handed to the browser, in order, with the window each was opened for.
+  std::vector<std::pair<std::string, const NativeWindow*>> openedAddresses;
+  std::string browserRefusal;
   std::string lastClassName;
   // The window made last; owned by whoever asked for it.
   ScriptedWindow* lastWindow = nullptr;

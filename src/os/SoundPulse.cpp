@@ -1,10 +1,17 @@
 // The loopback source over the PulseAudio client library: a threaded main loop of its own, one context (the
 // connection), and one recording stream on the default sink's monitor.
+//
+// The server sends the recording in fragments of 20 ms. The client thread copies each fragment out of the stream
+// as it arrives and wakes the capture thread once; the capture thread then takes the copies under a lock of
+// their own, so it never waits for the client thread's lock while the client thread is still busy with the
+// fragment it has just announced. A failed stream is noted by its state callback and answered by the next read.
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "os/SoundSource.h"
@@ -14,8 +21,9 @@ namespace lum::os {
 namespace {
 
 constexpr double connectSeconds = 3.0;  // the longest a request to the server is waited for
-constexpr double fragmentSeconds = 0.01;
+constexpr double fragmentSeconds = 0.02;
 constexpr double bufferSeconds = 0.1;
+constexpr double mostCopiedSeconds = 1.0;  // copies waiting beyond this stay in the server's buffer
 constexpr const char* programName = "Sonorelume";
 constexpr const char* streamName = "Sonorelume listening";
 
@@ -116,6 +124,7 @@ class PulseLoopback final : public LoopbackSource {
   SoundError nextPacket(SoundPacket& packet) override;
   SoundError releasePacket() override;
   void close() override;
+  std::string failureWords() const override { return failureWords_; }
 
  private:
   // Waits, with the loop locked, until `done` holds or the time is up; the loop runs meanwhile.
@@ -132,7 +141,7 @@ class PulseLoopback final : public LoopbackSource {
   }
   bool finish(pa_operation* operation);
   bool contextReady() const { return context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY; }
-  SoundError lastError() const { return context_ ? errorOf(pa_context_errno(context_)) : SoundError::serverDown; }
+  SoundError lastError();
   bool subscribeLocked();
   void closeLocked();
   void tearDown();
@@ -142,12 +151,28 @@ class PulseLoopback final : public LoopbackSource {
   static void onServerNews(pa_context* context, const pa_server_info* info, void* self);
   static void onSinkListed(pa_context* context, const pa_sink_info* info, int end, void* self);
   static void onRead(pa_stream* stream, std::size_t bytes, void* self);
+  static void onStreamState(pa_stream* stream, void* self);
+  void copyArrived();
+
+  // A fragment copied out of the stream (a hole in the recording is a silent one without bytes).
+  struct Copied {
+    std::vector<std::byte> bytes;
+    uint32_t frames = 0;
+    bool silent = false;
+  };
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  bool peeked_ = false;
   std::function<void()> arrived_;
+
+  // Filled by the client thread, emptied by the capture thread.
+  std::mutex copiedLock_;
+  std::deque<Copied> copied_;
+  std::vector<std::vector<std::byte>> spare_;  // the storage of released copies, for the next ones
+  uint64_t copiedFrames_ = 0;
+  SoundError streamFailure_ = SoundError::none;
+  bool handedOut_ = false;
 
   SoundNews* news_ = nullptr;
   std::string knownDefault_;
@@ -162,9 +187,19 @@ class PulseLoopback final : public LoopbackSource {
 
   pa_sample_spec spec_{};
   pa_channel_map map_{};
+  std::string failureWords_;  // pa_strerror's words for the request that failed last
 };
 
+// The connection's error for the request that just failed, its words kept for failureWords().
+SoundError PulseLoopback::lastError() {
+  if (context_ == nullptr) return SoundError::serverDown;
+  const int error = pa_context_errno(context_);
+  if (error != PA_OK) failureWords_ = pa_strerror(error);
+  return errorOf(error);
+}
+
 SoundError PulseLoopback::connect() {
+  failureWords_.clear();
   tearDown();
   loop_ = pa_threaded_mainloop_new();
   if (loop_ == nullptr) return SoundError::requestFailed;
@@ -271,6 +306,7 @@ void PulseLoopback::onSinkListed(pa_context*, const pa_sink_info* info, int end,
 }
 
 SoundError PulseLoopback::describeDefault(std::string& device, std::vector<std::byte>& description) {
+  failureWords_.clear();
   if (!contextReady()) {
     SoundNews* const news = news_;
     if (const SoundError error = connect(); error != SoundError::none) return error;
@@ -295,13 +331,19 @@ SoundError PulseLoopback::describeDefault(std::string& device, std::vector<std::
 }
 
 SoundError PulseLoopback::start(std::function<void()> arrived, uint32_t& bufferFrames) {
+  failureWords_.clear();
   if (!contextReady()) return SoundError::serverDown;
   Locked locked(loop_);
   closeLocked();
   stream_ = pa_stream_new(context_, streamName, &spec_, &map_);
   if (stream_ == nullptr) return lastError();
   arrived_ = std::move(arrived);
+  {
+    std::lock_guard<std::mutex> guard(copiedLock_);
+    streamFailure_ = SoundError::none;
+  }
   pa_stream_set_read_callback(stream_, &PulseLoopback::onRead, this);
+  pa_stream_set_state_callback(stream_, &PulseLoopback::onStreamState, this);
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xFF, sizeof attributes);  // every field "as the server likes"
   attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(fragmentSeconds * 1e6), &spec_));
@@ -320,41 +362,86 @@ SoundError PulseLoopback::start(std::function<void()> arrived, uint32_t& bufferF
   return SoundError::none;
 }
 
-void PulseLoopback::onRead(pa_stream*, std::size_t, void* self) {
+void PulseLoopback::onRead(pa_stream*, std::size_t, void* self) { static_cast<PulseLoopback*>(self)->copyArrived(); }
+
+// On the client thread, with its lock held: everything the stream holds is copied out, then the capture thread
+// is woken once.
+void PulseLoopback::copyArrived() {
+  const std::size_t frameBytes = pa_frame_size(&spec_);
+  const auto mostFrames = static_cast<uint64_t>(spec_.rate * mostCopiedSeconds);
+  bool copiedAny = false;
+  while (true) {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    {
+      std::lock_guard<std::mutex> guard(copiedLock_);
+      if (copiedFrames_ >= mostFrames) break;
+    }
+    if (pa_stream_peek(stream_, &data, &bytes) < 0) {
+      std::lock_guard<std::mutex> guard(copiedLock_);
+      streamFailure_ = lastError();
+      copiedAny = true;
+      break;
+    }
+    if (bytes == 0) break;
+    Copied packet;
+    packet.frames = static_cast<uint32_t>(bytes / frameBytes);
+    packet.silent = data == nullptr;
+    std::lock_guard<std::mutex> guard(copiedLock_);
+    if (!packet.silent && packet.frames > 0) {
+      if (!spare_.empty()) {
+        packet.bytes = std::move(spare_.back());
+        spare_.pop_back();
+      }
+      const auto* first = static_cast<const std::byte*>(data);
+      packet.bytes.assign(first, first + static_cast<std::size_t>(packet.frames) * frameBytes);
+    }
+    pa_stream_drop(stream_);
+    if (packet.frames == 0) continue;
+    copiedFrames_ += packet.frames;
+    copied_.push_back(std::move(packet));
+    copiedAny = true;
+  }
+  if (copiedAny && arrived_) arrived_();
+}
+
+// A stream that fails or ends is answered at the next read: the output went away while the server still
+// answers, otherwise the server did.
+void PulseLoopback::onStreamState(pa_stream* stream, void* self) {
   auto* source = static_cast<PulseLoopback*>(self);
+  if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) return;
+  {
+    std::lock_guard<std::mutex> guard(source->copiedLock_);
+    source->streamFailure_ = source->contextReady() ? SoundError::outputGone : SoundError::serverDown;
+  }
   if (source->arrived_) source->arrived_();
 }
 
 SoundError PulseLoopback::nextPacket(SoundPacket& packet) {
   packet = SoundPacket{};
+  failureWords_.clear();
   if (loop_ == nullptr || stream_ == nullptr) return SoundError::outputGone;
-  Locked locked(loop_);
-  if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
-    return contextReady() ? SoundError::outputGone : SoundError::serverDown;
-  }
-  const void* data = nullptr;
-  std::size_t bytes = 0;
-  if (pa_stream_peek(stream_, &data, &bytes) < 0) return lastError();
-  if (bytes == 0) return SoundError::none;
-  peeked_ = true;
-  packet.frames = static_cast<uint32_t>(bytes / pa_frame_size(&spec_));
-  packet.silent = data == nullptr;  // a hole in the recording
-  packet.data = static_cast<const std::byte*>(data);
-  if (packet.frames == 0) {
-    pa_stream_drop(stream_);
-    peeked_ = false;
-  }
+  std::lock_guard<std::mutex> guard(copiedLock_);
+  if (streamFailure_ != SoundError::none) return streamFailure_;
+  if (copied_.empty()) return SoundError::none;
+  const Copied& next = copied_.front();
+  packet.frames = next.frames;
+  packet.silent = next.silent;
+  packet.data = next.silent ? nullptr : next.bytes.data();
+  handedOut_ = true;
   return SoundError::none;
 }
 
 SoundError PulseLoopback::releasePacket() {
+  failureWords_.clear();
   if (loop_ == nullptr || stream_ == nullptr) return SoundError::outputGone;
-  Locked locked(loop_);
-  if (peeked_ && pa_stream_drop(stream_) < 0) {
-    peeked_ = false;
-    return lastError();
+  std::lock_guard<std::mutex> guard(copiedLock_);
+  if (handedOut_ && !copied_.empty()) {
+    copiedFrames_ -= copied_.front().frames;
+    spare_.push_back(std::move(copied_.front().bytes));
+    copied_.pop_front();
   }
-  peeked_ = false;
+  handedOut_ = false;
   return SoundError::none;
 }
 
@@ -367,11 +454,19 @@ void PulseLoopback::close() {
 void PulseLoopback::closeLocked() {
   if (stream_ == nullptr) return;
   pa_stream_set_read_callback(stream_, nullptr, nullptr);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
   if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
-  peeked_ = false;
   arrived_ = nullptr;
+  std::lock_guard<std::mutex> guard(copiedLock_);
+  while (!copied_.empty()) {
+    spare_.push_back(std::move(copied_.front().bytes));
+    copied_.pop_front();
+  }
+  copiedFrames_ = 0;
+  streamFailure_ = SoundError::none;
+  handedOut_ = false;
 }
 
 void PulseLoopback::tearDown() {

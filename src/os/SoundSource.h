@@ -65,6 +65,9 @@ class LoopbackSource {
   // Gives the packet taken by `nextPacket` back.
   virtual SoundError releasePacket() = 0;
   virtual void close() = 0;
+  // The server's own words for the last request that failed ("Connection refused"), empty when that failure
+  // was not the server's answer (a wait that timed out, an output that went away).
+  virtual std::string failureWords() const = 0;
 };
 
 // The PulseAudio client (served by PipeWire too).

@@ -30,7 +30,9 @@ constexpr std::array<FamilyRow, 16> families{{
     {"Futura", "DejaVu Sans"},
     {"BradleyHand", "DejaVu Serif"},
     {"Consolas", "DejaVu Sans Mono"},
-    {"Segoe", "DejaVu Sans"},
+    // The user-interface face of the overlays and the controls window: their boxes are sized for its narrow
+    // widths, which Liberation Sans keeps and DejaVu Sans, much wider, does not.
+    {"Segoe", "Liberation Sans"},
 }};
 
 struct WeightRule {

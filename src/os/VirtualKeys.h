@@ -31,6 +31,7 @@ constexpr int subtract = 0x6D;
 constexpr int decimal = 0x6E;
 constexpr int divide = 0x6F;
 constexpr int f1 = 0x70;  // F2 … F24 follow in order
+constexpr int f4 = 0x73;
 constexpr int f10 = 0x79;
 constexpr int f11 = 0x7A;
 constexpr int semicolon = 0xBA;

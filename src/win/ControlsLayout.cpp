@@ -243,7 +243,7 @@ ControlHit hitTestControls(const ControlsView& view, const ControlsLayout& layou
     if (inContent < span.top || inContent >= span.bottom) continue;
     if (span.kind != ListSpan::Kind::placeRow || span.volume >= view.volumes.size()) return {};
     const std::vector<ControlsPlace>& places = view.volumes[span.volume].places;
-    if (span.place >= places.size()) return {};
+    if (span.place >= places.size() || !places[span.place].enabled) return {};
     return {ControlKind::place, i, places[span.place].command};
   }
   return {};

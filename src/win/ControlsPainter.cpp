@@ -162,6 +162,7 @@ class Painter {
     if (pressed) return {palette_.pressedFill, palette_.rowHighlightText, palette_.rowHighlightAccent, true};
     if (place.current) return {palette_.currentRowFill, palette_.rowHighlightText, palette_.rowHighlightAccent, true};
     if (hovered) return {palette_.hoverFill, palette_.rowHighlightText, palette_.rowHighlightAccent, true};
+    if (!place.enabled) return {0, palette_.disabledText, palette_.disabledText, false};
     return {0, palette_.text, palette_.accent, false};
   }
 

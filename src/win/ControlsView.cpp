@@ -65,7 +65,7 @@ void addPlace(ControlsView& view, const std::vector<std::string>& open, const Me
   const std::string label = labelOf(row.text);
   const std::size_t index = row.id - firstPlace;
   const bool favorite = index < favoriteSlots && favorites.places.test(index);
-  view.volumes.back().places.push_back({label, row.id, row.checked, favorite});
+  view.volumes.back().places.push_back({label, row.id, row.checked, favorite, row.enabled});
   if (row.checked) view.title = label;
 }
 

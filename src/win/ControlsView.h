@@ -26,6 +26,7 @@ struct ControlsPlace {
   std::uint32_t command = 0;  // 3000 plus the place's index
   bool current = false;       // the place now shown
   bool favorite = false;
+  bool enabled = true;        // the menu row's: a greyed place cannot be chosen
   friend bool operator==(const ControlsPlace&, const ControlsPlace&) = default;
 };
 

@@ -18,7 +18,6 @@ constexpr double marginDip = 12;
 constexpr int defaultRows = 7;  // one volume header and seven places
 constexpr int leastRows = 3;
 constexpr double refreshSeconds = 0.5;
-constexpr int f4 = os::vk::f1 + 3;
 
 // Where a window may go on a monitor: its work area, or the whole monitor when the work area is unknown.
 os::ScreenRect usableArea(const os::MonitorDescription& monitor) {
@@ -333,7 +332,7 @@ void BackdropController::keyDown(const os::ControlsEvent& event) {
     refreshWanted_ = true;
   }
   // Alt+F4 closes an ordinary window; closing this one only hides it.
-  if (event.system && event.key == f4) window_->hide();
+  if (event.system && event.key == os::vk::f4) window_->hide();
 }
 
 }  // namespace lum::win

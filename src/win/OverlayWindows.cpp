@@ -128,9 +128,13 @@ void Win32Window::setLogo(const std::string& path) {
   logoPixels = std::move(picture.pixels);
   logoWidth = picture.width;
   logoHeight = picture.height;
-  if (logoPixels.empty())
+  if (logoPixels.empty()) {
     logErr("Sonorelume: the logo (%s) is not read: %s, so the caption goes without it.\n", path.c_str(),
            why.c_str());
+  } else if (window != nullptr) {
+    // The same mark names the window on the desktop; the tray's icon takes it when it is made.
+    window->setIcon({logoPixels, logoWidth, logoHeight});
+  }
   logoDrawnKey.clear();
   layCaption();
 }

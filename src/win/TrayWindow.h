@@ -25,7 +25,8 @@ void trayMenu(os::PopupMenus& menus, const MenuModelSource& source, bool iconOn,
 
 class TrayWindow {
  public:
-  // Makes the icon when asked for (the program passes makeGtkTrayIcon with trayTip; tests a scripted one).
+  // Makes the icon when asked for (the program passes makeGtkTrayIcon with trayTip and the logo; tests a
+  // scripted one).
   using IconMaker = std::function<std::unique_ptr<os::TrayIcon>()>;
 
   explicit TrayWindow(IconMaker maker) : maker_(std::move(maker)) {}

@@ -28,7 +28,9 @@ std::unique_ptr<Win32Window> Win32Window::create(const WindowStart& start, std::
     if (desk == nullptr) logErr("backdrop: the Live Wallpaper controls cannot be shown: %s\n", refusal.c_str());
     return desk;
   };
-  made->tray = std::make_unique<TrayWindow>([] { return os::makeGtkTrayIcon(trayTip); });
+  made->tray = std::make_unique<TrayWindow>([window = made.get()] {
+    return os::makeGtkTrayIcon(trayTip, {window->logoPixels, window->logoWidth, window->logoHeight});
+  });
   return made;
 }
 

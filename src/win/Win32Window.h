@@ -82,7 +82,8 @@ class Win32Window final : public vulkan::WindowSurface {
   // The curtain over the whole picture while a place opens: a first line (its title) and a second line; an
   // empty first line takes the curtain away.
   void setCaption(const std::string& first, const std::string& second);
-  // Reads the caption's logo picture (UTF-8 path); one that cannot be read leaves the caption without a logo.
+  // Reads the program's logo picture (UTF-8 path): the caption's logo, the window's icon and the tray's. One
+  // that cannot be read leaves the caption without a logo and the icons as they were.
   void setLogo(const std::string& path);
   // The corner note at the bottom right and its opacity (0 to 1); shows nothing at 0.
   void fadeCaption(const std::string& text, float opacity);
@@ -113,6 +114,8 @@ class Win32Window final : public vulkan::WindowSurface {
   void closeController();
   // Adds or removes the tray icon (while the picture is the live wallpaper); nothing without a tray.
   void setTrayIcon(bool on);
+  // Hands a web address to the desktop's browser, for the window that owns dialogs now; a refusal is logged.
+  bool openAddress(const std::string& address);
   // Who should own a dialog, picker or message box now: the main window, or, while the picture is the live
   // wallpaper, the controls window, which is made if need be and brought forward first.
   DialogOwner ownerWindow();

@@ -1,5 +1,6 @@
 // The window's menus, the Live Wallpaper controls window and the tray icon: every menu is built from the
 // shell's menu model as it opens, and whatever is chosen only joins the pump's lists for the shell to carry out.
+#include "os/Log.h"
 #include "win/PopupMenu.h"
 #include "win/Win32Window.h"
 
@@ -52,6 +53,18 @@ void Win32Window::closeController() {
 
 void Win32Window::setTrayIcon(bool on) {
   if (tray != nullptr) tray->setTrayIcon(on);
+}
+
+bool Win32Window::openAddress(const std::string& address) {
+  // Behind the desktop's icons the picture's window cannot be a parent; the browser then opens on its own.
+  const bool mainOwns = dialogOwner(desktopHost != 0, liveWallpaper) == DialogOwner::mainWindow;
+  std::string why;
+  if (system->openAddress(address, mainOwns ? window.get() : nullptr, why)) {
+    logOut("help: %s handed to the desktop's browser\n", address.c_str());
+    return true;
+  }
+  logErr("help: the desktop's browser did not open %s: %s\n", address.c_str(), why.c_str());
+  return false;
 }
 
 DialogOwner Win32Window::ownerWindow() {

@@ -7,6 +7,7 @@
 #include "os/GtkWindowSystem.h"
 #include "os/InputWait.h"
 #include "os/QuitSignals.h"
+#include "os/VirtualKeys.h"
 #include "win/PopupMenu.h"
 #include "win/Win32Window.h"
 
@@ -110,6 +111,9 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
 void Win32Window::handleKey(const os::NativeEvent& event) {
   if (event.repeat) return;
   events.keys.push_back({event.key, event.system, event.control});
+  // Alt+F4 is the desktop's close key; where no window manager takes it first, it reaches the window, which
+  // closes as the window manager would have closed it.
+  if (event.system && !event.control && event.key == os::vk::f4) events.quit = true;
   const bool letter = event.key >= 'A' && event.key <= 'Z';
   if (!event.system || event.control || !letter || !fullscreen || !menuModel) return;
   if (const std::optional<std::size_t> index = topMenuForLetter(static_cast<char32_t>(event.key))) {

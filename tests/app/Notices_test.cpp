@@ -23,32 +23,44 @@ TEST(SoundNotice, EveryProblemHasItsWords) {
        "Connect speakers"},
       {CaptureReason::takenExclusively, false,
        "No sound heard: another app has taken the sound output for itself.", "Close that app"},
-      {CaptureReason::audioServiceDown, true, "No sound heard: the Windows Audio service is not running.",
+      {CaptureReason::audioServiceDown, true,
+       "No sound heard: the sound server (PulseAudio, or PipeWire's PulseAudio service) is not running.",
        "Restart the computer."},
       {CaptureReason::accessDenied, false,
-       "No sound heard: Windows did not let Sonorelume hear this computer's sound.", "In Settings, then Privacy"},
-      {CaptureReason::otherError, false, "No sound heard: Windows would not let Sonorelume listen (error 0x8889000A).",
-       "Choose another output"},
+       "No sound heard: the sound server did not let Sonorelume hear this computer's sound.",
+       "In the desktop's privacy settings"},
+      {CaptureReason::otherError, false,
+       "No sound heard: the sound server would not let Sonorelume listen (sound error 7).", "Choose another output"},
       {CaptureReason::none, true, "No sound heard.", "Play some music.  Sonorelume hears"},
       {CaptureReason::none, false, "", ""},
       {static_cast<CaptureReason>(9), true, "No sound heard.", "Play some music."},
       {static_cast<CaptureReason>(9), false, "", ""},
   };
   for (const Case& c : cases) {
-    const Notice notice = soundNotice(c.problem, c.due, static_cast<std::int32_t>(0x8889000A));
+    const Notice notice = soundNotice(c.problem, c.due, 7, "");
     EXPECT_EQ(notice.headline, c.headline) << int(c.problem);
     EXPECT_EQ(notice.remedy.rfind(c.remedyStart, 0), 0u) << notice.remedy;
   }
 }
 
-TEST(SoundNotice, TheRemediesNameTheProgramAndQuoteTheSetting) {
-  const std::string denied = soundNotice(CaptureReason::accessDenied, false, 0).remedy;
+TEST(SoundNotice, AnOtherFailureQuotesTheServersOwnWords) {
+  EXPECT_EQ(soundNotice(CaptureReason::otherError, false, 7, "Bad state").headline,
+            "No sound heard: the sound server would not let Sonorelume listen (it answered \"Bad state\").");
+  // Only a failure of no named kind quotes them: the named kinds say what went wrong themselves.
+  EXPECT_EQ(soundNotice(CaptureReason::audioServiceDown, false, 3, "Connection refused").headline,
+            soundNotice(CaptureReason::audioServiceDown, false, 3, "").headline);
+}
+
+TEST(SoundNotice, TheRemediesNameTheProgramAndTheDesktopsSettings) {
+  const std::string denied = soundNotice(CaptureReason::accessDenied, false, 0, "").remedy;
   EXPECT_EQ(denied,
-            "In Settings, then Privacy & security, then Microphone, let apps use it and let Sonorelume use it, then "
-            "start Sonorelume again.");
-  EXPECT_NE(soundNotice(CaptureReason::takenExclusively, false, 0)
-                .remedy.find("turn off \"Allow applications to take exclusive control of this device\"."),
-            std::string::npos);
+            "In the desktop's privacy settings, let apps use the microphone and let Sonorelume use it, then start "
+            "Sonorelume again as the person signed in to the desktop.");
+  EXPECT_EQ(soundNotice(CaptureReason::takenExclusively, false, 0, "").remedy,
+            "Close that app, or set it to play through the sound server rather than straight to the sound card.");
+  EXPECT_EQ(soundNotice(CaptureReason::none, true, 0, "").remedy,
+            "Play some music.  Sonorelume hears what plays through the sound server's default output (chosen in "
+            "the desktop's sound settings).");
 }
 
 TEST(SilenceWatch, QuietFromTheStartIsDueAfterThreeSeconds) {
@@ -92,8 +104,9 @@ TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
   CaptureStatus status;
   EXPECT_FALSE(lines.statusLine(status).has_value()) << "opening says nothing";
   status.state = CaptureState::failed;
-  status.lastError = -5;
-  EXPECT_EQ(lines.statusLine(status), "hearing: nothing heard yet, error 0xFFFFFFFB; tried again\n");
+  status.lastError = 7;
+  EXPECT_EQ(lines.statusLine(status),
+            "hearing: nothing heard yet, the sound server failed a request (sound error 7); tried again\n");
   EXPECT_FALSE(lines.statusLine(status).has_value());
   status.state = CaptureState::listening;
   status.opens = 1;
@@ -104,6 +117,12 @@ TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
   status.opens = 2;  // opened again after the default output changed
   status.device = "Headphones";
   EXPECT_EQ(lines.statusLine(status), "hearing: Headphones, 48000 Hz, 2 channels\n");
+  status.state = CaptureState::failed;
+  status.lastError = 3;
+  status.failureWords = "Connection refused";
+  EXPECT_EQ(lines.statusLine(status),
+            "hearing: nothing heard yet, no sound server answers (sound error 3, the server's words: Connection "
+            "refused); tried again\n");
 }
 
 TEST(HearingLines, TheFirstSoundOnce) {

@@ -9,7 +9,8 @@ namespace lum::win {
 namespace {
 
 constexpr char secondLine[] =
-    "The first time a place opens on this PC can take a few minutes (CPU dependent). After that it opens in seconds.";
+    "The first time a place opens on this computer can take a few minutes (CPU dependent). After that it opens in "
+    "seconds.";
 
 TEST(ProgressCaption, NamesThePlaceLowersALeadingTheAndShowsAKnownPercentage) {
   struct Case {
@@ -44,8 +45,8 @@ TEST(OpenFailureText, EachKindWithANameAndWithout) {
        "Threadwell could not be opened.  Please tell us at https://sonorelume.app/report; meanwhile, choose another "
        "place."},
       {FailureKind::damaged, "The Clothesline",
-       "The Clothesline could not be opened: some of its files are damaged.  To fix it: Windows Settings, Apps, "
-       "Sonorelume, Advanced options, Repair."},
+       "The Clothesline could not be opened: some of its files are damaged.  To fix it: install Sonorelume again, "
+       "or run ./lum build in the folder it was built in."},
       {FailureKind::outOfRoom, "The Clothesline",
        "The Clothesline could not be opened: the graphics card ran out of room.  Close other programs that use it, "
        "or make the window smaller, then choose the Clothesline again."},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace lum::win {
 namespace {
 
@@ -53,6 +56,69 @@ TEST(ProcessorCheck, FindsExactlyWhatIsMissing) {
     ProcessorFacts facts = fullProcessor();
     c.change(facts);
     EXPECT_EQ(missingProcessorFeatures(facts), c.missing) << c.name;
+  }
+}
+
+// A processor that answers every leaf it is asked for, also those above the highest it names (as real ones
+// do, with other leaves' data), and remembers what it was asked.
+class FakeProcessor final : public ProcessorQueries {
+ public:
+  explicit FakeProcessor(const ProcessorFacts& facts) {
+    answers_[0].a = facts.highestBasicLeaf;
+    answers_[1].c = fullProcessor().basicFeatures;
+    answers_[7].b = fullProcessor().extendedFeatures7;
+    answers_[0x80000000u].a = facts.highestExtendedLeaf;
+    answers_[0x80000001u].c = fullProcessor().extendedFeatures1;
+    basicFeatures_ = facts.basicFeatures;
+  }
+  CpuidAnswer cpuid(std::uint32_t leaf, std::uint32_t subleaf) const override {
+    asked.push_back(leaf);
+    EXPECT_EQ(subleaf, 0u) << "leaf " << leaf;
+    CpuidAnswer answer = answers_.count(leaf) != 0 ? answers_.at(leaf) : CpuidAnswer{};
+    if (leaf == 1) answer.c = basicFeatures_;
+    return answer;
+  }
+  std::uint32_t enabledState() const override {
+    ++stateReads;
+    return 0x7;
+  }
+
+  mutable std::vector<std::uint32_t> asked;
+  mutable int stateReads = 0;
+
+ private:
+  std::map<std::uint32_t, CpuidAnswer> answers_;
+  std::uint32_t basicFeatures_ = 0;
+};
+
+// Each leaf is read only when the processor names it, and the state only when the system enabled XGETBV; what
+// was not read counts as missing.
+TEST(ProcessorCheck, ReadsOnlyWhatTheProcessorSaysItCanAnswer) {
+  struct Case {
+    const char* name;
+    void (*change)(ProcessorFacts&);
+    std::vector<std::uint32_t> asked;
+    int stateReads;
+    std::uint32_t missing;
+  } cases[] = {
+      {"everything readable", [](ProcessorFacts&) {}, {0, 1, 7, 0x80000000u, 0x80000001u}, 1, 0},
+      {"leaf 7 not readable", [](ProcessorFacts& f) { f.highestBasicLeaf = 6; }, {0, 1, 0x80000000u, 0x80000001u},
+       1, bits({avx2, bmi1, bmi2})},
+      {"extended leaf 1 not readable", [](ProcessorFacts& f) { f.highestExtendedLeaf = 0x80000000u; },
+       {0, 1, 7, 0x80000000u}, 1, bits({lahf, lzcnt})},
+      {"no OSXSAVE: the state cannot be asked", [](ProcessorFacts& f) { f.basicFeatures &= ~(1u << 27); },
+       {0, 1, 7, 0x80000000u, 0x80000001u}, 0, bits({osxsave, osSavesWideState})},
+      {"no leaf past 0", [](ProcessorFacts& f) { f.highestBasicLeaf = 0; }, {0, 0x80000000u, 0x80000001u}, 0,
+       ((1u << 17) - 1) & ~bits({lahf, lzcnt})},
+  };
+  for (const Case& c : cases) {
+    ProcessorFacts given = fullProcessor();
+    c.change(given);
+    const FakeProcessor processor(given);
+    const ProcessorFacts read = readProcessorFacts(processor);
+    EXPECT_EQ(processor.asked, c.asked) << c.name;
+    EXPECT_EQ(processor.stateReads, c.stateReads) << c.name;
+    EXPECT_EQ(missingProcessorFeatures(read), c.missing) << c.name;
   }
 }
 

@@ -32,6 +32,7 @@ std::map<std::string, std::optional<std::string>> quietEnvironment(const TempFol
           {"WAYLAND_DISPLAY", std::nullopt},
           {"LUM_ANY_GRAPHICS", std::nullopt},
           {"LUM_WINDOWS_LOG", home.file("log.txt")},
+          {"LUM_VERBOSE", "0"},
           {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json"}};
 }
 
@@ -87,6 +88,36 @@ TEST(Program, WithoutADisplayThereIsNoWindowAndTheStartEnds) {
   const std::string log = readFile(home.file("log.txt"));
   EXPECT_NE(log.find("Sonorelume could not start\n"), std::string::npos) << log;
 }
+
+// An empty log variable counts as unset: the log goes to the program's own folder.
+TEST(Program, AnEmptyLogVariableLogsIntoTheProgramsFolder) {
+  TempFolder home;
+  auto environment = quietEnvironment(home);
+  environment["LUM_ANY_GRAPHICS"] = "1";
+  environment["LUM_WINDOWS_LOG"] = "";
+  ChildProcess run(program(), {}, environment);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.waitForExit(60), 1);
+  const std::string log = readFile(home.file(".local/share/Sonorelume/log.txt"));
+  EXPECT_NE(log.find("Sonorelume could not start\n"), std::string::npos) << log;
+}
+
+// A settings file larger than any the program writes is not read at all, and says so in one line.
+TEST(Program, ASettingsFileTooLargeIsPassedOverWithOneLine) {
+  TempFolder home;
+  auto environment = quietEnvironment(home);
+  environment["LUM_ANY_GRAPHICS"] = "1";
+  std::filesystem::create_directories(home.file(".local/share/Sonorelume"));
+  std::string settings = settingsHeader;
+  while (settings.size() <= 65536) settings += "place=threadwell\n";
+  testing::writeFile(home.file(".local/share/Sonorelume/settings.txt"), settings);
+  ChildProcess run(program(), {}, environment);
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.waitForExit(60), 1);
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_NE(log.find("settings: 0 lines passed over, the file too large\n"), std::string::npos) << log;
+}
+
 
 TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
   SKIP_WITHOUT_DISPLAY();
@@ -192,9 +223,32 @@ TEST(Program, OpensTheRememberedPlaceOnItsOpeningThreadAndDrawsIt) {
       << log;
   EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
   EXPECT_EQ(log.find("frame: "), std::string::npos) << "every frame was made:\n" << log;
+  EXPECT_EQ(log.find(": canvas targets now "), std::string::npos) << "LUM_VERBOSE=0 asks for no verbose lines";
   EXPECT_NE(log.find("pipelines: "), log.rfind("pipelines: ")) << "the warm-up ran after the first opening:\n" << log;
   EXPECT_EQ(rememberedPlace(home), "threadwell");
 }
+
+// The hang-up signal ends the program in its own order like the others, and LUM_VERBOSE=1 adds the verbose lines
+// (a place's canvas sized to the picture); LUM_VERBOSE=0 leaves them out (the other runs here).
+TEST(Program, VerboseLinesAreWrittenWhenAskedAndAHangUpEndsTheRunInOrder) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  auto environment = windowedEnvironment(home);
+  environment["LUM_VERBOSE"] = "1";
+  const std::string folder = home.file(".local/share/Sonorelume");
+  std::filesystem::create_directories(folder);
+  testing::writeFile(folder + "/settings.txt", std::string(settingsHeader) + "place=threadwell\n");
+  ChildProcess run(program(), {}, environment);
+  ASSERT_TRUE(run.started());
+  waitForText(home.file("log.txt"), "place: threadwell ready in ", 120);
+  run.signal(SIGHUP);
+  EXPECT_EQ(run.waitForExit(60), 0);
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_NE(log.find(": canvas targets now "), std::string::npos) << log;
+  EXPECT_EQ(readFile(folder + "/settings.txt").rfind(settingsHeader, 0), 0u) << "the settings were kept at the end";
+  EXPECT_EQ(readFile(folder + "/pipelines.bin").substr(0, 8), "SNRPCACH") << "the pipelines were kept at the end";
+}
+
 
 // Cycling after its period: the only place that can open is the only candidate, so it is opened again, its
 // last picture held meanwhile.

@@ -113,6 +113,24 @@ TEST_F(Menus, TheCurrentPlaceIsCheckedInItsVolumeAndInFavorites) {
   EXPECT_TRUE(find(rows, command::toggleFavorite)->enabled);
 }
 
+// A place whose code is not in the program is listed greyed, in its volume and among the favourites alike.
+TEST_F(Menus, APlaceNotBuiltIsGreyedWhereverItIsListed) {
+  MenuState s = state();
+  s.rows.rows[1].built = false;
+  s.favorites = {"braid", "threadwell"};
+  const MenuRows rows = menuModel(s);
+  EXPECT_TRUE(find(rows, command::placeRow + 0)->enabled);
+  EXPECT_FALSE(find(rows, command::placeRow + 1)->enabled);
+  EXPECT_TRUE(find(rows, command::placeRow + 2)->enabled);
+  EXPECT_FALSE(find(rows, command::favoriteRow + 1)->enabled);
+  EXPECT_TRUE(find(rows, command::favoriteRow + 0)->enabled);
+  const MenuRows bar = menuBarModel(s, s.rows.volumes, {});
+  const std::vector<MenuEntry> first = submenuRows(bar, {"Places", "Volumes", "Sonorelume"});
+  ASSERT_EQ(first.size(), 2U);
+  EXPECT_TRUE(first[0].enabled);
+  EXPECT_FALSE(first[1].enabled) << "the volume submenus keep the greyed row";
+}
+
 TEST_F(Menus, NoFavoritesLeavesOnlyAGreyedNoneYet) {
   MenuState s = state();
   s.favorites = {"gone"};

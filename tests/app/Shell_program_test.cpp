@@ -146,6 +146,7 @@ class ShellOnItsOwnDisplay : public ::testing::Test {
     const std::map<std::string, std::optional<std::string>> environment{
         {"HOME", home.path()},
         {"XDG_DATA_HOME", std::nullopt},
+        {"XDG_CONFIG_HOME", std::nullopt},
         {"DISPLAY", display->name()},
         {"WAYLAND_DISPLAY", std::nullopt},
         {"LUM_ANY_GRAPHICS", "1"},
@@ -234,23 +235,110 @@ TEST_F(ShellOnItsOwnDisplay, TheWindowShowsItsPlaceAndFollowsTheKeys) {
   EXPECT_NE(readFile(dataFile("settings.txt")).find("\nfullscreen=0\n"), std::string::npos);
 }
 
+// How many of the program's menus are on the screen: the toolkit's popup windows, which carry the program's
+// own class.
+int shownMenus(const OwnDisplay& display) {
+  const std::string tree = display.run("xwininfo -root -children 2>/dev/null");
+  int shown = 0;
+  for (std::size_t at = tree.find("(\"sonorelume\" \"Sonorelume\")"); at != std::string::npos;
+       at = tree.find("(\"sonorelume\" \"Sonorelume\")", at + 1)) {
+    const std::size_t hex = tree.rfind("0x", at);
+    const std::string id = tree.substr(hex, tree.find(' ', hex) - hex);
+    if (display.run("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) ++shown;
+  }
+  return shown;
+}
+
+// A loaded machine may keep the program from its input for a while: the wait is long.
+bool waitForMenus(const OwnDisplay& display, int count) {
+  for (int tries = 0; tries < 300; ++tries) {
+    if (shownMenus(display) == count) return true;
+    pause(0.1);
+  }
+  return false;
+}
+
+// Keys pressed in the right-click menu, each once the menus it opened are on the screen. The pointer leaves
+// the menu first, so that only the keys choose.
+void menuKeys(const OwnDisplay& display, const WindowView& window, const std::vector<std::string>& keys) {
+  display.run("xdotool mousemove --window " + window.id + " 600 400 click 3");
+  int open = 1;
+  ASSERT_TRUE(waitForMenus(display, open)) << "the right-click menu shows";
+  display.run("xdotool mousemove 0 0");
+  for (const std::string& key : keys) {
+    display.run("xdotool key " + key);
+    if (key == "Right") ++open;
+    if (key == "Return") open = 0;
+    if (key == "Right" || key == "Return") {
+      ASSERT_TRUE(waitForMenus(display, open)) << "after " << key;
+    } else {
+      pause(0.2);
+    }
+  }
+}
+
 // The right-click menu is the shell's model: File > Lobby chosen with the keys opens the lobby.
 TEST_F(ShellOnItsOwnDisplay, APlaceChosenInTheRightClickMenuOpens) {
   const std::unique_ptr<ChildProcess> run = start("log.txt");
   ASSERT_NE(waitForText(home.file("log.txt"), " ready in ", 90).find(" ready in "), std::string::npos);
   const WindowView window = pictureWindow(*display);
   ASSERT_FALSE(window.id.empty());
-  display->run("xdotool mousemove --window " + window.id + " 600 400 click 3");
-  pause(1);
   // The popup's first entry is File, whose first entry is Lobby.
-  for (const char* key : {"Down", "Right", "Return"}) {
-    display->run(std::string("xdotool key ") + key);
-    pause(0.3);
-  }
+  menuKeys(*display, window, {"Down", "Right", "Return"});
   const std::string log = waitForText(home.file("log.txt"), "place: lobby ready in ", 60);
   EXPECT_NE(log.find("place: lobby ready in "), std::string::npos) << log;
   run->signal(SIGTERM);
   EXPECT_EQ(run->waitForExit(30), 0);
+}
+
+// The desktop's browser, scripted: the user's own handler of https addresses writes each address it is given.
+std::string scriptBrowser(const TempFolder& home) {
+  const std::string opened = home.file("opened.txt");
+  std::filesystem::create_directories(home.file(".local/share/applications"));
+  std::filesystem::create_directories(home.file(".config"));
+  testing::writeFile(home.file("browser.sh"), "#!/bin/sh\necho \"$1\" >> " + opened + "\n");
+  std::filesystem::permissions(home.file("browser.sh"), std::filesystem::perms::owner_all);
+  testing::writeFile(home.file(".local/share/applications/lum-browser.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Scripted browser\nExec=" + home.file("browser.sh") +
+                         " %u\nMimeType=x-scheme-handler/https;\n");
+  testing::writeFile(home.file(".config/mimeapps.list"),
+                     "[Default Applications]\nx-scheme-handler/https=lum-browser.desktop\n");
+  return opened;
+}
+
+// What a person meets: the window named by the logo and the graphics at the window's size, Help's web site in
+// the browser, a place that is not in the program greyed so that it cannot be chosen, and Alt+F4 ending the
+// program where no window manager takes the key.
+TEST_F(ShellOnItsOwnDisplay, TheMenusOfferWhatWorksAndAltF4EndsTheProgram) {
+  const std::string opened = scriptBrowser(home);
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  std::string log = waitForText(home.file("log.txt"), " ready in ", 90);
+  ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
+  EXPECT_EQ(log.find("the logo ("), std::string::npos) << "the logo is built with the program:\n" << log;
+  const WindowView window = pictureWindow(*display);
+  ASSERT_FALSE(window.id.empty());
+  std::smatch screen;
+  ASSERT_TRUE(std::regex_search(log, screen, std::regex("\ngraphics: [^\n]*: ([0-9]+) by ([0-9]+), "))) << log;
+  EXPECT_EQ(std::stoi(screen[1]), window.width) << "the first swap chain is made at the window's size";
+  EXPECT_EQ(std::stoi(screen[2]), window.height);
+
+  // Help is the fourth menu; its first entry that can be chosen is the web site's.
+  menuKeys(*display, window, {"Down", "Down", "Down", "Down", "Right", "Return"});
+  EXPECT_EQ(waitForText(opened, "\n", 20), "https://sonorelume.app/\n");
+
+  // Places, then past Favorites and its toggle to Volumes and the first volume: the first place that can be
+  // chosen there is one the program has, though the volume lists others before it.
+  menuKeys(*display, window, {"Down", "Down", "Right", "Down", "Down", "Right", "Right", "Return"});
+  for (int tries = 0; tries < 600 && countOf(log, " ready in ") < 2; ++tries) {
+    pause(0.1);
+    log = readFile(home.file("log.txt"));
+  }
+  EXPECT_EQ(countOf(log, " ready in "), 2u) << "a place of the program opens:\n" << log;
+  EXPECT_EQ(log.find("is not in this program yet"), std::string::npos) << log;
+
+  display->run("xdotool windowfocus " + window.id + " key alt+F4 2>&1");
+  EXPECT_EQ(run->waitForExit(30), 0) << "Alt+F4 ends the program";
+  EXPECT_NE(readFile(home.file("log.txt")).find("pipelines: kept"), std::string::npos) << "the shutdown ran";
 }
 
 TEST_F(ShellOnItsOwnDisplay, TheLiveWallpaperIsRepairedAfterARunKilledOutright) {

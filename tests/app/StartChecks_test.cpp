@@ -116,8 +116,8 @@ TEST(StartChecks, TheDriverSourceFollowsTheChosenVendor) {
       {0x10DE, " from NVIDIA's web site, https://www.nvidia.com/en-us/drivers/,"},
       {0x1002, " from AMD's web site, https://www.amd.com/en/support/download/drivers.html,"},
       {0x8086, " from Intel's web site, https://www.intel.com/content/www/us/en/support/detect.html,"},
-      {0x1414, " through Windows Update (Settings, then Windows Update),"},
-      {0x5143, " through Windows Update (Settings, then Windows Update),"},
+      {0x1414, " through the system's own updates (its package manager),"},
+      {0x5143, " through the system's own updates (its package manager),"},
       {0x13B5, " from the web site of your computer's maker or your graphics card's maker,"},
   };
   for (const Case& c : cases) {

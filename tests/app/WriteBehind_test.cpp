@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lum::win {
@@ -49,10 +52,25 @@ class Gate {
 
 using Names = std::vector<std::string>;
 
+// Each drain runs on a thread of its own, which shares the writer, and must return within a generous bound: a
+// drain that hangs fails the test instead of hanging it.
 TEST(WriteBehind, DrainOnAnIdleWriterReturnsAtOnce) {
-  WriteBehind writer;
-  writer.drain();
-  writer.drain();
+  auto writer = std::make_shared<WriteBehind>();
+  for (int round = 1; round <= 2; ++round) {
+    auto drained = std::make_shared<std::promise<void>>();
+    std::future<void> done = drained->get_future();
+    std::thread drainer([writer, drained] {
+      writer->drain();
+      drained->set_value();
+    });
+    const bool returned = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (returned) {
+      drainer.join();
+    } else {
+      drainer.detach();
+    }
+    ASSERT_TRUE(returned) << "drain " << round << " did not return";
+  }
 }
 
 TEST(WriteBehind, ABatchRunsInTheByteOrderOfItsKeys) {

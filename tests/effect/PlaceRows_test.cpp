@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,25 @@ TEST(PlaceRows, PassesOverTheLobbyRowsWithoutSlugAndPlacesTheCatalogueDoesNotKno
   EXPECT_EQ(rows.rows[1].slug, "UPPER") << "the catalogue is matched without regard to case";
   EXPECT_EQ(rows.rows[1].shown, "Upper");
   EXPECT_EQ(rows.entries[1], &made.entries[4]);
+}
+
+// A row stands for its place whether or not the place's code is in this program; the menus grey the latter.
+TEST(PlaceRows, EachRowSaysWhetherItsPlaceIsBuilt) {
+  HandMade made;
+  made.names.volumes = {{1, "One"}};
+  made.names.places = {{"made", 1, "Made"}, {"missing", 1, "Missing"}};
+  made.add("made", 1);
+  made.add("missing", 1);
+  made.entries[0].factory = [] { return std::unique_ptr<EffectModule>(); };
+  const PlaceRows rows = made.rows();
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_TRUE(rows.rows[0].built);
+  EXPECT_FALSE(rows.rows[1].built);
+
+  // The program's own table: exactly the rows whose entries can be opened.
+  const PlaceRows program = placeRows();
+  for (std::size_t i = 0; i < program.rows.size(); ++i)
+    EXPECT_EQ(program.rows[i].built, placeIsBuilt(program.entries[i])) << program.rows[i].slug;
 }
 
 TEST(PlaceRows, StopsAtTheMostRowsAMenuHolds) {

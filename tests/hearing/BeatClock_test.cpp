@@ -46,6 +46,44 @@ TEST(BeatClock, LandsShortOfTheNextBeatInSilenceAndNeverPassesIt) {
   EXPECT_GT(clock.phase, nextBeat);
 }
 
+// The clock's rate follows a critically damped spring with ω = 1/1.4 per second toward the tempo plus 0.35 of
+// the phase error: velocity += dt × ((desired − rate) × ω² − 2ω × velocity).
+TEST(BeatClock, AnOnsetPullsTheRateThroughItsSpring) {
+  const double omega = 1 / 1.4;
+  const double dt = 0.1;
+  lum::BeatClock clock;
+  clock.phase = 7.8;  // an onset here is 0.2 beat early
+  clock.velocity = 0.5;
+  clock.advance(dt, 120, 1, true, false, false);
+  const double desired = 2 + 0.35 * 0.2;
+  const double velocity = 0.5 + dt * ((desired - 2) * omega * omega - 2 * omega * 0.5);
+  EXPECT_NEAR(clock.velocity, velocity, 1e-12);
+  EXPECT_NEAR(clock.rate, 2 + dt * velocity, 1e-12);
+  EXPECT_NEAR(clock.phase, 7.8 + dt * clock.rate, 1e-12);
+  EXPECT_NEAR(clock.phaseError, 0.2 * std::exp(-dt / 1.4), 1e-12);
+}
+
+// The glide's spring has ω = 1/0.15 per second and steers toward the target's rate plus three times the wrapped
+// phase error; two frames show both the pull and the damping of the velocity the first left behind.
+TEST(BeatGlide, FollowsItsSpringTowardTheTarget) {
+  const double omega = 1 / 0.15;
+  const double dt = 0.05;  // one sub-step
+  lum::BeatGlide glide;
+  glide.rate = 2;
+  double phase = 0, rate = 2, velocity = 0;
+  for (const double target : {0.1, 0.2}) {
+    glide.step(dt, target, 2, false);
+    const double desired = 3 * (target - phase) + 2;
+    velocity += dt * ((desired - rate) * omega * omega - 2 * omega * velocity);
+    rate += dt * velocity;
+    phase += dt * rate;
+    EXPECT_NEAR(glide.velocity, velocity, 1e-9) << target;
+    EXPECT_NEAR(glide.rate, rate, 1e-9) << target;
+    EXPECT_NEAR(glide.phase, phase, 1e-9) << target;
+    EXPECT_EQ(glide.shownRate, glide.rate);
+  }
+}
+
 TEST(BeatClock, FramesOutsideTheirRangeChangeNothing) {
   for (const double dt : {0.0, -0.1, 1.5, std::nan("")}) {
     lum::BeatClock clock;

@@ -45,10 +45,13 @@ TEST(BeatNetModel, ShippedFileLoadsWithItsSizesAndDerivedTables) {
   EXPECT_EQ(model->stateTempo.size(), 1449u);
   EXPECT_EQ(model->stateTempo[14], 1);
   for (int row = 0; row < 42; ++row) EXPECT_NEAR(model->cumulated[std::size_t(row * 42 + 41)], 1.0, 1e-5);
-  const std::size_t k = 3, n = 500;
-  const double angle = 2 * std::numbers::pi * double((k * n) % 1411) / 1411;
-  EXPECT_NEAR(model->cosTable[k * 1411 + n], w.window[n] * std::cos(angle), 1e-6);
-  EXPECT_NEAR(model->sinTable[k * 1411 + n], w.window[n] * std::sin(angle), 1e-6);
+  const std::size_t k = 700, j = 31, bins = std::size_t(model->paddedBins);
+  EXPECT_EQ(bins, 712u);
+  const double angle = 2 * std::numbers::pi * double((k * j) % 1411) / 1411;
+  EXPECT_NEAR(model->blockCosines[j * bins + k], std::cos(angle), 1e-6);
+  EXPECT_NEAR(model->blockSines[j * bins + k], std::sin(angle), 1e-6);
+  EXPECT_NEAR(model->cosines[500], std::cos(2 * std::numbers::pi * 500 / 1411), 1e-6);
+  EXPECT_NEAR(model->sines[500], std::sin(2 * std::numbers::pi * 500 / 1411), 1e-6);
   EXPECT_DOUBLE_EQ(model->frameSeconds(), 0.02);
 }
 

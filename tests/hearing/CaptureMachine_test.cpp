@@ -90,6 +90,7 @@ class ScriptedSource final : public lum::os::LoopbackSource {
     open = false;
     ++closes;
   }
+  std::string failureWords() const override { return words; }
 
   struct Packet {
     uint32_t frames;
@@ -102,6 +103,7 @@ class ScriptedSource final : public lum::os::LoopbackSource {
   std::function<void()> onDescribe;
   SoundError startAnswer = SoundError::none;
   SoundError readAnswer = SoundError::none;
+  std::string words;  // the server's words for whichever request fails
   std::string output = "speakers";
   std::vector<std::byte> format = description(3, 2, 48000, 32);
   uint32_t bufferFrames = 4800;
@@ -207,6 +209,21 @@ TEST_F(MachineTest, ARefusedFormatFailsWithItsReason) {
   EXPECT_EQ(status().reason, CaptureReason::otherError);
   EXPECT_FALSE(source.open);
   EXPECT_EQ(board.read().format, "the sound output's samples are 16-bit floats, which are not read");
+}
+
+TEST_F(MachineTest, EachFailureCarriesTheServersOwnWordsForIt) {
+  source.describeAnswers = {SoundError::requestFailed};
+  source.words = "Bad state";
+  machine.begin(0.0);
+  pass(0.0);
+  EXPECT_EQ(board.read().reason, CaptureReason::otherError);
+  EXPECT_EQ(board.read().failureWords, "Bad state");
+  // The next failure is the program's own refusal of the format: the server said nothing about it.
+  source.words.clear();
+  source.format = description(3, 2, 48000, 16);
+  pass(10.0);
+  EXPECT_EQ(board.read().state, CaptureState::failed);
+  EXPECT_EQ(board.read().failureWords, "");
 }
 
 TEST_F(MachineTest, ThreeVanishingsRetryQuicklyTheFourthFails) {
@@ -321,6 +338,47 @@ TEST_F(MachineTest, SoundResetsTheSilenceCount) {
   EXPECT_EQ(rings->total(), afterPacket);
   pass(0.07);
   EXPECT_EQ(rings->total(), afterPacket + 1920u);
+}
+
+// The thread sleeps until the next thing it must do by itself: packets and commands wake it.
+TEST_F(MachineTest, RestsUntilSilenceIsOwedOrTheRetryComes) {
+  machine.begin(0.0);
+  pass(0.0);
+  source.packets.push_back({480, true, {}});
+  pass(1.0);
+  EXPECT_NEAR(machine.restAfter(1.0), 0.04, 1e-9);    // sound flows: its packets wake the thread
+  EXPECT_NEAR(machine.restAfter(1.03), 0.01, 1e-9);
+  EXPECT_NEAR(machine.restAfter(1.05), 0.01, 1e-9);   // silent: a pass every 10 ms keeps the silence's pace
+  source.readAnswer = SoundError::outputGone;
+  pass(2.0);
+  EXPECT_NEAR(machine.restAfter(2.0), 0.25, 1e-9);    // until the quick retry
+  source.readAnswer = SoundError::none;
+  source.describeAnswers = {SoundError::serverDown};
+  pass(2.25);
+  EXPECT_EQ(status().state, CaptureState::failed);
+  EXPECT_DOUBLE_EQ(machine.restAfter(2.25), 1.0);     // the slow retry is ten seconds off: a second at most
+  EXPECT_NEAR(machine.restAfter(12.245), 0.01, 1e-9);
+}
+
+// Packets read in one pass reach the rings in one append, so the analysis thread is woken once a pass.
+TEST_F(MachineTest, APassAppendsItsPacketsAtOnce) {
+  source.format = description(3, 1, 48000, 32);
+  machine.begin(0.0);
+  pass(0.0);
+  for (int packet = 0; packet < 3; ++packet) {
+    std::vector<std::byte> bytes(4 * 5);
+    const float value = 0.1f * float(packet + 1);
+    for (int frame = 0; frame < 5; ++frame) std::memcpy(bytes.data() + 4 * frame, &value, 4);
+    source.packets.push_back({5, false, bytes});
+  }
+  const uint64_t generation = rings->waitForSound(~0ull, 0);
+  pass(0.01);
+  EXPECT_EQ(rings->total(), 15u);
+  EXPECT_EQ(rings->waitForSound(~0ull, 0), generation + 1);
+  std::vector<float> mono(15);
+  ASSERT_EQ(rings->copyNewest(mono.data(), 15), 15u);
+  EXPECT_FLOAT_EQ(mono[0], 0.1f);
+  EXPECT_FLOAT_EQ(mono[14], 0.3f);
 }
 
 TEST_F(MachineTest, PacketsAreMixedToMonoInChunksOfTheBuffer) {

@@ -171,6 +171,13 @@ TEST_F(HearingChain, SilenceStillCountsAtTheOutputsRate) {
   EXPECT_EQ(rings->takeFramePeak(), 0.0f);
 }
 
+TEST_F(HearingChain, WithoutAServerTheClientsOwnWordsSayWhy) {
+  stopServer();
+  const std::unique_ptr<lum::os::LoopbackSource> source = lum::os::makePulseLoopback();
+  EXPECT_EQ(source->connect(), lum::os::SoundError::serverDown);
+  EXPECT_EQ(source->failureWords(), "Connection refused");
+}
+
 TEST_F(HearingChain, OutlivesTheServersRestart) {
   startHearing();
   ASSERT_TRUE(waitFor(5, [&] { return listening(); }));

@@ -68,6 +68,22 @@ TEST(MelodyTracker, AnswersNothingBeforeItsFirstAnalysis) {
   EXPECT_FALSE(tracker.at(5).arrived);
 }
 
+// One second of a tone in one feed starts one analysis ending at 1.0 s; its frame i stands at
+// 1.0 − 0.608 + 0.016 × i, and the first frame stored is frame 11, at 0.568 s. Queries read 0.6 s in the past
+// and find nothing more than 16 ms before the oldest stored frame.
+TEST(MelodyTracker, TheFirstAnalysisStoresFromItsEleventhFrame) {
+  lum::MelodyTracker tracker;
+  const std::vector<float> tone = sine(440, 16000, 1, 0.5);
+  tracker.feed(tone, 16000, 0, 1);
+  tracker.wait();
+  const double eleventh = 1.0 - 0.608 + 0.016 * 11;
+  const lum::MelodyTracker::Answer near = tracker.at(0.6 + eleventh - 0.010);
+  EXPECT_TRUE(near.arrived);
+  EXPECT_TRUE(near.voiced);
+  EXPECT_NEAR(near.note, 69, 0.5);
+  EXPECT_FALSE(tracker.at(0.6 + eleventh - 0.022).voiced);
+}
+
 TEST(MelodyTracker, FollowsTonesAtSeveralRates) {
   struct Case {
     double hz, rate, amplitude;

@@ -34,6 +34,25 @@ TEST(BandOnsetDetector, AChangeOfExactlyTheThresholdIsNoStrength) {
   EXPECT_EQ(band.step(s, 0, 2), 0.0f);
 }
 
+// A band of one bin whose changes are 1, 3, 1 and 3 (mean 2, population deviation 1): the threshold for the
+// next change is 2 + 1.5 × 1 = 3.5, and a change's strength is how far it rises above it, in thresholds.
+TEST(BandOnsetDetector, TheThresholdIsTheMeanPlusOneAndAHalfDeviations) {
+  struct Case {
+    float change, strength;
+  };
+  for (const Case c : {Case{7.0f, 1.0f}, Case{3.5f, 0.0f}, Case{4.2f, 0.2f}}) {
+    BandOnsetDetector band;
+    std::vector<float> s(1, 0.0f);
+    band.step(s, 0, 1);
+    for (const float change : {1.0f, 3.0f, 1.0f, 3.0f}) {
+      s[0] += change;
+      band.step(s, 0, 1);
+    }
+    s[0] += c.change;
+    EXPECT_NEAR(band.step(s, 0, 1), c.strength, 1e-5f) << "a change of " << c.change;
+  }
+}
+
 TEST(BandOnsetDetector, OnlyTheBandsBinsCountAndBadRangesGiveNothing) {
   BandOnsetDetector band;
   std::vector<float> s(8, 0.0f);

@@ -117,4 +117,54 @@ TEST(BeatParticleFilter, StrongFramesGrowThePopulationUpToItsCap) {
   EXPECT_GE(filter.particleCount(), lum::BeatParticleFilter::mostParticles);
 }
 
+// One tempo cycle of 40 frames (state 0 its beat) at 50 frames a second, so that a population placed by hand
+// moves in step, one state a frame, and its median is known.
+lum::BeatNetModel oneCycle() {
+  lum::BeatNetModel model;
+  model.weights.hop = 441;
+  model.weights.states = 40;
+  model.weights.tempi = 1;
+  model.weights.periods = {40};
+  model.firstState = {0};
+  model.stateTempo.assign(40, 0);
+  model.cumulated = {1.0f};
+  return model;
+}
+
+// Places `counts[i]` particles that will stand `offsets[i]` frames past the beat after twenty weak frames
+// (0.4 s, more than the 0.32 s a report needs since the last), then steps one strong frame: true when it
+// reported a beat.
+bool reportsAfterWeakFrames(const std::vector<int>& offsets, const std::vector<int>& counts) {
+  const lum::BeatNetModel model = oneCycle();
+  std::vector<std::int32_t> particles;
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    particles.insert(particles.end(), std::size_t(counts[i]), std::int32_t((offsets[i] + 20) % 40));
+  lum::BeatParticleFilter filter;
+  filter.reset(model, particles);
+  for (int frame = 0; frame < 20; ++frame) filter.step(model, 0.01f, 0.0f);
+  EXPECT_TRUE(filter.beats().empty());
+  filter.step(model, 0.9f, 0.0f);
+  return !filter.beats().empty();
+}
+
+TEST(BeatParticleFilter, ReportsOnlyWhileTheBulkIsAtMostThreeFramesPastABeat) {
+  for (int offset = 0; offset <= 6; ++offset)
+    EXPECT_EQ(reportsAfterWeakFrames({offset}, {1500}), offset <= 3) << offset << " frames past the beat";
+}
+
+TEST(BeatParticleFilter, TheMedianOfAnEvenCountIsTheTruncatedMeanOfTheMiddleTwo) {
+  struct Case {
+    std::vector<int> offsets, counts;
+    bool reports;
+  };
+  const Case cases[] = {
+      {{0, 8}, {750, 750}, false},  // (0 + 8) / 2 = 4: neither middle particle decides alone
+      {{1, 6}, {750, 750}, true},   // (1 + 6) / 2 = 3.5, truncated to 3
+      {{1, 6}, {751, 750}, true},   // an odd count: the middle particle, at 1
+      {{1, 6}, {750, 751}, false},  // the middle particle at 6
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reportsAfterWeakFrames(c.offsets, c.counts), c.reports) << c.counts[0] << " + " << c.counts[1];
+}
+
 }  // namespace

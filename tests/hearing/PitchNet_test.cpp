@@ -229,6 +229,25 @@ TEST(PitchNet, PredictionsAgreeWithAPlainReference) {
   EXPECT_GT(voiced, 30);
 }
 
+// Computing only what some frames need gives exactly their answers from the whole analysis, whichever frames
+// are asked for: the middle ones the melody tracker keeps, ones at either edge, or a single frame.
+TEST(PitchNet, PredictingSomeFramesGivesTheirWholeAnswers) {
+  const std::vector<float> x = chordWithNoise();
+  lum::PitchNet net;
+  const std::vector<lum::PitchFrame> whole = net.predict(x, 80, 1200);
+  for (const lum::FrameSpan wanted : {lum::FrameSpan{11, 28}, lum::FrameSpan{0, 5}, lum::FrameSpan{30, 38},
+                                      lum::FrameSpan{20, 21}}) {
+    SCOPED_TRACE(wanted.first);
+    const std::vector<lum::PitchFrame> part = net.predict(x, 80, 1200, wanted);
+    ASSERT_EQ(part.size(), whole.size());
+    for (int t = 0; t < 38; ++t) {
+      const bool inside = t >= wanted.first && t < wanted.end;
+      EXPECT_EQ(part[std::size_t(t)].hz, inside ? whole[std::size_t(t)].hz : 0.0) << t;
+      EXPECT_EQ(part[std::size_t(t)].confidence, inside ? whole[std::size_t(t)].confidence : 0.0f) << t;
+    }
+  }
+}
+
 TEST(PitchNet, FindsTonesAcrossTheRange) {
   lum::PitchNet net;
   for (const double hz : {110.0, 220.0, 440.0, 1000.0}) {

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"LowestRate", pcm(2, 16, 8000), true, "", 16, false},
         CheckCase{"HighestRate", pcm(2, 16, 768000), true, "", 16, false},
         CheckCase{"TooShort", withSize(pcm(2, 16), 15), false,
-                  "the sound output's format is shorter than Windows' own description of one (15 bytes)"},
+                  "the sound output's format is shorter than the smallest wave-format description (15 bytes)"},
         CheckCase{"ExtensibleTooShort", withSize(extensibleOf(pcm(2, 16), 1, 16), 39), false,
                   "the sound output's format says it is extensible but is too short to be one"},
         CheckCase{"ExtensibleSmallExtra", withExtra(extensibleOf(pcm(2, 16), 1, 16), 21), false,

@@ -1,10 +1,17 @@
 // The compute device on the software graphics: kernels made and refused, storage buffers and targets made and
 // refused, and kernel passes run for real, their faults reported once a pass.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +19,8 @@
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/ComputeDeviceShared.h"
+#include "render/vulkan/KernelPipeline.h"
 #include "render/vulkan/StorageBuffers.h"
 #include "ComputeFixture.h"
 
@@ -92,16 +101,177 @@ TEST_F(ComputeTest, KernelsThatCannotBeUsedAreRefusedWithTheirReason) {
   EXPECT_EQ(twice[0].rfind("The kernel 'kernelsNoSuchKernel' cannot be used: ", 0), 0u);
 }
 
-TEST_F(ComputeTest, ThreadsAskingForOneKernelShareOnePipeline) {
-  std::shared_ptr<vulkan::ComputePipeline> first;
-  std::shared_ptr<vulkan::ComputePipeline> second;
-  std::thread one([&] { first = compute_->makeKernelPipeline("kernelsDoubleKernel"); });
-  std::thread two([&] { second = compute_->makeKernelPipeline("kernelsDoubleKernel"); });
-  one.join();
-  two.join();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first, second);
-  EXPECT_EQ(first, compute_->makeKernelPipeline("kernelsDoubleKernel"));
+// Whether the thread `tid` of this process is asleep, as /proc tells.
+bool asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+
+// Makes kernels as the compute device does, except that the first make of `held` waits inside until released;
+// counts the makes of each name.
+class HeldMaker {
+ public:
+  explicit HeldMaker(std::string held) : held_(std::move(held)) {}
+
+  vulkan::detail::KernelMaker maker() {
+    return [this](vulkan::detail::ComputeShared& shared, std::string_view name) {
+      std::unique_lock lock(mutex_);
+      if (name == held_ && makes_[held_]++ == 0) {
+        holding_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      } else if (name != held_) {
+        ++makes_[std::string(name)];
+      }
+      lock.unlock();
+      return vulkan::detail::makeKernelPipeline(shared, name);
+    };
+  }
+  void waitUntilHolding() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return holding_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  int makes(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return makes_[name];
+  }
+
+ private:
+  std::string held_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool holding_ = false;
+  bool released_ = false;
+  std::map<std::string, int> makes_;
+};
+
+// One request for a kernel on a thread of its own.
+class Request {
+ public:
+  Request(vulkan::ComputeDevice& compute, std::string name)
+      : thread_([this, &compute, name] {
+          tid_ = ::gettid();
+          result_ = compute.makeKernelPipeline(name);
+          answered_ = true;
+        }) {}
+  ~Request() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Returns once the request has stayed asleep a while (it waits on another thread's make) or is answered;
+  // gives up after a minute.
+  void waitUntilAsleepOrAnswered() {
+    int asleepPolls = 0;
+    for (int i = 0; i < 30000 && asleepPolls < 5 && !answered_; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const pid_t tid = tid_;
+      asleepPolls = tid != 0 && asleep(tid) ? asleepPolls + 1 : 0;
+    }
+  }
+  // True once answered, waiting at most a minute.
+  bool answeredWithinAMinute() {
+    for (int i = 0; i < 6000 && !answered_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return answered_;
+  }
+  bool answered() const { return answered_; }
+  std::shared_ptr<vulkan::ComputePipeline> result() {
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  std::atomic<pid_t> tid_{0};
+  std::atomic<bool> answered_{false};
+  std::shared_ptr<vulkan::ComputePipeline> result_;
+  std::thread thread_;
+};
+
+class HeldMakeTest : public ComputeTest {
+ protected:
+  std::unique_ptr<vulkan::ComputeDevice> computeWith(HeldMaker& maker) {
+    std::string whyNot;
+    auto made = vulkan::detail::makeComputeDeviceWith(device(), options_.shaderFolder, maker.maker(), whyNot);
+    EXPECT_TRUE(made) << whyNot;
+    return made;
+  }
+};
+
+// A second request for a kernel being made waits for that make and receives its pipeline; meanwhile a request
+// for another kernel is made and answered at once.
+TEST_F(HeldMakeTest, ThreadsAskingForOneKernelShareOnePipeline) {
+  HeldMaker maker("kernelsDoubleKernel");
+  std::unique_ptr<vulkan::ComputeDevice> compute = computeWith(maker);
+  ASSERT_TRUE(compute);
+  Request first(*compute, "kernelsDoubleKernel");
+  maker.waitUntilHolding();
+  Request second(*compute, "kernelsDoubleKernel");
+  second.waitUntilAsleepOrAnswered();
+  Request other(*compute, kSquares);
+  const bool otherAnswered = other.answeredWithinAMinute();
+  const bool secondAnswered = second.answered();
+  maker.release();
+  EXPECT_TRUE(otherAnswered) << "another kernel's make waited for the held one";
+  EXPECT_TRUE(other.result());
+  EXPECT_FALSE(secondAnswered) << "the second request did not wait for the make in progress";
+  const std::shared_ptr<vulkan::ComputePipeline> pipeline = first.result();
+  ASSERT_TRUE(pipeline);
+  EXPECT_EQ(second.result(), pipeline);
+  EXPECT_EQ(compute->makeKernelPipeline("kernelsDoubleKernel"), pipeline);
+  EXPECT_EQ(maker.makes("kernelsDoubleKernel"), 1);
+  EXPECT_TRUE(refusals().empty());
+}
+
+// A request made while another thread is failing to make the same kernel receives the empty result without a
+// second report; a request after the failure tries again and reports again.
+TEST_F(HeldMakeTest, ARequestDuringAFailingMakeSharesItsEmptyResultSilently) {
+  HeldMaker maker("kernelsNoSuchKernel");
+  std::unique_ptr<vulkan::ComputeDevice> compute = computeWith(maker);
+  ASSERT_TRUE(compute);
+  Request first(*compute, "kernelsNoSuchKernel");
+  maker.waitUntilHolding();
+  Request second(*compute, "kernelsNoSuchKernel");
+  second.waitUntilAsleepOrAnswered();
+  EXPECT_FALSE(second.answered()) << "the second request did not wait for the make in progress";
+  maker.release();
+  EXPECT_FALSE(first.result());
+  EXPECT_FALSE(second.result());
+  EXPECT_EQ(refusals().size(), 1u) << said();
+  EXPECT_EQ(maker.makes("kernelsNoSuchKernel"), 1);
+  EXPECT_FALSE(compute->makeKernelPipeline("kernelsNoSuchKernel"));
+  EXPECT_EQ(refusals().size(), 2u) << said();
+}
+
+// A buffer a kernel wrote is tracked from then on, so that whatever reads it in a later frame first waits for
+// the kernel's write: here a read-back, whose copy joins the buffer's recorded reads through a barrier.
+TEST_F(ComputeTest, ABufferAKernelWroteIsWaitedForInALaterFrame) {
+  std::shared_ptr<Buffer> out = device().createStorageBuffer(nullptr, 64 * 4);
+  ASSERT_TRUE(out);
+  auto& written = dynamic_cast<vulkan::detail::VulkanStorageBuffer&>(*out);
+  std::shared_ptr<KernelPipeline> kernel = device().makeKernel(kSquares);
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    KernelPassDescription pass{"squares", {out.get()}, {}, {}};
+    std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
+    scope->setPipeline(kernel);
+    scope->setBuffer(out, 0);
+    scope->dispatchThreads({64, 1, 1}, {64, 1, 1});
+  }));
+  EXPECT_EQ(written.access().lastStages, std::uint64_t{VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT});
+  std::shared_ptr<BytesBack> back;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { back = passes.readBack(*out); }));
+  const std::vector<std::uint32_t> values = wordsOf(back);
+  ASSERT_EQ(values.size(), 64u);
+  EXPECT_EQ(values[9], 81u);
+  EXPECT_NE(written.access().readStages & VK_PIPELINE_STAGE_2_COPY_BIT, 0u)
+      << "the read-back's copy did not wait for the kernel's write";
+  EXPECT_TRUE(refusals().empty());
 }
 
 TEST_F(ComputeTest, StorageBuffersHoldTheirBytesAndCountWithTargets) {
@@ -258,8 +428,8 @@ TEST_F(ComputeTest, PassRefusalsTable) {
       {"setBytes too long", [&](KernelScope& s) {
          const std::vector<std::uint8_t> bytes(4097);
          s.setBytes(bytes.data(), bytes.size(), 0);
-       }, "setBytes at [[buffer(0)]] was given 4097 bytes; the Metal framework takes 1 to 4,096 this way, and so does "
-          "this backend (a larger block goes in a buffer)"},
+       }, "setBytes at [[buffer(0)]] was given 4097 bytes; it takes 1 to 4,096 bytes, copied into the frame's staging "
+          "memory (a larger block goes in a buffer of its own)"},
       {"setBytes where the kernel writes", [&](KernelScope& s) {
          const std::vector<std::uint8_t> bytes(4096);
          s.setPipeline(squaresKernel);

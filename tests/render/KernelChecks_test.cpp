@@ -82,8 +82,8 @@ TEST(KernelSubgroups, OnlyGroupsOf32InKernelsAreAllowed) {
   for (std::uint32_t size : {16u, 64u, 8u}) {
     EXPECT_EQ(detail::checkSubgroups(size, true),
               "these graphics run SIMD groups of " + std::to_string(size) +
-                  " threads, and its sums were written for groups of 32, Apple's width (COMPUTE.md, \"SIMD groups\"); "
-                  "the effect takes its plain twin");
+                  " threads (Vulkan's subgroupSize), and its sums were written for groups of 32; the effect takes "
+                  "its plain twin");
   }
   for (std::uint32_t size : {32u, 64u}) {
     EXPECT_EQ(detail::checkSubgroups(size, false),
@@ -186,8 +186,7 @@ TEST(KernelBindingLayout, Table) {
        "it declares a picture at [[texture(2)]], inside its array of 3 at [[texture(1)]] to [[texture(3)]]; an "
        "array's slots are its own"},
       {"buffer array", {reflected(5, ResourceKind::StorageBuffer, 2)},
-       "it declares a storage buffer as an array; only pictures a kernel reads are taken as arrays here (VULKAN.md, "
-       "\"Arrays of pictures\")"},
+       "it declares a storage buffer as an array; only pictures a kernel reads are taken as arrays here"},
       {"two grids", {grid, grid},
        "it declares two push-constant blocks; the grid (VulkanComputeBindings) is the only one"},
       {"set 1", {setOne},

@@ -1,6 +1,7 @@
 // The output pass drawn for real on the software graphics, onto an 8-bit BGRA target like a screen image, and
 // read back: colours converted from linear Display P3 and encoded for the screen, pictures copied one to one,
-// stretched, fitted into tiles with black bars, and the screen left black without a picture.
+// stretched (within one step of the Catmull-Rom filter computed here), fitted into tiles with black bars, and the
+// screen left black without a picture.
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
@@ -12,10 +13,10 @@
 
 #include "DeviceFixture.h"
 #include "render/FramePasses.h"
-#include "render/vulkan/BuiltInModules.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/FramePasses.h"
 #include "render/vulkan/OutputPass.h"
+#include "render/vulkan/OutputPipelines.h"
 
 namespace lum::vulkan::detail {
 namespace {
@@ -37,6 +38,7 @@ std::array<int, 3> expectedScreen(const Colour& p3) {
 }
 
 std::uint16_t half(float value) { return _cvtss_sh(value, _MM_FROUND_TO_NEAREST_INT); }
+float halfRounded(float value) { return _cvtsh_ss(half(value)); }
 
 // A picture of linear colours, one per texel, row after row.
 struct Picture {
@@ -53,18 +55,14 @@ class OutputPassGpu : public testing::DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* name : {"lumPresentVertex", "lumPresentFragment"}) {
-      const auto words = builtInModuleWords(name);
-      std::string why;
-      ASSERT_TRUE(registerBuiltInModule(device(), name, words.data(), words.size_bytes(), why)) << why;
-    }
-    pipeline_ = device().createPipeline("lumPresentVertex", "lumPresentFragment", PixelFormat::BGRA8Unorm, false,
-                                        false, false, false, 1);
-    ASSERT_TRUE(pipeline_) << ::testing::PrintToString(refusals());
+    std::string why;
+    ASSERT_TRUE(OutputPipelines::registerShaders(device(), why)) << why;
+    pipelines_ = OutputPipelines::make(device());
+    ASSERT_TRUE(pipelines_) << ::testing::PrintToString(refusals());
   }
 
   void TearDown() override {
-    pipeline_.reset();
+    pipelines_.reset();
     DeviceTest::TearDown();
   }
 
@@ -94,7 +92,7 @@ class OutputPassGpu : public testing::DeviceTest {
       auto passes = makeFramePasses(device(), *frame, nullptr, screenReads);
       if (picture) shown = upload(*passes, *picture);
     }
-    addOutputPass(*frame, *screen, pipeline_, shown, asked, tiles, scalesUp);
+    addOutputPass(*frame, *screen, *pipelines_, shown, asked, tiles, scalesUp);
     auto back = frame->readBackTarget(*screen);
     EXPECT_TRUE(frame->submit());
     EXPECT_TRUE(frame->wait());
@@ -132,10 +130,58 @@ class OutputPassGpu : public testing::DeviceTest {
                          << rect.height << "}";
   }
 
-  std::shared_ptr<Pipeline> pipeline_;
+  std::unique_ptr<OutputPipelines> pipelines_;
 };
 
 constexpr std::array<int, 3> kBlack{0, 0, 0};
+
+// The Catmull-Rom stretch as the filter defines it, in double precision: within each area, the picture's texels
+// (as half floats, their edges repeated outwards) weighted four across and four down from the sample point,
+// raised to at least 0, converted and encoded.
+std::array<int, 3> catmullRomAt(const Picture& picture, double withinX, double withinY) {
+  const auto weights = [](double within, std::uint32_t size, int& first) {
+    const double q = within * size;
+    const double base = std::floor(q - 0.5);
+    const double f = q - (base + 0.5);
+    first = static_cast<int>(base) - 1;
+    return std::array<double, 4>{f * (-0.5 + f * (1.0 - 0.5 * f)), 1.0 + f * f * (-2.5 + 1.5 * f),
+                                 f * (0.5 + f * (2.0 - 1.5 * f)), f * f * (-0.5 + 0.5 * f)};
+  };
+  int left = 0;
+  int top = 0;
+  const auto across = weights(withinX, picture.size.width, left);
+  const auto down = weights(withinY, picture.size.height, top);
+  std::array<double, 3> sum{};
+  for (int j = 0; j < 4; ++j) {
+    const int y = std::clamp(top + j, 0, static_cast<int>(picture.size.height) - 1);
+    for (int i = 0; i < 4; ++i) {
+      const int x = std::clamp(left + i, 0, static_cast<int>(picture.size.width) - 1);
+      const Colour& texel = picture.texels[static_cast<std::size_t>(y) * picture.size.width + x];
+      for (int c = 0; c < 3; ++c) sum[c] += across[i] * down[j] * halfRounded(texel[c]);
+    }
+  }
+  Colour linear{};
+  for (int c = 0; c < 3; ++c) linear[c] = static_cast<float>(std::max(sum[c], 0.0));
+  return expectedScreen(linear);
+}
+
+// A test picture with what a stretch must get right: smooth ramps, hard edges between bright and black colours
+// (where the filter overshoots below 0 and above 1), and single bright texels.
+Picture stretchTestPicture(PixelSize size) {
+  Picture picture = Picture::filled(size, {0.0f, 0.0f, 0.0f});
+  for (std::uint32_t y = 0; y < size.height; ++y) {
+    for (std::uint32_t x = 0; x < size.width; ++x) {
+      const float u = static_cast<float>(x) / size.width;
+      const float v = static_cast<float>(y) / size.height;
+      Colour c{u, 0.6f * v, 0.3f + 0.5f * u * v};
+      if ((x / 5 + y / 4) % 3 == 0) c = {0.95f, 0.05f, 0.0f};
+      if ((x * 7 + y * 3) % 17 == 0) c = {0.0f, 0.0f, 0.0f};
+      if (x % 11 == 4 && y % 9 == 2) c = {1.4f, 1.2f, 0.9f};
+      picture.texels[std::size_t{y} * size.width + x] = c;
+    }
+  }
+  return picture;
+}
 
 TEST_F(OutputPassGpu, MidGreyIsEncodedEverywhere) {
   const PixelSize size{96, 64};
@@ -195,6 +241,49 @@ TEST_F(OutputPassGpu, AHalfSizePictureIsStretchedOverTheScreen) {
   const auto stretched = show(&split, screen, screen, {}, true);
   expectRect(stretched, screen, {0, 0, 28, 48}, {188, 188, 188});
   expectRect(stretched, screen, {36, 0, 28, 48}, kBlack);
+}
+
+TEST_F(OutputPassGpu, TheStretchIsCatmullRomWithinOneStep) {
+  struct Case {
+    const char* name;
+    PixelSize picture;
+    PixelSize screen;
+    std::vector<PixelRect> tiles;
+  };
+  // Scales that are not whole numbers, a picture narrower only, and tiles one above the other and side by side
+  // (each with a band of its own in the stretch).
+  const Case cases[] = {
+      {"threeEighths", {48, 27}, {128, 72}, {}},
+      {"fiveEighths", {80, 45}, {128, 72}, {}},
+      {"narrowerOnly", {101, 72}, {128, 72}, {}},
+      {"stackedTiles", {48, 27}, {128, 144}, {{0, 0, 128, 72}, {0, 72, 128, 72}}},
+      {"tilesOfTwoShapes", {48, 27}, {200, 90}, {{0, 0, 120, 90}, {120, 10, 80, 80}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture picture = stretchTestPicture(c.picture);
+    const PixelSize asked = c.tiles.empty() ? c.screen : PixelSize{128, 72};
+    const auto pixels = show(&picture, c.screen, asked, c.tiles, true);
+    ASSERT_EQ(pixels.size(), c.screen.area() * 4);
+    const std::vector<PresentBlock> blocks = presentBlocks(c.picture, asked, clipTiles(c.tiles, c.screen), true);
+    int misses = 0;
+    int drawn = 0;
+    for (const PresentBlock& block : blocks) {
+      ASSERT_EQ(block.picture[2], 1u);
+      const auto [ax, ay, aw, ah] = block.area;
+      for (std::uint32_t y = static_cast<std::uint32_t>(ay); y < ay + ah; ++y) {
+        for (std::uint32_t x = static_cast<std::uint32_t>(ax); x < ax + aw; ++x) {
+          const auto want = catmullRomAt(picture, (x + 0.5 - ax) / aw, (y + 0.5 - ay) / ah);
+          const auto got = rgbAt(pixels, c.screen, x, y);
+          ++drawn;
+          const bool near = std::abs(got[0] - want[0]) <= 1 && std::abs(got[1] - want[1]) <= 1 &&
+                            std::abs(got[2] - want[2]) <= 1;
+          if (!near && ++misses <= 3) expectNear(got, want, x, y);
+        }
+      }
+    }
+    EXPECT_EQ(misses, 0) << "of " << drawn << " pixels";
+  }
 }
 
 TEST_F(OutputPassGpu, TilesGetThePictureFittedWithBlackBars) {

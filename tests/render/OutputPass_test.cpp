@@ -31,7 +31,10 @@ TEST_P(PresentBlocks, PlaceThePictureInEachTile) {
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(blocks[i].area, c.areas[i]);
-    EXPECT_EQ(blocks[i].picture, (std::array<std::uint32_t, 4>{c.picture.width, c.picture.height, c.scaledFlag, 0}));
+    // A stretched picture's areas each get a band of the picture's height, one under the other.
+    const std::uint32_t bandTop = c.scaledFlag * c.picture.height * static_cast<std::uint32_t>(i);
+    EXPECT_EQ(blocks[i].picture,
+              (std::array<std::uint32_t, 4>{c.picture.width, c.picture.height, c.scaledFlag, bandTop}));
     EXPECT_EQ(blocks[i].toScreen, kDisplayP3ToSrgb);
   }
 }
@@ -53,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0, {{0, 0, 1600, 900}, {1600, 547, 900, 506}}},
         BlockCase{"stretchedFitsTheAskedShape", {960, 270}, {1920, 1080}, {{0, 0, 1000, 1000}}, true, 1,
                   {{0, 219, 1000, 562}}},
+        BlockCase{"stretchedIntoTwoBands", {960, 270}, {1920, 1080}, {{0, 0, 1920, 540}, {0, 540, 1920, 540}},
+                  true, 1, {{480, 0, 960, 540}, {480, 540, 960, 540}}},
         BlockCase{"zeroPictureInTileCopiesNothing", {0, 0}, {800, 600}, {{10, 20, 300, 200}}, false, 0,
                   {{10, 20, 0, 0}}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string{info.param.name}; });

@@ -81,7 +81,7 @@ TEST(PipelineBindings, PlacesOrRefusesEachResource) {
        {resource("layers", ResourceKind::Texture, 96, 4), resource("inside", ResourceKind::Texture, 98)},
        "'inside' at binding 98 lies inside the array 'layers' (bindings 96 to 99); an array's slots are its own"},
       {"an array past the stage's slots", {}, {resource("layers", ResourceKind::Texture, 156, 8)},
-       "'shadeFragment': it declares an array of 8 pictures ('layers') at the Metal framework's slots 60 to 67, "
+       "'shadeFragment': it declares an array of 8 pictures ('layers') at the stage's picture slots 60 to 67, "
        "past the stage's 64 (VulkanBindings, LUM_VK_TEXTURES_PER_STAGE)"},
       {"a target read in place without an index", {}, {noIndex},
        "'shadeFragment' declares the fragment's own target, read in place 'below' at binding "

@@ -135,11 +135,11 @@ TEST_F(PipelinesGpu, RefusesWithOneSentenceEach) {
       {"no fragment with a colour", "testTriangleVertex", "", oneTarget(),
        "it has no fragment function and so draws depth alone, and was asked with a colour target or no depth"},
       {"an odd ceiling", "testPatchVertex", "testSolidFragment", oddCeiling,
-       "its ceiling, 7, is not an even number above nought, which a pipeline cut fractional even must have (the "
-       "Metal framework refuses an odd one too).  This is a fault in the program"},
+       "its ceiling, 7, is not an even number above nought, which a pipeline cut fractional even must have "
+       "(Vulkan's SpacingFractionalEven rounds an odd one up, past the ceiling).  This is a fault in the program"},
       {"no ceiling", "testPatchVertex", "testSolidFragment", noCeiling,
-       "its ceiling, 0, is not an even number above nought, which a pipeline cut fractional even must have (the "
-       "Metal framework refuses an odd one too).  This is a fault in the program"},
+       "its ceiling, 0, is not an even number above nought, which a pipeline cut fractional even must have "
+       "(Vulkan's SpacingFractionalEven rounds an odd one up, past the ceiling).  This is a fault in the program"},
       {"a missing shader", "testTriangleVertex", "testNoSuchFragment", oneTarget(),
        "testNoSuchFragment.spv, so the app's shaders and its C++ are out of step (a build problem, not this "
        "computer's).  Building again from a clean tree is the remedy"},

@@ -44,8 +44,8 @@ TEST(MakeInstance, FillsTheVulkanInstanceOrRefusesWithTheFirstReason) {
       {255, 0, 0x1000, ""},
       {0, 16777215, 0x1000, ""},
       {256, 0, 0x1000,
-       "an instance's mask is 256, and Vulkan's is 8 bits (at most 255), where the Metal framework's is 32: no mask "
-       "of ours is wider (docs/windows/RAYTRACING.md, section 2), so this one was refused rather than cut"},
+       "an instance's mask is 256, and Vulkan's is 8 bits (at most 255) in VkAccelerationStructureInstanceKHR: no "
+       "mask of ours is wider, so this one was refused rather than cut"},
       {255, 16777216, 0x1000, "instance 16777216 lies past Vulkan's 24-bit custom index (16,777,215)"},
       {255, 3, 0, "an instance names a mesh with no bottom level"},
       {300, 16777216, 0, "an instance's mask is 300"},

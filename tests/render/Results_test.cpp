@@ -157,18 +157,54 @@ TEST_F(ResultsTest, LayerMessagesAreSortedByKindAndSource) {
   EXPECT_EQ(state.validationErrors.load(), 1u);
 }
 
+// The older layer's findings are passed over only when their text is about local read: its extension, its
+// feature and input index records and its layout by number, and, on a device made with local read, a barrier
+// inside a rendering. The same numbers with other texts reach the log.
 TEST_F(ResultsTest, OnlyTheOlderLayersFindingsAboutLocalReadAreDropped) {
+  struct Case {
+    const char* id;
+    std::uint32_t number;
+    const char* text;
+    bool localRead;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"VUID_Undefined", 0x79de34d4,
+       "Device Extension VK_KHR_dynamic_rendering_local_read is not supported by this layer.  Using this extension "
+       "may adversely affect validation results and/or produce undefined behavior.",
+       true, true},
+      {"VUID_Undefined", 0x79de34d4, "Device Extension VK_EXT_mesh_shader is not supported by this layer.", true,
+       false},
+      {"VUID_Undefined", 0x79de34d4,
+       "vkUpdateDescriptorSets: value of pDescriptorWrites[0].pImageInfo[0].imageLayout (1000232000) does not fall "
+       "within the begin..end range of the core VkImageLayout enumeration tokens",
+       true, true},
+      {"VUID_Undefined", 0x79de34d4,
+       "vkUpdateDescriptorSets: value of pDescriptorWrites[0].pImageInfo[0].imageLayout (1000999000) does not fall "
+       "within the begin..end range of the core VkImageLayout enumeration tokens",
+       true, false},
+      {"VUID_Undefined", 0x79de34d4, "vkCreateBuffer: value of pCreateInfo->usage is out of range", true, false},
+      {"VUID-VkDeviceCreateInfo-pNext-pNext", 0x901f59ec, "a structure with unknown VkStructureType (1000232000)",
+       false, true},
+      {"VUID-VkDeviceCreateInfo-pNext-pNext", 0x901f59ec, "a structure with unknown VkStructureType (1000999000)",
+       false, false},
+      {"VUID-vkCmdPipelineBarrier2-None-06191", 0x3a408d6f,
+       "vkCmdPipelineBarrier(): a dynamic render pass instance is active.", true, true},
+      {"VUID-vkCmdPipelineBarrier2-None-06191", 0x3a408d6f,
+       "vkCmdPipelineBarrier(): a dynamic render pass instance is active.", false, false},
+  };
   const auto error = VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
   const auto validation = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
-  const auto localRead = layerData("VUID-VkDeviceCreateInfo-pNext-pNext", static_cast<std::int32_t>(0x901f59ec),
-                                   "a structure with unknown VkStructureType (1000232000)");
-  const auto otherRecord = layerData("VUID-VkDeviceCreateInfo-pNext-pNext", static_cast<std::int32_t>(0x901f59ec),
-                                     "a structure with unknown VkStructureType (1000999000)");
-  layerMessage(error, validation, &localRead, &state);
-  EXPECT_TRUE(messages.empty());
-  layerMessage(error, validation, &otherRecord, &state);
-  EXPECT_EQ(messages.size(), 1u);
-  EXPECT_EQ(state.validationErrors.load(), 1u);
+  std::uint64_t reached = 0;
+  for (const Case& c : cases) {
+    messages.clear();
+    state.facts.localRead = c.localRead;
+    const auto data = layerData(c.id, static_cast<std::int32_t>(c.number), c.text);
+    layerMessage(error, validation, &data, &state);
+    EXPECT_EQ(messages.size(), c.dropped ? 0u : 1u) << c.text << (c.localRead ? ", with local read" : "");
+    if (!c.dropped) ++reached;
+  }
+  EXPECT_EQ(state.validationErrors.load(), reached);
 }
 
 TEST_F(ResultsTest, LocalReadMessageSaysWhetherTheDriverOffersIt) {

@@ -92,8 +92,8 @@ TEST(ShaderChecks, Features) {
       {"a vertex shader reading a buffer", readsBuffer, ShaderStage::Vertex, without({7}), ""},
       {"a fragment shader writing a buffer", writesBuffer, ShaderStage::Fragment, without({7}), ""},
       {"points sized in a vertex shader", pointSize, ShaderStage::Vertex, without({1}),
-       "it sets its points' size (the Metal Shading Language's [[point_size]], SPIR-V's PointSize), and Vulkan "
-       "draws a point of any size but 1 only with the feature largePoints"},
+       "it sets its points' size (SPIR-V's PointSize), and Vulkan draws a point of any size but 1 only with the "
+       "feature largePoints"},
       {"points sized in a fragment shader", pointSize, ShaderStage::Fragment, without({1}), ""},
       {"16-bit integers before stencil export", withCapabilities({kStencilExport, kInt16}), ShaderStage::Fragment,
        without({9, 13}), "it computes in 16-bit integers"},
@@ -145,20 +145,19 @@ TEST(ShaderChecks, Arrays) {
   SpirvBinding buffers = pictures(4);
   buffers.kind = ResourceKind::StorageBuffer;
   const std::string sharedRefusal =
-      " as an array; only pictures that are sampled or read are taken as arrays here (VULKAN.md, \"Arrays of "
-      "pictures\")";
+      " as an array; only pictures that are sampled or read are taken as arrays here";
   const std::vector<ArrayCase> cases = {
       {"8 at slot 60", pictures(8), 60, both,
-       "it declares an array of 8 pictures ('layers') at the Metal framework's slots 60 to 67, past the stage's 64 "
-       "(VulkanBindings, LUM_VK_TEXTURES_PER_STAGE)"},
+       "it declares an array of 8 pictures ('layers') at the stage's picture slots 60 to 67, past the stage's "
+       "64 (VulkanBindings, LUM_VK_TEXTURES_PER_STAGE)"},
       {"8 at slot 56", pictures(8), 56, both, ""},
       {"a runtime array", pictures(0), 0, both,
        "it declares an array of pictures of no stated length; every array here is of the length its shader "
-       "states, as the Metal framework's array<texture2d<T>, N> is"},
+       "states (a runtime-sized one, SPIR-V's RuntimeDescriptorArray, is not taken)"},
       {"depth pictures", depthPictures, 0, both, ""},
       {"layered pictures", layered, 0, both,
        "it declares an array of 4 pictures ('layers') that are not 2D pictures of floats (one of layers, "
-       "multisampled, of whole numbers, or not flat); only arrays of texture2d<float> and texture2d<half> are "
+       "multisampled, of whole numbers, or not flat); only arrays of 2D pictures of 32- or 16-bit floats are "
        "taken here, as every array our shaders declare is"},
       {"samplers", samplers, 0, both, "it declares a sampler" + sharedRefusal},
       {"buffers", buffers, 0, both, "it declares a storage buffer" + sharedRefusal},

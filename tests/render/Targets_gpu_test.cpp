@@ -65,12 +65,12 @@ TEST_F(TargetsTest, RefusedRequestsAreAnsweredWithTheirSentence) {
        "fault in the program."},
       {"levels of depth", [](TextureDescription& d) { d.format = PixelFormat::Depth32Float; d.mipLevels = 0; },
        "A target with mip levels was refused: a target in Depth32Float cannot have levels made from its first (only a "
-       "colour target that is stored can, as the Metal framework's generateMipmaps); make it with one level.  This is "
-       "a fault in the program."},
+       "colour target that is stored can: each level is blitted from the one before, with Vulkan's vkCmdBlitImage); "
+       "make it with one level.  This is a fault in the program."},
       {"levels in tiles", [](TextureDescription& d) { d.tileOnly = 1; d.mipLevels = 2; },
        "A target with mip levels was refused: a target in RGBA16Float that lives only in the tiles cannot have levels "
-       "made from its first (only a colour target that is stored can, as the Metal framework's generateMipmaps); make "
-       "it with one level.  This is a fault in the program."},
+       "made from its first (only a colour target that is stored can: each level is blitted from the one before, with "
+       "Vulkan's vkCmdBlitImage); make it with one level.  This is a fault in the program."},
       {"too many levels", [](TextureDescription& d) { d.mipLevels = 10; },
        "A target with mip levels was refused: a picture of 256 by 64 has 9 levels down to 1 by 1, and 10 were asked "
        "for; ask for kWholeChain, or 9 or fewer.  This is a fault in the program."},

@@ -113,16 +113,16 @@ TEST_F(TexturesTest, RefusedUploadsAreAnsweredWithTheirSentence) {
          levels = 2;
        },
        "A picture of 4 layers, 2 levels and 1 samples a pixel was refused: a picture to upload has from 1 to " +
-           maxLayers + " layers here, one sample, and levels only with one layer, as the Metal framework's door.  "
-                       "This is a fault in the program."},
+           maxLayers + " layers here (these graphics' maxImageArrayLayers), one sample, and levels only with one "
+                       "layer.  This is a fault in the program."},
       {"no layers", [](TextureDescription& d, std::size_t&, unsigned&) { d.layers = 0; },
        "A picture of 0 layers and 1 samples a pixel was refused: a picture to upload has from 1 to " + maxLayers +
-           " layers here, one sample, and levels only with one layer, as the Metal framework's door.  This is a fault "
-           "in the program."},
+           " layers here (these graphics' maxImageArrayLayers), one sample, and levels only with one layer.  This is "
+           "a fault in the program."},
       {"samples", [](TextureDescription& d, std::size_t&, unsigned&) { d.samples = 4; },
        "A picture of 1 layers and 4 samples a pixel was refused: a picture to upload has from 1 to " + maxLayers +
-           " layers here, one sample, and levels only with one layer, as the Metal framework's door.  This is a fault "
-           "in the program."},
+           " layers here (these graphics' maxImageArrayLayers), one sample, and levels only with one layer.  This is "
+           "a fault in the program."},
   };
   const bool ldr = device_->facts().astcLdr;
   cases.push_back(
@@ -135,8 +135,8 @@ TEST_F(TexturesTest, RefusedUploadsAreAnsweredWithTheirSentence) {
        ldr ? std::string{"A picture with mip levels was refused: a compressed picture's levels are compressed with it, "
                          "never made from its first here; ship its levels with it."}
            : "A picture compressed as ASTC4x4sRGB cannot be shown: " + device +
-                 " cannot read that compression (most PC graphics cannot).  Such pictures are to be shipped compressed "
-                 "as BC6H or BC7 for Windows (the red book, rendering, row 29)."});
+                 " cannot read that compression (Vulkan's textureCompressionASTC_LDR, which most desktop graphics "
+                 "lack).  Such pictures are to be shipped compressed as BC6H or BC7 (Vulkan's textureCompressionBC)."});
   for (const Case& c : cases) {
     forget();
     TextureDescription description = describePicture(256, 64, PixelFormat::RGBA16Float);

@@ -82,39 +82,33 @@ class LumPlace : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(LumPlace, ThreadwellMovesWithTheClicks) {
-  const ToolRun run = threadwell("--sound '" + clicks() + "'", 240, "tw");
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_GT(onsetFrames(run.output), 4) << run.output;
-  const std::vector<PngPicture> pictures = grabs("tw", 240);
-  ASSERT_EQ(pictures.size(), 4u);
-  for (const PngPicture& picture : pictures) {
-    EXPECT_EQ(picture.width, 320u);
-    EXPECT_EQ(picture.height, 180u);
-    EXPECT_GT(picture.channelSpread(), 64);
-  }
-  for (std::size_t i = 1; i < pictures.size(); ++i) {
-    EXPECT_GT(meanDifference(pictures[i - 1], pictures[i]), 1.0) << "grabs " << i << " and " << i + 1;
-  }
-}
-
-// Silence launches no rings and lights no bands: the filaments and the well still turn slowly, dimmer than
-// with the clicks at the same moments.
-TEST_F(LumPlace, ThreadwellInSilenceKeepsOnlyItsSlowMotion) {
+// The same frames with the clicks and in silence. Silence launches no rings and lights no bands: the filaments
+// and the well still turn, slowly (a grab a second apart moves by about 1 of 255), and dimmer than with the
+// clicks. With the clicks each second's grab moves many times more, and from the second second on the picture
+// is far from the silent one at the same frame.
+TEST_F(LumPlace, ThreadwellMovesWithTheClicksAndDriftsSlowlyInSilence) {
+  const ToolRun loud = threadwell("--sound '" + clicks() + "'", 240, "loud");
+  ASSERT_EQ(loud.status, 0) << loud.output;
+  EXPECT_GT(onsetFrames(loud.output), 4) << loud.output;
   const ToolRun quiet = threadwell("--silence", 240, "quiet");
   ASSERT_EQ(quiet.status, 0) << quiet.output;
   EXPECT_EQ(onsetFrames(quiet.output), 0) << quiet.output;
-  const ToolRun loud = threadwell("--sound '" + clicks() + "'", 240, "loud");
-  ASSERT_EQ(loud.status, 0) << loud.output;
-  const std::vector<PngPicture> silent = grabs("quiet", 240);
   const std::vector<PngPicture> heard = grabs("loud", 240);
-  ASSERT_EQ(silent.size(), 4u);
+  const std::vector<PngPicture> silent = grabs("quiet", 240);
   ASSERT_EQ(heard.size(), 4u);
-  for (std::size_t i = 0; i < silent.size(); ++i) {
+  ASSERT_EQ(silent.size(), 4u);
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].width, 320u);
+    EXPECT_EQ(heard[i].height, 180u);
+    EXPECT_GT(heard[i].channelSpread(), 64) << "grab " << i + 1;
     EXPECT_GT(silent[i].channelSpread(), 32) << "grab " << i + 1;
     EXPECT_LT(silent[i].meanLevel(), heard[i].meanLevel()) << "grab " << i + 1;
     if (i > 0) {
-      EXPECT_GT(meanDifference(silent[i - 1], silent[i]), 0.0) << "grab " << i + 1;
+      EXPECT_GT(meanDifference(heard[i], silent[i]), 5.0) << "grab " << i + 1 << " with the clicks and in silence";
+      EXPECT_GT(meanDifference(heard[i - 1], heard[i]), 5.0) << "grabs " << i << " and " << i + 1;
+      const double drift = meanDifference(silent[i - 1], silent[i]);
+      EXPECT_GT(drift, 0.0) << "grabs " << i << " and " << i + 1 << " in silence";
+      EXPECT_LT(drift, 5.0) << "grabs " << i << " and " << i + 1 << " in silence";
     }
   }
 }
@@ -124,13 +118,16 @@ TEST_F(LumPlace, TheSameArgumentsGiveTheSameRun) {
   const ToolRun second = threadwell("--sound '" + clicks() + "'", 120, "second");
   ASSERT_EQ(first.status, 0) << first.output;
   ASSERT_EQ(second.status, 0) << second.output;
-  EXPECT_EQ(linesStarting(first.output, "statistic"), linesStarting(second.output, "statistic"));
-  EXPECT_EQ(onsetFrames(first.output), onsetFrames(second.output));
-  for (const char* frame : {"0060", "0120"}) {
-    const std::string a = readFile(file(std::string("first-") + frame + ".png"));
-    const std::string b = readFile(file(std::string("second-") + frame + ".png"));
-    EXPECT_FALSE(a.empty()) << frame;
-    EXPECT_TRUE(a == b) << "the grabs of frame " << frame << " differ";
+  const std::vector<std::string> summary = linesStarting(first.output, "lum-place: threadwell drew ");
+  ASSERT_EQ(summary.size(), 1u) << first.output;
+  EXPECT_EQ(linesStarting(second.output, "lum-place: threadwell drew "), summary);
+  const std::vector<PngPicture> once = grabs("first", 120);
+  const std::vector<PngPicture> again = grabs("second", 120);
+  ASSERT_EQ(once.size(), 2u);
+  ASSERT_EQ(again.size(), 2u);
+  for (std::size_t i = 0; i < once.size(); ++i) {
+    EXPECT_GT(once[i].channelSpread(), 64) << "grab " << i + 1;
+    EXPECT_TRUE(once[i].rgba == again[i].rgba) << "the grabs of frame " << 60 * (i + 1) << " differ";
   }
 }
 

@@ -175,6 +175,15 @@ TEST(ControlsLayout, HitTests) {
   for (const HitCase& c : cases) EXPECT_EQ(hitTestControls(view, layout, c.offset, c.x, c.y), c.expected) << c.name;
 }
 
+TEST(ControlsLayout, AGreyedPlaceIsNeverHit) {
+  ControlsView view = fullView();
+  view.volumes[0].places[1].enabled = false;  // BatCat, the second row of the first volume
+  const ControlsLayout layout = layoutControls(view, 340, 700, 1.0, sevenEach);
+  EXPECT_EQ(hitTestControls(view, layout, 0, 100, 160), (ControlHit{ControlKind::place, 1, 3000}));
+  EXPECT_EQ(hitTestControls(view, layout, 0, 100, 192), ControlHit{}) << "the greyed row";
+  EXPECT_EQ(hitTestControls(view, layout, 0, 100, 224), (ControlHit{ControlKind::place, 3, 3002}));
+}
+
 TEST(ControlsLayout, AListThatFitsHasNoThumbAndAnswersPlacesAcrossItsWidth) {
   const ControlsView view = longList(3, 0);
   const ControlsLayout layout = layoutControls(view, 340, 600, 1.0, sevenEach);

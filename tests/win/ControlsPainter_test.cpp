@@ -322,6 +322,17 @@ TEST_F(ControlsPaint, PlaceRows) {
   EXPECT_EQ(backing(steps, "Threadwell")->colour, p.pressedFill);
 }
 
+TEST_F(ControlsPaint, AGreyedPlaceRowIsPaintedInTheDisabledColour) {
+  ControlsView view = ControlsView::fromMenu(fullModel(2));
+  view.volumes[0].places[1].enabled = false;  // BatCat, a favourite
+  const std::vector<PaintStep> steps = paint(view);
+  const PaintStep* batcat = text(steps, "BatCat");
+  ASSERT_NE(batcat, nullptr);
+  EXPECT_EQ(batcat->colour, p.disabledText);
+  EXPECT_EQ(steps[static_cast<std::size_t>(batcat - steps.data()) + 1].colour, p.disabledText) << "its mark";
+  EXPECT_EQ(text(steps, "Threadwell")->colour, p.text);
+}
+
 TEST_F(ControlsPaint, RowsOutsideTheViewportAreSkipped) {
   ControlsView view = ControlsView::fromMenu(fullModel(2));
   for (std::uint32_t i = 0; i < 10; ++i) view.volumes[1].places.push_back({"More " + std::to_string(i), 3010 + i});

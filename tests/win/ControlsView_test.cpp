@@ -80,6 +80,19 @@ TEST(ControlsView, PlacesCountOnlyInsidePlacesVolumesAndAVolume) {
   EXPECT_EQ(view.title, "Kept");
 }
 
+// A place the menu greys (its code is not in the program) keeps its row, greyed, and is told apart in the view.
+TEST(ControlsView, AGreyedPlaceRowStaysGreyed) {
+  const MenuRows rows{submenu("Places"), submenu("Volumes"), submenu("Volume 1"), command(3000, "Built", true),
+                      command(3001, "Not Built", false, false), end(), end(), end()};
+  const ControlsView view = ControlsView::fromMenu(rows);
+  ASSERT_EQ(view.volumes.size(), 1u);
+  EXPECT_EQ(view.volumes[0].places, (std::vector<ControlsPlace>{{"Built", 3000, true, false, true},
+                                                                {"Not Built", 3001, false, false, false}}));
+  ControlsView enabled = view;
+  enabled.volumes[0].places[1].enabled = true;
+  EXPECT_NE(enabled, view) << "a place becoming choosable repaints the window";
+}
+
 TEST(ControlsView, AVolumeSplitByAnotherIsListedTwice) {
   const MenuRows rows{submenu("Places"), submenu("Volumes"),
                       submenu("A"), command(3000, "a1"), end(),

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/GtkTrayIcon.h"
 #include "os/GtkWindowSystem.h"
@@ -68,7 +69,7 @@ class GtkTray : public ::testing::Test {
 };
 
 TEST_F(GtkTray, WithoutATrayTheIconIsMadeButNeverShown) {
-  std::unique_ptr<TrayIcon> icon = makeGtkTrayIcon(win::trayTip);
+  std::unique_ptr<TrayIcon> icon = makeGtkTrayIcon(win::trayTip, {});
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(runUntil([&] { return icon->shown(); }, 1));
 }
@@ -77,7 +78,9 @@ TEST_F(GtkTray, ATrayShowsTheIconAndItsClicksArriveAsEvents) {
   ChildProcess tray("/usr/bin/python3", {trayHost, "100", "100"}, {});
   ASSERT_TRUE(tray.started());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  std::unique_ptr<TrayIcon> icon = makeGtkTrayIcon(win::trayTip);
+  // A logo larger than the icon, premultiplied amber, brought down to the icon's size.
+  const PremultipliedPicture logo{std::vector<std::uint32_t>(64 * 64, 0xFFF29E38), 64, 64};
+  std::unique_ptr<TrayIcon> icon = makeGtkTrayIcon(win::trayTip, logo);
   ASSERT_NE(icon, nullptr);
   ASSERT_TRUE(runUntil([&] { return icon->shown(); }));
   EXPECT_TRUE(clickArrives(*icon, 1, TrayEvent::Kind::clicked));
@@ -89,7 +92,7 @@ TEST_F(GtkTray, ATrayThatComesBackShowsTheIconAgainAndSaysSo) {
   {
     ChildProcess first("/usr/bin/python3", {trayHost, "100", "100"}, {});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    icon = makeGtkTrayIcon(win::trayTip);
+    icon = makeGtkTrayIcon(win::trayTip, {});
     ASSERT_TRUE(runUntil([&] { return icon->shown(); }));
   }
   ASSERT_TRUE(runUntil([&] { return !icon->shown(); }));

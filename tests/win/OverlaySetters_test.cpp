@@ -178,10 +178,16 @@ TEST_F(OverlayTest, TheLogoIsReadFromAPictureFilePremultiplied) {
   EXPECT_EQ(window->logoPixels, (std::vector<std::uint32_t>{0xFFFF8000, 0x80808080}));
   EXPECT_TRUE(logo().shown);
   EXPECT_EQ(window->logoDrawnKey, "128x64");
+  // The same picture names the window on the desktop.
+  const os::PremultipliedPicture& icon = system->lastWindow->icon;
+  EXPECT_EQ(icon.pixels, window->logoPixels);
+  EXPECT_EQ(icon.width, 2u);
+  EXPECT_EQ(icon.height, 1u);
   window->setLogo(folder.file("missing.png"));
   EXPECT_TRUE(window->logoPixels.empty());
   EXPECT_FALSE(logo().shown) << "the caption goes without it";
   EXPECT_TRUE(name().shown);
+  EXPECT_EQ(icon.width, 2u) << "the window keeps the icon it had";
 }
 
 TEST_F(OverlayTest, TheCurtainCoversThePictureUnderTheNotice) {

@@ -70,7 +70,7 @@ TEST(TypeFace, DesignersNamesMapToInstalledFaces) {
       {"", "DejaVu Sans", 400, false},
       {"Papyrus-DemiBold", "DejaVu Sans", 600, false},
       {"Consolas", "DejaVu Sans Mono", 400, false},  // the rate box's figures keep their columns
-      {"Segoe UI-Semibold", "DejaVu Sans", 600, false},
+      {"Segoe UI-Semibold", "Liberation Sans", 600, false},
   };
   for (const Case& c : cases) {
     const auto face = lum::os::typeFaceFor(c.name);

@@ -179,6 +179,27 @@ TEST_F(WindowTest, KeysAreFirstPressesOnly) {
   EXPECT_EQ(events.keys, expected);
 }
 
+// Alt+F4 closes the window as the close button does, window manager or not; F4 alone, or with Ctrl as
+// well, is an ordinary key.
+TEST_F(WindowTest, AltF4AsksToCloseAsTheCloseButtonDoes) {
+  struct Case {
+    const char* name;
+    NativeEvent press;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"Alt+F4", key(os::vk::f4, false, true), true},
+      {"F4", key(os::vk::f4), false},
+      {"Ctrl+Alt+F4", key(os::vk::f4, false, true, true), false},
+      {"Alt+F5", key(os::vk::f4 + 1, false, true), false},
+      {"Alt+F4 held down", key(os::vk::f4, true, true), false},
+  };
+  std::unique_ptr<Win32Window> window = make();
+  window->pump();
+  for (const Case& c : cases) EXPECT_EQ(post(*window, {c.press}).quit, c.quits) << c.name;
+  EXPECT_TRUE(native->exists()) << "closing only asks; the shell ends the program";
+}
+
 TEST_F(WindowTest, ADoubleClickIsOneDoubleClickAfterOneClick) {
   std::unique_ptr<Win32Window> window = make();
   window->pump();
@@ -423,6 +444,31 @@ TEST_F(WindowTest, TheWindowDestroyedWithTheDesktopIsLostNotEnded) {
   EXPECT_EQ(window->window, nullptr);
   EXPECT_TRUE(window->checkWindows());
   EXPECT_TRUE(window->placement().window() == window->restoredRect);
+}
+
+// A web address goes to the desktop's browser for the picture's window; behind the desktop's icons that
+// window cannot be a parent. A refusal is told in the log with the desktop's reason.
+TEST_F(WindowTest, AnAddressIsHandedToTheBrowser) {
+  std::unique_ptr<Win32Window> window = make();
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(window->openAddress("https://sonorelume.app/"));
+  window->desktopHost = 42;
+  window->liveWallpaper = true;
+  EXPECT_TRUE(window->openAddress("https://example.org/"));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "help: https://sonorelume.app/ handed to the desktop's browser\n"
+            "help: https://example.org/ handed to the desktop's browser\n");
+  const std::vector<std::pair<std::string, const os::NativeWindow*>> expected{
+      {"https://sonorelume.app/", native}, {"https://example.org/", nullptr}};
+  EXPECT_EQ(system->openedAddresses, expected);
+
+  system->browserRefusal = "No application is registered as handling this file";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(window->openAddress("https://sonorelume.app/"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "help: the desktop's browser did not open https://sonorelume.app/: No application is registered as "
+            "handling this file\n");
+  EXPECT_EQ(system->openedAddresses.size(), 2u);
 }
 
 TEST_F(WindowTest, DestroyIsSafeTwice) {

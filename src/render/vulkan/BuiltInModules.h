@@ -1,7 +1,8 @@
 #pragma once
 // Shader modules the program carries in its own memory rather than in the Shaders folder: the presenter's
-// output pass (lumPresentVertex, lumPresentFragment) and the tessellation stages (lumTessellationPatchVertex,
-// lumTessellationFactors). Their words are generated at build time from shaders/builtin.
+// output pass (lumPresentVertex, lumPresentFragment, lumStretchAcrossFragment) and the tessellation stages
+// (lumTessellationPatchVertex, lumTessellationFactors). Their words are generated at build time from
+// shaders/builtin.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -19,7 +19,8 @@ using PipelineFuture = std::shared_future<std::shared_ptr<ComputePipeline>>;
 
 class VulkanComputeDevice final : public ComputeDevice {
  public:
-  explicit VulkanComputeDevice(std::shared_ptr<detail::ComputeShared> shared) : shared_(std::move(shared)) {}
+  VulkanComputeDevice(std::shared_ptr<detail::ComputeShared> shared, detail::KernelMaker make)
+      : shared_(std::move(shared)), make_(std::move(make)) {}
 
   const ComputeFacts& facts() const override { return shared_->facts; }
 
@@ -38,7 +39,7 @@ class VulkanComputeDevice final : public ComputeDevice {
     }
     std::shared_ptr<ComputePipeline> made;
     try {
-      made = detail::makeKernelPipeline(*shared_, key);
+      made = make_(*shared_, key);
     } catch (...) {
       promise.set_exception(std::current_exception());
       forget(key);
@@ -73,6 +74,7 @@ class VulkanComputeDevice final : public ComputeDevice {
   }
 
   std::shared_ptr<detail::ComputeShared> shared_;
+  detail::KernelMaker make_;
   std::mutex cacheLock_;
   std::map<std::string, PipelineFuture> kernels_;
 };
@@ -81,6 +83,11 @@ class VulkanComputeDevice final : public ComputeDevice {
 
 std::unique_ptr<ComputeDevice> makeComputeDevice(RenderDevice& device, std::string shaderFolder,
                                                  std::string& whyNot) {
+  return detail::makeComputeDeviceWith(device, std::move(shaderFolder), detail::makeKernelPipeline, whyNot);
+}
+
+std::unique_ptr<ComputeDevice> detail::makeComputeDeviceWith(RenderDevice& device, std::string shaderFolder,
+                                                             KernelMaker make, std::string& whyNot) {
   detail::DeviceState* state = deviceHandles(device).state;
   if (state == nullptr) {
     whyNot = "the device was not made by this Vulkan backend";
@@ -88,7 +95,7 @@ std::unique_ptr<ComputeDevice> makeComputeDevice(RenderDevice& device, std::stri
   }
   auto shared = std::make_shared<detail::ComputeShared>(*state, std::move(shaderFolder));
   shared->facts = detail::readComputeFacts(*state);
-  return std::make_unique<VulkanComputeDevice>(std::move(shared));
+  return std::make_unique<VulkanComputeDevice>(std::move(shared), std::move(make));
 }
 
 }  // namespace lum::vulkan

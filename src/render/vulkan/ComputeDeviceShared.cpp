@@ -73,8 +73,8 @@ std::string checkSubgroups(std::uint32_t subgroupSize, bool subgroupsInKernels) 
   }
   if (subgroupSize == 32) return {};
   return "these graphics run SIMD groups of " + std::to_string(subgroupSize) +
-         " threads, and its sums were written for groups of 32, Apple's width (COMPUTE.md, \"SIMD groups\"); the "
-         "effect takes its plain twin";
+         " threads (Vulkan's subgroupSize), and its sums were written for groups of 32; the effect takes its "
+         "plain twin";
 }
 
 }  // namespace lum::vulkan::detail

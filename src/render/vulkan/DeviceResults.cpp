@@ -48,16 +48,21 @@ const char* remedyFor(VkResult result) {
 
 // Findings of this machine's validation layer (1.3.239) that only say it predates an extension the device
 // uses (dynamic rendering local read, from Vulkan 1.4): it warns that it cannot check the extension, and calls
-// the extension's feature record in the device's chain unknown. Matched by the layer's message number (and,
-// for the unknown record, by the record's structure type in the text), in this one list, so that every other
-// finding still reaches the log and fails a validated run.
+// the extension's records and its layout unknown. Matched by the layer's message number and by a text that
+// names the local-read extension, record or layout, in this one list, so that every other finding still reaches
+// the log and fails a validated run. A barrier inside a rendering names none of them: it is passed over only on
+// a device made with local read, which allows it.
 struct OlderLayerFinding {
   std::uint32_t number;
   std::string_view mustName;
+  bool onlyWithLocalRead = false;
 };
 
-constexpr std::array<OlderLayerFinding, 9> kOlderLayerFindings{{
-    {0x79de34d4, ""},                 // "Device Extension ... is not supported by this layer"
+constexpr std::array<OlderLayerFinding, 10> kOlderLayerFindings{{
+    // VUID_Undefined, a number the layer gives many findings: its warning about the extension, and the
+    // local-read layout (by its number) outside the core layouts.
+    {0x79de34d4, "Device Extension VK_KHR_dynamic_rendering_local_read is not supported"},
+    {0x79de34d4, "(1000232000)"},
     {0x901f59ec, "(1000232000)"},     // VUID-VkDeviceCreateInfo-pNext-pNext: the local-read feature record
     // Draws that read their target in place: the local-read layout, named by its number, in barriers, in the
     // attachments of a rendering and in input attachments; a pipeline with input attachments and no render pass
@@ -69,13 +74,13 @@ constexpr std::array<OlderLayerFinding, 9> kOlderLayerFindings{{
     {0x4d3f9c2c, "(1000232000)"},     // VUID-VkRenderingAttachmentInfo-imageLayout-parameter
     {0x62405e2d, "Unhandled VkImageLayout"},  // VUID-VkWriteDescriptorSet-descriptorType-04151
     {0x399b0a5e, "InputAttachment"},  // VUID-VkGraphicsPipelineCreateInfo-renderPass-06061
-    {0x3a408d6f, ""},                 // VUID-vkCmdPipelineBarrier2-None-06191
+    {0x3a408d6f, "a dynamic render pass instance is active", true},  // VUID-vkCmdPipelineBarrier2-None-06191
 }};
 
-bool olderLayerFinding(std::int32_t number, std::string_view text) {
+bool olderLayerFinding(std::int32_t number, std::string_view text, bool localRead) {
   for (const OlderLayerFinding& known : kOlderLayerFindings) {
-    if (static_cast<std::uint32_t>(number) != known.number) continue;
-    if (known.mustName.empty() || text.find(known.mustName) != std::string_view::npos) return true;
+    if (static_cast<std::uint32_t>(number) != known.number || (known.onlyWithLocalRead && !localRead)) continue;
+    if (text.find(known.mustName) != std::string_view::npos) return true;
   }
   return false;
 }
@@ -173,7 +178,8 @@ VKAPI_ATTR VkBool32 VKAPI_CALL layerMessage(VkDebugUtilsMessageSeverityFlagBitsE
   if (!fromValidation && severity < VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) return VK_FALSE;
   const std::string_view id = data->pMessageIdName ? data->pMessageIdName : "";
   const std::string_view text = data->pMessage ? data->pMessage : "";
-  if (olderLayerFinding(data->messageIdNumber, text)) return VK_FALSE;
+  auto& state = *static_cast<DeviceState*>(user);
+  if (olderLayerFinding(data->messageIdNumber, text, state.facts.localRead)) return VK_FALSE;
   const bool driver = !fromValidation || statusMessage(id);
   MessageKind kind = MessageKind::Note;
   if (severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
@@ -181,7 +187,6 @@ VKAPI_ATTR VkBool32 VKAPI_CALL layerMessage(VkDebugUtilsMessageSeverityFlagBitsE
   } else if (severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) {
     kind = MessageKind::Warning;
   }
-  auto& state = *static_cast<DeviceState*>(user);
   if (kind == MessageKind::Error && !driver) state.validationErrors.fetch_add(1);
   state.report(kind, driver ? MessageSource::Driver : MessageSource::Validation, std::string{id}, std::string{text});
   return VK_FALSE;
@@ -195,12 +200,12 @@ std::string localReadMessage(const DeviceState& state) {
   if (state.facts.localReadOffered) {
     text +=
         " offers and this device was made without (DeviceOptions::useLocalRead), so the effect must draw it its "
-        "second way, which reads a copy (docs/windows/VULKAN.md, \"Local read\").  This is a fault in the program: "
+        "second way, which reads a copy of the target.  This is a fault in the program: "
         "an effect asks Capabilities::localRead before it reads its own target";
   } else {
     text +=
-        "'s driver does not offer, so the effect must draw it its second way, which reads a copy "
-        "(docs/windows/VULKAN.md, \"Local read\").  An effect asks Capabilities::localRead before it reads its own "
+        "'s driver does not offer, so the effect must draw it its second way, which reads a copy of the "
+        "target.  An effect asks Capabilities::localRead before it reads its own "
         "target, so this is a fault in the program; for the person, updating the graphics driver may bring the "
         "feature";
   }

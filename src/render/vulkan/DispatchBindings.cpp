@@ -93,8 +93,8 @@ void VulkanComputeScope::setBytes(const void* data, std::uint64_t length, std::u
   buffers_[slot] = {};
   if (data == nullptr || length == 0 || length > kLargestBytes) {
     refuse("setBytes at " + bufferAt(slot) + " was given " + std::to_string(length) +
-           " bytes; the Metal framework takes 1 to 4,096 this way, and so does this backend (a larger block goes in "
-           "a buffer)");
+           " bytes; it takes 1 to 4,096 bytes, copied into the frame's staging memory (a larger block goes in "
+           "a buffer of its own)");
     return;
   }
   VkBuffer block = VK_NULL_HANDLE;

@@ -18,7 +18,7 @@ std::string resourceText(const SpirvBinding& binding) {
 std::string arrayRefusal(const SpirvBinding& binding, const DeviceState& device) {
   if (binding.binding < kKernelFirstTexture || binding.binding >= kKernelFirstTexture + kKernelTextureSlots) {
     return "it declares " + resourceText(binding) +
-           " as an array; only pictures a kernel reads are taken as arrays here (VULKAN.md, \"Arrays of pictures\")";
+           " as an array; only pictures a kernel reads are taken as arrays here";
   }
   const std::uint32_t first = binding.binding - kKernelFirstTexture;
   if (std::uint64_t{first} + binding.count > kKernelTextureSlots) {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 
-#include "render/vulkan/BuiltInModules.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OutputPass.h"
+#include "render/vulkan/OutputPipelines.h"
 
 namespace lum::vulkan {
 namespace {
@@ -15,25 +15,23 @@ constexpr PixelFormat kScreenFormat = PixelFormat::BGRA8Unorm;
 }  // namespace
 
 std::unique_ptr<OffscreenOutput> OffscreenOutput::make(RenderDevice& device, std::string& why) {
-  for (std::string_view name : {std::string_view{"lumPresentVertex"}, std::string_view{"lumPresentFragment"}}) {
-    const auto words = detail::builtInModuleWords(name);
-    std::string refusal;
-    if (!registerBuiltInModule(device, name, words.data(), words.size_bytes(), refusal)) {
-      why = "the output pass's own shader could not be used: " + refusal;
-      return nullptr;
-    }
+  std::string refusal;
+  if (!detail::OutputPipelines::registerShaders(device, refusal)) {
+    why = "the output pass's own shader could not be used: " + refusal;
+    return nullptr;
   }
-  std::shared_ptr<Pipeline> pipeline =
-      device.createPipeline("lumPresentVertex", "lumPresentFragment", kScreenFormat, false, false, false, false, 1);
-  if (!pipeline) {
+  std::unique_ptr<detail::OutputPipelines> pipelines = detail::OutputPipelines::make(device);
+  if (!pipelines) {
     why = "the output pass's pipeline could not be made (the device's messages say why)";
     return nullptr;
   }
-  return std::unique_ptr<OffscreenOutput>(new OffscreenOutput(device, std::move(pipeline)));
+  return std::unique_ptr<OffscreenOutput>(new OffscreenOutput(device, std::move(pipelines)));
 }
 
-OffscreenOutput::OffscreenOutput(RenderDevice& device, std::shared_ptr<Pipeline> pipeline)
-    : device_(device), pipeline_(std::move(pipeline)) {}
+OffscreenOutput::OffscreenOutput(RenderDevice& device, std::unique_ptr<detail::OutputPipelines> pipelines)
+    : device_(device), pipelines_(std::move(pipelines)) {}
+
+OffscreenOutput::~OffscreenOutput() = default;
 
 bool OffscreenOutput::add(Frame& frame, const std::shared_ptr<RenderTarget>& picture, PixelSize screen,
                           std::shared_ptr<ReadBack>* grab, std::string& why) {
@@ -53,7 +51,7 @@ bool OffscreenOutput::add(Frame& frame, const std::shared_ptr<RenderTarget>& pic
     screen_ = std::move(made);
     size_ = screen;
   }
-  detail::addOutputPass(frame, *screen_, pipeline_, picture, screen, {}, true);
+  detail::addOutputPass(frame, *screen_, *pipelines_, picture, screen, {}, true);
   if (grab) *grab = frame.readBackTarget(*screen_);
   return true;
 }

@@ -15,11 +15,16 @@ namespace lum::vulkan {
 
 class Frame;
 
+namespace detail {
+class OutputPipelines;
+}
+
 class OffscreenOutput {
  public:
   // Registers the output pass's built-in shaders with the device and makes its pipeline; empty, with `why`,
   // when the device refuses either.
   static std::unique_ptr<OffscreenOutput> make(RenderDevice& device, std::string& why);
+  ~OffscreenOutput();
 
   // Adds the output pass drawing `picture` (may be empty: the screen is only cleared) onto a screen of
   // `screen` pixels, made anew when the size changes; with `grab`, the screen is read back after the pass and
@@ -28,10 +33,10 @@ class OffscreenOutput {
            std::shared_ptr<ReadBack>* grab, std::string& why);
 
  private:
-  OffscreenOutput(RenderDevice& device, std::shared_ptr<Pipeline> pipeline);
+  OffscreenOutput(RenderDevice& device, std::unique_ptr<detail::OutputPipelines> pipelines);
 
   RenderDevice& device_;
-  std::shared_ptr<Pipeline> pipeline_;
+  std::unique_ptr<detail::OutputPipelines> pipelines_;
   std::shared_ptr<RenderTarget> screen_;
   PixelSize size_;
 };

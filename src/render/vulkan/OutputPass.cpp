@@ -6,6 +6,7 @@
 
 #include "render/EncodeScope.h"
 #include "render/vulkan/Frame.h"
+#include "render/vulkan/OutputPipelines.h"
 #include "render/vulkan/PresenterImpl.h"
 
 namespace lum::vulkan::detail {
@@ -70,12 +71,48 @@ std::vector<PresentBlock> presentBlocks(PixelSize picture, PixelSize asked, cons
   blocks.reserve(clipped.size());
   for (const PixelRect& tile : clipped) {
     block.area = fittedArea(fit, tile);
+    // A stretched picture is filtered across into a band of its own for each area, one under the other.
+    if (scaled) block.picture[3] = picture.height * static_cast<std::uint32_t>(blocks.size());
     blocks.push_back(block);
   }
   return blocks;
 }
 
-void addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<Pipeline>& pipeline,
+namespace {
+
+// The stretch's first pass: each block's picture filtered across into its band of the band target, which the
+// output pass then reads in place of the picture. Empty when the device refuses the band target.
+std::shared_ptr<RenderTarget> addAcrossPass(Frame& frame, OutputPipelines& pipelines,
+                                            const std::shared_ptr<RenderTarget>& picture,
+                                            const std::vector<PresentBlock>& blocks, std::uint32_t screenWidth) {
+  const std::uint32_t bandHeight = blocks.front().picture[1];
+  std::shared_ptr<RenderTarget> bands =
+      pipelines.bands({screenWidth, bandHeight * static_cast<std::uint32_t>(blocks.size())});
+  if (!bands) return nullptr;
+  RenderPassDescription description;
+  description.label = "the output pass's stretch across";
+  RenderPassDescription::ColorAttachment colour;
+  colour.target = bands.get();
+  // Only the areas' columns of each band are drawn and only they are read.
+  colour.load = kLoadDontCare;
+  colour.store = kStore;
+  description.colorAttachments.push_back(colour);
+  description.reads.push_back(picture.get());
+  frame.addPass(std::move(description), [pipeline = pipelines.across(), picture, blocks](EncodeScope& scope) {
+    scope.setPipeline(pipeline);
+    scope.setTexture(picture->readView(), 0);
+    for (const PresentBlock& block : blocks) {
+      scope.setViewport(block.area[0], block.picture[3], block.area[2], block.picture[1]);
+      scope.setUniforms(&block, sizeof(PresentBlock));
+      scope.drawFullscreenTriangle();
+    }
+  });
+  return bands;
+}
+
+}  // namespace
+
+void addOutputPass(Frame& frame, RenderTarget& screen, OutputPipelines& pipelines,
                    const std::shared_ptr<RenderTarget>& picture, PixelSize asked, const std::vector<PixelRect>& tiles,
                    bool scalesUp) {
   const TextureDescription& screenSize = screen.description();
@@ -90,18 +127,23 @@ void addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<Pip
   colour.store = kStore;
   colour.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
   description.colorAttachments.push_back(colour);
-  if (!picture) {
+  const TextureDescription* own = picture ? &picture->description() : nullptr;
+  std::vector<PresentBlock> blocks;
+  if (own) blocks = presentBlocks({own->width, own->height}, asked, clipped, scalesUp);
+  std::shared_ptr<RenderTarget> source = picture;
+  if (!blocks.empty() && blocks.front().picture[2] != 0) {
+    source = addAcrossPass(frame, pipelines, picture, blocks, screenSize.width);
+  }
+  if (!source) {
     frame.addPass(std::move(description), {});
     return;
   }
-  description.reads.push_back(picture.get());
-  const TextureDescription& own = picture->description();
-  std::vector<PresentBlock> blocks = presentBlocks({own.width, own.height}, asked, clipped, scalesUp);
-  frame.whenDone([picture] {});
-  frame.addPass(std::move(description), [pipeline, picture, blocks = std::move(blocks),
+  description.reads.push_back(source.get());
+  frame.whenDone([picture, source] {});
+  frame.addPass(std::move(description), [pipeline = pipelines.screen(), source, blocks = std::move(blocks),
                                          clipped = std::move(clipped)](EncodeScope& scope) {
     scope.setPipeline(pipeline);
-    scope.setTexture(picture->readView(), 0);
+    scope.setTexture(source->readView(), 0);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       if (!clipped.empty()) {
         const PixelRect& tile = clipped[i];
@@ -115,7 +157,7 @@ void addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<Pip
 
 void PresenterImpl::addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<RenderTarget>& picture,
                                   PixelSize asked) {
-  detail::addOutputPass(frame, screen, outputPipeline_, picture, asked, tiles_, scalesUp_);
+  detail::addOutputPass(frame, screen, *output_, picture, asked, tiles_, scalesUp_);
 }
 
 }  // namespace lum::vulkan::detail

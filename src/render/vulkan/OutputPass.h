@@ -3,7 +3,9 @@
 // the screen image, converting linear Display P3 to sRGB-encoded values, fitting the picture into each repeat
 // tile with its aspect kept (black bars around it), stretching a picture drawn smaller than asked with a
 // Catmull-Rom filter, and clearing to opaque black wherever no picture is drawn. The shader functions are the
-// built-in "lumPresentVertex" and "lumPresentFragment".
+// built-in "lumPresentVertex" and "lumPresentFragment". The stretch costs what the picture's size costs where it
+// can: a pass before it filters the picture across at the picture's height ("lumStretchAcrossFragment"), and the
+// output pass filters that down, so the screen's pixels read four texels each rather than nine bilinear samples.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +21,14 @@ class Frame;
 
 namespace detail {
 
+class OutputPipelines;
+
 // The block each draw of the pass reads (std430).
 struct PresentBlock {
   // Linear Display P3 to linear sRGB, one row of four per output channel; the fourth float is not read.
   std::array<float, 12> toScreen{};
-  // The picture's width and height, 1 when it is stretched with the Catmull-Rom filter, and 0.
+  // The picture's width and height, 1 when it is stretched with the Catmull-Rom filter, and the first row of the
+  // area's band in the stretch's band target (0 when not stretched).
   std::array<std::uint32_t, 4> picture{};
   // x, y, width and height in screen pixels of the rectangle the picture fills; a width of 0 copies texels one
   // to one from the top-left corner.
@@ -41,9 +46,10 @@ std::vector<PixelRect> clipTiles(const std::vector<PixelRect>& tiles, PixelSize 
 std::vector<PresentBlock> presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped,
                                         bool scalesUp);
 
-// Adds the pass that draws `picture` (may be empty: the screen is only cleared) onto `screen` with the output
-// pipeline; `tiles` are the repeat tiles in screen pixels, not yet clipped.
-void addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<Pipeline>& pipeline,
+// Adds the pass that draws `picture` (may be empty: the screen is only cleared) onto `screen`, and before it the
+// stretch's pass across when the picture is stretched; `tiles` are the repeat tiles in screen pixels, not yet
+// clipped. When the device refuses the stretch's band target the screen is only cleared.
+void addOutputPass(Frame& frame, RenderTarget& screen, OutputPipelines& pipelines,
                    const std::shared_ptr<RenderTarget>& picture, PixelSize asked, const std::vector<PixelRect>& tiles,
                    bool scalesUp);
 

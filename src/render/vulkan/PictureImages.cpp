@@ -146,9 +146,9 @@ std::string levelsRefusal(DeviceState& state, std::uint32_t format, const std::s
                                        VK_FORMAT_FEATURE_2_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
   if ((properties3.optimalTilingFeatures & needed) == needed) return {};
   return state.facts.deviceName + " cannot filter " + pictureName +
-         " from one level to the next (its format's blit and linear-filter features), as the Metal framework's "
-         "generateMipmaps also needs a format it can filter; a format these graphics filter (RGBA16Float is filtered "
-         "by every graphics card Vulkan allows) is the remedy";
+         " from one level to the next (its format's blit and linear-filter features, Vulkan's "
+         "VK_FORMAT_FEATURE_2_BLIT_SRC_BIT, _BLIT_DST_BIT and _SAMPLED_IMAGE_FILTER_LINEAR_BIT); a format these "
+         "graphics filter (RGBA16Float is filtered by every graphics card Vulkan allows) is the remedy";
 }
 
 void recordLevels(VkCommandBuffer commands, const PictureRecord& picture) {

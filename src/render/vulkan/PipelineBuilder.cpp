@@ -109,8 +109,8 @@ std::string settingsRefusal(const DeviceState& state, std::string_view fragment,
     }
     if (s.tessLevel == 0 || s.tessLevel % 2 != 0) {
       return "its ceiling, " + std::to_string(s.tessLevel) +
-             ", is not an even number above nought, which a pipeline cut fractional even must have (the Metal "
-             "framework refuses an odd one too).  This is a fault in the program";
+             ", is not an even number above nought, which a pipeline cut fractional even must have (Vulkan's "
+             "SpacingFractionalEven rounds an odd one up, past the ceiling).  This is a fault in the program";
     }
     if (s.tessLevel > facts.maxTessellationLevel) {
       return "it may cut a patch's side into " + std::to_string(s.tessLevel) + ", and " + device +

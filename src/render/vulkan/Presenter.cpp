@@ -76,17 +76,13 @@ PresenterImpl::~PresenterImpl() {
 }
 
 bool PresenterImpl::prepare(std::string& reason) {
-  for (std::string_view name : {std::string_view{"lumPresentVertex"}, std::string_view{"lumPresentFragment"}}) {
-    const auto words = builtInModuleWords(name);
-    std::string refusal;
-    if (!registerBuiltInModule(*device_, name, words.data(), words.size_bytes(), refusal)) {
-      reason = "the presenter's own shader could not be used: " + refusal + ".  This is a fault in the program's build.";
-      return false;
-    }
+  std::string refusal;
+  if (!OutputPipelines::registerShaders(*device_, refusal)) {
+    reason = "the presenter's own shader could not be used: " + refusal + ".  This is a fault in the program's build.";
+    return false;
   }
-  outputPipeline_ = device_->createPipeline("lumPresentVertex", "lumPresentFragment", PixelFormat::BGRA8Unorm, false,
-                                            false, false, false, 1);
-  if (!outputPipeline_) {
+  output_ = OutputPipelines::make(*device_);
+  if (!output_) {
     reason =
         "the output pass's pipeline could not be made (the device's messages say why).  Updating the graphics driver "
         "is the remedy.";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/vulkan/Frame.h"
+#include "render/vulkan/OutputPipelines.h"
 #include "render/vulkan/PresentWait.h"
 #include "render/vulkan/Presenter.h"
 #include "render/vulkan/SwapChain.h"
@@ -84,7 +85,7 @@ class PresenterImpl final : public VulkanPresenter {
   WindowSurface* window_;
   const PresenterOptions options_;
   ScreenFacts facts_;
-  std::shared_ptr<Pipeline> outputPipeline_;
+  std::unique_ptr<OutputPipelines> output_;
   std::vector<FrameSlot> slots_;
   std::uint64_t framesPresented_ = 0;
   bool outOfDate_ = false;

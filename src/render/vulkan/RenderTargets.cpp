@@ -207,8 +207,8 @@ std::shared_ptr<RenderTarget> VulkanDeviceImpl::createMippedTarget(const Texture
   const std::uint32_t count = checkLevels(d.width, d.height, levels, reason);
   if (!isColourFormat(d.format) || isCompressedFormat(d.format) || d.tileOnly) {
     reason = "a target in " + std::string{pixelFormatName(d.format)} + (d.tileOnly ? " that lives only in the tiles" : "") +
-             " cannot have levels made from its first (only a colour target that is stored can, as the Metal "
-             "framework's generateMipmaps); make it with one level";
+             " cannot have levels made from its first (only a colour target that is stored can: each level is blitted "
+             "from the one before, with Vulkan's vkCmdBlitImage); make it with one level";
   }
   if (count != 0 && reason.empty()) return makeTarget(d, count);
   state->refuse("A target with mip levels was refused: " + reason + ".  This is a fault in the program.");

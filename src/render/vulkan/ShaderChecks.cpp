@@ -47,69 +47,62 @@ struct FeatureRow {
 };
 
 constexpr std::array<FeatureRow, kFeatureRows> kFeatureRowsText = {{
-    {"sets its points' size (the Metal Shading Language's [[point_size]], SPIR-V's PointSize), and Vulkan draws "
-     "a point of any size but 1 only",
+    {"sets its points' size (SPIR-V's PointSize), and Vulkan draws a point of any size but 1 only",
      "largePoints", "useLargePoints",
      "an updated graphics driver, or graphics that draw a point larger than one pixel, is the remedy"},
-    {"reads the number of the primitive it is drawing (the Metal Shading Language's [[primitive_id]], SPIR-V's "
-     "PrimitiveId, which asks for its Geometry capability), and Vulkan gives a vertex or fragment shader that "
-     "number only",
+    {"reads the number of the primitive it is drawing (SPIR-V's PrimitiveId, which asks for its Geometry "
+     "capability), and Vulkan gives a vertex or fragment shader that number only",
      "geometryShader", "usePrimitiveId",
      "an updated graphics driver, or graphics with geometry shaders (which number a draw's primitives), is the "
      "remedy"},
-    {"reads where in its triangle each fragment lies (the Metal Shading Language's [[barycentric_coord]], "
-     "SPIR-V's BaryCoordKHR), and Vulkan gives a fragment shader that only",
+    {"reads where in its triangle each fragment lies (SPIR-V's BaryCoordKHR), and Vulkan gives a fragment shader "
+     "that only",
      "fragmentShaderBarycentric (VK_KHR_fragment_shader_barycentric)", "useBarycentrics",
      "graphics whose driver offers that extension (many do not), or an updated graphics driver that brings it, "
      "is the remedy"},
-    {"cuts its primitives by its own distances (the Metal Shading Language's [[clip_distance]], SPIR-V's "
-     "ClipDistance), and Vulkan cuts by them only",
+    {"cuts its primitives by its own distances (SPIR-V's ClipDistance), and Vulkan cuts by them only",
      "shaderClipDistance", "useClipDistance",
      "an updated graphics driver, or graphics that cut primitives by a shader's own distances, is the remedy"},
     {"discards its primitives by its own distances (SPIR-V's CullDistance), and Vulkan does so only",
      "shaderCullDistance", "useClipDistance",
      "an updated graphics driver, or graphics that discard primitives by a shader's own distances, is the "
      "remedy"},
-    {"writes a buffer or picture from a fragment shader (a device buffer the Metal Shading Language's fragment "
-     "function writes, or its atomics), and Vulkan allows a fragment shader to write only",
+    {"writes a buffer or picture from a fragment shader (a storage buffer or storage picture it writes, or its "
+     "atomics), and Vulkan allows a fragment shader to write only",
      "fragmentStoresAndAtomics", "useDrawStores",
      "an updated graphics driver, or graphics whose fragment shaders may write, is the remedy"},
     {"writes a buffer or picture from a vertex shader, and Vulkan allows a vertex shader to write only",
      "vertexPipelineStoresAndAtomics", "useDrawStores",
      "an updated graphics driver, or graphics whose vertex shaders may write, is the remedy"},
-    {"computes in 16-bit floats (the Metal Shading Language's half, SPIR-V's Float16 capability), and Vulkan "
-     "computes so only",
+    {"computes in 16-bit floats (SPIR-V's Float16 capability), and Vulkan computes so only",
      "shaderFloat16", "useHalfFloats",
      "an updated graphics driver, or graphics that compute in 16-bit floats, is the remedy"},
-    {"computes in 16-bit integers (the Metal Shading Language's short and ushort, SPIR-V's Int16 capability: Ze "
-     "Zero's sign's letters are tables of them), and Vulkan computes so only",
+    {"computes in 16-bit integers (SPIR-V's Int16 capability: Ze Zero's sign's letters are tables of them), and "
+     "Vulkan computes so only",
      "shaderInt16", "useShortInts",
      "an updated graphics driver, or graphics that compute in 16-bit integers, is the remedy"},
-    {"computes in 8-bit integers (the Metal Shading Language's char and uchar, SPIR-V's Int8 capability: the "
-     "Zurevadiv Uzazi's letters are a table of them), and Vulkan computes so only",
+    {"computes in 8-bit integers (SPIR-V's Int8 capability: the Zurevadiv Uzazi's letters are a table of them), "
+     "and Vulkan computes so only",
      "shaderInt8", "useByteInts",
      "an updated graphics driver, or graphics that compute in 8-bit integers, is the remedy"},
-    {"reads 8-bit values from a buffer (the Metal Shading Language's device uchar *, SPIR-V's "
-     "UniformAndStorageBuffer8BitAccess: what each of 1906's triangles is clear of, a byte each), and Vulkan "
-     "reads them so only",
+    {"reads 8-bit values from a buffer (SPIR-V's UniformAndStorageBuffer8BitAccess: what each of 1906's triangles "
+     "is clear of, a byte each), and Vulkan reads them so only",
      "storageBuffer8BitAccess and uniformAndStorageBuffer8BitAccess", "useByteBuffers",
      "an updated graphics driver, or graphics that read single bytes from a buffer, is the remedy"},
-    {"reads or writes 16-bit values in a buffer (the Metal Shading Language's device ushort *, SPIR-V's "
-     "UniformAndStorageBuffer16BitAccess: the corners of Checkmead's meshes, two bytes each), and Vulkan does "
-     "so only",
+    {"reads or writes 16-bit values in a buffer (SPIR-V's UniformAndStorageBuffer16BitAccess: the corners of "
+     "Checkmead's meshes, two bytes each), and Vulkan does so only",
      "storageBuffer16BitAccess and uniformAndStorageBuffer16BitAccess", "useShortBuffers",
      "an updated graphics driver, or graphics that read and write two bytes at a time in a buffer, is the "
      "remedy"},
-    {"writes each fragment's own stencil value (the Metal Shading Language's [[stencil]], SPIR-V's "
-     "FragStencilRefEXT: the Zurevadiv Uzazi's planes), and Vulkan takes one only",
+    {"writes each fragment's own stencil value (SPIR-V's FragStencilRefEXT: the Zurevadiv Uzazi's planes), and "
+     "Vulkan takes one only",
      "VK_EXT_shader_stencil_export", "useStencilExport",
      "a second way that does without it is the remedy, and no driver is (NVIDIA's graphics do not offer it): "
      "an effect asks RenderDevice::hasStencilExport() first and, where that is false, writes its stencil "
      "otherwise (the Zurevadiv Uzazi writes its planes a bit a draw); one that did not is a fault in the "
      "program, not in the computer"},
-    {"chooses the layer each triangle is drawn into (the Metal Shading Language's [[render_target_array_index]], "
-     "SPIR-V's Layer from a vertex shader: the Rived Aroz's curtain seen from each light), and Vulkan lets a "
-     "vertex shader choose it only",
+    {"chooses the layer each triangle is drawn into (SPIR-V's Layer from a vertex shader: the Rived Aroz's "
+     "curtain seen from each light), and Vulkan lets a vertex shader choose it only",
      "shaderOutputLayer", "useLayerOutput",
      "an updated graphics driver, or graphics whose vertex shaders may choose a triangle's layer, is the "
      "remedy"},
@@ -244,21 +237,20 @@ std::string checkArrays(const SpirvBinding& binding, std::uint32_t slot, std::ui
   if (!binding.name.empty()) description += " ('" + binding.name + "')";
   if (binding.kind != ResourceKind::Texture) {
     return "it declares " + std::string(resourceKindName(binding.kind)) +
-           " as an array; only pictures that are sampled or read are taken as arrays here (VULKAN.md, \"Arrays of "
-           "pictures\")";
+           " as an array; only pictures that are sampled or read are taken as arrays here";
   }
   if (binding.count == 0) {
     return "it declares an array of pictures of no stated length; every array here is of the length its shader "
-           "states, as the Metal framework's array<texture2d<T>, N> is";
+           "states (a runtime-sized one, SPIR-V's RuntimeDescriptorArray, is not taken)";
   }
   if (binding.dim != 1 || binding.arrayed || binding.multisampled || !binding.floats) {
     return "it declares " + description +
            " that are not 2D pictures of floats (one of layers, multisampled, of whole numbers, or not flat); only "
-           "arrays of texture2d<float> and texture2d<half> are taken here, as every array our shaders declare is";
+           "arrays of 2D pictures of 32- or 16-bit floats are taken here, as every array our shaders declare is";
   }
   const std::uint64_t end = std::uint64_t{slot} + binding.count;
   if (end > slotsPerStage) {
-    return "it declares " + description + " at the Metal framework's slots " + std::to_string(slot) + " to " +
+    return "it declares " + description + " at the stage's picture slots " + std::to_string(slot) + " to " +
            std::to_string(end - 1) + ", past the stage's " + std::to_string(slotsPerStage) +
            " (VulkanBindings, LUM_VK_TEXTURES_PER_STAGE)";
   }
@@ -331,8 +323,8 @@ std::string checkRayTracing(const SpirvModule& module, bool rayQuery, bool rayQu
     }
     if (declared == capability::RayTracing) {
       return "it asks for Vulkan's ray tracing pipeline (SPIR-V's RayTracingKHR), which this backend does not use: "
-             "every intersector of ours is a ray query, called inline (docs/windows/RAYTRACING.md, section 2).  This "
-             "is a fault in the program";
+             "every intersector of ours is a ray query, called inline from its shader (SPIR-V's RayQueryKHR).  "
+             "This is a fault in the program";
     }
   }
   if (!rayQuery && (has(module, capability::RayQuery) || has(module, capability::RayQueryProvisional))) {
@@ -354,8 +346,8 @@ std::string rayQueryText(std::string_view deviceName, bool rayQueryOffered) {
   }
   return text +
          "'s driver does not offer, so an effect that traces rays cannot be drawn on these graphics.  The remedy is "
-         "the graphics card maker's newest driver; every card this version names as its least traces rays "
-         "(docs/windows/README.md, section 12)";
+         "the graphics card maker's newest driver; every card this version names as its least traces rays (an "
+         "NVIDIA GeForce RTX 3060, an AMD Radeon RX 6700 XT or an Intel Arc B580, or better)";
 }
 
 }  // namespace lum::vulkan::detail

@@ -82,9 +82,12 @@ std::shared_ptr<Texture> VulkanDeviceImpl::upload(const TextureDescription& d, c
   const bool astcMissing = (d.format == PixelFormat::ASTC4x4sRGB && !state->facts.astcLdr) ||
                            (d.format == PixelFormat::ASTC4x4HDR && !state->facts.astcHdr);
   if (astcMissing) {
+    const char* feature =
+        d.format == PixelFormat::ASTC4x4HDR ? "textureCompressionASTC_HDR" : "textureCompressionASTC_LDR";
     state->refuse("A picture compressed as " + formatName + " cannot be shown: " + state->facts.deviceName +
-                  " cannot read that compression (most PC graphics cannot).  Such pictures are to be shipped "
-                  "compressed as BC6H or BC7 for Windows (the red book, rendering, row 29).");
+                  " cannot read that compression (Vulkan's " + feature +
+                  ", which most desktop graphics lack).  Such pictures are to be shipped compressed as BC6H or BC7 "
+                  "(Vulkan's textureCompressionBC).");
     return nullptr;
   }
   const std::uint64_t side = formatBlockSide(d.format);
@@ -102,8 +105,8 @@ std::shared_ptr<Texture> VulkanDeviceImpl::upload(const TextureDescription& d, c
     if (levels > 1) text += ", " + std::to_string(levels) + " levels";
     state->refuse(text + " and " + std::to_string(d.samples) +
                   " samples a pixel was refused: a picture to upload has from 1 to " + std::to_string(maxLayers) +
-                  " layers here, one sample, and levels only with one layer, as the Metal framework's door.  This is "
-                  "a fault in the program.");
+                  " layers here (these graphics' maxImageArrayLayers), one sample, and levels only with one layer.  "
+                  "This is a fault in the program.");
     return nullptr;
   }
   auto picture = makePicture(*state, d);

@@ -41,8 +41,8 @@ InstanceAnswer makeInstance(const TracedInstance& placed, std::uint32_t customIn
   InstanceAnswer answer;
   if (placed.instanceMask > 255) {
     reason = "an instance's mask is " + std::to_string(placed.instanceMask) +
-             ", and Vulkan's is 8 bits (at most 255), where the Metal framework's is 32: no mask of ours is wider "
-             "(docs/windows/RAYTRACING.md, section 2), so this one was refused rather than cut";
+             ", and Vulkan's is 8 bits (at most 255) in VkAccelerationStructureInstanceKHR: no mask of ours is "
+             "wider, so this one was refused rather than cut";
     return answer;
   }
   if (customIndex >= kCustomIndexLimit) {
