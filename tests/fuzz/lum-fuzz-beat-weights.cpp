@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (model) {
     const lum::BeatNetWeights& w = model->weights;
     if (w.window.size() != std::size_t(w.frameSize) || model->stateTempo.size() != std::size_t(w.states) ||
-        model->cosTable.size() != std::size_t(w.bins) * std::size_t(w.frameSize))
+        model->cosines.size() != std::size_t(w.frameSize) ||
+        model->blockCosines.size() != std::size_t(lum::BeatNetModel::dftBlock) * std::size_t(model->paddedBins))
       std::abort();
   }
   return 0;
