@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hearing/SoundCapture.h"
+
 namespace lum::win {
 namespace {
 
@@ -75,12 +77,9 @@ std::optional<std::string> HearingLines::statusLine(const CaptureStatus& status)
   known_ = true;
   lastState_ = status.state;
   lastOpens_ = status.opens;
-  if (status.state == CaptureState::failed)
-    return printed("hearing: nothing heard yet, error 0x%08X; tried again\n",
-                   static_cast<unsigned>(status.lastError));
-  if (status.state == CaptureState::listening)
-    return "hearing: " + status.device + ", " + status.format + "\n";
-  return std::nullopt;
+  const std::string line = hearingStatusLine(status);
+  if (line.empty()) return std::nullopt;
+  return line + "\n";
 }
 
 std::optional<std::string> HearingLines::firstSoundLine(double seconds, float level) {

@@ -70,11 +70,18 @@ std::string hearingStatusLine(const CaptureStatus& status) {
   char line[400];
   if (status.state == CaptureState::listening) {
     std::snprintf(line, sizeof line, "hearing: %s, %s", status.device.c_str(), status.format.c_str());
-  } else if (status.state == CaptureState::failed) {
+  } else if (status.state != CaptureState::failed) {
+    return {};
+  } else if (status.opens == 0) {
     std::snprintf(line, sizeof line, "hearing: nothing heard yet, %s (sound error %d); tried again",
                   os::soundErrorText(status.lastError), status.lastError);
+  } else if (status.lastError == static_cast<int32_t>(os::SoundError::serverDown)) {
+    // After sound was heard, a server that no longer answers is one that went away.
+    std::snprintf(line, sizeof line, "hearing: the sound server went away (sound error %d); tried again",
+                  status.lastError);
   } else {
-    return {};
+    std::snprintf(line, sizeof line, "hearing: hearing stopped, %s (sound error %d); tried again",
+                  os::soundErrorText(status.lastError), status.lastError);
   }
   return line;
 }

@@ -73,7 +73,7 @@ TEST(KeepFile, LeavesTheOldFileWholeWhenItCannotBeReplaced) {
   EXPECT_FALSE(keepFile(path, "new contents\n", "settings"));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(readFile(path), "old contents\n");
-  EXPECT_NE(log.find("settings: could not write " + path + ".new (error "), std::string::npos) << log;
+  EXPECT_EQ(log, "settings: could not write " + path + ".new (error 21: Is a directory)\n");
 }
 
 TEST(KeepFile, ReportsAFailedMoveUnderItsLabel) {
@@ -85,7 +85,7 @@ TEST(KeepFile, ReportsAFailedMoveUnderItsLabel) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(keepFile(path, "bytes", "pipelines"));
   const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("pipelines: could not keep " + path + " (error "), std::string::npos) << log;
+  EXPECT_EQ(log, "pipelines: could not keep " + path + " (error 21: Is a directory)\n");
   EXPECT_EQ(readFile(path + ".new"), "bytes") << "the temporary file stays beside the old one";
 }
 
