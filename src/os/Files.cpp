@@ -101,19 +101,22 @@ std::optional<std::string> readUpTo(const std::string& path, std::size_t limit, 
   return text;
 }
 
-std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes) {
-  if (path.empty()) return {};
-  int error = 0;
-  FileHandle file = openRegular(path, O_RDONLY, error);
-  if (!file.valid()) return {};
+std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes, int* error) {
+  int failure = ENOENT;
+  if (error != nullptr) *error = 0;
+  FileHandle file = path.empty() ? FileHandle(-1) : openRegular(path, O_RDONLY, failure);
   struct stat facts {};
-  if (::fstat(file.get(), &facts) != 0 || facts.st_size <= 0 || static_cast<std::size_t>(facts.st_size) > maxBytes)
+  if (!file.valid() || ::fstat(file.get(), &facts) != 0) {
+    if (error != nullptr) *error = file.valid() ? errno : failure;
     return {};
+  }
+  if (facts.st_size <= 0 || static_cast<std::size_t>(facts.st_size) > maxBytes) return {};
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::vector<std::byte> bytes(static_cast<std::size_t>(facts.st_size));
   const long long got = readFully(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size());
-  if (got != static_cast<long long>(bytes.size())) return {};
-  return bytes;
+  if (got == static_cast<long long>(bytes.size())) return bytes;
+  if (error != nullptr) *error = got < 0 ? errno : EIO;
+  return {};
 }
 
 ReplaceResult replaceWhole(const std::string& path, std::string_view bytes) {

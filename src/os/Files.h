@@ -21,8 +21,9 @@ int openRegularFile(const std::string& path, int flags, int& error);
 // reason in `error` when given.
 std::optional<std::string> readUpTo(const std::string& path, std::size_t limit, int* error = nullptr);
 
-// Reads the whole file when its size is between 1 and maxBytes and it can be read whole; otherwise empty.
-std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes);
+// Reads the whole file when its size is between 1 and maxBytes and it can be read whole; otherwise empty, with
+// the reason in `error` when given and the file could not be opened or read (0 for a size out of bounds).
+std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes, int* error = nullptr);
 
 // Writes the bytes to a new file beside the path (the path with ".new" appended), flushes it to the disk and
 // moves it over the path. The result tells which step failed and with which error.

@@ -45,15 +45,17 @@ class NotAFile : public ::testing::TestWithParam<InTheWay> {
 TEST_P(NotAFile, IsRefusedByEveryReadAtOnce) {
   putInTheWay(GetParam(), path);
   int error = 0;
+  int wholeError = 0;
   std::optional<std::string> text = "unset";
   std::vector<std::byte> bytes(1);
   ASSERT_TRUE(endsWithin(5, path, [&] {
     text = readUpTo(path, 100, &error);
-    bytes = readAll(path, 100);
+    bytes = readAll(path, 100, &wholeError);
   }));
   EXPECT_FALSE(text.has_value());
   EXPECT_EQ(error, notRegularFile);
   EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(wholeError, notRegularFile);
 }
 
 TEST_P(NotAFile, AsTheNewFileIsRefusedAndTheOldStaysWhole) {
@@ -91,6 +93,12 @@ TEST(Files, AReadNamesWhyItFailed) {
   EXPECT_EQ(readUpTo(temp.file("there.txt"), 10, &error), "there");
   EXPECT_EQ(error, 0);
   EXPECT_EQ(makeFolder(temp.path()), 0) << "an existing folder is made already";
+  EXPECT_TRUE(readAll(temp.file("missing.txt"), 10, &error).empty());
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_TRUE(readAll(temp.file("there.txt"), 4, &error).empty());
+  EXPECT_EQ(error, 0) << "a file too large for the caller is no error of the system";
+  EXPECT_EQ(readAll(temp.file("there.txt"), 5, &error).size(), 5u);
+  EXPECT_EQ(error, 0);
 }
 
 TEST(Files, ErrorsInTheSystemsOwnWords) {
