@@ -45,10 +45,6 @@ std::string resourcesFolderPath(std::string_view folder) {
   return folder.empty() ? std::string() : folderWithSlash(folder) + "Resources";
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit) {
-  return os::readUpTo(path, limit + 1);
-}
-
 std::vector<std::byte> readFileBytes(const std::string& path) { return os::readAll(path, largestPipelineCache); }
 
 bool keepFile(const std::string& path, std::string_view bytes, const char* label) {

@@ -32,17 +32,6 @@ TEST(FolderPaths, ComposeWithOneSeparator) {
   EXPECT_EQ(resourcesFolderPath(""), "");
 }
 
-TEST(ReadWholeFile, AnswersOneByteOverTheLimitForALongerFile) {
-  TempFolder folder;
-  const std::string path = folder.file("settings.txt");
-  writeFile(path, std::string(65536, 'a'));
-  EXPECT_EQ(readWholeFile(path, 65536)->size(), 65536u);
-  writeFile(path, std::string(65537 + 100, 'a'));
-  EXPECT_EQ(readWholeFile(path, 65536)->size(), 65537u);
-  EXPECT_FALSE(readWholeFile(folder.file("missing.txt"), 65536).has_value());
-  EXPECT_FALSE(readWholeFile("", 65536).has_value());
-}
-
 TEST(ReadFileBytes, RefusesEmptyAndMissingFiles) {
   TempFolder folder;
   writeFile(folder.file("empty.bin"), "");

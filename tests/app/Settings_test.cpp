@@ -328,6 +328,11 @@ TEST_F(SettingsFileTest, ReadsTheFileAndCountsTheLinesPassedOver) {
 }
 
 TEST_F(SettingsFileTest, AFileTooLargeIsMovedAsideUnchangedReplacingAnOlderOne) {
+  const std::string largest = "minutes=9\n" + std::string(largestSettingsFile - 10, '#');
+  writeFile(path, largest);
+  EXPECT_EQ(readLogged().settings.minutes, 9) << "65,536 bytes are read";
+  EXPECT_EQ(log, "");
+
   const std::string large = "minutes=9\n" + std::string(70000 - 10, '#');
   writeFile(path, large);
   writeFile(aside, "an older unread file\n");
