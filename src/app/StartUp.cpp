@@ -42,7 +42,7 @@ bool Shell::startUp() {
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();
-  Settings settings = readSettingsFile();
+  StartSettings settings = readSettingsFile(settingsPath(dataBase_));
   // An earlier run that ended as the desktop's background left it covered: it is drawn again first.
   repairEarlierBackdrop(productFolder(dataBase_));
   startWriter(std::move(settings));
@@ -91,22 +91,11 @@ void Shell::startPipelineCacheRead() {
   pipelineCacheRead_ = std::async(std::launch::async, readFileBytes, pipelineCachePath(dataBase_));
 }
 
-Settings Shell::readSettingsFile() const {
-  const std::string path = settingsPath(dataBase_);
-  const auto text = readWholeFile(path, largestSettingsFile);
-  if (!text) return Settings{};
-  SettingsReading reading;
-  Settings settings = readSettings(*text, &reading);
-  if (reading.passedOver > 0 || reading.tooLarge) {
-    logErr("settings: %u lines passed over%s\n", static_cast<unsigned>(reading.passedOver),
-           reading.tooLarge ? ", the file too large" : "");
-  }
-  return settings;
-}
-
-void Shell::startWriter(Settings settings) {
+void Shell::startWriter(StartSettings settings) {
   writer_ = std::make_unique<WriteBehind>();
-  settings_ = std::make_unique<SettingsKeeper>(settingsPath(dataBase_), std::move(settings), *writer_);
+  // A settings file still in the way after it could not be read is the person's: it is never written over.
+  const std::string path = settings.keepable ? settingsPath(dataBase_) : std::string();
+  settings_ = std::make_unique<SettingsKeeper>(path, std::move(settings.settings), *writer_);
 }
 
 void Shell::findVolumeFilms() {
@@ -217,8 +206,9 @@ void Shell::makeCachesFolder() {
     int error = os::makeFolder(parentFolder(cachesFolder_));
     if (error == 0) error = os::makeFolder(cachesFolder_);
     if (error != 0) {
-      logErr("folders: the Caches folder %s could not be made (error %lu), so nothing a place may keep is kept there\n",
-             cachesFolder_.c_str(), static_cast<unsigned long>(error));
+      logErr("folders: the Caches folder %s could not be made (error %d: %s), so nothing a place may keep is kept "
+             "there\n",
+             cachesFolder_.c_str(), error, os::errorText(error).c_str());
     }
   }
   logOut("folders: resources %s, caches %s\n", resourcesFolder_.c_str(), cachesFolder_.c_str());
