@@ -27,6 +27,7 @@ class ScriptedWindow final : public NativeWindow {
 
   bool exists() const override { return exists_; }
   void show() override { shown = true; }
+  void hide() override { shown = false; }
   void setTitle(const std::string& utf8) override { title = utf8; }
   ScreenRect frameRect() const override { return frame; }
   // The frame less the decoration (none in full screen).
