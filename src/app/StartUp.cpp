@@ -1,5 +1,6 @@
-// The start-up order. Only an unfit computer (and, once they are in the program, no window, no render device
-// and no presenter) ends the start; everything else that fails is logged and the program goes on with less.
+// The start-up order. Only an unfit computer, no window, no render device or no presenter ends the start;
+// everything else that fails is logged and the program goes on with less. Steps whose subsystem is not in the
+// program yet are marked where they go.
 #include <future>
 
 #include "app/Clock.h"
@@ -52,7 +53,8 @@ bool Shell::startUp() {
   }
   makeLiveWallpaper();
   makeWords();
-  // The chosen pictures and videos are made here.
+  // Waits for the pictures subsystem: the empty slideshow, then the chosen pictures and videos read from their
+  // list files, each saving through the writer.
   findVolumeFilms();
   if (!makeDevice() || !makePresenter()) {
     exitCode_ = 1;
@@ -63,7 +65,11 @@ bool Shell::startUp() {
   readPipelinesLists();
   startHearing();
   window_->setLogo(resourcesFolderPath(packageFolder()) + "/sonorelume-logo.png");
+  // Waits for the app bundle: made here over the resources and caches folders, with the picture decoder it
+  // serves to places.
   makeCachesFolder();
+  // Waits for the baked pictures and the picture pack: the hooks through which places find baked pictures and
+  // paintings reach the pack, then the pack over the package and program folders.
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   startPlaces();
   startCommands();
@@ -105,6 +111,9 @@ void Shell::findVolumeFilms() {
     if (os::exists(film)) volumeFilms_.push_back(film);
   }
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+  // Waits for the pictures subsystem: the films become the shared list of the program's own videos, and the
+  // places' services are formed from it with the text rasterizer, the slideshow and the chosen pictures and
+  // videos.
   setLobbyCardSource(startCard, nullptr);
 }
 

@@ -124,6 +124,13 @@ void GtkNativeWindow::awaitFirstLayout() {
   }
 }
 
+void GtkNativeWindow::hide() {
+  if (toplevel_ == nullptr) return;
+  gtk_widget_hide(toplevel_);
+  // The caller may block next (waiting for a thread to end) with no pump to send the request on.
+  gdk_display_flush(gtk_widget_get_display(toplevel_));
+}
+
 void GtkNativeWindow::setTitle(const std::string& utf8) {
   if (toplevel_ != nullptr) gtk_window_set_title(GTK_WINDOW(toplevel_), utf8.c_str());
 }
