@@ -139,6 +139,8 @@ void ShellPlaces::startOpening(const OpeningOrder& order) {
   job.thread = std::thread(openingThread, std::move(start));
 }
 
+bool ShellPlaces::openingRuns() const { return job_ && !job_->done.load(std::memory_order_acquire); }
+
 bool ShellPlaces::openingDone() { return job_ && job_->done.load(std::memory_order_acquire); }
 
 std::int32_t ShellPlaces::openingPercent() {

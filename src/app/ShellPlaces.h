@@ -87,6 +87,8 @@ class ShellPlaces final : public PlaceWorld {
 
   LivePlace* live() const { return live_.get(); }
   const CaptionLines& caption() const { return caption_; }
+  // Whether an opening's thread is still at work (started and not yet done).
+  bool openingRuns() const;
   // At the end: waits for a running opening and drops what it made.
   void endOpeningNow();
 

@@ -1,5 +1,6 @@
-// The start-up order. Only an unfit computer (and, once they are in the program, no window, no render device
-// and no presenter) ends the start; everything else that fails is logged and the program goes on with less.
+// The start-up order. Only an unfit computer, no window, no render device or no presenter ends the start;
+// everything else that fails is logged and the program goes on with less. Steps whose subsystem is not in the
+// program yet are marked where they go.
 #include <future>
 
 #include "app/Clock.h"
@@ -42,7 +43,7 @@ bool Shell::startUp() {
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();
-  Settings settings = readSettingsFile();
+  StartSettings settings = readSettingsFile(settingsPath(dataBase_));
   // An earlier run that ended as the desktop's background left it covered: it is drawn again first.
   repairEarlierBackdrop(productFolder(dataBase_));
   startWriter(std::move(settings));
@@ -52,7 +53,8 @@ bool Shell::startUp() {
   }
   makeLiveWallpaper();
   makeWords();
-  // The chosen pictures and videos are made here.
+  // Waits for the pictures subsystem: the empty slideshow, then the chosen pictures and videos read from their
+  // list files, each saving through the writer.
   findVolumeFilms();
   if (!makeDevice() || !makePresenter()) {
     exitCode_ = 1;
@@ -63,7 +65,11 @@ bool Shell::startUp() {
   readPipelinesLists();
   startHearing();
   window_->setLogo(resourcesFolderPath(packageFolder()) + "/sonorelume-logo.png");
+  // Waits for the app bundle: made here over the resources and caches folders, with the picture decoder it
+  // serves to places.
   makeCachesFolder();
+  // Waits for the baked pictures and the picture pack: the hooks through which places find baked pictures and
+  // paintings reach the pack, then the pack over the package and program folders.
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   startPlaces();
   startCommands();
@@ -91,22 +97,11 @@ void Shell::startPipelineCacheRead() {
   pipelineCacheRead_ = std::async(std::launch::async, readFileBytes, pipelineCachePath(dataBase_));
 }
 
-Settings Shell::readSettingsFile() const {
-  const std::string path = settingsPath(dataBase_);
-  const auto text = readWholeFile(path, largestSettingsFile);
-  if (!text) return Settings{};
-  SettingsReading reading;
-  Settings settings = readSettings(*text, &reading);
-  if (reading.passedOver > 0 || reading.tooLarge) {
-    logErr("settings: %u lines passed over%s\n", static_cast<unsigned>(reading.passedOver),
-           reading.tooLarge ? ", the file too large" : "");
-  }
-  return settings;
-}
-
-void Shell::startWriter(Settings settings) {
+void Shell::startWriter(StartSettings settings) {
   writer_ = std::make_unique<WriteBehind>();
-  settings_ = std::make_unique<SettingsKeeper>(settingsPath(dataBase_), std::move(settings), *writer_);
+  // A settings file still in the way after it could not be read is the person's: it is never written over.
+  const std::string path = settings.keepable ? settingsPath(dataBase_) : std::string();
+  settings_ = std::make_unique<SettingsKeeper>(path, std::move(settings.settings), *writer_);
 }
 
 void Shell::findVolumeFilms() {
@@ -116,6 +111,9 @@ void Shell::findVolumeFilms() {
     if (os::exists(film)) volumeFilms_.push_back(film);
   }
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+  // Waits for the pictures subsystem: the films become the shared list of the program's own videos, and the
+  // places' services are formed from it with the text rasterizer, the slideshow and the chosen pictures and
+  // videos.
   setLobbyCardSource(startCard, nullptr);
 }
 
@@ -217,8 +215,9 @@ void Shell::makeCachesFolder() {
     int error = os::makeFolder(parentFolder(cachesFolder_));
     if (error == 0) error = os::makeFolder(cachesFolder_);
     if (error != 0) {
-      logErr("folders: the Caches folder %s could not be made (error %lu), so nothing a place may keep is kept there\n",
-             cachesFolder_.c_str(), static_cast<unsigned long>(error));
+      logErr("folders: the Caches folder %s could not be made (error %d: %s), so nothing a place may keep is kept "
+             "there\n",
+             cachesFolder_.c_str(), error, os::errorText(error).c_str());
     }
   }
   logOut("folders: resources %s, caches %s\n", resourcesFolder_.c_str(), cachesFolder_.c_str());

@@ -68,7 +68,15 @@ std::string hearingStatusLine(const CaptureStatus& status) {
   if (status.state != CaptureState::failed) return {};
   std::string number = "sound error " + std::to_string(status.lastError);
   if (!status.failureWords.empty()) number += ", the server's words: " + status.failureWords;
-  return "hearing: nothing heard yet, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
+  if (status.opens == 0) {
+    return "hearing: nothing heard yet, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
+           "); tried again";
+  }
+  // After sound was heard, a server that no longer answers is one that went away.
+  if (status.lastError == static_cast<int32_t>(os::SoundError::serverDown)) {
+    return "hearing: the sound server went away (" + number + "); tried again";
+  }
+  return "hearing: hearing stopped, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
          "); tried again";
 }
 

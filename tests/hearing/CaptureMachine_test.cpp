@@ -423,6 +423,9 @@ TEST_F(MachineTest, ReadFailuresReopenQuicklyOrFail) {
   EXPECT_EQ(status().reason, CaptureReason::audioServiceDown);
   EXPECT_EQ(board.read().format, "");
   EXPECT_DOUBLE_EQ(machine.retryAt(), 12.0);
+  // Sound was heard before: the line says the server went away, not that nothing was heard yet.
+  EXPECT_EQ(lum::win::hearingStatusLine(board.read()),
+            "hearing: the sound server went away (sound error 3); tried again");
 }
 
 TEST_F(MachineTest, EndingClosesEverything) {

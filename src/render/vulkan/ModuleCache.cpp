@@ -76,7 +76,13 @@ std::shared_ptr<const SpirvModule> ModuleCache::get(std::string_view name, std::
           "again from a clean tree is the remedy";
     return nullptr;
   }
-  const auto bytes = os::readAll(path, kLargestModule);
+  int error = 0;
+  const auto bytes = os::readAll(path, kLargestModule, &error);
+  if (error != 0) {
+    why = "the compiled shader " + path + " could not be read (" + os::errorText(error) +
+          "); building again from a clean tree replaces it";
+    return nullptr;
+  }
   auto module = validateModule(bytes, path, name, why);
   if (!module) return nullptr;
   std::lock_guard lock(mutex_);
