@@ -1,28 +1,27 @@
-#include "os/RegularFile.h"
+#include "os/Files.h"
 #include "win/RadianceReader.h"
 
 namespace lum {
 
 DecodedImage readRadianceFile(const std::string& path, std::string& reason) {
-  using Outcome = os::RegularFileRead::Outcome;
-  const os::RegularFileRead file = os::readRegularFile(path, kMostRadianceFileBytes);
-  switch (file.outcome) {
-    case Outcome::read:
-      return readRadiance(file.bytes, reason);
-    case Outcome::unopened:
-      reason = "it could not be opened (it may be missing)";
-      break;
-    case Outcome::notRegular:
-      reason = "it is not a regular file";
-      break;
-    case Outcome::tooLarge:
-      reason = "it is larger than " + std::to_string(kMostRadianceFileBytes) + " bytes, more than any picture needs";
-      break;
-    case Outcome::unreadable:
-      reason = "it could not be read";
-      break;
+  // The size is told before anything is opened, so that a pipe is never waited on and a huge file never read.
+  const std::optional<std::uint64_t> size = os::regularFileSize(path);
+  if (!size) {
+    reason = os::exists(path) ? "it is not a regular file" : "it could not be opened (it may be missing)";
+    return {};
   }
-  return {};
+  if (*size > kMostRadianceFileBytes) {
+    reason = "it is larger than " + std::to_string(kMostRadianceFileBytes) + " bytes, more than any picture needs";
+    return {};
+  }
+  int error = 0;
+  const std::vector<std::byte> bytes = *size > 0 ? os::readAll(path, kMostRadianceFileBytes, &error)
+                                                 : std::vector<std::byte>{};
+  if (bytes.empty() && *size > 0) {
+    reason = "it could not be read";
+    return {};
+  }
+  return readRadiance(bytes, reason);
 }
 
 }  // namespace lum
