@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Folders.h"
+#include "os/Files.h"
 
 namespace lum::win {
 
@@ -29,7 +30,7 @@ void OpeningNote::clear() const {
 
 std::string OpeningNote::takeLeftOver() const {
   if (path_.empty()) return {};
-  const std::optional<std::string> text = readWholeFile(path_, kLongestNote);
+  const std::optional<std::string> text = os::readUpTo(path_, kLongestNote + 1);
   if (!text) return {};
   clear();
   if (text->size() > kLongestNote) return {};
