@@ -38,7 +38,7 @@ class SoundCapture {
 
   SoundRings& rings_;
   std::unique_ptr<os::LoopbackSource> source_;
-  WakeEvent wake_;
+  WakeEvent wake_{[this] { source_->wakeUp(); }};
   CommandQueue commands_{wake_};
   StatusBoard board_;
   std::atomic<bool> stopRequested_{false};
