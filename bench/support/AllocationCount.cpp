@@ -16,7 +16,7 @@ namespace lum::bench {
 namespace {
 
 constexpr int kDepth = 48;
-constexpr int kMostStacks = 64;
+constexpr int kMostStacks = 256;
 constexpr int kMostRanges = 64;
 
 struct Range {

@@ -238,13 +238,17 @@ TEST(BarrierWords, LayoutsHaveTheirWordsAndOthersTheirNumber) {
 }
 
 TEST(BarrierWords, NotesNameTheWorkThePictureAndTheStages) {
+  // One string written twice, as a frame reuses its notes.
+  std::string note;
   const BarrierDecision handOff{true, kColourOut, 0, 0, 0, kAttachment, kPresent};
-  EXPECT_EQ(pictureNote("handed to the screen", "screen image 2 of 3, 1920 by 1080 BGRA8Unorm", handOff),
+  writePictureNote(note, "handed to the screen", "screen image 2 of 3, 1920 by 1080 BGRA8Unorm", handOff);
+  EXPECT_EQ(note,
             "handed to the screen: 'screen image 2 of 3, 1920 by 1080 BGRA8Unorm' ATTACHMENT_OPTIMAL -> PRESENT_SRC, "
             "after colour output, before nothing");
   const BarrierDecision fill{true, kCompute, kStorageWrite, kClear, kTransferWrite, 0, 0};
-  EXPECT_EQ(bufferNote("fill of 'B'", "B", fill),
-            "fill of 'B': buffer 'B', after compute shaders, before other stages");
+  note.clear();
+  writeBufferNote(note, "fill of 'B'", "B", fill);
+  EXPECT_EQ(note, "fill of 'B': buffer 'B', after compute shaders, before other stages");
 }
 
 }  // namespace

@@ -87,40 +87,65 @@ BarrierDecision judgeBufferUse(AccessRecord& state, std::uint64_t stages, std::u
   return decision;
 }
 
-std::string barrierStageNames(std::uint64_t stages) {
-  if (stages == 0) return "nothing";
-  std::string words;
+void appendStageNames(std::string& words, std::uint64_t stages) {
+  if (stages == 0) {
+    words += "nothing";
+    return;
+  }
+  bool any = false;
   for (const StageWord& entry : kStageWords) {
     if ((stages & entry.bit) == 0) continue;
-    if (!words.empty()) words += " and ";
+    if (any) words += " and ";
     words += entry.word;
+    any = true;
   }
-  return words.empty() ? "other stages" : words;
+  if (!any) words += "other stages";
+}
+
+std::string barrierStageNames(std::uint64_t stages) {
+  std::string words;
+  appendStageNames(words, stages);
+  return words;
+}
+
+void appendLayoutName(std::string& words, std::uint32_t layout) {
+  switch (layout) {
+    case VK_IMAGE_LAYOUT_UNDEFINED: words += "UNDEFINED"; return;
+    case VK_IMAGE_LAYOUT_GENERAL: words += "GENERAL"; return;
+    case VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL: words += "TRANSFER_SRC_OPTIMAL"; return;
+    case VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL: words += "TRANSFER_DST_OPTIMAL"; return;
+    case VK_IMAGE_LAYOUT_PRESENT_SRC_KHR: words += "PRESENT_SRC"; return;
+    case VK_IMAGE_LAYOUT_RENDERING_LOCAL_READ_KHR: words += "RENDERING_LOCAL_READ"; return;
+    case VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL: words += "READ_ONLY_OPTIMAL"; return;
+    case VK_IMAGE_LAYOUT_ATTACHMENT_OPTIMAL: words += "ATTACHMENT_OPTIMAL"; return;
+    default: words += "layout " + std::to_string(layout);
+  }
 }
 
 std::string layoutName(std::uint32_t layout) {
-  switch (layout) {
-    case VK_IMAGE_LAYOUT_UNDEFINED: return "UNDEFINED";
-    case VK_IMAGE_LAYOUT_GENERAL: return "GENERAL";
-    case VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL: return "TRANSFER_SRC_OPTIMAL";
-    case VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL: return "TRANSFER_DST_OPTIMAL";
-    case VK_IMAGE_LAYOUT_PRESENT_SRC_KHR: return "PRESENT_SRC";
-    case VK_IMAGE_LAYOUT_RENDERING_LOCAL_READ_KHR: return "RENDERING_LOCAL_READ";
-    case VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL: return "READ_ONLY_OPTIMAL";
-    case VK_IMAGE_LAYOUT_ATTACHMENT_OPTIMAL: return "ATTACHMENT_OPTIMAL";
-    default: return "layout " + std::to_string(layout);
-  }
+  std::string word;
+  appendLayoutName(word, layout);
+  return word;
 }
 
-std::string pictureNote(const std::string& label, const std::string& pictureLabel, const BarrierDecision& decision) {
-  return label + ": '" + pictureLabel + "' " + layoutName(decision.oldLayout) + " -> " +
-         layoutName(decision.newLayout) + ", after " + barrierStageNames(decision.sourceStages) + ", before " +
-         barrierStageNames(decision.destinationStages);
+void writePictureNote(std::string& note, std::string_view label, std::string_view pictureLabel,
+                      const BarrierDecision& decision) {
+  note.append(label).append(": '").append(pictureLabel).append("' ");
+  appendLayoutName(note, decision.oldLayout);
+  note += " -> ";
+  appendLayoutName(note, decision.newLayout);
+  note += ", after ";
+  appendStageNames(note, decision.sourceStages);
+  note += ", before ";
+  appendStageNames(note, decision.destinationStages);
 }
 
-std::string bufferNote(const std::string& label, const std::string& bufferLabel, const BarrierDecision& decision) {
-  return label + ": buffer '" + bufferLabel + "', after " + barrierStageNames(decision.sourceStages) + ", before " +
-         barrierStageNames(decision.destinationStages);
+void writeBufferNote(std::string& note, std::string_view label, std::string_view bufferLabel,
+                     const BarrierDecision& decision) {
+  note.append(label).append(": buffer '").append(bufferLabel).append("', after ");
+  appendStageNames(note, decision.sourceStages);
+  note += ", before ";
+  appendStageNames(note, decision.destinationStages);
 }
 
 VkImageMemoryBarrier2 imageBarrier(const BarrierDecision& decision, VkImage image, std::uint32_t aspect) {
@@ -160,7 +185,7 @@ void recordBufferBarrier(VkCommandBuffer commands, VkBuffer buffer, const Barrie
   vkCmdPipelineBarrier2(commands, &dependency);
 }
 
-void barrierTrackedBuffers(FrameRecorder& frame, VkCommandBuffer commands, BufferUse use, const std::string& label,
+void barrierTrackedBuffers(FrameRecorder& frame, VkCommandBuffer commands, BufferUse use, std::string_view label,
                            TrackedBuffer* buffer) {
   const BufferUse drawRead = drawReadUse();
   const bool drawReadAsked = use.stages == drawRead.stages && use.access == drawRead.access;

@@ -3,6 +3,7 @@
 // uses left, which barrier it needs, the state it leaves, and the plain words of the note each barrier gets.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "render/vulkan/AccessRecord.h"
 #include "render/vulkan/VulkanNewer.h"
@@ -32,11 +33,16 @@ BarrierDecision judgeBufferUse(AccessRecord& state, std::uint64_t stages, std::u
 
 // "nothing" for 0; the table words the mask holds, in table order, joined by " and "; else "other stages".
 std::string barrierStageNames(std::uint64_t stages);
+void appendStageNames(std::string& words, std::uint64_t stages);
 // The word of one of eight layouts, else "layout " and the number in decimal.
 std::string layoutName(std::uint32_t layout);
+void appendLayoutName(std::string& words, std::uint32_t layout);
 
-std::string pictureNote(const std::string& label, const std::string& pictureLabel, const BarrierDecision& decision);
-std::string bufferNote(const std::string& label, const std::string& bufferLabel, const BarrierDecision& decision);
+// Each note is written into `note`, which the caller has emptied.
+void writePictureNote(std::string& note, std::string_view label, std::string_view pictureLabel,
+                      const BarrierDecision& decision);
+void writeBufferNote(std::string& note, std::string_view label, std::string_view bufferLabel,
+                     const BarrierDecision& decision);
 
 VkImageMemoryBarrier2 imageBarrier(const BarrierDecision& decision, VkImage image, std::uint32_t aspect);
 VkBufferMemoryBarrier2 bufferBarrier(const BarrierDecision& decision, VkBuffer buffer);
@@ -46,7 +52,7 @@ void recordBufferBarrier(VkCommandBuffer commands, VkBuffer buffer, const Barrie
 // Brings tracked buffers to a use before work that may read them. With `buffer`, that one buffer when the
 // device still tracks it; without, every tracked buffer, where the draw-read use stands for each buffer's own
 // `drawUse`. The list is gathered under the tracked lock and declared after it is let go.
-void barrierTrackedBuffers(FrameRecorder& frame, VkCommandBuffer commands, BufferUse use, const std::string& label,
+void barrierTrackedBuffers(FrameRecorder& frame, VkCommandBuffer commands, BufferUse use, std::string_view label,
                            TrackedBuffer* buffer);
 
 }  // namespace lum::vulkan::detail

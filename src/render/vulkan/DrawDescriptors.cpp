@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/vulkan/EncodeScope.h"
+#include "render/vulkan/FrameScratch.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/PipelineObject.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -28,24 +29,25 @@ bool isVertexClass(BindingClass kind) {
   return kind == BindingClass::VertexBuffers || kind == BindingClass::VertexPictures;
 }
 
-// The working lists of one set; reserved in full first, so that write records may point into them.
-struct SetWrites {
-  std::vector<VkDescriptorBufferInfo> buffers;
-  std::vector<VkDescriptorImageInfo> images;
-  std::vector<VkAccelerationStructureKHR> structures;
-  std::vector<VkWriteDescriptorSetAccelerationStructureKHR> structureWrites;
-  std::vector<VkWriteDescriptorSet> writes;
+// Empties the lists and reserves them in full for these bindings.
+void prepareSetWrites(SetWrites& lists, const std::vector<ReflectedBinding>& bindings) {
+  std::size_t elements = 0;
+  for (const ReflectedBinding& binding : bindings) elements += binding.count;
+  lists.buffers.clear();
+  lists.images.clear();
+  lists.structures.clear();
+  lists.structureWrites.clear();
+  lists.writes.clear();
+  lists.buffers.reserve(bindings.size());
+  lists.images.reserve(elements);
+  lists.structures.reserve(bindings.size());
+  lists.structureWrites.reserve(bindings.size());
+  lists.writes.reserve(bindings.size());
+}
 
-  explicit SetWrites(const std::vector<ReflectedBinding>& bindings) {
-    std::size_t elements = 0;
-    for (const ReflectedBinding& binding : bindings) elements += binding.count;
-    buffers.reserve(bindings.size());
-    images.reserve(elements);
-    structures.reserve(bindings.size());
-    structureWrites.reserve(bindings.size());
-    writes.reserve(bindings.size());
-  }
-};
+std::string namedOf(const ReflectedBinding& binding) {
+  return binding.name.empty() ? "" : " ('" + binding.name + "')";
+}
 
 }  // namespace
 
@@ -60,12 +62,12 @@ VkDescriptorPool VulkanEncodeScope::poolInUse(bool fresh) {
 bool VulkanEncodeScope::bindDrawResources() {
   const VulkanPipeline& pipeline = *pipeline_;
   const std::string& name = pipeline.name;
-  SetWrites lists(pipeline.bindings);
+  SetWrites& lists = frame_.scratch.setWrites;
+  prepareSetWrites(lists, pipeline.bindings);
   for (const ReflectedBinding& binding : pipeline.bindings) {
     if (binding.bindingClass == BindingClass::Samplers) continue;
     const std::uint32_t slot = slotOf(binding.binding);
     const std::string stage = isVertexClass(binding.bindingClass) ? "vertex" : "fragment";
-    const std::string named = binding.name.empty() ? "" : " ('" + binding.name + "')";
     auto write = vkRecord<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
     write.dstBinding = binding.binding;
     write.descriptorCount = 1;
@@ -74,15 +76,15 @@ bool VulkanEncodeScope::bindDrawResources() {
       case BindingClass::FragmentBuffers: {
         const BufferSlot& bound =
             (binding.bindingClass == BindingClass::VertexBuffers ? vertexBuffers_ : fragmentBuffers_)[slot];
-        const std::string where = stage + " buffer " + std::to_string(slot) + named;
+        const auto where = [&] { return stage + " buffer " + std::to_string(slot) + namedOf(binding); };
         const bool declaresScene = binding.kind == ResourceKind::RayScene;
         if (bound.buffer == VK_NULL_HANDLE) {
-          report("'" + name + "' reads " + where +
+          report("'" + name + "' reads " + where() +
                  ", and nothing was bound there, so the draw is not made.  This is a fault in the program.");
           return false;
         }
         if (bound.scene != declaresScene) {
-          report("'" + name + "' reads " + where +
+          report("'" + name + "' reads " + where() +
                  (declaresScene ? " as a ray-traced scene, and a buffer was bound there"
                                 : " as a buffer, and a ray-traced scene was bound there") +
                  ", so the draw is not made.  This is a fault in the program.");
@@ -90,7 +92,7 @@ bool VulkanEncodeScope::bindDrawResources() {
         }
         if (declaresScene) {
           if (bound.structure == VK_NULL_HANDLE) {
-            report("'" + name + "' traces the scene at " + where +
+            report("'" + name + "' traces the scene at " + where() +
                    ", whose top level was not built for this frame, so the draw is not made.  Build it "
                    "(VulkanRayScene::encodeBuild) in the frame before the pass that traces it.");
             return false;
@@ -106,7 +108,7 @@ bool VulkanEncodeScope::bindDrawResources() {
           break;
         }
         if (binding.written && !pass_.writes(bound.buffer)) {
-          report("'" + name + "' writes " + where +
+          report("'" + name + "' writes " + where() +
                  ", and the buffer bound there is not one the pass declares it writes, so nothing orders its "
                  "writes and the draw is not made.  Name it in the pass's PassDescription::buffersWritten (a "
                  "buffer made by ComputeDevice::createStorageBuffer).");
@@ -125,14 +127,14 @@ bool VulkanEncodeScope::bindDrawResources() {
         for (std::uint32_t e = 0; e < binding.count; ++e) {
           const PictureRecord* picture = slot + e < kTextureIndices ? table[slot + e] : nullptr;
           if (picture == nullptr && binding.count == 1) {
-            report("'" + name + "' reads " + stage + " texture " + std::to_string(slot) + named +
+            report("'" + name + "' reads " + stage + " texture " + std::to_string(slot) + namedOf(binding) +
                    ", and nothing was bound there, so the draw is not made.  This is a fault in the program.");
             return false;
           }
           if (picture == nullptr) {
             picture = frame_.support.standInView();
             if (picture == nullptr) {
-              report("'" + name + "' reads an array of pictures" + named +
+              report("'" + name + "' reads an array of pictures" + namedOf(binding) +
                      " and its stand-in picture was never made, so the draw is not made.  This is a fault in the "
                      "program.");
               return false;
@@ -146,13 +148,13 @@ bool VulkanEncodeScope::bindDrawResources() {
           }
           if (binding.compared) {
             if ((picture->aspect & VK_IMAGE_ASPECT_DEPTH_BIT) == 0) {
-              report("'" + name + "' compares '" + picture->label + "'" + named +
+              report("'" + name + "' compares '" + picture->label + "'" + namedOf(binding) +
                      " with a depth, and it is not a depth picture, so the draw is not made.  Bind a Depth32Float "
                      "or Depth16Unorm target there.");
               return false;
             }
             if (!frame_.support.formatFeatures(picture->format)) {
-              report("'" + name + "' compares '" + picture->label + "'" + named + " with a depth, and " +
+              report("'" + name + "' compares '" + picture->label + "'" + namedOf(binding) + " with a depth, and " +
                      device().facts.deviceName +
                      " cannot compare in its format, so the draw is not made.  Bind a Depth32Float or Depth16Unorm "
                      "target there.");
@@ -160,7 +162,7 @@ bool VulkanEncodeScope::bindDrawResources() {
             }
           }
           if (picture->levels >= 2 && binding.unnormalizedSampler && binding.otherSampler) {
-            report("'" + name + "' samples '" + picture->label + "'" + named +
+            report("'" + name + "' samples '" + picture->label + "'" + namedOf(binding) +
                    " both by pixel coordinates, which Vulkan allows on one level alone, and through a sampler of "
                    "its levels, so the draw is not made.  Sample it one way, or bind a picture of one level there.");
             return false;

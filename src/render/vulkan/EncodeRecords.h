@@ -9,7 +9,9 @@
 
 namespace lum::vulkan::detail {
 
+class FrameNotes;
 class FrameRecorder;
+struct FrameScratch;
 class FrameSupport;
 class TrackedBuffer;
 struct PictureRecord;
@@ -30,7 +32,8 @@ struct PassFrame {
   FrameRecorder& recorder;
   FrameSupport& support;
   std::vector<VkDescriptorPool>& descriptorPools;
-  std::vector<std::string>& notes;
+  FrameNotes& notes;
+  FrameScratch& scratch;
 };
 
 // The runner's record of the pass it draws; it lives for one run of the runner. The picture lists that are
@@ -57,6 +60,8 @@ struct PreparedPass {
   // One entry a colour target: what it resolves into, or null.
   std::vector<PictureRecord*> resolvePictures;
 
+  // Empty again for the next pass, its lists keeping their memory.
+  void clear();
   bool reads(const PictureRecord* picture) const;
   bool drawsInto(const PictureRecord* picture) const;
   bool writes(VkBuffer buffer) const;

@@ -35,12 +35,17 @@ const char* pieceName(const FrameStep& step) {
   }
 }
 
+// Handlers added while the handlers run wait for the next run; `running` is the list they run from.
 template <typename Handler, typename... Arguments>
-void runEach(std::vector<Handler>& handlers, const Arguments&... arguments) {
-  std::vector<Handler> running = std::move(handlers);
-  handlers.clear();
-  for (Handler& handler : running) handler(arguments...);
+void runEach(std::vector<Handler>& handlers, std::vector<Handler>& running, bool run, const Arguments&... arguments) {
+  running.swap(handlers);
+  if (run) {
+    for (Handler& handler : running) handler(arguments...);
+  }
+  running.clear();
 }
+
+Recycler<FrameLists>& spareLists() { return Recycler<FrameLists>::shared(); }
 
 std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -57,12 +62,29 @@ void addStep(Frame& frame, RecordedWork work) {
   if (auto* impl = dynamic_cast<FrameImpl*>(&frame)) impl->addRecordedStep(std::move(work));
 }
 
+void FrameLists::empty() {
+  steps.clear();
+  doneHandlers.clear();
+  runningHandlers.clear();
+  timedHandlers.clear();
+  runningTimed.clear();
+  pieceHandlers.clear();
+  runningPieces.clear();
+  pieceNames.clear();
+  notes.clear();
+  descriptorPools.clear();
+  uniformBlocks.clear();
+  kept.clear();
+  declaredStates.forget();
+}
+
 void barrierPictures(FrameImpl& frame, VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
-                     const std::string& label) {
+                     std::string_view label) {
   frame.barrier(commands, pictures, {}, label);
 }
 
-FrameImpl::FrameImpl(FrameSupport& support) : support_(&support), context_(&support.context()) {}
+FrameImpl::FrameImpl(FrameSupport& support)
+    : support_(&support), context_(&support.context()), lists_(spareLists().take()) {}
 
 FrameImpl::~FrameImpl() {
   if (submitted_ && !completed_) {
@@ -70,12 +92,14 @@ FrameImpl::~FrameImpl() {
   } else if (!submitted_) {
     complete(false);
   }
+  lists_.empty();
+  spareLists().giveBack(std::move(lists_));
 }
 
 void FrameImpl::keepTarget(const RenderTarget* target) {
   if (target == nullptr) return;
   std::shared_ptr<PictureOwner> owner = targetOwner(*target);
-  if (owner) kept_.push_back(std::move(owner));
+  if (owner) lists_.kept.push_back(std::move(owner));
 }
 
 void FrameImpl::addPass(RenderPassDescription description, std::function<void(EncodeScope&)> pass) {
@@ -86,46 +110,46 @@ void FrameImpl::addPass(RenderPassDescription description, std::function<void(En
   keepTarget(description.depth.target);
   keepTarget(description.stencil.target);
   for (const RenderTarget* read : description.reads) keepTarget(read);
-  steps_.emplace_back(PassStep{std::move(description), std::move(pass)});
+  lists_.steps.emplace_back(PassStep{std::move(description), std::move(pass)});
 }
 
 std::shared_ptr<BufferReadBack> FrameImpl::readBackBuffer(const Buffer& buffer) {
   auto result = std::make_shared<BufferReadBack>();
-  steps_.emplace_back(BufferReadStep{&buffer, result, {}, 0});
+  lists_.steps.emplace_back(BufferReadStep{&buffer, result, {}, 0});
   return result;
 }
 
 std::shared_ptr<ReadBack> FrameImpl::readBackTarget(const RenderTarget& target) {
   auto result = std::make_shared<ReadBack>();
   keepTarget(&target);
-  steps_.emplace_back(PictureReadStep{targetPicture(target), 0, result, {}});
+  lists_.steps.emplace_back(PictureReadStep{targetPicture(target), 0, result, {}});
   return result;
 }
 
 void FrameImpl::makeLevels(const RenderTarget& target) {
   keepTarget(&target);
-  steps_.emplace_back(LevelsStep{&target});
+  lists_.steps.emplace_back(LevelsStep{&target});
 }
 
 std::shared_ptr<ReadBack> FrameImpl::readBackLevel(const TextureReadView& view, std::uint32_t level) {
   auto result = std::make_shared<ReadBack>();
   std::shared_ptr<PictureOwner> owner = viewOwner(view);
-  if (owner) kept_.push_back(std::move(owner));
+  if (owner) lists_.kept.push_back(std::move(owner));
   const auto* vulkanView = dynamic_cast<const VulkanReadView*>(&view);
-  steps_.emplace_back(PictureReadStep{vulkanView ? vulkanView->picture : nullptr, level, result, {}});
+  lists_.steps.emplace_back(PictureReadStep{vulkanView ? vulkanView->picture : nullptr, level, result, {}});
   return result;
 }
 
 void FrameImpl::whenDone(std::function<void()> handler) {
-  if (handler) doneHandlers_.push_back(std::move(handler));
+  if (handler) lists_.doneHandlers.push_back(std::move(handler));
 }
 
 void FrameImpl::whenTimed(std::function<void(double)> handler) {
-  if (handler) timedHandlers_.push_back(std::move(handler));
+  if (handler) lists_.timedHandlers.push_back(std::move(handler));
 }
 
 void FrameImpl::whenPiecesTimed(std::function<void(const std::vector<PieceTime>&)> handler) {
-  if (handler) pieceHandlers_.push_back(std::move(handler));
+  if (handler) lists_.pieceHandlers.push_back(std::move(handler));
 }
 
 void FrameImpl::handToScreen(const ScreenHandoff& handoff) {
@@ -134,7 +158,7 @@ void FrameImpl::handToScreen(const ScreenHandoff& handoff) {
   screenPicture_ = handoff.picture;
 }
 
-void FrameImpl::addRecordedStep(RecordedWork work) { steps_.emplace_back(RecordedStep{std::move(work)}); }
+void FrameImpl::addRecordedStep(RecordedWork work) { lists_.steps.emplace_back(RecordedStep{std::move(work)}); }
 
 bool FrameImpl::submit() {
   if (submitted_) {
@@ -149,19 +173,20 @@ bool FrameImpl::submit() {
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (!beginRecording(commands)) return failSubmission();
   beginTimestamps(commands);
-  for (std::size_t m = 0; m < steps_.size(); ++m) {
+  for (std::size_t m = 0; m < lists_.steps.size(); ++m) {
     const auto query = static_cast<std::uint32_t>(2 * m);
     if (pieceTimestamps_ != VK_NULL_HANDLE) {
       vkCmdWriteTimestamp2(commands, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, pieceTimestamps_, query);
     }
-    recordStep(commands, steps_[m]);
+    recordStep(commands, lists_.steps[m]);
     if (pieceTimestamps_ != VK_NULL_HANDLE) {
       vkCmdWriteTimestamp2(commands, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, pieceTimestamps_, query + 1);
     }
   }
   if (screenPicture_ != nullptr) {
-    barrierPictures(*this, commands, {PictureUse{screenPicture_, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0, false}},
-                    "handed to the screen");
+    std::vector<PictureUse>& uses = lists_.scratch.pictureUses;
+    uses.assign(1, PictureUse{screenPicture_, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0, false});
+    barrierPictures(*this, commands, uses, "handed to the screen");
   }
   if (frameTimestamps_ != VK_NULL_HANDLE) {
     vkCmdWriteTimestamp2(commands, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, frameTimestamps_, 1);
@@ -201,7 +226,7 @@ void FrameImpl::beginTimestamps(VkCommandBuffer commands) {
   if (context_->facts.timestampBits == 0) return;
   auto queries = vkRecord<VkQueryPoolCreateInfo>(VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO);
   queries.queryType = VK_QUERY_TYPE_TIMESTAMP;
-  if (!timedHandlers_.empty()) {
+  if (!lists_.timedHandlers.empty()) {
     queries.queryCount = 2;
     VkQueryPool pool = VK_NULL_HANDLE;
     if (context_->checkResult(vkCreateQueryPool(context_->device, &queries, nullptr, &pool),
@@ -211,8 +236,8 @@ void FrameImpl::beginTimestamps(VkCommandBuffer commands) {
       vkCmdWriteTimestamp2(commands, VK_PIPELINE_STAGE_2_TOP_OF_PIPE_BIT, frameTimestamps_, 0);
     }
   }
-  if (pieceHandlers_.empty() || steps_.empty()) return;
-  queries.queryCount = static_cast<std::uint32_t>(2 * steps_.size());
+  if (lists_.pieceHandlers.empty() || lists_.steps.empty()) return;
+  queries.queryCount = static_cast<std::uint32_t>(2 * lists_.steps.size());
   VkQueryPool pool = VK_NULL_HANDLE;
   if (!context_->checkResult(vkCreateQueryPool(context_->device, &queries, nullptr, &pool),
                              "Making the timestamps of each piece of a frame (its pieces are then not timed)")) {
@@ -220,10 +245,10 @@ void FrameImpl::beginTimestamps(VkCommandBuffer commands) {
   }
   pieceTimestamps_ = pool;
   vkCmdResetQueryPool(commands, pieceTimestamps_, 0, queries.queryCount);
-  pieceNames_.clear();
-  for (const FrameStep& step : steps_) {
+  lists_.pieceNames.clear();
+  for (const FrameStep& step : lists_.steps) {
     const auto* pass = std::get_if<PassStep>(&step);
-    pieceNames_.emplace_back(pass && !pass->description.label.empty() ? pass->description.label : pieceName(step));
+    lists_.pieceNames.emplace_back(pass && !pass->description.label.empty() ? pass->description.label : pieceName(step));
   }
 }
 
@@ -232,7 +257,8 @@ void FrameImpl::recordStep(VkCommandBuffer commands, FrameStep& step) {
       [&](auto& held) {
         using Kind = std::decay_t<decltype(held)>;
         if constexpr (std::is_same_v<Kind, PassStep>) {
-          runRenderPass(PassFrame{*this, *support_, descriptorPools_, notes_}, commands, held.description, held.pass);
+          runRenderPass(PassFrame{*this, *support_, lists_.descriptorPools, lists_.notes, lists_.scratch}, commands,
+                        held.description, held.pass);
         } else if constexpr (std::is_same_v<Kind, PictureReadStep>) {
           recordPictureRead(*this, commands, held);
         } else if constexpr (std::is_same_v<Kind, BufferReadStep>) {
@@ -270,7 +296,7 @@ bool FrameImpl::handOver(VkCommandBuffer commands) {
 }
 
 bool FrameImpl::failSubmission() {
-  declaredStates_.restore(*context_);
+  lists_.declaredStates.restore(*context_);
   complete(false);
   completed_ = true;
   return false;
@@ -301,33 +327,25 @@ bool FrameImpl::wait() {
 
 void FrameImpl::complete(bool ok) {
   succeeded_ = ok;
-  for (FrameStep& step : steps_) {
+  for (FrameStep& step : lists_.steps) {
     if (auto* picture = std::get_if<PictureReadStep>(&step)) finishPictureRead(*context_, *picture, ok);
     if (auto* buffer = std::get_if<BufferReadStep>(&step)) finishBufferRead(*context_, *buffer, ok);
   }
-  for (VkDescriptorPool pool : descriptorPools_) support_->returnDescriptorPool(pool);
-  descriptorPools_.clear();
-  for (const UniformBlock& block : uniformBlocks_) support_->returnUniformMemory(block);
-  uniformBlocks_.clear();
+  for (VkDescriptorPool pool : lists_.descriptorPools) support_->returnDescriptorPool(pool);
+  lists_.descriptorPools.clear();
+  for (const UniformBlock& block : lists_.uniformBlocks) support_->returnUniformMemory(block);
+  lists_.uniformBlocks.clear();
   if (fence_ != VK_NULL_HANDLE) vkDestroyFence(context_->device, fence_, nullptr);
   if (commandPool_ != VK_NULL_HANDLE) vkDestroyCommandPool(context_->device, commandPool_, nullptr);
   fence_ = VK_NULL_HANDLE;
   commandPool_ = VK_NULL_HANDLE;
-  kept_.clear();
-  declaredStates_.forget();
+  lists_.kept.clear();
+  lists_.declaredStates.forget();
   const double seconds = frameSeconds(ok);
-  std::vector<std::function<void(double)>> timed = std::move(timedHandlers_);
-  timedHandlers_.clear();
-  if (std::isfinite(seconds) && seconds >= 0.0) {
-    for (auto& handler : timed) handler(seconds);
-  }
+  runEach(lists_.timedHandlers, lists_.runningTimed, std::isfinite(seconds) && seconds >= 0.0, seconds);
   const std::vector<PieceTime> pieces = pieceTimes(ok);
-  std::vector<std::function<void(const std::vector<PieceTime>&)>> pieceHandlers = std::move(pieceHandlers_);
-  pieceHandlers_.clear();
-  if (!pieces.empty()) {
-    for (auto& handler : pieceHandlers) handler(pieces);
-  }
-  runEach(doneHandlers_);
+  runEach(lists_.pieceHandlers, lists_.runningPieces, !pieces.empty(), pieces);
+  runEach(lists_.doneHandlers, lists_.runningHandlers, true);
 }
 
 double FrameImpl::frameSeconds(bool ok) {
@@ -347,20 +365,20 @@ double FrameImpl::frameSeconds(bool ok) {
 std::vector<PieceTime> FrameImpl::pieceTimes(bool ok) {
   std::vector<PieceTime> pieces;
   if (pieceTimestamps_ == VK_NULL_HANDLE) return pieces;
-  if (ok && !pieceNames_.empty()) {
-    std::vector<std::uint64_t> stamps(2 * pieceNames_.size());
+  if (ok && !lists_.pieceNames.empty()) {
+    std::vector<std::uint64_t> stamps(2 * lists_.pieceNames.size());
     if (vkGetQueryPoolResults(context_->device, pieceTimestamps_, 0, static_cast<std::uint32_t>(stamps.size()),
                               stamps.size() * sizeof(std::uint64_t), stamps.data(), sizeof(std::uint64_t),
                               VK_QUERY_RESULT_64_BIT) == VK_SUCCESS) {
       const TimestampCounter counter{context_->facts.timestampBits, context_->properties.limits.timestampPeriod};
-      for (std::size_t i = 0; i < pieceNames_.size(); ++i) {
-        pieces.push_back({pieceNames_[i], pieceSeconds(counter, stamps[2 * i], stamps[2 * i + 1])});
+      for (std::size_t i = 0; i < lists_.pieceNames.size(); ++i) {
+        pieces.push_back({lists_.pieceNames[i], pieceSeconds(counter, stamps[2 * i], stamps[2 * i + 1])});
       }
     }
   }
   vkDestroyQueryPool(context_->device, pieceTimestamps_, nullptr);
   pieceTimestamps_ = VK_NULL_HANDLE;
-  pieceNames_.clear();
+  lists_.pieceNames.clear();
   return pieces;
 }
 
@@ -371,18 +389,18 @@ bool FrameImpl::stage(const void* bytes, std::uint64_t length, VkBuffer& buffer,
       std::max<std::uint64_t>(16, context_->properties.limits.minStorageBufferOffsetAlignment);
   std::uint64_t position = 0;
   bool fits = false;
-  if (!uniformBlocks_.empty()) {
-    position = (uniformBlocks_.back().used + alignment - 1) / alignment * alignment;
+  if (!lists_.uniformBlocks.empty()) {
+    position = (lists_.uniformBlocks.back().used + alignment - 1) / alignment * alignment;
     fits = position + length <= kFrameUniformBlockBytes;
   }
   if (!fits) {
     UniformBlock block;
     if (!support_->uniformMemory(block)) return false;
     block.used = 0;
-    uniformBlocks_.push_back(block);
+    lists_.uniformBlocks.push_back(block);
     position = 0;
   }
-  UniformBlock& block = uniformBlocks_.back();
+  UniformBlock& block = lists_.uniformBlocks.back();
   if (length != 0) std::memcpy(static_cast<std::uint8_t*>(block.memory.mapped) + position, bytes, length);
   block.used = position + length;
   offset = position;
@@ -391,26 +409,27 @@ bool FrameImpl::stage(const void* bytes, std::uint64_t length, VkBuffer& buffer,
 }
 
 void FrameImpl::barrier(VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
-                        const std::vector<TrackedBufferUse>& buffers, const std::string& label) {
-  std::vector<VkImageMemoryBarrier2> imageBarriers;
-  std::vector<VkBufferMemoryBarrier2> bufferBarriers;
-  imageBarriers.reserve(pictures.size());
+                        const std::vector<TrackedBufferUse>& buffers, std::string_view label) {
+  std::vector<VkImageMemoryBarrier2>& imageBarriers = lists_.imageBarriers;
+  std::vector<VkBufferMemoryBarrier2>& bufferBarriers = lists_.bufferBarriers;
+  imageBarriers.clear();
+  bufferBarriers.clear();
   for (const PictureUse& use : pictures) {
     PictureRecord& picture = *use.picture;
-    declaredStates_.remember(&picture);
+    lists_.declaredStates.remember(&picture);
     const BarrierDecision decision =
         judgePictureUse(picture.layout, picture.access, use.layout, use.stages, use.access, use.discard);
     if (!decision.needed) continue;
     imageBarriers.push_back(imageBarrier(decision, picture.image, picture.aspect));
-    notes_.push_back(pictureNote(label, picture.label, decision));
+    writePictureNote(lists_.notes.add(), label, picture.label, decision);
   }
   for (const TrackedBufferUse& use : buffers) {
     TrackedBuffer& buffer = *use.buffer;
-    declaredStates_.remember(&buffer);
+    lists_.declaredStates.remember(&buffer);
     const BarrierDecision decision = judgeBufferUse(buffer.access(), use.stages, use.access);
     if (!decision.needed) continue;
     bufferBarriers.push_back(bufferBarrier(decision, buffer.buffer()));
-    notes_.push_back(bufferNote(label, buffer.label(), decision));
+    writeBufferNote(lists_.notes.add(), label, buffer.label(), decision);
   }
   if (imageBarriers.empty() && bufferBarriers.empty()) return;
   auto dependency = vkRecord<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
@@ -422,7 +441,7 @@ void FrameImpl::barrier(VkCommandBuffer commands, const std::vector<PictureUse>&
 }
 
 void FrameImpl::keepShared(std::shared_ptr<void> object) {
-  if (object) kept_.push_back(std::move(object));
+  if (object) lists_.kept.push_back(std::move(object));
 }
 
 void FrameImpl::whenDoneRecorder(std::function<void()> handler) { whenDone(std::move(handler)); }

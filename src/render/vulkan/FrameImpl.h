@@ -6,17 +6,44 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/vulkan/Frame.h"
+#include "render/vulkan/FrameNotes.h"
 #include "render/vulkan/FrameRecorder.h"
+#include "render/vulkan/FrameScratch.h"
 #include "render/vulkan/FrameStates.h"
 #include "render/vulkan/FrameSteps.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanDevice.h"
 
 namespace lum::vulkan::detail {
 
-class FrameImpl final : public Frame, public FrameRecorder {
+// What a frame fills anew each time. A destroyed frame gives it back emptied, and the next frame takes it with
+// the memory its lists grew into.
+struct FrameLists {
+  std::vector<FrameStep> steps;
+  std::vector<std::function<void()>> doneHandlers;
+  std::vector<std::function<void()>> runningHandlers;
+  std::vector<std::function<void(double)>> timedHandlers;
+  std::vector<std::function<void(double)>> runningTimed;
+  std::vector<std::function<void(const std::vector<PieceTime>&)>> pieceHandlers;
+  std::vector<std::function<void(const std::vector<PieceTime>&)>> runningPieces;
+  std::vector<std::string> pieceNames;
+  FrameNotes notes;
+  std::vector<VkDescriptorPool> descriptorPools;
+  std::vector<UniformBlock> uniformBlocks;
+  std::vector<std::shared_ptr<void>> kept;
+  std::vector<VkImageMemoryBarrier2> imageBarriers;
+  std::vector<VkBufferMemoryBarrier2> bufferBarriers;
+  FrameScratch scratch;
+  FrameStates declaredStates;
+
+  void empty();
+};
+
+class FrameImpl final : public Frame, public FrameRecorder, public RecycledStorage<FrameImpl> {
  public:
   explicit FrameImpl(FrameSupport& support);
   ~FrameImpl() override;
@@ -34,20 +61,21 @@ class FrameImpl final : public Frame, public FrameRecorder {
   void whenPiecesTimed(std::function<void(const std::vector<PieceTime>&)> handler) override;
   bool submit() override;
   bool wait() override;
-  const std::vector<std::string>& barrierNotes() const override { return notes_; }
+  const std::vector<std::string>& barrierNotes() const override { return lists_.notes.all(); }
 
   // FrameRecorder
   DeviceState& context() override { return *context_; }
   bool stage(const void* bytes, std::uint64_t length, VkBuffer& buffer, std::uint64_t& offset) override;
   void barrier(VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
-               const std::vector<TrackedBufferUse>& buffers, const std::string& label) override;
+               const std::vector<TrackedBufferUse>& buffers, std::string_view label) override;
   void keepShared(std::shared_ptr<void> object) override;
   void whenDoneRecorder(std::function<void()> handler) override;
 
   // What the pass runner and the encode scope use while the frame is submitted.
   FrameSupport& support() { return *support_; }
-  std::vector<std::string>& notes() { return notes_; }
-  std::vector<VkDescriptorPool>& descriptorPools() { return descriptorPools_; }
+  FrameNotes& notes() { return lists_.notes; }
+  std::vector<VkDescriptorPool>& descriptorPools() { return lists_.descriptorPools; }
+  FrameScratch& scratch() { return lists_.scratch; }
 
   void handToScreen(const ScreenHandoff& handoff);
   void addRecordedStep(RecordedWork work);
@@ -67,17 +95,9 @@ class FrameImpl final : public Frame, public FrameRecorder {
 
   FrameSupport* support_;
   DeviceState* context_;
-  std::vector<FrameStep> steps_;
-  std::vector<std::function<void()>> doneHandlers_;
-  std::vector<std::function<void(double)>> timedHandlers_;
+  FrameLists lists_;
   VkQueryPool frameTimestamps_ = VK_NULL_HANDLE;
-  std::vector<std::function<void(const std::vector<PieceTime>&)>> pieceHandlers_;
   VkQueryPool pieceTimestamps_ = VK_NULL_HANDLE;
-  std::vector<std::string> pieceNames_;
-  std::vector<std::string> notes_;
-  std::vector<VkDescriptorPool> descriptorPools_;
-  std::vector<UniformBlock> uniformBlocks_;
-  std::vector<std::shared_ptr<void>> kept_;
   VkCommandPool commandPool_ = VK_NULL_HANDLE;
   VkFence fence_ = VK_NULL_HANDLE;
   bool submitted_ = false;
@@ -86,12 +106,11 @@ class FrameImpl final : public Frame, public FrameRecorder {
   VkSemaphore waitSemaphore_ = VK_NULL_HANDLE;
   VkSemaphore signalSemaphore_ = VK_NULL_HANDLE;
   PictureRecord* screenPicture_ = nullptr;
-  FrameStates declaredStates_;
 };
 
 // The picture rule over the uses in order, the image barriers in one vkCmdPipelineBarrier2, the notes into the
 // frame's notes: `barrier` without buffer uses.
 void barrierPictures(FrameImpl& frame, VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
-                     const std::string& label);
+                     std::string_view label);
 
 }  // namespace lum::vulkan::detail

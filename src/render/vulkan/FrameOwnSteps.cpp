@@ -138,8 +138,8 @@ void recordTargetLevels(FrameImpl& frame, VkCommandBuffer commands, const Levels
                               VK_ACCESS_2_TRANSFER_READ_BIT | VK_ACCESS_2_TRANSFER_WRITE_BIT, false}},
                   label);
   recordLevels(commands, *picture);
-  frame.notes().push_back(label + ": " + std::to_string(picture->levels - 1) +
-                          " levels made, each from the one above by a linear blit, after blits, before blits");
+  frame.notes().add() = label + ": " + std::to_string(picture->levels - 1) +
+                        " levels made, each from the one above by a linear blit, after blits, before blits";
 }
 
 void finishPictureRead(DeviceState& context, PictureReadStep& step, bool ok) {

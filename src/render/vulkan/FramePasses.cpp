@@ -14,6 +14,7 @@
 #include "render/vulkan/KernelScope.h"
 #include "render/vulkan/PassScope.h"
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanBuffers.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "render/vulkan/VulkanRecord.h"
@@ -137,7 +138,7 @@ bool insideTarget(const PixelRect& rect, const TextureDescription& description) 
   return rect.width != 0 && rect.height != 0 && rect.inside(PixelSize{description.width, description.height});
 }
 
-class VulkanFramePasses final : public FramePasses {
+class VulkanFramePasses final : public FramePasses, public RecycledStorage<VulkanFramePasses> {
  public:
   VulkanFramePasses(DeviceState& state, Frame& frame, ComputeDevice* compute,
                     std::vector<const RenderTarget*>& screenReads)

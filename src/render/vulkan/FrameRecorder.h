@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/vulkan/DeviceState.h"
@@ -47,7 +48,7 @@ class FrameRecorder {
   // Judges every use against its resource's state, records the barriers in one vkCmdPipelineBarrier2 and one
   // note each, and leaves each state as though the uses were done.
   virtual void barrier(VkCommandBuffer commands, const std::vector<PictureUse>& pictures,
-                       const std::vector<TrackedBufferUse>& buffers, const std::string& label) = 0;
+                       const std::vector<TrackedBufferUse>& buffers, std::string_view label) = 0;
   // Kept until the frame completes; an empty pointer is dropped.
   virtual void keepShared(std::shared_ptr<void> object) = 0;
   // Runs in the frame's completion, whether its work succeeded or not; an empty function is dropped.

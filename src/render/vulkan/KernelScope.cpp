@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 
 namespace lum::vulkan {
 namespace {
@@ -30,7 +31,7 @@ std::string gridText(GridSize grid) {
   return std::to_string(grid.x) + " by " + std::to_string(grid.y) + " by " + std::to_string(grid.z);
 }
 
-class RecordedKernelScope final : public KernelScope {
+class RecordedKernelScope final : public KernelScope, public detail::RecycledStorage<RecordedKernelScope> {
  public:
   RecordedKernelScope(detail::ScopeHome& home, KernelPassDescription description)
       : home_(home), description_(std::move(description)) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/vulkan/Barriers.h"
+#include "render/vulkan/FrameNotes.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -29,9 +30,9 @@ void localReadBarrier(const PassFrame& frame, VkCommandBuffer commands, const Pr
     barrier.image = picture.image;
     barrier.subresourceRange = {picture.aspect, 0, 1, 0, VK_REMAINING_ARRAY_LAYERS};
     barriers.push_back(barrier);
-    frame.notes.push_back("pass '" + pass.label + "', before draw " + std::to_string(drawNumber) + ": '" +
-                          picture.label + "' RENDERING_LOCAL_READ -> RENDERING_LOCAL_READ, by region, after " +
-                          barrierStageNames(kStages) + ", before " + barrierStageNames(kStages));
+    frame.notes.add() = "pass '" + pass.label + "', before draw " + std::to_string(drawNumber) + ": '" +
+                        picture.label + "' RENDERING_LOCAL_READ -> RENDERING_LOCAL_READ, by region, after " +
+                        barrierStageNames(kStages) + ", before " + barrierStageNames(kStages);
   }
   auto dependency = vkRecord<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
   dependency.dependencyFlags = VK_DEPENDENCY_BY_REGION_BIT;

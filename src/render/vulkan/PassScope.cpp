@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 
 namespace lum::vulkan::detail {
 namespace {
@@ -20,7 +21,7 @@ Bytes copyOf(const void* bytes, std::uint64_t length) {
 
 const void* startOf(const Bytes& bytes) { return bytes->empty() ? nullptr : bytes->data(); }
 
-class RecordedPassScope final : public PassScope {
+class RecordedPassScope final : public PassScope, public RecycledStorage<RecordedPassScope> {
  public:
   RecordedPassScope(ScopeHome& home, RenderPassDescription description)
       : home_(home), description_(std::move(description)) {

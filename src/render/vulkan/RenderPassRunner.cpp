@@ -7,6 +7,7 @@
 #include "render/vulkan/EncodeScope.h"
 #include "render/vulkan/FrameImpl.h"
 #include "render/vulkan/FrameRecorder.h"
+#include "render/vulkan/FrameScratch.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanBuffers.h"
 #include "render/vulkan/VulkanRecord.h"
@@ -43,7 +44,11 @@ class PassChecks {
       : device_(device), description_(description), pass_(pass) {}
 
   bool run(std::string& reason) {
-    pass_.label = description_.label.empty() ? "(unnamed)" : description_.label;
+    if (description_.label.empty()) {
+      pass_.label = "(unnamed)";
+    } else {
+      pass_.label = description_.label;
+    }
     const bool passes = colours() && depthAndStencil() && counts() && tilesOnly() && reads() && buffersWritten();
     if (!passes) reason = reason_;
     return passes;
@@ -63,18 +68,18 @@ class PassChecks {
     if (record == nullptr) return refuse(std::string("its ") + kind + " target was not made by this Vulkan device");
     const std::uint32_t samples = std::max<std::uint32_t>(record->description.samples, 1);
     const std::uint32_t layers = std::max<std::uint32_t>(record->layers, 1);
-    const std::string named = std::string("its ") + kind + " target is " + record->label;
+    const auto named = [&] { return std::string("its ") + kind + " target is " + record->label; };
     if (pass_.width == 0) {
       pass_.width = record->description.width;
       pass_.height = record->description.height;
       pass_.samples = samples;
       pass_.layers = layers;
     } else if (record->description.width != pass_.width || record->description.height != pass_.height) {
-      return refuse(named + ", and every target of one pass must be the same size");
+      return refuse(named() + ", and every target of one pass must be the same size");
     } else if (samples != pass_.samples) {
-      return refuse(named + ", and every target of one pass must hold as many samples a pixel");
+      return refuse(named() + ", and every target of one pass must hold as many samples a pixel");
     } else if (layers != pass_.layers) {
-      return refuse(named + ", and every target of one pass must hold as many layers (RenderPassDescription)");
+      return refuse(named() + ", and every target of one pass must hold as many layers (RenderPassDescription)");
     }
     if (!addOnce(pass_.targetPictures, record)) return refuse(quoted(*record) + " is named twice among its targets");
     picture = record;
@@ -228,9 +233,9 @@ class PassChecks {
   std::string reason_;
 };
 
-std::vector<PictureUse> pictureUses(const RenderPassDescription& description, const PreparedPass& pass) {
-  std::vector<PictureUse> uses;
-  uses.reserve(pass.readPictures.size() + pass.targetPictures.size());
+void fillPictureUses(const RenderPassDescription& description, const PreparedPass& pass,
+                     std::vector<PictureUse>& uses) {
+  uses.clear();
   for (PictureRecord* picture : pass.readPictures) {
     uses.push_back({picture, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL,
                     VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
@@ -267,23 +272,22 @@ std::vector<PictureUse> pictureUses(const RenderPassDescription& description, co
     if (pass.depthPicture != nullptr) uses.push_back(depthUse(pass.depthPicture, !depthKept));
     if (pass.stencilPicture != nullptr) uses.push_back(depthUse(pass.stencilPicture, !stencilKept));
   }
-  return uses;
 }
 
 // Every tracked buffer is brought to the state draws read it in, or, for the buffers this pass writes, to the
 // state its shaders read and write them in.
 void barrierBuffers(const PassFrame& frame, VkCommandBuffer commands, const PreparedPass& pass,
-                    const std::string& label) {
+                    std::string_view label) {
   DeviceState& device = frame.recorder.context();
   if (pass.writtenTracked.empty()) {
     barrierTrackedBuffers(frame.recorder, commands, drawReadUse(), label, nullptr);
     return;
   }
-  std::vector<TrackedBufferUse> uses;
+  std::vector<TrackedBufferUse>& uses = frame.scratch.bufferUses;
+  uses.clear();
   {
     std::lock_guard lock(device.trackedLock);
     for (TrackedBuffer* buffer : pass.writtenTracked) device.tracked.insert(buffer);
-    uses.reserve(device.tracked.size());
     for (TrackedBuffer* buffer : device.tracked) {
       const bool written = std::find(pass.writtenTracked.begin(), pass.writtenTracked.end(), buffer) !=
                            pass.writtenTracked.end();
@@ -325,14 +329,14 @@ VkClearValue colourClear(PixelFormat format, const std::array<float, 4>& colour)
 }
 
 struct Attachments {
-  std::vector<VkRenderingAttachmentInfo> colours;
+  std::vector<VkRenderingAttachmentInfo>& colours;
   VkRenderingAttachmentInfo depth = vkRecord<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
   VkRenderingAttachmentInfo stencil =
       vkRecord<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
 };
 
 void fillAttachments(const RenderPassDescription& description, const PreparedPass& pass, Attachments& out) {
-  out.colours.reserve(pass.colourPictures.size());
+  out.colours.clear();
   for (std::size_t i = 0; i < pass.colourPictures.size(); ++i) {
     const auto& attachment = description.colorAttachments[i];
     auto info = vkRecord<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
@@ -369,8 +373,9 @@ void fillAttachments(const RenderPassDescription& description, const PreparedPas
   }
 }
 
-void beginRendering(const RenderPassDescription& description, const PreparedPass& pass, VkCommandBuffer commands) {
-  Attachments attachments;
+void beginRendering(const PassFrame& frame, const RenderPassDescription& description, const PreparedPass& pass,
+                    VkCommandBuffer commands) {
+  Attachments attachments{frame.scratch.colourAttachments};
   fillAttachments(description, pass, attachments);
   auto rendering = vkRecord<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
   rendering.renderArea = {{0, 0}, {pass.width, pass.height}};
@@ -396,6 +401,24 @@ void mapInputAttachments(const DeviceState& device, const PreparedPass& pass, Vk
 
 }  // namespace
 
+void PreparedPass::clear() {
+  label.clear();
+  colourPictures.clear();
+  colourFormats.clear();
+  depthPicture = nullptr;
+  stencilPicture = nullptr;
+  readPictures.clear();
+  targetPictures.clear();
+  writtenBuffers.clear();
+  writtenTracked.clear();
+  inPlaceMask = 0;
+  width = 0;
+  height = 0;
+  samples = 1;
+  layers = 1;
+  resolvePictures.clear();
+}
+
 bool PreparedPass::reads(const PictureRecord* picture) const {
   return std::find(readPictures.begin(), readPictures.end(), picture) != readPictures.end();
 }
@@ -420,21 +443,24 @@ void reportPassNotDrawn(DeviceState& device, const std::string& label, const std
 void runRenderPass(const PassFrame& frame, VkCommandBuffer commands, const RenderPassDescription& description,
                    const std::function<void(EncodeScope&)>& pass) {
   DeviceState& device = frame.recorder.context();
-  PreparedPass prepared;
+  PreparedPass& prepared = frame.scratch.prepared;
+  prepared.clear();
   std::string reason;
   if (!preparePass(device, description, prepared, reason)) {
     reportPassNotDrawn(device, prepared.label, reason);
     return;
   }
-  const std::string label = "pass '" + prepared.label + "'";
+  std::string& label = frame.scratch.passLabel;
+  label.assign("pass '").append(prepared.label).append("'");
   barrierBuffers(frame, commands, prepared, label);
-  frame.recorder.barrier(commands, pictureUses(description, prepared), {}, label);
+  fillPictureUses(description, prepared, frame.scratch.pictureUses);
+  frame.recorder.barrier(commands, frame.scratch.pictureUses, {}, label);
   if (device.beginLabel != nullptr) {
     auto debugLabel = vkRecord<VkDebugUtilsLabelEXT>(VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT);
     debugLabel.pLabelName = prepared.label.c_str();
     device.beginLabel(commands, &debugLabel);
   }
-  beginRendering(description, prepared, commands);
+  beginRendering(frame, description, prepared, commands);
   mapInputAttachments(device, prepared, commands);
   {
     VulkanEncodeScope scope(frame, commands, prepared);
@@ -446,7 +472,7 @@ void runRenderPass(const PassFrame& frame, VkCommandBuffer commands, const Rende
 }
 
 void runRenderPass(FrameImpl& frame, VkCommandBuffer commands, const PassStep& step) {
-  const PassFrame lent{frame, frame.support(), frame.descriptorPools(), frame.notes()};
+  const PassFrame lent{frame, frame.support(), frame.descriptorPools(), frame.notes(), frame.scratch()};
   runRenderPass(lent, commands, step.description, step.pass);
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+// What a frame builds anew each time, kept for the next frame instead of being freed: a frame's lists keep the
+// memory they grew into, and a frame's objects reuse the blocks the last ones were made in. A steady frame then
+// asks the heap for nothing. Frames in flight are few, so few are kept; past that, what is given back is freed.
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace lum::vulkan::detail {
+
+inline constexpr std::size_t kKeptForReuse = 8;
+
+// Spare values, moved out and back in whole; a value given back is kept as it is (the giver empties it).
+template <typename T>
+class Recycler {
+ public:
+  Recycler() { spare_.reserve(kKeptForReuse); }
+
+  T take() {
+    std::lock_guard lock(lock_);
+    if (spare_.empty()) return T{};
+    T value = std::move(spare_.back());
+    spare_.pop_back();
+    return value;
+  }
+
+  void giveBack(T&& value) {
+    std::lock_guard lock(lock_);
+    if (spare_.size() < kKeptForReuse) spare_.push_back(std::move(value));
+  }
+
+  // One for the whole program, never destroyed, so that a frame released during the program's end still finds it.
+  static Recycler& shared() {
+    static auto* recycler = new Recycler();
+    return *recycler;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<T> spare_;
+};
+
+// Derive `T` from `RecycledStorage<T>` and `new T` takes the block a released `T` was made in.
+template <typename T>
+class RecycledStorage {
+ public:
+  static void* operator new(std::size_t bytes) {
+    if (bytes == sizeof(T)) {
+      if (void* block = Recycler<Block>::shared().take().memory) return block;
+    }
+    return ::operator new(bytes);
+  }
+
+  static void operator delete(void* memory, std::size_t bytes) {
+    if (memory == nullptr) return;
+    if (bytes != sizeof(T)) {
+      ::operator delete(memory);
+      return;
+    }
+    Block block{memory};
+    Recycler<Block>::shared().giveBack(std::move(block));
+    if (block.memory != nullptr) ::operator delete(memory);
+  }
+
+ private:
+  // A block of `sizeof(T)` bytes; moving it hands the block over.
+  struct Block {
+    void* memory = nullptr;
+    Block() = default;
+    explicit Block(void* held) : memory(held) {}
+    Block(Block&& other) noexcept : memory(std::exchange(other.memory, nullptr)) {}
+    Block& operator=(Block&& other) noexcept {
+      memory = std::exchange(other.memory, nullptr);
+      return *this;
+    }
+  };
+};
+
+}  // namespace lum::vulkan::detail
