@@ -7,6 +7,7 @@
 #include "app/Folders.h"
 #include "app/MessageBox.h"
 #include "app/Shell.h"
+#include "app/ShippedBakes.h"
 #include "app/ShellWorld.h"
 #include "app/StartCard.h"
 #include "app/WallpaperRepair.h"
@@ -20,6 +21,7 @@
 #include "places/vol1/Volume1Makers.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "win/PictureDecoding.h"
 
 namespace lum::win {
 namespace {
@@ -65,6 +67,7 @@ bool Shell::startUp() {
   window_->setLogo(resourcesFolderPath(packageFolder()) + "/sonorelume-logo.png");
   makeCachesFolder();
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
+  installBakesHooks();
   startPlaces();
   startCommands();
   startPace();
@@ -213,6 +216,7 @@ void Shell::startHearing() {
 void Shell::makeCachesFolder() {
   resourcesFolder_ = resourcesFolderPath(packageFolder());
   cachesFolder_ = cachesFolderPath(dataBase_);
+  bundle_ = std::make_unique<ShellBundle>(resourcesFolder_, cachesFolder_, decodePictureHalf, nullptr);
   if (!cachesFolder_.empty()) {
     int error = os::makeFolder(parentFolder(cachesFolder_));
     if (error == 0) error = os::makeFolder(cachesFolder_);
@@ -245,6 +249,7 @@ void Shell::startPlaces() {
   supplies.device = device_.get();
   supplies.presenter = presenter_.get();
   supplies.window = window_.get();
+  supplies.bundle = bundle_.get();
   supplies.services.text = words_.get();
   supplies.services.beatNetPath = beatWeightsPath_;
   supplies.beatWeightsPath = beatWeightsPath_;
