@@ -1,7 +1,7 @@
 // The hearing's threads while music plays: a private sound server with a null sink as its default output plays
 // a file of music-like sound (a kick every beat at 120 beats a minute, a hat every half beat, a melody over a
 // held chord, 48 kHz stereo floats), and the hearing listens to the sink's monitor as the program does: the
-// capture thread with the sound server's client thread, the analysis pump, a beat tracker fed the new samples
+// capture thread (which runs the sound server's client itself), the analysis pump, a beat tracker fed the new samples
 // as a place feeds it, and the melody tracker's analyses (the newest 0.708 s, four times a second, as its pool
 // runs them). A frame clock of sixty ticks a second hands the trackers their work. After the stream settles, each thread's CPU time over 30 s is read from
 // /proc/self/task by the thread's name and printed as a share of one core.
@@ -49,9 +49,8 @@ constexpr double frameSeconds = 1.0 / 60;
 constexpr double melodyEvery = 0.25;
 constexpr double melodySeconds = 0.708;
 
-// Names as the threads give them (the sound server's client thread is named by the loopback source).
+// Names as the threads give them; the sound server's client runs on the capture thread.
 constexpr const char* captureThread = "lum-capture";
-constexpr const char* clientThread = "lum-pulse";
 constexpr const char* analysisThread = "lum-analysis";
 constexpr const char* beatThread = "lum-beats";
 constexpr const char* melodyThread = "lum-melody";
@@ -300,7 +299,6 @@ int main(int argc, char** argv) {
     stop = true;
 
     const double capturing = share(before, after, captureThread, wall);
-    const double client = share(before, after, clientThread, wall);
     const double analysing = share(before, after, analysisThread, wall);
     const double beatTracking = share(before, after, beatThread, wall);
     const double melodyTracking = share(before, after, melodyThread, wall);
@@ -308,9 +306,7 @@ int main(int argc, char** argv) {
                 "%.0f frames a second.\n\n",
                 wall, capture.status().format.c_str(), ringRate);
     std::printf("%-34s %12s\n", "thread", "of one core");
-    std::printf("%-34s %11.2f%%\n", "capture (lum-capture)", capturing);
-    std::printf("%-34s %11.2f%%\n", "sound server client (lum-pulse)", client);
-    std::printf("%-34s %11.2f%%\n", "capture + client", capturing + client);
+    std::printf("%-34s %11.2f%%\n", "capture + client (lum-capture)", capturing);
     std::printf("%-34s %11.2f%%   (%.1f deliveries a second)\n", "analysis (lum-analysis)", analysing,
                 static_cast<double>(deliveries) / wall);
     std::printf("%-34s %11.2f%%   (%llu beats)\n", "beat tracker (lum-beats)", beatTracking,
@@ -319,7 +315,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(analyses.load()));
     std::printf("%-34s %11.2f%%\n", "trackers together", beatTracking + melodyTracking);
     std::printf("%-34s %11.2f%%\n", "hearing as a whole",
-                capturing + client + analysing + beatTracking + melodyTracking);
+                capturing + analysing + beatTracking + melodyTracking);
   }
   pump.stop();
   capture.stop();

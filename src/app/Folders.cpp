@@ -39,14 +39,11 @@ std::string pipelineCachePath(std::string_view base) { return inProductFolder(ba
 std::string picturesListPath(std::string_view base) { return inProductFolder(base, "pictures.txt"); }
 std::string videosListPath(std::string_view base) { return inProductFolder(base, "videos.txt"); }
 std::string pipelinesListPath(std::string_view base) { return inProductFolder(base, "pipelines.txt"); }
+std::string openingNotePath(std::string_view base) { return inProductFolder(base, "opening.txt"); }
 std::string cachesFolderPath(std::string_view base) { return inProductFolder(base, "Caches"); }
 
 std::string resourcesFolderPath(std::string_view folder) {
   return folder.empty() ? std::string() : folderWithSlash(folder) + "Resources";
-}
-
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit) {
-  return os::readUpTo(path, limit + 1);
 }
 
 std::vector<std::byte> readFileBytes(const std::string& path) { return os::readAll(path, largestPipelineCache); }
@@ -58,11 +55,12 @@ bool keepFile(const std::string& path, std::string_view bytes, const char* label
   using Step = os::ReplaceResult::Step;
   if (result.failed == Step::done) return true;
   if (result.failed == Step::create) {
-    logErr("%s: could not write %s (error %lu)\n", label, (path + ".new").c_str(),
-           static_cast<unsigned long>(result.error));
+    logErr("%s: could not write %s (error %d: %s)\n", label, (path + ".new").c_str(), result.error,
+           os::errorText(result.error).c_str());
     return false;
   }
-  logErr("%s: could not keep %s (error %lu)\n", label, path.c_str(), static_cast<unsigned long>(result.error));
+  logErr("%s: could not keep %s (error %d: %s)\n", label, path.c_str(), result.error,
+         os::errorText(result.error).c_str());
   return false;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The program's folders and kept files, and the three file operations the shell and its background jobs share.
+// The program's folders and kept files, and the two file operations the shell and its background jobs share.
 // Paths are UTF-8 and composed with "/"; an empty path means the file or folder has no place in this run, and
 // every operation given one does nothing or answers nothing.
 #include <cstddef>
@@ -23,11 +23,9 @@ std::string pipelineCachePath(std::string_view base);   // base/Sonorelume/pipel
 std::string picturesListPath(std::string_view base);    // base/Sonorelume/pictures.txt
 std::string videosListPath(std::string_view base);      // base/Sonorelume/videos.txt
 std::string pipelinesListPath(std::string_view base);   // base/Sonorelume/pipelines.txt
+std::string openingNotePath(std::string_view base);    // base/Sonorelume/opening.txt
 std::string cachesFolderPath(std::string_view base);    // base/Sonorelume/Caches
 std::string resourcesFolderPath(std::string_view folder);  // folder/Resources
-
-// Reads up to limit + 1 bytes: an answer of limit + 1 bytes means the file is longer than the limit.
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t limit);
 
 // The whole pipeline cache file, or empty when missing, empty, above 1 GiB or not readable whole.
 std::vector<std::byte> readFileBytes(const std::string& path);

@@ -32,6 +32,8 @@ bool Shell::loopPass() {
   if (!followWindow(events) || !followWallpaper(events, afterPump)) return false;
   choice_->followOpening(afterPump);
   if (runCommands(events, afterPump)) return false;
+  // Waits for the pictures subsystem: the chosen pictures and videos are polled here for finished scans and
+  // picks.
   keepSettings(afterPump);
   choice_->lobbyCheck(afterPump, settings_->settings().place);
   // Paused time does not count towards the period.

@@ -84,8 +84,16 @@ void PlaceChoice::choose(const EffectEntry* entry, std::int32_t direction, OpenC
   pending_ = {entry, direction, cause};
 }
 
-void PlaceChoice::chooseStart(std::string_view slug) {
-  choose(startEntry(world_.rows(), slug, world_.lobby()), 0, OpenCause::chosen);
+void PlaceChoice::chooseStart(std::string_view slug, std::string_view interrupted) {
+  const EffectEntry* entry = startEntry(world_.rows(), slug, world_.lobby());
+  const EffectEntry* lobby = world_.lobby();
+  if (!interrupted.empty() && entry != nullptr && entry != lobby && interrupted == effectSlug(entry)) {
+    logOut("place: the last run ended while %s was opening, so the lobby shows instead\n", effectSlug(entry));
+    choose(lobby, 0, OpenCause::chosen);
+    lobbyChosen_ = true;
+    return;
+  }
+  choose(entry, 0, OpenCause::chosen);
 }
 
 void PlaceChoice::chooseRow(const EffectEntry* entry, double now) {

@@ -105,8 +105,8 @@ class PlaceChoice {
   // Asks for a place; a null entry asks for nothing, and a place whose code is not in this program is passed
   // over with a line.
   void choose(const EffectEntry* entry, std::int32_t direction, OpenCause cause);
-  // The remembered place at start.
-  void chooseStart(std::string_view slug);
+  // The remembered place at start; the lobby instead when an earlier run ended while opening that place.
+  void chooseStart(std::string_view slug, std::string_view interrupted = {});
   // A Places menu row, the next (+1) or previous (-1) place, the lobby command; each restarts the cycle clock.
   void chooseRow(const EffectEntry* entry, double now);
   void chooseNext(std::int32_t direction, double now);

@@ -6,6 +6,8 @@
 
 #include "app/Folders.h"
 #include "app/WriteBehind.h"
+#include "os/Files.h"
+#include "os/Log.h"
 
 namespace lum::win {
 namespace {
@@ -23,6 +25,7 @@ constexpr std::int64_t farthestEdge = 1000000;
 constexpr std::int64_t widestWindow = 100000;
 constexpr std::uint32_t lowestDpi = 48;
 constexpr std::uint32_t highestDpi = 960;
+constexpr std::string_view whiteSpace = " \t\r\n\v\f";
 
 std::string_view dropLeading(std::string_view text, std::string_view characters) {
   const auto first = text.find_first_not_of(characters);
@@ -178,6 +181,8 @@ LineOutcome readLine(std::string_view line, Settings& settings) {
   const auto equals = line.find('=');
   if (equals == std::string_view::npos || equals == 0) return LineOutcome::passedOver;
   const std::string_view key = dropTrailing(line.substr(0, equals), " \t\r");
+  // A key of nothing but white space could not be read back as the same line once written.
+  if (dropLeading(key, whiteSpace).empty()) return LineOutcome::passedOver;
   const std::string_view value = dropTrailing(dropLeading(line.substr(equals + 1), " \t"), " \t\r");
   for (const KnownKey& known : knownKeys) {
     if (known.key == key) return known.read(value, settings) ? LineOutcome::taken : LineOutcome::passedOver;
@@ -216,6 +221,22 @@ std::string favoritesValue(const std::vector<std::string>& favorites) {
     written.push_back(slug);
   }
   return value;
+}
+
+// Moves an unreadable file out of the way of the settings the run will write; `trouble` says why it could not
+// be read. Answers whether the path is now free.
+bool setAside(const std::string& path, const std::string& trouble) {
+  const std::string aside = path + ".unread";
+  const int error = os::moveFile(path, aside);
+  if (error == 0) {
+    logErr("settings: %s %s, so it was moved to %s and the defaults are used\n", path.c_str(), trouble.c_str(),
+           aside.c_str());
+    return true;
+  }
+  logErr("settings: %s %s and could not be moved aside (error %d: %s), so the defaults are used and no settings "
+         "are kept this run\n",
+         path.c_str(), trouble.c_str(), error, os::errorText(error).c_str());
+  return false;
 }
 
 }  // namespace
@@ -258,6 +279,24 @@ std::string settingsText(const Settings& s) {
   addLine(text, "favorites", favoritesValue(s.favorites));
   for (const auto& [key, value] : s.kept) addLine(text, key, value);
   return text;
+}
+
+StartSettings readSettingsFile(const std::string& path) {
+  int error = 0;
+  const std::optional<std::string> text = os::readUpTo(path, largestSettingsFile + 1, &error);
+  if (!text) {
+    if (path.empty() || !os::exists(path)) return {};
+    return {Settings{}, setAside(path, "could not be read (" + os::errorText(error) + ")")};
+  }
+  if (text->size() > largestSettingsFile) {
+    return {Settings{}, setAside(path, "is larger than " + std::to_string(largestSettingsFile) + " bytes")};
+  }
+  SettingsReading reading;
+  Settings settings = readSettings(*text, &reading);
+  if (reading.passedOver > 0) {
+    logErr("settings: %llu lines passed over\n", static_cast<unsigned long long>(reading.passedOver));
+  }
+  return {std::move(settings), true};
 }
 
 void takePlacement(Settings& settings, const WindowPlacement& placement) {

@@ -55,6 +55,18 @@ Settings readSettings(std::string_view text, SettingsReading* reading);
 // The canonical file text.
 std::string settingsText(const Settings& settings);
 
+// The settings file as the start finds it.
+struct StartSettings {
+  Settings settings;
+  bool keepable = true;  // false when a file that could not be read is still in the way: then none is written
+};
+
+// Reads the file at `path` for the start; a missing file, or an empty path, gives the defaults. A file that is
+// there but cannot be read, or is too large, is first moved aside to the path with ".unread" appended
+// (replacing an older one), so that writing the settings never loses the person's own text; one line says
+// where it went, and the defaults are used. Lines passed over are counted in one line.
+StartSettings readSettingsFile(const std::string& path);
+
 void takePlacement(Settings& settings, const WindowPlacement& placement);
 WindowPlacement placementOf(const Settings& settings);
 

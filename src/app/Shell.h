@@ -59,8 +59,7 @@ class Shell {
   bool startUp();
   bool checkMachine();
   void startPipelineCacheRead();
-  Settings readSettingsFile() const;
-  void startWriter(Settings settings);
+  void startWriter(StartSettings settings);
   bool makeWindow();
   void makeWords();
   void findVolumeFilms();

@@ -25,6 +25,8 @@ PictureSize pictureSize(PixelSize size) { return {size.width, size.height}; }
 bool Shell::drawFrame(double timeAfterPump) {
   LivePlace& live = *places_->live();
   const PixelSize area = pictureArea();
+  // Waits for the picture pack: it is polled here with the place's name, the area and whether an opening runs,
+  // and a pack just installed reopens a place that uses a wider picture.
   if (choice_->widerCheck(live.effect().wantsWiderPicture(area.width, area.height), area.width, area.height)) {
     return true;
   }

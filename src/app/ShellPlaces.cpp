@@ -80,7 +80,8 @@ PlaceRows openableRows(const PlaceRows& rows) {
   return openable;
 }
 
-ShellPlaces::ShellPlaces(OpeningSupplies supplies) : supplies_(std::move(supplies)) {}
+ShellPlaces::ShellPlaces(OpeningSupplies supplies)
+    : supplies_(std::move(supplies)), note_(supplies_.openingNotePath) {}
 
 ShellPlaces::~ShellPlaces() {
   endOpeningNow();
@@ -89,7 +90,10 @@ ShellPlaces::~ShellPlaces() {
 }
 
 void ShellPlaces::endOpeningNow() {
-  job_.reset();
+  if (job_) {
+    job_.reset();
+    note_.clear();
+  }
   opened_.reset();
 }
 
@@ -131,8 +135,11 @@ void ShellPlaces::startOpening(const OpeningOrder& order) {
   start.beatWeightsPath = supplies_.beatWeightsPath;
   start.launch = ++launchCounter_;
   start.size = supplies_.pictureArea();
+  note_.note(slug);
   job.thread = std::thread(openingThread, std::move(start));
 }
+
+bool ShellPlaces::openingRuns() const { return job_ && !job_->done.load(std::memory_order_acquire); }
 
 bool ShellPlaces::openingDone() { return job_ && job_->done.load(std::memory_order_acquire); }
 
@@ -155,6 +162,7 @@ OpeningEnd ShellPlaces::endOpening() {
   end.seconds = secondsNow() - job_->startSeconds;
   opened_ = std::move(job_->result);
   job_.reset();
+  note_.clear();
   return end;
 }
 

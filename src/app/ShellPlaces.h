@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/OpeningNote.h"
 #include "app/PlaceChoice.h"
 #include "effect/LivePlace.h"
 #include "render/ShaderMaking.h"
@@ -56,6 +57,7 @@ struct OpeningSupplies {
   std::string beatWeightsPath;
   const std::map<std::string, std::int32_t>* pipelinesPerPlace = nullptr;
   SettingsKeeper* settings = nullptr;
+  std::string openingNotePath;  // where the place being opened is noted; empty notes nothing
   std::function<void(const EffectEntry* first)> startWarmUp;
   // The size a place draws at: the largest repeat tile, else the window's.
   std::function<PixelSize()> pictureArea;
@@ -85,11 +87,14 @@ class ShellPlaces final : public PlaceWorld {
 
   LivePlace* live() const { return live_.get(); }
   const CaptionLines& caption() const { return caption_; }
+  // Whether an opening's thread is still at work (started and not yet done).
+  bool openingRuns() const;
   // At the end: waits for a running opening and drops what it made.
   void endOpeningNow();
 
  private:
   OpeningSupplies supplies_;
+  OpeningNote note_;
   std::unique_ptr<LivePlace> live_;
   std::unique_ptr<OpeningJob> job_;
   std::unique_ptr<LivePlace> opened_;

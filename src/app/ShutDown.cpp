@@ -21,7 +21,11 @@ void Shell::shutDown() {
   live_.reset();
   if (window_) window_->destroy();
   window_.reset();
+  // Waits for the picture pack and the app bundle: the pack is destroyed here (its fetcher stops), then the
+  // bundle.
   releaseHearing();
+  // Waits for the pictures subsystem: the places' services and the films list are released here, then the
+  // chosen pictures and videos and the empty slideshow, before the text rasterizer.
   words_.reset();
   writer_.reset();
   settings_.reset();
@@ -58,12 +62,16 @@ void Shell::leaveLiveWallpaper() {
 
 void Shell::stopWarmUp() {
   warmUp_.stop.exchange(true);
-  if (warmUpThread_.joinable()) warmUpThread_.join();
+  if (!warmUpThread_.joinable()) return;
+  // The pipeline being made is finished first: meanwhile no frozen window stays on the screen.
+  if (warmUp_.running.load()) window_->hide();
+  warmUpThread_.join();
 }
 
 void Shell::closePlaces() {
-  // A running opening ends first (the main thread waits for it), then the frames in flight, then the place and
-  // the held picture.
+  // A running opening ends first (the main thread waits for it, with the window off the screen), then the frames
+  // in flight, then the place and the held picture.
+  if (places_ && places_->openingRuns()) window_->hide();
   if (places_) places_->endOpeningNow();
   if (presenter_) presenter_->finishFrames();
   if (choice_) choice_->dropPending();

@@ -1,5 +1,6 @@
-// The start-up order. Only an unfit computer (and, once they are in the program, no window, no render device
-// and no presenter) ends the start; everything else that fails is logged and the program goes on with less.
+// The start-up order. Only an unfit computer, no window, no render device or no presenter ends the start;
+// everything else that fails is logged and the program goes on with less. Steps whose subsystem is not in the
+// program yet are marked where they go.
 #include <future>
 
 #include "app/Clock.h"
@@ -22,6 +23,7 @@
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
+#include "win/RadianceReader.h"
 
 namespace lum::win {
 namespace {
@@ -44,7 +46,7 @@ bool Shell::startUp() {
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();
-  Settings settings = readSettingsFile();
+  StartSettings settings = readSettingsFile(settingsPath(dataBase_));
   // An earlier run that ended as the desktop's background left it covered: it is drawn again first.
   repairEarlierBackdrop(productFolder(dataBase_));
   startWriter(std::move(settings));
@@ -54,7 +56,8 @@ bool Shell::startUp() {
   }
   makeLiveWallpaper();
   makeWords();
-  // The chosen pictures and videos are made here.
+  // Waits for the pictures subsystem: the empty slideshow, then the chosen pictures and videos read from their
+  // list files, each saving through the writer.
   findVolumeFilms();
   if (!makeDevice() || !makePresenter()) {
     exitCode_ = 1;
@@ -65,7 +68,11 @@ bool Shell::startUp() {
   readPipelinesLists();
   startHearing();
   window_->setLogo(resourcesFolderPath(packageFolder()) + "/sonorelume-logo.png");
+  // Waits for the app bundle: made here over the resources and caches folders, with the picture decoder it
+  // serves to places.
   makeCachesFolder();
+  // Waits for the baked pictures and the picture pack: the hooks through which places find baked pictures and
+  // paintings reach the pack, then the pack over the package and program folders.
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   installBakesHooks();
   startPlaces();
@@ -94,22 +101,11 @@ void Shell::startPipelineCacheRead() {
   pipelineCacheRead_ = std::async(std::launch::async, readFileBytes, pipelineCachePath(dataBase_));
 }
 
-Settings Shell::readSettingsFile() const {
-  const std::string path = settingsPath(dataBase_);
-  const auto text = readWholeFile(path, largestSettingsFile);
-  if (!text) return Settings{};
-  SettingsReading reading;
-  Settings settings = readSettings(*text, &reading);
-  if (reading.passedOver > 0 || reading.tooLarge) {
-    logErr("settings: %u lines passed over%s\n", static_cast<unsigned>(reading.passedOver),
-           reading.tooLarge ? ", the file too large" : "");
-  }
-  return settings;
-}
-
-void Shell::startWriter(Settings settings) {
+void Shell::startWriter(StartSettings settings) {
   writer_ = std::make_unique<WriteBehind>();
-  settings_ = std::make_unique<SettingsKeeper>(settingsPath(dataBase_), std::move(settings), *writer_);
+  // A settings file still in the way after it could not be read is the person's: it is never written over.
+  const std::string path = settings.keepable ? settingsPath(dataBase_) : std::string();
+  settings_ = std::make_unique<SettingsKeeper>(path, std::move(settings.settings), *writer_);
 }
 
 void Shell::findVolumeFilms() {
@@ -119,6 +115,9 @@ void Shell::findVolumeFilms() {
     if (os::exists(film)) volumeFilms_.push_back(film);
   }
   logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
+  // Waits for the pictures subsystem: the films become the shared list of the program's own videos, and the
+  // places' services are formed from it with the text rasterizer, the slideshow and the chosen pictures and
+  // videos.
   setLobbyCardSource(startCard, nullptr);
 }
 
@@ -216,13 +215,14 @@ void Shell::startHearing() {
 void Shell::makeCachesFolder() {
   resourcesFolder_ = resourcesFolderPath(packageFolder());
   cachesFolder_ = cachesFolderPath(dataBase_);
-  bundle_ = std::make_unique<ShellBundle>(resourcesFolder_, cachesFolder_, decodePictureHalf, nullptr);
+  bundle_ = std::make_unique<ShellBundle>(resourcesFolder_, cachesFolder_, decodePictureHalf, readRadianceFile);
   if (!cachesFolder_.empty()) {
     int error = os::makeFolder(parentFolder(cachesFolder_));
     if (error == 0) error = os::makeFolder(cachesFolder_);
     if (error != 0) {
-      logErr("folders: the Caches folder %s could not be made (error %lu), so nothing a place may keep is kept there\n",
-             cachesFolder_.c_str(), static_cast<unsigned long>(error));
+      logErr("folders: the Caches folder %s could not be made (error %d: %s), so nothing a place may keep is kept "
+             "there\n",
+             cachesFolder_.c_str(), error, os::errorText(error).c_str());
     }
   }
   logOut("folders: resources %s, caches %s\n", resourcesFolder_.c_str(), cachesFolder_.c_str());
@@ -255,6 +255,7 @@ void Shell::startPlaces() {
   supplies.beatWeightsPath = beatWeightsPath_;
   supplies.pipelinesPerPlace = &pipelinesPerPlace_;
   supplies.settings = settings_.get();
+  supplies.openingNotePath = openingNotePath(dataBase_);
   supplies.startWarmUp = [this](const EffectEntry* first) { startWarmUp(first); };
   supplies.pictureArea = [this] { return pictureArea(); };
   places_ = std::make_unique<ShellPlaces>(std::move(supplies));
@@ -262,7 +263,7 @@ void Shell::startPlaces() {
   const auto shuffleSeed = fixedSeeds() ? 1u : static_cast<std::uint64_t>(secondsNow() * 1000.0);
   choice_ = std::make_unique<PlaceChoice>(*places_, shuffleSeed, secondsNow());
   drawFrame_ = [this](vulkan::Frame& frame, PixelSize screen) { return fillFrame(frame, screen); };
-  choice_->chooseStart(settings_->settings().place);
+  choice_->chooseStart(settings_->settings().place, OpeningNote(openingNotePath(dataBase_)).takeLeftOver());
 }
 
 void Shell::startCommands() {

@@ -145,10 +145,9 @@ void CanvasStage::markDrawn() {
   lastIndex_ = current_;
 }
 
-RenderTarget* CanvasStage::target(bool now) const {
-  if (now) return canvases_[current_].get();
-  if (drawn_) return canvases_[current_].get();
-  if (hasPicture_) return canvases_[lastIndex_].get();
+std::shared_ptr<RenderTarget> CanvasStage::target(bool now) const {
+  if (now || drawn_) return canvases_[current_];
+  if (hasPicture_) return canvases_[lastIndex_];
   return nullptr;
 }
 
@@ -157,7 +156,7 @@ RenderTarget* CanvasStage::previousTarget() const { return canvases_[previous_].
 // Paused or not, only a canvas that holds a finished picture is shown: the current canvas of a paused place may
 // be a fresh one, or one whose pass was refused, that nothing was ever drawn into.
 void CanvasStage::drawToScreen(EncodeScope& scope, const FrameUniforms& uniforms) const {
-  RenderTarget* shown = target(false);
+  const std::shared_ptr<RenderTarget> shown = target(false);
   if (!shown || !copy_) return;
   scope.setPipeline(copy_);
   scope.setUniforms(&uniforms, sizeof uniforms);

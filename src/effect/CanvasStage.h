@@ -45,7 +45,7 @@ class CanvasStage {
   void markDrawn();
 
   // With `now`, the canvas drawn this frame; otherwise the one holding the latest finished picture, or none.
-  RenderTarget* target(bool now) const;
+  std::shared_ptr<RenderTarget> target(bool now) const;
   // The canvas last frame's pass drew, which this frame's pass reads; none before a pair exists.
   RenderTarget* previousTarget() const;
 

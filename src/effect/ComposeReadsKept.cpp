@@ -49,6 +49,11 @@ void ComposeReadsKept::composeReads(const RenderTarget* target) {
   if (std::find(kept_.begin(), kept_.end(), target) == kept_.end()) kept_.push_back(target);
 }
 
+void ComposeReadsKept::keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) {
+  if (sampled != nullptr) composeReads(sampled);
+  inner_.keepAlive(std::move(object), nullptr);
+}
+
 bool ComposeReadsKept::hasKernels() { return inner_.hasKernels(); }
 
 bool ComposeReadsKept::beginTracedScene(TracedScene&) { return false; }

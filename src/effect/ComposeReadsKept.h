@@ -26,12 +26,14 @@ class ComposeReadsKept final : public FramePasses {
   void whenDone(std::function<void()> handler) override;
   // Keeps the target for the door's pass instead of the host's screen pass.
   void composeReads(const RenderTarget* target) override;
+  // The host's frame keeps the object alive; a sampled target is read by the door's pass, as with `composeReads`.
+  void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) override;
   bool hasKernels() override;
   // A place behind a door builds no traced scene: both answer false.
   bool beginTracedScene(TracedScene& scene) override;
   bool buildTracedScene(TracedScene& scene) override;
 
-  // The targets named with `composeReads`, each once, in the order first named.
+  // The targets named with `composeReads` or kept, each once, in the order first named.
   const std::vector<const RenderTarget*>& kept() const { return kept_; }
 
  private:

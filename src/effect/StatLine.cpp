@@ -2,12 +2,12 @@
 
 namespace lum {
 
-void addCountStat(std::vector<StatLine>& table, std::string_view name, std::int64_t count) {
-  table.push_back(StatLine{std::string(name), 1, count, 0});
+void addCountStat(std::vector<StatLine>& lines, std::string_view name, std::uint64_t count) {
+  lines.push_back(StatLine{std::string(name), true, count, 0.0});
 }
 
-void addRealStat(std::vector<StatLine>& table, std::string_view name, double real) {
-  table.push_back(StatLine{std::string(name), 0, 0, real});
+void addRealStat(std::vector<StatLine>& lines, std::string_view name, double real) {
+  lines.push_back(StatLine{std::string(name), false, 0, real});
 }
 
 }  // namespace lum

@@ -69,6 +69,15 @@ bool sizesUsable(const BeatNetWeights& w) {
          w.tempi > 0;
 }
 
+// A hop of a few samples runs the network hundreds of times a second and starves the pictures; a lag longer
+// than the frame keeps the rises at zero for ever. Neither is a file the tracker can follow music with.
+constexpr std::int32_t kShortestHopMilliseconds = 5;
+
+bool hopAndLagUsable(const BeatNetWeights& w) {
+  const std::int64_t shortestHop = std::int64_t(beatNetSampleRate) * kShortestHopMilliseconds / 1000;
+  return w.hop >= shortestHop && w.hop <= w.frameSize && w.diffLag <= w.frameSize;
+}
+
 bool periodsUsable(const BeatNetWeights& w) {
   for (const std::int32_t period : w.periods)
     if (period < 1) return false;
@@ -156,6 +165,10 @@ std::uint64_t beatNetFileBytes(std::int64_t frameSize, std::int64_t bins, std::i
 }
 
 std::shared_ptr<const BeatNetModel> loadBeatNetModel(const std::string& path) {
+  if (!os::exists(path)) {
+    logErr("BeatNet: %s is missing\n", path.c_str());
+    return {};
+  }
   const std::optional<std::string> header = os::readUpTo(path, headerBytes);
   if (!header || header->size() < headerBytes || header->compare(0, 4, "BNT1") != 0) {
     logErr("BeatNet: %s is not BeatNet's file\n", path.c_str());
@@ -177,6 +190,12 @@ std::shared_ptr<const BeatNetModel> loadBeatNetModel(const std::string& path) {
   w.tempi = headerWord(*header, 7);
   w.pooled = int((2 * std::int64_t(w.bands) - 9) / 2);
 
+  if (sizesUsable(w) && !hopAndLagUsable(w)) {
+    logErr("BeatNet: %s's hop of %d samples or difference lag of %d frames is outside what the tracker can use "
+           "with its frame of %d samples\n",
+           path.c_str(), w.hop, w.diffLag, w.frameSize);
+    return {};
+  }
   // The sizes are checked against the file's length before anything is sized from them.
   const std::uint64_t expected = sizesUsable(w) ? beatNetFileBytes(w.frameSize, w.bins, w.bands, w.tempi) : 0;
   const std::vector<std::byte> bytes = expected > 0 ? os::readAll(path, expected) : std::vector<std::byte>{};

@@ -13,9 +13,13 @@ constexpr double quickRetry = 0.25;   // seconds before reopening after an outpu
 constexpr double slowRetry = 10.0;    // seconds before trying again after a failure
 constexpr double resumeDelay = 1.0;   // seconds before reopening after a resume
 constexpr int quickRetries = 3;       // outputs gone in a row at open before it counts as a failure
-constexpr double silenceAfter = 0.04; // seconds without packets before silence is owed
+// Silence is owed once no packet came for two of the stream's fragments and this much more, so that a fragment
+// that is merely late is not taken for silence; with packets of 10 ms that is 40 ms, and never less.
+constexpr double silenceMargin = 0.02;
+constexpr double shortestSilenceWait = 0.04;
 constexpr double silentPass = 0.01;   // seconds between the passes that append silence
-constexpr double longestRest = 1.0;   // seconds the thread sleeps at most when nothing wakes it
+constexpr double longestRest = 1.0;
+constexpr double backlogSeconds = 1.0;  // how long after a gap late sound may still cover it   // seconds the thread sleeps at most when nothing wakes it
 
 // The failure's kind: 1 no output, 2 taken, 3 server down, 4 gone, 5 access denied, 6 anything else.
 int failureCode(SoundError error) {
@@ -50,6 +54,11 @@ CaptureReason reasonFor(int code) {
   }
 }
 
+double silenceWait(uint32_t fragmentFrames, double rate) {
+  if (!(rate > 0)) return shortestSilenceWait;
+  return std::max(shortestSilenceWait, 2 * fragmentFrames / rate + silenceMargin);
+}
+
 }  // namespace
 
 void CaptureMachine::DeviceNews::defaultChanged(const std::string& device) {
@@ -61,8 +70,8 @@ void CaptureMachine::DeviceNews::deviceGone(const std::string& device) {
 }
 
 CaptureMachine::CaptureMachine(SoundRings& rings, os::LoopbackSource& source, CommandQueue& commands,
-                               WakeEvent& wake, StatusBoard& board)
-    : rings_(rings), source_(source), commands_(commands), wake_(wake), board_(board), news_(commands) {}
+                               StatusBoard& board)
+    : rings_(rings), source_(source), commands_(commands), board_(board), news_(commands) {}
 
 void CaptureMachine::begin(double now) {
   status_ = CaptureStatus{};
@@ -134,11 +143,9 @@ void CaptureMachine::openStream(double now) {
   if (!checkSoundFormat(description_.data(), description_.size(), format_, refusal)) {
     return failOpen(now, SoundError::formatRefused, refusal);
   }
-  uint32_t bufferFrames = 0;
-  if (const SoundError error = source_.start([this] { wake_.signal(); }, bufferFrames); error != SoundError::none) {
-    return failOpen(now, error, "");
-  }
-  conversion_.assign(std::max<std::size_t>(bufferFrames, 1) * std::max<uint32_t>(format_.channels, 1), 0.0f);
+  os::StreamSizes sizes;
+  if (const SoundError error = source_.start(sizes); error != SoundError::none) return failOpen(now, error, "");
+  conversion_.assign(std::max<std::size_t>(sizes.bufferFrames, 1) * std::max<uint32_t>(format_.channels, 1), 0.0f);
   converted_ = 0;
   streamOpen_ = true;
 
@@ -151,7 +158,9 @@ void CaptureMachine::openStream(double now) {
   }
   rings_.startStream(format_.sampleRate);
   streamRate_ = std::isfinite(format_.sampleRate) && format_.sampleRate > 0 ? format_.sampleRate : 0;
+  silenceAfter_ = silenceWait(sizes.fragmentFrames, streamRate_);
   gapFilled_ = 0;
+  lent_ = 0;
   gapStart_ = lastSoundTime_ = now;
   publish(formatText(format_));
 }
@@ -171,6 +180,7 @@ void CaptureMachine::closeStream() {
 
 // The packets of a pass are converted one after another into the conversion buffer and reach the rings in as
 // few appends as the buffer allows, so that the analysis thread is woken once a pass rather than once a packet.
+// The last of them wait in the buffer until the reading is settled.
 CaptureMachine::Reading CaptureMachine::readPackets() {
   Reading reading;
   for (int i = 0; i < mostPacketsAPass; ++i) {
@@ -186,8 +196,8 @@ CaptureMachine::Reading CaptureMachine::readPackets() {
     reading.error = source_.releasePacket();
     if (reading.error != SoundError::none) break;
     reading.received = true;
+    reading.frames += packet.frames;
   }
-  appendConverted();
   return reading;
 }
 
@@ -208,32 +218,66 @@ void CaptureMachine::convertPacket(const std::byte* data, uint32_t frames) {
   }
 }
 
-void CaptureMachine::appendConverted() {
-  if (converted_ == 0) return;
-  rings_.append(conversion_.data(), converted_, std::max<uint32_t>(format_.channels, 1));
+void CaptureMachine::appendConverted(uint32_t skipped) {
+  const uint32_t channels = std::max<uint32_t>(format_.channels, 1);
+  if (converted_ > skipped) {
+    rings_.append(conversion_.data() + static_cast<std::size_t>(skipped) * channels, converted_ - skipped, channels);
+  }
   converted_ = 0;
 }
 
 void CaptureMachine::settleReading(const Reading& reading, double readTime) {
   if (reading.error != SoundError::none) {
+    appendConverted();
     closeStream();
     noteReadFailure(readTime, reading.error);
     publish("");
     return;
   }
   if (reading.received) {
+    takeBack(reading, readTime);
     gapFilled_ = 0;
     lastSoundTime_ = gapStart_ = readTime;
     return;
   }
+  oweSilence(readTime);
+}
+
+// Sound that comes after silence was appended for its gap (a server that stalled and then sent what it kept,
+// perhaps over several passes) covers that gap a second time. From the last sound before the gap on, the
+// frames the rings would get beyond what the time holds, at most the silence lent, are left out of the sound
+// still waiting in the buffer, the oldest first, until the silence lent is taken back or the sound has flowed
+// again for a second. A backlog longer than the buffer (a second with the sound server) is taken back only as
+// far as the buffer holds it, so that the sound after it is never held back.
+void CaptureMachine::takeBack(const Reading& reading, double readTime) {
+  if (lent_ > 0 && gapEnded_ < 0) gapEnded_ = readTime;
+  if (lent_ > 0 && !(readTime - gapEnded_ <= backlogSeconds)) lent_ = 0;
+  if (lent_ == 0) return appendConverted();
+  const double heldByTime = std::floor(streamRate_ * std::max(0.0, readTime - gapAnchor_));
+  const double twice = static_cast<double>(sinceAnchor_ + reading.frames) - heldByTime;
+  const auto skipped =
+      static_cast<uint32_t>(std::clamp(twice, 0.0, static_cast<double>(std::min<uint64_t>(lent_, converted_))));
+  appendConverted(skipped);
+  sinceAnchor_ += reading.frames - skipped;
+  lent_ -= skipped;
+}
+
+void CaptureMachine::oweSilence(double readTime) {
   // A silent output sends nothing: the rings are given silence at the stream's rate, at most a second at a time,
   // so that their totals keep pace with time without making up a long stall in full.
-  if (!(streamRate_ > 0) || !std::isfinite(readTime) || readTime - lastSoundTime_ < silenceAfter) return;
+  if (!(streamRate_ > 0) || !std::isfinite(readTime) || readTime - lastSoundTime_ < silenceAfter_) return;
   const double owed = std::floor(streamRate_ * (readTime - gapStart_)) - static_cast<double>(gapFilled_);
   if (owed < 1) return;
   const double second = std::floor(streamRate_);
   const auto frames = static_cast<uint64_t>(std::min(second, owed));
   rings_.appendSilence(frames);
+  if (lent_ == 0) {
+    gapAnchor_ = lastSoundTime_;
+    sinceAnchor_ = 0;
+  }
+  lent_ += frames;
+  sinceAnchor_ += frames;
+  gapEnded_ = -1;
   if (owed > second) {
     gapFilled_ = 0;
     gapStart_ = readTime;
@@ -245,7 +289,7 @@ void CaptureMachine::settleReading(const Reading& reading, double readTime) {
 double CaptureMachine::restAfter(double now) const {
   double due = now + longestRest;
   if (streamOpen_) {
-    due = now < lastSoundTime_ + silenceAfter ? lastSoundTime_ + silenceAfter : now + silentPass;
+    due = now < lastSoundTime_ + silenceAfter_ ? lastSoundTime_ + silenceAfter_ : now + silentPass;
   } else if (status_.state == CaptureState::closed || status_.state == CaptureState::failed) {
     due = std::max(retryAt_, now + silentPass);
   }

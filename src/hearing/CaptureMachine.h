@@ -19,8 +19,7 @@ class CaptureMachine {
  public:
   static constexpr int mostPacketsAPass = 1000;
 
-  CaptureMachine(SoundRings& rings, os::LoopbackSource& source, CommandQueue& commands, WakeEvent& wake,
-                 StatusBoard& board);
+  CaptureMachine(SoundRings& rings, os::LoopbackSource& source, CommandQueue& commands, StatusBoard& board);
 
   // Thread start: connects to the sound server and follows its news.
   void begin(double now);
@@ -30,17 +29,18 @@ class CaptureMachine {
   bool streamOpen() const { return streamOpen_; }
 
   // After the wait, while a stream is open: the packets waiting, then (with the time read after them) the
-  // failure or the silence owed.
+  // failure, the sound handed on or the silence owed.
   struct Reading {
     os::SoundError error = os::SoundError::none;
     bool received = false;
+    uint64_t frames = 0;  // received, sound and silent packets alike
   };
   Reading readPackets();
   void settleReading(const Reading& reading, double readTime);
 
   // How long the thread may sleep after the pass at `now` when nothing wakes it (packets, commands and stop all
-  // signal the wake event): a stream that receives sound until silence would be owed, a silent one 10 ms so
-  // that its silence keeps pace, a closed or failed capture until its retry time; never longer than a second.
+  // end the wait): a stream that receives sound until silence would be owed, a silent one 10 ms so that its
+  // silence keeps pace, a closed or failed capture until its retry time; never longer than a second.
   double restAfter(double now) const;
 
   // Thread end: closes everything and publishes the stopping state.
@@ -67,7 +67,9 @@ class CaptureMachine {
   void failOpen(double now, os::SoundError error, const std::string& formatText);
   void closeStream();
   void convertPacket(const std::byte* data, uint32_t frames);
-  void appendConverted();
+  void appendConverted(uint32_t skipped = 0);
+  void takeBack(const Reading& reading, double readTime);
+  void oweSilence(double readTime);
   void noteFailure(double now, os::SoundError error);
   void noteReadFailure(double readTime, os::SoundError error);
   void publish(const std::string& formatText) { board_.publish(status_, formatText); }
@@ -76,7 +78,6 @@ class CaptureMachine {
   SoundRings& rings_;
   os::LoopbackSource& source_;
   CommandQueue& commands_;
-  WakeEvent& wake_;
   StatusBoard& board_;
   DeviceNews news_;
   std::deque<CaptureCommand> taken_;
@@ -98,6 +99,14 @@ class CaptureMachine {
   double gapStart_ = 0;
   uint64_t gapFilled_ = 0;
   double streamRate_ = 0;
+  double silenceAfter_ = 0;  // seconds without packets before silence is owed, from the stream's fragment size
+  // A gap filled with silence, until the sound after it is settled: the silence that late sound may still
+  // cover a second time, the time of the last sound before the gap, the frames the rings got since then, and
+  // when sound came again (negative while the gap lasts).
+  uint64_t lent_ = 0;
+  double gapAnchor_ = 0;
+  uint64_t sinceAnchor_ = 0;
+  double gapEnded_ = -1;
 };
 
 }  // namespace lum::win

@@ -10,6 +10,7 @@ void WakeEvent::signal() {
     set_ = true;
   }
   signalled_.notify_one();
+  if (alsoSignal_) alsoSignal_();
 }
 
 bool WakeEvent::waitFor(double seconds) {

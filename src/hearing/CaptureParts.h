@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -45,6 +46,9 @@ struct CaptureCommand {
 // An auto-reset event: a signal wakes one wait, or the next one when nobody waits.
 class WakeEvent {
  public:
+  WakeEvent() = default;
+  // Every signal also calls `alsoSignal`, which ends a wait of another kind (the sound server's own).
+  explicit WakeEvent(std::function<void()> alsoSignal) : alsoSignal_(std::move(alsoSignal)) {}
   void signal();
   // Waits until signalled or the time is up; answers whether it was signalled, and resets it.
   bool waitFor(double seconds);
@@ -53,6 +57,7 @@ class WakeEvent {
   std::mutex mutex_;
   std::condition_variable signalled_;
   bool set_ = false;
+  std::function<void()> alsoSignal_;
 };
 
 // The commands waiting for the capture thread; at most 256 wait, and a post always wakes the thread.

@@ -15,7 +15,6 @@ constexpr double analysedSeconds = 0.708;
 constexpr double networkSeconds = 0.608;
 constexpr double frameSeconds = 0.016;
 constexpr double analysisInterval = 0.25;
-constexpr double queryDelay = 0.6;
 constexpr std::size_t networkSamples = 9728;
 constexpr int firstUsedFrame = 11;
 constexpr int lastUsedFrame = 27;
@@ -113,7 +112,7 @@ void MelodyTracker::store(const Analysis& analysis) {
 
 MelodyTracker::Answer MelodyTracker::at(double time) {
   collect();
-  const NoteSeries::Found found = series_.query(time - queryDelay);
+  const NoteSeries::Found found = series_.query(time - answerDelay);
   return {found.found, found.value, arrived_};
 }
 

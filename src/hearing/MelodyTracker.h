@@ -40,6 +40,9 @@ class MelodyTracker {
     bool arrived = false;
   };
 
+  // How far in the past of the time asked for an answer lies: the note at `at(t)` was heard at t − 0.6 s.
+  static constexpr double answerDelay = 0.6;
+
   MelodyTracker();
   MelodyTracker(const MelodyTracker&) = delete;
   MelodyTracker& operator=(const MelodyTracker&) = delete;

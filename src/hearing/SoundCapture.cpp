@@ -50,11 +50,14 @@ void SoundCapture::stop() {
 void SoundCapture::run() {
   os::nameThisThread("lum-capture");
   raisePriority();
-  CaptureMachine machine(rings_, *source_, commands_, wake_, board_);
+  CaptureMachine machine(rings_, *source_, commands_, board_);
   machine.begin(os::soundSeconds());
   while (!stopRequested_.load()) {
     machine.beforeWait(os::soundSeconds());
-    wake_.waitFor(machine.restAfter(os::soundSeconds()));
+    // The thread waits in the sound server's own loop, so that packets reach it with no other thread between;
+    // a post and a stop end that wait as they would end the event's.
+    const double rest = machine.restAfter(os::soundSeconds());
+    if (!source_->wait(rest)) wake_.waitFor(rest);
     if (machine.streamOpen()) {
       const CaptureMachine::Reading reading = machine.readPackets();
       machine.settleReading(reading, os::soundSeconds());
@@ -68,7 +71,15 @@ std::string hearingStatusLine(const CaptureStatus& status) {
   if (status.state != CaptureState::failed) return {};
   std::string number = "sound error " + std::to_string(status.lastError);
   if (!status.failureWords.empty()) number += ", the server's words: " + status.failureWords;
-  return "hearing: nothing heard yet, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
+  if (status.opens == 0) {
+    return "hearing: nothing heard yet, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
+           "); tried again";
+  }
+  // After sound was heard, a server that no longer answers is one that went away.
+  if (status.lastError == static_cast<int32_t>(os::SoundError::serverDown)) {
+    return "hearing: the sound server went away (" + number + "); tried again";
+  }
+  return "hearing: hearing stopped, " + std::string(os::soundErrorText(status.lastError)) + " (" + number +
          "); tried again";
 }
 

@@ -38,16 +38,17 @@ class SoundCapture {
 
   SoundRings& rings_;
   std::unique_ptr<os::LoopbackSource> source_;
-  WakeEvent wake_;
+  WakeEvent wake_{[this] { source_->wakeUp(); }};
   CommandQueue commands_{wake_};
   StatusBoard board_;
   std::atomic<bool> stopRequested_{false};
   std::thread thread_;
 };
 
-// The shell's log line for a status: "hearing: <output>, <format>" while listening, "hearing: nothing heard yet,
-// <what failed> (sound error <n>); tried again" when failed (with the server's own words for the failure after
-// the number when it gave them), empty otherwise.
+// The shell's log line for a status: "hearing: <output>, <format>" while listening; when failed, "hearing:
+// nothing heard yet, <what failed> (sound error <n>); tried again" before any stream was open, and after one
+// was, that the sound server went away or that hearing stopped and why (with the server's own words for the
+// failure after the number when it gave them); empty otherwise.
 std::string hearingStatusLine(const CaptureStatus& status);
 
 }  // namespace lum::win

@@ -9,7 +9,12 @@
 namespace lum {
 namespace {
 
-constexpr std::size_t largestWav = std::size_t(1) << 31;
+// A gigabyte holds three quarters of an hour of 48 kHz stereo floats, far more than a tool needs.
+constexpr std::uint64_t largestWav = std::uint64_t(1) << 30;
+// Rates outside these are no sound a person plays, and a rate of a few samples a second would make the tools
+// run for hours over a small file.
+constexpr std::uint32_t lowestRate = 8000;
+constexpr std::uint32_t highestRate = 384000;
 constexpr std::uint16_t pcmFormat = 1;
 constexpr std::uint16_t floatFormat = 3;
 constexpr std::uint16_t extensibleFormat = 0xFFFE;
@@ -48,7 +53,7 @@ float sampleAt(const std::byte* at, const Format& format) {
 bool usable(const Format& f) {
   const bool integer = f.code == pcmFormat && (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
   const bool floating = f.code == floatFormat && f.bits == 32;
-  return (integer || floating) && f.channels > 0 && f.rate > 0;
+  return (integer || floating) && f.channels > 0;
 }
 
 void putWord(std::string& out, std::uint32_t value) {
@@ -62,11 +67,14 @@ void putHalf(std::string& out, std::uint16_t value) {
 }  // namespace
 
 std::optional<WavSound> readWav(const std::string& path) {
-  const std::vector<std::byte> bytes = os::readAll(path, largestWav);
   const auto refuse = [&](const char* why) {
     logErr("WavFile: %s %s\n", path.c_str(), why);
     return std::nullopt;
   };
+  const std::optional<std::uint64_t> fileBytes = os::regularFileSize(path);
+  if (!fileBytes) return refuse("could not be read.");
+  if (*fileBytes > largestWav) return refuse("is larger than the 1 GiB this reader takes.");
+  const std::vector<std::byte> bytes = os::readAll(path, largestWav);
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return refuse("is not a WAVE file.");
   Format format;
@@ -83,6 +91,8 @@ std::optional<WavSound> readWav(const std::string& path) {
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat || !usable(format)) return refuse("holds sound in a form this reader does not take.");
+      if (format.rate < lowestRate || format.rate > highestRate)
+        return refuse("has a sample rate outside the 8,000 to 384,000 a second this reader takes.");
       const std::size_t frameBytes = std::size_t(format.channels) * std::size_t(format.bits / 8);
       WavSound sound{double(format.rate), format.channels, {}};
       sound.mono.resize(size / frameBytes);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace lum::os {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 class FileHandle {
  public:
   explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+  FileHandle(FileHandle&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { close(); }
@@ -28,6 +30,10 @@ class FileHandle {
  private:
   int descriptor_;
 };
+
+FileHandle openRegular(const std::string& path, int flags, int& error) {
+  return FileHandle(openRegularFile(path, flags, error));
+}
 
 // Reads until `size` bytes have arrived or the file ends; answers the count read, or -1 on an error.
 long long readFully(int descriptor, char* into, std::size_t size) {
@@ -55,35 +61,75 @@ bool writeFully(int descriptor, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> readUpTo(const std::string& path, std::size_t limit) {
-  if (path.empty()) return std::nullopt;
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::nullopt;
-  std::string text(limit, '\0');
-  const long long got = readFully(file.get(), text.data(), limit);
-  if (got < 0) return std::nullopt;
-  text.resize(static_cast<std::size_t>(got));
+// Without waiting: a named pipe with no writer, or no reader, would otherwise hold the caller for ever.
+int openRegularFile(const std::string& path, int flags, int& error) {
+  const int file = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (file < 0) {
+    // A named pipe opened for writing with no reader answers "no such device" rather than what it is.
+    error = errno == ENXIO ? notRegularFile : errno;
+    return -1;
+  }
+  struct stat facts {};
+  const bool read = ::fstat(file, &facts) == 0;
+  if (!read || !S_ISREG(facts.st_mode)) {
+    error = read ? notRegularFile : errno;
+    ::close(file);
+    return -1;
+  }
+  ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  error = 0;
+  return file;
+}
+
+std::optional<std::string> readUpTo(const std::string& path, std::size_t limit, int* error) {
+  int failure = ENOENT;
+  std::optional<std::string> text;
+  if (!path.empty()) {
+    FileHandle file = openRegular(path, O_RDONLY, failure);
+    if (file.valid()) {
+      text.emplace(limit, '\0');
+      const long long got = readFully(file.get(), text->data(), limit);
+      if (got >= 0) {
+        text->resize(static_cast<std::size_t>(got));
+      } else {
+        failure = errno;
+        text.reset();
+      }
+    }
+  }
+  if (error != nullptr) *error = text ? 0 : failure;
   return text;
 }
 
-std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes) {
-  if (path.empty()) return {};
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return {};
+std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes, int* error) {
+  int failure = ENOENT;
+  if (error != nullptr) *error = 0;
+  FileHandle file = path.empty() ? FileHandle(-1) : openRegular(path, O_RDONLY, failure);
   struct stat facts {};
-  if (::fstat(file.get(), &facts) != 0 || facts.st_size <= 0 || static_cast<std::size_t>(facts.st_size) > maxBytes)
+  if (!file.valid() || ::fstat(file.get(), &facts) != 0) {
+    if (error != nullptr) *error = file.valid() ? errno : failure;
     return {};
+  }
+  if (facts.st_size <= 0 || static_cast<std::size_t>(facts.st_size) > maxBytes) return {};
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::vector<std::byte> bytes(static_cast<std::size_t>(facts.st_size));
   const long long got = readFully(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size());
-  if (got != static_cast<long long>(bytes.size())) return {};
-  return bytes;
+  if (got == static_cast<long long>(bytes.size())) return bytes;
+  if (error != nullptr) *error = got < 0 ? errno : EIO;
+  return {};
+}
+
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+  struct stat facts {};
+  if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(facts.st_size);
 }
 
 ReplaceResult replaceWhole(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";
-  FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.valid()) return {ReplaceResult::Step::create, errno};
+  int error = 0;
+  FileHandle file = openRegular(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
+  if (!file.valid()) return {ReplaceResult::Step::create, error};
   if (!writeFully(file.get(), bytes)) return {ReplaceResult::Step::write, errno != 0 ? errno : EIO};
   if (::fsync(file.get()) != 0) return {ReplaceResult::Step::flush, errno};
   if (file.close() != 0) return {ReplaceResult::Step::flush, errno};
@@ -92,8 +138,11 @@ ReplaceResult replaceWhole(const std::string& path, std::string_view bytes) {
 }
 
 int makeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return 0;
-  return errno;
+  if (::mkdir(path.c_str(), 0755) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0) return errno;
+  return S_ISDIR(facts.st_mode) ? 0 : ENOTDIR;
 }
 
 int makeFolders(const std::string& path) {
@@ -109,6 +158,17 @@ bool exists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &facts) == 0;
 }
 
+int moveFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 int lastError() { return errno; }
+
+std::string errorText(int error) {
+  if (error == notRegularFile) return "not a regular file";
+  char words[256] = {};
+  // The GNU form answers its own words, which need not be in the buffer.
+  return ::strerror_r(error, words, sizeof words);
+}
 
 }  // namespace lum::os

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/ControlsCairo.h"
+#include "os/WindowSides.h"
 
 namespace lum::os {
 namespace {
@@ -136,10 +137,10 @@ void GtkControlsSurface::place(const ScreenRect& frame) {
   if (toplevel_ == nullptr || frame.empty()) return;
   const int s = scale();
   const FrameInsets& d = shared_.decoration;
-  const auto width = static_cast<gint>(std::max<std::int64_t>(1, (frame.width() - d.left - d.right) / s));
-  const auto height = static_cast<gint>(std::max<std::int64_t>(1, (frame.height() - d.top - d.bottom) / s));
+  const gint width = windowSide((frame.width() - d.left - d.right) / s);
+  const gint height = windowSide((frame.height() - d.top - d.bottom) / s);
   GtkWindow* window = GTK_WINDOW(toplevel_);
-  gtk_window_move(window, frame.left / s, frame.top / s);
+  gtk_window_move(window, windowEdge(frame.left / s), windowEdge(frame.top / s));
   if (gtk_widget_get_realized(toplevel_)) {
     gtk_window_resize(window, width, height);
   } else {

@@ -7,6 +7,7 @@
 
 #include "os/GtkWindow.h"
 #include "os/TypeFace.h"
+#include "os/WindowSides.h"
 
 namespace lum::os {
 namespace {
@@ -207,9 +208,8 @@ void GtkOverlayWindow::showAt(const ScreenRect& rect, bool raise) {
   if (!visible || !(rect == shownRect_)) {
     const int s = scale();
     GtkWindow* window = GTK_WINDOW(window_);
-    gtk_window_move(window, rect.left / s, rect.top / s);
-    gtk_window_resize(window, static_cast<gint>(std::max<std::int64_t>(1, rect.width() / s)),
-                      static_cast<gint>(std::max<std::int64_t>(1, rect.height() / s)));
+    gtk_window_move(window, windowEdge(rect.left / s), windowEdge(rect.top / s));
+    gtk_window_resize(window, windowSide(rect.width() / s), windowSide(rect.height() / s));
     shownRect_ = rect;
   }
   if (!visible) gtk_widget_show(window_);

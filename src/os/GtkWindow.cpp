@@ -10,6 +10,7 @@
 #include "os/GtkMenuBar.h"
 #include "os/GtkPixbuf.h"
 #include "os/VirtualKeys.h"
+#include "os/WindowSides.h"
 #include "os/X11Surface.h"
 
 namespace lum::os {
@@ -123,6 +124,13 @@ void GtkNativeWindow::awaitFirstLayout() {
   }
 }
 
+void GtkNativeWindow::hide() {
+  if (toplevel_ == nullptr) return;
+  gtk_widget_hide(toplevel_);
+  // The caller may block next (waiting for a thread to end) with no pump to send the request on.
+  gdk_display_flush(gtk_widget_get_display(toplevel_));
+}
+
 void GtkNativeWindow::setTitle(const std::string& utf8) {
   if (toplevel_ != nullptr) gtk_window_set_title(GTK_WINDOW(toplevel_), utf8.c_str());
 }
@@ -187,9 +195,9 @@ void GtkNativeWindow::place(const ScreenRect& rect) {
 void GtkNativeWindow::applyPlace(const ScreenRect& rect) {
   const int s = scale();
   const FrameInsets d = decoration();
-  const auto width = static_cast<gint>(std::max<std::int64_t>(1, (rect.width() - d.left - d.right) / s));
-  const auto height = static_cast<gint>(std::max<std::int64_t>(1, (rect.height() - d.top - d.bottom) / s));
-  gtk_window_move(GTK_WINDOW(toplevel_), rect.left / s, rect.top / s);
+  const gint width = windowSide((rect.width() - d.left - d.right) / s);
+  const gint height = windowSide((rect.height() - d.top - d.bottom) / s);
+  gtk_window_move(GTK_WINDOW(toplevel_), windowEdge(rect.left / s), windowEdge(rect.top / s));
   gtk_window_resize(GTK_WINDOW(toplevel_), width, height);
 }
 

@@ -30,6 +30,7 @@ class GtkNativeWindow final : public NativeWindow {
 
   bool exists() const override { return toplevel_ != nullptr; }
   void show() override;
+  void hide() override;
   void setTitle(const std::string& utf8) override;
   void setIcon(const PremultipliedPicture& picture) override;
   ScreenRect frameRect() const override;

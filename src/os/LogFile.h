@@ -4,9 +4,11 @@
 
 namespace lum::os {
 
-// Truncates or creates the file and points both standard streams at it; with an empty path, or when the file
-// cannot be opened, the streams go nowhere. In every case both streams are made unbuffered, so every line
-// reaches the file at once. Answers whether both streams now lead to the file.
+// Creates the file or empties it and points both standard streams at it, holding it (an advisory lock, kept
+// for the process's life) so that a second copy of the program on the same folder cannot take it over. With
+// an empty path, or when the file cannot be had, the streams go nowhere; a file that could not be had is said
+// once on the standard error the process was given, before it goes. In every case both streams are made
+// unbuffered, so every line reaches the file at once. Answers whether both streams now lead to the file.
 bool redirectLog(const std::string& path);
 
 }  // namespace lum::os

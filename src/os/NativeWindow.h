@@ -74,6 +74,8 @@ class NativeWindow {
   // Whether the window still exists (the display server or the desktop may destroy it).
   virtual bool exists() const = 0;
   virtual void show() = 0;
+  // Takes the window off the screen at once, without waiting for the next pump; `show` brings it back.
+  virtual void hide() = 0;
   virtual void setTitle(const std::string& utf8) = 0;
   // The picture the desktop shows for the window (its task bar entry, its switcher); an empty one is ignored.
   virtual void setIcon(const PremultipliedPicture& picture) = 0;

@@ -27,6 +27,7 @@ class ScriptedWindow final : public NativeWindow {
 
   bool exists() const override { return exists_; }
   void show() override { shown = true; }
+  void hide() override { shown = false; }
   void setTitle(const std::string& utf8) override { title = utf8; }
   void setIcon(const PremultipliedPicture& picture) override { icon = picture; }
   ScreenRect frameRect() const override { return frame; }

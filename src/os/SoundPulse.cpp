@@ -1,18 +1,16 @@
-// The loopback source over the PulseAudio client library: a threaded main loop of its own, one context (the
-// connection), and one recording stream on the default sink's monitor.
+// The loopback source over the PulseAudio client library: one main loop that the capture thread runs itself
+// while it waits, one context (the connection), and one recording stream on the default sink's monitor.
 //
-// The server sends the recording in fragments of 20 ms. The client thread copies each fragment out of the stream
-// as it arrives and wakes the capture thread once; the capture thread then takes the copies under a lock of
-// their own, so it never waits for the client thread's lock while the client thread is still busy with the
-// fragment it has just announced. A failed stream is noted by its state callback and answered by the next read.
+// The server sends the recording in fragments of 40 ms; the capture thread sleeps in the main loop's poll until
+// one arrives (or news, or a wake-up), and then reads the fragments straight out of the stream. So each fragment
+// costs the process one wake-up, not one on a client thread and another on the capture thread. A failed stream
+// is noted by its state callback and answered by the next read.
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "os/SoundSource.h"
 
@@ -21,9 +19,11 @@ namespace lum::os {
 namespace {
 
 constexpr double connectSeconds = 3.0;  // the longest a request to the server is waited for
-constexpr double fragmentSeconds = 0.02;
-constexpr double bufferSeconds = 0.1;
-constexpr double mostCopiedSeconds = 1.0;  // copies waiting beyond this stay in the server's buffer
+// Fragments this long keep the sound within tens of milliseconds of the output while waking the capture thread
+// only 25 times a second.
+constexpr double fragmentSeconds = 0.04;
+// The capture's conversion buffer: a stall's backlog up to this long is handed on in one piece.
+constexpr double bufferSeconds = 1.0;
 constexpr const char* programName = "Sonorelume";
 constexpr const char* streamName = "Sonorelume listening";
 
@@ -52,17 +52,6 @@ SoundError errorOf(int pulseError) {
 void forget(pa_operation* operation) {
   if (operation != nullptr) pa_operation_unref(operation);
 }
-
-class Locked {
- public:
-  explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~Locked() { pa_threaded_mainloop_unlock(loop_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
 
 // The wave-format description of the given samples: the classic 18 bytes, or the extensible 40 bytes
 // for more than two channels.
@@ -113,66 +102,60 @@ pa_sample_format_t recordedFormat(pa_sample_format_t sinkFormat) {
 
 class PulseLoopback final : public LoopbackSource {
  public:
-  ~PulseLoopback() override { tearDown(); }
+  PulseLoopback() : loop_(pa_mainloop_new()) {}
+  ~PulseLoopback() override {
+    tearDown();
+    if (loop_ != nullptr) pa_mainloop_free(loop_);
+  }
+  PulseLoopback(const PulseLoopback&) = delete;
+  PulseLoopback& operator=(const PulseLoopback&) = delete;
 
   SoundError connect() override;
   bool watch(SoundNews* news) override;
-  void unwatch() override;
+  void unwatch() override { news_ = nullptr; }
   void disconnect() override { tearDown(); }
   SoundError describeDefault(std::string& device, std::vector<std::byte>& description) override;
-  SoundError start(std::function<void()> arrived, uint32_t& bufferFrames) override;
+  SoundError start(StreamSizes& sizes) override;
+  bool wait(double seconds) override;
+  void wakeUp() override {
+    if (loop_ != nullptr) pa_mainloop_wakeup(loop_);
+  }
   SoundError nextPacket(SoundPacket& packet) override;
   SoundError releasePacket() override;
   void close() override;
   std::string failureWords() const override { return failureWords_; }
 
  private:
-  // Waits, with the loop locked, until `done` holds or the time is up; the loop runs meanwhile.
+  // One turn of the main loop: waits at most `seconds` for anything to happen, then dispatches it.
+  void turn(double seconds);
+  // Turns the main loop until `done` holds or the time is up.
   template <typename Done>
-  bool waitLocked(Done done) {
+  bool runUntil(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(connectSeconds);
     while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pa_threaded_mainloop_unlock(loop_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      pa_threaded_mainloop_lock(loop_);
+      const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+      if (left.count() <= 0) return false;
+      turn(left.count());
     }
     return true;
   }
   bool finish(pa_operation* operation);
   bool contextReady() const { return context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY; }
   SoundError lastError();
-  bool subscribeLocked();
-  void closeLocked();
+  bool subscribe();
   void tearDown();
 
   static void onSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
   static void onServerInfo(pa_context* context, const pa_server_info* info, void* self);
   static void onServerNews(pa_context* context, const pa_server_info* info, void* self);
   static void onSinkListed(pa_context* context, const pa_sink_info* info, int end, void* self);
-  static void onRead(pa_stream* stream, std::size_t bytes, void* self);
   static void onStreamState(pa_stream* stream, void* self);
-  void copyArrived();
 
-  // A fragment copied out of the stream (a hole in the recording is a silent one without bytes).
-  struct Copied {
-    std::vector<std::byte> bytes;
-    uint32_t frames = 0;
-    bool silent = false;
-  };
-
-  pa_threaded_mainloop* loop_ = nullptr;
+  pa_mainloop* const loop_;  // lives as long as the source, so that wakeUp may come from any thread at any time
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  std::function<void()> arrived_;
-
-  // Filled by the client thread, emptied by the capture thread.
-  std::mutex copiedLock_;
-  std::deque<Copied> copied_;
-  std::vector<std::vector<std::byte>> spare_;  // the storage of released copies, for the next ones
-  uint64_t copiedFrames_ = 0;
   SoundError streamFailure_ = SoundError::none;
-  bool handedOut_ = false;
+  bool handedOut_ = false;  // a fragment was peeked and waits to be dropped
 
   SoundNews* news_ = nullptr;
   std::string knownDefault_;
@@ -190,6 +173,19 @@ class PulseLoopback final : public LoopbackSource {
   std::string failureWords_;  // pa_strerror's words for the request that failed last
 };
 
+void PulseLoopback::turn(double seconds) {
+  const auto microseconds = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1e6);
+  if (pa_mainloop_prepare(loop_, microseconds) < 0) return;
+  if (pa_mainloop_poll(loop_) < 0) return;
+  pa_mainloop_dispatch(loop_);
+}
+
+bool PulseLoopback::wait(double seconds) {
+  if (loop_ == nullptr) return false;
+  turn(seconds);
+  return true;
+}
+
 // The connection's error for the request that just failed, its words kept for failureWords().
 SoundError PulseLoopback::lastError() {
   if (context_ == nullptr) return SoundError::serverDown;
@@ -201,19 +197,11 @@ SoundError PulseLoopback::lastError() {
 SoundError PulseLoopback::connect() {
   failureWords_.clear();
   tearDown();
-  loop_ = pa_threaded_mainloop_new();
   if (loop_ == nullptr) return SoundError::requestFailed;
-  pa_threaded_mainloop_set_name(loop_, "lum-pulse");
-  if (pa_threaded_mainloop_start(loop_) < 0) {
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
-    return SoundError::requestFailed;
-  }
-  Locked locked(loop_);
-  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), programName);
+  context_ = pa_context_new(pa_mainloop_get_api(loop_), programName);
   if (context_ == nullptr) return SoundError::requestFailed;
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return lastError();
-  const bool settled = waitLocked([&] {
+  const bool settled = runUntil([&] {
     const pa_context_state_t state = pa_context_get_state(context_);
     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
   });
@@ -223,7 +211,7 @@ SoundError PulseLoopback::connect() {
 
 bool PulseLoopback::finish(pa_operation* operation) {
   if (operation == nullptr) return false;
-  const bool done = waitLocked([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+  const bool done = runUntil([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
   if (!done) pa_operation_cancel(operation);
   const bool answered = pa_operation_get_state(operation) == PA_OPERATION_DONE;
   pa_operation_unref(operation);
@@ -231,13 +219,11 @@ bool PulseLoopback::finish(pa_operation* operation) {
 }
 
 bool PulseLoopback::watch(SoundNews* news) {
-  if (loop_ == nullptr) return false;
-  Locked locked(loop_);
   news_ = news;
-  return subscribeLocked();
+  return subscribe();
 }
 
-bool PulseLoopback::subscribeLocked() {
+bool PulseLoopback::subscribe() {
   if (!contextReady()) return false;
   pa_context_set_subscribe_callback(context_, &PulseLoopback::onSubscription, this);
   const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
@@ -249,12 +235,6 @@ bool PulseLoopback::subscribeLocked() {
   sinks_.clear();
   finish(pa_context_get_sink_info_list(context_, &PulseLoopback::onSinkListed, this));
   return true;
-}
-
-void PulseLoopback::unwatch() {
-  if (loop_ == nullptr) return;
-  Locked locked(loop_);
-  news_ = nullptr;
 }
 
 void PulseLoopback::onSubscription(pa_context* context, pa_subscription_event_type_t type, uint32_t index,
@@ -312,8 +292,7 @@ SoundError PulseLoopback::describeDefault(std::string& device, std::vector<std::
     if (const SoundError error = connect(); error != SoundError::none) return error;
     if (news != nullptr) watch(news);
   }
-  Locked locked(loop_);
-  closeLocked();
+  close();
   answeredDefault_.clear();
   if (!finish(pa_context_get_server_info(context_, &PulseLoopback::onServerInfo, this))) return lastError();
   if (answeredDefault_.empty()) return SoundError::noOutput;
@@ -330,19 +309,13 @@ SoundError PulseLoopback::describeDefault(std::string& device, std::vector<std::
   return SoundError::none;
 }
 
-SoundError PulseLoopback::start(std::function<void()> arrived, uint32_t& bufferFrames) {
+SoundError PulseLoopback::start(StreamSizes& sizes) {
   failureWords_.clear();
   if (!contextReady()) return SoundError::serverDown;
-  Locked locked(loop_);
-  closeLocked();
+  close();
   stream_ = pa_stream_new(context_, streamName, &spec_, &map_);
   if (stream_ == nullptr) return lastError();
-  arrived_ = std::move(arrived);
-  {
-    std::lock_guard<std::mutex> guard(copiedLock_);
-    streamFailure_ = SoundError::none;
-  }
-  pa_stream_set_read_callback(stream_, &PulseLoopback::onRead, this);
+  streamFailure_ = SoundError::none;
   pa_stream_set_state_callback(stream_, &PulseLoopback::onStreamState, this);
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xFF, sizeof attributes);  // every field "as the server likes"
@@ -350,7 +323,7 @@ SoundError PulseLoopback::start(std::function<void()> arrived, uint32_t& bufferF
   // The stream ends with its sink rather than move to another source, so that a vanished output is noticed.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream_, monitor_.c_str(), &attributes, flags) < 0) return lastError();
-  const bool settled = waitLocked([&] {
+  const bool settled = runUntil([&] {
     const pa_stream_state_t state = pa_stream_get_state(stream_);
     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
   });
@@ -358,51 +331,11 @@ SoundError PulseLoopback::start(std::function<void()> arrived, uint32_t& bufferF
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
     return contextReady() ? SoundError::outputGone : SoundError::serverDown;
   }
-  bufferFrames = static_cast<uint32_t>(spec_.rate * bufferSeconds);
-  return SoundError::none;
-}
-
-void PulseLoopback::onRead(pa_stream*, std::size_t, void* self) { static_cast<PulseLoopback*>(self)->copyArrived(); }
-
-// On the client thread, with its lock held: everything the stream holds is copied out, then the capture thread
-// is woken once.
-void PulseLoopback::copyArrived() {
+  sizes.bufferFrames = static_cast<uint32_t>(spec_.rate * bufferSeconds);
+  const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_);
   const std::size_t frameBytes = pa_frame_size(&spec_);
-  const auto mostFrames = static_cast<uint64_t>(spec_.rate * mostCopiedSeconds);
-  bool copiedAny = false;
-  while (true) {
-    const void* data = nullptr;
-    std::size_t bytes = 0;
-    {
-      std::lock_guard<std::mutex> guard(copiedLock_);
-      if (copiedFrames_ >= mostFrames) break;
-    }
-    if (pa_stream_peek(stream_, &data, &bytes) < 0) {
-      std::lock_guard<std::mutex> guard(copiedLock_);
-      streamFailure_ = lastError();
-      copiedAny = true;
-      break;
-    }
-    if (bytes == 0) break;
-    Copied packet;
-    packet.frames = static_cast<uint32_t>(bytes / frameBytes);
-    packet.silent = data == nullptr;
-    std::lock_guard<std::mutex> guard(copiedLock_);
-    if (!packet.silent && packet.frames > 0) {
-      if (!spare_.empty()) {
-        packet.bytes = std::move(spare_.back());
-        spare_.pop_back();
-      }
-      const auto* first = static_cast<const std::byte*>(data);
-      packet.bytes.assign(first, first + static_cast<std::size_t>(packet.frames) * frameBytes);
-    }
-    pa_stream_drop(stream_);
-    if (packet.frames == 0) continue;
-    copiedFrames_ += packet.frames;
-    copied_.push_back(std::move(packet));
-    copiedAny = true;
-  }
-  if (copiedAny && arrived_) arrived_();
+  sizes.fragmentFrames = granted != nullptr ? static_cast<uint32_t>(granted->fragsize / frameBytes) : 0;
+  return SoundError::none;
 }
 
 // A stream that fails or ends is answered at the next read: the output went away while the server still
@@ -410,80 +343,51 @@ void PulseLoopback::copyArrived() {
 void PulseLoopback::onStreamState(pa_stream* stream, void* self) {
   auto* source = static_cast<PulseLoopback*>(self);
   if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) return;
-  {
-    std::lock_guard<std::mutex> guard(source->copiedLock_);
-    source->streamFailure_ = source->contextReady() ? SoundError::outputGone : SoundError::serverDown;
-  }
-  if (source->arrived_) source->arrived_();
+  source->streamFailure_ = source->contextReady() ? SoundError::outputGone : SoundError::serverDown;
 }
 
+// The fragment at the head of the stream, read where it lies (a hole in the recording is a silent one).
 SoundError PulseLoopback::nextPacket(SoundPacket& packet) {
   packet = SoundPacket{};
   failureWords_.clear();
-  if (loop_ == nullptr || stream_ == nullptr) return SoundError::outputGone;
-  std::lock_guard<std::mutex> guard(copiedLock_);
+  if (stream_ == nullptr) return SoundError::outputGone;
   if (streamFailure_ != SoundError::none) return streamFailure_;
-  if (copied_.empty()) return SoundError::none;
-  const Copied& next = copied_.front();
-  packet.frames = next.frames;
-  packet.silent = next.silent;
-  packet.data = next.silent ? nullptr : next.bytes.data();
+  const void* data = nullptr;
+  std::size_t bytes = 0;
+  if (pa_stream_peek(stream_, &data, &bytes) < 0) return lastError();
+  if (bytes == 0) return SoundError::none;
   handedOut_ = true;
+  packet.frames = static_cast<uint32_t>(bytes / pa_frame_size(&spec_));
+  packet.silent = data == nullptr;
+  packet.data = static_cast<const std::byte*>(data);
   return SoundError::none;
 }
 
 SoundError PulseLoopback::releasePacket() {
   failureWords_.clear();
-  if (loop_ == nullptr || stream_ == nullptr) return SoundError::outputGone;
-  std::lock_guard<std::mutex> guard(copiedLock_);
-  if (handedOut_ && !copied_.empty()) {
-    copiedFrames_ -= copied_.front().frames;
-    spare_.push_back(std::move(copied_.front().bytes));
-    copied_.pop_front();
-  }
+  if (stream_ == nullptr) return SoundError::outputGone;
+  if (handedOut_ && pa_stream_drop(stream_) < 0) return lastError();
   handedOut_ = false;
   return SoundError::none;
 }
 
 void PulseLoopback::close() {
-  if (loop_ == nullptr) return;
-  Locked locked(loop_);
-  closeLocked();
-}
-
-void PulseLoopback::closeLocked() {
   if (stream_ == nullptr) return;
-  pa_stream_set_read_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
-  arrived_ = nullptr;
-  std::lock_guard<std::mutex> guard(copiedLock_);
-  while (!copied_.empty()) {
-    spare_.push_back(std::move(copied_.front().bytes));
-    copied_.pop_front();
-  }
-  copiedFrames_ = 0;
   streamFailure_ = SoundError::none;
   handedOut_ = false;
 }
 
 void PulseLoopback::tearDown() {
-  if (loop_ == nullptr) return;
-  {
-    Locked locked(loop_);
-    closeLocked();
-    if (context_ != nullptr) {
-      pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-      context_ = nullptr;
-    }
-  }
-  pa_threaded_mainloop_stop(loop_);
-  pa_threaded_mainloop_free(loop_);
-  loop_ = nullptr;
+  close();
+  if (context_ == nullptr) return;
+  pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+  pa_context_disconnect(context_);
+  pa_context_unref(context_);
+  context_ = nullptr;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // The capture logic uses only this interface, so tests drive it with a scripted source.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +42,12 @@ struct SoundPacket {
   bool silent = false;
 };
 
+// The shape of an open stream, in frames.
+struct StreamSizes {
+  uint32_t bufferFrames = 0;    // what the stream's buffer holds
+  uint32_t fragmentFrames = 0;  // what the server sends at a time (0 when unknown)
+};
+
 class LoopbackSource {
  public:
   virtual ~LoopbackSource() = default;
@@ -57,9 +62,15 @@ class LoopbackSource {
   // The default output's identifier and the wave-format description (18 bytes, or 40 in the extensible form)
   // of the samples a recording of it would deliver.
   virtual SoundError describeDefault(std::string& device, std::vector<std::byte>& description) = 0;
-  // Starts recording the output described last; `arrived` is called (on the server's thread) whenever packets
-  // wait. `bufferFrames` receives the frames the stream's buffer holds.
-  virtual SoundError start(std::function<void()> arrived, uint32_t& bufferFrames) = 0;
+  // Starts recording the output described last. `sizes` receives the frames the stream's buffer holds and the
+  // frames the server sends at a time.
+  virtual SoundError start(StreamSizes& sizes) = 0;
+  // Does the server's work on the calling thread for at most `seconds`, returning early when packets arrive,
+  // news comes or `wakeUp` is called; false (at once) when the source has no such wait, and its caller waits
+  // by other means.
+  virtual bool wait(double seconds) = 0;
+  // From any thread: ends the current wait early, or the next one when none is under way.
+  virtual void wakeUp() = 0;
   // The next packet, or a packet of 0 frames when none waits.
   virtual SoundError nextPacket(SoundPacket& packet) = 0;
   // Gives the packet taken by `nextPacket` back.

@@ -1,13 +1,14 @@
 #pragma once
 // The only door through which a place puts GPU work into one frame: render and kernel passes (each a recording
-// scope), uploads, fills, read-backs, mip levels, completion handlers, the targets the program's screen pass
-// reads, and a traced scene's frame slot. Nothing is drawn or copied while a place calls it; every request
-// becomes a step of the frame, recorded when the frame is submitted.
+// scope), uploads, fills, read-backs, mip levels, completion handlers, objects kept alive for the frame, the
+// targets the program's screen pass reads, and a traced scene's frame slot. Nothing is drawn or copied while a
+// place calls it; every request becomes a step of the frame, recorded when the frame is submitted.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "render/Geometry.h"
@@ -99,6 +100,16 @@ class FramePasses {
   virtual void whenDone(std::function<void()> handler) = 0;
   // The program's screen pass orders its sampling of these targets after this frame's writes to them.
   virtual void composeReads(const RenderTarget* target) = 0;
+  // Keeps `object` alive until the frame has completed, however early its owner lets it go; a render target kept
+  // so is also made readable for the screen pass that samples it. The same object kept twice is kept once.
+  template <class Object>
+  void keep(std::shared_ptr<Object> object) {
+    const RenderTarget* sampled = nullptr;
+    if constexpr (std::is_base_of_v<RenderTarget, Object>) sampled = object.get();
+    keepAlive(std::move(object), sampled);
+  }
+  // What `keep` hands over: the object, and the same object as a target the screen pass samples, or none.
+  virtual void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) = 0;
   virtual bool hasKernels() = 0;
   virtual bool beginTracedScene(TracedScene& scene) = 0;
   virtual bool buildTracedScene(TracedScene& scene) = 0;

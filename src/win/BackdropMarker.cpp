@@ -14,6 +14,15 @@ constexpr std::string_view markerWord = "backdrop ";
 constexpr std::string_view ourImageEnding = "/sonorelume";
 constexpr std::size_t markerReadLimit = 64;
 
+// Whether the marker at `path` names another copy of the program that still runs: a second copy on the same
+// folder must neither write over nor delete the marker of the first, which still covers the desktop.
+bool anotherCopysMarker(const std::string& path) {
+  const std::optional<std::string> text = os::readUpTo(path, markerReadLimit);
+  if (!text) return false;
+  const std::optional<std::uint32_t> owner = backdropMarkerOwner(*text);
+  return owner && *owner != os::ownProcessId() && isOurProcess(*owner);
+}
+
 }  // namespace
 
 std::string backdropMarkerPath(std::string_view folder) {
@@ -49,6 +58,7 @@ bool isOurProcess(std::uint32_t processId) { return isOurImage(os::runningImage(
 void markBackdrop(std::string_view folder, bool covering) {
   if (folder.empty()) return;
   const std::string path = backdropMarkerPath(folder);
+  if (anotherCopysMarker(path)) return;
   if (!covering) {
     std::remove(path.c_str());
     return;

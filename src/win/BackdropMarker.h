@@ -24,8 +24,9 @@ bool isOurImage(std::string_view imagePath);
 // Whether process `processId` still runs and runs this program.
 bool isOurProcess(std::uint32_t processId);
 
-// Writes the marker (replaced whole) when `covering`, deletes it otherwise; nothing for an empty folder.
-// Failures are ignored: a marker not written only loses the repair after a later crash.
+// Writes the marker (replaced whole) when `covering`, deletes it otherwise; nothing for an empty folder, and
+// nothing while the marker names another running copy. Failures are ignored: a marker not written only loses
+// the repair after a later crash.
 void markBackdrop(std::string_view folder, bool covering);
 
 // At start: when a marker was left by a copy that no longer runs, repaints the desktop and deletes the marker,

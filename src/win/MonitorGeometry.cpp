@@ -28,6 +28,17 @@ bool graspable(const Rect& rect, const MonitorInfo& monitor) {
   return shared.width() >= s && shared.height() > 0;
 }
 
+// Whether the rectangle is wider or taller than the monitors it lies on, taken together: such a window could
+// never be seen whole, and one far larger than any screen stalls the display server.
+bool largerThanItsMonitors(const Rect& rect, const std::vector<MonitorInfo>& monitors) {
+  std::vector<MonitorInfo> under;
+  for (const MonitorInfo& m : monitors) {
+    if (!intersection(m.bounds, rect).empty()) under.push_back(m);
+  }
+  const Rect covered = unionOfMonitors(under);
+  return rect.width() > covered.width() || rect.height() > covered.height();
+}
+
 }  // namespace
 
 std::vector<MonitorInfo> monitorInfos(const std::vector<os::MonitorDescription>& monitors) {
@@ -128,7 +139,7 @@ Rect centredOnMonitor(const MonitorInfo& monitor, const FrameInsets& insets, std
 Rect fitToMonitors(const Rect& rect, std::uint32_t dpi, const FrameInsets& insets,
                    const std::vector<MonitorInfo>& monitors) {
   if (monitors.empty()) return rect;
-  if (!rect.empty()) {
+  if (!rect.empty() && !largerThanItsMonitors(rect, monitors)) {
     for (const MonitorInfo& m : monitors) {
       if (graspable(rect, m)) return rect;
     }

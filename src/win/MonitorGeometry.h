@@ -51,7 +51,8 @@ Rect centredOnMonitor(const MonitorInfo& monitor, const FrameInsets& insets, std
                       std::int64_t height96);
 
 // `rect` unchanged while its top strip can still be grabbed on some monitor (an inch of it inside a work
-// area); else its picture size, taken at `dpi`, centred on the monitor it overlaps most.
+// area) and it is no wider and no taller than the monitors it lies on together; else its picture size, taken
+// at `dpi`, shrunk to the work area and centred on the monitor it overlaps most.
 Rect fitToMonitors(const Rect& rect, std::uint32_t dpi, const FrameInsets& insets,
                    const std::vector<MonitorInfo>& monitors);
 

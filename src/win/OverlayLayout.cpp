@@ -50,7 +50,7 @@ OverlayFont curtainTextFont(std::uint32_t dpi) { return {"Segoe UI", pointsToPix
 OverlayFont captionNameFont(std::int32_t pixelHeight) { return {"Segoe UI", pixelHeight, boldWeight}; }
 
 bool overlaysMayShow(const OverlayConditions& c) {
-  return !c.minimised && !c.liveWallpaper && !c.leaving && c.clientWidth > 0;
+  return !c.minimised && !c.liveWallpaper && !c.leaving && !c.windowHidden && c.clientWidth > 0;
 }
 
 std::string rateBoxMeasureText(const std::string& text) { return text.size() < 10 ? "000.0 fps" : text; }

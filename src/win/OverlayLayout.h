@@ -42,10 +42,11 @@ struct OverlayConditions {
   bool leaving = false;
   std::int32_t clientWidth = 0;
   std::int32_t clientHeight = 0;
+  bool windowHidden = false;  // the window was taken off the screen
 };
 
-// The rule every overlay shares: none shows while minimised, as the live wallpaper, on the way out or with no
-// picture width.
+// The rule every overlay shares: none shows while minimised, as the live wallpaper, on the way out, with the
+// window hidden or with no picture width.
 bool overlaysMayShow(const OverlayConditions& conditions);
 
 // The text the rate box is measured with, so that it keeps its size while the numbers change.

@@ -67,7 +67,7 @@ void Win32Window::windowRemade() {
 }
 
 OverlayConditions Win32Window::overlayConditions() const {
-  return {minimised, desktopHost != 0 || liveWallpaper, leaving, clientWidth, clientHeight};
+  return {minimised, desktopHost != 0 || liveWallpaper, leaving, clientWidth, clientHeight, hidden};
 }
 
 Rect Win32Window::toScreen(const Rect& r) const {

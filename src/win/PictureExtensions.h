@@ -5,13 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lum {
-
-// The path's extension from its last dot, ASCII letters lowered; empty when there is no dot, the dot ends the
-// path, or the last dot lies in a folder name before the last "/".
-std::string extensionOf(std::string_view path);
-
-}  // namespace lum
+#include "win/PathExtension.h"
 
 namespace lum::win {
 

@@ -1,9 +1,5 @@
 #include "win/ShellBundle.h"
 
-#include <filesystem>
-#include <optional>
-
-#include "os/Files.h"
 #include "os/Log.h"
 
 namespace lum::win {
@@ -20,7 +16,7 @@ bool isRadiancePath(const std::string& path) {
 }
 
 ShellBundle::ShellBundle(std::string resourcesFolder, std::string cachesFolder, PictureFileDecoder decoder,
-                         RadianceDecoder radiance)
+                         PictureFileDecoder radiance)
     : resourcesFolder_(std::move(resourcesFolder)),
       cachesFolder_(std::move(cachesFolder)),
       decoder_(std::move(decoder)),
@@ -30,7 +26,11 @@ DecodedImage ShellBundle::decodePicture(const std::string& path) {
   std::string reason;
   DecodedImage image;
   if (isRadiancePath(path)) {
-    image = decodeRadianceFile(path, reason);
+    if (radiance_) {
+      image = radiance_(path, reason);
+    } else {
+      reason = noReader;
+    }
   } else if (decoder_) {
     image = decoder_(path, reason);
   } else {
@@ -40,37 +40,6 @@ DecodedImage ShellBundle::decodePicture(const std::string& path) {
   return image;
 }
 
-// Only a regular file is read, and only up to the limit: a device or a pipe named like a picture would never
-// end, and an endless file would take the memory of the whole computer.
-DecodedImage ShellBundle::decodeRadianceFile(const std::string& path, std::string& reason) const {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) {
-    reason = "it could not be opened (it may be missing)";
-    return {};
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    reason = "it is not a file (it may be a folder)";
-    return {};
-  }
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > radianceFileLimit) {
-    reason = "it is larger than 513 MiB, more than a Radiance picture this reads can hold";
-    return {};
-  }
-  // The size seen now is what is read: a file that grows meanwhile is taken as it was.
-  const std::optional<std::string> bytes = error ? std::nullopt : os::readUpTo(path, size);
-  if (!bytes) {
-    reason = "it could not be opened (it may be missing)";
-    return {};
-  }
-  if (!radiance_) {
-    reason = noReader;
-    return {};
-  }
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-  return radiance_(std::span<const std::uint8_t>(data, bytes->size()), reason);
-}
 
 void ShellBundle::reportOnce(const std::string& path, const std::string& reason) {
   bool first = false;

@@ -156,6 +156,13 @@ std::string Win32Window::describe() const {
   return "an X11 window on " + name + " at " + std::to_string(dpi) + " DPI" + (fullscreen ? ", full screen" : "");
 }
 
+void Win32Window::hide() {
+  if (window == nullptr) return;
+  hidden = true;
+  layOverlays();
+  window->hide();
+}
+
 void Win32Window::setTitle(const std::string& text) {
   title = text;
   if (window != nullptr) window->setTitle(text);

@@ -62,6 +62,9 @@ class Win32Window final : public vulkan::WindowSurface {
   bool checkWindows();
 
   void setTitle(const std::string& text);
+  // Takes the window and every overlay off the screen at once, so that no frozen picture stays up while the
+  // program waits for its threads on the way out.
+  void hide();
   // After the live wallpaper made the window again (the desktop took the old one with it): makes the overlay
   // windows and the menu bar again over the new window, to be painted afresh.
   void windowRemade();
@@ -126,6 +129,7 @@ class Win32Window final : public vulkan::WindowSurface {
   std::int32_t clientWidth = 0;
   std::int32_t clientHeight = 0;
   bool minimised = false;
+  bool hidden = false;  // taken off the screen by `hide`
   bool fullscreen = false;
   bool span = false;
   bool repeat = false;

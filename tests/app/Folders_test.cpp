@@ -32,17 +32,6 @@ TEST(FolderPaths, ComposeWithOneSeparator) {
   EXPECT_EQ(resourcesFolderPath(""), "");
 }
 
-TEST(ReadWholeFile, AnswersOneByteOverTheLimitForALongerFile) {
-  TempFolder folder;
-  const std::string path = folder.file("settings.txt");
-  writeFile(path, std::string(65536, 'a'));
-  EXPECT_EQ(readWholeFile(path, 65536)->size(), 65536u);
-  writeFile(path, std::string(65537 + 100, 'a'));
-  EXPECT_EQ(readWholeFile(path, 65536)->size(), 65537u);
-  EXPECT_FALSE(readWholeFile(folder.file("missing.txt"), 65536).has_value());
-  EXPECT_FALSE(readWholeFile("", 65536).has_value());
-}
-
 TEST(ReadFileBytes, RefusesEmptyAndMissingFiles) {
   TempFolder folder;
   writeFile(folder.file("empty.bin"), "");
@@ -73,7 +62,7 @@ TEST(KeepFile, LeavesTheOldFileWholeWhenItCannotBeReplaced) {
   EXPECT_FALSE(keepFile(path, "new contents\n", "settings"));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(readFile(path), "old contents\n");
-  EXPECT_NE(log.find("settings: could not write " + path + ".new (error "), std::string::npos) << log;
+  EXPECT_EQ(log, "settings: could not write " + path + ".new (error 21: Is a directory)\n");
 }
 
 TEST(KeepFile, ReportsAFailedMoveUnderItsLabel) {
@@ -85,7 +74,7 @@ TEST(KeepFile, ReportsAFailedMoveUnderItsLabel) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(keepFile(path, "bytes", "pipelines"));
   const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("pipelines: could not keep " + path + " (error "), std::string::npos) << log;
+  EXPECT_EQ(log, "pipelines: could not keep " + path + " (error 21: Is a directory)\n");
   EXPECT_EQ(readFile(path + ".new"), "bytes") << "the temporary file stays beside the old one";
 }
 

@@ -121,8 +121,30 @@ TEST(HearingLines, StatusLinesOnlyWhenTheStateOrOpensChange) {
   status.lastError = 3;
   status.failureWords = "Connection refused";
   EXPECT_EQ(lines.statusLine(status),
-            "hearing: nothing heard yet, no sound server answers (sound error 3, the server's words: Connection "
-            "refused); tried again\n");
+            "hearing: the sound server went away (sound error 3, the server's words: Connection refused); tried "
+            "again\n");
+}
+
+// Once a stream was open and heard, a failure is no longer "nothing heard yet": the sound server's going away
+// is named as such, and any other failure says that hearing stopped and why.
+TEST(HearingLines, AFailureAfterSoundWasHeardSaysWhatStopped) {
+  HearingLines lines;
+  CaptureStatus status;
+  status.state = CaptureState::listening;
+  status.opens = 1;
+  status.device = "Speakers";
+  status.format = "48000 Hz, 2 channels";
+  lines.statusLine(status);
+  status.state = CaptureState::failed;
+  status.lastError = 3;
+  EXPECT_EQ(lines.statusLine(status), "hearing: the sound server went away (sound error 3); tried again\n");
+  status.state = CaptureState::listening;
+  status.opens = 2;
+  lines.statusLine(status);
+  status.state = CaptureState::failed;
+  status.lastError = 4;
+  EXPECT_EQ(lines.statusLine(status),
+            "hearing: hearing stopped, the sound output went away (sound error 4); tried again\n");
 }
 
 TEST(HearingLines, TheFirstSoundOnce) {

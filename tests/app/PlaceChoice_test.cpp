@@ -164,6 +164,22 @@ class PlaceChoiceTest : public ::testing::Test {
   }
 };
 
+// A start after a run that ended inside an opening of the remembered place shows the lobby, and stays there:
+// the lobby was chosen for the person, not shown for want of a place.
+TEST_F(PlaceChoiceTest, AStartAfterARunEndedInsideAnOpeningShowsTheLobbyInstead) {
+  choice.chooseStart("braid", "braid");
+  EXPECT_EQ(world.orders.back().entry, registry.lobby());
+  world.finish();
+  choice.followOpening(1);
+  choice.lobbyCheck(5, "braid");
+  EXPECT_EQ(world.orders.size(), 1u) << "the lobby does not go back to the place by itself";
+}
+
+TEST_F(PlaceChoiceTest, ANoteOfAnotherPlaceLeavesTheStartAlone) {
+  choice.chooseStart("braid", "batcat");
+  EXPECT_EQ(world.orders.back().entry, registry.at(3));
+}
+
 TEST_F(PlaceChoiceTest, TheStartPlaceIsTheRememberedRowElseTheFirstRowElseTheLobby) {
   EXPECT_EQ(startEntry(world.rowsGiven, "braid", registry.lobby()), registry.at(3));
   EXPECT_EQ(startEntry(world.rowsGiven, "nosuchplace", registry.lobby()), registry.at(0));

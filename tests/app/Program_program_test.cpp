@@ -228,6 +228,23 @@ TEST(Program, OpensTheRememberedPlaceOnItsOpeningThreadAndDrawsIt) {
   EXPECT_EQ(rememberedPlace(home), "threadwell");
 }
 
+// A run that ended inside an opening (a driver crash takes the program down without a line) left its note: the
+// next start shows the lobby instead of the remembered place, says which place it passed over, and remembers the
+// place still, so that the person can choose it again.
+TEST(Program, AStartAfterARunEndedInsideAnOpeningShowsTheLobby) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  const std::string folder = home.file(".local/share/Sonorelume");
+  std::filesystem::create_directories(folder);
+  testing::writeFile(folder + "/opening.txt", "threadwell\n");
+  const std::string log = runUntilAPlaceIsReady(home, "threadwell");
+  EXPECT_NE(log.find("place: the last run ended while threadwell was opening, so the lobby shows instead\n"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("place: lobby ready in "), std::string::npos) << log;
+  EXPECT_EQ(log.find("place: threadwell ready in "), std::string::npos) << log;
+  EXPECT_FALSE(testing::exists(folder + "/opening.txt")) << "the note is cleared once the opening ends";
+}
+
 // The hang-up signal ends the program in its own order like the others, and LUM_VERBOSE=1 adds the verbose lines
 // (a place's canvas sized to the picture); LUM_VERBOSE=0 leaves them out (the other runs here).
 TEST(Program, VerboseLinesAreWrittenWhenAskedAndAHangUpEndsTheRunInOrder) {

@@ -1,6 +1,9 @@
 #include "app/Settings.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -114,6 +117,9 @@ TEST(ReadSettings, EachKeyTakesOnlyValuesOfItsGrammar) {
       {"colour=" + std::string(1025, 'v'), defaultText, 1},
       {"my colour=blue", defaultText, 1},
       {"=5", defaultText, 1},
+      // A key of white space alone would be written back as "=colour" and lost at the next reading.
+      {"\r=colour", defaultText, 1},
+      {"\v\f =colour", defaultText, 1},
       {"no equals sign", defaultText, 1},
       {"# a comment=1", defaultText, 0},
       {" \t# an indented comment", defaultText, 0},
@@ -282,6 +288,91 @@ TEST_F(SettingsKeeperTest, WithoutAPathNothingIsWritten) {
   keeper.save();
   keeper.saveAtWindowsEnd();
   EXPECT_FALSE(lum::testing::exists(folder.file("Sonorelume")));
+}
+
+// The start's reading of the file itself: a missing file gives the defaults quietly; one that is there but
+// cannot be read, or is too large, is moved aside whole before anything could write over it.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  StartSettings readLogged() {
+    ::testing::internal::CaptureStderr();
+    StartSettings read = readSettingsFile(path);
+    log = ::testing::internal::GetCapturedStderr();
+    return read;
+  }
+  void expectSetAside(const std::string& why) {
+    EXPECT_EQ(log, "settings: " + path + " " + why + ", so it was moved to " + aside +
+                       " and the defaults are used\n");
+    EXPECT_FALSE(lum::testing::exists(path));
+  }
+
+  TempFolder folder;
+  std::string path = folder.file("settings.txt");
+  std::string aside = path + ".unread";
+  std::string log;
+};
+
+TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsQuietly) {
+  const StartSettings read = readLogged();
+  EXPECT_EQ(settingsText(read.settings), defaultText);
+  EXPECT_TRUE(read.keepable);
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(settingsText(readSettingsFile("").settings), defaultText);
+}
+
+TEST_F(SettingsFileTest, ReadsTheFileAndCountsTheLinesPassedOver) {
+  writeFile(path, "minutes=9\nbad line\n=7\n");
+  const StartSettings read = readLogged();
+  EXPECT_EQ(read.settings.minutes, 9);
+  EXPECT_EQ(log, "settings: 2 lines passed over\n");
+}
+
+TEST_F(SettingsFileTest, AFileTooLargeIsMovedAsideUnchangedReplacingAnOlderOne) {
+  const std::string largest = "minutes=9\n" + std::string(largestSettingsFile - 10, '#');
+  writeFile(path, largest);
+  EXPECT_EQ(readLogged().settings.minutes, 9) << "65,536 bytes are read";
+  EXPECT_EQ(log, "");
+
+  const std::string large = "minutes=9\n" + std::string(70000 - 10, '#');
+  writeFile(path, large);
+  writeFile(aside, "an older unread file\n");
+  const StartSettings read = readLogged();
+  EXPECT_EQ(settingsText(read.settings), defaultText);
+  EXPECT_TRUE(read.keepable);
+  expectSetAside("is larger than 65536 bytes");
+  EXPECT_EQ(readFile(aside), large);
+}
+
+// Reading is refused by the permissions; skipped where they do not bind (the superuser, or a capability that
+// overrides them), found by trying.
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsMovedAsideUnchanged) {
+  writeFile(path, "minutes=9\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  const int probe = ::open(path.c_str(), O_RDONLY);
+  if (probe >= 0) {
+    ::close(probe);
+    GTEST_SKIP() << "permissions do not bind this process";
+  }
+  const StartSettings read = readLogged();
+  EXPECT_EQ(settingsText(read.settings), defaultText);
+  expectSetAside("could not be read (Permission denied)");
+  ::chmod(aside.c_str(), 0644);
+  EXPECT_EQ(readFile(aside), "minutes=9\n");
+}
+
+TEST_F(SettingsFileTest, ANamedPipeOrAFolderInItsPlaceIsMovedAsideAtOnce) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  readLogged();
+  expectSetAside("could not be read (not a regular file)");
+  struct stat facts {};
+  EXPECT_TRUE(::stat(aside.c_str(), &facts) == 0 && S_ISFIFO(facts.st_mode));
+
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  const StartSettings read = readLogged();
+  EXPECT_FALSE(read.keepable) << "a folder cannot replace the pipe set aside before it";
+  EXPECT_NE(log.find(" could not be read (not a regular file) and could not be moved aside (error "),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

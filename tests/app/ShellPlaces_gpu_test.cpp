@@ -85,10 +85,20 @@ TEST_F(ShellPlacesTest, AnOpeningForAPlaceWithoutCodeFailsAtTheRow) {
 }
 
 TEST_F(ShellPlacesTest, AnOpeningStillRunningAtTheEndIsWaitedFor) {
+  EXPECT_FALSE(places_->openingRuns());
   places_->startOpening(OpeningOrder{row("threadwell")});
+  EXPECT_TRUE(places_->openingRuns()) << "the shell hides its window before it waits";
   places_->endOpeningNow();
+  EXPECT_FALSE(places_->openingRuns());
   EXPECT_FALSE(places_->openingDone());
   EXPECT_EQ(places_->live(), nullptr);
+}
+
+TEST_F(ShellPlacesTest, AnOpeningThatHasEndedNoLongerRunsBeforeItIsCollected) {
+  places_->startOpening(OpeningOrder{row("batcat")});
+  ASSERT_TRUE(waitUntilDone());
+  EXPECT_FALSE(places_->openingRuns());
+  places_->endOpening();
 }
 
 }  // namespace

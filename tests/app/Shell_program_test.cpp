@@ -15,6 +15,7 @@
 
 #include "os/ScreenGrab.h"
 #include "testing/ChildProcess.h"
+#include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -142,7 +143,9 @@ class ShellOnItsOwnDisplay : public ::testing::Test {
     ASSERT_TRUE(display->running()) << readFile(home.file("xvfb.txt"));
   }
 
-  std::unique_ptr<ChildProcess> start(const std::string& logName) {
+  // With `errorsTo`, the program's standard error goes to that file of the test's folder.
+  std::unique_ptr<ChildProcess> start(const std::string& logName, const std::string& errorsTo = {},
+                                      const std::string& programFile = program()) {
     const std::map<std::string, std::optional<std::string>> environment{
         {"HOME", home.path()},
         {"XDG_DATA_HOME", std::nullopt},
@@ -152,7 +155,8 @@ class ShellOnItsOwnDisplay : public ::testing::Test {
         {"LUM_ANY_GRAPHICS", "1"},
         {"LUM_WINDOWS_LOG", home.file(logName)},
         {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json"}};
-    return std::make_unique<ChildProcess>(program(), std::vector<std::string>{}, environment);
+    return std::make_unique<ChildProcess>(programFile, std::vector<std::string>{}, environment,
+                                          errorsTo.empty() ? std::string() : home.file(errorsTo));
   }
 
   std::string dataFile(const std::string& name) const { return home.file(".local/share/Sonorelume/" + name); }
@@ -393,6 +397,132 @@ TEST_F(ShellOnItsOwnDisplay, LeavingTheLiveWallpaperAtTheEndKeepsTheChoiceAndRem
   EXPECT_FALSE(testing::exists(dataFile("backdrop.txt")));
   EXPECT_NE(readFile(dataFile("settings.txt")).find("\nwallpaper=1\n"), std::string::npos)
       << "the next run goes onto the desktop again";
+}
+
+// A kept window size far beyond any screen that the settings still accept: the window is fitted to the screen
+// before it is made, the place opens, and what is kept afterwards fits the screen too.
+TEST_F(ShellOnItsOwnDisplay, AWindowFarLargerThanTheScreenIsFittedToItAndThePlaceOpens) {
+  std::filesystem::create_directories(dataFile(""));
+  testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "window=0,0,100000,100000@960\n");
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  const std::string log = waitForText(home.file("log.txt"), " ready in ", 90);
+  EXPECT_NE(log.find(" ready in "), std::string::npos) << log;
+  const WindowView window = pictureWindow(*display);
+  ASSERT_FALSE(window.id.empty());
+  EXPECT_GE(window.x, 0);
+  EXPECT_GE(window.y, 0);
+  EXPECT_LE(window.x + window.width, 1920);
+  EXPECT_LE(window.y + window.height, 1080);
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->waitForExit(30), 0);
+  std::smatch kept;
+  const std::string settings = readFile(dataFile("settings.txt"));
+  ASSERT_TRUE(std::regex_search(settings, kept, std::regex("\nwindow=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+)@")))
+      << settings;
+  EXPECT_LE(std::stoi(kept[3]) - std::stoi(kept[1]), 1920) << settings;
+  EXPECT_LE(std::stoi(kept[4]) - std::stoi(kept[2]), 1080) << settings;
+}
+
+// Two copies on one data folder: the first holds the log, so the second logs nothing (it says so once on its
+// standard error) and leaves the first's lines whole; as the live wallpaper too, it neither writes over nor
+// deletes the first's marker.
+TEST_F(ShellOnItsOwnDisplay, ASecondCopyOnTheSameFolderLeavesTheFirstsLogAndMarkerWhole) {
+  std::filesystem::create_directories(dataFile(""));
+  testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "wallpaper=1\n");
+  const std::unique_ptr<ChildProcess> first = start("log.txt");
+  waitForText(home.file("log.txt"), "backdrop: every picture\n", 90);
+  const std::string marker = readFile(dataFile("backdrop.txt"));
+  ASSERT_EQ(marker.rfind("backdrop ", 0), 0u) << marker;
+  const std::string firstLines = readFile(home.file("log.txt"));
+
+  const std::unique_ptr<ChildProcess> second = start("log.txt", "second-errors.txt");
+  const std::string said = waitForText(home.file("second-errors.txt"), "\n", 30);
+  EXPECT_EQ(said, "log: " + home.file("log.txt") +
+                      " is held by another copy of Sonorelume on the same folder, so this one logs nothing\n");
+  // The second's window joins the first's, and it too goes behind the desktop's icons.
+  for (int tries = 0; tries < 900; ++tries) {
+    if (countOf(display->run("xwininfo -root -children"), "\"SonorelumeWindow\")") == 2) break;
+    pause(0.1);
+  }
+  EXPECT_EQ(countOf(display->run("xwininfo -root -children"), "\"SonorelumeWindow\")"), 2u);
+  pause(3);
+  second->signal(SIGTERM);
+  EXPECT_EQ(second->waitForExit(30), 0);
+  EXPECT_EQ(readFile(dataFile("backdrop.txt")), marker) << "the first still covers the desktop";
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_EQ(log.substr(0, firstLines.size()), firstLines) << log;
+  EXPECT_EQ(countOf(log, "start: "), 1u) << log;
+
+  first->signal(SIGTERM);
+  EXPECT_EQ(first->waitForExit(30), 0);
+  EXPECT_NE(readFile(home.file("log.txt")).find("backdrop: left; the desktop as it was\n"), std::string::npos);
+  EXPECT_FALSE(testing::exists(dataFile("backdrop.txt")));
+}
+
+// Named pipes in the place of every file the program keeps and of the shipped files it reads (a copy of the
+// program's folder holds those): each is refused with its usual answer, the place opens, and SIGTERM ends the
+// program within 5 seconds. Then the log itself as a pipe: said once on standard error, and the same end.
+class NamedPipesInPlace : public ShellOnItsOwnDisplay {
+ protected:
+  // The program's folder again, its program file the same (linked where the folders allow, else copied), its
+  // shaders linked, and pipes for the weights, one shader and the shipped resources.
+  std::string makeProgramFolder() {
+    const std::filesystem::path folder = home.file("program");
+    std::filesystem::create_directories(folder / "Shaders");
+    std::filesystem::create_directories(folder / "Resources");
+    std::error_code linked;
+    std::filesystem::create_hard_link(program(), folder / "sonorelume", linked);
+    if (linked) std::filesystem::copy_file(program(), folder / "sonorelume");
+    for (const auto& shader : std::filesystem::directory_iterator(testing::buildFolder() + "/Shaders")) {
+      if (shader.path().filename() != pipedShader) {
+        std::filesystem::create_symlink(shader.path(), folder / "Shaders" / shader.path().filename());
+      }
+    }
+    const std::string piped[] = {"beatnet_ballroom.bin", "Shaders/" + std::string(pipedShader),
+                                 "Resources/pipelines.txt", "Resources/sonorelume-logo.png"};
+    for (const std::string& name : piped) {
+      EXPECT_TRUE(testing::makeNamedPipe((folder / name).string())) << name;
+    }
+    return (folder / "sonorelume").string();
+  }
+
+  // The remembered place's own shader: that place is refused with its line and the lobby opens instead.
+  static constexpr const char* pipedShader = "threadwellFragment.spv";
+};
+
+TEST_F(NamedPipesInPlace, NeitherStallTheStartNorItsEnd) {
+  const std::string programFile = makeProgramFolder();
+  std::filesystem::create_directories(dataFile(""));
+  for (const char* name : {"settings.txt", "pipelines.bin", "pipelines.txt", "backdrop.txt", "machine-tier.txt",
+                           "rightsize.tsv"}) {
+    ASSERT_TRUE(testing::makeNamedPipe(dataFile(name))) << name;
+  }
+  {
+    const std::unique_ptr<ChildProcess> run = start("log.txt", {}, programFile);
+    const std::string log = waitForText(home.file("log.txt"), " ready in ", 90);
+    EXPECT_NE(log.find(" ready in "), std::string::npos) << log;
+    EXPECT_NE(log.find("settings: " + dataFile("settings.txt") + " could not be read (not a regular file), so it was "
+                       "moved to " + dataFile("settings.txt.unread") + " and the defaults are used\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(home.file("program/Shaders/threadwellFragment.spv") + " could not be read (not a regular "
+                       "file)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("BeatNet: " + home.file("program/beatnet_ballroom.bin") + " "), std::string::npos) << log;
+    run->signal(SIGTERM);
+    EXPECT_EQ(run->waitForExit(5), 0) << readFile(home.file("log.txt"));
+  }
+
+  ASSERT_TRUE(testing::makeNamedPipe(home.file("pipe-log.txt")));
+  const std::unique_ptr<ChildProcess> run = start("pipe-log.txt", "errors.txt", programFile);
+  EXPECT_EQ(waitForText(home.file("errors.txt"), "\n", 30),
+            "log: " + home.file("pipe-log.txt") + " could not be opened (not a regular file), so nothing is logged\n");
+  for (int tries = 0; tries < 900 && pictureWindow(*display).id.empty(); ++tries) pause(0.1);
+  EXPECT_FALSE(pictureWindow(*display).id.empty()) << "the program started without its log";
+  pause(2);
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->waitForExit(5), 0);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class RefusingPasses final : public FramePasses {
   bool makeLevels(RenderTarget&) override { return false; }
   void whenDone(std::function<void()>) override {}
   void composeReads(const RenderTarget*) override {}
+  void keepAlive(std::shared_ptr<const void>, const RenderTarget*) override {}
   bool hasKernels() override { return false; }
   bool beginTracedScene(TracedScene&) override { return false; }
   bool buildTracedScene(TracedScene&) override { return false; }
@@ -109,7 +110,7 @@ class CanvasStageTest : public testing::DeviceTest {
       colour.load = LoadAction::Clear;
       colour.clearColor = {kBlue[0], kBlue[1], kBlue[2], kBlue[3]};
       description.colorAttachments.push_back(colour);
-      if (RenderTarget* shown = stage_.target(false)) description.reads.push_back(shown);
+      if (RenderTarget* shown = stage_.target(false).get()) description.reads.push_back(shown);
       std::unique_ptr<PassScope> scope = passes.renderPass(description);
       ASSERT_TRUE(scope);
       stage_.drawToScreen(*scope, uniforms_);
@@ -139,26 +140,26 @@ TEST_F(CanvasStageTest, ResizingMakesCanvasesOfThePictureSizeWithZeroTakenAsOne)
     EXPECT_TRUE(stage_.ready());
     EXPECT_EQ(stage_.width(), c.madeWidth);
     EXPECT_EQ(stage_.height(), c.madeHeight);
-    const RenderTarget* before = stage_.target(true);
+    const RenderTarget* before = stage_.target(true).get();
     ASSERT_TRUE(stage_.resize(*device_, c.width, c.height));
-    EXPECT_EQ(stage_.target(true), before) << "the same size keeps the pair";
+    EXPECT_EQ(stage_.target(true).get(), before) << "the same size keeps the pair";
   }
 }
 
 TEST_F(CanvasStageTest, EachFrameDrawsTheOtherCanvasAndReadsTheLastOne) {
   ASSERT_TRUE(stage_.resize(*device_, 8, 8));
   ASSERT_TRUE(canvasFrame(false, &kRed));
-  RenderTarget* first = stage_.target(true);
-  EXPECT_EQ(stage_.target(false), first);
+  RenderTarget* first = stage_.target(true).get();
+  EXPECT_EQ(stage_.target(false).get(), first);
   expectNear(colourEverywhere(*first), kRed);
 
   ASSERT_TRUE(stage_.resize(*device_, 8, 8));
   const RenderTarget* extra[] = {nullptr, first, stage_.previousTarget()};
   ASSERT_TRUE(canvasFrame(false, nullptr, extra));
   EXPECT_EQ(stage_.previousTarget(), first);
-  RenderTarget* second = stage_.target(true);
+  RenderTarget* second = stage_.target(true).get();
   EXPECT_NE(second, first);
-  EXPECT_EQ(stage_.target(false), second);
+  EXPECT_EQ(stage_.target(false).get(), second);
   expectNear(colourEverywhere(*second), kRed);
   expectNear(shownOnScreen(), kRed);
 }
@@ -187,11 +188,11 @@ TEST_F(CanvasStageTest, NothingIsShownBeforeAPictureWasFinished) {
 TEST_F(CanvasStageTest, APausedPlaceDrawsNoPassAndKeepsShowingItsLastPicture) {
   ASSERT_TRUE(stage_.resize(*device_, 8, 8));
   ASSERT_TRUE(canvasFrame(false, &kRed));
-  RenderTarget* last = stage_.target(true);
+  RenderTarget* last = stage_.target(true).get();
   ASSERT_TRUE(stage_.resize(*device_, 8, 8));
   EXPECT_FALSE(canvasFrame(true, &kBlue));
   EXPECT_FALSE(stage_.drawn());
-  EXPECT_EQ(stage_.target(false), last);
+  EXPECT_EQ(stage_.target(false).get(), last);
   expectNear(shownOnScreen(), kRed);
 }
 
@@ -207,7 +208,7 @@ TEST_F(CanvasStageTest, APausedResizeCarriesTheLastPictureIntoTheNewPairOnce) {
             "CanvasStage 1.0: canvas targets now 4x2\n"
             "CanvasStage 1.0: the paused picture was carried into the 4x2 canvas\n");
   ASSERT_TRUE(stage_.hasPicture());
-  RenderTarget* carried = stage_.target(false);
+  RenderTarget* carried = stage_.target(false).get();
   ASSERT_NE(carried, nullptr);
   EXPECT_EQ(carried->description().width, 4u);
   expectNear(colourEverywhere(*carried), kRed);

@@ -151,6 +151,9 @@ class NotingPasses final : public FramePasses {
     composed.push_back(target);
     inner_.composeReads(target);
   }
+  void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) override {
+    inner_.keepAlive(std::move(object), sampled);
+  }
   bool hasKernels() override { return inner_.hasKernels(); }
   bool beginTracedScene(TracedScene& scene) override { return inner_.beginTracedScene(scene); }
   bool buildTracedScene(TracedScene& scene) override { return inner_.buildTracedScene(scene); }

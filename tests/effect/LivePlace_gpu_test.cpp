@@ -123,7 +123,7 @@ class TestPlace final : public EffectModule {
       scope.reset();
       stage_.markDrawn();
     }
-    if (const RenderTarget* shown = stage_.target(false)) encoder.passes->composeReads(shown);
+    if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
   }
 
   void drawToScreen(const ScreenDraw& draw) override {

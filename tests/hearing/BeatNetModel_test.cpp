@@ -101,6 +101,15 @@ TEST(BeatNetModel, RefusesBrokenFilesWithItsOneLine) {
          std::memcpy(b.data() + 20, &huge, 4);  // bands
        },
        " is short or long for its own sizes"},
+      {"hop of one sample", [](WeightsSizes& s) { s.hop = 1; }, keepBytes,
+       "'s hop of 1 samples or difference lag of 1 frames is outside what the tracker can use with its frame of 256 "
+       "samples"},
+      {"hop past the frame", [](WeightsSizes& s) { s.hop = 257; }, keepBytes,
+       "'s hop of 257 samples or difference lag of 1 frames is outside what the tracker can use with its frame of "
+       "256 samples"},
+      {"lag past the frame", [](WeightsSizes& s) { s.diffLag = 0x7fffffff; }, keepBytes,
+       "'s hop of 128 samples or difference lag of 2147483647 frames is outside what the tracker can use with its "
+       "frame of 256 samples"},
       {"tempi over the states", [](WeightsSizes& s) { s.states = 10; }, keepBytes,
        "'s tempi do not add up to its states"},
       {"tempi under the states", [](WeightsSizes& s) { s.states = 8; }, keepBytes,
@@ -122,11 +131,11 @@ TEST(BeatNetModel, RefusesBrokenFilesWithItsOneLine) {
   }
 }
 
-TEST(BeatNetModel, AMissingFileIsNotBeatNetsFile) {
+TEST(BeatNetModel, AMissingFileIsSaidToBeMissing) {
   lum::testing::TempFolder folder;
   bool loaded = true;
   const std::string path = folder.file("absent.bin");
-  EXPECT_EQ(refusalOf(path, loaded), "BeatNet: " + path + " is not BeatNet's file\n");
+  EXPECT_EQ(refusalOf(path, loaded), "BeatNet: " + path + " is missing\n");
   EXPECT_FALSE(loaded);
 }
 

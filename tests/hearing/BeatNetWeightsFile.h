@@ -10,8 +10,8 @@ namespace lum::testing {
 
 struct WeightsSizes {
   std::int32_t sampleRate = 22050;
-  std::int32_t frameSize = 16;
-  std::int32_t hop = 4;
+  std::int32_t frameSize = 256;
+  std::int32_t hop = 128;
   std::int32_t bins = 8;
   std::int32_t bands = 6;
   std::int32_t diffLag = 1;

@@ -66,9 +66,9 @@ class ScriptedSource final : public lum::os::LoopbackSource {
     out = format;
     return SoundError::none;
   }
-  SoundError start(std::function<void()> arrived, uint32_t& bufferFrames) override {
-    arrivedCall = std::move(arrived);
-    bufferFrames = this->bufferFrames;
+  SoundError start(lum::os::StreamSizes& sizes) override {
+    sizes.bufferFrames = bufferFrames;
+    sizes.fragmentFrames = fragmentFrames;
     if (startAnswer == SoundError::none) open = true;
     return startAnswer;
   }
@@ -90,6 +90,8 @@ class ScriptedSource final : public lum::os::LoopbackSource {
     open = false;
     ++closes;
   }
+  bool wait(double) override { return false; }
+  void wakeUp() override {}
   std::string failureWords() const override { return words; }
 
   struct Packet {
@@ -107,9 +109,9 @@ class ScriptedSource final : public lum::os::LoopbackSource {
   std::string output = "speakers";
   std::vector<std::byte> format = description(3, 2, 48000, 32);
   uint32_t bufferFrames = 4800;
+  uint32_t fragmentFrames = 480;
   std::deque<Packet> packets;
   lum::os::SoundNews* news = nullptr;
-  std::function<void()> arrivedCall;
   bool open = false;
   int connects = 0, disconnects = 0, describes = 0, closes = 0;
 };
@@ -128,7 +130,7 @@ class MachineTest : public ::testing::Test {
   lum::win::WakeEvent wake;
   lum::win::CommandQueue commands{wake};
   lum::win::StatusBoard board;
-  CaptureMachine machine{*rings, source, commands, wake, board};
+  CaptureMachine machine{*rings, source, commands, board};
 };
 
 TEST_F(MachineTest, OpensAtOnceAndPublishesTheFormat) {
@@ -340,6 +342,75 @@ TEST_F(MachineTest, SoundResetsTheSilenceCount) {
   EXPECT_EQ(rings->total(), afterPacket + 1920u);
 }
 
+// Silence is owed after two of the stream's fragments and 20 ms more without packets, so a late fragment is
+// not taken for silence whatever the fragment size.
+TEST_F(MachineTest, SilenceWaitsForTwoFragmentsAndAMargin) {
+  source.fragmentFrames = 1920;  // 40 ms
+  machine.begin(0.0);
+  pass(0.0);
+  pass(0.099);
+  EXPECT_EQ(rings->total(), 0u);
+  EXPECT_NEAR(machine.restAfter(0.05), 0.05, 1e-9);
+  pass(0.1);
+  EXPECT_EQ(rings->total(), 4800u);
+}
+
+// The rings' totals keep to time however the sound comes: a stall of the server, after which it sends what it
+// kept, does not count the stall twice (once as silence, once as the late sound).
+struct TimingCase {
+  const char* name;
+  double stallFrom, stallTo;  // no packets between these times
+  bool backlog;               // whether the sound of the stall arrives when it ends
+  std::size_t mostAPass;      // fragments the server sends a pass once going again
+};
+
+class SoundKeepsTime : public MachineTest, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(SoundKeepsTime, TheRingsTotalFollowsTheClock) {
+  const TimingCase& timing = GetParam();
+  constexpr uint32_t fragment = 1920;  // 40 ms at 48 kHz
+  constexpr double fragmentSeconds = 0.04;
+  source.format = description(3, 1, 48000, 32);
+  source.fragmentFrames = fragment;
+  source.bufferFrames = 48000;
+  machine.begin(0.0);
+  pass(0.0);
+  float played = 0;  // each fragment carries its own number
+  std::deque<ScriptedSource::Packet> held;  // recorded by the server, not yet sent
+  double recorded = 0;                      // the time up to which the output has played into a fragment
+  for (int step = 1; step <= 300; ++step) {
+    const double now = step * 0.01;
+    while (recorded + fragmentSeconds <= now + 1e-9) {
+      recorded += fragmentSeconds;
+      const bool inStall = recorded > timing.stallFrom + 1e-9 && recorded < timing.stallTo + 1e-9;
+      if (inStall && !timing.backlog) continue;
+      std::vector<std::byte> bytes(4 * fragment);
+      played += 1;
+      for (uint32_t frame = 0; frame < fragment; ++frame) std::memcpy(bytes.data() + 4 * frame, &played, 4);
+      held.push_back({fragment, false, bytes});
+    }
+    const bool stalled = now > timing.stallFrom + 1e-9 && now < timing.stallTo - 1e-9;
+    for (std::size_t sent = 0; !stalled && !held.empty() && sent < timing.mostAPass; ++sent) {
+      source.packets.push_back(std::move(held.front()));
+      held.pop_front();
+    }
+    pass(now);
+  }
+  EXPECT_NEAR(static_cast<double>(rings->total()), 3.0 * 48000, fragment);
+  float newest = 0;
+  ASSERT_EQ(rings->copyNewest(&newest, 1), 1u);
+  EXPECT_EQ(newest, played);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capture, SoundKeepsTime,
+    ::testing::Values(TimingCase{"MusicThroughout", 9, 9, true, 100},
+                      TimingCase{"AServerStallThenItsBacklog", 1.0, 1.32, true, 100},
+                      TimingCase{"ALongStallThenItsBacklog", 1.0, 1.8, true, 100},
+                      TimingCase{"ABacklogOverSeveralPasses", 1.0, 1.32, true, 2},
+                      TimingCase{"SilenceThenMusic", 0.0, 2.0, false, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The thread sleeps until the next thing it must do by itself: packets and commands wake it.
 TEST_F(MachineTest, RestsUntilSilenceIsOwedOrTheRetryComes) {
   machine.begin(0.0);
@@ -423,6 +494,9 @@ TEST_F(MachineTest, ReadFailuresReopenQuicklyOrFail) {
   EXPECT_EQ(status().reason, CaptureReason::audioServiceDown);
   EXPECT_EQ(board.read().format, "");
   EXPECT_DOUBLE_EQ(machine.retryAt(), 12.0);
+  // Sound was heard before: the line says the server went away, not that nothing was heard yet.
+  EXPECT_EQ(lum::win::hearingStatusLine(board.read()),
+            "hearing: the sound server went away (sound error 3); tried again");
 }
 
 TEST_F(MachineTest, EndingClosesEverything) {

@@ -80,7 +80,7 @@ struct BeatCase {
   bool drums, twoChannels;
 };
 
-TEST(LumBeats, FindsTheBeatsAndTempoOfClicksAndDrums) {
+TEST(LumBeats, FindsTheBeatsAndTempoOfClicksAndDrumsWithTheTrackerAndTheClock) {
   const BeatCase cases[] = {{"clicks at 100", 100, 44100, false, false},
                             {"clicks at 140", 140, 48000, false, true},
                             {"drums at 120", 120, 44100, true, true},
@@ -95,19 +95,32 @@ TEST(LumBeats, FindsTheBeatsAndTempoOfClicksAndDrums) {
                                                : lum::encodeWav(mono, int(c.rate), 1));
     std::istringstream lines(run("lum-beats", wav));
     std::string word;
-    double value = 0, tempo = 0;
-    int late = 0, onClick = 0;
+    double value = 0, tempo = 0, clockTempo = 0;
+    int late = 0, onClick = 0, clockLate = 0, clockOnClick = 0;
     const double period = 60 / c.bpm;
+    const auto nearAClick = [&](double t, double within) {
+      return std::abs(t - std::round(t / period) * period) <= within;
+    };
     while (lines >> word >> value) {
       if (word == "tempo") tempo = value;
-      if (word != "beat" || value < 5) continue;
-      ++late;
-      const double offset = value - std::round(value / period) * period;
-      if (std::abs(offset) <= 0.07) ++onClick;
+      if (word == "clock-tempo") clockTempo = value;
+      if (value < 5) continue;
+      if (word == "beat") {
+        ++late;
+        onClick += nearAClick(value, 0.07) ? 1 : 0;
+      } else if (word == "clock") {
+        ++clockLate;
+        clockOnClick += nearAClick(value, 0.1) ? 1 : 0;
+      }
     }
     EXPECT_NEAR(tempo, c.bpm, 0.02 * c.bpm);
     EXPECT_GE(late, int(25 / period * 0.8));
     EXPECT_GE(onClick, late * 9 / 10);
+    // The beat clock runs on the listener's tempo guess and is pulled onto the onsets, which are heard a few
+    // hundredths of a second late.
+    EXPECT_NEAR(clockTempo, c.bpm, 0.02 * c.bpm);
+    EXPECT_NEAR(clockLate, 25 / period, 2);
+    EXPECT_GE(clockOnClick, clockLate * 9 / 10);
   }
 }
 
@@ -134,7 +147,8 @@ TEST(LumMelody, HearsATonesNoteAndNoNoteInNoise) {
     ++voiced;
     if (std::abs(std::stod(note) - 69) <= 0.5) ++onNote;
   }
-  EXPECT_EQ(analyses, 20);
+  // Four answers a second, each for the sound 0.6 s before the end of what was fed: none before the start.
+  EXPECT_EQ(analyses, 18);
   EXPECT_GE(voiced, 15);
   EXPECT_GE(onNote, voiced * 9 / 10);
 

@@ -91,6 +91,7 @@ TEST(BeatParticleFilter, FrameTimesFollowTheFilesHop) {
 TEST(BeatParticleFilter, BeatTimesUseTheHopOfTheirOwnFile) {
   lum::testing::TempFolder folder;
   lum::testing::WeightsSizes sizes;
+  sizes.frameSize = 882;
   sizes.hop = 882;  // 25 frames a second
   const std::string path = folder.file("slow.bin");
   lum::testing::writeFile(path, lum::testing::weightsFileBytes(sizes));

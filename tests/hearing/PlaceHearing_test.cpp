@@ -195,7 +195,7 @@ TEST(PlaceHearing, WithoutWeightsTheClockStandsIn) {
   lum::testing::TempFolder folder;
   ::testing::internal::CaptureStderr();
   lum::PlaceHearing hearing({folder.file("missing.bin"), false, false});
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("is not BeatNet's file"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("is missing"), std::string::npos);
   EXPECT_FALSE(hearing.beatsLoaded());
   Stream stream(44100, clicks(44100, 3, 120));
   lum::PlaceHeard out;

@@ -87,6 +87,7 @@ TEST(SoundsTool, FilesHaveTheLengthRateAndChannelsAsked) {
       {"clicks 120 1.25 --rate 22050 --mono", 22050, 1, 27563},
       {"song 100 3", 48000, 2, 144000},
       {"silence 0", 48000, 2, 0},
+      {"sine 440 1 --after 0.5 --mono", 48000, 1, 72000},
   };
   TempFolder folder;
   for (const Case& c : cases) {
@@ -121,6 +122,22 @@ TEST(SoundsTool, SineHasTheFrequencyAsked) {
     EXPECT_NEAR(double(risingCrossings(sound.mono)) / 2.0, hertz, 1.0) << hertz;
     EXPECT_NEAR(rms(sound.mono), 0.5 / std::sqrt(2.0), 0.01) << hertz;
   }
+}
+
+TEST(SoundsTool, ASoundAskedToComeAfterALeadInStartsThere) {
+  TempFolder folder;
+  const auto sound = made(folder, "sine 440 1 --after 2 --rate 44100 --mono");
+  ASSERT_EQ(sound.mono.size(), 3u * 44100);
+  const std::vector<float> lead(sound.mono.begin(), sound.mono.begin() + 2 * 44100);
+  EXPECT_EQ(rms(lead), 0.0);
+  const std::vector<float> tone(sound.mono.begin() + 2 * 44100, sound.mono.end());
+  EXPECT_EQ(tone, made(folder, "sine 440 1 --rate 44100 --mono").mono) << "the same tone, from its first sample";
+
+  ASSERT_EQ(runSounds("'" + folder.file("song.wav") + "' song 120 2 --after 1.5"), 0);
+  const auto rows = readTable(folder.file("song.tsv"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().kind, "beat");
+  EXPECT_NEAR(rows.front().seconds, 1.5, 1e-9) << "the table counts from the file's start";
 }
 
 TEST(SoundsTool, NoiseIsLoudEvenAndTheSameOnEveryRun) {
@@ -195,6 +212,8 @@ TEST(SoundsTool, RefusesBadArgumentsAndWritesNothing) {
       "silence 1x",          // not a number
       "silence 1 --rate 44.1",
       "silence 1 --rate",
+      "sine 440 1 --after -1",
+      "sine 440 1 --after",
   };
   TempFolder folder;
   for (const char* arguments : cases) {

@@ -1,6 +1,8 @@
 #include "hearing/WavFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -97,6 +99,12 @@ TEST(WavFile, RefusesBrokenFilesWithOneLine) {
       {wave(6, 1, 8000, 8, samples({1}, 1)), " holds sound in a form this reader does not take."},
       {wave(1, 1, 8000, 12, samples({1}, 2)), " holds sound in a form this reader does not take."},
       {wave(1, 0, 8000, 16, samples({1}, 2)), " holds sound in a form this reader does not take."},
+      {wave(1, 1, 1, 16, samples({1}, 2)),
+       " has a sample rate outside the 8,000 to 384,000 a second this reader takes."},
+      {wave(1, 1, 7999, 16, samples({1}, 2)),
+       " has a sample rate outside the 8,000 to 384,000 a second this reader takes."},
+      {wave(1, 1, 384001, 16, samples({1}, 2)),
+       " has a sample rate outside the 8,000 to 384,000 a second this reader takes."},
       {lyingChunk, " has a chunk longer than the file."},
       {wave(1, 1, 8000, 16, "").substr(0, 36), " has no sound data."},
   };
@@ -104,6 +112,28 @@ TEST(WavFile, RefusesBrokenFilesWithOneLine) {
   for (const auto& [bytes, message] : cases) {
     const std::string path = folder.file("broken.wav");
     lum::testing::writeFile(path, bytes);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(lum::readWav(path).has_value()) << message;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "WavFile: " + path + message + "\n");
+  }
+}
+
+// The size is read before the bytes: a file past the limit is refused as too large without being read (a sparse
+// file here, so the test costs no disk), and what is not a file at all is refused as unreadable.
+TEST(WavFile, RefusesTooLargeAndUnreadableFilesBeforeReadingThem) {
+  lum::testing::TempFolder folder;
+  const std::string large = folder.file("large.wav");
+  lum::testing::writeFile(large, wave(1, 1, 8000, 16, samples({1}, 2)));
+  ASSERT_EQ(::truncate(large.c_str(), (off_t(1) << 30) + 1), 0);
+  const std::string pipe = folder.file("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {large, " is larger than the 1 GiB this reader takes."},
+      {pipe, " could not be read."},
+      {folder.file("absent.wav"), " could not be read."},
+      {folder.path(), " could not be read."},
+  };
+  for (const auto& [path, message] : cases) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(lum::readWav(path).has_value()) << message;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "WavFile: " + path + message + "\n");

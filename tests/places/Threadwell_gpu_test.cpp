@@ -109,7 +109,7 @@ class ThreadwellGpuTest : public testing::DeviceTest {
       colour.target = screen_.get();
       colour.load = LoadAction::Clear;
       description.colorAttachments.push_back(colour);
-      if (RenderTarget* shown = stage().target(false)) description.reads.push_back(shown);
+      if (RenderTarget* shown = stage().target(false).get()) description.reads.push_back(shown);
       std::unique_ptr<PassScope> scope = passes.renderPass(description);
       ASSERT_TRUE(scope);
       effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});

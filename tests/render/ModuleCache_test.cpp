@@ -58,8 +58,8 @@ TEST_F(ModuleCacheTest, RefusesModulesThatCannotBeUsed) {
   put("testEmpty", "");
   put("testOdd", "12345");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"testRenamed", " holds no entry point named 'testRenamed'; it was compiled without slangc's "
-                      "-fvk-use-entrypoint-name, or from another function"},
+      {"testRenamed", " holds no entry point named 'testRenamed'; it was compiled without naming the function as "
+                      "its entry point (glslangValidator -e NAME --source-entrypoint main), or from another function"},
       {"testSolidFragment", " is SPIR-V newer than Vulkan 1.3 accepts (1.6); compile it for -profile spirv_1_6 or lower"},
       {"testEmpty", " cannot be used: it is 0 bytes long"},
       {"testOdd", " cannot be used: it is 5 bytes long"},
@@ -75,6 +75,31 @@ TEST_F(ModuleCacheTest, RefusesModulesThatCannotBeUsed) {
   std::string again;
   EXPECT_FALSE(cache_.get("testOdd", again));
   EXPECT_NE(again.find("it is 4 bytes long"), std::string::npos) << "a refused module is read again";
+}
+
+// A module that uses an id nothing defines passes the container and reflection checks, and some drivers crash
+// on it inside pipeline making; the validator's refusal keeps it from the driver.
+TEST_F(ModuleCacheTest, RefusesAModuleTheValidatorRejects) {
+  std::string text = compiledText("testSolidFragment");
+  std::vector<std::uint32_t> words(text.size() / 4);
+  std::memcpy(words.data(), text.data(), words.size() * 4);
+  const std::uint32_t undefined = words[3]++;  // one more id in the bound, defined by no instruction
+  constexpr std::uint32_t kStore = 62;
+  bool stored = false;
+  for (std::size_t at = 5; at < words.size() && !stored; at += words[at] >> 16) {
+    if ((words[at] & 0xFFFF) == kStore) {
+      words[at + 2] = undefined;  // the value stored
+      stored = true;
+    }
+  }
+  ASSERT_TRUE(stored) << "the test shader stores its colour";
+  put("testSolidFragment", std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4));
+  std::string why;
+  EXPECT_FALSE(cache_.get("testSolidFragment", why));
+  EXPECT_EQ(why.rfind(folder_.file("testSolidFragment.spv") + " cannot be used: the SPIR-V validator refuses it (", 0),
+            0u) << why;
+  EXPECT_NE(why.find(std::to_string(undefined)), std::string::npos) << "the validator names the id: " << why;
+  EXPECT_EQ(why.find('\n'), std::string::npos) << "one log line";
 }
 
 TEST_F(ModuleCacheTest, KeepsTheProgramsOwnModules) {

@@ -1,6 +1,6 @@
 // Pipelines made for real on the software device from the test shaders: what the builder accepts and refuses,
-// one build per recipe however many ask, pipelines made at once and ahead, the pipelines asked this run, and
-// the kept cache handed from one device to the next.
+// one build per recipe however many ask, pipelines and kernels made at once and ahead, slow makes logged, the
+// pipelines asked this run, and the kept cache handed from one device to the next.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +12,10 @@
 #include "render/PipelinesAtOnce.h"
 #include "render/PipelinesList.h"
 #include "render/RenderDevice.h"
+#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/PipelineBuilder.h"
+#include "render/vulkan/PipelineMaking.h"
 #include "render/vulkan/PipelineObject.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "render/vulkan/VulkanDeviceImpl.h"
@@ -268,6 +270,56 @@ TEST_F(PipelinesGpu, MakesRecipesAheadQuietly) {
   EXPECT_EQ(device_->makeAhead(kernel), 1);
   EXPECT_EQ(messages_.count(), before);
   EXPECT_TRUE(device_->pipelinesAsked().empty());
+}
+
+TEST_F(PipelinesGpu, MakesKernelsAheadWhenAComputeDeviceIsAttached) {
+  std::string why;
+  std::unique_ptr<vulkan::ComputeDevice> compute =
+      vulkan::makeComputeDevice(*device_, testing::buildFolder() + "/Shaders", why);
+  ASSERT_TRUE(compute) << why;
+  impl_->attachCompute(compute.get());
+  const PipelineRecipe kernel{PipelineRecipe::kKernel, "p", "kernelsDoubleKernel", "", {}};
+  PipelineRecipe missing = kernel;
+  missing.name = "kernelsNoSuchKernel";
+  // A hand-edited list may name a function that is not a kernel: its module is there, and it is refused.
+  PipelineRecipe notAKernel = kernel;
+  notAKernel.name = "testSolidFragment";
+  const std::size_t before = messages_.count();
+  EXPECT_EQ(device_->makeAhead(kernel), 0);
+  EXPECT_EQ(device_->makeAhead(missing), 1);
+  EXPECT_EQ(device_->makeAhead(notAKernel), 2);
+  EXPECT_EQ(messages_.count(), before) << messages_.last();
+  EXPECT_TRUE(device_->pipelinesAsked().empty());
+  // A place asking for it later is recorded, and given the kernel the compute device made ahead.
+  device_->setAskingPlace("p");
+  EXPECT_TRUE(device_->makeKernel("kernelsDoubleKernel"));
+  const std::vector<PipelineRecipe> asked = device_->pipelinesAsked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].isKernel());
+  EXPECT_EQ(asked[0].name, "kernelsDoubleKernel");
+  impl_->attachCompute(nullptr);
+}
+
+TEST(SlowMakes, AQuarterOfASecondOrMoreIsLoggedForPipelinesAndKernelsAlike) {
+  const struct {
+    const char* what;
+    const char* name;
+    double seconds;
+    const char* line;
+  } cases[] = {
+      {"pipeline", "shadeVertex/shadeFragment", 0.31,
+       "graphics: the pipeline shadeVertex/shadeFragment took 0.31 seconds to make.\n"},
+      {"pipeline", "shadeVertex/shadeFragment", 0.24, ""},
+      {"kernel", "kernelsDoubleKernel", 0.25, "graphics: the kernel kernelsDoubleKernel took 0.25 seconds to make.\n"},
+      {"kernel, made ahead,", "kernelsDoubleKernel", 1.5,
+       "graphics: the kernel, made ahead, kernelsDoubleKernel took 1.50 seconds to make.\n"},
+      {"kernel", "kernelsDoubleKernel", 0.2499, ""},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    vulkan::detail::logSlowMake(c.what, c.name, c.seconds);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.what << " " << c.seconds;
+  }
 }
 
 PipelineDescription describe(const char* fragment, std::vector<PixelFormat> colors) {

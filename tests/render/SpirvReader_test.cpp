@@ -245,7 +245,7 @@ TEST(SpirvReader, RefusesDamagedModules) {
        "an entry point's name runs past the end of its instruction; the file is damaged." + recompile},
       {"no entry point", noEntry.bytes(),
        "it holds no entry point, so there is nothing in it to run.  The shader was compiled without naming its "
-       "entry (slangc -entry NAME -stage STAGE)."},
+       "entry (glslangValidator -e NAME -S STAGE)."},
   };
   for (const Damage& damage : damages) {
     std::string why = "untouched";

@@ -2,7 +2,9 @@
 // its grabs read back and compared, runs repeated, the lobby, and the refusals of bad names and bad arguments.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -167,6 +169,35 @@ TEST_F(LumPlace, APlaceThatCannotBeMadeReadyEndsTheRun) {
   run.output = commandOutput("'" + copy + "' threadwell --frames 2 2>&1", &run.status);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("threadwell did not open (at making it ready)"), std::string::npos) << run.output;
+}
+
+// A shader that uses an id nothing defines is refused by the validator before the driver sees it (a driver may
+// crash on it), and the place says why it did not open.
+TEST_F(LumPlace, AShaderTheValidatorRejectsNeverReachesTheDriver) {
+  int status = -1;
+  commandOutput("mkdir -p '" + file("tools") + "' '" + file("Shaders") + "' && cp '" + toolPath("lum-place") + "' '" +
+                    file("tools/lum-place") + "' && ln -s '" + buildFolder() + "'/Shaders/*.spv '" + file("Shaders") +
+                    "/' && ln -s '" + buildFolder() + "/beatnet_ballroom.bin' '" + file("beatnet_ballroom.bin") + "'",
+                &status);
+  ASSERT_EQ(status, 0);
+  std::string text = readFile(buildFolder() + "/Shaders/threadwellFragment.spv");
+  std::vector<std::uint32_t> words(text.size() / 4);
+  std::memcpy(words.data(), text.data(), words.size() * 4);
+  const std::uint32_t undefined = words[3]++;  // an id within the bound that no instruction defines
+  constexpr std::uint32_t kStore = 62;
+  std::size_t at = 5;
+  while (at < words.size() && (words[at] & 0xFFFF) != kStore) at += words[at] >> 16;
+  ASSERT_LT(at, words.size()) << "the fragment stores its colour";
+  words[at + 2] = undefined;
+  std::remove(file("Shaders/threadwellFragment.spv").c_str());
+  writeFile(file("Shaders/threadwellFragment.spv"), std::string(reinterpret_cast<const char*>(words.data()), text.size()));
+  ToolRun run;
+  run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" + file("tools/lum-place") +
+                                 "' threadwell --frames 2 --silence 2>&1",
+                             &run.status);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("the SPIR-V validator refuses it ("), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("threadwell did not open"), std::string::npos) << run.output;
 }
 
 TEST_F(LumPlace, AMissingSoundFileIsRefused) {

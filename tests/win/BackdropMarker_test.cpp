@@ -108,6 +108,23 @@ class RunningCopy {
   pid_t pid_ = -1;
 };
 
+// A second copy on the same folder neither writes over nor deletes the marker of a first that still runs and
+// covers the desktop; once the first has ended, its marker is a stale one like any other.
+TEST(BackdropMarker, AnotherRunningCopysMarkerIsLeftAlone) {
+  TempFolder temp;
+  RunningCopy first(temp.path());
+  for (int tries = 0; tries < 200 && !isOurProcess(first.pid()); ++tries) ::usleep(10000);
+  const std::string path = backdropMarkerPath(temp.path());
+  testing::writeFile(path, backdropMarkerText(first.pid()));
+  markBackdrop(temp.path(), true);
+  EXPECT_EQ(testing::readFile(path), backdropMarkerText(first.pid()));
+  markBackdrop(temp.path(), false);
+  EXPECT_EQ(testing::readFile(path), backdropMarkerText(first.pid()));
+  first.end();
+  markBackdrop(temp.path(), true);
+  EXPECT_EQ(testing::readFile(path), backdropMarkerText(os::ownProcessId()));
+}
+
 class Repair : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -80,6 +80,28 @@ TEST(FitToMonitors, KeepsAGraspableRectangleAndMovesTheRest) {
   EXPECT_EQ(fitToMonitors({1, 2, 3, 4}, 96, framed, {}), (Rect{1, 2, 3, 4})) << "no monitors: unchanged";
 }
 
+// A window larger than the monitors it lies on could never be seen whole, and one far larger than any screen
+// stalls the display server: it is shrunk to a work area even while its top strip could be grabbed.
+TEST(FitToMonitors, ShrinksAWindowLargerThanTheMonitorsItLiesOn) {
+  struct Case {
+    const char* what;
+    Rect saved;
+    std::uint32_t dpi;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"as large as both monitors together: kept", {0, 0, 3840, 1200}, 96, {0, 0, 3840, 1200}},
+      {"a pixel taller than both: shrunk on the one it overlaps most", {0, 0, 3840, 1201}, 96,
+       {1920, 286, 3840, 913}},
+      {"taller than the only monitor it lies on: shrunk", {100, 100, 900, 1300}, 96, {615, 0, 1305, 1040}},
+      {"a hundred thousand pixels a side at 960 DPI: shrunk to the work area", {0, 0, 100000, 100000}, 960,
+       {2301, 0, 3458, 1200}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitToMonitors(c.saved, c.dpi, framed, twoMonitors), c.expected) << c.what;
+  }
+}
+
 TEST(FitToMonitors, NeedsAnInchAtTheMonitorsOwnDpi) {
   const std::vector<MonitorInfo> hiDpi = {monitor("hi", {0, 0, 2000, 1000}, {}, 192, true)};
   // At 192 DPI an inch is 192 pixels and the top strip 48 pixels tall.

@@ -69,6 +69,7 @@ TEST(OverlayLayout, TheCommonRuleHidesEveryOverlay) {
       {{false, false, false, 1280, 720}, true},  {{true, false, false, 1280, 720}, false},
       {{false, true, false, 1280, 720}, false},  {{false, false, true, 1280, 720}, false},
       {{false, false, false, 0, 720}, false},    {{false, false, false, 1280, 0}, true},
+      {{false, false, false, 1280, 720, true}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(overlaysMayShow(c.conditions), c.show);
 }

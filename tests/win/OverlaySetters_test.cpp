@@ -241,6 +241,22 @@ TEST_F(OverlayTest, TheLiveWallpaperHidesEveryOverlay) {
   EXPECT_TRUE(name().shown);
 }
 
+TEST_F(OverlayTest, HidingTheWindowTakesEveryOverlayWithItAndKeepsThemDown) {
+  window->setNoticeText("59.9 fps");
+  window->setOtherNoticeText("No sound heard.");
+  window->fadeCaption("Saved", 1);
+  window->setCaption("Opening", "");
+  window->setNoticeCard("Threadwell", "", true, 1, -1);
+  ASSERT_TRUE(system->lastWindow->shown);
+  window->hide();
+  EXPECT_FALSE(system->lastWindow->shown);
+  for (ScriptedOverlayWindow* overlay : system->overlays) EXPECT_FALSE(overlay->shown);
+  // A setter called on the way out does not bring an overlay back over a hidden window.
+  window->setOtherNoticeText("Listening again.");
+  window->setCaption("Opening", "50%");
+  for (ScriptedOverlayWindow* overlay : system->overlays) EXPECT_FALSE(overlay->shown);
+}
+
 TEST(OverlayRefused, SettersDoNothingWithoutTheirWindows) {
   auto scripted = std::make_unique<os::ScriptedWindowSystem>();
   scripted->monitorList = {{"DP-1", {0, 0, 1920, 1080}, {}, 1, true, 60000}};

@@ -21,13 +21,14 @@ class ShellBundleTest : public ::testing::Test {
                        reason = "the decoder could not";
                        return DecodedImage{};
                      },
-                     [this](std::span<const std::uint8_t> bytes, std::string& reason) {
-                       radianceBytes.push_back(std::string(bytes.begin(), bytes.end()));
-                       if (bytes.empty()) reason = "the Radiance reader found nothing";
-                       return bytes.empty() ? DecodedImage{} : onePixel();
+                     [this](const std::string& path, std::string& reason) {
+                       radiance.push_back(path);
+                       if (path.find("sky") != std::string::npos) return onePixel();
+                       reason = "the Radiance reader could not";
+                       return DecodedImage{};
                      }};
   std::vector<std::string> decoded;
-  std::vector<std::string> radianceBytes;
+  std::vector<std::string> radiance;
   testing::TempFolder folder;
 };
 
@@ -46,38 +47,29 @@ TEST_F(ShellBundleTest, FoldersAreAnsweredAsGivenAndNothingIsKept) {
   EXPECT_EQ(ShellBundle("", "", nullptr, nullptr).resourcesFolder(), "");
 }
 
-TEST_F(ShellBundleTest, ARadianceFileIsReadWholeAndHandedToItsReader) {
-  testing::writeFile(folder.file("sky.HDR"), "#?RADIANCE\nbytes");
-  testing::writeFile(folder.file("empty.hdr"), "");
-  testing::writeFile(folder.file("good.Hdr"), "not for the Radiance reader");
+TEST_F(ShellBundleTest, ARadiancePathGoesToItsReaderAndEveryOtherToTheDecoder) {
   EXPECT_FALSE(bundle.decodePicture(folder.file("sky.HDR")).empty());
   EXPECT_TRUE(bundle.decodePicture(folder.file("empty.hdr")).empty());
   EXPECT_FALSE(bundle.decodePicture(folder.file("good.Hdr")).empty());
-  EXPECT_EQ(radianceBytes, (std::vector<std::string>{"#?RADIANCE\nbytes", ""}));
+  EXPECT_EQ(radiance, (std::vector<std::string>{folder.file("sky.HDR"), folder.file("empty.hdr")}));
   EXPECT_EQ(decoded, (std::vector<std::string>{folder.file("good.Hdr")}));
 }
 
 TEST_F(ShellBundleTest, EachFailingPathIsLoggedOnceWithItsReason) {
   const std::string missing = folder.file("missing.hdr");
   const std::string bad = folder.file("bad.png");
-  std::filesystem::create_directory(folder.file("folder.hdr"));
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(bundle.decodePicture(missing).empty());
   EXPECT_TRUE(bundle.decodePicture(missing).empty());
   EXPECT_TRUE(bundle.decodePicture(bad).empty());
   EXPECT_TRUE(bundle.decodePicture(bad).empty());
-  EXPECT_TRUE(bundle.decodePicture(folder.file("folder.hdr")).empty());
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(log, "Sonorelume: " + missing +
-                     " is not read: it could not be opened (it may be missing), so the place goes without it (and "
-                     "says what that costs it).\n"
+                     " is not read: the Radiance reader could not, so the place goes without it (and says what that "
+                     "costs it).\n"
                      "Sonorelume: " + bad +
                      " is not read: the decoder could not, so the place goes without it (and says what that costs "
-                     "it).\n"
-                     "Sonorelume: " + folder.file("folder.hdr") +
-                     " is not read: it is not a file (it may be a folder), so the place goes without it (and says "
-                     "what that costs it).\n");
-  EXPECT_TRUE(radianceBytes.empty());
+                     "it).\n");
 }
 
 TEST_F(ShellBundleTest, ABundleWithoutReadersSaysItHasNone) {

@@ -161,6 +161,18 @@ TEST_F(RealWindow, TheCloseRequestIsAQuitAndTheWindowStays) {
   EXPECT_TRUE(window->window->exists());
 }
 
+// The program hides its window and then blocks, waiting for a thread, with nothing pumping: the X server must
+// see the window go without a pump.
+TEST_F(RealWindow, HidingTakesTheWindowOffTheScreenWithoutAPump) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil(*window, [&] { return !serverWindowId(title).empty() && window->clientWidth > 0; }));
+  const std::string id = serverWindowId(title);
+  EXPECT_NE(commandOutput("xwininfo -id " + id).find("Map State: IsViewable"), std::string::npos);
+  window->hide();
+  EXPECT_NE(commandOutput("xwininfo -id " + id).find("Map State: IsUnMapped"), std::string::npos);
+}
+
 TEST_F(RealWindow, AHeldKeyIsOnePress) {
   std::unique_ptr<Win32Window> window = open();
   ASSERT_NE(window, nullptr);

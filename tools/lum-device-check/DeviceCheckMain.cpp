@@ -1,10 +1,10 @@
 // lum-device-check: makes the render device without a window, prints what the graphics are and may do, makes a
 // handful of pipelines at once, draws one triangle into an RGBA8 target, reads it back and writes it as a PNG.
-// Usage: lum-device-check [picture.png] [shader folder]
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TriangleDraw.h"
@@ -94,9 +94,18 @@ int drawTriangle(RenderDevice& device, const std::shared_ptr<Pipeline>& pipeline
   return 0;
 }
 
+constexpr char usageText[] =
+    "usage: lum-device-check [PICTURE.png] [SHADER-FOLDER]\n"
+    "  makes the render device without a window, prints what the graphics are and may do, and draws one\n"
+    "  triangle into PICTURE.png (device-check.png by default); SHADER-FOLDER defaults to the build's Shaders\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   const std::string picturePath = argc > 1 ? argv[1] : "device-check.png";
   vulkan::DeviceOptions options;
   options.shaderFolder = argc > 2 ? argv[2] : defaultShaderFolder();

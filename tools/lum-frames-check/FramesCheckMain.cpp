@@ -3,11 +3,11 @@
 // quarter grey into it, then a draw that reads the target in place, and reads it back again. It prints each
 // read-back's first pixel and the frames' barrier notes, and answers 1 when a pixel or a note is not what the
 // barrier rules predict.
-// Usage: lum-frames-check [shader folder]
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/Places.h"
@@ -136,9 +136,18 @@ bool checkInPlace(RenderDevice& device, RenderTarget& target, const std::string&
   return ran && pixelGood && notesGood;
 }
 
+constexpr char usageText[] =
+    "usage: lum-frames-check [SHADER-FOLDER]\n"
+    "  runs two frames through the frame passes and checks their pixels and barrier notes; exit code 1 when\n"
+    "  one is not as predicted. SHADER-FOLDER defaults to the build's Shaders\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   const std::string shaderFolder = argc > 1 ? argv[1] : defaultShaderFolder();
   std::unique_ptr<RenderDevice> device = makeDevice(shaderFolder);
   if (!device) return 1;

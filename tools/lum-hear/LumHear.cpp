@@ -1,7 +1,5 @@
 // lum-hear: listens to what the computer plays for a while, through the program's whole hearing chain (capture,
 // rings, analysis pump, shared listener), and logs what was heard the way the program's log does.
-//
-//   lum-hear [--seconds N]     (8 seconds unless told)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,11 @@
 namespace {
 
 constexpr double frameSeconds = 1.0 / 60.0;
+
+constexpr char usageText[] =
+    "usage: lum-hear [--seconds N]\n"
+    "  listens to what the computer plays for N seconds (8 unless told, at most 86400) through the program's\n"
+    "  hearing chain, and logs what was heard as the program's log does\n";
 
 struct Heard {
   int onsets = 0, kicks = 0, hats = 0, mids = 0;
@@ -62,9 +65,13 @@ class StatusWatch {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   double seconds = 8;
   if (!parseSeconds(argc, argv, seconds)) {
-    std::fprintf(stderr, "lum-hear: usage: lum-hear [--seconds N], N between 0 and 86400.\n");
+    std::fputs(usageText, stderr);
     return 2;
   }
   lum::setVerbose(lum::verboseWanted(std::getenv("LUM_VERBOSE")));

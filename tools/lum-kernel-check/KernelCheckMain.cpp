@@ -3,13 +3,13 @@
 // 1,000 threads, the fault line of a pass that writes a buffer it did not declare (met by two dispatches,
 // reported once), and the refusal of a kernel that does not exist. It answers 1 when any of them is not as
 // expected.
-// Usage: lum-kernel-check [shader folder]
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/Places.h"
@@ -101,9 +101,18 @@ bool checkUndeclaredWrite(RenderDevice& device, const std::shared_ptr<KernelPipe
          messages.countContaining("in buffersWritten.  This is a fault in the program.") == 1;
 }
 
+constexpr char usageText[] =
+    "usage: lum-kernel-check [SHADER-FOLDER]\n"
+    "  runs the test kernels through the frame passes and checks what they wrote and what was refused; exit\n"
+    "  code 1 when one is not as expected. SHADER-FOLDER defaults to the build's Shaders\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   const std::string shaderFolder = argc > 1 ? argv[1] : defaultShaderFolder();
   Messages messages;
   std::unique_ptr<RenderDevice> device = makeDevice(shaderFolder, messages);

@@ -1,15 +1,33 @@
 // lum-melody FILE.wav: runs the melody tracker over a sound file as fast as it can, a quarter of a second of
 // sound at a time, waiting for each analysis. Prints "SECONDS NOTE" once an analysis: the smoothed note number
-// the tracker answers for the end of the sound so far (it answers 0.6 s in the past), or "-" when unvoiced.
+// of the sound heard at SECONDS, or "-" when it is unvoiced. The tracker answers 0.6 s behind the newest sound it
+// was given, so SECONDS is that much before the end of the sound so far; answers before the file's start are
+// left out.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "hearing/MelodyTracker.h"
 #include "hearing/WavFile.h"
 
+namespace {
+
+constexpr char usageText[] =
+    "usage: lum-melody FILE.wav\n"
+    "  prints \"SECONDS NOTE\" four times a second of sound: the melody's note number (69 is A at 440 Hz)\n"
+    "  heard at SECONDS, or \"-\" when no note is heard\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: lum-melody FILE.wav\n");
+    std::fputs(usageText, stderr);
     return 2;
   }
   const std::optional<lum::WavSound> sound = lum::readWav(argv[1]);
@@ -22,10 +40,12 @@ int main(int argc, char** argv) {
     tracker.wait();
     const double end = double(at + count) / sound->sampleRate;
     const lum::MelodyTracker::Answer answer = tracker.at(end);
+    const double heardAt = end - lum::MelodyTracker::answerDelay;
+    if (heardAt < 0) continue;
     if (answer.voiced)
-      std::printf("%.3f %.2f\n", end, answer.note);
+      std::printf("%.3f %.2f\n", heardAt, answer.note);
     else
-      std::printf("%.3f -\n", end);
+      std::printf("%.3f -\n", heardAt);
   }
   return 0;
 }

@@ -3,13 +3,11 @@
 // sixty a second, and writes what the screen would have shown as PNG. Seeds are fixed, so the same arguments
 // give the same statistics and pictures. Exit code 0 when every frame was drawn, 1 when the place did not open
 // or a frame failed, 2 for arguments it does not understand.
-//
-//   lum-place SLUG [--size WxH] [--frames N] [--sound FILE.wav | --silence] [--png PATH] [--every K]
-//                  [--command FRAME:CODE:ARG]... [--resize FRAME:WxH]...
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PlaceArguments.h"
@@ -65,6 +63,10 @@ std::optional<WavSound> readSound(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(place::usageText(), stdout);
+    return 0;
+  }
   std::string problem;
   const std::optional<place::Arguments> arguments =
       place::readArguments(std::vector<std::string>(argv + 1, argv + argc), problem);

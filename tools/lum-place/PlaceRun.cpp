@@ -176,8 +176,8 @@ void PlaceRun::printStatistics() const {
   std::vector<StatLine> table;
   place_->effect().statistics(table);
   for (const StatLine& line : table) {
-    if (line.kind == 1) {
-      logOut("statistic: %s = %" PRId64 "\n", line.name.c_str(), line.count);
+    if (line.isCount) {
+      logOut("statistic: %s = %" PRIu64 "\n", line.name.c_str(), line.count);
     } else {
       logOut("statistic: %s = %.4f\n", line.name.c_str(), line.real);
     }

@@ -3,13 +3,13 @@
 // the centre of each pixel of a 64 by 64 grid and prints how many met it; then it moves one mesh of a traced
 // scene over six frames, up to three in flight, printing the frame slot each frame took and checking the rays
 // each frame's kernel saw. It answers 1 when anything is not as expected.
-// Usage: lum-ray-check [shader folder]
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/Places.h"
@@ -161,9 +161,18 @@ bool checkTracedScene(RenderDevice& device, vulkan::ComputeDevice& compute) {
   return good && slots == "0 1 2 0 1 2";
 }
 
+constexpr char usageText[] =
+    "usage: lum-ray-check [SHADER-FOLDER]\n"
+    "  traces rays in ray-query kernels, one triangle and then a moving traced scene; exit code 1 when\n"
+    "  anything is not as expected. SHADER-FOLDER defaults to the build's Shaders\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   const std::string shaderFolder = argc > 1 ? argv[1] : defaultShaderFolder();
   std::unique_ptr<RenderDevice> device = makeDevice(shaderFolder);
   if (!device) return 1;

@@ -10,14 +10,22 @@
 
 namespace {
 
+constexpr char usageText[] =
+    "usage: lum-screenshot OUT.png [--window ID]\n"
+    "  writes what the X screen of DISPLAY, or the window ID on it, shows as a PNG\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: lum-screenshot OUT.png [--window ID]\n");
+  std::fputs(usageText, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   if (argc != 2 && argc != 4) return usage();
   unsigned long window = 0;
   if (argc == 4) {

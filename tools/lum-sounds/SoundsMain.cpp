@@ -1,11 +1,13 @@
-// lum-sounds OUT.wav KIND [ARGS] [--rate HZ] [--mono]: writes one of the test sounds as a 32-bit float WAVE
-// file, 48 kHz stereo unless asked otherwise. A song's beat and note times go beside it in OUT.tsv.
+// lum-sounds OUT.wav KIND [ARGS] [--rate HZ] [--mono] [--after SECONDS]: writes one of the test sounds as a
+// 32-bit float WAVE file, 48 kHz stereo unless asked otherwise, after a lead-in of silence when asked. A song's
+// beat and note times go beside it in OUT.tsv, counted from the file's start.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TestSounds.h"
@@ -24,14 +26,16 @@ struct Request {
   std::vector<std::string> args;
   int rate = 48000;
   int channels = 2;
+  double after = 0;  // seconds of silence before the sound
 };
 
+constexpr char usageText[] =
+    "usage: lum-sounds OUT.wav KIND [ARGS] [--rate HZ] [--mono] [--after SECONDS]\n"
+    "  clicks BPM SECONDS | song BPM SECONDS | sine HZ SECONDS | noise SECONDS | silence SECONDS\n"
+    "  --after: the sound starts after SECONDS of silence\n";
+
 int usage(const char* problem) {
-  std::fprintf(stderr,
-               "lum-sounds: %s\n"
-               "usage: lum-sounds OUT.wav KIND [ARGS] [--rate HZ] [--mono]\n"
-               "  clicks BPM SECONDS | song BPM SECONDS | sine HZ SECONDS | noise SECONDS | silence SECONDS\n",
-               problem);
+  std::fprintf(stderr, "lum-sounds: %s\n%s", problem, usageText);
   return 2;
 }
 
@@ -58,6 +62,13 @@ std::optional<Request> parse(int argc, char** argv, std::string& problem) {
         return std::nullopt;
       }
       request.rate = int(*rate);
+    } else if (arg == "--after") {
+      const auto after = i + 1 < argc ? numberIn(argv[++i], 0, longestSeconds) : std::nullopt;
+      if (!after) {
+        problem = "--after takes a number of seconds from 0 to 3600";
+        return std::nullopt;
+      }
+      request.after = *after;
     } else {
       words.push_back(arg);
     }
@@ -116,6 +127,15 @@ std::optional<Made> make(const Request& request, std::string& problem) {
   return Made{std::move(mono), std::move(song)};
 }
 
+// The lead-in of silence put before the sound, and the song's times moved with it.
+void leadIn(Made& made, const Request& request) {
+  const std::vector<float> lead = lum::sounds::silence(request.rate, request.after);
+  made.mono.insert(made.mono.begin(), lead.begin(), lead.end());
+  if (!made.song) return;
+  const double shift = double(lead.size()) / request.rate;
+  for (lum::sounds::SongEvent& event : made.song->events) event.seconds += shift;
+}
+
 std::vector<float> interleave(const std::vector<float>& mono, int channels) {
   std::vector<float> out;
   out.reserve(mono.size() * std::size_t(channels));
@@ -141,11 +161,16 @@ std::string tablePath(const std::string& wavPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   std::string problem;
   const auto request = parse(argc, argv, problem);
   if (!request) return usage(problem.c_str());
-  const auto made = make(*request, problem);
+  auto made = make(*request, problem);
   if (!made) return usage(problem.c_str());
+  leadIn(*made, *request);
   const auto samples = interleave(made->mono, request->channels);
   if (!write(request->out, lum::encodeWav(samples, request->rate, request->channels))) return 1;
   if (made->song && !write(tablePath(request->out), lum::sounds::eventTable(made->song->events))) return 1;

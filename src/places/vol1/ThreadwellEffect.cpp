@@ -55,7 +55,7 @@ void ThreadwellEffect::encode(const FrameEncoder& encoder) {
     stage_.markDrawn();
   }
   // The screen pass reads the canvas to show, so the frame keeps it until the frame has completed.
-  if (const RenderTarget* shown = stage_.target(false)) encoder.passes->composeReads(shown);
+  if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
 }
 
 void ThreadwellEffect::drawToScreen(const ScreenDraw& screen) {

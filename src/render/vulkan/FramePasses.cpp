@@ -163,6 +163,7 @@ class VulkanFramePasses final : public FramePasses {
   bool makeLevels(RenderTarget& target) override;
   void whenDone(std::function<void()> handler) override { home_.frame.whenDone(std::move(handler)); }
   void composeReads(const RenderTarget* target) override;
+  void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) override;
   bool hasKernels() override { return home_.compute != nullptr; }
   bool beginTracedScene(TracedScene& scene) override;
   bool buildTracedScene(TracedScene& scene) override;
@@ -176,6 +177,7 @@ class VulkanFramePasses final : public FramePasses {
   std::vector<const RenderTarget*>& screenReads_;
   std::set<std::string> reported_;
   std::vector<DoorScene*> begunScenes_;
+  std::set<const void*> kept_;
 };
 
 bool VulkanFramePasses::refuseWhileOpen(const char* words) {
@@ -385,6 +387,14 @@ void VulkanFramePasses::composeReads(const RenderTarget* target) {
   if (std::find(screenReads_.begin(), screenReads_.end(), target) == screenReads_.end()) {
     screenReads_.push_back(target);
   }
+}
+
+void VulkanFramePasses::keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) {
+  if (!object) return;
+  if (sampled != nullptr) composeReads(sampled);
+  if (!kept_.insert(object.get()).second) return;
+  // The handler holds the object; it is let go once the handler has run, when the frame has completed.
+  home_.frame.whenDone([object = std::move(object)] {});
 }
 
 bool VulkanFramePasses::beginTracedScene(TracedScene& scene) {

@@ -13,7 +13,7 @@ class ComputeDevice;
 class Frame;
 
 // Empty when the device is not this program's Vulkan device. The door adds the targets its place names with
-// `composeReads` to `screenReads`, which the caller owns.
+// `composeReads`, and the targets it keeps, to `screenReads`, which the caller owns.
 std::unique_ptr<FramePasses> makeFramePasses(RenderDevice& device, Frame& frame, ComputeDevice* compute,
                                              std::vector<const RenderTarget*>& screenReads);
 

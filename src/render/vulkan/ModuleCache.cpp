@@ -1,6 +1,7 @@
 #include "render/vulkan/ModuleCache.h"
 
 #include "os/Files.h"
+#include "render/vulkan/SpirvValidator.h"
 
 namespace lum::vulkan::detail {
 
@@ -38,12 +39,17 @@ std::shared_ptr<const SpirvModule> validateModule(std::span<const std::byte> byt
   }
   if (module->findEntry(name) == nullptr) {
     why = std::string(label) + " holds no entry point named '" + std::string(name) +
-          "'; it was compiled without slangc's -fvk-use-entrypoint-name, or from another function";
+          "'; it was compiled without naming the function as its entry point (glslangValidator -e NAME "
+          "--source-entrypoint main), or from another function";
     return nullptr;
   }
   if (module->version > kNewestVersion) {
     why = std::string(label) +
           " is SPIR-V newer than Vulkan 1.3 accepts (1.6); compile it for -profile spirv_1_6 or lower";
+    return nullptr;
+  }
+  if (!spirvValidatorAccepts(module->words, reason)) {
+    why = std::string(label) + " cannot be used: the SPIR-V validator refuses it (" + reason + ")";
     return nullptr;
   }
   return std::make_shared<const SpirvModule>(std::move(*module));
@@ -70,7 +76,13 @@ std::shared_ptr<const SpirvModule> ModuleCache::get(std::string_view name, std::
           "again from a clean tree is the remedy";
     return nullptr;
   }
-  const auto bytes = os::readAll(path, kLargestModule);
+  int error = 0;
+  const auto bytes = os::readAll(path, kLargestModule, &error);
+  if (error != 0) {
+    why = "the compiled shader " + path + " could not be read (" + os::errorText(error) +
+          "); building again from a clean tree replaces it";
+    return nullptr;
+  }
   auto module = validateModule(bytes, path, name, why);
   if (!module) return nullptr;
   std::lock_guard lock(mutex_);

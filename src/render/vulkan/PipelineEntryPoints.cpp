@@ -77,12 +77,8 @@ std::shared_ptr<KernelPipeline> VulkanDeviceImpl::makeKernel(std::string_view na
                   "VulkanDevice::attachCompute); the effect that asked goes without it.");
     return nullptr;
   }
-  PipelineRecipe recipe;
-  recipe.kind = PipelineRecipe::kKernel;
-  recipe.name = name;
-  pipelines.recordAsked(std::move(recipe));
   // The attached compute device makes kernels; this device records the request and hands out the handle.
-  return wrapKernel(compute()->makeKernelPipeline(name));
+  return wrapKernel(makeKernelTimed(*this, name));
 }
 
 std::shared_ptr<KernelPipeline> VulkanDeviceImpl::makeKernelTable() { return nullptr; }

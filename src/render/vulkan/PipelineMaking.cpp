@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "os/Log.h"
+#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/PipelineBuilder.h"
 #include "render/vulkan/VulkanDeviceImpl.h"
 
@@ -57,6 +58,17 @@ std::shared_ptr<Pipeline> makePipelineTimed(VulkanDeviceImpl& device, std::strin
   });
 }
 
+std::shared_ptr<ComputePipeline> makeKernelTimed(VulkanDeviceImpl& device, std::string_view name) {
+  PipelineRecipe recipe;
+  recipe.kind = PipelineRecipe::kKernel;
+  recipe.name = name;
+  device.pipelines.recordAsked(std::move(recipe));
+  const auto start = std::chrono::steady_clock::now();
+  std::shared_ptr<ComputePipeline> made = device.compute()->makeKernelPipeline(name);
+  logSlowMake("kernel", name, secondsSince(start));
+  return made;
+}
+
 std::string describedRefusal(const PipelineDescription& d) {
   const std::string opening = "The pipeline '" + d.vertex + "/" + d.fragment;
   if (d.blendMode != PipelineDescription::kNoBlending && std::any_of(d.colors.begin(), d.colors.end(), isWholeNumberFormat)) {
@@ -102,7 +114,10 @@ std::uint8_t makeRecipeAhead(VulkanDeviceImpl& device, const PipelineRecipe& rec
   const auto start = std::chrono::steady_clock::now();
   if (recipe.isKernel()) {
     // Kernels are made by the compute device; without one attached there is nothing here to make them with.
-    return kNotInThisBuild;
+    if (device.compute() == nullptr || !device.modules.canHave(recipe.name)) return kNotInThisBuild;
+    const bool made = device.compute()->makeKernelPipeline(recipe.name) != nullptr;
+    logSlowMake("kernel, made ahead,", recipe.name, secondsSince(start));
+    return made ? kMade : kRefused;
   }
   if (!device.modules.canHave(recipe.name) || (!recipe.fragment.empty() && !device.modules.canHave(recipe.fragment))) {
     return kNotInThisBuild;

@@ -1,6 +1,6 @@
 #pragma once
-// The road every graphics pipeline a place asks for takes: recorded under the asking place, made once per
-// recipe key however many threads ask, timed, and logged when slow.
+// The road every graphics pipeline and kernel a place asks for takes: recorded under the asking place, made once
+// per recipe key however many threads ask, timed, and logged when slow.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,12 +10,20 @@
 #include "render/PipelineRecipe.h"
 #include "render/Resources.h"
 
+namespace lum::vulkan {
+class ComputePipeline;
+}
+
 namespace lum::vulkan::detail {
 
 class VulkanDeviceImpl;
 
 std::shared_ptr<Pipeline> makePipelineTimed(VulkanDeviceImpl& device, std::string_view vertex,
                                             std::string_view fragment, const PipelineSettings& settings);
+
+// A kernel asked of the attached compute device (which makes each kernel once), recorded under the asking place
+// and timed like a pipeline.
+std::shared_ptr<ComputePipeline> makeKernelTimed(VulkanDeviceImpl& device, std::string_view name);
 
 // Why a described pipeline is refused before it is made; empty when it may be made.
 std::string describedRefusal(const PipelineDescription& description);

@@ -434,7 +434,7 @@ std::optional<SpirvModule> readSpirv(std::span<const std::byte> bytes, std::stri
   }
   if (module.entries.empty()) {
     why = "it holds no entry point, so there is nothing in it to run.  The shader was compiled without naming "
-          "its entry (slangc -entry NAME -stage STAGE).";
+          "its entry (glslangValidator -e NAME -S STAGE).";
     return std::nullopt;
   }
   reflectBindings(tables, module);
