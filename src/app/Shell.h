@@ -33,6 +33,7 @@
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
 #include "win/MenuModel.h"
+#include "win/ShellBundle.h"
 #include "win/TextRasterizer.h"
 #include "win/Win32Window.h"
 
@@ -138,6 +139,7 @@ class Shell {
   std::unique_ptr<AnalysisPump> analysis_;
   std::string resourcesFolder_;
   std::string cachesFolder_;
+  std::unique_ptr<ShellBundle> bundle_;  // handed to every place it opens
   std::string beatWeightsPath_;
   std::unique_ptr<ShellPlaces> places_;
   std::unique_ptr<PlaceChoice> choice_;

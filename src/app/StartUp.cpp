@@ -8,6 +8,7 @@
 #include "app/Folders.h"
 #include "app/MessageBox.h"
 #include "app/Shell.h"
+#include "app/ShippedBakes.h"
 #include "app/ShellWorld.h"
 #include "app/StartCard.h"
 #include "app/WallpaperRepair.h"
@@ -21,6 +22,8 @@
 #include "places/vol1/Volume1Makers.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "win/PictureDecoding.h"
+#include "win/RadianceReader.h"
 
 namespace lum::win {
 namespace {
@@ -71,6 +74,7 @@ bool Shell::startUp() {
   // Waits for the baked pictures and the picture pack: the hooks through which places find baked pictures and
   // paintings reach the pack, then the pack over the package and program folders.
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
+  installBakesHooks();
   startPlaces();
   startCommands();
   startPace();
@@ -211,6 +215,7 @@ void Shell::startHearing() {
 void Shell::makeCachesFolder() {
   resourcesFolder_ = resourcesFolderPath(packageFolder());
   cachesFolder_ = cachesFolderPath(dataBase_);
+  bundle_ = std::make_unique<ShellBundle>(resourcesFolder_, cachesFolder_, decodePictureHalf, readRadianceFile);
   if (!cachesFolder_.empty()) {
     int error = os::makeFolder(parentFolder(cachesFolder_));
     if (error == 0) error = os::makeFolder(cachesFolder_);
@@ -244,6 +249,7 @@ void Shell::startPlaces() {
   supplies.device = device_.get();
   supplies.presenter = presenter_.get();
   supplies.window = window_.get();
+  supplies.bundle = bundle_.get();
   supplies.services.text = words_.get();
   supplies.services.beatNetPath = beatWeightsPath_;
   supplies.beatWeightsPath = beatWeightsPath_;

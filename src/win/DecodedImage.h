@@ -1,8 +1,8 @@
 #pragma once
-// A decoded picture as every picture decoder of the program answers it: four half floats a pixel (red, green,
-// blue, alpha) in linear light, rows stored bottom row first, no padding. Pictures from the desktop's decoders
-// come from 8-bit sRGB with premultiplied alpha; Radiance pictures carry their radiance and alpha 1. Empty (all
-// zero, no storage) when decoding failed.
+// A decoded picture as every picture decoder of the program hands it over: half floats, four a pixel (red,
+// green, blue, alpha), rows stored from the bottom of the picture upwards, linear light. Pictures from the
+// picture loaders carry premultiplied alpha; Radiance pictures their stored radiance and alpha 1. A decoder that
+// fails answers an all-zero record with no storage.
 #include <cstdint>
 #include <vector>
 
@@ -11,9 +11,9 @@ namespace lum {
 struct DecodedImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<std::uint16_t> halves;  // width × height × 4 IEEE half floats
+  std::vector<std::uint16_t> pixels;  // IEEE 754 binary16 values, width × height × 4, no padding between rows
 
-  bool empty() const { return width == 0 || height == 0 || halves.empty(); }
+  bool empty() const { return width == 0 || height == 0 || pixels.empty(); }
 };
 
 }  // namespace lum

@@ -214,12 +214,12 @@ DecodedImage readRadiance(std::span<const std::byte> file, std::string& reason) 
   }
 
   DecodedImage picture;
-  picture.halves.resize(std::size_t{4} * size->width * size->height);
+  picture.pixels.resize(std::size_t{4} * size->width * size->height);
   std::vector<std::uint8_t> row(std::size_t{4} * size->width);
   for (std::uint32_t j = 0; j < size->height; ++j) {
     if (std::optional<std::string> refused = readRow(bytes, row, size->width)) return refuse(reason, *refused);
     const std::size_t outRow = size->height - 1 - j;
-    convertRow(row, picture.halves.data() + outRow * 4 * size->width, size->width);
+    convertRow(row, picture.pixels.data() + outRow * 4 * size->width, size->width);
   }
   picture.width = size->width;
   picture.height = size->height;

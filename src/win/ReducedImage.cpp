@@ -100,7 +100,7 @@ ReducedImage decodeReduced(DecodedImage (*decoder)(const std::string& path, std:
   if (decoder == nullptr) return {};
   const DecodedImage decoded = decoder(path, targetHeight);
   if (decoded.empty()) return {};
-  return reduceImage(decoded.halves, decoded.width, decoded.height, targetHeight);
+  return reduceImage(decoded.pixels, decoded.width, decoded.height, targetHeight);
 }
 
 }  // namespace lum

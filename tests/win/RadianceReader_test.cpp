@@ -36,7 +36,7 @@ DecodedImage read(const std::string& file, std::string& reason) {
 
 std::vector<float> floatsOf(const DecodedImage& image) {
   std::vector<float> floats;
-  for (const std::uint16_t half : image.halves) floats.push_back(_cvtsh_ss(half));
+  for (const std::uint16_t half : image.pixels) floats.push_back(_cvtsh_ss(half));
   return floats;
 }
 
@@ -146,7 +146,7 @@ TEST(RadianceReader, RefusesWithItsReason) {
     const DecodedImage image = read(c.file, reason);
     EXPECT_EQ(reason, c.reason) << c.name;
     EXPECT_TRUE(image.empty()) << c.name;
-    EXPECT_EQ(image.halves.capacity(), 0u) << c.name;
+    EXPECT_EQ(image.pixels.capacity(), 0u) << c.name;
   }
 }
 
