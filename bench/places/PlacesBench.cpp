@@ -33,7 +33,7 @@ std::unique_ptr<win::LivePlace> openThreadwell(RenderDevice& device) {
     return nullptr;
   }
   win::LivePlace::Services services;
-  services.beatNetPath = std::string(LUM_BUILD_DIR) + "/beatnet_ballroom.bin";
+  services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
   std::string why;
   std::unique_ptr<win::LivePlace> place =
       win::LivePlace::open(*entry, static_cast<vulkan::VulkanDevice&>(device), nullptr, services,
