@@ -37,32 +37,65 @@ function(lum_library name)
   lum_target_defaults(${name})
 endfunction()
 
-# lum_tests(<folder-name> LIBS <targets...>) : one test program a *_test.cpp file in the calling folder.
-# The label follows the file name: *_gpu_test.cpp runs on the software Vulkan device, *_sound_test.cpp
-# through the PulseAudio null sink, *_program_test.cpp runs the whole program; every other file is a unit test.
+# The label a test file's name gives: *_gpu_test.cpp runs on the software Vulkan device, *_sound_test.cpp through
+# the PulseAudio null sink, *_program_test.cpp runs the whole program; every other file is a unit test. A heavy
+# check that cannot run whole within CI's time says _slow before its label (*_slow_gpu_test.cpp, *_slow_test.cpp):
+# it runs in a trimmed form under `./lum test` (testing/TrimmedRun.h) and whole when run by hand.
+function(lum_test_kind source out_label out_slow)
+  get_filename_component(stem ${source} NAME_WE)
+  string(REGEX REPLACE "_test$" "" stem ${stem})
+  set(label unit)
+  foreach(kind gpu sound program)
+    if(stem MATCHES "_${kind}$")
+      set(label ${kind})
+      string(REGEX REPLACE "_${kind}$" "" stem ${stem})
+    endif()
+  endforeach()
+  if(stem MATCHES "_slow$")
+    set(${out_slow} TRUE PARENT_SCOPE)
+  else()
+    set(${out_slow} FALSE PARENT_SCOPE)
+  endif()
+  set(${out_label} ${label} PARENT_SCOPE)
+endfunction()
+
+# lum_tests(<folder-name> LIBS <targets...> [EXTRA <sources...>]) : the folder's *_test.cpp files linked into one
+# test program a label, <folder>_<label> (render_unit, render_gpu, ...), in build/tests; the slow checks of a
+# label into <folder>_<label>_slow. CTest still lists every test case on its own and runs each in a process of
+# its own. Only the unit tests are built in the sanitizer tree.
 function(lum_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;EXTRA" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(targets)
   foreach(source ${tests})
-    get_filename_component(stem ${source} NAME_WE)
-    set(target ${folder}_${stem})
-    if(stem MATCHES "_gpu_test$")
-      set(label gpu)
-    elseif(stem MATCHES "_sound_test$")
-      set(label sound)
-    elseif(stem MATCHES "_program_test$")
-      set(label program)
-    else()
-      set(label unit)
-    endif()
+    lum_test_kind(${source} label slow)
     if(LUM_SANITIZE AND NOT label STREQUAL "unit")
       continue()
     endif()
-    add_executable(${target} ${source} ${ARG_EXTRA})
+    set(target ${folder}_${label})
+    if(slow)
+      set(target ${target}_slow)
+    endif()
+    if(NOT target IN_LIST targets)
+      list(APPEND targets ${target})
+      set(label_${target} ${label})
+      set(slow_${target} ${slow})
+    endif()
+    list(APPEND sources_${target} ${source})
+  endforeach()
+  foreach(target ${targets})
+    add_executable(${target} ${sources_${target}} ${ARG_EXTRA})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} lum_testing GTest::gtest GTest::gtest_main Threads::Threads)
     lum_target_defaults(${target})
+    # The tests read the compiled shaders and the weights from the build folder; the others run the tools too.
+    add_dependencies(${target} lum_test_data)
+    set(label ${label_${target}})
+    if(NOT label STREQUAL "unit")
+      add_dependencies(${target} lum_tools)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY LUM_TEST_TARGETS_${label} ${target})
     # Whole-program tests share one display: their windows must not cover each other's.
     set(serial FALSE)
     if(label STREQUAL "program")
@@ -70,10 +103,25 @@ function(lum_tests folder)
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
+      TEST_LIST ${target}_cases
       PROPERTIES LABELS ${label}
                  RUN_SERIAL ${serial}
                  ENVIRONMENT "LUM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    if(slow_${target})
+      lum_label_slow(${target} ${label})
+    endif()
   endforeach()
+endfunction()
+
+# The discovered tests take one list of labels only, so the slow ones get their second label once they are
+# listed, by a script CTest reads after the list.
+function(lum_label_slow target label)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_slow.cmake)
+  file(WRITE ${script}
+    "if(${target}_cases)\n"
+    "  set_tests_properties(\${${target}_cases} PROPERTIES LABELS \"${label};slow\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # lum_tool(<name> SOURCES ... LIBS ...) : a developer or test tool, built into build/tools.
@@ -82,10 +130,12 @@ function(lum_tool name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   lum_target_defaults(${name})
+  set_property(GLOBAL APPEND PROPERTY LUM_TOOL_TARGETS ${name})
 endfunction()
 
 # lum_shaders(<stage> <files...>) : each GLSL file holds one function named after the file; it is compiled to
-# Shaders/<function>.spv with that function as its entry point.
+# Shaders/<function>.spv with that function as its entry point. The shaders under shaders/ are the program's,
+# except those of shaders/test/, which only the tests draw with; the tools keep theirs in their own folders.
 find_program(LUM_GLSLANG glslangValidator)
 function(lum_shaders target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
@@ -105,6 +155,48 @@ function(lum_shaders target)
     list(APPEND outputs ${output})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
+  lum_test_data(${target})
+  list(GET ARG_SOURCES 0 first)
+  string(FIND "${first}" "${CMAKE_SOURCE_DIR}/shaders/" in_shaders)
+  string(FIND "${first}" "${CMAKE_SOURCE_DIR}/shaders/test/" in_test_shaders)
+  if(in_shaders EQUAL 0 AND NOT in_test_shaders EQUAL 0)
+    lum_program_part(${target})
+  endif()
+endfunction()
+
+# lum_program_part(<targets...>) : files the program reads at run time (shaders, weights, resources), built
+# by `lum_program` with the program itself.
+function(lum_program_part)
+  set_property(GLOBAL APPEND PROPERTY LUM_PROGRAM_PARTS ${ARGN})
+endfunction()
+
+# lum_test_data(<targets...>) : files the tests read from the build folder, built before any test program.
+function(lum_test_data)
+  set_property(GLOBAL APPEND PROPERTY LUM_TEST_DATA ${ARGN})
+endfunction()
+
+# One target that builds the given ones (those this tree has).
+function(lum_gather name)
+  add_custom_target(${name})
+  foreach(member ${ARGN})
+    if(TARGET ${member})
+      add_dependencies(${name} ${member})
+    endif()
+  endforeach()
+endfunction()
+
+# The gathering targets, made once every folder is in: `lum_program` (the program, what it reads at run time and
+# the tools `./lum run` runs beside it), `lum_tools`, `lum_test_data`, and `lum_unit_tests` (every unit-test
+# program: all the sanitizer tree builds).
+function(lum_gathering_targets)
+  get_property(tools GLOBAL PROPERTY LUM_TOOL_TARGETS)
+  get_property(data GLOBAL PROPERTY LUM_TEST_DATA)
+  get_property(parts GLOBAL PROPERTY LUM_PROGRAM_PARTS)
+  get_property(unit_tests GLOBAL PROPERTY LUM_TEST_TARGETS_unit)
+  lum_gather(lum_program sonorelume ${parts} lum-sounds lum-screenshot)
+  lum_gather(lum_tools ${tools})
+  lum_gather(lum_test_data ${data})
+  lum_gather(lum_unit_tests ${unit_tests})
 endfunction()
 
 # Adds every subfolder of the calling folder that has a CMakeLists.txt (one tool, benchmark or test suite each).

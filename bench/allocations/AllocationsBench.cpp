@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   win::LivePlace::Services services;
-  services.beatNetPath = std::string(LUM_BUILD_DIR) + "/beatnet_ballroom.bin";
+  services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
   std::unique_ptr<win::LivePlace> place = win::LivePlace::open(
       *threadwell, static_cast<vulkan::VulkanDevice&>(*device), nullptr, services, services.beatNetPath, 1, kScreen,
       why, nullptr);

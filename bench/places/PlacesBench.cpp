@@ -41,7 +41,7 @@ struct TimedPlace {
 std::unique_ptr<win::LivePlace> openPlace(const EffectEntry& entry, RenderDevice& device, TextRasterizer* text) {
   win::LivePlace::Services services;
   services.text = text;
-  services.beatNetPath = std::string(LUM_BUILD_DIR) + "/beatnet_ballroom.bin";
+  services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
   std::string why;
   std::unique_ptr<win::LivePlace> place =
       win::LivePlace::open(entry, static_cast<vulkan::VulkanDevice&>(device), nullptr, services, services.beatNetPath,

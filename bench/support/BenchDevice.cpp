@@ -6,17 +6,20 @@
 #include <deque>
 #include <string>
 
+#include "os/Places.h"
 #include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/VulkanDevice.h"
 
 namespace lum::bench {
+
+std::string buildFolder() { return os::executableFolder() + ".."; }
 
 std::unique_ptr<RenderDevice> makeBenchDevice(const char* benchmark, std::span<const std::byte> keptCache) {
   if (std::getenv("VK_DRIVER_FILES") == nullptr) {
     setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
   }
   vulkan::DeviceOptions options;
-  options.shaderFolder = LUM_SHADER_DIR;
+  options.shaderFolder = buildFolder() + "/Shaders";
   options.allowCpuGraphics = true;
   options.keptPipelineCache = keptCache;
   std::string whyNot;

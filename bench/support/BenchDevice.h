@@ -5,11 +5,15 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "render/RenderDevice.h"
 #include "render/vulkan/Frame.h"
 
 namespace lum::bench {
+
+// The build folder (the Shaders, the weights), above the benchmark's own folder, build/bench/.
+std::string buildFolder();
 
 // A device over the build's Shaders folder; empty after a line on standard error naming the benchmark.
 std::unique_ptr<RenderDevice> makeBenchDevice(const char* benchmark, std::span<const std::byte> keptCache = {});

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "os/Places.h"
+
 namespace lum::testing {
 
 TempFolder::TempFolder() {
@@ -29,9 +31,12 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// CTest names the build folder; a test program run by hand finds it above its own folder, build/tests/.
 std::string buildFolder() {
   const char* folder = std::getenv("LUM_BUILD_DIR");
-  return folder != nullptr ? folder : ".";
+  if (folder != nullptr && folder[0] != '\0') return folder;
+  const std::string own = os::executableFolder();
+  return own.empty() ? std::string(".") : own + "..";
 }
 
 }  // namespace lum::testing

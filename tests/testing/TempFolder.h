@@ -23,7 +23,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 
-// The build folder (where the program, Shaders and tools are), from the test's environment.
+// The build folder (where the program, Shaders and tools are): $LUM_BUILD_DIR, else the folder above the test
+// program's own.
 std::string buildFolder();
 
 }  // namespace lum::testing

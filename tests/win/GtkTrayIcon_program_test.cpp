@@ -13,6 +13,7 @@
 #include "os/GtkTrayIcon.h"
 #include "os/GtkWindowSystem.h"
 #include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
 #include "win/TrayWindow.h"
 
 namespace lum::os {
@@ -20,7 +21,8 @@ namespace {
 
 using lum::testing::ChildProcess;
 
-const std::string trayHost = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/TrayHost.py";
+// The build keeps the tray beside the test programs.
+std::string trayHost() { return lum::testing::buildFolder() + "/tests/TrayHost.py"; }
 
 class GtkTray : public ::testing::Test {
  protected:
@@ -75,7 +77,7 @@ TEST_F(GtkTray, WithoutATrayTheIconIsMadeButNeverShown) {
 }
 
 TEST_F(GtkTray, ATrayShowsTheIconAndItsClicksArriveAsEvents) {
-  ChildProcess tray("/usr/bin/python3", {trayHost, "100", "100"}, {});
+  ChildProcess tray("/usr/bin/python3", {trayHost(), "100", "100"}, {});
   ASSERT_TRUE(tray.started());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // A logo larger than the icon, premultiplied amber, brought down to the icon's size.
@@ -90,13 +92,13 @@ TEST_F(GtkTray, ATrayShowsTheIconAndItsClicksArriveAsEvents) {
 TEST_F(GtkTray, ATrayThatComesBackShowsTheIconAgainAndSaysSo) {
   std::unique_ptr<TrayIcon> icon;
   {
-    ChildProcess first("/usr/bin/python3", {trayHost, "100", "100"}, {});
+    ChildProcess first("/usr/bin/python3", {trayHost(), "100", "100"}, {});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     icon = makeGtkTrayIcon(win::trayTip, {});
     ASSERT_TRUE(runUntil([&] { return icon->shown(); }));
   }
   ASSERT_TRUE(runUntil([&] { return !icon->shown(); }));
-  ChildProcess again("/usr/bin/python3", {trayHost, "100", "100"}, {});
+  ChildProcess again("/usr/bin/python3", {trayHost(), "100", "100"}, {});
   EXPECT_TRUE(eventArrives(*icon, TrayEvent::Kind::trayBack));
   EXPECT_TRUE(icon->shown());
 }

@@ -193,7 +193,7 @@ TEST_F(RealWindow, WaitingEndsWhenInputArrives) {
   pumpUntil(*window, [] { return false; }, 1);
   // A close request sent a moment after the wait began ends it long before its time is up.
   const std::string id = serverWindowId(title);
-  ASSERT_EQ(std::system(("(sleep 1; python3 " LUM_POKE_SCRIPT " close " + id + ") &").c_str()), 0);
+  ASSERT_EQ(std::system(("(sleep 1; " + pokeCommand() + " close " + id + ") &").c_str()), 0);
   const auto start = std::chrono::steady_clock::now();
   waitForInput(60000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
 
 namespace lum::win {
 
@@ -25,14 +26,15 @@ inline std::string serverWindowId(const std::string& title) {
   return at == std::string::npos ? std::string() : line.substr(at, line.find(' ', at) - at);
 }
 
-// Runs the helper that acts on X windows as a user or window manager would (x11_poke.py).
-inline bool poke(const std::string& arguments) {
-  return std::system(("python3 " LUM_POKE_SCRIPT " " + arguments).c_str()) == 0;
-}
+// The command that runs the helper acting on X windows as a user or window manager would (x11_poke.py, which
+// the build keeps beside the test programs).
+inline std::string pokeCommand() { return "python3 '" + lum::testing::buildFolder() + "/tests/x11_poke.py'"; }
+
+inline bool poke(const std::string& arguments) { return std::system((pokeCommand() + " " + arguments).c_str()) == 0; }
 
 // The screen's colour at a point, as "red green blue" from 0 to 255.
 inline std::string screenPixel(int x, int y) {
-  return commandOutput("python3 " LUM_POKE_SCRIPT " pixel " + std::to_string(x) + " " + std::to_string(y));
+  return commandOutput(pokeCommand() + " pixel " + std::to_string(x) + " " + std::to_string(y));
 }
 
 }  // namespace lum::win
