@@ -96,9 +96,10 @@ function(lum_tests folder)
       add_dependencies(${target} lum_tools)
     endif()
     set_property(GLOBAL APPEND PROPERTY LUM_TEST_TARGETS_${label} ${target})
-    # Whole-program tests share one display: their windows must not cover each other's.
+    # Whole-program tests share one display: their windows must not cover each other's. Sound tests measure
+    # what the capture hears in real time, which a processor crowded by other tests would starve.
     set(serial FALSE)
-    if(label STREQUAL "program")
+    if(label STREQUAL "program" OR label STREQUAL "sound")
       set(serial TRUE)
     endif()
     gtest_discover_tests(${target}

@@ -35,6 +35,7 @@
 #include "hearing/WavFile.h"
 #include "os/SoundClock.h"
 #include "os/ThreadName.h"
+#include "support/BenchMusic.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
@@ -54,26 +55,6 @@ constexpr const char* captureThread = "lum-capture";
 constexpr const char* analysisThread = "lum-analysis";
 constexpr const char* beatThread = "lum-beats";
 constexpr const char* melodyThread = "lum-melody";
-
-std::vector<float> musicLikeStereo(double seconds) {
-  const auto frames = static_cast<std::size_t>(playedRate * seconds);
-  std::vector<float> sound(frames * 2);
-  std::mt19937 random(2024);
-  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-  const double tune[] = {261.63, 329.63, 392.0, 523.25, 440.0, 349.23, 293.66, 246.94};
-  for (std::size_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / playedRate;
-    const double sinceBeat = std::fmod(t, 0.5), sinceHalf = std::fmod(t, 0.25);
-    const double kick = 0.6 * std::exp(-sinceBeat / 0.06) * std::sin(2 * std::numbers::pi * 55 * sinceBeat);
-    const double hat = 0.15 * std::exp(-sinceHalf / 0.015) * noise(random);
-    const double note = tune[static_cast<std::size_t>(t * 2) % 8];
-    const double melody = 0.2 * std::sin(2 * std::numbers::pi * note * t);
-    const double chord = 0.05 * (std::sin(2 * std::numbers::pi * 130.81 * t) + std::sin(2 * std::numbers::pi * 196 * t));
-    sound[2 * i] = static_cast<float>(kick + hat + melody + chord);
-    sound[2 * i + 1] = static_cast<float>(kick - hat + melody + 0.9 * chord);
-  }
-  return sound;
-}
 
 template <typename Done>
 bool waitFor(double seconds, Done done) {
@@ -245,7 +226,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string tune = folder.file("tune.wav");
-  const std::vector<float> sound = musicLikeStereo(measuredSeconds + settleSeconds + 8);
+  const std::vector<float> sound = lum::bench::musicLikeSound(playedRate, measuredSeconds + settleSeconds + 8, 2);
   lum::testing::writeFile(tune, lum::encodeWav(sound, playedRate, 2));
 
   auto rings = std::make_unique<lum::SoundRings>();

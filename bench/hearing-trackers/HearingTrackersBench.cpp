@@ -16,6 +16,7 @@
 
 #include "hearing/BeatNetTracker.h"
 #include "hearing/MelodyTracker.h"
+#include "support/BenchMusic.h"
 
 namespace {
 
@@ -26,25 +27,6 @@ double threadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// A kick every beat at 120 beats a minute, a hat every half beat and a melody over a held chord.
-std::vector<float> musicLikeSound(double rate, double seconds) {
-  std::vector<float> sound(static_cast<std::size_t>(rate * seconds));
-  std::mt19937 random(2024);
-  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-  const double tune[] = {261.63, 329.63, 392.0, 523.25, 440.0, 349.23, 293.66, 246.94};
-  for (std::size_t i = 0; i < sound.size(); ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double sinceBeat = std::fmod(t, 0.5), sinceHalf = std::fmod(t, 0.25);
-    const double kick = 0.6 * std::exp(-sinceBeat / 0.06) * std::sin(2 * std::numbers::pi * 55 * sinceBeat);
-    const double hat = 0.15 * std::exp(-sinceHalf / 0.015) * noise(random);
-    const double note = tune[static_cast<std::size_t>(t * 2) % 8];
-    const double melody = 0.2 * std::sin(2 * std::numbers::pi * note * t);
-    const double chord = 0.05 * (std::sin(2 * std::numbers::pi * 130.81 * t) + std::sin(2 * std::numbers::pi * 196 * t));
-    sound[i] = static_cast<float>(kick + hat + melody + chord);
-  }
-  return sound;
 }
 
 double beatTrackerCost(const std::string& weights, const std::vector<float>& sound, double rate) {
@@ -79,7 +61,7 @@ int main(int argc, char** argv) {
   if (argc <= 1) weights = weights.substr(0, weights.find_last_of('/') + 1) + "../beatnet_ballroom.bin";
   std::printf("%-10s %-16s %-22s\n", "rate Hz", "tracker", "CPU per second of sound");
   for (const double rate : {44100.0, 48000.0}) {
-    const std::vector<float> sound = musicLikeSound(rate, soundSeconds);
+    const std::vector<float> sound = lum::bench::musicLikeSound(rate, soundSeconds, 1);
     const double beats = beatTrackerCost(weights, sound, rate);
     if (beats < 0) return 1;
     const double melody = melodyCost(sound, rate);

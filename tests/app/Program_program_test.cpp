@@ -102,8 +102,9 @@ TEST(Program, AnEmptyLogVariableLogsIntoTheProgramsFolder) {
   EXPECT_NE(log.find("Sonorelume could not start\n"), std::string::npos) << log;
 }
 
-// A settings file larger than any the program writes is not read at all, and says so in one line.
-TEST(Program, ASettingsFileTooLargeIsPassedOverWithOneLine) {
+// A settings file larger than any the program writes is not read at all: it is moved aside whole, and the log
+// says so in one line naming where it went.
+TEST(Program, ASettingsFileTooLargeIsMovedAsideWithOneLine) {
   TempFolder home;
   auto environment = quietEnvironment(home);
   environment["LUM_ANY_GRAPHICS"] = "1";
@@ -115,7 +116,12 @@ TEST(Program, ASettingsFileTooLargeIsPassedOverWithOneLine) {
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.waitForExit(60), 1);
   const std::string log = readFile(home.file("log.txt"));
-  EXPECT_NE(log.find("settings: 0 lines passed over, the file too large\n"), std::string::npos) << log;
+  const std::string kept = home.file(".local/share/Sonorelume/settings.txt");
+  EXPECT_NE(log.find("settings: " + kept + " is larger than 65536 bytes, so it was moved to " + kept +
+                     ".unread and the defaults are used"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(readFile(kept + ".unread"), settings) << "moved aside unchanged";
 }
 
 
