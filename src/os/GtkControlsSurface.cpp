@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "os/ControlsCairo.h"
-#include "os/WindowSides.h"
+#include "os/XWindowLimits.h"
 
 namespace lum::os {
 namespace {

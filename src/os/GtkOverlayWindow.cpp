@@ -7,7 +7,7 @@
 
 #include "os/GtkWindow.h"
 #include "os/TypeFace.h"
-#include "os/WindowSides.h"
+#include "os/XWindowLimits.h"
 
 namespace lum::os {
 namespace {

@@ -10,7 +10,7 @@
 #include "os/GtkMenuBar.h"
 #include "os/GtkPixbuf.h"
 #include "os/VirtualKeys.h"
-#include "os/WindowSides.h"
+#include "os/XWindowLimits.h"
 #include "os/X11Surface.h"
 
 namespace lum::os {
