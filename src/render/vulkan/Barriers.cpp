@@ -128,24 +128,32 @@ std::string layoutName(std::uint32_t layout) {
   return word;
 }
 
+namespace {
+
+// "after <stages>, before <stages>": the part of a barrier's note that pictures and buffers share.
+void appendStagesBetween(std::string& note, const BarrierDecision& decision) {
+  note += "after ";
+  appendStageNames(note, decision.sourceStages);
+  note += ", before ";
+  appendStageNames(note, decision.destinationStages);
+}
+
+}  // namespace
+
 void writePictureNote(std::string& note, std::string_view label, std::string_view pictureLabel,
                       const BarrierDecision& decision) {
   note.append(label).append(": '").append(pictureLabel).append("' ");
   appendLayoutName(note, decision.oldLayout);
   note += " -> ";
   appendLayoutName(note, decision.newLayout);
-  note += ", after ";
-  appendStageNames(note, decision.sourceStages);
-  note += ", before ";
-  appendStageNames(note, decision.destinationStages);
+  note += ", ";
+  appendStagesBetween(note, decision);
 }
 
 void writeBufferNote(std::string& note, std::string_view label, std::string_view bufferLabel,
                      const BarrierDecision& decision) {
-  note.append(label).append(": buffer '").append(bufferLabel).append("', after ");
-  appendStageNames(note, decision.sourceStages);
-  note += ", before ";
-  appendStageNames(note, decision.destinationStages);
+  note.append(label).append(": buffer '").append(bufferLabel).append("', ");
+  appendStagesBetween(note, decision);
 }
 
 VkImageMemoryBarrier2 imageBarrier(const BarrierDecision& decision, VkImage image, std::uint32_t aspect) {
