@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "os/Log.h"
@@ -67,6 +68,17 @@ bool startsCluster(gunichar code, gunichar previous, bool first) {
   return true;
 }
 
+// The blanks a letter may be: the separators and the controls that move the pen without ink.
+bool isBlank(gunichar code) {
+  static constexpr gunichar blanks[][2] = {{0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085},
+                                           {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+                                           {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F},
+                                           {0x3000, 0x3000}};
+  for (const auto& range : blanks)
+    if (code >= range[0] && code <= range[1]) return true;
+  return false;
+}
+
 // The byte index of each letter's first byte: combining marks, variation selectors, skin tones and what a
 // joiner binds stay with the letter before.
 std::vector<int> clusterStarts(const std::string& text) {
@@ -82,11 +94,7 @@ std::vector<int> clusterStarts(const std::string& text) {
 
 // A size whose letters alone would pass the largest picture: the type library cannot scale a face that far and
 // would answer a blank picture as though it had set the words.
-bool beyondLargest(double points) {
-  if (points <= largestSide) return false;
-  logErr("%s: %.1f points is above the largest size, %.0f: not set.\n", tag, points, largestSide);
-  return true;
-}
+bool beyondLargest(double points) { return points > largestSide; }
 
 double pixels(int pangoUnits) { return double(pangoUnits) / PANGO_SCALE; }
 
@@ -101,7 +109,7 @@ TextPlacement placementOf(const std::string& text, PangoLayout* layout, double y
     PangoRectangle at{};
     if (layout != nullptr) pango_layout_index_to_pos(layout, start, &at);
     placement.edges.push_back(float(margin + pixels(at.x)));
-    placement.spaces.push_back(g_unichar_isspace(g_utf8_get_char(laid.c_str() + start)));
+    placement.spaces.push_back(isBlank(g_utf8_get_char(laid.c_str() + start)));
   }
   PangoRectangle last{};
   if (layout != nullptr && !laid.empty()) {
@@ -110,6 +118,37 @@ TextPlacement placementOf(const std::string& text, PangoLayout* layout, double y
   }
   placement.edges.push_back(float(margin + pixels(last.x + last.width)));
   return placement;
+}
+
+// The pixels a layout inks, measured from its left edge and its first line's baseline. Cairo draws each
+// letter at a whole pixel, so every line's baseline lands on the row nearest it, and the box is taken from
+// there.
+struct InkBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+InkBox inkBoxOf(PangoLayout* layout) {
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  const int firstBaseline = pango_layout_iter_get_baseline(iter);
+  std::optional<InkBox> box;
+  do {
+    PangoRectangle ink;
+    pango_layout_iter_get_line_extents(iter, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) continue;
+    const int baseline = pango_layout_iter_get_baseline(iter);
+    const int row = int(std::floor(pixels(baseline - firstBaseline) + 0.5));
+    const InkBox line{int(std::floor(pixels(ink.x))), row + int(std::floor(pixels(ink.y - baseline))),
+                      int(std::ceil(pixels(ink.x + ink.width))),
+                      row + int(std::ceil(pixels(ink.y + ink.height - baseline)))};
+    box = box ? InkBox{std::min(box->left, line.left), std::min(box->top, line.top),
+                       std::max(box->right, line.right), std::max(box->bottom, line.bottom)}
+              : line;
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return box.value_or(InkBox{});
 }
 
 struct PlacedLayout {
@@ -156,7 +195,7 @@ struct PangoText::State {
   LayoutPtr layOut(const std::string& text, const char* face, double points) {
     const TypeFace chosen = typeFaceFor(face);
     DescriptionPtr description = describe(chosen, points);
-    logFaceOnce(face, description.get());
+    logFaceOnce(face, chosen, description.get());
     LayoutPtr layout{pango_layout_new(context.get())};
     pango_layout_set_font_description(layout.get(), description.get());
     const std::string valid = wellFormed(text);
@@ -164,14 +203,15 @@ struct PangoText::State {
     return layout;
   }
 
-  void logFaceOnce(const char* face, const PangoFontDescription* description) {
+  void logFaceOnce(const char* face, const TypeFace& chosen, const PangoFontDescription* description) {
     const std::string name = face != nullptr ? face : unnamedFace;
     if (!facesLogged.insert(name).second) return;
     FontPtr font{pango_font_map_load_font(fontMap.get(), context.get(), description)};
     DescriptionPtr found{font ? pango_font_describe(font.get()) : nullptr};
     if (found) pango_font_description_unset_fields(found.get(), PANGO_FONT_MASK_SIZE);
     char* foundName = found ? pango_font_description_to_string(found.get()) : nullptr;
-    logOut("words: \"%s\" is set in %s\n", name.c_str(), foundName != nullptr ? foundName : "no installed face");
+    logOut("words: \"%s\" (%s) is set in %s\n", name.c_str(), chosen.named.c_str(),
+           foundName != nullptr ? foundName : "no installed face");
     g_free(foundName);
   }
 };
@@ -209,25 +249,24 @@ PangoText::~PangoText() = default;
 
 TextPicture PangoText::rasterize(const std::string& text, double points, const char* face) {
   if (!(points > 0) || text.empty()) return {};
-  if (beyondLargest(points)) return {};
+  if (beyondLargest(points)) {
+    logErr("%s: \"%s\" at %.1f points is above the largest size, %.0f: not set.\n", tag, text.c_str(), points,
+           largestSide);
+    return {};
+  }
   std::lock_guard lock(state_->mutex);
   LayoutPtr layout = state_->layOut(text, face, points);
-  PangoRectangle ink;
-  PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), &ink, &logical);
-  // The layout's box grown to hold any ink that reaches beyond it.
-  const double left = std::min(pixels(ink.x), pixels(logical.x));
-  const double top = std::min(pixels(ink.y), pixels(logical.y));
-  const double right = std::max(pixels(ink.x + ink.width), pixels(logical.x + std::max(logical.width, PANGO_SCALE)));
-  const double bottom = std::max(pixels(ink.y + ink.height), pixels(logical.y + std::max(logical.height, PANGO_SCALE)));
-  const double width = std::ceil(right - left + 2 * margin);
-  const double height = std::ceil(bottom - top + 2 * margin);
+  const InkBox ink = inkBoxOf(layout.get());
+  const double width = ink.right - ink.left + 2 * margin;
+  const double height = ink.bottom - ink.top + 2 * margin;
   if (width > largestSide || height > largestSide) {
     logErr("%s: \"%s\" at %.1f points would be %.0fx%.0f texels: not set.\n", tag, text.c_str(), points, width,
            height);
     return {};
   }
-  return draw(width, height, {{layout.get(), margin - left, margin - top}});
+  // The first baseline on a whole row, so that the drawing puts the ink where it was measured.
+  const double firstBaseline = pixels(pango_layout_get_baseline(layout.get()));
+  return draw(width, height, {{layout.get(), margin - ink.left, margin - ink.top - firstBaseline}});
 }
 
 TextPicture PangoText::rasterizeRuns(const std::vector<TextRun>& runs, const char* face,
@@ -241,10 +280,12 @@ TextPicture PangoText::rasterizeRuns(const std::vector<TextRun>& runs, const cha
   double widest = 0;
   for (const TextRun& run : runs) {
     if (!(run.points > 0)) continue;
-    if (beyondLargest(run.points)) return {};
-    LayoutPtr layout = state_->layOut(run.text, face, run.points);
-    double lineHeight = 0;
-    if (pango_layout_get_line_count(layout.get()) == 1) {
+    // A size the type library cannot scale to is not laid out; its line is at least its size tall, which
+    // passes the largest picture.
+    const bool laidOut = !beyondLargest(run.points);
+    LayoutPtr layout = laidOut ? state_->layOut(run.text, face, run.points) : nullptr;
+    double lineHeight = laidOut ? 0 : std::ceil(run.points);
+    if (layout && pango_layout_get_line_count(layout.get()) == 1) {
       PangoRectangle logical;
       pango_layout_get_extents(layout.get(), nullptr, &logical);
       widest = std::max(widest, pixels(logical.width));

@@ -6,33 +6,50 @@
 namespace lum::os {
 namespace {
 
-constexpr const char* plainSans = "DejaVu Sans";
+// The family a designer's name stands for when no row of the table below matches it.
+constexpr std::string_view plainFamily = "Segoe UI";
 
-struct FamilyRow {
-  std::string_view key;  // matches a name it begins, without regard to ASCII case
-  const char* family;
+struct NameRow {
+  std::string_view key;     // matches a name it begins, without regard to ASCII case
+  std::string_view family;  // the family the name stands for
 };
 
 // First match wins, so a longer key comes before a key it begins with.
-constexpr std::array<FamilyRow, 16> families{{
-    {"HelveticaNeue", "Liberation Sans"},
-    {"Helvetica", "Liberation Sans"},
-    {"SFMono", "DejaVu Sans Mono"},
-    {"SFPro", "DejaVu Sans"},
-    {"Menlo", "DejaVu Sans Mono"},
-    {"Monaco", "DejaVu Sans Mono"},
-    {"Courier", "Liberation Mono"},
-    {"Optima", "DejaVu Sans"},
-    {"Copperplate", "DejaVu Serif"},
-    {"SnellRoundhand", "DejaVu Serif"},
-    {"ChalkboardSE", "DejaVu Sans"},
-    {"Georgia", "DejaVu Serif"},
-    {"Futura", "DejaVu Sans"},
-    {"BradleyHand", "DejaVu Serif"},
-    {"Consolas", "DejaVu Sans Mono"},
+constexpr std::array<NameRow, 14> designerFamilies{{
+    {"HelveticaNeue", "Arial"},
+    {"Helvetica", "Arial"},
+    {"SFMono", "Consolas"},
+    {"SFPro", "Segoe UI"},
+    {"Menlo", "Consolas"},
+    {"Monaco", "Consolas"},
+    {"Courier", "Courier New"},
+    {"Optima", "Candara"},
+    {"Copperplate", "Georgia"},
+    {"SnellRoundhand", "Gabriola"},
+    {"ChalkboardSE", "Segoe Print"},
+    {"Georgia", "Georgia"},
+    {"Futura", "Bahnschrift"},
+    {"BradleyHand", "Segoe Script"},
+}};
+
+struct InstalledRow {
+  std::string_view family;  // a family the first table names; a name may also begin with it directly
+  const char* installed;    // the installed family of the same kind
+};
+
+constexpr std::array<InstalledRow, 10> installedFamilies{{
     // The user-interface face of the overlays and the controls window: their boxes are sized for its narrow
     // widths, which Liberation Sans keeps and DejaVu Sans, much wider, does not.
-    {"Segoe", "Liberation Sans"},
+    {"Segoe UI", "Liberation Sans"},
+    {"Arial", "Liberation Sans"},
+    {"Consolas", "DejaVu Sans Mono"},  // the rate box's figures keep their columns
+    {"Courier New", "Liberation Mono"},
+    {"Candara", "DejaVu Sans"},
+    {"Georgia", "DejaVu Serif"},
+    {"Gabriola", "DejaVu Serif"},
+    {"Segoe Print", "DejaVu Sans"},
+    {"Bahnschrift", "DejaVu Sans"},
+    {"Segoe Script", "DejaVu Serif"},
 }};
 
 struct WeightRule {
@@ -65,19 +82,30 @@ int weightOf(const std::string& suffix) {
   return 400;
 }
 
+// The family a designer's name stands for; a name that is itself one of those families ("Consolas",
+// "Segoe UI") stands for itself.
+std::string_view familyNamed(std::string_view name) {
+  for (const NameRow& row : designerFamilies)
+    if (beginsWith(name, row.key)) return row.family;
+  for (const InstalledRow& row : installedFamilies)
+    if (beginsWith(name, row.family)) return row.family;
+  return plainFamily;
+}
+
+const char* installedFor(std::string_view family) {
+  for (const InstalledRow& row : installedFamilies)
+    if (row.family == family) return row.installed;
+  return installedFamilies.front().installed;
+}
+
 }  // namespace
 
 TypeFace typeFaceFor(const char* name) {
   const std::string_view whole = name != nullptr ? name : unnamedFace;
   const std::size_t hyphen = whole.find('-');
   const std::string suffix = hyphen == std::string_view::npos ? std::string() : lowered(whole.substr(hyphen + 1));
-  TypeFace face{plainSans, weightOf(suffix), false};
-  for (const FamilyRow& row : families) {
-    if (beginsWith(whole, row.key)) {
-      face.family = row.family;
-      break;
-    }
-  }
+  const std::string_view family = familyNamed(whole);
+  TypeFace face{installedFor(family), weightOf(suffix), false, std::string(family)};
   face.italic = suffix.find("italic") != std::string::npos || suffix.find("oblique") != std::string::npos;
   return face;
 }

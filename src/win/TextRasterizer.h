@@ -37,13 +37,16 @@ class TextRasterizer {
   virtual ~TextRasterizer() = default;
 
   // Sets the runs one line each, stacked top to bottom in one picture, all in the typeface `face` (may be
-  // null) at each run's own size. `placements`, when given, is emptied and receives one entry per run that
-  // was laid out. Safe from any thread; calls are served one at a time.
+  // null) at each run's own size, 24 pixels in from the picture's edges. A run whose size is not above 0 is
+  // passed over; a run holding a line break keeps a placement but takes no room. `placements`, when given, is
+  // emptied and receives one entry per run that was not passed over, even when the whole picture is refused
+  // for its size. Safe from any thread; calls are served one at a time.
   virtual TextPicture rasterizeRuns(const std::vector<TextRun>& runs, const char* face,
                                     std::vector<TextPlacement>* placements) = 0;
 
-  // Sets one string (it may hold line breaks) at `points` in the typeface `face` (may be null), with a
-  // margin round the ink. Empty when the size is not above 0, the text is empty or it cannot be set.
+  // Sets one string (it may hold line breaks) at `points` in the typeface `face` (may be null), trimmed to its
+  // ink with an empty border of 24 pixels on every side. Empty when the size is not above 0, the text is empty
+  // or it cannot be set.
   virtual TextPicture rasterize(const std::string& text, double points, const char* face) = 0;
 };
 
