@@ -2,6 +2,7 @@
 // everything else that fails is logged and the program goes on with less. Steps whose subsystem is not in the
 // program yet are marked where they go.
 #include <future>
+#include <vector>
 
 #include "app/Clock.h"
 #include "app/FramePace.h"
@@ -20,6 +21,7 @@
 #include "os/ThreadPriority.h"
 #include "os/Tunables.h"
 #include "places/vol1/Volume1Makers.h"
+#include "places/vol2/Volume2Makers.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
@@ -42,7 +44,12 @@ bool Shell::startUp() {
     return false;
   }
   // The places' code lives above the registry; it is handed over before anything reads the table.
-  providePlaceMakers(volume1Makers());
+  static const std::vector<PlaceMaker> makers = [] {
+    std::vector<PlaceMaker> all;
+    for (auto volume : {volume1Makers(), volume2Makers()}) all.insert(all.end(), volume.begin(), volume.end());
+    return all;
+  }();
+  providePlaceMakers(makers);
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();

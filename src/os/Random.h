@@ -21,6 +21,15 @@ class Random {
   std::uint64_t state_;
 };
 
+// The small 32-bit generator some places' behaviour is fixed by (xorshift with shifts 13, 17 and 5): one step
+// of `state`, answering the new state. A state of 0 stays 0, so callers seed it with an odd or non-zero word.
+inline std::uint32_t xorshift32(std::uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
 // A seed for a generator: `fixed` when LUM_FIXED_SEEDS=1 asks for repeatable runs, else one from the system's
 // entropy.
 std::uint64_t seedOrFixed(std::uint64_t fixed);
