@@ -1,5 +1,6 @@
-// lum-place run as a whole program on the software graphics: Threadwell over a click track and over silence,
-// its grabs read back and compared, runs repeated, the lobby, and the refusals of bad names and bad arguments.
+// lum-place run as a whole program on the software graphics: Threadwell and the Spark over a click track and over
+// silence, their grabs read back and compared, runs repeated, the lobby, and the refusals of bad names and bad
+// arguments.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -149,6 +150,51 @@ TEST_F(LumPlace, TheLobbyDrawsItsTitleCard) {
   ASSERT_EQ(run.status, 0) << run.output;
   const auto picture = readPng(file("lobby.png"));
   ASSERT_TRUE(picture);
+  EXPECT_GT(picture->channelSpread(), 64);
+}
+
+// The Spark over ten seconds of clicks and of silence. With the clicks the spark spreads: every grab differs from
+// the one before and from the silent grab of the same frame. In silence nothing spreads while the lit points
+// cool, so the last grab is darker than the first.
+TEST_F(LumPlace, TheSparkSpreadsWithTheClicksAndCoolsInSilence) {
+  const ToolRun made = runTool("lum-sounds", "'" + file("clicks10.wav") + "' clicks 120 10");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const auto spark = [&](const std::string& sound, const std::string& stem) {
+    return runTool("lum-place", "spark --size " + std::string(kSize) + " --frames 600 " + sound + " --png '" +
+                                    file(stem + ".png") + "' --every 150");
+  };
+  const ToolRun loud = spark("--sound '" + file("clicks10.wav") + "'", "spark");
+  ASSERT_EQ(loud.status, 0) << loud.output;
+  const ToolRun quiet = spark("--silence", "still");
+  ASSERT_EQ(quiet.status, 0) << quiet.output;
+  std::vector<PngPicture> heard;
+  std::vector<PngPicture> silent;
+  for (int frame = 150; frame <= 600; frame += 150) {
+    char name[64];
+    std::snprintf(name, sizeof name, "-%04d.png", frame);
+    const auto withClicks = readPng(file(std::string("spark") + name));
+    const auto inSilence = readPng(file(std::string("still") + name));
+    ASSERT_TRUE(withClicks && inSilence) << name;
+    heard.push_back(*withClicks);
+    silent.push_back(*inSilence);
+  }
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_GT(heard[i].channelSpread(), 64) << "grab " << i + 1;
+    EXPECT_GT(meanDifference(heard[i], silent[i]), 0.5) << "grab " << i + 1 << " with the clicks and in silence";
+    if (i > 0) {
+      EXPECT_GT(meanDifference(heard[i - 1], heard[i]), 0.5) << "grabs " << i << " and " << i + 1;
+    }
+  }
+  EXPECT_LT(silent.back().meanLevel(), silent.front().meanLevel());
+}
+
+TEST_F(LumPlace, TheSparkOpensAtTheLargeSize) {
+  const ToolRun run = runTool("lum-place", "spark --size 1280x720 --frames 3 --sound '" + clicks() + "' --png '" +
+                                               file("large.png") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto picture = readPng(file("large.png"));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 1280u);
   EXPECT_GT(picture->channelSpread(), 64);
 }
 
