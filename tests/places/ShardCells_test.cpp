@@ -81,7 +81,7 @@ TEST(ShardCells, ThePlanesAreHandedOutTableFirst) {
 }
 
 TEST(ShardCells, OnePointTakesTheWholeGem) {
-  const float points[1][3] = {{0.1f, -0.2f, 0.05f}};
+  const GemPoint points[1] = {{0.1f, -0.2f, 0.05f}};
   ShardCell cell;
   ASSERT_EQ(cutShardCells(points, 1, &cell, 1), 1u);
   EXPECT_EQ(cell.faceCount, 25);
@@ -95,7 +95,7 @@ TEST(ShardCells, OnePointTakesTheWholeGem) {
 
 TEST(ShardCells, PointsShareTheGemBetweenThem) {
   // Two points mirrored across x = 0 split the gem in halves that mirror each other.
-  const float pair[2][3] = {{-0.4f, 0.0f, 0.1f}, {0.4f, 0.0f, 0.1f}};
+  const GemPoint pair[2] = {{{-0.4f, 0.0f, 0.1f}}, {{0.4f, 0.0f, 0.1f}}};
   ShardCell halves[2];
   ASSERT_EQ(cutShardCells(pair, 2, halves, 2), 2u);
   EXPECT_EQ(halves[0].faceCount, halves[1].faceCount);
@@ -106,14 +106,14 @@ TEST(ShardCells, PointsShareTheGemBetweenThem) {
   EXPECT_EQ(halves[0].planes[last][0], 1.0f) << "the halfway plane comes last and faces the other point";
 
   // Points closer than 1e-7 do not cut each other.
-  const float twins[2][3] = {{0.2f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f}};
+  const GemPoint twins[2] = {{{0.2f, 0.0f, 0.0f}}, {{0.2f, 0.0f, 0.0f}}};
   ShardCell both[2];
   ASSERT_EQ(cutShardCells(twins, 2, both, 2), 2u);
   EXPECT_EQ(both[0].faceCount, 25);
   EXPECT_EQ(both[1].faceCount, 25);
 
   // A ring of points: every cell lies inside the gem, and no more are written than there is room for.
-  float ring[12][3];
+  GemPoint ring[12];
   for (int i = 0; i < 12; ++i) {
     const double a = i * 0.5235987755982988;
     ring[i][0] = float(0.6 * std::cos(a));

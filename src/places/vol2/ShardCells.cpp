@@ -109,7 +109,7 @@ std::vector<CellFace> clipCell(const std::vector<CellFace>& cell, const Vec& n, 
 }
 
 // The cell of point i: the template cut by the plane halfway to every other point.
-std::vector<CellFace> cellOf(const float (*points)[3], std::size_t count, std::size_t i) {
+std::vector<CellFace> cellOf(const GemPoint* points, std::size_t count, std::size_t i) {
   std::vector<CellFace> cell = gemCut().faces;
   const Vec p{points[i][0], points[i][1], points[i][2]};
   for (std::size_t j = 0; j < count && !cell.empty(); ++j) {
@@ -215,7 +215,7 @@ void gemPlanes(float (*out)[4], std::size_t n) {
     for (std::size_t c = 0; c < 4; ++c) out[i][c] = float(cut.planes[i][c]);
 }
 
-std::size_t cutShardCells(const float (*points)[3], std::size_t count, ShardCell* cells, std::size_t capacity) {
+std::size_t cutShardCells(const GemPoint* points, std::size_t count, ShardCell* cells, std::size_t capacity) {
   if (points == nullptr || cells == nullptr) return 0;
   std::size_t written = 0;
   for (std::size_t i = 0; i < count && written < capacity; ++i)

@@ -80,7 +80,8 @@ void gemPlanes(float (*out)[4], std::size_t n);
 
 // The cell of each point in turn, written while there is room; cells that come out too small or with a face
 // count outside 4 to 40 are passed over. The number written.
-std::size_t cutShardCells(const float (*points)[3], std::size_t count, ShardCell* cells, std::size_t capacity);
+using GemPoint = std::array<float, 3>;
+std::size_t cutShardCells(const GemPoint* points, std::size_t count, ShardCell* cells, std::size_t capacity);
 
 // The tiles each of the first 96 shards may cover, seen by the Catch's camera in a picture of `aspect`.
 void shardTileMasks(const CatchShardRecord* shards, std::size_t count, float aspect, ShardTileMasks& masks);
