@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "os/Log.h"
 #include "os/Random.h"
 
 namespace lum {
@@ -164,6 +165,7 @@ void CatchWorld::advance(float dt, double beats, double rate) {
   for (int i = 1; i <= n; ++i) step(kStep, lastBeat_ + (beats - lastBeat_) * i / n);
   stepTime_ = std::max(0.0f, stepTime_ - float(n) * kStep);
   lastBeat_ = beats;
+  traceContacts(d);
 }
 
 void CatchWorld::step(float dt, double beat) {
@@ -171,7 +173,11 @@ void CatchWorld::step(float dt, double beat) {
   ++steps_;
   decay(dt);
   spring(dt);
-  if (silence_ >= 1 && rotorFast_) rotorFast_ = false;
+  if (silence_ >= 1 && rotorFast_) {
+    rotorFast_ = false;
+    if (trace_) logErr("CATCH ROTOR slow at %.1f s: silence\n", worldTime_);
+  }
+  if (trace_) traceLoudness(dt);
   turnRotor(dt);
   for (CatchGem& gem : gems_) moveGem(gem, dt, beat);
   if (gems_.size() >= 2) {
@@ -287,7 +293,10 @@ void CatchWorld::dropAtBars(double beat) {
   const double c = std::floor(beat / 4);
   if (c == bar_) return;
   if (counting_ && silence_ < 1) {
-    if (std::fmod(c, 8.0) == 0) rotorFast_ = !rotorFast_;
+    if (std::fmod(c, 8.0) == 0) {
+      rotorFast_ = !rotorFast_;
+      if (trace_) logErr("CATCH ROTOR %s at %.1f s, bar %.0f\n", rotorFast_ ? "fast" : "slow", worldTime_, c);
+    }
     int n = 0;
     if (barKick_ >= 0) {
       n = 1 + (barKick_ >= 1.2f ? 1 : 0) + (barKick_ >= 2.4f ? 1 : 0);

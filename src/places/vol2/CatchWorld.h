@@ -80,6 +80,15 @@ struct CatchHeard {
   float low = 0, mid = 0, high = 0;
 };
 
+// Two gems that keep touching, followed by the trace.
+struct CatchContact {
+  std::uint32_t first = 0;   // the dark gem
+  std::uint32_t second = 0;  // a faller, or a dark gem of a higher id
+  bool darkPair = false;
+  float seconds = 0;     // how long they have touched
+  float nextReport = 0;  // in seconds of touching; 0 before the first
+};
+
 // Whether a gem's five-sided outline touches another gem's or a disc, and how to push them apart.
 struct GemTouch {
   bool touching = false;
@@ -133,7 +142,18 @@ class CatchWorld {
   float hitGlow() const { return hitGlow_; }
   float hatGlow() const { return hatGlow_; }
   float bassSwell() const { return bassSwell_; }
+  float hitGlowFollower() const { return hitGlowFollower_; }
+  float hatGlowFollower() const { return hatGlowFollower_; }
+  // The band followers of low (0), middle (1) and high (2).
+  float fastBand(int band) const { return fast_[band]; }
+  float slowBand(int band) const { return slow_[band]; }
+  float peakBand(int band) const { return peakBand_[band]; }
   double rate() const { return rate_; }
+  double lastBeat() const { return lastBeat_; }
+
+  // Writes the game's course to the log: the loudness every five seconds, the rotor's changes and gems that
+  // keep touching.
+  void setTrace(bool on) { trace_ = on; }
 
   // Adds a faller just above the top of the view, lifted `lift` radii more; nothing past 32 gems.
   void addFaller(float lift);
@@ -167,6 +187,11 @@ class CatchWorld {
   void flee(CatchGem& gem, double start, float hereX, float hereY);
   void setLeg(CatchGem& gem, double start, float toX, float toY, double length, bool curved);
   void clampIntoBox(const CatchGem& gem, float& x, float& y) const;
+
+  // Traces.
+  void traceLoudness(float dt);
+  void traceContacts(float d);
+  void traceGem(const CatchGem& gem) const;
 
   // Contacts.
   void resolve(std::size_t i, std::size_t j, double beat, double recoilLength);
@@ -204,6 +229,10 @@ class CatchWorld {
   std::vector<ShardCell> cells_;
   float worldTime_ = 0;
   std::uint64_t steps_ = 0;
+  bool trace_ = false;
+  float reportTime_ = 3.0f;
+  float traceClock_ = 0;
+  std::vector<CatchContact> contacts_;
 };
 
 }  // namespace lum
