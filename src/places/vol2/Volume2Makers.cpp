@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "places/vol2/CatchEffect.h"
 #include "places/vol2/SparkEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"spark", makeSpark}}};
+  static constexpr std::array<PlaceMaker, 2> makers = {{{"catch", makeCatch}, {"spark", makeSpark}}};
   return makers;
 }
 
