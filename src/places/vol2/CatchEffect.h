@@ -39,6 +39,7 @@ class CatchEffect final : public EffectModule {
   std::uint32_t scaledWidth() const { return scaledWidth_; }
   std::uint32_t scaledHeight() const { return scaledHeight_; }
   const std::shared_ptr<Texture>& scoreboardTexture() const { return scoreboardTexture_; }
+  const std::shared_ptr<RenderTarget>& mainTarget() const { return mainTarget_; }
 
  private:
   bool makeResources();
