@@ -2,8 +2,9 @@
 // 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
 // program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
-// output pass), the lobby and the Spark at the whole size. The reference is an empty frame with only the output pass copying
-// a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the presenter
+// output pass), the lobby, the Spark and the Catch at the whole size (the Catch drawing the corner its
+// machine tier affords, stretched by its compose pass). The reference is an empty frame with only the output
+// pass copying a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the presenter
 // keeps them, in wall and CPU time, each as a ratio to the reference.
 //   lum-bench-places [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
 #include <cstdio>
@@ -86,8 +87,10 @@ int main(int argc, char** argv) {
   for (auto volume : {volume1Makers(), volume2Makers()}) makers.insert(makers.end(), volume.begin(), volume.end());
   const EffectEntry* threadwell = nullptr;
   const EffectEntry* spark = nullptr;
-  if (!providePlaceMakers(makers) || !findEffect("threadwell", threadwell) || !findEffect("spark", spark)) {
-    std::fprintf(stderr, "bench-places: Threadwell or the Spark is not in the registry\n");
+  const EffectEntry* catchPlace = nullptr;
+  if (!providePlaceMakers(makers) || !findEffect("threadwell", threadwell) || !findEffect("spark", spark) ||
+      !findEffect("catch", catchPlace)) {
+    std::fprintf(stderr, "bench-places: Threadwell, the Spark or the Catch is not in the registry\n");
     return 1;
   }
   const std::unique_ptr<TimedPlace> places[] = {
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
       timedPlace(*threadwell, *device, text.get(), {480, 270}),
       timedPlace(lobbyPlace(), *device, text.get(), kScreen),
       timedPlace(*spark, *device, text.get(), kScreen),
+      timedPlace(*catchPlace, *device, text.get(), kScreen),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
       {"Threadwell, a picture of 480 by 270", wholeFrame(*places[2])},
       {"the lobby, the whole frame", wholeFrame(*places[3])},
       {"the Spark, the whole frame", wholeFrame(*places[4])},
+      {"the Catch, the whole frame", wholeFrame(*places[5])},
   };
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);

@@ -1,6 +1,6 @@
 // lum-place run as a whole program on the software graphics: Threadwell and the Spark over a click track and over
-// silence, their grabs read back and compared, runs repeated, the lobby, and the refusals of bad names and bad
-// arguments.
+// silence, their grabs read back and compared, the Catch and its trace, runs repeated, the lobby, and the refusals
+// of bad names and bad arguments.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -196,6 +196,46 @@ TEST_F(LumPlace, TheSparkOpensAtTheLargeSize) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 1280u);
   EXPECT_GT(picture->channelSpread(), 64);
+}
+
+// The Catch with its trace on and a picture scale below the least: the scale is refused in words, the loudness is
+// reported every five seconds, and its grabs show gems over clouds that change from grab to grab.
+TEST_F(LumPlace, TheCatchTracesItsGameAndItsGrabsChange) {
+  const ToolRun made = runTool("lum-sounds", "'" + file("clicks12.wav") + "' clicks 120 12");
+  ASSERT_EQ(made.status, 0) << made.output;
+  ToolRun run;
+  run.output = commandOutput("LUM_CATCH_TRACE=1 LUM_CATCH_SCALE=0.4 "
+                             "VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" +
+                                 toolPath("lum-place") + "' catch --size " + std::string(kSize) +
+                                 " --frames 720 --sound '" + file("clicks12.wav") + "' --png '" + file("catch.png") +
+                                 "' --every 240 2>&1",
+                             &run.status);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("CatchEffect 1.0: LUM_CATCH_SCALE=0.4 is ignored; it must lie between 0.42 and 1.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(linesStarting(run.output, "CATCH LOUDNESS at 5 s: ").size(), 1u) << run.output;
+  EXPECT_EQ(linesStarting(run.output, "CATCH LOUDNESS at 10 s: ").size(), 1u) << run.output;
+  std::vector<PngPicture> pictures;
+  for (const char* name : {"catch-0240.png", "catch-0480.png", "catch-0720.png"}) {
+    const auto picture = readPng(file(name));
+    ASSERT_TRUE(picture) << name;
+    EXPECT_GT(picture->channelSpread(), 64) << name;
+    pictures.push_back(*picture);
+  }
+  EXPECT_GT(meanDifference(pictures[0], pictures[1]), 0.2);
+  EXPECT_GT(meanDifference(pictures[1], pictures[2]), 0.2);
+}
+
+TEST_F(LumPlace, TheCatchOpensAtTheLargeSize) {
+  const ToolRun run = runTool("lum-place", "catch --size 1280x720 --frames 2 --sound '" + clicks() + "' --png '" +
+                                               file("large.png") + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto picture = readPng(file("large.png"));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 1280u);
+  EXPECT_GT(picture->channelSpread(), 64);
+  EXPECT_TRUE(linesStarting(run.output, "CATCH ").empty()) << "no trace unless asked for";
 }
 
 TEST_F(LumPlace, AnUnknownPlaceIsRefusedByName) {
