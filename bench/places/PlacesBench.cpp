@@ -4,8 +4,8 @@
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
 // output pass), the lobby, the Spark and the Catch at the whole size (the Catch drawing the corner its
 // machine tier affords, stretched by its compose pass). The reference is an empty frame with only the output
-// pass copying a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the presenter
-// keeps them, in wall and CPU time, each as a ratio to the reference.
+// pass copying a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the
+// presenter keeps them, in wall and CPU time, each as a ratio to the reference.
 //   lum-bench-places [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
 #include <cstdio>
 #include <cstdlib>

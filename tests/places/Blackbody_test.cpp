@@ -1,10 +1,10 @@
 // The black-body colours the Spark's points cool through.
+#include "places/vol2/Blackbody.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "places/vol2/Blackbody.h"
 
 namespace lum {
 namespace {
@@ -35,7 +35,11 @@ TEST(Blackbody, TemperaturesOutsideTheTableAreHeldToItsEnds) {
     float heldTo;
   };
   const Case cases[] = {
-      {25000, 20000}, {1e30f, 20000}, {500, 1000}, {-4, 1000}, {std::numeric_limits<float>::quiet_NaN(), 1000},
+      {25000, 20000},
+      {1e30f, 20000},
+      {500, 1000},
+      {-4, 1000},
+      {std::numeric_limits<float>::quiet_NaN(), 1000},
       {std::numeric_limits<float>::infinity(), 1000},
   };
   for (const Case& c : cases) {

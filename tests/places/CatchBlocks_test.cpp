@@ -1,10 +1,10 @@
 // What the Catch's shaders are handed: the gems, glows and glints of the uniform block and the shard block.
+#include "places/vol2/CatchBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-
-#include "places/vol2/CatchBlocks.h"
 
 namespace lum {
 namespace {
@@ -121,7 +121,8 @@ TEST(CatchBlocks, TheShardBlockListsShardsWithTheirPlanesAndTiles) {
   auto block = std::make_unique<CatchShardBlock>();
   packShards(world, *block);
   EXPECT_EQ(block->count, 0.0f);
-  EXPECT_TRUE(std::all_of(std::begin(block->tiles.words), std::end(block->tiles.words), [](std::uint32_t w) { return w == 0; }));
+  EXPECT_TRUE(std::all_of(std::begin(block->tiles.words), std::end(block->tiles.words),
+                          [](std::uint32_t w) { return w == 0; }));
   world.addFaller(0);
   const CatchGem faller = world.gems().back();
   world.shatter(faller, world.gems()[0]);
@@ -133,7 +134,8 @@ TEST(CatchBlocks, TheShardBlockListsShardsWithTheirPlanesAndTiles) {
   EXPECT_EQ(block->shards[0].planeCount, float(first.planeCount));
   EXPECT_EQ(block->shards[0].absorption[2], 0.13f);
   EXPECT_EQ(block->planes[0][0][3], first.planes[0][3]);
-  EXPECT_FALSE(std::all_of(std::begin(block->tiles.words), std::end(block->tiles.words), [](std::uint32_t w) { return w == 0; }));
+  EXPECT_FALSE(std::all_of(std::begin(block->tiles.words), std::end(block->tiles.words),
+                           [](std::uint32_t w) { return w == 0; }));
 }
 
 }  // namespace

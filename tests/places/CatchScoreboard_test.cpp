@@ -1,9 +1,9 @@
 // The Catch's scoreboard: how its counts read, and when they start again.
+#include "places/vol2/CatchScoreboard.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "places/vol2/CatchScoreboard.h"
 
 namespace lum {
 namespace {

@@ -1,10 +1,10 @@
 // The Catch's game on the processor: its steps, its bars, its walkers and what happens when gems meet.
+#include "places/vol2/CatchWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "places/vol2/CatchWorld.h"
 
 namespace lum {
 namespace {
@@ -108,16 +108,14 @@ TEST(CatchWorld, ABarAfterAStrongKickDropsFallersUpToTheCap) {
 TEST(CatchWorld, TheNumberOfFallersABarFollowsTheKicksAndTheLoudness) {
   struct Case {
     const char* label;
-    float kick;   // below 0: none
+    float kick;  // below 0: none
     bool onset;
-    float rms;    // after the loudest part
+    float rms;  // after the loudest part
     std::size_t added;
   };
   const Case cases[] = {
-      {"no kick, no onset", -1, false, 0.3f, 0},
-      {"an onset alone", -1, true, 0.3f, 1},
-      {"a kick below 1.2", 1.0f, false, 0.3f, 1},
-      {"a kick of 1.2", 1.2f, false, 0.3f, 2},
+      {"no kick, no onset", -1, false, 0.3f, 0},  {"an onset alone", -1, true, 0.3f, 1},
+      {"a kick below 1.2", 1.0f, false, 0.3f, 1}, {"a kick of 1.2", 1.2f, false, 0.3f, 2},
       {"a kick of 2.4", 2.4f, false, 0.3f, 3},
   };
   for (const Case& c : cases) {

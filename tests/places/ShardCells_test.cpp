@@ -1,4 +1,6 @@
 // The cut gem a struck Catch faller breaks into, its cells and the screen tiles its shards cover.
+#include "places/vol2/ShardCells.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +8,6 @@
 #include <limits>
 #include <map>
 #include <vector>
-
-#include "places/vol2/ShardCells.h"
 
 namespace lum {
 namespace {
@@ -76,8 +76,7 @@ TEST(ShardCells, ThePlanesAreHandedOutTableFirst) {
   EXPECT_NEAR(planes[25][3], 0.652760f, 1e-6f);
   EXPECT_NEAR(planes[40][3], 0.675590f, 1e-6f);
   EXPECT_EQ(planes[41][3], 0.0f) << "41 planes, no more";
-  for (int i = 0; i < 41; ++i)
-    EXPECT_NEAR(std::hypot(planes[i][0], planes[i][1], planes[i][2]), 1.0f, 1e-6f) << i;
+  for (int i = 0; i < 41; ++i) EXPECT_NEAR(std::hypot(planes[i][0], planes[i][1], planes[i][2]), 1.0f, 1e-6f) << i;
 }
 
 TEST(ShardCells, OnePointTakesTheWholeGem) {
@@ -152,12 +151,12 @@ TEST(ShardCells, EachShardMarksTheTilesItMayCover) {
   const float aspect = 16.0f / 9.0f;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<CatchShardRecord> shards = {
-      shardAt(0, 0, -0.9f, 0.1f),       // small, at the centre
-      shardAt(5.0f, 2.8f, -0.9f, 0.1f), // near the top right corner
-      shardAt(0, 0, 9.0f, 0.5f),        // behind the eye
-      shardAt(0, 0, 7.0f, 0.5f),        // reaching the eye's plane
-      shardAt(0, 0, -0.9f, nan),        // not a number
-      shardAt(40, 0, -0.9f, 0.1f),      // far off to the right
+      shardAt(0, 0, -0.9f, 0.1f),        // small, at the centre
+      shardAt(5.0f, 2.8f, -0.9f, 0.1f),  // near the top right corner
+      shardAt(0, 0, 9.0f, 0.5f),         // behind the eye
+      shardAt(0, 0, 7.0f, 0.5f),         // reaching the eye's plane
+      shardAt(0, 0, -0.9f, nan),         // not a number
+      shardAt(40, 0, -0.9f, 0.1f),       // far off to the right
   };
   ShardTileMasks masks;
   shardTileMasks(shards.data(), shards.size(), aspect, masks);

@@ -1,5 +1,7 @@
 // The Spark's net: how it is built, how charge spreads through it with the music and stops in silence, and the
 // sprites it writes.
+#include "places/vol2/SparkSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "places/vol2/Blackbody.h"
-#include "places/vol2/SparkSystem.h"
 
 namespace lum {
 namespace {
@@ -60,7 +61,8 @@ TEST(SparkSystem, TheNetIsSpreadLinkedAndLitInFivePlaces) {
       ASSERT_NE(near[k], i);
       EXPECT_EQ(system.hops(i, near[k]), 1);
       EXPECT_EQ(system.hops(near[k], i), 1) << "links go both ways";
-      const float d = std::hypot(system.nodes()[near[k]].homeX - node.homeX, system.nodes()[near[k]].homeY - node.homeY);
+      const float d =
+          std::hypot(system.nodes()[near[k]].homeX - node.homeX, system.nodes()[near[k]].homeY - node.homeY);
       EXPECT_GE(d, last) << "nearest first";
       last = d;
     }
@@ -140,7 +142,10 @@ TEST(SparkSystem, TheStepIsHeldToATenthOfASecond) {
     float dt;
     double clock;
   };
-  const Case cases[] = {{5.0f, 0.1}, {0.05f, 0.05}, {-1.0f, 0.0}, {std::numeric_limits<float>::quiet_NaN(), 0.0},
+  const Case cases[] = {{5.0f, 0.1},
+                        {0.05f, 0.05},
+                        {-1.0f, 0.0},
+                        {std::numeric_limits<float>::quiet_NaN(), 0.0},
                         {std::numeric_limits<float>::infinity(), 0.0}};
   for (const Case& c : cases) {
     SparkSystem system(1);
@@ -320,8 +325,8 @@ TEST(SparkSprites, PointsGlowWithTheColourOfTheirAge) {
 
 TEST(SparkSprites, AnAspectThatIsNoNumberSpreadsTheNetAtItsOwnWidth) {
   const SparkSystem system(6);
-  for (const float aspect : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity()}) {
+  for (const float aspect :
+       {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     SparkSprite sprite;
     ASSERT_EQ(system.writeSprites(&sprite, 1, aspect), 1u);
     EXPECT_FLOAT_EQ(sprite.x, 0.95f * system.nodes()[0].x) << aspect;

@@ -147,9 +147,9 @@ TEST_F(SparkGpuTest, KicksSpreadTheSparkWhichSilenceLeavesToCool) {
   for (int n = 0; n < kFrames; ++n) loud = frame(n % 10 == 0);
   EXPECT_GT(effect_->spriteCount(), 160u) << "jumps are in flight";
   const SparkSystem& heard = *effect_->system();
-  EXPECT_TRUE(std::any_of(heard.nodes().begin(), heard.nodes().end(),
-                          [](const SparkNode& node) { return node.litAt > 0; }))
-      << "a leap landed and lit its point";
+  EXPECT_TRUE(std::any_of(heard.nodes().begin(), heard.nodes().end(), [](const SparkNode& node) {
+    return node.litAt > 0;
+  })) << "a leap landed and lit its point";
 
   auto silent = std::make_unique<SparkEffect>();
   ASSERT_TRUE(silent->create(context_));

@@ -1,10 +1,11 @@
 // The volume-2 makers handed to the registry: each names a row of volume 2 and makes that row's place.
+#include "places/vol2/Volume2Makers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "effect/EffectRegistry.h"
-#include "places/vol2/Volume2Makers.h"
 
 namespace lum {
 namespace {

@@ -24,8 +24,8 @@ BlackbodyRgb colourAt(double kelvin) {
   for (int nm = 380; nm <= 780; nm += 5) {
     const double l = nm;
     const double power = planck(l, kelvin);
-    x += power * (1.056 * lobe(l, 599.8, 37.9, 31.0) + 0.362 * lobe(l, 442.0, 16.0, 26.7) -
-                  0.065 * lobe(l, 501.1, 20.4, 26.2));
+    x += power *
+         (1.056 * lobe(l, 599.8, 37.9, 31.0) + 0.362 * lobe(l, 442.0, 16.0, 26.7) - 0.065 * lobe(l, 501.1, 20.4, 26.2));
     y += power * (0.821 * lobe(l, 568.8, 46.9, 40.5) + 0.286 * lobe(l, 530.9, 16.3, 31.1));
     z += power * (1.217 * lobe(l, 437.0, 11.8, 36.0) + 0.681 * lobe(l, 459.0, 26.0, 13.8));
   }

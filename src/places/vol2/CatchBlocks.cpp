@@ -78,7 +78,8 @@ int packGlints(const CatchWorld& world, CatchGlint* glints) {
       glint.farEnd[0] = q.x - dirX * b;
       glint.farEnd[1] = q.y - dirY * b;
       glint.farEnd[2] = q.z;
-      glint.strength = (0.45f + 0.55f * world.flash()) * apart * apart * (0.6f + 0.4f * glintNoise(p.id, q.id, world.worldTime()));
+      glint.strength =
+          (0.45f + 0.55f * world.flash()) * apart * apart * (0.6f + 0.4f * glintNoise(p.id, q.id, world.worldTime()));
       glint.tag = float(16 * (world.hits() % 1024) + ((q.id - p.id) % 16));
     }
   }

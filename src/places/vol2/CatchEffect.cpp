@@ -51,9 +51,10 @@ bool CatchEffect::create(const EffectContext& context) {
     return false;
   }
   if (text_ == nullptr) {
-    logErr("%s: THE CATCH shows a scoreboard and a carved title, and this program rasterises no text, so this effect "
-           "cannot run here.  Any other effect will still start.\n",
-           kTag);
+    logErr(
+        "%s: THE CATCH shows a scoreboard and a carved title, and this program rasterises no text, so this effect "
+        "cannot run here.  Any other effect will still start.\n",
+        kTag);
     return false;
   }
   depthState_ = device_->createDepthState(false, false);
@@ -170,8 +171,8 @@ void CatchEffect::listen(const Hearing& hearing) {
   }
   const float rms = samples.empty() ? 0.0f : float(std::sqrt(squares / double(samples.size())));
   const Heard& heard = *hearing.heard;
-  world_->feed(CatchHeard{heard.kick, heard.kickStrength, heard.onset, heard.onsetStrength, heard.hat, heard.hatStrength,
-                          peak, rms, bandMean(frame_, 0), bandMean(frame_, 1), bandMean(frame_, 2)});
+  world_->feed(CatchHeard{heard.kick, heard.kickStrength, heard.onset, heard.onsetStrength, heard.hat,
+                          heard.hatStrength, peak, rms, bandMean(frame_, 0), bandMean(frame_, 1), bandMean(frame_, 2)});
   world_->advance(float(hearing.dt), hearing.beats, hearing.rate);
   uniforms_ = CatchUniforms{};
   packUniforms(*world_, float(hearing.seconds), uniforms_);
@@ -185,11 +186,21 @@ void CatchEffect::listen(const Hearing& hearing) {
     if (shardBuffer_->update(shardStaging_.get(), sizeof(CatchShardBlock))) watchers_[watcherCount_++] = shardBuffer_;
   }
   setScoreboard(hearing.seconds, peak);
-  // This program hands the place no title source, so no title is ever carved: the carving block says only
-  // whether carving is switched off and that the title is not visible.
+  // This program hands the place no title texts (their version stays 0), so the title stays idle and no
+  // picture is ever set for it; the blank is bound in its place.
+  title_.update(hearing.seconds, hearing.beats, hearing.rate, hearing.section != 0, std::int32_t(scoreboard_.changes()),
+                0, std::string(), std::string());
+  const CatchCarving carving = carvingOf();
+  if (carvingBuffer_->update(&carving, sizeof carving)) watchers_[watcherCount_++] = carvingBuffer_;
+}
+
+// Where the chisel is: zero while no title shows, but for whether carving is switched off and how visible the
+// title is.
+CatchCarving CatchEffect::carvingOf() const {
   CatchCarving carving;
   carving.noCarve = noCarve_ ? 1.0f : 0.0f;
-  if (carvingBuffer_->update(&carving, sizeof carving)) watchers_[watcherCount_++] = carvingBuffer_;
+  carving.visibility = title_.easedVisibility();
+  return carving;
 }
 
 void CatchEffect::scalePicture(const Hearing& hearing) {

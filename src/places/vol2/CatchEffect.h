@@ -13,6 +13,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol2/CatchBlocks.h"
 #include "places/vol2/CatchScoreboard.h"
+#include "places/vol2/CatchTitle.h"
 #include "places/vol2/CatchWorld.h"
 
 namespace lum {
@@ -48,6 +49,7 @@ class CatchEffect final : public EffectModule {
   void listen(const Hearing& hearing);
   void scalePicture(const Hearing& hearing);
   void setScoreboard(double seconds, float peak);
+  CatchCarving carvingOf() const;
   void drawClouds(FramePasses& passes);
   void drawCorner(FramePasses& passes);
 
@@ -59,6 +61,7 @@ class CatchEffect final : public EffectModule {
   std::shared_ptr<DynamicBuffer> shardBuffer_;
   std::unique_ptr<CatchShardBlock> shardStaging_;
   CatchScoreboard scoreboard_;
+  CatchTitle title_;
   std::shared_ptr<Texture> scoreboardTexture_;
   std::shared_ptr<Texture> blankTexture_;
   std::shared_ptr<DynamicBuffer> carvingBuffer_;

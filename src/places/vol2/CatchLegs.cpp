@@ -7,13 +7,13 @@
 namespace lum {
 namespace {
 
-constexpr float kCulet = 0.86166f;     // the point of the gem, below its centre, for a radius of 1
+constexpr float kCulet = 0.86166f;  // the point of the gem, below its centre, for a radius of 1
 constexpr float kTableTop = 0.28f;
 constexpr float kTableHalf = 0.24971f;
 
 struct KindTunables {
-  float reach;     // the longest leg after a faller
-  float spread;    // where wander legs may end, as a share of the box's half height
+  float reach;   // the longest leg after a faller
+  float spread;  // where wander legs may end, as a share of the box's half height
   float lowering;
 };
 
@@ -59,7 +59,8 @@ void CatchLeg::measureArc() {
 std::array<float, 3> CatchLeg::at(double b) const {
   const float t = float(std::clamp((b - start) / length, 0.0, 1.0));
   const float s = smootherstep(t);
-  if (!curved) return {from[0] + s * (to[0] - from[0]), from[1] + s * (to[1] - from[1]), from[2] + s * (to[2] - from[2])};
+  if (!curved)
+    return {from[0] + s * (to[0] - from[0]), from[1] + s * (to[1] - from[1]), from[2] + s * (to[2] - from[2])};
   const float travelled = s * arc[24];
   int k = 23;
   for (int i = 0; i < 24; ++i) {
@@ -162,18 +163,22 @@ bool CatchWorld::chasePrey(CatchGem& gem, double start, float hereX, float hereY
   const float beat = float(1.0 / rate_);
   const float e = std::exp(-0.55f * beat);
   const float reach = tunablesOf(gem).reach;
-  const auto culetAhead = [&](const CatchGem& f) { return f.y - beat + (1 + f.vy) * (1 - e) / 0.55f - kCulet * f.radius; };
+  const auto culetAhead = [&](const CatchGem& f) {
+    return f.y - beat + (1 + f.vy) * (1 - e) / 0.55f - kCulet * f.radius;
+  };
   std::vector<const CatchGem*> candidates;
   for (const CatchGem& f : gems_) {
     if (candidates.size() >= 32) break;
-    if (f.kind != CatchGem::Faller || f.gone || !(f.vy < 0) || f.y > viewHalfHeight(f.z) || std::fabs(f.x) > w) continue;
+    if (f.kind != CatchGem::Faller || f.gone || !(f.vy < 0) || f.y > viewHalfHeight(f.z) || std::fabs(f.x) > w)
+      continue;
     const bool chased = std::any_of(gems_.begin(), gems_.end(), [&](const CatchGem& other) {
       return &other != &gem && other.walker() && other.kind == gem.kind && other.prey == std::int32_t(f.id);
     });
     if (chased || culetAhead(f) - kTableTop * r - 0.3f - beat < floor) continue;
     candidates.push_back(&f);
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const CatchGem* a, const CatchGem* b) { return a->y < b->y; });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const CatchGem* a, const CatchGem* b) { return a->y < b->y; });
   for (const CatchGem* f : candidates) {
     const float c1 = culetAhead(*f);
     const float cx = f->x + f->vx * (1 - e) / 0.55f;

@@ -40,8 +40,7 @@ void CatchWorld::shatter(const CatchGem& faller, const CatchGem& darkGem) {
     const GemPoint point{v[0] * reach, kStrikeY + v[1] * reach, v[2] * reach};
     if (insideGem(point[0], point[1], point[2])) points.push_back(point);
   }
-  const std::size_t cut = cutShardCells(points.data(), points.size(),
-                                        cells_.data(), cells_.size());
+  const std::size_t cut = cutShardCells(points.data(), points.size(), cells_.data(), cells_.size());
   if (cut == 0) return;
   if (shards_.size() + cut > kMostShards) {
     const std::size_t dropped = std::min(shards_.size(), shards_.size() + cut - kMostShards);
@@ -74,8 +73,8 @@ void CatchWorld::shatter(const CatchGem& faller, const CatchGem& darkGem) {
     } else {
       for (float& a : away) a /= j;
     }
-    const float speed =
-        std::clamp(std::pow(0.35f / std::max(0.05f, cell.radius), 0.35f), 0.5f, 2.5f) * (0.6f + 0.8f * draw()) * speedFactor;
+    const float speed = std::clamp(std::pow(0.35f / std::max(0.05f, cell.radius), 0.35f), 0.5f, 2.5f) *
+                        (0.6f + 0.8f * draw()) * speedFactor;
     const float w = draw();
     shard.vx = faller.vx + 0.5f * darkGem.vx + speed * away[0];
     shard.vy = faller.vy + 0.5f * darkGem.vy + speed * away[1] + 1.2f;
@@ -115,8 +114,8 @@ void CatchWorld::moveShards(float dt) {
     shard.y += dt * shard.vy;
     shard.vz *= g;
     shard.z += dt * shard.vz;
-    const float rate = std::sqrt(shard.spin[0] * shard.spin[0] + shard.spin[1] * shard.spin[1] +
-                                 shard.spin[2] * shard.spin[2]);
+    const float rate =
+        std::sqrt(shard.spin[0] * shard.spin[0] + shard.spin[1] * shard.spin[1] + shard.spin[2] * shard.spin[2]);
     if (rate > 1e-6f) {
       const float axis[3] = {shard.spin[0] / rate, shard.spin[1] / rate, shard.spin[2] / rate};
       float* first = shard.orientation[0];

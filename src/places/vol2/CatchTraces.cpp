@@ -33,19 +33,20 @@ void CatchWorld::traceLoudness(float dt) {
   const float ratio = std::max(1e-6f, loudness_) / loudest_;
   const float under = loudest_ <= 0 ? 0.0f : -20 * std::log10(ratio);
   const float share = loudest_ <= 0 ? 0.0f : std::clamp(1 + 20 * std::log10(ratio) / 9, 0.0f, 1.0f);
-  logErr("CATCH LOUDNESS at %.0f s: %.1f dB under the song's loudest, share %.2f, rotor %s\n", worldTime_, under,
-         share, rotorFast_ ? "fast" : "slow");
+  logErr("CATCH LOUDNESS at %.0f s: %.1f dB under the song's loudest, share %.2f, rotor %s\n", worldTime_, under, share,
+         rotorFast_ ? "fast" : "slow");
 }
 
 void CatchWorld::traceGem(const CatchGem& gem) const {
   logErr("  %-6s id %u  r %.3f  at (%+.3f, %+.3f, %+.3f)  moving (%+.3f, %+.3f, %+.3f)\n", kindName(gem.kind), gem.id,
          gem.radius, gem.x, gem.y, gem.z, gem.vx, gem.vy, gem.vz);
   if (!gem.walker()) return;
-  logErr("         gait %s%s  pause %.2f..%.2f  leg from beat %.2f for %.2f beats, %s, (%+.3f, %+.3f) to (%+.3f, "
-         "%+.3f)\n",
-         gaitName(gem.gait), gem.retreating ? " (retreating)" : "", gem.pauseWindow[0], gem.pauseWindow[1],
-         gem.leg.start, gem.leg.length, gem.leg.curved ? "curved" : "straight", gem.leg.from[0], gem.leg.from[1],
-         gem.leg.to[0], gem.leg.to[1]);
+  logErr(
+      "         gait %s%s  pause %.2f..%.2f  leg from beat %.2f for %.2f beats, %s, (%+.3f, %+.3f) to (%+.3f, "
+      "%+.3f)\n",
+      gaitName(gem.gait), gem.retreating ? " (retreating)" : "", gem.pauseWindow[0], gem.pauseWindow[1], gem.leg.start,
+      gem.leg.length, gem.leg.curved ? "curved" : "straight", gem.leg.from[0], gem.leg.from[1], gem.leg.to[0],
+      gem.leg.to[1]);
   logErr("         prey %d  strike weighed %s  throb %.2f rad/s\n", gem.prey, gem.strikeWeighed ? "yes" : "no",
          gem.throbRate);
 }
@@ -73,7 +74,8 @@ void CatchWorld::traceContacts(float d) {
     return found != gems_.end() ? &*found : nullptr;
   };
   for (CatchContact& contact : touching) {
-    const auto old = std::find_if(contacts_.begin(), contacts_.end(), [&](const CatchContact& c) { return same(c, contact); });
+    const auto old =
+        std::find_if(contacts_.begin(), contacts_.end(), [&](const CatchContact& c) { return same(c, contact); });
     if (old != contacts_.end()) {
       contact.seconds = old->seconds;
       contact.nextReport = old->nextReport;
@@ -91,10 +93,11 @@ void CatchWorld::traceContacts(float d) {
     traceGem(*dark);
     traceGem(*other);
     if (contact.darkPair) continue;
-    logErr("  strike needs: dark not retreating (%s), culet within the table (%.3f of %.3f), culet down to the table "
-           "(gap %+.4f)\n",
-           dark->retreating ? "RETREATING" : "ok", std::fabs(other->x - dark->x), 0.24971f * dark->radius,
-           (other->y - 0.86166f * other->radius) - (dark->y + 0.28f * dark->radius));
+    logErr(
+        "  strike needs: dark not retreating (%s), culet within the table (%.3f of %.3f), culet down to the table "
+        "(gap %+.4f)\n",
+        dark->retreating ? "RETREATING" : "ok", std::fabs(other->x - dark->x), 0.24971f * dark->radius,
+        (other->y - 0.86166f * other->radius) - (dark->y + 0.28f * dark->radius));
   }
   for (const CatchContact& old : contacts_) {
     if (old.seconds < reportTime_) continue;

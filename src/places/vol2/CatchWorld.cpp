@@ -262,9 +262,8 @@ void CatchWorld::removeGone() {
   for (std::size_t i = 0; i < gems_.size();) {
     const CatchGem& gem = gems_[i];
     const float h = viewHalfHeight(gem.z);
-    const bool out = gem.kind == CatchGem::Faller &&
-                     (gem.y < -(kSlant * kOuter * gem.radius) - h ||
-                      std::fabs(gem.x) > aspect_ * h + kOuter * gem.radius * reach);
+    const bool out = gem.kind == CatchGem::Faller && (gem.y < -(kSlant * kOuter * gem.radius) - h ||
+                                                      std::fabs(gem.x) > aspect_ * h + kOuter * gem.radius * reach);
     if (gem.gone || out) {
       gems_[i] = gems_.back();
       gems_.pop_back();
@@ -304,11 +303,10 @@ void CatchWorld::dropAtBars(double beat) {
       n = 1;
     }
     const float share =
-        loudest_ <= 0 ? 0.0f
-                      : std::clamp(1 + 20 * std::log10(std::max(1e-6f, loudness_) / loudest_) / 9, 0.0f, 1.0f);
+        loudest_ <= 0 ? 0.0f : std::clamp(1 + 20 * std::log10(std::max(1e-6f, loudness_) / loudest_) / 9, 0.0f, 1.0f);
     const int cap = int(std::round(4 * share)) + 2;
-    const int held = int(std::count_if(gems_.begin(), gems_.end(),
-                                       [](const CatchGem& gem) { return gem.kind == CatchGem::Faller; }));
+    const int held = int(
+        std::count_if(gems_.begin(), gems_.end(), [](const CatchGem& gem) { return gem.kind == CatchGem::Faller; }));
     for (int i = 1; i <= n && held + i - 1 < cap; ++i) addFaller(2.5f * float(i - 1));
   }
   bar_ = c;

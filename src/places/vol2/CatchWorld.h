@@ -35,8 +35,8 @@ struct CatchGem {
   float x = 0, y = 0, z = 0;
   float vx = 0, vy = 0, vz = 0;
   float radius = 0;
-  float mass = 0;  // fallers only, for two fallers meeting
-  float spinRate = 0;   // radians a second about the vertical
+  float mass = 0;      // fallers only, for two fallers meeting
+  float spinRate = 0;  // radians a second about the vertical
   float spinAngle = 0;
   float tiltX = 0, tiltY = 0;  // a walker leans with its velocity
   Kind kind = Traveller;
@@ -58,8 +58,8 @@ struct CatchShard {
   float x = 0, y = 0, z = 0;
   float vx = 0, vy = 0, vz = 0;
   float orientation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // orthonormal rows
-  float spin[3] = {0, 0, 0};  // angular velocity
-  float size = 0;  // bounding radius
+  float spin[3] = {0, 0, 0};                                    // angular velocity
+  float size = 0;                                               // bounding radius
   float refraction = 0;
   float dispersion = 0;
   float age = 0;

@@ -34,17 +34,17 @@ struct Ring {
   double offset;
 };
 constexpr Ring kRings[5] = {
-    {0.6021385919380436, 1, 0},   // the crown's star facets, up to the table
-    {0.3490658503988659, 1, 0.5}, // the crown's main facets, between them
-    {1.5707963267948966, 0, 0},   // the girdle, upright at radius 1
-    {0.7112216701876893, -1, 0},  // the pavilion's main facets
-    {0.7417649320975901, -1, 0},  // the pavilion's lower facets, to the point
+    {0.6021385919380436, 1, 0},    // the crown's star facets, up to the table
+    {0.3490658503988659, 1, 0.5},  // the crown's main facets, between them
+    {1.5707963267948966, 0, 0},    // the girdle, upright at radius 1
+    {0.7112216701876893, -1, 0},   // the pavilion's main facets
+    {0.7417649320975901, -1, 0},   // the pavilion's lower facets, to the point
 };
 
 std::array<double, 4> facetPlane(const Ring& ring, int facet) {
   const double f = (facet + ring.offset) * kEighthTurn;
-  const Vec n = normalised({std::sin(ring.tilt) * std::cos(f), ring.side * std::cos(ring.tilt),
-                            std::sin(ring.tilt) * std::sin(f)});
+  const Vec n = normalised(
+      {std::sin(ring.tilt) * std::cos(f), ring.side * std::cos(ring.tilt), std::sin(ring.tilt) * std::sin(f)});
   return {n[0], n[1], n[2], dot(n, {std::cos(f), 0.0, std::sin(f)})};
 }
 
@@ -63,9 +63,9 @@ std::vector<CellPoint> cornersOf(const GemCut& cut) {
         const Vec a = normalOf(cut.planes[i]), b = normalOf(cut.planes[j]), c = normalOf(cut.planes[k]);
         const double det = dot(a, cross(b, c));
         if (std::fabs(det) < 1e-12) continue;
-        const Vec point = (cross(b, c) * cut.planes[i][3] + cross(c, a) * cut.planes[j][3] +
-                           cross(a, b) * cut.planes[k][3]) *
-                          (1.0 / det);
+        const Vec point =
+            (cross(b, c) * cut.planes[i][3] + cross(c, a) * cut.planes[j][3] + cross(a, b) * cut.planes[k][3]) *
+            (1.0 / det);
         if (withinAll(cut, point)) corners.push_back(point);
       }
     }
@@ -182,7 +182,8 @@ GemCut buildGemCut() {
   GemCut cut;
   cut.planes[0] = {0, 1, 0, kTable};
   for (int ring = 0; ring < 5; ++ring)
-    for (int facet = 0; facet < 8; ++facet) cut.planes[std::size_t(1 + 8 * ring + facet)] = facetPlane(kRings[ring], facet);
+    for (int facet = 0; facet < 8; ++facet)
+      cut.planes[std::size_t(1 + 8 * ring + facet)] = facetPlane(kRings[ring], facet);
   cut.vertices = cornersOf(cut);
   for (const auto& plane : cut.planes) {
     CellFace face{normalOf(plane), plane[3], {}};
@@ -261,7 +262,8 @@ void orderAroundNormal(std::vector<CellPoint>& polygon, const std::array<double,
   const Vec u = normalised(axis - normal * dot(normal, axis));
   const Vec w = cross(normal, u);
   const auto angle = [&](const CellPoint& v) { return std::atan2(dot(w, v - centre), dot(u, v - centre)); };
-  std::sort(polygon.begin(), polygon.end(), [&](const CellPoint& a, const CellPoint& b) { return angle(a) < angle(b); });
+  std::sort(polygon.begin(), polygon.end(),
+            [&](const CellPoint& a, const CellPoint& b) { return angle(a) < angle(b); });
 }
 
 }  // namespace lum

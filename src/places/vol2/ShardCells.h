@@ -33,16 +33,16 @@ struct GemCut {
 struct ShardCell {
   static constexpr int kMostFaces = 40;
 
-  float centre[3] = {0, 0, 0};  // mean of the cell's distinct corners
-  float radius = 0;             // farthest corner from the centre
-  std::int32_t faceCount = 0;   // 4 to 40
+  float centre[3] = {0, 0, 0};       // mean of the cell's distinct corners
+  float radius = 0;                  // farthest corner from the centre
+  std::int32_t faceCount = 0;        // 4 to 40
   float planes[kMostFaces][4] = {};  // normal x, y, z and the offset seen from the centre
 };
 
 // A shard as the catch pass reads it (112 bytes): the bounding sphere first, then how it turns and refracts.
 struct CatchShardRecord {
   float centre[3] = {0, 0, 0};
-  float size = 0;  // bounding radius
+  float size = 0;                // bounding radius
   float orientation[3][4] = {};  // rows, each padded with 0
   float refraction = 0;
   float dispersion = 0;

@@ -32,16 +32,17 @@ bool SparkEffect::create(const EffectContext& context) {
     logErr("%s: THE SPARK needs a render device.\n", kTag);
     return false;
   }
-  spritePipeline_ = device_->createPipeline("sparkVertex", "sparkFragment", PixelFormat::RGBA16Float, false, true,
-                                            false, true, 1);
+  spritePipeline_ =
+      device_->createPipeline("sparkVertex", "sparkFragment", PixelFormat::RGBA16Float, false, true, false, true, 1);
   composePipeline_ = device_->createPipeline("fullscreenVertex", "sparkComposeFragment", PixelFormat::RGBA16Float,
                                              false, false, false, false, 1);
   spriteBuffer_ = device_->createDynamicBuffer(kSpriteBytes);
   depthState_ = device_->createDepthState(false, false);
   if (!spritePipeline_ || !composePipeline_ || !spriteBuffer_ || !depthState_) {
-    logErr("%s: the spark's pipelines or its sprite buffer could not be built, so this effect cannot run.  Any "
-           "other effect will still start.\n",
-           kTag);
+    logErr(
+        "%s: the spark's pipelines or its sprite buffer could not be built, so this effect cannot run.  Any "
+        "other effect will still start.\n",
+        kTag);
     return false;
   }
   system_ = std::make_unique<SparkSystem>(seedFor(context.launch, kSeedTag));
@@ -57,8 +58,8 @@ void SparkEffect::hear(const Hearing& hearing) {
   if (!surface_ || !system_ || !spriteBuffer_) return;
   if (hearing.heard == nullptr) return;
   const Heard& heard = *hearing.heard;
-  system_->feed(SparkHits{heard.kick, heard.kickStrength, heard.hat, heard.hatStrength, heard.onset,
-                          peakOf(hearing.wave)});
+  system_->feed(
+      SparkHits{heard.kick, heard.kickStrength, heard.hat, heard.hatStrength, heard.onset, peakOf(hearing.wave)});
   system_->advance(float(hearing.dt), hearing.beats, hearing.rate);
   spriteCount_ = std::uint32_t(system_->writeSprites(sprites_.data(), sprites_.size(), hearing.aspect));
   if (spriteCount_ > 0) ready_ = spriteBuffer_->update(sprites_.data(), spriteCount_ * sizeof(SparkSprite));

@@ -242,8 +242,8 @@ void SparkSystem::launchEchoes(double beats, double rate) {
 }
 
 void SparkSystem::burst(float strength, double beats, double rate) {
-  const bool anyCharged = std::any_of(nodes_.begin(), nodes_.end(),
-                                      [](const SparkNode& node) { return node.charge >= kCharged; });
+  const bool anyCharged =
+      std::any_of(nodes_.begin(), nodes_.end(), [](const SparkNode& node) { return node.charge >= kCharged; });
   if (anyCharged) {
     const int leaps = 2 + (strength >= 1 ? 1 : 0) + (strength >= 2 ? 1 : 0);
     for (int n = 0; n < leaps; ++n) launch(kLeap, strength, beats, rate, -1, 0, -1);
@@ -389,8 +389,7 @@ void SparkSystem::writeJump(const SparkJump& jump, float xs, SparkSprite* out, s
   const float p1x = xs * b.x, p1y = b.y;
   const float kx = (p0x + p1x) / 2 - jump.bend * (p1y - p0y);
   const float ky = (p0y + p1y) / 2 + jump.bend * (p1x - p0x);
-  const float t =
-      float(std::clamp((clock_ - jump.start) / std::max(jump.arrive - jump.start, 0.001), 0.0, 1.0));
+  const float t = float(std::clamp((clock_ - jump.start) / std::max(jump.arrive - jump.start, 0.001), 0.0, 1.0));
   const bool bright = jump.bright != 0;
   const float size = (jump.kind == kLeap ? 0.016f : 0.01f) * (bright ? 1.7f : 1.0f);
   const float hot = bright ? 16000.0f : 9000.0f;

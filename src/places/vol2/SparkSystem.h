@@ -13,11 +13,11 @@ namespace lum {
 struct SparkNode {
   float homeX = 0;  // resting place in net units: x in [-1.6, 1.6], y in [-0.88, 0.88]
   float homeY = 0;
-  float x = 0;      // drawn place this frame, the home plus a slow wobble
+  float x = 0;  // drawn place this frame, the home plus a slow wobble
   float y = 0;
-  float charge = 0;  // at most 1.6
-  float flash = 0;   // 1 when a jump lands, fading
-  double litAt = -1e9;  // clock time of the last landing
+  float charge = 0;       // at most 1.6
+  float flash = 0;        // 1 when a jump lands, fading
+  double litAt = -1e9;    // clock time of the last landing
   std::uint8_t mark = 0;  // a rare marked point, drawn larger
 };
 
@@ -30,7 +30,7 @@ struct SparkJump {
   float amount = 0;             // charge carried, taken from the source at launch
   double start = 0;             // clock times of launch and landing
   double arrive = 0;
-  float bend = 0;               // sideways bend of its curve, in [-0.3, 0.3]
+  float bend = 0;  // sideways bend of its curve, in [-0.3, 0.3]
 };
 
 struct SparkEcho {
@@ -59,7 +59,7 @@ struct SparkSprite {
   float r = 0;        // linear, may pass 1
   float g = 0;
   float b = 0;
-  float mark = 0;     // 1 for a marked point
+  float mark = 0;  // 1 for a marked point
 };
 static_assert(sizeof(SparkSprite) == 32);
 
@@ -82,8 +82,8 @@ class SparkSystem {
   void advance(float dt, double beats, double rate);
   // Starts one jump from `from` (-1 picks a charged point) carrying `amount` (below 0: derived from the
   // strength). False, with nothing changed, when it cannot start.
-  bool launch(std::uint8_t kind, float strength, double beats, double rate, std::int32_t from,
-              std::uint8_t generation, float amount);
+  bool launch(std::uint8_t kind, float strength, double beats, double rate, std::int32_t from, std::uint8_t generation,
+              float amount);
   // The points, then each jump's head and trail, into `out` up to `capacity`; the number written.
   std::size_t writeSprites(SparkSprite* out, std::size_t capacity, float aspect) const;
 
