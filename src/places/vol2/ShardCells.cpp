@@ -174,7 +174,8 @@ bool boxOf(const CatchShardRecord& shard, float aspect, ScreenBox& box) {
   return !(box.left > 1 || box.top > 1 || box.right < 0 || box.bottom < 0);
 }
 
-int tileOf(float at, int tiles) { return std::clamp(int(std::floor(float(tiles) * at)), 0, tiles - 1); }
+// Held to the tiles before it becomes a whole number, as a shard near the eye reaches far beyond the screen.
+int tileOf(float at, int tiles) { return int(std::clamp(std::floor(float(tiles) * at), 0.0f, float(tiles - 1))); }
 
 }  // namespace
 
