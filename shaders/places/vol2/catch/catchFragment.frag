@@ -139,7 +139,7 @@ Span stoneSpan(Stone stone, vec3 origin, vec3 direction) {
 
 // The light that leaves a stone after entering at `entry` going `inside`: up to three faces, each either letting
 // it out (bent away) or turning it back in.
-vec3 throughStone(Stone stone, vec3 entry, vec3 inside, float ior, float aspect, out float travelled) {
+vec3 throughStone(Stone stone, vec3 entry, vec3 inside, float ior, out float travelled) {
   travelled = 0.0;
   vec3 at = entry;
   vec3 d = inside;
@@ -172,7 +172,7 @@ vec3 shadeStone(Stone stone, vec3 origin, vec3 direction, Span span, float aspec
     const float ior = stone.refraction + spread[channel] * stone.dispersion * 2.5;
     const vec3 inside = refract(direction, normal, 1.0 / ior);
     float path;
-    const vec3 leaving = throughStone(stone, entry, inside, ior, aspect, path);
+    const vec3 leaving = throughStone(stone, entry, inside, ior, path);
     const vec3 seen = sky(entry, leaving, aspect) * 0.8 + studioLights(leaving);
     if (stone.dispersion <= 1e-4) {
       through = seen;
@@ -212,7 +212,7 @@ bool nearRay(vec3 origin, vec3 direction, vec3 centre, float radius) {
 }
 
 // The glints between travellers and dark gems near each other: thin crackling light along each pair's gap.
-vec3 glints(vec2 screen, float aspect) {
+vec3 glints(vec2 screen) {
   vec3 light = vec3(0.0);
   const int count = int(catchBlock.head[1].z);
   for (int i = 0; i < count; ++i) {
@@ -288,7 +288,7 @@ void main() {
   }
 
   vec3 light = found ? shadeStone(nearest, origin, direction, nearestSpan, aspect) : sky(origin, direction, aspect);
-  light += glints(screen, aspect);
+  light += glints(screen);
   // The carved title, cut into the sky as a soft relief while it shows.
   const float carved = texture(sampler2D(title, catchLinear), pictureCoordinate).r * carving.words[13];
   light *= 1.0 - 0.5 * carved;
