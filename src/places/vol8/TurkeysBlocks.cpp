@@ -97,11 +97,20 @@ void TurkeysBlocks::write(const TurkeysFlock& flock, const TurkeysCamera& camera
   put(birds, kFieldReadyOffset, fieldReady ? 1 : 0);
   put(birds, 92, flock.low * flock.presence);
 
+  // Farthest first, birds at equal depth in index order: an insertion sort, which keeps equal ones in place
+  // and, unlike the library's stable sort, asks for no memory.
   std::array<int, TurkeysFlock::kBirds> order{};
-  for (int i = 0; i < TurkeysFlock::kBirds; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return sortDepth(flock.birds[a], camera) > sortDepth(flock.birds[b], camera);
-  });
+  std::array<double, TurkeysFlock::kBirds> depth{};
+  for (int i = 0; i < TurkeysFlock::kBirds; ++i) {
+    const double d = sortDepth(flock.birds[i], camera);
+    int at = i;
+    for (; at > 0 && depth[at - 1] < d; --at) {
+      order[at] = order[at - 1];
+      depth[at] = depth[at - 1];
+    }
+    order[at] = i;
+    depth[at] = d;
+  }
   for (std::size_t k = 0; k < order.size(); ++k) {
     const WildTurkey& bird = flock.birds[order[k]];
     const TurkeyPose pose = bird.pose();
