@@ -125,7 +125,7 @@ void main() {
   ellipsoid(ro, rd, bodyCentre + vec3(0.2, 0.05, 0.0), bodyRadii * vec3(0.55, 0.8, 0.88), kFeathers, hit);
   // The tail: carried low behind, or raised into a fan facing forward when a tom displays.
   const vec3 tailCentre = mix(vec3(-0.42, 0.42 + bob, 0.0), vec3(-0.34, 0.7 + bob, 0.0), display);
-  const vec3 tailRadii = mix(vec3(0.17, 0.1, 0.12), vec3(0.05, 0.46, 0.55), display);
+  const vec3 tailRadii = mix(vec3(0.17, 0.1, 0.12), vec3(0.09, 0.46, 0.55), display);
   ellipsoid(ro, rd, tailCentre, tailRadii, kTail, hit);
   const float neckRadius = mix(0.045, 0.055, tom);
   capsule(ro, rd, neckBase + vec3(0.0, bob, 0.0), head, neckRadius, kFeathers, hit);
