@@ -187,14 +187,15 @@ function(lum_gather name)
 endfunction()
 
 # The gathering targets, made once every folder is in: `lum_program` (the program, what it reads at run time and
-# the tools `./lum run` runs beside it), `lum_tools`, `lum_test_data`, and `lum_unit_tests` (every unit-test
-# program: all the sanitizer tree builds).
+# the tools `./lum run` runs beside it), `lum_program_data` (what it reads at run time alone), `lum_tools`,
+# `lum_test_data`, and `lum_unit_tests` (every unit-test program: all the sanitizer tree builds).
 function(lum_gathering_targets)
   get_property(tools GLOBAL PROPERTY LUM_TOOL_TARGETS)
   get_property(data GLOBAL PROPERTY LUM_TEST_DATA)
   get_property(parts GLOBAL PROPERTY LUM_PROGRAM_PARTS)
   get_property(unit_tests GLOBAL PROPERTY LUM_TEST_TARGETS_unit)
   lum_gather(lum_program sonorelume ${parts} lum-sounds lum-screenshot)
+  lum_gather(lum_program_data ${parts})
   lum_gather(lum_tools ${tools})
   lum_gather(lum_test_data ${data})
   lum_gather(lum_unit_tests ${unit_tests})

@@ -1,19 +1,21 @@
-// Counts the allocations of a steady frame of a place: Threadwell opened on a device without a window and run as
-// the program runs it (the live place's advance over a click track, its passes, the program's screen pass and
-// the output pass), two frames in flight; after the first 60 frames, every allocation on the main thread over
+// Counts the allocations of a steady frame of a place, Threadwell unless another is named: opened on a device
+// without a window and run as the program runs it (the live place's advance over a click track, its passes, the
+// program's screen pass and the output pass), two frames in flight; after the first 60 frames, every allocation on the main thread over
 // the next 300 is counted, ours apart from the graphics driver's (see support/AllocationCount.h). The size of
 // the picture does not change the count, so a small one keeps the run short.
-//   lum-bench-allocations [stacks to print]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+//   lum-bench-allocations [stacks to print] [place slug]
+//   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effect/LivePlace.h"
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
-#include "places/vol1/Volume1Makers.h"
+#include "places/BuiltPlaces.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -39,18 +41,19 @@ int main(int argc, char** argv) {
   if (!device) return 1;
   std::string why;
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
-  const EffectEntry* threadwell = nullptr;
-  if (!output || !providePlaceMakers(volume1Makers()) || !findEffect("threadwell", threadwell)) {
-    std::fprintf(stderr, "bench-allocations: no output pass or no Threadwell: %s\n", why.c_str());
+  const char* slug = argc > 2 ? argv[2] : "threadwell";
+  const EffectEntry* entry = nullptr;
+  if (!output || !providePlaceMakers(builtPlaceMakers()) || !findEffect(slug, entry)) {
+    std::fprintf(stderr, "bench-allocations: no output pass or no place %s: %s\n", slug, why.c_str());
     return 1;
   }
   win::LivePlace::Services services;
   services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
   std::unique_ptr<win::LivePlace> place = win::LivePlace::open(
-      *threadwell, static_cast<vulkan::VulkanDevice&>(*device), nullptr, services, services.beatNetPath, 1, kScreen,
+      *entry, static_cast<vulkan::VulkanDevice&>(*device), nullptr, services, services.beatNetPath, 1, kScreen,
       why, nullptr);
   if (!place) {
-    std::fprintf(stderr, "bench-allocations: Threadwell did not open: %s\n", why.c_str());
+    std::fprintf(stderr, "bench-allocations: %s did not open: %s\n", slug, why.c_str());
     return 1;
   }
   place::SoundFeed feed(sounds::clicks(kSoundRate, kSoundSeconds, 120), kSoundRate);
@@ -81,9 +84,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-allocations: a frame could not be filled: %s\n", why.c_str());
     return 1;
   }
-  std::printf("Threadwell, %d frames after the first %d: %llu allocations of ours (%.1f a frame), %llu of the "
+  std::printf("%s, %d frames after the first %d: %llu allocations of ours (%.1f a frame), %llu of the "
               "graphics driver's on the main thread\n",
-              kCountedFrames, kFirstFrames, static_cast<unsigned long long>(counts.ours),
+              entry->descriptor->slug, kCountedFrames, kFirstFrames, static_cast<unsigned long long>(counts.ours),
               static_cast<double>(counts.ours) / kCountedFrames, static_cast<unsigned long long>(counts.driver));
   bench::printKeptStacks(stdout);
   return 0;

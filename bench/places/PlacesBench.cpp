@@ -2,10 +2,11 @@
 // 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
 // program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
-// output pass), the lobby, the Spark and the Catch at the whole size (the Catch drawing the corner its
-// machine tier affords, stretched by its compose pass). The reference is an empty frame with only the output
-// pass copying a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the
-// presenter keeps them, in wall and CPU time, each as a ratio to the reference.
+// output pass), the lobby, the Spark, the Catch and the Wild Turkeys at the whole size (the Catch drawing the
+// corner its machine tier affords, stretched by its compose pass; the Wild Turkeys once their field is baked).
+// The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
+// timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
+// ratio to the reference.
 //   lum-bench-places [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,7 @@
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
 #include "os/PangoText.h"
-#include "places/vol1/Volume1Makers.h"
-#include "places/vol2/Volume2Makers.h"
+#include "places/BuiltPlaces.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -83,14 +83,13 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<TextRasterizer> text = os::PangoText::make(why);
   if (!text) std::fprintf(stderr, "bench-places: the lobby goes without its words: %s\n", why.c_str());
-  std::vector<PlaceMaker> makers;
-  for (auto volume : {volume1Makers(), volume2Makers()}) makers.insert(makers.end(), volume.begin(), volume.end());
   const EffectEntry* threadwell = nullptr;
   const EffectEntry* spark = nullptr;
   const EffectEntry* catchPlace = nullptr;
-  if (!providePlaceMakers(makers) || !findEffect("threadwell", threadwell) || !findEffect("spark", spark) ||
-      !findEffect("catch", catchPlace)) {
-    std::fprintf(stderr, "bench-places: Threadwell, the Spark or the Catch is not in the registry\n");
+  const EffectEntry* turkeys = nullptr;
+  if (!providePlaceMakers(builtPlaceMakers()) || !findEffect("threadwell", threadwell) ||
+      !findEffect("spark", spark) || !findEffect("catch", catchPlace) || !findEffect("turkeys", turkeys)) {
+    std::fprintf(stderr, "bench-places: a timed place is not in the registry\n");
     return 1;
   }
   const std::unique_ptr<TimedPlace> places[] = {
@@ -100,6 +99,7 @@ int main(int argc, char** argv) {
       timedPlace(lobbyPlace(), *device, text.get(), kScreen),
       timedPlace(*spark, *device, text.get(), kScreen),
       timedPlace(*catchPlace, *device, text.get(), kScreen),
+      timedPlace(*turkeys, *device, text.get(), kScreen),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
       {"the lobby, the whole frame", wholeFrame(*places[3])},
       {"the Spark, the whole frame", wholeFrame(*places[4])},
       {"the Catch, the whole frame", wholeFrame(*places[5])},
+      {"the Wild Turkeys, the whole frame", wholeFrame(*places[6])},
   };
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);

@@ -20,8 +20,7 @@
 #include "os/Log.h"
 #include "os/ThreadPriority.h"
 #include "os/Tunables.h"
-#include "places/vol1/Volume1Makers.h"
-#include "places/vol2/Volume2Makers.h"
+#include "places/BuiltPlaces.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
@@ -44,12 +43,7 @@ bool Shell::startUp() {
     return false;
   }
   // The places' code lives above the registry; it is handed over before anything reads the table.
-  static const std::vector<PlaceMaker> makers = [] {
-    std::vector<PlaceMaker> all;
-    for (auto volume : {volume1Makers(), volume2Makers()}) all.insert(all.end(), volume.begin(), volume.end());
-    return all;
-  }();
-  providePlaceMakers(makers);
+  providePlaceMakers(builtPlaceMakers());
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();

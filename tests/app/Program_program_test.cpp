@@ -273,13 +273,14 @@ TEST(Program, VerboseLinesAreWrittenWhenAskedAndAHangUpEndsTheRunInOrder) {
 }
 
 
-// Cycling after its period: the only place that can open is the only candidate, so it is opened again, its
-// last picture held meanwhile.
+// Cycling after its period opens a place again, the last picture held meanwhile: another place when the build
+// has more than one that can open, else the same one.
 TEST(Program, CyclingOpensAPlaceAgainAfterItsMinutes) {
   SKIP_WITHOUT_DISPLAY();
   TempFolder home;
   const std::string log = runUntilAPlaceIsReady(home, "threadwell", "place: ", "cycle=1\nwithin=all\nminutes=1\n", 2, 150);
-  EXPECT_EQ(countOf(log, "place: threadwell ready in "), 2u) << log;
+  EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
+  EXPECT_EQ(countOf(log, " ready in "), 2u) << log;
   EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
 }
 

@@ -16,8 +16,7 @@
 #include "effect/EffectRegistry.h"
 #include "hearing/WavFile.h"
 #include "os/Log.h"
-#include "places/vol1/Volume1Makers.h"
-#include "places/vol2/Volume2Makers.h"
+#include "places/BuiltPlaces.h"
 
 namespace {
 
@@ -32,12 +31,7 @@ int usage(const std::string& problem) {
 
 // Every place built into the program, handed to the registry before its first use.
 void provideMakers() {
-  static const std::vector<PlaceMaker> makers = [] {
-    std::vector<PlaceMaker> all;
-    for (auto volume : {volume1Makers(), volume2Makers()}) all.insert(all.end(), volume.begin(), volume.end());
-    return all;
-  }();
-  providePlaceMakers(makers);
+  providePlaceMakers(builtPlaceMakers());
 }
 
 // The row to open; empty after a line saying why there is none.

@@ -1,0 +1,22 @@
+#include "places/BuiltPlaces.h"
+
+#include <vector>
+
+#include "places/vol1/Volume1Makers.h"
+#include "places/vol2/Volume2Makers.h"
+#include "places/vol8/Volume8Makers.h"
+
+namespace lum {
+
+std::span<const PlaceMaker> builtPlaceMakers() {
+  static const std::vector<PlaceMaker> makers = [] {
+    std::vector<PlaceMaker> all;
+    for (auto volume : {volume1Makers(), volume2Makers(), volume8Makers()}) {
+      all.insert(all.end(), volume.begin(), volume.end());
+    }
+    return all;
+  }();
+  return makers;
+}
+
+}  // namespace lum
