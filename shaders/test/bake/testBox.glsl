@@ -1,4 +1,4 @@
-// The box the bake tests trace: a white room two metres on a side with a red wall on the left and a green wall on
+// The box the bake tests trace: a white room four metres on a side with a red wall on the left and a green wall on
 // the right, two pale blocks on its floor, and one point lamp under the ceiling; seen from just inside the front
 // wall. Everything is matte. Light from the lamp is its strength times the albedo times the cosine over the
 // squared distance, so that a surface's direct light is exactly that, as the plate's reader models it.
@@ -6,9 +6,9 @@ layout(std430, set = 0, binding = 16) readonly buffer BoxPass { float header[32]
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-const vec3 boxLamp = vec3(0.0, 0.8, -0.2);
+const vec3 boxLamp = vec3(0.0, 1.0, -0.4);
 const float boxLampStrength = 2.0;
-const vec3 boxEye = vec3(0.0, 0.0, 0.98);
+const vec3 boxEye = vec3(0.0, 0.0, 1.96);
 const float boxNoHit = 1e9;
 const int boxBounces = 2;
 const float PI = 3.14159265;
@@ -35,14 +35,14 @@ void boxBlock(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, float obj
 
 void boxRoom(vec3 origin, vec3 way, inout Hit hit) {
   const vec3 inverse = 1.0 / way;
-  const vec3 t0 = (vec3(-1.0) - origin) * inverse, t1 = (vec3(1.0) - origin) * inverse;
+  const vec3 t0 = (vec3(-2.0) - origin) * inverse, t1 = (vec3(2.0) - origin) * inverse;
   const vec3 far = max(t0, t1);
   const float leave = min(min(far.x, far.y), far.z);
   if (leave > 1e-4 && leave < hit.t) {
     hit.t = leave;
     const vec3 at = origin + way * leave;
-    hit.normal = -step(vec3(0.9999), abs(at)) * sign(at);
-    hit.albedo = at.x < -0.9999 ? vec3(0.75, 0.2, 0.15) : at.x > 0.9999 ? vec3(0.2, 0.6, 0.25) : vec3(0.75);
+    hit.normal = -step(vec3(1.9999), abs(at)) * sign(at);
+    hit.albedo = at.x < -1.9999 ? vec3(0.75, 0.2, 0.15) : at.x > 1.9999 ? vec3(0.2, 0.6, 0.25) : vec3(0.75);
     hit.object = 2.0;
   }
 }
@@ -50,8 +50,8 @@ void boxRoom(vec3 origin, vec3 way, inout Hit hit) {
 Hit boxTrace(vec3 origin, vec3 way) {
   Hit hit = Hit(boxNoHit, vec3(0.0), vec3(0.0), 0.0);
   boxRoom(origin, way, hit);
-  boxBlock(origin, way, vec3(-0.6, -1.0, -0.7), vec3(-0.1, -0.2, -0.2), vec3(0.8, 0.75, 0.6), 3.0, hit);
-  boxBlock(origin, way, vec3(0.15, -1.0, -0.35), vec3(0.65, -0.55, 0.15), vec3(0.6, 0.7, 0.85), 4.0, hit);
+  boxBlock(origin, way, vec3(-1.2, -2.0, -1.4), vec3(-0.2, -0.4, -0.4), vec3(0.8, 0.75, 0.6), 3.0, hit);
+  boxBlock(origin, way, vec3(0.3, -2.0, -0.7), vec3(1.3, -1.1, 0.3), vec3(0.6, 0.7, 0.85), 4.0, hit);
   return hit;
 }
 
