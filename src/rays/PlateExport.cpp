@@ -28,7 +28,8 @@ bool isPlateFile(const std::string& name) {
   return plateName(name);
 }
 
-// The settings every temporary bake traces with: one ray a pixel, one whole sweep a pass, no window.
+// The settings every temporary bake traces with: one ray a pixel, one whole sweep a pass, and no window of rays,
+// past which passes would add none and a layer traced to its rays a pixel would never end.
 RaysPassSettings plateSettings(const RaysPassSettings& group) {
   RaysPassSettings settings = group;
   settings.raysPerPass = 1;
@@ -376,7 +377,7 @@ bool raysKeepLight(RenderDevice* device, const void* queue, const std::string& f
                        n, done, rays, "rays")) {
       return false;
     }
-    if (!traced) {
+    if (!traced || bake->progress.raysPerPixel <= done) {
       logErr("plate: %.*s of group %d: a pass was not traced, at %llu of %llu rays a pixel.\n", baseLength,
              layerBase.data(), n, static_cast<unsigned long long>(done), static_cast<unsigned long long>(rays));
       return false;
@@ -414,7 +415,7 @@ bool raysKeepProbes(RenderDevice* device, const void* queue, const std::string& 
                        "the probes", n, done, kProbeWays, "ways")) {
       return false;
     }
-    if (!traced) {
+    if (!traced || bake->progress.raysPerPixel <= done) {
       logErr("plate: the probes of group %d: a pass was not traced, at %llu of %llu ways.\n", n,
              static_cast<unsigned long long>(done), static_cast<unsigned long long>(kProbeWays));
       return false;
