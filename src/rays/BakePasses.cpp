@@ -90,8 +90,8 @@ std::uint64_t raysBand() {
   if (value == nullptr) return 0;
   const std::uint64_t band = bandOf(value);
   logOut("RaysBake: LUM_RAYS_BAND=%s: %s.\n", value,
-         band != 0 || std::strcmp(value, "0/1") == 0 ? "only that band of every traced picture's rows is shaded"
-                                                     : "not a band (I/N, I from 0 to N-1), so the whole picture is traced");
+         band != 0 ? "only that band of every traced picture's rows is shaded"
+                   : "not a band (I/N, I from 0 to N-1), so the whole picture is traced");
   return band;
 }
 
@@ -119,6 +119,13 @@ PixelRect regionRect(const std::array<float, 4>& region, std::uint32_t width, st
   const auto right = std::min(width, static_cast<std::uint32_t>(std::ceil(x1 * width)));
   const auto bottom = std::min(height, static_cast<std::uint32_t>(std::ceil(y1 * height)));
   return {x, y, right > x ? right - x : 1, bottom > y ? bottom - y : 1};
+}
+
+std::int32_t sweepBands(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget, std::int32_t bandsMost) {
+  const std::uint64_t pixels = std::uint64_t{width} * height;
+  if (pixelBudget == 0 || pixelBudget >= pixels) return 1;
+  const std::int32_t most = std::min(std::max(bandsMost, 1), kMostBands);
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(ceilDivide(pixels, pixelBudget), most));
 }
 
 bool RaysBake::encodeWithoutBinds(const FrameEncoder& encoder, const RaysPassSettings& settings, float aspectNow,
@@ -231,14 +238,10 @@ bool RaysBake::planPass(const RaysPassSettings& settings, RaysPassPlan& plan) co
   plan.rays = static_cast<std::uint64_t>(std::clamp(settings.raysPerPass, 1, 8));
   plan.weight = double(plan.rays) / double(progress.raysPerPixel + plan.rays);
   plan.seed = (progress.passes + static_cast<std::uint64_t>(static_cast<std::int64_t>(settings.seedOffset))) % kSeedModulo;
-  const std::uint64_t pixels = std::uint64_t{width} * height;
   if (progress.band != 0) {
     plan.bands = std::max(progress.bandsInSweep, 1);
-  } else if (settings.pixelBudget != 0 && settings.pixelBudget < pixels) {
-    const std::int32_t most = std::min(std::max(settings.bandsMost, 1), kMostBands);
-    plan.bands = static_cast<std::int32_t>(std::min<std::uint64_t>(ceilDivide(pixels, settings.pixelBudget), most));
   } else {
-    plan.bands = 1;
+    plan.bands = sweepBands(width, height, settings.pixelBudget, settings.bandsMost);
   }
   if (plan.bands >= 2) {
     plan.bandIndex = progress.band % plan.bands;

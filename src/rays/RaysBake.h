@@ -229,6 +229,9 @@ std::uint64_t pictureBytes(const RenderTarget* picture);
 std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& target, const char* label,
                                         const std::vector<RenderTarget*>& reads);
 
+// The bands a sweep of a film starting now is cut into: as many as the pixel budget asks, at most bandsMost
+// (0 counts as 1) and 1024.
+std::int32_t sweepBands(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget, std::int32_t bandsMost);
 // The region's pixel rectangle within a film.
 PixelRect regionRect(const std::array<float, 4>& region, std::uint32_t width, std::uint32_t height);
 // LUM_RAYS_BAND as (count << 32) | index, 0 for the whole picture; and the same read once a run.
