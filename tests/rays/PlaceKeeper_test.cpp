@@ -1,0 +1,120 @@
+// The place keeper's shader key, its folders and its questions for a shipped bake.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "rays/KeptHash.h"
+#include "rays/RaysPlaceKeeper.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+#include "win/BakesLookup.h"
+
+namespace lum::testing {
+namespace {
+
+int asked = 0;
+PlaceBakesLookup answer;
+PlaceBakesLookup countedLookup(std::string_view, std::string_view) {
+  ++asked;
+  return answer;
+}
+
+class PlaceKeeperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"LUM_RAYS_KEY_SHADERS", "LUM_RAYS_KEPT_FOLDER", "LUM_RAYS_KEEP", "LUM_RAYS_SHIPPED_FOLDER"}) {
+      environment_.set(name, std::nullopt);
+    }
+    std::ofstream(resources_.file("ray_shaders.txt"), std::ios::binary) << "box 00000000000000aa\r\n";
+    std::ofstream(resources_.file("shaders.bin"), std::ios::binary) << "modules";
+    asked = 0;
+    answer = {};
+    placeBakesHook = countedLookup;
+  }
+  void TearDown() override { placeBakesHook = nullptr; }
+
+  void open(RaysPlaceKeeper& keeper, const std::string& place = "box") {
+    keeper.open(resources_.path(), kept_.path(), "test", place, 1, 9, 2, false, "test: " + place, nullptr);
+  }
+
+  ScopedEnvironment environment_;
+  TempFolder resources_, kept_;
+};
+
+TEST_F(PlaceKeeperTest, TheShaderKeyComesFromTheKeyFileOrTheLibrary) {
+  RaysPlaceKeeper box;
+  open(box);
+  EXPECT_EQ(box.keyTemplate.shaderKey, 0xAAu);
+  EXPECT_EQ(box.own.folder, kept_.path() + "/test/box");
+  EXPECT_EQ(box.keyTemplate.groupCount, 1u);
+  EXPECT_EQ(box.keyTemplate.part, -1);
+  RaysPlaceKeeper coach;
+  open(coach, "coach");
+  EXPECT_EQ(coach.keyTemplate.shaderKey, keptHash("modules"));
+  environment_.set("LUM_RAYS_KEY_SHADERS", "0");
+  RaysPlaceKeeper none;
+  open(none);
+  EXPECT_EQ(none.keyTemplate.shaderKey, 0u);
+  EXPECT_FALSE(none.own.isOpen()) << "no key, nothing taken up";
+  environment_.set("LUM_RAYS_KEY_SHADERS", "  +42x");
+  RaysPlaceKeeper set;
+  open(set);
+  EXPECT_EQ(set.keyTemplate.shaderKey, 42u);
+  environment_.set("LUM_RAYS_KEPT_FOLDER", "/elsewhere");
+  RaysPlaceKeeper moved;
+  open(moved);
+  EXPECT_EQ(moved.own.folder, "/elsewhere/test/box");
+}
+
+TEST_F(PlaceKeeperTest, ShippedBakesAreAskedForNowAndThen) {
+  RaysPlaceKeeper keeper;
+  open(keeper);
+  EXPECT_FALSE(keeper.lookForShipped());
+  EXPECT_EQ(asked, 1) << "the first call asks at once";
+  for (int call = 0; call < 60; ++call) keeper.lookForShipped();
+  EXPECT_EQ(asked, 1);
+  keeper.lookForShipped();
+  EXPECT_EQ(asked, 2) << "the 61st call after asks again";
+  answer.later = true;
+  for (int call = 0; call < 61; ++call) keeper.lookForShipped();
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(keeper.fetchFailed);
+  for (int call = 0; call < 3600; ++call) keeper.lookForShipped();
+  EXPECT_EQ(asked, 3);
+  answer = {};
+  answer.never = true;
+  keeper.lookForShipped();
+  EXPECT_EQ(asked, 4);
+  for (int call = 0; call < 5000; ++call) keeper.lookForShipped();
+  EXPECT_EQ(asked, 4) << "never again";
+}
+
+TEST_F(PlaceKeeperTest, AFoundFolderOpensTheShippedKeeper) {
+  RaysPlaceKeeper keeper;
+  int handle = 0;
+  keeper.device = keeper.queue = &handle;
+  open(keeper);
+  keeper.kept[0].triedWidth = keeper.kept[0].triedHeight = 10;
+  answer.folder = "/shipped/test/box";
+  EXPECT_TRUE(keeper.lookForShipped());
+  EXPECT_EQ(keeper.shipped.folder, "/shipped/test/box");
+  EXPECT_EQ(keeper.kept[0].triedWidth, 0u) << "every picture tries again";
+  EXPECT_FALSE(keeper.lookForShipped());
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(PlaceKeeperTest, KeysCarryThePicturesAspect) {
+  RaysPlaceKeeper keeper;
+  open(keeper);
+  keeper.aspects[0] = 1.5f;
+  const RaysKeptKey key = keeper.keyFor(0, 64, 32);
+  const float aspect = 1.5f;
+  EXPECT_EQ(key.sceneHash, keptHash(&aspect, 4));
+  EXPECT_EQ(key.width, 64u);
+  EXPECT_EQ(key.dice, 9u);
+  EXPECT_EQ(key.bounces, 2u);
+}
+
+}  // namespace
+}  // namespace lum::testing
