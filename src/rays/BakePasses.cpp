@@ -2,11 +2,11 @@
 // to an owner, developing, carrying to a new size, the fresh start, and the guides and rounds of smoothing.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "os/Files.h"
 #include "os/Log.h"
 #include "rays/RaysBake.h"
 
@@ -103,10 +103,7 @@ std::uint64_t bakeRowBand() {
 void keepBakeUniforms(const void* block, std::size_t length) {
   static const char* const path = std::getenv("LUM_RAYS_UNIFORMS_KEPT");
   if (path == nullptr) return;
-  if (std::FILE* file = std::fopen(path, "wb")) {
-    std::fwrite(block, 1, length, file);
-    std::fclose(file);
-  }
+  os::replaceWhole(path, std::string_view(static_cast<const char*>(block), length));
 }
 
 PixelRect regionRect(const std::array<float, 4>& region, std::uint32_t width, std::uint32_t height) {

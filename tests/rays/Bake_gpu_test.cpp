@@ -103,6 +103,38 @@ TEST_F(BakeTest, AFilmCarriedToANewSizeKeepsTwelveRaysAndShows) {
   EXPECT_EQ(bake.progress.raysPerPixel, 20u);
 }
 
+TEST_F(BakeTest, ARegionIsRefinedWithoutAdvancingTheSweeps) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  frame(bake, 32, 16);
+  bake.progress.raysPerPixel = 100;
+  bake.regionOn = true;
+  bake.region = {0.75f, 0.5f, 0.25f, 0.0f};
+  for (int pass = 0; pass < 14; ++pass) ASSERT_TRUE(frame(bake, 32, 16)) << pass;
+  EXPECT_TRUE(bake.regionOn);
+  EXPECT_EQ(bake.regionRays, 14u * 32);
+  frame(bake, 32, 16);
+  EXPECT_FALSE(bake.regionOn) << "done at 480 rays";
+  EXPECT_EQ(bake.regionsDone, 1u);
+  EXPECT_EQ(bake.progress.raysPerPixel, 100u);
+  EXPECT_EQ(bake.progress.sweeps, 1u);
+  EXPECT_EQ(bake.totalRays, 32u * 16 + 15u * 32 * 16 * 8);
+}
+
+TEST_F(BakeTest, PastItsWindowAFilmIsRedrawnWithoutGainingRays) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  settings_.raysPerPass = 4;
+  settings_.raysWindow = 8;
+  frame(bake, 32, 16);
+  frame(bake, 32, 16);
+  ASSERT_EQ(bake.progress.raysPerPixel, 8u);
+  for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(frame(bake, 32, 16));
+  EXPECT_EQ(bake.progress.raysPerPixel, 8u);
+  EXPECT_EQ(bake.progress.passes, 5u);
+  EXPECT_EQ(bake.progress.sweeps, 2u);
+}
+
 TEST_F(BakeTest, AFreshStartShowsTheOldPictureUntilTheNewOneShows) {
   RaysBake bake;
   ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));

@@ -1,7 +1,8 @@
 // lum-bake-check: bakes the test box through a progressive bake on the software graphics, one frame after
 // another, taking up the picture kept by an earlier run (under LUM_RAYS_KEPT_FOLDER, set "test", place "box")
 // and, with --keep, keeping the finished picture there. It prints the bake's state and rays a pixel, and can
-// grab the developed picture as a PNG. It answers 1 when the bake does not show its picture at the end.
+// grab the developed picture as a PNG; --stretch bakes at half the size and grabs the picture the traced frame
+// stretches to the whole size. It answers 1 when the bake does not show its picture at the end.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,11 @@
 
 #include "os/Places.h"
 #include "os/PngFile.h"
+#include "rays/RayFrameDoor.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
 #include "rays/RaysPlaceKeeper.h"
+#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/HalfFloat.h"
 
@@ -25,9 +28,10 @@ using namespace lum;
 
 constexpr char usageText[] =
     "usage: lum-bake-check [--size WxH] [--frames N] [--rays-per-pass N] [--budget PIXELS] [--bands N] [--smooth]\n"
-    "                      [--keep] [--png PATH]\n"
+    "                      [--keep] [--png PATH] [--stretch PATH]\n"
     "  bakes the test box for N frames (64) at WxH (256x144), taking up what an earlier run kept under\n"
-    "  LUM_RAYS_KEPT_FOLDER; --keep keeps the picture there at the end; --png grabs the developed picture\n";
+    "  LUM_RAYS_KEPT_FOLDER; --keep keeps the picture there at the end; --png grabs the developed picture;\n"
+    "  --stretch traces at half the size and grabs the traced frame's stretch to the whole size\n";
 
 struct Options {
   std::uint32_t width = 256, height = 144;
@@ -38,6 +42,7 @@ struct Options {
   bool smooth = false;
   bool keep = false;
   std::string png;
+  std::string stretch;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -63,6 +68,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.bands = std::atoi(value), ++i;
     } else if (word == "--png") {
       options.png = value, ++i;
+    } else if (word == "--stretch") {
+      options.stretch = value, ++i;
     } else {
       return false;
     }
@@ -103,6 +110,37 @@ bool grab(RenderDevice& device, const RenderTarget& picture, const std::string& 
   return os::writePng(path, d.width, d.height, rgba);
 }
 
+// The bake's film, traced at half the picture size, stretched by a traced frame to the whole size and grabbed.
+bool grabStretched(RenderDevice& device, const std::string& shaderFolder, RaysBake& bake, const Options& options) {
+  std::string why;
+  std::unique_ptr<vulkan::ComputeDevice> compute = vulkan::makeComputeDevice(device, shaderFolder, why);
+  auto* vulkanDevice = dynamic_cast<vulkan::VulkanDevice*>(&device);
+  if (!compute || vulkanDevice == nullptr) return false;
+  vulkanDevice->attachCompute(compute.get());
+  std::unique_ptr<RayFrameDoor> frame = RayFrameDoor::make(device, options.width, options.height, 1, 2, false, why);
+  const std::vector<float> film = bake.heldFloats();
+  bool stretched = frame != nullptr && !film.empty();
+  if (stretched) {
+    frame->setScale(2);
+    const std::uint32_t w = frame->largestTraced[0], h = frame->largestTraced[1];
+    std::vector<std::uint16_t> colour(std::size_t{w} * h * 4, 0), pair(std::size_t{w} * h * 2, 0);
+    for (std::uint32_t y = 0; y < bake.height && y < h; ++y) {
+      for (std::uint32_t x = 0; x < bake.width && x < w; ++x) {
+        for (int c = 0; c < 4; ++c) colour[(std::size_t{y} * w + x) * 4 + c] = toHalf(film[(std::size_t{y} * bake.width + x) * 4 + c]);
+      }
+    }
+    stretched = device.runNow([&](FramePasses& passes) {
+      passes.upload(*frame->tracedColour, colour.data(), std::uint64_t{w} * 8, {});
+      passes.upload(*frame->tracedPair, pair.data(), std::uint64_t{w} * 4, {});
+      frame->encodeStretch(passes);
+    });
+    stretched = stretched && grab(device, *frame->stretchedPictures[frame->lastWritten], options.stretch);
+  }
+  frame.reset();
+  vulkanDevice->attachCompute(nullptr);
+  return stretched;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +164,10 @@ int main(int argc, char** argv) {
   settings.bandsMost = options.bands;
   settings.smooth = options.smooth ? 1 : 0;
   const float aspect = static_cast<float>(options.width) / static_cast<float>(options.height);
-  const RaysSize size = filmSizeFor(options.width, options.height, settings.divisor);
+  // With a stretch to grab, the picture is traced at half its size, as a traced place at scale 2 traces it.
+  const std::uint32_t tracedWidth = options.stretch.empty() ? options.width : (options.width + 1) / 2;
+  const std::uint32_t tracedHeight = options.stretch.empty() ? options.height : (options.height + 1) / 2;
+  const RaysSize size = filmSizeFor(tracedWidth, tracedHeight, settings.divisor);
 
   RaysPlaceKeeper place;
   place.device = place.queue = device.get();
@@ -136,7 +177,7 @@ int main(int argc, char** argv) {
 
   for (int frame = 0; frame < options.frames; ++frame) {
     const bool ran = device->runNow([&](FramePasses& passes) {
-      const FrameEncoder encoder{nullptr, {options.width, options.height}, &passes};
+      const FrameEncoder encoder{nullptr, {tracedWidth, tracedHeight}, &passes};
       place.lookForShipped();
       place.takeUp(bake, 0, encoder, settings, aspect, size, nullptr, 0);
       bake.encodeWithoutBinds(encoder, settings, aspect, 1.0 / 60.0, nullptr, 0);
@@ -160,6 +201,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bake-check: the picture could not be grabbed into %s\n", options.png.c_str());
       return 1;
     }
+  }
+  if (!options.stretch.empty() && !grabStretched(*device, shaderFolder, bake, options)) {
+    std::fprintf(stderr, "bake-check: the stretched picture could not be grabbed into %s\n", options.stretch.c_str());
+    return 1;
   }
   return bake.state() == 2 ? 0 : 1;
 }
