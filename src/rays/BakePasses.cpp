@@ -347,20 +347,7 @@ bool RaysBake::tracePass(FramePasses& passes, const FrameEncoder& encoder, const
   if (regionOn && progress.raysPerPixel == 0) clearRegion();
   RaysPassPlan plan;
   if (!planPass(settings, plan)) return false;
-  Header header{};
-  header[0] = aspectNow;
-  header[1] = static_cast<float>(plan.seed);
-  header[2] = static_cast<float>(plan.weight);
-  header[3] = countAsFloat(static_cast<std::uint64_t>(static_cast<std::int64_t>(settings.seedOffset)));
-  header[4] = static_cast<float>(settings.headerValue);
-  header[5] = static_cast<float>(plan.rays);
-  header[6] = static_cast<float>(width);
-  header[7] = static_cast<float>(height);
-  header[8] = static_cast<float>(plan.bands);
-  header[9] = plan.region ? 0.0f : countAsFloat(progress.sweeps);
-  header[10] = static_cast<float>(plan.bandIndex);
-  header[21] = static_cast<float>(plateLightKind);
-  std::copy(plateParams.begin(), plateParams.end(), header.begin() + 24);
+  const Header header = passHeader(plan, settings, aspectNow);
   const bool window = !plan.counts && !plan.region;
   if (!plan.region && !window && passTaker != nullptr && plateLightKind == 0 && ownTracer == nullptr &&
       filmWrittenByKernels) {
@@ -378,6 +365,25 @@ bool RaysBake::tracePass(FramePasses& passes, const FrameEncoder& encoder, const
   if (!smoothedCurrent()) develop(passes, *film);
   countPass(plan, settings, timeStep);
   return true;
+}
+
+std::array<float, 32> RaysBake::passHeader(const RaysPassPlan& plan, const RaysPassSettings& settings,
+                                           float aspectNow) const {
+  Header header{};
+  header[0] = aspectNow;
+  header[1] = static_cast<float>(plan.seed);
+  header[2] = static_cast<float>(plan.weight);
+  header[3] = countAsFloat(static_cast<std::uint64_t>(static_cast<std::int64_t>(settings.seedOffset)));
+  header[4] = static_cast<float>(settings.headerValue);
+  header[5] = static_cast<float>(plan.rays);
+  header[6] = static_cast<float>(width);
+  header[7] = static_cast<float>(height);
+  header[8] = static_cast<float>(plan.bands);
+  header[9] = plan.region ? 0.0f : countAsFloat(progress.sweeps);
+  header[10] = static_cast<float>(plan.bandIndex);
+  header[21] = static_cast<float>(plateLightKind);
+  std::copy(plateParams.begin(), plateParams.end(), header.begin() + 24);
+  return header;
 }
 
 void RaysBake::develop(FramePasses& passes, RenderTarget& source) {
@@ -399,6 +405,36 @@ bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {
   scope->setTexture(oldFilm.readView(), 0);
   scope->drawFullscreenTriangle();
   return true;
+}
+
+bool RaysBake::drawGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
+                          std::size_t length, const RaysPassBinds& binds) {
+  for (int which = 0; which < 2; ++which) {
+    RenderTarget& guide = which == 0 ? *facingGuide : *paintGuide;
+    std::unique_ptr<PassScope> scope =
+        openBakePass(passes, guide, which == 0 ? "rays: the guide of facing" : "rays: the guide of paint", binds.reads);
+    if (!scope) return false;
+    if (binds.binder) binds.binder(*scope);
+    Header guideHeader = header;
+    guideHeader[14] = which == 1 ? 1.0f : 0.0f;
+    const std::vector<std::uint8_t> block = blockOf(guideHeader, uniforms, length);
+    scope->setPipeline(guidePipeline);
+    scope->setUniforms(block.data(), block.size());
+    scope->drawFullscreenTriangle();
+  }
+  return true;
+}
+
+void RaysBake::addRoundZero(std::array<float, 32>& header, const RaysPassSettings& settings) const {
+  const auto perPass = static_cast<std::uint64_t>(std::clamp(settings.raysPerPass, 1, 32));
+  header[13] = static_cast<float>(std::max<std::uint64_t>(1, progress.raysPerPixel / perPass));
+  header[14] = firstRoundFlag ? 1.0f : 0.0f;
+  if (!regionOn) return;
+  const auto regionPerPass = static_cast<std::uint64_t>(std::clamp(regionRaysThisPass, 1, 32));
+  const PixelRect rect = regionRect(region, width, height);
+  header[15] = static_cast<float>(std::max<std::uint64_t>(1, regionRays / regionPerPass));
+  header[16] = static_cast<float>(rect.x), header[17] = static_cast<float>(rect.y);
+  header[18] = static_cast<float>(rect.x + rect.width), header[19] = static_cast<float>(rect.y + rect.height);
 }
 
 bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& settings, const void* uniforms,
@@ -438,26 +474,9 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
   header[4] = static_cast<float>(settings.headerValue), header[5] = 1.0f;
   header[6] = static_cast<float>(width), header[7] = static_cast<float>(height);
   if (!guidesCurrent) {
-    bool drawn = false;
-    if (guideMaker != nullptr) {
-      drawn = guideMaker->draw(passes, *facingGuide, *paintGuide);
-    } else if (guidesElsewhere == nullptr) {
-      drawn = true;
-      for (int which = 0; which < 2 && drawn; ++which) {
-        RenderTarget& guide = which == 0 ? *facingGuide : *paintGuide;
-        std::unique_ptr<PassScope> scope = openBakePass(
-            passes, guide, which == 0 ? "rays: the guide of facing" : "rays: the guide of paint", binds.reads);
-        drawn = scope != nullptr;
-        if (!drawn) break;
-        if (binds.binder) binds.binder(*scope);
-        Header guideHeader = header;
-        guideHeader[14] = which == 1 ? 1.0f : 0.0f;
-        const std::vector<std::uint8_t> block = blockOf(guideHeader, uniforms, length);
-        scope->setPipeline(guidePipeline);
-        scope->setUniforms(block.data(), block.size());
-        scope->drawFullscreenTriangle();
-      }
-    }
+    const bool drawn = guideMaker != nullptr   ? guideMaker->draw(passes, *facingGuide, *paintGuide)
+                       : guidesElsewhere == nullptr ? drawGuides(passes, header, uniforms, length, binds)
+                                                    : false;
     if (!drawn) {
       facingGuide.reset();
       round = 0;
@@ -477,18 +496,7 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
     return false;
   }
   header[12] = static_cast<float>(1 << r);
-  if (r == 0) {
-    const auto perPass = static_cast<std::uint64_t>(std::clamp(settings.raysPerPass, 1, 32));
-    header[13] = static_cast<float>(std::max<std::uint64_t>(1, progress.raysPerPixel / perPass));
-    header[14] = firstRoundFlag ? 1.0f : 0.0f;
-    if (regionOn) {
-      const auto regionPerPass = static_cast<std::uint64_t>(std::clamp(regionRaysThisPass, 1, 32));
-      const PixelRect rect = regionRect(region, width, height);
-      header[15] = static_cast<float>(std::max<std::uint64_t>(1, regionRays / regionPerPass));
-      header[16] = static_cast<float>(rect.x), header[17] = static_cast<float>(rect.y);
-      header[18] = static_cast<float>(rect.x + rect.width), header[19] = static_cast<float>(rect.y + rect.height);
-    }
-  }
+  if (r == 0) addRoundZero(header, settings);
   const std::vector<std::uint8_t> block = blockOf(header, uniforms, length);
   scope->setPipeline(smoothPipeline);
   scope->setTexture(reads[r]->readView(), 0);

@@ -218,6 +218,11 @@ struct RaysBake {
                       const RaysPassBinds& binds);
   void countPass(const RaysPassPlan& plan, const RaysPassSettings& settings, double timeStep);
   void clearRegion();
+  std::array<float, 32> passHeader(const RaysPassPlan& plan, const RaysPassSettings& settings, float aspectNow) const;
+  bool drawGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms, std::size_t length,
+                  const RaysPassBinds& binds);
+  // The first round's counts of rays (and the region's) in the smoothing header.
+  void addRoundZero(std::array<float, 32>& header, const RaysPassSettings& settings) const;
   std::shared_ptr<RenderTarget> makeTarget(std::uint32_t w, std::uint32_t h, PixelFormat pictureFormat,
                                            bool kernelWrites = false) const;
 };
