@@ -104,6 +104,32 @@ TEST_F(PlaceKeeperTest, AFoundFolderOpensTheShippedKeeper) {
   EXPECT_EQ(asked, 1);
 }
 
+// A picture is tried once for each film size; a place on its own clock tries its own kept pictures only when
+// keeping was asked for.
+TEST_F(PlaceKeeperTest, TakeUpIsTriedOnceASizeAndNotOnItsOwnClock) {
+  RaysBake bake;
+  RaysPassSettings settings;
+  const FrameEncoder encoder{nullptr, {1920, 1080}, nullptr};
+  RaysPlaceKeeper keeper;
+  open(keeper);
+  keeper.ownClock = true;
+  keeper.takeUp(bake, 0, encoder, settings, 1.5f, RaysSize{960, 540, 2}, nullptr, 0);
+  EXPECT_EQ(keeper.kept[0].triedWidth, 0u) << "not tried on its own clock";
+  keeper.ownClock = false;
+  keeper.takeUp(bake, 0, encoder, settings, 1.5f, RaysSize{960, 540, 2}, nullptr, 0);
+  EXPECT_EQ(keeper.kept[0].triedWidth, 960u);
+  EXPECT_EQ(keeper.kept[0].triedHeight, 540u);
+  EXPECT_EQ(keeper.aspects[0], 1.5f);
+  keeper.takeUp(bake, 1, encoder, settings, 2.0f, RaysSize{960, 540, 2}, nullptr, 0);
+  EXPECT_EQ(keeper.aspects[0], 1.5f) << "no second picture";
+  environment_.set("LUM_RAYS_KEEP", "1");
+  RaysPlaceKeeper asked;
+  open(asked);
+  asked.ownClock = true;
+  asked.takeUp(bake, 0, encoder, settings, 1.5f, RaysSize{960, 540, 2}, nullptr, 0);
+  EXPECT_EQ(asked.kept[0].triedWidth, 960u) << "keeping asked for";
+}
+
 TEST_F(PlaceKeeperTest, KeysCarryThePicturesAspect) {
   RaysPlaceKeeper keeper;
   open(keeper);
