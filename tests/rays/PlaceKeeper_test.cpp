@@ -1,8 +1,12 @@
 // The place keeper's shader key, its folders and its questions for a shipped bake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "rays/KeptHash.h"
 #include "rays/RaysPlaceKeeper.h"
@@ -128,6 +132,34 @@ TEST_F(PlaceKeeperTest, TakeUpIsTriedOnceASizeAndNotOnItsOwnClock) {
   asked.ownClock = true;
   asked.takeUp(bake, 0, encoder, settings, 1.5f, RaysSize{960, 540, 2}, nullptr, 0);
   EXPECT_EQ(asked.kept[0].triedWidth, 960u) << "keeping asked for";
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The build's key line of the test box is the kept hash of its modules, and its library every module in name order.
+TEST(ShaderKeyFilesTest, TheBuildKeysThePlacesModules) {
+  const std::string build = buildFolder();
+  std::string modules;
+  for (const char* name : {"testTraceFragment", "testPlateLightFragment", "testPlateFragment", "testGuideFragment",
+                           "testSmoothFragment", "fullscreenVertex", "raysBlockVertex", "raysDevelopFragment",
+                           "raysCarryFragment"}) {
+    const std::string bytes = fileBytes(build + "/Shaders/" + name + ".spv");
+    ASSERT_FALSE(bytes.empty()) << name;
+    modules += bytes;
+  }
+  EXPECT_EQ(shaderKeyOf(keyFileText(build + "/Resources/ray_shaders.txt"), "box"), keptHash(modules));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(build + "/Shaders")) {
+    if (entry.path().extension() == ".spv") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string library;
+  for (const std::string& name : names) library += fileBytes(build + "/Shaders/" + name);
+  EXPECT_EQ(fileBytes(build + "/Resources/shaders.bin"), library);
+  EXPECT_TRUE(std::filesystem::exists(build + "/Resources/painting_shaders.txt"));
 }
 
 TEST_F(PlaceKeeperTest, KeysCarryThePicturesAspect) {
