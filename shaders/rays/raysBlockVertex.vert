@@ -1,0 +1,23 @@
+#version 460
+// One 4 by 4 block of the film a instance, drawn as a strip of four corners, for a pass of rays that traces one
+// band of a sweep: the blocks of the band are every m-th block in raster order from the band's index, so each band
+// spreads over the whole film; the other blocks fall outside the target. Header floats: 6, 7 the film's size,
+// 8 the bands of the sweep (m), 10 this band's index.
+layout(std430, set = 0, binding = 0) readonly buffer RaysPass { float header[32]; } raysPass;
+layout(location = 0) out vec2 pictureCoordinate;
+void main() {
+  const vec2 size = vec2(raysPass.header[6], raysPass.header[7]);
+  const uint bands = max(uint(raysPass.header[8]), 1u);
+  const uint band = uint(raysPass.header[10]);
+  const uint across = (uint(size.x) + 3u) / 4u;
+  const uint block = uint(gl_InstanceIndex);
+  if (block % bands != band % bands) {
+    gl_Position = vec4(2.0, 2.0, 0.0, 1.0);
+    pictureCoordinate = vec2(0.0);
+    return;
+  }
+  const vec2 corner = vec2(gl_VertexIndex & 1, (gl_VertexIndex >> 1) & 1);
+  const vec2 pixel = min((vec2(block % across, block / across) + corner) * 4.0, size);
+  pictureCoordinate = pixel / size;
+  gl_Position = vec4(pictureCoordinate.x * 2.0 - 1.0, 1.0 - pictureCoordinate.y * 2.0, 0.0, 1.0);
+}

@@ -1,0 +1,258 @@
+// The progressive bake of the test box on the software graphics: sweeps cut into bands, carrying to a new size,
+// a fresh start, the smoothing, settling, and kept pictures written and taken up again.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "rays/RaysBake.h"
+#include "rays/RaysKeeper.h"
+#include "render/DeviceFixture.h"
+#include "testing/TempFolder.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+class BakeTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    settings_.raysPerPass = 1;
+    settings_.divisor = 1;
+  }
+
+  bool makeBake(RaysBake& bake, const RaysSmoothing& smoothing = {}) {
+    return bake.create(&device(), "testTraceFragment", smoothing);
+  }
+
+  // One frame of the bake at a picture size; what encode answered.
+  bool frame(RaysBake& bake, std::uint32_t w, std::uint32_t h, double step = kStep) {
+    bool traced = false;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      traced = bake.encodeWithoutBinds(FrameEncoder{nullptr, {w, h}, &passes}, settings_,
+                                       static_cast<float>(w) / static_cast<float>(h), step, nullptr, 0);
+    }));
+    return traced;
+  }
+
+  RaysPassSettings settings_;
+};
+
+// Every 4 by 4 block of the film holds light once a sweep's last band is traced.
+bool everyBlockLit(const std::vector<float>& film, std::uint32_t w, std::uint32_t h) {
+  for (std::uint32_t by = 0; by < h; by += 4) {
+    for (std::uint32_t bx = 0; bx < w; bx += 4) {
+      float sum = 0;
+      for (std::uint32_t y = by; y < std::min(by + 4, h); ++y) {
+        for (std::uint32_t x = bx; x < std::min(bx + 4, w); ++x) sum += film[(std::size_t{y} * w + x) * 4 + 1];
+      }
+      if (!(sum > 0)) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(BakeTest, ASweepOfFiveBandsAddsItsRaysAtItsLastBand) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake)) << said();
+  settings_.raysPerPass = 2;
+  settings_.pixelBudget = 160;
+  settings_.bandsMost = 64;
+  for (int pass = 1; pass <= 5; ++pass) {
+    ASSERT_TRUE(frame(bake, 40, 20)) << pass;
+    EXPECT_EQ(bake.progress.raysPerPixel, pass < 5 ? 0u : 2u) << pass;
+    EXPECT_EQ(bake.progress.band, pass < 5 ? pass : 0) << pass;
+  }
+  EXPECT_EQ(bake.progress.sweeps, 1u);
+  EXPECT_EQ(bake.freshStarts, 1u);
+  EXPECT_TRUE(everyBlockLit(bake.heldFloats(), 40, 20)) << "the five bands cover the film";
+  EXPECT_EQ(bake.state(), 2);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(BakeTest, ATimeStepOfZeroMakesTheFilmAndTracesNothing) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  EXPECT_FALSE(frame(bake, 32, 16, 0.0));
+  EXPECT_TRUE(bake.film);
+  EXPECT_TRUE(bake.developed);
+  EXPECT_EQ(bake.progress.passes, 0u);
+  EXPECT_EQ(bake.state(), 0);
+}
+
+TEST_F(BakeTest, AFilmCarriedToANewSizeKeepsTwelveRaysAndShows) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  settings_.raysPerPass = 8;
+  for (int pass = 0; pass < 5; ++pass) frame(bake, 32, 16);
+  ASSERT_EQ(bake.progress.raysPerPixel, 40u);
+  EXPECT_FALSE(frame(bake, 48, 24, 0.0));
+  EXPECT_EQ(bake.width, 48u);
+  EXPECT_EQ(bake.progress.raysPerPixel, 12u);
+  EXPECT_EQ(bake.progress.seconds, 0.0);
+  EXPECT_EQ(bake.carries, 1u);
+  EXPECT_TRUE(bake.preCarryFilm);
+  EXPECT_EQ(bake.state(), 2);
+  EXPECT_TRUE(everyBlockLit(bake.heldFloats(), 48, 24)) << "the old film was drawn into the new";
+  EXPECT_TRUE(frame(bake, 48, 24));
+  EXPECT_EQ(bake.progress.raysPerPixel, 20u);
+}
+
+TEST_F(BakeTest, ARegionIsRefinedWithoutAdvancingTheSweeps) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  frame(bake, 32, 16);
+  bake.progress.raysPerPixel = 100;
+  bake.regionOn = true;
+  bake.region = {0.75f, 0.5f, 0.25f, 0.0f};
+  for (int pass = 0; pass < 14; ++pass) ASSERT_TRUE(frame(bake, 32, 16)) << pass;
+  EXPECT_TRUE(bake.regionOn);
+  EXPECT_EQ(bake.regionRays, 14u * 32);
+  frame(bake, 32, 16);
+  EXPECT_FALSE(bake.regionOn) << "done at 480 rays";
+  EXPECT_EQ(bake.regionsDone, 1u);
+  EXPECT_EQ(bake.progress.raysPerPixel, 100u);
+  EXPECT_EQ(bake.progress.sweeps, 1u);
+  EXPECT_EQ(bake.totalRays, 32u * 16 + 15u * 32 * 16 * 8);
+}
+
+TEST_F(BakeTest, PastItsWindowAFilmIsRedrawnWithoutGainingRays) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  settings_.raysPerPass = 4;
+  settings_.raysWindow = 8;
+  frame(bake, 32, 16);
+  frame(bake, 32, 16);
+  ASSERT_EQ(bake.progress.raysPerPixel, 8u);
+  for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(frame(bake, 32, 16));
+  EXPECT_EQ(bake.progress.raysPerPixel, 8u);
+  EXPECT_EQ(bake.progress.passes, 5u);
+  EXPECT_EQ(bake.progress.sweeps, 2u);
+}
+
+TEST_F(BakeTest, AFreshStartShowsTheOldPictureUntilTheNewOneShows) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+  frame(bake, 32, 16);
+  bake.freshStartAsked = true;
+  frame(bake, 32, 16, 0.0);
+  EXPECT_EQ(bake.state(), 1);
+  EXPECT_EQ(bake.shownPicture(), bake.setAsideDeveloped.get());
+  EXPECT_EQ(bake.setAsideProgress.raysPerPixel, 1u);
+  EXPECT_EQ(bake.progress.raysPerPixel, 0u);
+  for (int pass = 0; pass < 16; ++pass) frame(bake, 32, 16);
+  EXPECT_EQ(bake.state(), 2);
+  EXPECT_EQ(bake.shownPicture(), bake.developed.get());
+  frame(bake, 32, 16, 0.0);
+  EXPECT_FALSE(bake.setAside) << "dropped by the first frame that finds the new film showing";
+}
+
+TEST_F(BakeTest, FiveRoundsOfSmoothingThenNothingNew) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0})) << said();
+  settings_.smooth = 1;
+  for (int pass = 0; pass < 5; ++pass) frame(bake, 32, 16);
+  EXPECT_EQ(bake.smoothings, 1u);
+  EXPECT_TRUE(bake.smoothedCurrent());
+  EXPECT_EQ(bake.state(), 2);
+  EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+  const std::uint64_t total = bake.totalRays;
+  settings_.smooth = 0;
+  frame(bake, 32, 16);
+  EXPECT_NE(bake.totalRays, total);
+  RaysPassBinds binds;
+  bool smoothed = true;
+  bake.totalSmoothed = bake.totalRays;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    smoothed = bake.smooth(FrameEncoder{nullptr, {32, 16}, &passes}, settings_, nullptr, 0, binds);
+  }));
+  EXPECT_FALSE(smoothed) << "nothing new to smooth";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(BakeTest, SettlingKeepsOneHalfFloatPicture) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  bool settled = true;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { settled = bake.settle(passes); }));
+  EXPECT_FALSE(settled) << "nothing shows yet";
+  frame(bake, 32, 16);
+  const std::vector<float> film = bake.heldFloats();
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { settled = bake.settle(passes); }));
+  ASSERT_TRUE(settled);
+  EXPECT_FALSE(bake.film);
+  ASSERT_TRUE(bake.settled);
+  EXPECT_EQ(bake.settled->description().format, PixelFormat::RGBA16Float);
+  EXPECT_EQ(bake.picture(), bake.settled.get());
+  EXPECT_FALSE(frame(bake, 32, 16));
+  const std::vector<float> half = readHalves(*bake.settled);
+  ASSERT_EQ(half.size(), film.size());
+  for (std::size_t i = 0; i < film.size(); i += 97) EXPECT_NEAR(half[i], film[i], 2e-3f * (1 + film[i])) << i;
+}
+
+TEST_F(BakeTest, KeptPicturesAreTakenUpWhenTheyHoldMoreRays) {
+  TempFolder folder;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  for (int pass = 0; pass < 3; ++pass) frame(bake, 32, 16);
+  RaysKeeper keeper;
+  keeper.open(&device(), &device(), folder.path(), "test: box", true);
+  RaysKeptKey key;
+  key.name = "box";
+  key.shaderKey = 5;
+  key.width = 32;
+  key.height = 16;
+  key.groupCount = 1;
+  const RaysSize size{32, 16, 1};
+  RaysKeeper::Kept kept;
+  kept.pending = true;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { keeper.keep(bake, kept, key, size, passes); }));
+  keeper.waitForKeepings(10);
+  EXPECT_FALSE(kept.pending);
+  EXPECT_EQ(keeper.keptCount(), 1u);
+  EXPECT_EQ(keeper.keptBytes(), 200u + 32 * 16 * 10);
+  const std::string path = keeper.pathFor(key, size);
+  EXPECT_TRUE(RaysKeeper::headerFits(path, key));
+
+  RaysBake later;
+  ASSERT_TRUE(makeBake(later));
+  frame(later, 32, 16, 0.0);
+  RaysKeeper reader;
+  reader.open(nullptr, nullptr, folder.path(), "test: box", false);
+  RaysKeeper::Kept laterKept;
+  bool taken = false;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { taken = reader.takeUp(later, laterKept, key, size, passes); }));
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(later.progress.raysPerPixel, 3u);
+  EXPECT_EQ(laterKept.passes, 3u);
+  const std::vector<float> before = bake.heldFloats(), after = later.heldFloats();
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); i += 4) EXPECT_NEAR(after[i], before[i], 1e-3f * (1 + before[i])) << i;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { taken = reader.takeUp(later, laterKept, key, size, passes); }));
+  EXPECT_FALSE(taken) << "no more rays than the bake holds";
+  EXPECT_EQ(reader.notTakenUp, 0u);
+
+  RaysBake fresh;
+  ASSERT_TRUE(makeBake(fresh));
+  frame(fresh, 32, 16, 0.0);
+  RaysKeptKey otherShaders = key;
+  otherShaders.shaderKey = 6;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) { taken = reader.takeUp(fresh, laterKept, otherShaders, size, passes); }));
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(reader.notTakenUp, 1u);
+  EXPECT_EQ(reader.outdated, 1u);
+
+  RaysBake empty;
+  ASSERT_TRUE(makeBake(empty));
+  keeper.keepNow(empty, kept, key, size, device());
+  EXPECT_EQ(keeper.failedCount(), 0u) << "a bake with no rays is not kept at all";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+}  // namespace
+}  // namespace lum::testing
