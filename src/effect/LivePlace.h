@@ -35,6 +35,7 @@ using VideoOpener = std::unique_ptr<VideoClipReader> (*)(const std::string& path
 
 namespace vulkan {
 class Frame;
+struct RenderPassDescription;
 class VulkanDevice;
 }  // namespace vulkan
 
@@ -114,7 +115,7 @@ class LivePlace {
   LivePlace(vulkan::VulkanDevice& device, const EffectEntry& entry);
 
   bool makeDepthStates(std::string& why);
-  void addScreenPass(vulkan::Frame& frame, std::vector<const RenderTarget*> reads);
+  void addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescription description);
   void addWatchers(vulkan::Frame& frame);
   void addTiming(vulkan::Frame& frame);
 
