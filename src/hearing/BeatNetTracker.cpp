@@ -33,6 +33,7 @@ bool BeatNetTracker::load(const std::string& path) {
   magnitude_.assign(std::size_t(w.bins), 0.0f);
   bandValues_.assign(std::size_t(w.bands), 0.0f);
   features_.assign(2 * std::size_t(w.bands), 0.0f);
+  logHistory_.assign(std::size_t(w.diffLag) * std::size_t(w.bands), 0.0f);
   pooled_.assign(2 * std::size_t(w.pooled), 0.0f);
   dense_.assign(beatNetUnits, 0.0f);
   gates_.assign(beatNetGates, 0.0f);
@@ -46,7 +47,8 @@ void BeatNetTracker::reset() {
   buffer_.clear();
   bufferStart_ = 0;
   frames_ = 0;
-  logHistory_.clear();
+  historyFrames_ = 0;
+  historyNext_ = 0;
   for (LayerState& layer : layers_) layer = LayerState{};
   if (model_) filter_.reset(*model_);
 }
@@ -153,17 +155,16 @@ std::span<const float> BeatNetTracker::features(std::span<const float> frame) {
   float* logBands = features_.data();
   float* rises = features_.data() + bands;
   for (std::size_t b = 0; b < bands; ++b) logBands[b] = std::log10(1.0f + bandValues_[b]);
-  std::vector<float> newest;
-  if (logHistory_.size() == std::size_t(w.diffLag)) {
-    const std::vector<float>& oldest = logHistory_.front();
-    for (std::size_t b = 0; b < bands; ++b) rises[b] = std::max(0.0f, logBands[b] - oldest[b]);
-    newest = std::move(logHistory_.front());  // its storage is reused for the new vector
-    logHistory_.pop_front();
+  const std::size_t lag = std::size_t(w.diffLag);
+  float* slot = logHistory_.data() + historyNext_ * bands;
+  if (historyFrames_ == lag) {
+    for (std::size_t b = 0; b < bands; ++b) rises[b] = std::max(0.0f, logBands[b] - slot[b]);
   } else {
     std::fill(rises, rises + bands, 0.0f);
+    ++historyFrames_;
   }
-  newest.assign(logBands, logBands + bands);
-  logHistory_.push_back(std::move(newest));
+  std::copy(logBands, logBands + bands, slot);
+  historyNext_ = (historyNext_ + 1) % lag;
   return features_;
 }
 

@@ -4,7 +4,6 @@
 // dense layer, two LSTM layers, softmax) whose beat and downbeat probabilities drive the particle filter.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -72,7 +71,10 @@ class BeatNetTracker : public BeatTracking {
   std::vector<float> buffer_;
   std::int64_t bufferStart_ = 0;
   std::int64_t frames_ = 0;
-  std::deque<std::vector<float>> logHistory_;
+  // The last `diffLag` frames' log bands, a ring: `historyNext_` is the slot written next, the oldest once full.
+  std::vector<float> logHistory_;
+  std::size_t historyFrames_ = 0;
+  std::size_t historyNext_ = 0;
   LayerState layers_[2];
   BeatParticleFilter filter_;
 
