@@ -28,8 +28,6 @@ bool BeatNetTracker::load(const std::string& path) {
   real_.assign(std::size_t(model->paddedBins), 0.0f);
   imag_.assign(std::size_t(model->paddedBins), 0.0f);
   folded_.assign(2 * foldedLength(w.frameSize), 0.0f);
-  startCosines_.assign(std::size_t(model->paddedBins), 0.0f);
-  startSines_.assign(std::size_t(model->paddedBins), 0.0f);
   magnitude_.assign(std::size_t(w.bins), 0.0f);
   bandValues_.assign(std::size_t(w.bands), 0.0f);
   features_.assign(2 * std::size_t(w.bands), 0.0f);
@@ -107,38 +105,33 @@ void BeatNetTracker::transform(std::span<const float> frame) {
   }
   std::fill(real_.begin(), real_.end(), window[0] * frame[0]);
   std::fill(imag_.begin(), imag_.end(), 0.0f);
-  for (std::size_t start = 0; start < length; start += dftBlock) {
-    const std::size_t step = (start + 1) % n;  // the block's first n
-    for (std::size_t k = 0, at = 0; k < bins; ++k) {
-      startCosines_[k] = m.cosines[at];
-      startSines_[k] = m.sines[at];
-      at += step;
-      if (at >= n) at -= n;
-    }
-    for (std::size_t k = 0; k < bins; k += 8) addBlock(sums + start, differences + start, k);
-  }
+  for (std::size_t k = 0; k < bins; k += 8) addBins(sums, differences, length, k);
 }
 
-// Adds one block's terms to bins k … k+7: its four sums over the block's offsets, turned by the start's angle.
-void BeatNetTracker::addBlock(const float* sums, const float* differences, std::size_t k) {
+// Adds every block's terms to bins k … k+7: each block's four sums over its offsets, turned by its start's angle.
+void BeatNetTracker::addBins(const float* sums, const float* differences, std::size_t length, std::size_t k) {
   const BeatNetModel& m = *model_;
   const std::size_t bins = std::size_t(m.paddedBins);
-  __m256 sumCos = _mm256_setzero_ps(), sumSin = _mm256_setzero_ps();
-  __m256 differenceCos = _mm256_setzero_ps(), differenceSin = _mm256_setzero_ps();
   const float* cosines = m.blockCosines.data() + k;
   const float* sines = m.blockSines.data() + k;
+  __m256 re = _mm256_loadu_ps(real_.data() + k), im = _mm256_loadu_ps(imag_.data() + k);
+  for (std::size_t start = 0, block = 0; start < length; start += dftBlock, ++block) {
+    __m256 sumCos = _mm256_setzero_ps(), sumSin = _mm256_setzero_ps();
+    __m256 differenceCos = _mm256_setzero_ps(), differenceSin = _mm256_setzero_ps();
 #pragma GCC unroll 8
-  for (std::size_t j = 0; j < dftBlock; ++j) {
-    const __m256 s = _mm256_broadcast_ss(sums + j), d = _mm256_broadcast_ss(differences + j);
-    const __m256 c = _mm256_loadu_ps(cosines + j * bins), e = _mm256_loadu_ps(sines + j * bins);
-    sumCos = _mm256_fmadd_ps(c, s, sumCos);
-    sumSin = _mm256_fmadd_ps(e, s, sumSin);
-    differenceCos = _mm256_fmadd_ps(c, d, differenceCos);
-    differenceSin = _mm256_fmadd_ps(e, d, differenceSin);
+    for (std::size_t j = 0; j < dftBlock; ++j) {
+      const __m256 s = _mm256_broadcast_ss(sums + start + j), d = _mm256_broadcast_ss(differences + start + j);
+      const __m256 c = _mm256_loadu_ps(cosines + j * bins), e = _mm256_loadu_ps(sines + j * bins);
+      sumCos = _mm256_fmadd_ps(c, s, sumCos);
+      sumSin = _mm256_fmadd_ps(e, s, sumSin);
+      differenceCos = _mm256_fmadd_ps(c, d, differenceCos);
+      differenceSin = _mm256_fmadd_ps(e, d, differenceSin);
+    }
+    const __m256 c = _mm256_loadu_ps(m.startCosines.data() + block * bins + k);
+    const __m256 e = _mm256_loadu_ps(m.startSines.data() + block * bins + k);
+    re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, re));
+    im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, im));
   }
-  const __m256 c = _mm256_loadu_ps(startCosines_.data() + k), e = _mm256_loadu_ps(startSines_.data() + k);
-  const __m256 re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, _mm256_loadu_ps(real_.data() + k)));
-  const __m256 im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, _mm256_loadu_ps(imag_.data() + k)));
   _mm256_storeu_ps(real_.data() + k, re);
   _mm256_storeu_ps(imag_.data() + k, im);
 }

@@ -61,7 +61,7 @@ class BeatNetTracker : public BeatTracking {
     std::array<float, beatNetUnits> cell{};
   };
   void transform(std::span<const float> frame);
-  void addBlock(const float* sums, const float* differences, std::size_t k);
+  void addBins(const float* sums, const float* differences, std::size_t length, std::size_t k);
   void runLstm(const BeatNetLstmLayer& layer, const float* input, LayerState& state);
   void analyseFrames();
 
@@ -80,7 +80,7 @@ class BeatNetTracker : public BeatTracking {
 
   // One frame's scratch, sized at load.
   std::vector<float> frame_, real_, imag_, magnitude_, bandValues_, features_, pooled_, dense_, gates_;
-  std::vector<float> folded_, startCosines_, startSines_;
+  std::vector<float> folded_;
 };
 
 }  // namespace lum
