@@ -46,7 +46,13 @@ bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
           vulkan::makeFramePasses(device_, frame, device_.compute(), screenPass.reads)) {
     effect_->encode(FrameEncoder{nullptr, size_, passes.get()});
   }
-  addScreenPass(frame, std::move(screenPass));
+  shown_ = effect_->pictureAsDrawn();
+  if (shown_ && shown_->description().width == size_.width && shown_->description().height == size_.height) {
+    vulkan::reusePassDescription(std::move(screenPass));
+  } else {
+    shown_.reset();
+    addScreenPass(frame, std::move(screenPass));
+  }
   addWatchers(frame);
   addTiming(frame);
   added_ = true;

@@ -68,6 +68,8 @@ std::int64_t steadyNanoseconds() {
 
 RenderPassDescription reusedPassDescription() { return detail::Recycler<RenderPassDescription>::shared().take(); }
 
+void reusePassDescription(RenderPassDescription description) { detail::giveBackDescription(description); }
+
 namespace detail {
 
 void handToScreen(Frame& frame, const ScreenHandoff& handoff) {
