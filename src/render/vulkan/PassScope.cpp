@@ -183,9 +183,10 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
     const std::size_t start = recorded_.bytes->size();
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     if (length != 0) recorded_.bytes->insert(recorded_.bytes->end(), first, first + length);
-    recorded_.calls->push_back(recycledCall([replay = std::move(replay), start, length](PassScope& s, const Bytes& all) {
-      replay(s, length == 0 ? nullptr : all.data() + start, length);
-    }));
+    recorded_.calls->push_back(
+        recycledCall([replay = std::move(replay), start, length](PassScope& s, const Bytes& all) {
+          replay(s, length == 0 ? nullptr : all.data() + start, length);
+        }));
   }
 
   ScopeHome& home_;
