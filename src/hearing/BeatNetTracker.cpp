@@ -116,7 +116,8 @@ void BeatNetTracker::transform(std::span<const float> frame) {
   for (std::size_t k = 0; k < bins; k += 8) addBins(sums, differences, length, k);
 }
 
-// Adds every block's terms to bins k … k+7: each block's four sums over its offsets, turned by its start's angle.
+// Adds every block's terms to bins k … k+7: each block's four sums over its offsets, turned by its start's angle;
+// then moves each block's start angles on to bins k+8 … k+15.
 void BeatNetTracker::addBins(const float* sums, const float* differences, std::size_t length, std::size_t k) {
   const BeatNetModel& m = *model_;
   const std::size_t bins = std::size_t(m.paddedBins);
@@ -142,7 +143,8 @@ void BeatNetTracker::addBins(const float* sums, const float* differences, std::s
     const __m256 c = _mm256_i32gather_ps(m.cosines.data(), at, 4), e = _mm256_i32gather_ps(m.sines.data(), at, 4);
     const __m256i next = _mm256_add_epi32(at, _mm256_set1_epi32(angleSteps_[block]));
     const __m256i past = _mm256_cmpgt_epi32(next, _mm256_sub_epi32(frameLength, _mm256_set1_epi32(1)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(angles), _mm256_sub_epi32(next, _mm256_and_si256(past, frameLength)));
+    const __m256i wrapped = _mm256_sub_epi32(next, _mm256_and_si256(past, frameLength));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(angles), wrapped);
     re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, re));
     im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, im));
   }
