@@ -128,6 +128,17 @@ void deriveTransform(BeatNetModel& model) {
       model.blockSines[at] = float(std::sin(angle(k, j)));
     }
   }
+  const std::int64_t blocks = (n / 2 + BeatNetModel::dftBlock - 1) / BeatNetModel::dftBlock;
+  model.startCosines.resize(std::size_t(blocks * bins));
+  model.startSines.resize(model.startCosines.size());
+  for (std::int64_t block = 0; block < blocks; ++block) {
+    const std::int64_t start = (block * BeatNetModel::dftBlock + 1) % n;
+    for (std::int64_t k = 0; k < bins; ++k) {
+      const std::size_t at = std::size_t(block * bins + k);
+      model.startCosines[at] = model.cosines[std::size_t(k * start % n)];
+      model.startSines[at] = model.sines[std::size_t(k * start % n)];
+    }
+  }
 }
 
 void deriveBinBands(BeatNetModel& model) {

@@ -28,8 +28,6 @@ bool BeatNetTracker::load(const std::string& path) {
   real_.assign(std::size_t(model->paddedBins), 0.0f);
   imag_.assign(std::size_t(model->paddedBins), 0.0f);
   folded_.assign(2 * foldedLength(w.frameSize), 0.0f);
-  startAngles_.assign(8 * foldedLength(w.frameSize) / dftBlock, 0);
-  angleSteps_.assign(foldedLength(w.frameSize) / dftBlock, 0);
   magnitude_.assign(std::size_t(w.bins), 0.0f);
   bandValues_.assign(std::size_t(w.bands), 0.0f);
   features_.assign(2 * std::size_t(w.bands), 0.0f);
@@ -107,25 +105,16 @@ void BeatNetTracker::transform(std::span<const float> frame) {
   }
   std::fill(real_.begin(), real_.end(), window[0] * frame[0]);
   std::fill(imag_.begin(), imag_.end(), 0.0f);
-  // Each block's start angles for bins 0 … 7, (k·n0) mod N; each step of eight bins adds 8·n0 mod N.
-  for (std::size_t start = 0, block = 0; start < length; start += dftBlock, ++block) {
-    const std::size_t first = (start + 1) % n;
-    for (std::size_t lane = 0; lane < 8; ++lane) startAngles_[8 * block + lane] = std::int32_t(lane * first % n);
-    angleSteps_[block] = std::int32_t(8 * first % n);
-  }
   for (std::size_t k = 0; k < bins; k += 8) addBins(sums, differences, length, k);
 }
 
-// Adds every block's terms to bins k … k+7: each block's four sums over its offsets, turned by its start's angle;
-// then moves each block's start angles on to bins k+8 … k+15.
+// Adds every block's terms to bins k … k+7: each block's four sums over its offsets, turned by its start's angle.
 void BeatNetTracker::addBins(const float* sums, const float* differences, std::size_t length, std::size_t k) {
   const BeatNetModel& m = *model_;
   const std::size_t bins = std::size_t(m.paddedBins);
   const float* cosines = m.blockCosines.data() + k;
   const float* sines = m.blockSines.data() + k;
   __m256 re = _mm256_loadu_ps(real_.data() + k), im = _mm256_loadu_ps(imag_.data() + k);
-  // N, which an angle's index reaching it wraps back by.
-  const __m256i frameLength = _mm256_set1_epi32(std::int32_t(m.cosines.size()));
   for (std::size_t start = 0, block = 0; start < length; start += dftBlock, ++block) {
     __m256 sumCos = _mm256_setzero_ps(), sumSin = _mm256_setzero_ps();
     __m256 differenceCos = _mm256_setzero_ps(), differenceSin = _mm256_setzero_ps();
@@ -138,13 +127,8 @@ void BeatNetTracker::addBins(const float* sums, const float* differences, std::s
       differenceCos = _mm256_fmadd_ps(c, d, differenceCos);
       differenceSin = _mm256_fmadd_ps(e, d, differenceSin);
     }
-    std::int32_t* angles = startAngles_.data() + 8 * block;
-    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(angles));
-    const __m256 c = _mm256_i32gather_ps(m.cosines.data(), at, 4), e = _mm256_i32gather_ps(m.sines.data(), at, 4);
-    const __m256i next = _mm256_add_epi32(at, _mm256_set1_epi32(angleSteps_[block]));
-    const __m256i past = _mm256_cmpgt_epi32(next, _mm256_sub_epi32(frameLength, _mm256_set1_epi32(1)));
-    const __m256i wrapped = _mm256_sub_epi32(next, _mm256_and_si256(past, frameLength));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(angles), wrapped);
+    const __m256 c = _mm256_loadu_ps(m.startCosines.data() + block * bins + k);
+    const __m256 e = _mm256_loadu_ps(m.startSines.data() + block * bins + k);
     re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, re));
     im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, im));
   }

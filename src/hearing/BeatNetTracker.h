@@ -81,9 +81,6 @@ class BeatNetTracker : public BeatTracking {
   // One frame's scratch, sized at load.
   std::vector<float> frame_, real_, imag_, magnitude_, bandValues_, features_, pooled_, dense_, gates_;
   std::vector<float> folded_;
-  // The transform's start angles: for each block, the indices into the model's `cosines` of the eight bins it
-  // turns next, and what the next eight add to them.
-  std::vector<std::int32_t> startAngles_, angleSteps_;
 };
 
 }  // namespace lum
