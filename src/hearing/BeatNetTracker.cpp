@@ -105,35 +105,56 @@ void BeatNetTracker::transform(std::span<const float> frame) {
   }
   std::fill(real_.begin(), real_.end(), window[0] * frame[0]);
   std::fill(imag_.begin(), imag_.end(), 0.0f);
-  for (std::size_t k = 0; k < bins; k += 8) addBins(sums, differences, length, k);
+  std::size_t k = 0;
+  for (; k + 16 <= bins; k += 16) addBins<2>(sums, differences, length, k);
+  if (k < bins) addBins<1>(sums, differences, length, k);
 }
 
-// Adds every block's terms to bins k … k+7: each block's four sums over its offsets, turned by its start's angle.
+// Adds every block's terms to the eight bins of each of `Chunks` runs from bin k: each block's four sums over its
+// offsets, turned by its start's angle. Two runs at once read whole cache lines of the block tables.
+template <std::size_t Chunks>
 void BeatNetTracker::addBins(const float* sums, const float* differences, std::size_t length, std::size_t k) {
   const BeatNetModel& m = *model_;
   const std::size_t bins = std::size_t(m.paddedBins);
   const float* cosines = m.blockCosines.data() + k;
   const float* sines = m.blockSines.data() + k;
-  __m256 re = _mm256_loadu_ps(real_.data() + k), im = _mm256_loadu_ps(imag_.data() + k);
+  __m256 re[Chunks], im[Chunks];
+#pragma GCC unroll 2
+  for (std::size_t r = 0; r < Chunks; ++r) {
+    re[r] = _mm256_loadu_ps(real_.data() + k + 8 * r);
+    im[r] = _mm256_loadu_ps(imag_.data() + k + 8 * r);
+  }
   for (std::size_t start = 0, block = 0; start < length; start += dftBlock, ++block) {
-    __m256 sumCos = _mm256_setzero_ps(), sumSin = _mm256_setzero_ps();
-    __m256 differenceCos = _mm256_setzero_ps(), differenceSin = _mm256_setzero_ps();
+    __m256 sumCos[Chunks], sumSin[Chunks], differenceCos[Chunks], differenceSin[Chunks];
+#pragma GCC unroll 2
+    for (std::size_t r = 0; r < Chunks; ++r) {
+      sumCos[r] = sumSin[r] = differenceCos[r] = differenceSin[r] = _mm256_setzero_ps();
+    }
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < dftBlock; ++j) {
       const __m256 s = _mm256_broadcast_ss(sums + start + j), d = _mm256_broadcast_ss(differences + start + j);
-      const __m256 c = _mm256_loadu_ps(cosines + j * bins), e = _mm256_loadu_ps(sines + j * bins);
-      sumCos = _mm256_fmadd_ps(c, s, sumCos);
-      sumSin = _mm256_fmadd_ps(e, s, sumSin);
-      differenceCos = _mm256_fmadd_ps(c, d, differenceCos);
-      differenceSin = _mm256_fmadd_ps(e, d, differenceSin);
+#pragma GCC unroll 2
+      for (std::size_t r = 0; r < Chunks; ++r) {
+        const __m256 c = _mm256_loadu_ps(cosines + j * bins + 8 * r), e = _mm256_loadu_ps(sines + j * bins + 8 * r);
+        sumCos[r] = _mm256_fmadd_ps(c, s, sumCos[r]);
+        sumSin[r] = _mm256_fmadd_ps(e, s, sumSin[r]);
+        differenceCos[r] = _mm256_fmadd_ps(c, d, differenceCos[r]);
+        differenceSin[r] = _mm256_fmadd_ps(e, d, differenceSin[r]);
+      }
     }
-    const __m256 c = _mm256_loadu_ps(m.startCosines.data() + block * bins + k);
-    const __m256 e = _mm256_loadu_ps(m.startSines.data() + block * bins + k);
-    re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, re));
-    im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, im));
+#pragma GCC unroll 2
+    for (std::size_t r = 0; r < Chunks; ++r) {
+      const __m256 c = _mm256_loadu_ps(m.startCosines.data() + block * bins + k + 8 * r);
+      const __m256 e = _mm256_loadu_ps(m.startSines.data() + block * bins + k + 8 * r);
+      re[r] = _mm256_fnmadd_ps(e, sumSin[r], _mm256_fmadd_ps(c, sumCos[r], re[r]));
+      im[r] = _mm256_fmadd_ps(c, differenceSin[r], _mm256_fmadd_ps(e, differenceCos[r], im[r]));
+    }
   }
-  _mm256_storeu_ps(real_.data() + k, re);
-  _mm256_storeu_ps(imag_.data() + k, im);
+#pragma GCC unroll 2
+  for (std::size_t r = 0; r < Chunks; ++r) {
+    _mm256_storeu_ps(real_.data() + k + 8 * r, re[r]);
+    _mm256_storeu_ps(imag_.data() + k + 8 * r, im[r]);
+  }
 }
 
 std::span<const float> BeatNetTracker::features(std::span<const float> frame) {

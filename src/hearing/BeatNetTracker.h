@@ -61,6 +61,7 @@ class BeatNetTracker : public BeatTracking {
     std::array<float, beatNetUnits> cell{};
   };
   void transform(std::span<const float> frame);
+  template <std::size_t Chunks>
   void addBins(const float* sums, const float* differences, std::size_t length, std::size_t k);
   void runLstm(const BeatNetLstmLayer& layer, const float* input, LayerState& state);
   void analyseFrames();
