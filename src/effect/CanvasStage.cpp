@@ -97,14 +97,16 @@ std::unique_ptr<PassScope> CanvasStage::open(FramePasses& passes, std::span<cons
   previous_ = current_;
   current_ = 1 - current_;
 
-  PassDescription description;
+  // The description is refilled each frame, so that its lists keep their memory.
+  PassDescription& description = canvasPass_;
   description.label = "the canvas";
   ColorAttachment colour;
   colour.target = canvases_[current_].get();
   colour.load = LoadAction::Clear;
   colour.store = StoreAction::Store;
   colour.clearColor = kClearColour;
-  description.colorAttachments.push_back(colour);
+  description.colorAttachments.assign(1, colour);
+  description.reads.clear();
   if (canvases_[previous_] != canvases_[current_]) addReadOnce(description.reads, canvases_[previous_].get());
   for (const RenderTarget* extra : extraReads) {
     if (extra != canvases_[current_].get()) addReadOnce(description.reads, extra);

@@ -9,12 +9,12 @@
 #include <span>
 
 #include "hearing/Hearing.h"
+#include "render/FramePasses.h"
 #include "render/Resources.h"
 
 namespace lum {
 
 class EncodeScope;
-class FramePasses;
 class PassScope;
 class RenderDevice;
 
@@ -66,6 +66,7 @@ class CanvasStage {
   std::array<std::shared_ptr<RenderTarget>, 2> canvases_;
   std::shared_ptr<RenderTarget> held_;
   std::shared_ptr<Pipeline> copy_;
+  PassDescription canvasPass_;
   unsigned current_ = 0;
   bool shownOnce_ = false;
   bool drawn_ = false;

@@ -24,6 +24,7 @@ class FrameDeadlines;
 class FramePasses;
 class PhotoSlideshow;
 class RenderDevice;
+class RenderTarget;
 class SectionSource;
 class TextRasterizer;
 class VideoWall;
@@ -90,6 +91,11 @@ class EffectModule {
   virtual std::span<const std::shared_ptr<DynamicBuffer>> frameWatchers() { return {}; }
   virtual void encode(const FrameEncoder&) {}
   virtual void drawToScreen(const ScreenDraw&) {}
+  // Asked after `encode`: a place whose `drawToScreen` would only copy a finished canvas of the picture's size
+  // answers that canvas, kept for the frame through its passes, and the program shows it as the frame's picture
+  // without a screen pass (the copy costs a full pass on a software device). None, the default, draws the
+  // screen pass.
+  virtual std::shared_ptr<RenderTarget> pictureAsDrawn() { return nullptr; }
   // Appends the place's named counts and readings.
   virtual void statistics(std::vector<StatLine>&) {}
   // Keeps what the place baked (plates, kept pictures) before it is closed.

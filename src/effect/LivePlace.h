@@ -35,6 +35,7 @@ using VideoOpener = std::unique_ptr<VideoClipReader> (*)(const std::string& path
 
 namespace vulkan {
 class Frame;
+struct RenderPassDescription;
 class VulkanDevice;
 }  // namespace vulkan
 
@@ -102,8 +103,9 @@ class LivePlace {
 
   EffectModule& effect() const { return *effect_; }
   const EffectEntry& entry() const { return *entry_; }
-  // The picture the screen pass draws into (RGBA16Float at `size()`); empty before the first real size.
-  const std::shared_ptr<RenderTarget>& picture() const { return picture_; }
+  // The picture the screen pass draws into (RGBA16Float at `size()`), or the effect's canvas the last frame showed
+  // as drawn; empty before the first real size.
+  const std::shared_ptr<RenderTarget>& picture() const { return shown_ ? shown_ : picture_; }
   PixelSize size() const { return size_; }
   // The record of the last `advance`.
   const Hearing& hearingRecord() const { return hearingRecord_; }
@@ -114,7 +116,7 @@ class LivePlace {
   LivePlace(vulkan::VulkanDevice& device, const EffectEntry& entry);
 
   bool makeDepthStates(std::string& why);
-  void addScreenPass(vulkan::Frame& frame, std::vector<const RenderTarget*> reads);
+  void addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescription description);
   void addWatchers(vulkan::Frame& frame);
   void addTiming(vulkan::Frame& frame);
 
@@ -133,6 +135,8 @@ class LivePlace {
   std::array<std::shared_ptr<DepthState>, 3> depthStates_;
   std::shared_ptr<RenderTarget> picture_;
   std::shared_ptr<RenderTarget> depth_;
+  // The effect's canvas shown in place of `picture_` when the last added frame drew no screen pass.
+  std::shared_ptr<RenderTarget> shown_;
   PixelSize size_;
   bool added_ = false;
   std::shared_ptr<GpuReadings> gpu_;

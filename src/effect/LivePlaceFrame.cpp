@@ -10,6 +10,7 @@
 #include "render/FramePasses.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/FramePasses.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanDevice.h"
 
 namespace lum::win {
@@ -39,11 +40,19 @@ void LivePlace::advance(Listener& listener, double hearingTime, double placeTime
 bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
   if (!(size == size_) && !makeTargets(size, why)) return false;
   if (!picture_) return true;
-  std::vector<const RenderTarget*> reads;
-  if (std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device_, frame, device_.compute(), reads)) {
+  // The screen pass reads what the effect's passes name, gathered straight into its description.
+  vulkan::RenderPassDescription screenPass = vulkan::reusedPassDescription();
+  if (std::unique_ptr<FramePasses> passes =
+          vulkan::makeFramePasses(device_, frame, device_.compute(), screenPass.reads)) {
     effect_->encode(FrameEncoder{nullptr, size_, passes.get()});
   }
-  addScreenPass(frame, std::move(reads));
+  shown_ = effect_->pictureAsDrawn();
+  if (shown_ && shown_->description().width == size_.width && shown_->description().height == size_.height) {
+    vulkan::reusePassDescription(std::move(screenPass));
+  } else {
+    shown_.reset();
+    addScreenPass(frame, std::move(screenPass));
+  }
   addWatchers(frame);
   addTiming(frame);
   added_ = true;
@@ -54,27 +63,25 @@ void LivePlace::countShown() {
   if (added_) frame_->countShown();
 }
 
-void LivePlace::addScreenPass(vulkan::Frame& frame, std::vector<const RenderTarget*> reads) {
+void LivePlace::addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescription description) {
   const EffectDescriptor& descriptor = *entry_->descriptor;
-  vulkan::RenderPassDescription description;
-  description.label = std::string("the program's screen pass (") + descriptor.slug + ")";
+  description.label.assign("the program's screen pass (").append(descriptor.slug).append(")");
   vulkan::RenderPassDescription::ColorAttachment colour;
   colour.target = picture_.get();
   colour.load = descriptor.coversScreen == 1 ? kLoadDontCare : kLoadClear;
   colour.store = kStore;
   colour.clearColor = kClearColour;
-  description.colorAttachments.push_back(colour);
+  description.colorAttachments.assign(1, colour);
   if (depth_) {
     description.depth.target = depth_.get();
     description.depth.load = kLoadClear;
     description.depth.store = kDontStore;
     description.depth.clearDepth = 1.0f;
   }
-  description.reads = std::move(reads);
-  frame.addPass(std::move(description), [effect = effect_.get(), states = depthStates_, size = size_](
-                                            EncodeScope& scope) {
-    effect->drawToScreen(ScreenDraw{&scope, states[0], states[1], states[2], size});
-  });
+  frame.addPass(std::move(description), vulkan::detail::recycledCall([effect = effect_.get(), states = depthStates_,
+                                                                      size = size_](EncodeScope& scope) {
+                  effect->drawToScreen(ScreenDraw{&scope, states[0], states[1], states[2], size});
+                }));
 }
 
 void LivePlace::addWatchers(vulkan::Frame& frame) {
@@ -88,10 +95,10 @@ void LivePlace::addWatchers(vulkan::Frame& frame) {
 }
 
 void LivePlace::addTiming(vulkan::Frame& frame) {
-  frame.whenTimed([gpu = gpu_, deadlines = deadlines_](double seconds) {
+  frame.whenTimed(vulkan::detail::recycledCall([gpu = gpu_, deadlines = deadlines_](double seconds) {
     gpu->note(seconds);
     deadlines->noteGpu(seconds);
-  });
+  }));
 }
 
 }  // namespace lum::win

@@ -128,6 +128,31 @@ void deriveTransform(BeatNetModel& model) {
       model.blockSines[at] = float(std::sin(angle(k, j)));
     }
   }
+  const std::int64_t blocks = (n / 2 + BeatNetModel::dftBlock - 1) / BeatNetModel::dftBlock;
+  model.startCosines.resize(std::size_t(blocks * bins));
+  model.startSines.resize(model.startCosines.size());
+  for (std::int64_t block = 0; block < blocks; ++block) {
+    const std::int64_t start = (block * BeatNetModel::dftBlock + 1) % n;
+    for (std::int64_t k = 0; k < bins; ++k) {
+      const std::size_t at = std::size_t(block * bins + k);
+      model.startCosines[at] = model.cosines[std::size_t(k * start % n)];
+      model.startSines[at] = model.sines[std::size_t(k * start % n)];
+    }
+  }
+}
+
+void deriveBinBands(BeatNetModel& model) {
+  const BeatNetWeights& w = model.weights;
+  const std::size_t bands = std::size_t(w.bands);
+  model.binBands.assign(2 * std::size_t(w.bins), 0);
+  for (std::size_t k = 0; k < std::size_t(w.bins); ++k) {
+    const float* row = w.filterbank.data() + k * bands;
+    std::size_t first = 0, end = bands;
+    while (first < bands && row[first] == 0.0f) ++first;
+    while (end > first && row[end - 1] == 0.0f) --end;
+    model.binBands[2 * k] = std::int32_t(first);
+    model.binBands[2 * k + 1] = std::int32_t(end);
+  }
 }
 
 // Models still in use, by path, so that places loading the same file share its tables.
@@ -212,6 +237,7 @@ std::shared_ptr<const BeatNetModel> loadBeatNetModel(const std::string& path) {
   if (std::shared_ptr<const BeatNetModel> shared = sharedModel(path, w)) return shared;
   cumulateTransitions(*model);
   deriveTransform(*model);
+  deriveBinBands(*model);
   std::shared_ptr<const BeatNetModel> loaded = std::move(model);
   remember(path, loaded);
   return loaded;

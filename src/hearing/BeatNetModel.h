@@ -59,14 +59,23 @@ struct BeatNetModel {
   std::vector<std::int32_t> stateTempo;  // S: the tempo cycle of each state
   std::vector<float> cumulated;          // T × T: each transition row replaced by its running sums
   // The frame's transform folds sample n with sample N − n and sums the N/2 pairs in blocks of `dftBlock`: an
-  // angle 2π·k·(n0 + j)/N splits into the block's start n0, read from `cosines` and `sines`, and the offset j
-  // within the block, read from the block tables, which are small enough to stay in the cache.
+  // angle 2π·k·(n0 + j)/N splits into the block's start n0, read from the start tables, and the offset j within
+  // the block, read from the block tables. The transform runs eight bins at a time through every block, so the
+  // block tables' columns of those bins stay in the nearest cache.
   static constexpr int dftBlock = 32;
   int paddedBins = 0;                // K rounded up to a multiple of 8, the bins the transform works on
   std::vector<float> cosines;        // N: cos(2π·j / N)
   std::vector<float> sines;          // N: sin(2π·j / N)
   std::vector<float> blockCosines;   // dftBlock × paddedBins: cos(2π·((k·j) mod N) / N) at j × paddedBins + k
   std::vector<float> blockSines;     // the same with sin
+  // blocks × paddedBins, the blocks covering the N/2 folded pairs: `cosines` at (k·n0) mod N for the block
+  // starting at pair n0 (n0 = 32·block + 1), at block × paddedBins + k
+  std::vector<float> startCosines;
+  std::vector<float> startSines;     // the same from `sines`
+  // K × 2: the bands of bin k's filterbank row from its first weight other than 0 to its last, as the first band
+  // and one past the last (equal for a bin in no band), at 2k and 2k + 1. Only they are added: a weight of 0
+  // adds nothing to a band.
+  std::vector<std::int32_t> binBands;
 
   // Seconds between frame starts: the hop at the weights' sample rate.
   double frameSeconds() const { return double(weights.hop) / beatNetSampleRate; }

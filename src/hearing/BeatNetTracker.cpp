@@ -28,11 +28,10 @@ bool BeatNetTracker::load(const std::string& path) {
   real_.assign(std::size_t(model->paddedBins), 0.0f);
   imag_.assign(std::size_t(model->paddedBins), 0.0f);
   folded_.assign(2 * foldedLength(w.frameSize), 0.0f);
-  startCosines_.assign(std::size_t(model->paddedBins), 0.0f);
-  startSines_.assign(std::size_t(model->paddedBins), 0.0f);
   magnitude_.assign(std::size_t(w.bins), 0.0f);
   bandValues_.assign(std::size_t(w.bands), 0.0f);
   features_.assign(2 * std::size_t(w.bands), 0.0f);
+  logHistory_.assign(std::size_t(w.diffLag) * std::size_t(w.bands), 0.0f);
   pooled_.assign(2 * std::size_t(w.pooled), 0.0f);
   dense_.assign(beatNetUnits, 0.0f);
   gates_.assign(beatNetGates, 0.0f);
@@ -46,7 +45,8 @@ void BeatNetTracker::reset() {
   buffer_.clear();
   bufferStart_ = 0;
   frames_ = 0;
-  logHistory_.clear();
+  historyFrames_ = 0;
+  historyNext_ = 0;
   for (LayerState& layer : layers_) layer = LayerState{};
   if (model_) filter_.reset(*model_);
 }
@@ -105,40 +105,56 @@ void BeatNetTracker::transform(std::span<const float> frame) {
   }
   std::fill(real_.begin(), real_.end(), window[0] * frame[0]);
   std::fill(imag_.begin(), imag_.end(), 0.0f);
-  for (std::size_t start = 0; start < length; start += dftBlock) {
-    const std::size_t step = (start + 1) % n;  // the block's first n
-    for (std::size_t k = 0, at = 0; k < bins; ++k) {
-      startCosines_[k] = m.cosines[at];
-      startSines_[k] = m.sines[at];
-      at += step;
-      if (at >= n) at -= n;
-    }
-    for (std::size_t k = 0; k < bins; k += 8) addBlock(sums + start, differences + start, k);
-  }
+  std::size_t k = 0;
+  for (; k + 16 <= bins; k += 16) addBins<2>(sums, differences, length, k);
+  if (k < bins) addBins<1>(sums, differences, length, k);
 }
 
-// Adds one block's terms to bins k … k+7: its four sums over the block's offsets, turned by the start's angle.
-void BeatNetTracker::addBlock(const float* sums, const float* differences, std::size_t k) {
+// Adds every block's terms to the eight bins of each of `Chunks` runs from bin k: each block's four sums over its
+// offsets, turned by its start's angle. Two runs at once read whole cache lines of the block tables.
+template <std::size_t Chunks>
+void BeatNetTracker::addBins(const float* sums, const float* differences, std::size_t length, std::size_t k) {
   const BeatNetModel& m = *model_;
   const std::size_t bins = std::size_t(m.paddedBins);
-  __m256 sumCos = _mm256_setzero_ps(), sumSin = _mm256_setzero_ps();
-  __m256 differenceCos = _mm256_setzero_ps(), differenceSin = _mm256_setzero_ps();
   const float* cosines = m.blockCosines.data() + k;
   const float* sines = m.blockSines.data() + k;
-#pragma GCC unroll 8
-  for (std::size_t j = 0; j < dftBlock; ++j) {
-    const __m256 s = _mm256_broadcast_ss(sums + j), d = _mm256_broadcast_ss(differences + j);
-    const __m256 c = _mm256_loadu_ps(cosines + j * bins), e = _mm256_loadu_ps(sines + j * bins);
-    sumCos = _mm256_fmadd_ps(c, s, sumCos);
-    sumSin = _mm256_fmadd_ps(e, s, sumSin);
-    differenceCos = _mm256_fmadd_ps(c, d, differenceCos);
-    differenceSin = _mm256_fmadd_ps(e, d, differenceSin);
+  __m256 re[Chunks], im[Chunks];
+#pragma GCC unroll 2
+  for (std::size_t r = 0; r < Chunks; ++r) {
+    re[r] = _mm256_loadu_ps(real_.data() + k + 8 * r);
+    im[r] = _mm256_loadu_ps(imag_.data() + k + 8 * r);
   }
-  const __m256 c = _mm256_loadu_ps(startCosines_.data() + k), e = _mm256_loadu_ps(startSines_.data() + k);
-  const __m256 re = _mm256_fnmadd_ps(e, sumSin, _mm256_fmadd_ps(c, sumCos, _mm256_loadu_ps(real_.data() + k)));
-  const __m256 im = _mm256_fmadd_ps(c, differenceSin, _mm256_fmadd_ps(e, differenceCos, _mm256_loadu_ps(imag_.data() + k)));
-  _mm256_storeu_ps(real_.data() + k, re);
-  _mm256_storeu_ps(imag_.data() + k, im);
+  for (std::size_t start = 0, block = 0; start < length; start += dftBlock, ++block) {
+    __m256 sumCos[Chunks], sumSin[Chunks], differenceCos[Chunks], differenceSin[Chunks];
+#pragma GCC unroll 2
+    for (std::size_t r = 0; r < Chunks; ++r) {
+      sumCos[r] = sumSin[r] = differenceCos[r] = differenceSin[r] = _mm256_setzero_ps();
+    }
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < dftBlock; ++j) {
+      const __m256 s = _mm256_broadcast_ss(sums + start + j), d = _mm256_broadcast_ss(differences + start + j);
+#pragma GCC unroll 2
+      for (std::size_t r = 0; r < Chunks; ++r) {
+        const __m256 c = _mm256_loadu_ps(cosines + j * bins + 8 * r), e = _mm256_loadu_ps(sines + j * bins + 8 * r);
+        sumCos[r] = _mm256_fmadd_ps(c, s, sumCos[r]);
+        sumSin[r] = _mm256_fmadd_ps(e, s, sumSin[r]);
+        differenceCos[r] = _mm256_fmadd_ps(c, d, differenceCos[r]);
+        differenceSin[r] = _mm256_fmadd_ps(e, d, differenceSin[r]);
+      }
+    }
+#pragma GCC unroll 2
+    for (std::size_t r = 0; r < Chunks; ++r) {
+      const __m256 c = _mm256_loadu_ps(m.startCosines.data() + block * bins + k + 8 * r);
+      const __m256 e = _mm256_loadu_ps(m.startSines.data() + block * bins + k + 8 * r);
+      re[r] = _mm256_fnmadd_ps(e, sumSin[r], _mm256_fmadd_ps(c, sumCos[r], re[r]));
+      im[r] = _mm256_fmadd_ps(c, differenceSin[r], _mm256_fmadd_ps(e, differenceCos[r], im[r]));
+    }
+  }
+#pragma GCC unroll 2
+  for (std::size_t r = 0; r < Chunks; ++r) {
+    _mm256_storeu_ps(real_.data() + k + 8 * r, re[r]);
+    _mm256_storeu_ps(imag_.data() + k + 8 * r, im[r]);
+  }
 }
 
 std::span<const float> BeatNetTracker::features(std::span<const float> frame) {
@@ -147,23 +163,24 @@ std::span<const float> BeatNetTracker::features(std::span<const float> frame) {
   transform(frame);
   for (std::size_t k = 0; k < std::size_t(w.bins); ++k) magnitude_[k] = std::sqrt(real_[k] * real_[k] + imag_[k] * imag_[k]);
   std::fill(bandValues_.begin(), bandValues_.end(), 0.0f);
-  for (std::size_t k = 0; k < std::size_t(w.bins); ++k)
-    addScaled(bandValues_.data(), magnitude_[k], w.filterbank.data() + k * bands, bands);
+  for (std::size_t k = 0; k < std::size_t(w.bins); ++k) {
+    const std::size_t first = std::size_t(model_->binBands[2 * k]), end = std::size_t(model_->binBands[2 * k + 1]);
+    addScaled(bandValues_.data() + first, magnitude_[k], w.filterbank.data() + k * bands + first, end - first);
+  }
 
   float* logBands = features_.data();
   float* rises = features_.data() + bands;
   for (std::size_t b = 0; b < bands; ++b) logBands[b] = std::log10(1.0f + bandValues_[b]);
-  std::vector<float> newest;
-  if (logHistory_.size() == std::size_t(w.diffLag)) {
-    const std::vector<float>& oldest = logHistory_.front();
-    for (std::size_t b = 0; b < bands; ++b) rises[b] = std::max(0.0f, logBands[b] - oldest[b]);
-    newest = std::move(logHistory_.front());  // its storage is reused for the new vector
-    logHistory_.pop_front();
+  const std::size_t lag = std::size_t(w.diffLag);
+  float* slot = logHistory_.data() + historyNext_ * bands;
+  if (historyFrames_ == lag) {
+    for (std::size_t b = 0; b < bands; ++b) rises[b] = std::max(0.0f, logBands[b] - slot[b]);
   } else {
     std::fill(rises, rises + bands, 0.0f);
+    ++historyFrames_;
   }
-  newest.assign(logBands, logBands + bands);
-  logHistory_.push_back(std::move(newest));
+  std::copy(logBands, logBands + bands, slot);
+  historyNext_ = (historyNext_ + 1) % lag;
   return features_;
 }
 

@@ -4,7 +4,6 @@
 // dense layer, two LSTM layers, softmax) whose beat and downbeat probabilities drive the particle filter.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,7 +61,8 @@ class BeatNetTracker : public BeatTracking {
     std::array<float, beatNetUnits> cell{};
   };
   void transform(std::span<const float> frame);
-  void addBlock(const float* sums, const float* differences, std::size_t k);
+  template <std::size_t Chunks>
+  void addBins(const float* sums, const float* differences, std::size_t length, std::size_t k);
   void runLstm(const BeatNetLstmLayer& layer, const float* input, LayerState& state);
   void analyseFrames();
 
@@ -72,13 +72,16 @@ class BeatNetTracker : public BeatTracking {
   std::vector<float> buffer_;
   std::int64_t bufferStart_ = 0;
   std::int64_t frames_ = 0;
-  std::deque<std::vector<float>> logHistory_;
+  // The last `diffLag` frames' log bands, a ring: `historyNext_` is the slot written next, the oldest once full.
+  std::vector<float> logHistory_;
+  std::size_t historyFrames_ = 0;
+  std::size_t historyNext_ = 0;
   LayerState layers_[2];
   BeatParticleFilter filter_;
 
   // One frame's scratch, sized at load.
   std::vector<float> frame_, real_, imag_, magnitude_, bandValues_, features_, pooled_, dense_, gates_;
-  std::vector<float> folded_, startCosines_, startSines_;
+  std::vector<float> folded_;
 };
 
 }  // namespace lum

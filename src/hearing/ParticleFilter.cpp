@@ -6,6 +6,8 @@ namespace lum {
 namespace {
 
 constexpr float weakStrength = 0.03f;
+// Room for a long piece's beats (half an hour at 136 beats a minute), reserved once a stream starts.
+constexpr std::size_t keptBeats = 4096;
 
 float uniformFloat(std::mt19937_64& rng) { return float(rng() >> 40) * 0x1.0p-24f; }
 double uniformDouble(std::mt19937_64& rng) { return double(rng() >> 11) * 0x1.0p-53; }
@@ -25,6 +27,7 @@ void BeatParticleFilter::reset(const BeatNetModel& model) {
   frameIndex_ = -1;
   lastBeatTime_ = 0;
   beats_.clear();
+  beats_.reserve(keptBeats);
   reported_ = 0;
 }
 

@@ -73,8 +73,6 @@ BandFilter bandFilter(int band, const std::vector<double>& binFrequencies) {
   return filter;
 }
 
-float relu(float x) { return std::max(0.0f, x); }
-
 }  // namespace
 
 const std::array<PitchLayer, 18>& pitchLayers() {
@@ -220,6 +218,21 @@ void sumFrames(const PitchLayer& layer, const float* padded, std::size_t width, 
     for (int p = 0; p < outputsAtOnce; ++p) _mm256_storeu_ps(sums[p] + 8 * v, totals[p][v]);
 }
 
+// out[t] for t < count from the sums: bias + sum, added to what out[t] held when `added`, rectified when
+// `rectified`. Eight frames at a time; the frames of a last vector past `count` are neither read nor written.
+void finishFrames(float* out, const float* sums, float bias, int count, bool added, bool rectified) {
+  const __m256 biases = _mm256_set1_ps(bias), zero = _mm256_setzero_ps();
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int t = 0; t < count; t += 8) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - t), lanes);
+    __m256 x = _mm256_add_ps(biases, _mm256_loadu_ps(sums + t));
+    if (added) x = _mm256_add_ps(_mm256_maskload_ps(out + t, mask), x);
+    // max(x, 0) answers 0 for a NaN and for −0, as std::max(0, x) does.
+    if (rectified) x = _mm256_max_ps(x, zero);
+    _mm256_maskstore_ps(out + t, mask, x);
+  }
+}
+
 using SumFrames = void (*)(const PitchLayer&, const float*, std::size_t, int, int, const float* const*, int,
                            float (*)[chunkFrames]);
 constexpr std::array<SumFrames, chunkVectors> sumFramesOf = {&sumFrames<1>, &sumFrames<2>, &sumFrames<3>,
@@ -247,18 +260,8 @@ int PitchNet::convolvePart(const PitchLayer& layer, const std::vector<float>& in
                                                       first, sums);
         for (int p = 0; p < group; ++p) {
           float* out = output.data() + std::size_t(((o + p) * height + y) * frames + first);
-          const float bias = layer.bias[o + p];
-          switch (part.output) {
-            case Output::plain:
-              for (int t = 0; t < count; ++t) out[t] = bias + sums[p][t];
-              break;
-            case Output::rectified:
-              for (int t = 0; t < count; ++t) out[t] = relu(bias + sums[p][t]);
-              break;
-            case Output::addedRectified:
-              for (int t = 0; t < count; ++t) out[t] = relu(out[t] + (bias + sums[p][t]));
-              break;
-          }
+          finishFrames(out, sums[p], layer.bias[o + p], count, part.output == Output::addedRectified,
+                       part.output != Output::plain);
         }
       }
     }

@@ -117,6 +117,26 @@ class ThreadwellGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
+  // One frame of silence at `seconds` shown as the program shows it when the place answers its canvas: heard
+  // and encoded with no screen pass, then the canvas it answers read back; empty when it answers none.
+  Picture shownAsDrawn(double seconds) {
+    frame_.time = static_cast<float>(seconds);
+    heard_ = Heard{};
+    Hearing hearing;
+    hearing.seconds = seconds;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = frame_.aspect;
+    hearing.uniforms = &frame_;
+    hearing.heard = &heard_;
+    effect_->hear(hearing);
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+    }));
+    const std::shared_ptr<RenderTarget> drawn = effect_->pictureAsDrawn();
+    return drawn ? readHalves(*drawn) : Picture{};
+  }
+
   float blockWord(std::size_t offset) const {
     float value = 0;
     std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->rings().block()) + offset, sizeof value);
@@ -159,6 +179,21 @@ TEST_F(ThreadwellGpuTest, PausedFramesKeepTheLastPicture) {
   const Picture shown = frame(0.1, 0.9f);
   const Picture paused = frame(0.5, 0.9f, true);
   EXPECT_EQ(difference(shown, paused), 0.0);
+}
+
+// The program shows the finished canvas itself instead of copying it into its picture: the same picture, and a
+// shown canvas turns the feedback on as a copied one does.
+TEST_F(ThreadwellGpuTest, TheCanvasShownAsDrawnIsThePictureTheScreenPassShows) {
+  EXPECT_EQ(effect_->pictureAsDrawn(), nullptr) << "before a picture was drawn the screen pass clears the picture";
+  const Picture first = shownAsDrawn(0.0);
+  ASSERT_EQ(first.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_GT(spread(first), 0.01);
+  shownAsDrawn(0.1);
+  EXPECT_EQ(blockWord(88), 1.0f) << "the wake feeds back once a canvas was shown as drawn";
+
+  const Picture copied = frame(0.2, 0.0f);
+  EXPECT_EQ(effect_->pictureAsDrawn(), stage().target(false));
+  EXPECT_LT(difference(readHalves(*effect_->pictureAsDrawn()), copied), 1e-3);
 }
 
 TEST_F(ThreadwellGpuTest, AFrameWhoseCanvasCannotBeMadeKeepsThePreviousBlock) {

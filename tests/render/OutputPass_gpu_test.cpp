@@ -265,7 +265,10 @@ TEST_F(OutputPassGpu, TheStretchIsCatmullRomWithinOneStep) {
     const PixelSize asked = c.tiles.empty() ? c.screen : PixelSize{128, 72};
     const auto pixels = show(&picture, c.screen, asked, c.tiles, true);
     ASSERT_EQ(pixels.size(), c.screen.area() * 4);
-    const std::vector<PresentBlock> blocks = presentBlocks(c.picture, asked, clipTiles(c.tiles, c.screen), true);
+    std::vector<PixelRect> clipped;
+    clipTiles(c.tiles, c.screen, clipped);
+    std::vector<PresentBlock> blocks;
+    presentBlocks(c.picture, asked, clipped, true, blocks);
     int misses = 0;
     int drawn = 0;
     for (const PresentBlock& block : blocks) {

@@ -26,7 +26,9 @@ class PresentBlocks : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(PresentBlocks, PlaceThePictureInEachTile) {
   const BlockCase& c = GetParam();
-  const std::vector<PresentBlock> blocks = presentBlocks(c.picture, c.asked, c.clipped, c.scalesUp);
+  // A list that held other blocks is refilled, as the output pass refills the one it kept from the last frame.
+  std::vector<PresentBlock> blocks(3);
+  presentBlocks(c.picture, c.asked, c.clipped, c.scalesUp, blocks);
   ASSERT_EQ(blocks.size(), c.areas.size());
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(i);
@@ -71,7 +73,9 @@ struct ClipCase {
 class ClipTiles : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipTiles, CutAtTheScreenEdges) {
-  EXPECT_EQ(clipTiles(GetParam().tiles, {1280, 720}), GetParam().clipped);
+  std::vector<PixelRect> clipped{{1, 2, 3, 4}};
+  clipTiles(GetParam().tiles, {1280, 720}, clipped);
+  EXPECT_EQ(clipped, GetParam().clipped);
 }
 
 INSTANTIATE_TEST_SUITE_P(

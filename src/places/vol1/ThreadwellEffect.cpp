@@ -64,6 +64,14 @@ void ThreadwellEffect::drawToScreen(const ScreenDraw& screen) {
   if (!paused_ && stage_.drawn()) stage_.setShownOnce();
 }
 
+// The canvas holding the latest finished picture is the picture; none before one was finished, when the screen
+// pass clears the picture instead.
+std::shared_ptr<RenderTarget> ThreadwellEffect::pictureAsDrawn() {
+  std::shared_ptr<RenderTarget> shown = stage_.target(false);
+  if (shown && !paused_ && stage_.drawn()) stage_.setShownOnce();
+  return shown;
+}
+
 std::unique_ptr<EffectModule> makeThreadwell() { return std::make_unique<ThreadwellEffect>(); }
 
 }  // namespace lum

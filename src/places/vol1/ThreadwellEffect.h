@@ -19,6 +19,7 @@ class ThreadwellEffect final : public EffectModule {
   void hear(const Hearing& hearing) override;
   void encode(const FrameEncoder& encoder) override;
   void drawToScreen(const ScreenDraw& screen) override;
+  std::shared_ptr<RenderTarget> pictureAsDrawn() override;
 
   const ThreadwellRings& rings() const { return rings_; }
   const CanvasStage& canvasStage() const { return stage_; }

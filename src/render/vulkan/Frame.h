@@ -54,6 +54,12 @@ struct RenderPassDescription {
   std::vector<Buffer*> buffersWritten;
 };
 
+// An empty description whose lists and label kept the memory they grew into in a pass of a frame that has
+// completed; filling it and handing it to `addPass` asks the heap for nothing once frames are steady.
+RenderPassDescription reusedPassDescription();
+// Gives back a description that no frame was handed, for the next `reusedPassDescription`.
+void reusePassDescription(RenderPassDescription description);
+
 struct PieceTime {
   std::string name;
   double seconds = 0.0;

@@ -47,12 +47,30 @@ void runEach(std::vector<Handler>& handlers, std::vector<Handler>& running, bool
 
 Recycler<FrameLists>& spareLists() { return Recycler<FrameLists>::shared(); }
 
+void giveBackDescription(RenderPassDescription& description) {
+  description.label.clear();
+  description.colorAttachments.clear();
+  description.depth = {};
+  description.stencil = {};
+  description.reads.clear();
+  description.buffersWritten.clear();
+  Recycler<RenderPassDescription>::shared().giveBack(std::move(description));
+}
+
 std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 }  // namespace
+
+}  // namespace detail
+
+RenderPassDescription reusedPassDescription() { return detail::Recycler<RenderPassDescription>::shared().take(); }
+
+void reusePassDescription(RenderPassDescription description) { detail::giveBackDescription(description); }
+
+namespace detail {
 
 void handToScreen(Frame& frame, const ScreenHandoff& handoff) {
   if (auto* impl = dynamic_cast<FrameImpl*>(&frame)) impl->handToScreen(handoff);
@@ -63,6 +81,9 @@ void addStep(Frame& frame, RecordedWork work) {
 }
 
 void FrameLists::empty() {
+  for (FrameStep& step : steps) {
+    if (auto* pass = std::get_if<PassStep>(&step)) giveBackDescription(pass->description);
+  }
   steps.clear();
   doneHandlers.clear();
   runningHandlers.clear();

@@ -178,7 +178,8 @@ class VulkanFramePasses final : public FramePasses, public RecycledStorage<Vulka
   std::vector<const RenderTarget*>& screenReads_;
   std::set<std::string> reported_;
   std::vector<DoorScene*> begunScenes_;
-  std::set<const void*> kept_;
+  // Few objects are kept in a frame, so a list searched whole is enough.
+  ReusedList<std::vector<const void*>> kept_;
 };
 
 bool VulkanFramePasses::refuseWhileOpen(const char* words) {
@@ -196,7 +197,7 @@ void VulkanFramePasses::reportOnce(const std::string& message) {
 bool isVolume(const RenderTarget* target) { return target != nullptr && target->description().depth >= 2; }
 
 RenderPassDescription framePassDescription(const PassDescription& description) {
-  RenderPassDescription frameForm;
+  RenderPassDescription frameForm = reusedPassDescription();
   frameForm.label = description.label;
   for (const ColorAttachment& colour : description.colorAttachments) {
     RenderPassDescription::ColorAttachment attachment;
@@ -216,8 +217,8 @@ RenderPassDescription framePassDescription(const PassDescription& description) {
   frameForm.stencil.load = static_cast<std::uint8_t>(description.stencil.load);
   frameForm.stencil.store = static_cast<std::uint8_t>(description.stencil.store);
   frameForm.stencil.clearStencil = description.stencil.clearStencil;
-  frameForm.reads = description.reads;
-  frameForm.buffersWritten = description.buffersWritten;
+  frameForm.reads.assign(description.reads.begin(), description.reads.end());
+  frameForm.buffersWritten.assign(description.buffersWritten.begin(), description.buffersWritten.end());
   return frameForm;
 }
 
@@ -393,9 +394,10 @@ void VulkanFramePasses::composeReads(const RenderTarget* target) {
 void VulkanFramePasses::keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) {
   if (!object) return;
   if (sampled != nullptr) composeReads(sampled);
-  if (!kept_.insert(object.get()).second) return;
+  if (std::find(kept_->begin(), kept_->end(), object.get()) != kept_->end()) return;
+  kept_->push_back(object.get());
   // The handler holds the object; it is let go once the handler has run, when the frame has completed.
-  home_.frame.whenDone([object = std::move(object)] {});
+  home_.frame.whenDone(recycledCall([object = std::move(object)] {}));
 }
 
 bool VulkanFramePasses::beginTracedScene(TracedScene& scene) {

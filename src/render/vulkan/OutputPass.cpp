@@ -8,6 +8,7 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OutputPipelines.h"
 #include "render/vulkan/PresenterImpl.h"
+#include "render/vulkan/Recycler.h"
 
 namespace lum::vulkan::detail {
 namespace {
@@ -41,9 +42,8 @@ const std::array<float, 12> kDisplayP3ToSrgb{
     -0.0196375549f, -0.0786360428f, 1.09827363f,     0.0f,
 };
 
-std::vector<PixelRect> clipTiles(const std::vector<PixelRect>& tiles, PixelSize screen) {
-  std::vector<PixelRect> clipped;
-  clipped.reserve(tiles.size());
+void clipTiles(const std::vector<PixelRect>& tiles, PixelSize screen, std::vector<PixelRect>& clipped) {
+  clipped.clear();
   for (const PixelRect& tile : tiles) {
     const std::uint64_t right = std::min<std::uint64_t>(screen.width, tile.right());
     const std::uint64_t bottom = std::min<std::uint64_t>(screen.height, tile.bottom());
@@ -51,45 +51,45 @@ std::vector<PixelRect> clipTiles(const std::vector<PixelRect>& tiles, PixelSize 
     clipped.push_back({tile.x, tile.y, static_cast<std::uint32_t>(right - tile.x),
                        static_cast<std::uint32_t>(bottom - tile.y)});
   }
-  return clipped;
 }
 
-std::vector<PresentBlock> presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped,
-                                        bool scalesUp) {
+void presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped, bool scalesUp,
+                   std::vector<PresentBlock>& blocks) {
   const bool scaled = scalesUp && !picture.empty() && !asked.empty() &&
                       (picture.width < asked.width || picture.height < asked.height);
   const PixelSize fit = scaled ? asked : picture;
   PresentBlock block;
   block.toScreen = kDisplayP3ToSrgb;
   block.picture = {picture.width, picture.height, scaled ? 1u : 0u, 0u};
-  std::vector<PresentBlock> blocks;
+  blocks.clear();
   if (clipped.empty()) {
     if (scaled) block.area = {0.0f, 0.0f, static_cast<float>(asked.width), static_cast<float>(asked.height)};
     blocks.push_back(block);
-    return blocks;
+    return;
   }
-  blocks.reserve(clipped.size());
   for (const PixelRect& tile : clipped) {
     block.area = fittedArea(fit, tile);
     // A stretched picture is filtered across into a band of its own for each area, one under the other.
     if (scaled) block.picture[3] = picture.height * static_cast<std::uint32_t>(blocks.size());
     blocks.push_back(block);
   }
-  return blocks;
 }
 
 namespace {
+
+using Blocks = ReusedList<std::vector<PresentBlock>>;
+using Tiles = ReusedList<std::vector<PixelRect>>;
 
 // The stretch's first pass: each block's picture filtered across into its band of the band target, which the
 // output pass then reads in place of the picture. Empty when the device refuses the band target.
 std::shared_ptr<RenderTarget> addAcrossPass(Frame& frame, OutputPipelines& pipelines,
                                             const std::shared_ptr<RenderTarget>& picture,
-                                            const std::vector<PresentBlock>& blocks, std::uint32_t screenWidth) {
-  const std::uint32_t bandHeight = blocks.front().picture[1];
+                                            const Blocks& blocks, std::uint32_t screenWidth) {
+  const std::uint32_t bandHeight = blocks->front().picture[1];
   std::shared_ptr<RenderTarget> bands =
-      pipelines.bands({screenWidth, bandHeight * static_cast<std::uint32_t>(blocks.size())});
+      pipelines.bands({screenWidth, bandHeight * static_cast<std::uint32_t>(blocks->size())});
   if (!bands) return nullptr;
-  RenderPassDescription description;
+  RenderPassDescription description = reusedPassDescription();
   description.label = "the output pass's stretch across";
   RenderPassDescription::ColorAttachment colour;
   colour.target = bands.get();
@@ -98,15 +98,16 @@ std::shared_ptr<RenderTarget> addAcrossPass(Frame& frame, OutputPipelines& pipel
   colour.store = kStore;
   description.colorAttachments.push_back(colour);
   description.reads.push_back(picture.get());
-  frame.addPass(std::move(description), [pipeline = pipelines.across(), picture, blocks](EncodeScope& scope) {
-    scope.setPipeline(pipeline);
-    scope.setTexture(picture->readView(), 0);
-    for (const PresentBlock& block : blocks) {
-      scope.setViewport(block.area[0], block.picture[3], block.area[2], block.picture[1]);
-      scope.setUniforms(&block, sizeof(PresentBlock));
-      scope.drawFullscreenTriangle();
-    }
-  });
+  frame.addPass(std::move(description), recycledCall([pipeline = pipelines.across(), picture,
+                                                      blocks](EncodeScope& scope) {
+                  scope.setPipeline(pipeline);
+                  scope.setTexture(picture->readView(), 0);
+                  for (const PresentBlock& block : *blocks) {
+                    scope.setViewport(block.area[0], block.picture[3], block.area[2], block.picture[1]);
+                    scope.setUniforms(&block, sizeof(PresentBlock));
+                    scope.drawFullscreenTriangle();
+                  }
+                }));
   return bands;
 }
 
@@ -116,22 +117,23 @@ void addOutputPass(Frame& frame, RenderTarget& screen, OutputPipelines& pipeline
                    const std::shared_ptr<RenderTarget>& picture, PixelSize asked, const std::vector<PixelRect>& tiles,
                    bool scalesUp) {
   const TextureDescription& screenSize = screen.description();
-  std::vector<PixelRect> clipped = clipTiles(tiles, {screenSize.width, screenSize.height});
+  Tiles clipped;
+  clipTiles(tiles, {screenSize.width, screenSize.height}, *clipped);
 
-  RenderPassDescription description;
+  RenderPassDescription description = reusedPassDescription();
   description.label = "the output pass";
   RenderPassDescription::ColorAttachment colour;
   colour.target = &screen;
   // One draw over the whole screen writes every pixel, so the screen need not be cleared first.
-  colour.load = picture && clipped.empty() ? kLoadDontCare : kLoadClear;
+  colour.load = picture && clipped->empty() ? kLoadDontCare : kLoadClear;
   colour.store = kStore;
   colour.clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
   description.colorAttachments.push_back(colour);
   const TextureDescription* own = picture ? &picture->description() : nullptr;
-  std::vector<PresentBlock> blocks;
-  if (own) blocks = presentBlocks({own->width, own->height}, asked, clipped, scalesUp);
+  Blocks blocks;
+  if (own) presentBlocks({own->width, own->height}, asked, *clipped, scalesUp, *blocks);
   std::shared_ptr<RenderTarget> source = picture;
-  if (!blocks.empty() && blocks.front().picture[2] != 0) {
+  if (!blocks->empty() && blocks->front().picture[2] != 0) {
     source = addAcrossPass(frame, pipelines, picture, blocks, screenSize.width);
   }
   if (!source) {
@@ -139,20 +141,20 @@ void addOutputPass(Frame& frame, RenderTarget& screen, OutputPipelines& pipeline
     return;
   }
   description.reads.push_back(source.get());
-  frame.whenDone([picture, source] {});
-  frame.addPass(std::move(description), [pipeline = pipelines.screen(), source, blocks = std::move(blocks),
-                                         clipped = std::move(clipped)](EncodeScope& scope) {
-    scope.setPipeline(pipeline);
-    scope.setTexture(source->readView(), 0);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      if (!clipped.empty()) {
-        const PixelRect& tile = clipped[i];
-        scope.setViewport(tile.x, tile.y, tile.width, tile.height);
-      }
-      scope.setUniforms(&blocks[i], sizeof(PresentBlock));
-      scope.drawFullscreenTriangle();
-    }
-  });
+  frame.whenDone(recycledCall([picture, source] {}));
+  frame.addPass(std::move(description), recycledCall([pipeline = pipelines.screen(), source, blocks = std::move(blocks),
+                                                      clipped = std::move(clipped)](EncodeScope& scope) {
+                  scope.setPipeline(pipeline);
+                  scope.setTexture(source->readView(), 0);
+                  for (std::size_t i = 0; i < blocks->size(); ++i) {
+                    if (!clipped->empty()) {
+                      const PixelRect& tile = (*clipped)[i];
+                      scope.setViewport(tile.x, tile.y, tile.width, tile.height);
+                    }
+                    scope.setUniforms(&(*blocks)[i], sizeof(PresentBlock));
+                    scope.drawFullscreenTriangle();
+                  }
+                }));
 }
 
 void PresenterImpl::addOutputPass(Frame& frame, RenderTarget& screen, const std::shared_ptr<RenderTarget>& picture,

@@ -40,11 +40,12 @@ static_assert(sizeof(PresentBlock) == 80 && offsetof(PresentBlock, picture) == 4
 // The colour matrix every block carries (both spaces with the D65 white).
 extern const std::array<float, 12> kDisplayP3ToSrgb;
 
+// Both fill `into` in place of what it held, so that a list kept from the last frame is refilled.
 // The tiles cut at the screen's edges, in order; a tile wholly outside is dropped.
-std::vector<PixelRect> clipTiles(const std::vector<PixelRect>& tiles, PixelSize screen);
+void clipTiles(const std::vector<PixelRect>& tiles, PixelSize screen, std::vector<PixelRect>& into);
 // One block per clipped tile, or one for the whole screen without tiles.
-std::vector<PresentBlock> presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped,
-                                        bool scalesUp);
+void presentBlocks(PixelSize picture, PixelSize asked, const std::vector<PixelRect>& clipped, bool scalesUp,
+                   std::vector<PresentBlock>& into);
 
 // Adds the pass that draws `picture` (may be empty: the screen is only cleared) onto `screen`, and before it the
 // stretch's pass across when the picture is stretched; `tiles` are the repeat tiles in screen pixels, not yet

@@ -10,16 +10,22 @@
 namespace lum::vulkan::detail {
 namespace {
 
-using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+// The caller's bytes of a pass are copied one after another into one list the pass keeps, so that the caller may
+// change or free them as soon as the call returns; a call finds its bytes there by where they start.
+using Bytes = std::vector<std::uint8_t>;
+using Call = std::function<void(PassScope&, const Bytes&)>;
 
-// A copy of the caller's bytes, so that the caller may change or free them as soon as the call returns.
-Bytes copyOf(const void* bytes, std::uint64_t length) {
-  if (bytes == nullptr || length == 0) return std::make_shared<const std::vector<std::uint8_t>>();
-  const auto* first = static_cast<const std::uint8_t*>(bytes);
-  return std::make_shared<const std::vector<std::uint8_t>>(first, first + length);
-}
+// What a pass recorded, kept by the frame until the frame is done; both lists go back to the spares then.
+struct RecordedCalls {
+  ReusedList<std::vector<Call>> calls;
+  ReusedList<Bytes> bytes;
 
-const void* startOf(const Bytes& bytes) { return bytes->empty() ? nullptr : bytes->data(); }
+  void operator()(EncodeScope& scope) const {
+    auto* target = dynamic_cast<PassScope*>(&scope);
+    if (target == nullptr) return;
+    for (const Call& call : *calls) call(*target, *bytes);
+  }
+};
 
 class RecordedPassScope final : public PassScope, public RecycledStorage<RecordedPassScope> {
  public:
@@ -31,11 +37,7 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
   // Hands the pass to the frame, also when nothing was recorded: its targets are still loaded, cleared and
   // stored as the description says.
   ~RecordedPassScope() override {
-    home_.frame.addPass(std::move(description_), [calls = std::move(calls_)](EncodeScope& scope) {
-      auto* target = dynamic_cast<PassScope*>(&scope);
-      if (target == nullptr) return;
-      for (const Call& call : calls) call(*target);
-    });
+    home_.frame.addPass(std::move(description_), recycledCall(std::move(recorded_)));
     home_.scopeOpen = false;
   }
 
@@ -52,7 +54,7 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
     record([view = &view, owner = viewOwner(view), index](PassScope& s) { s.setVertexTexture(*view, index); });
   }
   void setUniforms(const void* bytes, std::uint64_t length) override {
-    record([copy = copyOf(bytes, length)](PassScope& s) { s.setUniforms(startOf(copy), copy->size()); });
+    recordBytes(bytes, length, [](PassScope& s, const void* start, std::uint64_t size) { s.setUniforms(start, size); });
   }
   void setDepthState(const std::shared_ptr<DepthState>& state) override {
     record([state](PassScope& s) { s.setDepthState(state); });
@@ -111,13 +113,13 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
     record([rect](PassScope& s) { s.setScissor(rect); });
   }
   void setVertexBytes(const void* bytes, std::uint64_t length, std::uint32_t index) override {
-    record([copy = copyOf(bytes, length), index](PassScope& s) {
-      s.setVertexBytes(startOf(copy), copy->size(), index);
+    recordBytes(bytes, length, [index](PassScope& s, const void* start, std::uint64_t size) {
+      s.setVertexBytes(start, size, index);
     });
   }
   void setFragmentBytes(const void* bytes, std::uint64_t length, std::uint32_t index) override {
-    record([copy = copyOf(bytes, length), index](PassScope& s) {
-      s.setFragmentBytes(startOf(copy), copy->size(), index);
+    recordBytes(bytes, length, [index](PassScope& s, const void* start, std::uint64_t size) {
+      s.setFragmentBytes(start, size, index);
     });
   }
   void setVertexBufferAt(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset, std::uint32_t index) override {
@@ -168,13 +170,28 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
   }
 
  private:
-  using Call = std::function<void(PassScope&)>;
+  template <typename Replay>
+  void record(Replay replay) {
+    recorded_.calls->push_back(
+        recycledCall([replay = std::move(replay)](PassScope& s, const Bytes&) { replay(s); }));
+  }
 
-  void record(Call call) { calls_.push_back(std::move(call)); }
+  // No bytes (none given, or a length of 0) replay as no bytes.
+  template <typename Replay>
+  void recordBytes(const void* bytes, std::uint64_t length, Replay replay) {
+    if (bytes == nullptr) length = 0;
+    const std::size_t start = recorded_.bytes->size();
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    if (length != 0) recorded_.bytes->insert(recorded_.bytes->end(), first, first + length);
+    recorded_.calls->push_back(
+        recycledCall([replay = std::move(replay), start, length](PassScope& s, const Bytes& all) {
+          replay(s, length == 0 ? nullptr : all.data() + start, length);
+        }));
+  }
 
   ScopeHome& home_;
   RenderPassDescription description_;
-  std::vector<Call> calls_;
+  RecordedCalls recorded_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,58 @@ class RecycledStorage {
       return *this;
     }
   };
+};
+
+// A function object that a std::function too small to hold it keeps in a block reused from the last one of its
+// kind released; one small enough to be held in place stays in place.
+template <typename Call>
+struct RecycledCall : RecycledStorage<RecycledCall<Call>> {
+  Call call;
+
+  template <typename... Arguments>
+  decltype(auto) operator()(Arguments&&... arguments) {
+    return call(std::forward<Arguments>(arguments)...);
+  }
+  template <typename... Arguments>
+  decltype(auto) operator()(Arguments&&... arguments) const {
+    return call(std::forward<Arguments>(arguments)...);
+  }
+};
+
+template <typename Call>
+RecycledCall<std::decay_t<Call>> recycledCall(Call&& call) {
+  return RecycledCall<std::decay_t<Call>>{{}, std::forward<Call>(call)};
+}
+
+// A list taken from the spares when made and given back, emptied, when destroyed, so that it keeps the memory
+// it grew into for the next one.
+template <typename List>
+class ReusedList {
+ public:
+  ReusedList() : list_(Recycler<List>::shared().take()) {}
+  ReusedList(const ReusedList& other) : ReusedList() { list_ = other.list_; }
+  ReusedList(ReusedList&& other) noexcept : list_(std::move(other.list_)) {}
+  ReusedList& operator=(const ReusedList& other) {
+    list_ = other.list_;
+    return *this;
+  }
+  ReusedList& operator=(ReusedList&& other) noexcept {
+    list_.swap(other.list_);
+    return *this;
+  }
+  ~ReusedList() {
+    if (list_.capacity() == 0) return;
+    list_.clear();
+    Recycler<List>::shared().giveBack(std::move(list_));
+  }
+
+  List& operator*() { return list_; }
+  const List& operator*() const { return list_; }
+  List* operator->() { return &list_; }
+  const List* operator->() const { return &list_; }
+
+ private:
+  List list_;
 };
 
 }  // namespace lum::vulkan::detail
