@@ -12,8 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "effect/Effect.h"
+#include "effect/EffectRegistry.h"
 #include "effect/LobbyQuad.h"
+#include "effect/LivePlace.h"
 #include "effect/PlaceMedia.h"
+#include "hearing/Listener.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -214,6 +218,77 @@ TEST_F(PlaceMediaGpuTest, OneClipLoopsByRewinding) {
     expectNear(shown(wall.currentFrame()).first, step.colour, 0.1f, step.what);
   }
   EXPECT_EQ(opens.load(), 1) << "rewound, never reopened";
+}
+
+// What the last opened test place was given.
+EffectContext given;
+
+class GivenPlace final : public EffectModule {
+ public:
+  bool create(const EffectContext& context) override {
+    given = context;
+    return true;
+  }
+  void hear(const Hearing&) override {}
+};
+std::unique_ptr<EffectModule> makeGivenPlace() { return std::make_unique<GivenPlace>(); }
+
+const EffectDescriptor kPictures{.slug = "testpictures", .tagline = "shows pictures", .pictureSize = 32};
+const EffectDescriptor kVideos{.slug = "testvideos", .tagline = "shows videos", .usesVideos = 1};
+const EffectDescriptor kFilms{.slug = "testfilms", .tagline = "shows its own films", .usesOwnVideo = 1};
+const EffectEntry kPicturesRow{&kPictures, makeGivenPlace, 1};
+const EffectEntry kVideosRow{&kVideos, makeGivenPlace, 1};
+const EffectEntry kFilmsRow{&kFilms, makeGivenPlace, 0};
+
+TEST_F(PlaceMediaGpuTest, AnOpenedPlaceGetsTheChosenPicturesAndVideosItsRowAsksFor) {
+  lum::testing::TempFolder folder;
+  const std::string clip = folder.file("green.mp4");
+  ASSERT_TRUE(lum::testing::makeClip(clip, "color=c=green:s=64x36:r=10:d=0.5"));
+  NoPicturesChosen emptyPhotos;
+  auto pictures = std::make_shared<PictureChoice>();
+  pictures->set({"/colour/0-8-0"});
+  auto videos = std::make_shared<PictureChoice>();
+  videos->set({clip});
+  win::LivePlace::Services services;
+  services.emptyPhotos = &emptyPhotos;
+  services.pictures = pictures;
+  services.userVideos = videos;
+  services.ownVideos = videos;
+  const auto open = [&](const EffectEntry& row) {
+    given = {};
+    std::string why;
+    std::unique_ptr<win::LivePlace> place =
+        win::LivePlace::open(row, device(), nullptr, services, "", 5, {16, 16}, why, nullptr);
+    EXPECT_TRUE(place) << why;
+    return place;
+  };
+
+  std::unique_ptr<win::LivePlace> place = open(kPicturesRow);
+  EXPECT_EQ(given.photos, &emptyPhotos) << "without a picture reader the empty slideshow stands in";
+  services.pictureReader = colourPicture;
+  place = open(kPicturesRow);
+  ASSERT_NE(given.photos, nullptr);
+  EXPECT_NE(given.photos, &emptyPhotos);
+  EXPECT_TRUE(given.photos->ready());
+  EXPECT_EQ(given.videos, nullptr);
+  EXPECT_EQ(given.ownVideo, nullptr);
+
+  place = open(kVideosRow);
+  EXPECT_EQ(given.photos, nullptr);
+  EXPECT_EQ(given.videos, nullptr) << "without a video opener no wall";
+  services.videoReader = win::openChosenVideo;
+  place = open(kVideosRow);
+  ASSERT_NE(given.videos, nullptr);
+  EXPECT_EQ(given.ownVideo, nullptr);
+  ASSERT_TRUE(given.videos->currentFrame()) << "the wall's first frame is there when the place opens";
+  expectNear(shown(given.videos->currentFrame()).first, {0, 0.22f, 0, 1}, 0.05f, "the chosen video");
+
+  place = open(kFilmsRow);
+  EXPECT_EQ(given.videos, nullptr);
+  ASSERT_NE(given.ownVideo, nullptr);
+  EXPECT_EQ(given.ownVideo->count(), 1u);
+  place.reset();
+  EXPECT_TRUE(ChosenVideoWall::waitForReaders(1.0)) << "closed places' readers end";
 }
 
 }  // namespace
