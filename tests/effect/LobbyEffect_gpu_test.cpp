@@ -321,8 +321,12 @@ TEST_F(LobbyGpuTest, TheOwnFilmPlaysWithTheSoundInItsPanel) {
 
   // A 32 × 18 frame whose film is its left half, green; its right half blue, shown only if the film is ignored.
   std::vector<std::uint8_t> texels;
-  for (int y = 0; y < 18; ++y)
-    for (int x = 0; x < 32; ++x) texels.insert(texels.end(), {0, std::uint8_t(x < 16 ? 200 : 0), std::uint8_t(x < 16 ? 0 : 200), 255});
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool inFilm = x < 16;
+      texels.insert(texels.end(), {0, std::uint8_t(inFilm ? 200 : 0), std::uint8_t(inFilm ? 0 : 200), 255});
+    }
+  }
   TextureDescription description = describePicture(32, 18, PixelFormat::RGBA8sRGB);
   description.content = {0, 0, 16, 18};
   film.frame = device_->createTexture(description, texels.data(), 32 * 4);

@@ -113,7 +113,9 @@ class WallTest : public ::testing::Test {
     };
     return std::make_unique<ChosenVideoWall>(
         choice, open,
-        [](const VideoFrameBytes& pixels, const VideoFilm& film) { return std::make_shared<MadeTexture>(pixels, film); },
+        [](const VideoFrameBytes& pixels, const VideoFilm& film) {
+          return std::make_shared<MadeTexture>(pixels, film);
+        },
         1080, firstFrameWait);
   }
 
