@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/Folders.h"
 #include "app/Shell.h"
+#include "win/ChosenVideoWall.h"
 
 namespace lum::win {
 
@@ -77,6 +78,9 @@ void Shell::closePlaces() {
   if (choice_) choice_->dropPending();
   places_.reset();
   choice_.reset();
+  // The closed places' video readers end after their current step; the video libraries must not be torn down
+  // under one, but a reader stuck in a file does not hold the program for more than a second.
+  ChosenVideoWall::waitForReaders(1.0);
 }
 
 void Shell::stopHearing() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "effect/DoorProjector.h"
+#include "effect/PlaceMedia.h"
 #include "effect/PlaceSeeds.h"
 #include "render/TextureDescription.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -25,6 +26,7 @@ LivePlace::LivePlace(vulkan::VulkanDevice& device, const EffectEntry& entry)
     : device_(device),
       entry_(&entry),
       deadlines_(std::make_shared<MeasuredDeadlines>()),
+      media_(std::make_unique<PlaceMedia>()),
       gpu_(std::make_shared<GpuReadings>()) {}
 
 LivePlace::~LivePlace() = default;
@@ -57,9 +59,7 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
   context.bundle = bundle;
   context.launch = launch;
   context.size = size;
-  // The user's pictures and videos reach a place once their readers exist; until then a place that shows
-  // pictures gets the empty slideshow and none gets a video wall, as when the user chose none.
-  if (descriptor->pictureSize != 0) context.photos = services.emptyPhotos;
+  place->media_->open(*descriptor, device, services, launch, context);
   std::function<bool(const EffectEntry&)> mayProject;
   if (services.mayProject != nullptr) mayProject = *services.mayProject;
   place->projector_ = std::make_unique<DoorProjector>(device, beatNetPath, launch, false,

@@ -43,6 +43,8 @@ class VulkanDevice;
 
 namespace lum::win {
 
+class PlaceMedia;
+
 // The step at which an opening failed.
 enum class OpenStep : std::uint8_t {
   row = 0,  // no descriptor, no factory, or the factory made nothing
@@ -125,6 +127,7 @@ class LivePlace {
   const EffectEntry* entry_;
   std::unique_ptr<EffectProjector> projector_;
   std::shared_ptr<MeasuredDeadlines> deadlines_;
+  std::unique_ptr<PlaceMedia> media_;  // the slideshow and video walls the effect was given
   std::unique_ptr<EffectModule> effect_;
   std::unique_ptr<PlaceHearing> hearing_;
   std::unique_ptr<PlaceFrame> frame_;

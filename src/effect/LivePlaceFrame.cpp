@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effect/LivePlace.h"
+#include "effect/PlaceMedia.h"
 #include "hearing/Listener.h"
 #include "render/FramePasses.h"
 #include "render/vulkan/Frame.h"
@@ -34,6 +35,7 @@ void LivePlace::advance(Listener& listener, double hearingTime, double placeTime
                   std::max(size_.height, 1u), false);
   hearingRecord_.gpuSeconds = gpu_->last.load(std::memory_order_relaxed);
   hearingRecord_.gpuTotal = gpu_->total.load(std::memory_order_relaxed);
+  if (placeHeard_.phraseMark) media_->phraseEnded();
   effect_->hear(hearingRecord_);
 }
 

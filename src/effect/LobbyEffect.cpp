@@ -7,6 +7,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "win/TextRasterizer.h"
+#include "win/VideoWall.h"
 
 namespace lum {
 namespace {
@@ -74,6 +75,7 @@ void LobbyEffect::hear(const Hearing& hearing) {
   followCard();
   if (hearing.paused) return;
   level_ = lobbyBreath(level_, lobbyGain(hearing.wave), hearing.dt);
+  if (ownVideo_) ownVideo_->advance(hearing.dt);
 }
 
 // Asks the shell's card source, and sets the card's words again only when one of its texts changed.
@@ -95,8 +97,16 @@ void LobbyEffect::drawToScreen(const ScreenDraw& screen) {
   const float a = aspect_;
   const bool hasNeeds = needs_.texture != nullptr;
   drawQuad(scope, gradient_, nullptr, lobbyBackground(a));
-  // No film frame is offered, so the footers keep clear of the place a 16:9 film would take.
-  if (const std::optional<LobbyFooters> footers = lobbyFooters(a, footer1_.aspect, footer2_.aspect, nullptr)) {
+  const std::shared_ptr<Texture> film = ownVideo_ ? ownVideo_->currentFrame() : nullptr;
+  LobbyFilmFrame filmFrame;
+  if (film) {
+    const TextureDescription& description = film->description();
+    filmFrame = {description.width, description.height, description.content};
+    drawQuad(scope, video_, film.get(), lobbyVideoPanel(a, filmFrame));
+  }
+  // Without a film frame the footers keep clear of the place a 16:9 film would take.
+  if (const std::optional<LobbyFooters> footers =
+          lobbyFooters(a, footer1_.aspect, footer2_.aspect, film ? &filmFrame : nullptr)) {
     drawLine(scope, footer1_, footers->first);
     drawLine(scope, footer2_, footers->second);
   }
@@ -110,13 +120,13 @@ void LobbyEffect::drawToScreen(const ScreenDraw& screen) {
 }
 
 void LobbyEffect::drawLine(EncodeScope& scope, const LobbyLine& line, const LobbyQuad& quad) {
-  if (line.texture) drawQuad(scope, ink_, &line, quad);
+  if (line.texture) drawQuad(scope, ink_, line.texture.get(), quad);
 }
 
-void LobbyEffect::drawQuad(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline, const LobbyLine* line,
+void LobbyEffect::drawQuad(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline, const Texture* texture,
                            const LobbyQuad& quad) {
   scope.setPipeline(pipeline);
-  if (line) scope.setTexture(line->texture->readView(), 0);
+  if (texture) scope.setTexture(texture->readView(), 0);
   scope.setUniforms(&quad, sizeof quad);
   scope.drawTriangles(6, 0);
 }

@@ -36,13 +36,13 @@ class LobbyEffect final : public EffectModule {
 
  private:
   void followCard();
-  void drawQuad(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline, const LobbyLine* line,
+  void drawQuad(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline, const Texture* texture,
                 const LobbyQuad& quad);
   void drawLine(EncodeScope& scope, const LobbyLine& line, const LobbyQuad& quad);
 
   RenderDevice* device_ = nullptr;
   TextRasterizer* text_ = nullptr;
-  // The wall over the program's own films; it offers no frames in this build, so the film panel is not drawn.
+  // The wall over the program's own films; the film panel is drawn while it has a frame.
   VideoWall* ownVideo_ = nullptr;
   std::shared_ptr<Pipeline> gradient_;
   std::shared_ptr<Pipeline> video_;

@@ -23,6 +23,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/TempFolder.h"
+#include "win/VideoWall.h"
 
 namespace lum {
 namespace {
@@ -87,6 +88,16 @@ void fillCard(win::StartCard& out, void* context) {
   out = source.card;
 }
 
+// A wall that hands out one texture and keeps the time it was advanced by.
+class HeldFilm final : public VideoWall {
+ public:
+  void advance(double seconds) override { played += seconds; }
+  std::shared_ptr<Texture> currentFrame() const override { return frame; }
+  std::uint64_t count() const override { return frame ? 1 : 0; }
+  std::shared_ptr<Texture> frame;
+  double played = 0;
+};
+
 class LobbyGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
@@ -108,10 +119,11 @@ class LobbyGpuTest : public testing::DeviceTest {
     DeviceTest::TearDown();
   }
 
-  void openLobby() {
+  void openLobby(VideoWall* film = nullptr) {
     EffectContext context;
     context.device = device_;
     context.text = text_.get();
+    context.ownVideo = film;
     ASSERT_TRUE(lobby_->create(context)) << said();
   }
 
@@ -297,6 +309,36 @@ TEST_F(LobbyGpuTest, TheFilmPanelShowsItsFrameOverItsShadow) {
                picture.atPoint(-1.5f, y + halfHeight + 0.1f), 1e-3f);
   // The rounded corner leaves the very corner of the film's rectangle without film.
   EXPECT_LT(picture.atPoint(x - halfWidth + 0.002f, y + halfHeight - 0.002f)[1], 0.4f);
+}
+
+TEST_F(LobbyGpuTest, TheOwnFilmPlaysWithTheSoundInItsPanel) {
+  HeldFilm film;
+  openLobby(&film);
+  const Picture without = frame(640, 360, 0.0f);
+  EXPECT_NEAR(film.played, 1.0 / 60, 1e-9) << "heard frames advance the film";
+  frame(640, 360, 0.0f, true);
+  EXPECT_NEAR(film.played, 1.0 / 60, 1e-9) << "a paused record leaves the film";
+
+  // A 32 × 18 frame whose film is its left half, green; its right half blue, shown only if the film is ignored.
+  std::vector<std::uint8_t> texels;
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool inFilm = x < 16;
+      texels.insert(texels.end(), {0, std::uint8_t(inFilm ? 200 : 0), std::uint8_t(inFilm ? 0 : 200), 255});
+    }
+  }
+  TextureDescription description = describePicture(32, 18, PixelFormat::RGBA8sRGB);
+  description.content = {0, 0, 16, 18};
+  film.frame = device_->createTexture(description, texels.data(), 32 * 4);
+  ASSERT_TRUE(film.frame);
+  const Picture with = frame(640, 360, 0.0f);
+  const LobbyQuad panel = lobbyVideoPanel(16.0f / 9.0f, {32, 18, description.content});
+  const Colour middle = with.atPoint(panel.centre[0], panel.centre[1]);
+  EXPECT_GT(middle[1], 0.4f) << "the film's green fills the panel";
+  EXPECT_LT(middle[2], 0.05f);
+  EXPECT_LT(brightness(without.atPoint(panel.centre[0], panel.centre[1])), 0.06f) << "no panel without a frame";
+  EXPECT_GT(panel.colour2[2] / panel.colour2[3], 0.85f) << "the panel takes the film's shape, 16 by 18";
+  EXPECT_LT(panel.colour2[2] / panel.colour2[3], 0.93f);
 }
 
 TEST_F(LobbyGpuTest, GrabsAtBothShapes) {

@@ -12,12 +12,16 @@
 #include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "win/PictureChoice.h"
+#include "win/VideoClip.h"
+#include "win/VolumeFilms.h"
 
 namespace lum::place {
 namespace {
 
 // Every run opens its place with the same launch number, so that places seeded from it repeat too.
 constexpr std::uint32_t kLaunch = 1;
+constexpr int kVolumes = 8;
 
 // The build folder is laid out as the program's folder, with the tools one level down.
 std::string programFolder() { return os::executableFolder() + "../"; }
@@ -70,6 +74,10 @@ bool PlaceRun::openPlace() {
   services.text = text_.get();
   services.beatNetPath = programFolder() + "beatnet_ballroom.bin";
   services.waitForMelody = true;  // the run goes in sound time, so it waits for the analyses the clock would not
+  // The program's own films, found in the Resources folder beside the tools as the program finds them.
+  services.ownVideos = std::make_shared<PictureChoice>();
+  services.ownVideos->set(win::volumeFilms(programFolder() + "Resources", kVolumes));
+  services.videoReader = win::openChosenVideo;
   std::string why;
   win::OpenStep step = win::OpenStep::row;
   place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), nullptr, services,
