@@ -3,6 +3,7 @@
 // program yet are marked where they go.
 #include <future>
 
+#include "app/ChosenFiles.h"
 #include "app/Clock.h"
 #include "app/FramePace.h"
 #include "app/Folders.h"
@@ -13,6 +14,7 @@
 #include "app/StartCard.h"
 #include "app/WallpaperRepair.h"
 #include "effect/EffectRegistry.h"
+#include "os/ChoiceDialogs.h"
 #include "os/Files.h"
 #include "os/LaunchNumber.h"
 #include "os/PangoText.h"
@@ -24,6 +26,7 @@
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
 #include "win/RadianceReader.h"
+#include "win/VideoClip.h"
 
 namespace lum::win {
 namespace {
@@ -56,8 +59,7 @@ bool Shell::startUp() {
   }
   makeLiveWallpaper();
   makeWords();
-  // Waits for the pictures subsystem: the empty slideshow, then the chosen pictures and videos read from their
-  // list files, each saving through the writer.
+  makeChosenLists();
   findVolumeFilms();
   if (!makeDevice() || !makePresenter()) {
     exitCode_ = 1;
@@ -108,16 +110,28 @@ void Shell::startWriter(StartSettings settings) {
   settings_ = std::make_unique<SettingsKeeper>(path, std::move(settings.settings), *writer_);
 }
 
+void Shell::makeChosenLists() {
+  // The pickers belong to the window's toolkit, so they are made after the window.
+  choiceDialogs_ = os::makeGtkChoiceDialogs();
+  const std::string picturesPath = dataBase_.empty() ? std::string() : picturesListPath(dataBase_);
+  const std::string videosPath = dataBase_.empty() ? std::string() : videosListPath(dataBase_);
+  pictures_ = std::make_unique<ShellPictures>(readKeptList(picturesPath),
+                                              listSaver(*writer_, picturesPath, "pictures"),
+                                              pictureTools(choiceDialogs_));
+  videos_ = std::make_unique<ShellVideos>(readKeptList(videosPath), listSaver(*writer_, videosPath, "videos"),
+                                          videoTools(choiceDialogs_));
+}
+
 void Shell::findVolumeFilms() {
   const std::string resources = resourcesFolderPath(packageFolder());
+  std::vector<std::string> films;
   for (int volume = 1; volume <= volumeCount; ++volume) {
     const std::string film = resources + "/sonorelume-vol-" + std::to_string(volume) + "-540p.mp4";
-    if (os::exists(film)) volumeFilms_.push_back(film);
+    if (os::exists(film)) films.push_back(film);
   }
-  logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
-  // Waits for the pictures subsystem: the films become the shared list of the program's own videos, and the
-  // places' services are formed from it with the text rasterizer, the slideshow and the chosen pictures and
-  // videos.
+  logOut("lobby: %zu volume film(s) for File > Lobby\n", films.size());
+  volumeFilms_ = std::make_shared<PictureChoice>();
+  volumeFilms_->set(std::move(films));
   setLobbyCardSource(startCard, nullptr);
 }
 
@@ -251,6 +265,11 @@ void Shell::startPlaces() {
   supplies.window = window_.get();
   supplies.bundle = bundle_.get();
   supplies.services.text = words_.get();
+  supplies.services.pictures = pictures_->choice();
+  supplies.services.pictureReader = decodeChosenPicture;
+  supplies.services.userVideos = videos_->choice();
+  supplies.services.videoReader = openChosenVideo;
+  supplies.services.ownVideos = volumeFilms_;
   supplies.services.beatNetPath = beatWeightsPath_;
   supplies.beatWeightsPath = beatWeightsPath_;
   supplies.pipelinesPerPlace = &pipelinesPerPlace_;

@@ -70,6 +70,8 @@ bool PlaceRun::openPlace() {
   services.text = text_.get();
   services.beatNetPath = programFolder() + "beatnet_ballroom.bin";
   services.waitForMelody = true;  // the run goes in sound time, so it waits for the analyses the clock would not
+  media_ = std::make_unique<ChosenMedia>(arguments_.picturesPath, arguments_.videosPath);
+  media_->fill(services);
   std::string why;
   win::OpenStep step = win::OpenStep::row;
   place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), nullptr, services,
