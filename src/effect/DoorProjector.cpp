@@ -94,7 +94,7 @@ bool DoorProjection::open(RenderDevice& device, const DoorProjector::Services& s
   context.text = services.text;
   context.bundle = services.bundle;
   if (descriptor().pictureSize != 0) {
-    photos_ = std::make_unique<PhotoSlideshow>();
+    photos_ = std::make_unique<NoPicturesChosen>();
     context.photos = photos_.get();
   }
   context.launch = launch;

@@ -300,7 +300,7 @@ TEST_F(LivePlaceTest, AnOpeningThatFailsSaysWhereAndWhyAndLeavesNothing) {
 }
 
 TEST_F(LivePlaceTest, TheEffectIsGivenWhatItWasPromised) {
-  PhotoSlideshow emptyPhotos;
+  NoPicturesChosen emptyPhotos;
   services_.emptyPhotos = &emptyPhotos;
   ASSERT_TRUE(openPlace(kPicturesRow, {64, 48}));
   EXPECT_EQ(seen.context.device, device_);
