@@ -33,6 +33,7 @@
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
 #include "win/MenuModel.h"
+#include "win/PhotoSlideshow.h"
 #include "win/PictureChoice.h"
 #include "win/ShellBundle.h"
 #include "win/ShellPictures.h"
@@ -130,6 +131,7 @@ class Shell {
   std::future<std::vector<std::byte>> pipelineCacheRead_;
   std::unique_ptr<WriteBehind> writer_;
   std::unique_ptr<SettingsKeeper> settings_;
+  std::unique_ptr<NoPicturesChosen> emptyPhotos_;  // the slideshow of a place given no pictures
   std::shared_ptr<os::ChoiceDialogs> choiceDialogs_;  // none without a display
   std::unique_ptr<ShellPictures> pictures_;
   std::unique_ptr<ShellVideos> videos_;

@@ -29,6 +29,7 @@ void Shell::shutDown() {
   videos_.reset();
   pictures_.reset();
   choiceDialogs_.reset();
+  emptyPhotos_.reset();
   words_.reset();
   writer_.reset();
   settings_.reset();

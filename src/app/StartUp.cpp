@@ -111,6 +111,7 @@ void Shell::startWriter(StartSettings settings) {
 }
 
 void Shell::makeChosenLists() {
+  emptyPhotos_ = std::make_unique<NoPicturesChosen>();
   // The pickers belong to the window's toolkit, so they are made after the window.
   choiceDialogs_ = os::makeGtkChoiceDialogs();
   const std::string picturesPath = dataBase_.empty() ? std::string() : picturesListPath(dataBase_);
@@ -265,6 +266,7 @@ void Shell::startPlaces() {
   supplies.window = window_.get();
   supplies.bundle = bundle_.get();
   supplies.services.text = words_.get();
+  supplies.services.emptyPhotos = emptyPhotos_.get();
   supplies.services.pictures = pictures_->choice();
   supplies.services.pictureReader = decodeChosenPicture;
   supplies.services.userVideos = videos_->choice();

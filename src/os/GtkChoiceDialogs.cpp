@@ -51,6 +51,9 @@ void startIn(GtkFileChooser* chooser, StartFolder start) {
   if (folder != nullptr) gtk_file_chooser_set_current_folder(chooser, folder);
 }
 
+// A size that fits a small screen: the wrapped hint would otherwise ask for a very tall dialog.
+void fitDialog(GtkWidget* dialog) { gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 560); }
+
 void addHint(GtkFileChooser* chooser, const std::string& hint) {
   if (hint.empty()) return;
   GtkWidget* label = gtk_label_new(validUtf8(hint).c_str());
@@ -178,6 +181,7 @@ gboolean openPicturePicker(gpointer data) {
   gtk_file_chooser_add_filter(chooser, filter);
   startIn(chooser, ask.start);
   addHint(chooser, ask.hint);
+  fitDialog(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onPictureResponse), request, deleteRequest<PictureRequest>,
                         GConnectFlags{});
@@ -210,6 +214,7 @@ gboolean openFolderPicker(gpointer data) {
   gtk_file_chooser_set_local_only(chooser, TRUE);
   startIn(chooser, ask.start);
   addHint(chooser, ask.hint);
+  fitDialog(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onFolderResponse), request, deleteRequest<FolderRequest>,
                         GConnectFlags{});

@@ -11,6 +11,7 @@
 
 #include "os/PngFile.h"
 #include "testing/ChildProcess.h"
+#include "testing/MadeClips.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -298,9 +299,7 @@ TEST(Program, ThePicturesAndVideosChosenLastTimeAreFoundAtStart) {
   for (const char* name : {"one.png", "two.png", "three.png"}) {
     ASSERT_TRUE(os::writePng(pictures + "/" + name, 8, 8, pixels));
   }
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=160x90:rate=10 -t 1 -c:v libx264 -pix_fmt "
-                         "yuv420p '" + videos + "/clip.mp4'").c_str()),
-            0);
+  ASSERT_TRUE(testing::makeClip(videos + "/clip.mp4", "testsrc=size=160x90:rate=10:d=1"));
   const std::string folder = home.file(".local/share/Sonorelume");
   std::filesystem::create_directories(folder);
   const std::string picturesList = "# Sonorelume's pictures, chosen with File > Use My Pictures: written by the "

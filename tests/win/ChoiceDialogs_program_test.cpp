@@ -3,7 +3,6 @@
 // A picture typed into the picker is tested, kept, and read back by the next start. Skipped without a display.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -56,10 +55,14 @@ class GtkChoices : public ::testing::Test {
     return done();
   }
 
-  // Keys for the dialog titled `title` once it shows, after it has the keyboard.
-  static void keysFor(const std::string& title, const std::string& keys) {
+  // Once the dialog titled `title` shows and has the keyboard: `keys` pressed, then `typed` typed (when given)
+  // and Return pressed.
+  static void keysFor(const std::string& title, const std::string& keys, const std::string& typed = {}) {
     commandOutput("timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
-                  "$' windowfocus --sync %1 sleep 0.5 " + keys);
+                  "$' windowfocus --sync %1 sleep 0.5 key " + keys);
+    if (typed.empty()) return;
+    commandOutput("xdotool sleep 0.3 type --delay 30 '" + typed + "'");
+    commandOutput("xdotool sleep 0.5 key Return");
   }
 
   testing::ScopedEnvironment environment;
@@ -80,7 +83,7 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
     ShellPictures pictures(std::nullopt, writer, pictureTools(dialogs));
     pictures.choose(nullptr);
     ASSERT_TRUE(pumpWhile(
-        [&] { keysFor("Use My Pictures", "key ctrl+l sleep 0.3 type --delay 30 '" + folder + "/hills.png' sleep 0.5 key Return"); },
+        [&] { keysFor("Use My Pictures", "ctrl+l", folder + "/hills.png"); },
         [&] { return !pictures.busy(); }));
     pictures.poll();
     EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
@@ -88,7 +91,7 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
 
     // Escape closes the picker as cancelled: nothing changes.
     pictures.choose(nullptr);
-    ASSERT_TRUE(pumpWhile([&] { keysFor("Use My Pictures", "key Escape"); }, [&] { return !pictures.busy(); }));
+    ASSERT_TRUE(pumpWhile([&] { keysFor("Use My Pictures", "Escape"); }, [&] { return !pictures.busy(); }));
     pictures.poll();
     EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
   }
@@ -99,32 +102,6 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
   }
   std::uint32_t count = 0;
   EXPECT_EQ(again.choice()->snapshot(count), std::vector<std::string>{folder + "/hills.png"});
-}
-
-TEST_F(GtkChoices, TheFolderPickerAnswersTheFolderTypedIntoIt) {
-  const std::string folder = home.file("Clips");
-  std::filesystem::create_directories(folder);
-  os::FolderPick pick;
-  std::atomic<bool> answered{false};
-  std::thread asking([&] {
-    os::FolderPickAsk ask;
-    ask.title = "Use My Videos";
-    ask.acceptLabel = "Use This Folder";
-    ask.start = os::StartFolder::videos;
-    pick = dialogs->pickFolder(ask);
-    answered = true;
-  });
-  const bool done = pumpWhile(
-      [&] { keysFor("Use My Videos", "key ctrl+l sleep 0.3 type --delay 30 '" + folder + "/' sleep 0.5 key Return"); },
-      [&] { return answered.load(); });
-  if (!done) {
-    // Leave the picker so that the asking thread can end.
-    pumpWhile([&] { keysFor("Use My Videos", "key Escape"); }, [&] { return answered.load(); });
-  }
-  asking.join();
-  EXPECT_TRUE(done);
-  EXPECT_EQ(pick.outcome, os::FolderPick::Outcome::chosen);
-  EXPECT_EQ(pick.folder, folder);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::optional<std::string> keptText(const std::string& path) {
 }
 
 // The start-up scan counts one change when it lands; a run waits for it so that it repeats.
-void waitForScan(const win::PictureChoice& choice, const char* noun) {
+void waitForScan(const PictureChoice& choice, const char* noun) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (choice.changes() == 0 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
