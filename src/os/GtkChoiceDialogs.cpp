@@ -98,7 +98,7 @@ std::string wholeFolder(GtkFileChooser* chooser) {
   return folder;
 }
 
-// An information box that closes itself; `closed` runs once it is gone.
+// An information box with an OK button, modal over its parent.
 GtkWidget* informationBox(GtkWindow* parent, const std::string& caption, const std::string& text) {
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
                                           "%s", validUtf8(text).c_str());
@@ -154,7 +154,7 @@ void onPictureResponse(GtkDialog* dialog, gint response, gpointer data) {
     std::string folder = wholeFolder(chooser);
     if (folder.empty()) {
       GtkWidget* box = informationBox(GTK_WINDOW(dialog), request->ask.notFolderCaption, request->ask.notFolderText);
-      g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+      g_signal_connect_swapped(box, "response", G_CALLBACK(gtk_widget_destroy), box);
       gtk_widget_show(box);
       return;  // the picker stays open
     }
