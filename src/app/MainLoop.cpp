@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Clock.h"
+#include "app/MediaMenu.h"
 #include "app/MessageBox.h"
 #include "app/Notices.h"
 #include "app/Shell.h"
@@ -32,8 +33,9 @@ bool Shell::loopPass() {
   if (!followWindow(events) || !followWallpaper(events, afterPump)) return false;
   choice_->followOpening(afterPump);
   if (runCommands(events, afterPump)) return false;
-  // Waits for the pictures subsystem: the chosen pictures and videos are polled here for finished scans and
-  // picks.
+  // A finished scan or pick reaches the places' lists and its list file here.
+  pictures_->poll();
+  videos_->poll();
   keepSettings(afterPump);
   choice_->lobbyCheck(afterPump, settings_->settings().place);
   // Paused time does not count towards the period.
@@ -123,12 +125,21 @@ void Shell::rest(int milliseconds) {
   outsideDrawing_ += secondsNow() - start;
 }
 
+const os::NativeWindow* Shell::dialogOwner() {
+  return window_->ownerWindow() == DialogOwner::mainWindow ? window_->window.get() : nullptr;
+}
+
 MenuRows Shell::currentMenu() {
   PlaceRows rows = placeRows();
   const std::vector<VolumeRun> volumes = rows.volumes;
   const WindowModes modes{window_->fullscreen, live_ && live_->isLiveWallpaper(), window_->span, window_->repeat};
-  const MenuState state =
-      menuStateOf(std::move(rows), choice_->live(), settings_->settings(), modes, personPause_.on, {}, {});
+  const EffectEntry* live = choice_->live();
+  MediaMenuState pictures = mediaMenuOf(
+      pictures_->menuState(showsMedia(live, MediaKind::pictures), placesShowing(rows, MediaKind::pictures)));
+  MediaMenuState videos =
+      mediaMenuOf(videos_->menuState(showsMedia(live, MediaKind::videos), placesShowing(rows, MediaKind::videos)));
+  const MenuState state = menuStateOf(std::move(rows), live, settings_->settings(), modes, personPause_.on,
+                                      std::move(pictures), std::move(videos));
   return menuBarModel(state, volumes, {});
 }
 

@@ -33,7 +33,11 @@
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
 #include "win/MenuModel.h"
+#include "win/PhotoSlideshow.h"
+#include "win/PictureChoice.h"
 #include "win/ShellBundle.h"
+#include "win/ShellPictures.h"
+#include "win/ShellVideos.h"
 #include "win/TextRasterizer.h"
 #include "win/Win32Window.h"
 
@@ -62,6 +66,7 @@ class Shell {
   void startWriter(StartSettings settings);
   bool makeWindow();
   void makeWords();
+  void makeChosenLists();
   void findVolumeFilms();
   bool makeDevice();
   bool makePresenter();
@@ -91,6 +96,8 @@ class Shell {
   bool outOfSight() const;
   void keepSettings(double now);
   void rest(int milliseconds);
+  // Who owns a picker or a notice now: the picture's window, or none while it is behind the desktop's icons.
+  const os::NativeWindow* dialogOwner();
   bool inSight() const;
   PixelSize pictureArea() const;
   std::vector<PixelRect> repeatRects() const;
@@ -124,7 +131,11 @@ class Shell {
   std::future<std::vector<std::byte>> pipelineCacheRead_;
   std::unique_ptr<WriteBehind> writer_;
   std::unique_ptr<SettingsKeeper> settings_;
-  std::vector<std::string> volumeFilms_;
+  std::unique_ptr<NoPicturesChosen> emptyPhotos_;  // the slideshow of a place given no pictures
+  std::shared_ptr<os::ChoiceDialogs> choiceDialogs_;  // none without a display
+  std::unique_ptr<ShellPictures> pictures_;
+  std::unique_ptr<ShellVideos> videos_;
+  std::shared_ptr<PictureChoice> volumeFilms_;  // the program's own films, for the lobby
   std::unique_ptr<Win32Window> window_;
   std::unique_ptr<TextRasterizer> words_;  // none when words cannot be set here
   std::unique_ptr<RenderDevice> device_;

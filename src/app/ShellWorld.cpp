@@ -70,6 +70,22 @@ void ShellWorld::showCaptionNotice(const std::string& text, double now) {
   shell_.captionNoticeAt_ = now;
 }
 
+bool ShellWorld::picturesPickerOpen() { return shell_.pictures_->busy(); }
+
+bool ShellWorld::videosPickerOpen() { return shell_.videos_->busy(); }
+
+void ShellWorld::choosePictures() { shell_.pictures_->choose(shell_.dialogOwner()); }
+
+void ShellWorld::resumePictures() { shell_.pictures_->resume(shell_.dialogOwner()); }
+
+void ShellWorld::stopPictures() { shell_.pictures_->stopShowing(); }
+
+void ShellWorld::chooseVideos() { shell_.videos_->choose(shell_.dialogOwner()); }
+
+void ShellWorld::resumeVideos() { shell_.videos_->resume(shell_.dialogOwner()); }
+
+void ShellWorld::stopVideos() { shell_.videos_->stopShowing(); }
+
 void ShellWorld::visitWebsite() { shell_.window_->openAddress(std::string(makerSite)); }
 
 void ShellWorld::showAbout() { messageBox(aboutCaption, aboutText); }

@@ -33,16 +33,15 @@ class ShellWorld final : public CommandWorld {
   void setSpan(bool span, bool repeat) override;
   void switchLiveWallpaper(bool on) override;
   void showCaptionNotice(const std::string& text, double now) override;
-  bool picturesPickerOpen() override { return false; }
-  bool videosPickerOpen() override { return false; }
-  // The user's own pictures and videos and the picture pack are not in this program yet (their entries are
-  // greyed or absent).
-  void choosePictures() override {}
-  void resumePictures() override {}
-  void stopPictures() override {}
-  void chooseVideos() override {}
-  void resumeVideos() override {}
-  void stopVideos() override {}
+  bool picturesPickerOpen() override;
+  bool videosPickerOpen() override;
+  void choosePictures() override;
+  void resumePictures() override;
+  void stopPictures() override;
+  void chooseVideos() override;
+  void resumeVideos() override;
+  void stopVideos() override;
+  // The picture pack is not in this program yet (its entry is absent).
   void offerPack() override {}
   void visitWebsite() override;
   void showAbout() override;

@@ -25,8 +25,12 @@ void Shell::shutDown() {
   // Waits for the picture pack and the app bundle: the pack is destroyed here (its fetcher stops), then the
   // bundle.
   releaseHearing();
-  // Waits for the pictures subsystem: the places' services and the films list are released here, then the
-  // chosen pictures and videos and the empty slideshow, before the text rasterizer.
+  // The places are closed, so the lists are theirs no more; a job still running holds what it needs.
+  volumeFilms_.reset();
+  videos_.reset();
+  pictures_.reset();
+  choiceDialogs_.reset();
+  emptyPhotos_.reset();
   words_.reset();
   writer_.reset();
   settings_.reset();

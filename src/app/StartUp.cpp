@@ -4,6 +4,7 @@
 #include <future>
 #include <vector>
 
+#include "app/ChosenFiles.h"
 #include "app/Clock.h"
 #include "app/FramePace.h"
 #include "app/Folders.h"
@@ -14,6 +15,7 @@
 #include "app/StartCard.h"
 #include "app/WallpaperRepair.h"
 #include "effect/EffectRegistry.h"
+#include "os/ChoiceDialogs.h"
 #include "os/Files.h"
 #include "os/LaunchNumber.h"
 #include "os/PangoText.h"
@@ -25,6 +27,8 @@
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
 #include "win/RadianceReader.h"
+#include "win/VideoClip.h"
+#include "win/VolumeFilms.h"
 
 namespace lum::win {
 namespace {
@@ -57,8 +61,7 @@ bool Shell::startUp() {
   }
   makeLiveWallpaper();
   makeWords();
-  // Waits for the pictures subsystem: the empty slideshow, then the chosen pictures and videos read from their
-  // list files, each saving through the writer.
+  makeChosenLists();
   findVolumeFilms();
   if (!makeDevice() || !makePresenter()) {
     exitCode_ = 1;
@@ -109,16 +112,24 @@ void Shell::startWriter(StartSettings settings) {
   settings_ = std::make_unique<SettingsKeeper>(path, std::move(settings.settings), *writer_);
 }
 
+void Shell::makeChosenLists() {
+  emptyPhotos_ = std::make_unique<NoPicturesChosen>();
+  // The pickers belong to the window's toolkit, so they are made after the window.
+  choiceDialogs_ = os::makeGtkChoiceDialogs();
+  const std::string picturesPath = dataBase_.empty() ? std::string() : picturesListPath(dataBase_);
+  const std::string videosPath = dataBase_.empty() ? std::string() : videosListPath(dataBase_);
+  pictures_ = std::make_unique<ShellPictures>(readKeptList(picturesPath),
+                                              listSaver(*writer_, picturesPath, "pictures"),
+                                              pictureTools(choiceDialogs_));
+  videos_ = std::make_unique<ShellVideos>(readKeptList(videosPath), listSaver(*writer_, videosPath, "videos"),
+                                          videoTools(choiceDialogs_));
+}
+
 void Shell::findVolumeFilms() {
-  const std::string resources = resourcesFolderPath(packageFolder());
-  for (int volume = 1; volume <= volumeCount; ++volume) {
-    const std::string film = resources + "/sonorelume-vol-" + std::to_string(volume) + "-540p.mp4";
-    if (os::exists(film)) volumeFilms_.push_back(film);
-  }
-  logOut("lobby: %zu volume film(s) for File > Lobby\n", volumeFilms_.size());
-  // Waits for the pictures subsystem: the films become the shared list of the program's own videos, and the
-  // places' services are formed from it with the text rasterizer, the slideshow and the chosen pictures and
-  // videos.
+  std::vector<std::string> films = volumeFilms(resourcesFolderPath(packageFolder()), volumeCount);
+  logOut("lobby: %zu volume film(s) for File > Lobby\n", films.size());
+  volumeFilms_ = std::make_shared<PictureChoice>();
+  volumeFilms_->set(std::move(films));
   setLobbyCardSource(startCard, nullptr);
 }
 
@@ -252,6 +263,12 @@ void Shell::startPlaces() {
   supplies.window = window_.get();
   supplies.bundle = bundle_.get();
   supplies.services.text = words_.get();
+  supplies.services.emptyPhotos = emptyPhotos_.get();
+  supplies.services.pictures = pictures_->choice();
+  supplies.services.pictureReader = decodeChosenPicture;
+  supplies.services.userVideos = videos_->choice();
+  supplies.services.videoReader = openChosenVideo;
+  supplies.services.ownVideos = volumeFilms_;
   supplies.services.beatNetPath = beatWeightsPath_;
   supplies.beatWeightsPath = beatWeightsPath_;
   supplies.pipelinesPerPlace = &pipelinesPerPlace_;

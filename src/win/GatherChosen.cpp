@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "os/FolderListing.h"
 #include "win/NaturalOrder.h"
 #include "win/PathExtension.h"
 
@@ -78,6 +79,26 @@ GatherResult gatherChosen(std::span<const std::string> chosen, const PictureLook
     }
   }
   return gathering.take();
+}
+
+PictureLook fileSystemLook() {
+  PictureLook look;
+  look.kindOf = [](const std::string& path) {
+    switch (os::natureOf(path)) {
+      case os::PathNature::file: return PathKind::file;
+      case os::PathNature::folder: return PathKind::folder;
+      case os::PathNature::missing: break;
+    }
+    return PathKind::missing;
+  };
+  look.itemsOf = [](const std::string& folder) {
+    std::vector<FolderItem> items;
+    for (os::FolderEntry& entry : os::folderEntries(folder, kMostFolderItems)) {
+      items.push_back({std::move(entry.name), entry.isFolder, entry.hidden});
+    }
+    return items;
+  };
+  return look;
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

@@ -33,6 +33,11 @@ struct GatherResult {
 };
 
 inline constexpr std::size_t kMostGathered = 100000;
+inline constexpr std::size_t kMostFolderItems = 200000;
+
+// The look over this computer's file system: links followed, a folder listed up to its first 200,000 items,
+// names beginning with "." hidden.
+PictureLook fileSystemLook();
 
 // `extensions` are lower-case with their dot (".jpg"). Never fails.
 GatherResult gatherChosen(std::span<const std::string> chosen, const PictureLook& look,

@@ -9,7 +9,9 @@
 #include <regex>
 #include <thread>
 
+#include "os/PngFile.h"
 #include "testing/ChildProcess.h"
+#include "testing/MadeClips.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -282,6 +284,39 @@ TEST(Program, CyclingOpensAPlaceAgainAfterItsMinutes) {
   EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
   EXPECT_EQ(countOf(log, " ready in "), 2u) << log;
   EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
+}
+
+// The pictures and videos chosen in an earlier run are read from their list files and looked for at start; a
+// start that changes nothing writes neither file.
+TEST(Program, ThePicturesAndVideosChosenLastTimeAreFoundAtStart) {
+  SKIP_WITHOUT_DISPLAY();
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg makes the test's video";
+  TempFolder home;
+  const std::string pictures = home.file("Holiday");
+  const std::string videos = home.file("Clips");
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(videos);
+  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{128});
+  for (const char* name : {"one.png", "two.png", "three.png"}) {
+    ASSERT_TRUE(os::writePng(pictures + "/" + name, 8, 8, pixels));
+  }
+  ASSERT_TRUE(testing::makeClip(videos + "/clip.mp4", "testsrc=size=160x90:rate=10:d=1"));
+  const std::string folder = home.file(".local/share/Sonorelume");
+  std::filesystem::create_directories(folder);
+  const std::string picturesList = "# Sonorelume's pictures, chosen with File > Use My Pictures: written by the "
+                                   "program.\nuse=" + pictures + "\nuse=" + home.file("unplugged") + "\n";
+  const std::string videosList =
+      "# Sonorelume's videos, chosen with File > Use My Videos: written by the program.\nuse=" + videos + "\n";
+  testing::writeFile(folder + "/pictures.txt", picturesList);
+  testing::writeFile(folder + "/videos.txt", videosList);
+
+  const std::string log = runUntilAPlaceIsReady(home, "threadwell", "videos: ");
+  EXPECT_NE(log.find("pictures: 3 found in what was chosen last time (1 of it not there)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("videos: 1 found in the folder chosen last time\n"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("lobby: [0-9]+ volume film\\(s\\) for File > Lobby\n"))) << log;
+  EXPECT_EQ(log.find("kept passed over"), std::string::npos) << log;
+  EXPECT_EQ(readFile(folder + "/pictures.txt"), picturesList);
+  EXPECT_EQ(readFile(folder + "/videos.txt"), videosList);
 }
 
 TEST(Program, AnUnknownRememberedPlaceFallsToTheFirstRowThatCanOpen) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "PngPicture.h"
+#include "os/PngFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 
@@ -238,6 +240,22 @@ TEST_F(LumPlace, TheCatchOpensAtTheLargeSize) {
   EXPECT_TRUE(linesStarting(run.output, "CATCH ").empty()) << "no trace unless asked for";
 }
 
+// The user's pictures are made from the path as the shell makes them from its kept list, and listed before the
+// place opens.
+TEST_F(LumPlace, ChosenPicturesAreListedBeforeThePlaceOpens) {
+  const std::string folder = file("Holiday");
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" + clicks() + "' '" + folder + "/not-a-picture.wav'").c_str()),
+            0);
+  const std::vector<std::byte> pixels(4 * 4 * 4, std::byte{64});
+  ASSERT_TRUE(os::writePng(folder + "/a.png", 4, 4, pixels));
+  ASSERT_TRUE(os::writePng(folder + "/b.png", 4, 4, pixels));
+  const ToolRun run = runTool("lum-place", "threadwell --frames 2 --silence --size 64x36 --pictures '" + folder + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("pictures: 2 found in what was chosen last time (0 of it not there)\n"), std::string::npos)
+      << run.output;
+  EXPECT_LT(run.output.find("pictures: 2 found"), run.output.find("lum-place: threadwell open at"));
+}
+
 TEST_F(LumPlace, AnUnknownPlaceIsRefusedByName) {
   const ToolRun run = runTool("lum-place", "nowhere --frames 2");
   EXPECT_EQ(run.status, 1);
@@ -310,6 +328,8 @@ TEST_F(LumPlace, BadArgumentsGiveTheUsage) {
       {"threadwell --frames 10 --resize 11:64x64", "--resize names frame 11, after the last of 10 frames"},
       {"threadwell --every 5", "--every needs --png"},
       {"threadwell --frames 10 --every 11 --png x.png", "--every 11 grabs nothing in 10 frames"},
+      {"threadwell --pictures", "--pictures needs a value"},
+      {"threadwell --videos ''", "--videos takes a path"},
   };
   for (const auto& given : cases) {
     const ToolRun run = runTool("lum-place", given.arguments);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+
+#include "testing/TempFolder.h"
 
 #include "win/NaturalOrder.h"
 #include "win/PathExtension.h"
@@ -103,6 +106,23 @@ TEST(GatherChosen, StopsAtTheMostFiles) {
   ASSERT_EQ(result.found.size(), kMostGathered);
   EXPECT_EQ(result.found.front(), "/many/0.jpg");
   EXPECT_EQ(result.found.back(), "/many/99999.jpg");
+}
+
+// Over this computer's file system: names that differ in letter case are different files, dot-files are hidden,
+// a folder inside is not entered, and a folder written with a trailing "/" gives the same paths.
+TEST(GatherChosen, OverTheFileSystem) {
+  testing::TempFolder home;
+  const std::string folder = home.file("Pictures");
+  std::filesystem::create_directories(folder + "/inner.jpg");
+  for (const char* name : {"a.jpg", "A.jpg", "Photo 10.JPEG", "Photo 9.png", ".hidden.jpg", "notes.txt"}) {
+    testing::writeFile(folder + "/" + name, "x");
+  }
+  testing::writeFile(folder + "/inner.jpg/deeper.jpg", "x");
+  const std::vector<std::string> chosen = {folder, folder + "/", folder + "/notes.txt", home.file("gone")};
+  const GatherResult result = gatherChosen(chosen, fileSystemLook(), kPictures);
+  EXPECT_EQ(result.found, (std::vector<std::string>{folder + "/A.jpg", folder + "/a.jpg", folder + "/Photo 9.png",
+                                                     folder + "/Photo 10.JPEG", folder + "/notes.txt"}));
+  EXPECT_EQ(result.missing, 1u);
 }
 
 TEST(GatherChosen, JoinPathAddsOneSlash) {

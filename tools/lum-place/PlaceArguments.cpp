@@ -79,6 +79,9 @@ bool readOption(const std::string& option, const std::string& value, Arguments& 
     const auto every = wholeIn(value, 1, kMostFrames);
     if (!every) return fail(problem, "--every takes a whole number of frames from 1 to 1000000, not '" + value + "'");
     out.every = static_cast<std::uint64_t>(*every);
+  } else if (option == "--pictures" || option == "--videos") {
+    if (value.empty()) return fail(problem, option + " takes a path");
+    (option == "--pictures" ? out.picturesPath : out.videosPath) = value;
   } else if (option == "--command") {
     const auto command = commandOf(value);
     if (!command) {
@@ -96,7 +99,8 @@ bool readOption(const std::string& option, const std::string& value, Arguments& 
 
 bool takesValue(const std::string& option) {
   return option == "--size" || option == "--frames" || option == "--sound" || option == "--png" ||
-         option == "--every" || option == "--command" || option == "--resize";
+         option == "--every" || option == "--command" || option == "--resize" || option == "--pictures" ||
+         option == "--videos";
 }
 
 // Frames named beyond the last frame would silently never happen.
@@ -149,7 +153,7 @@ std::optional<Arguments> readArguments(const std::vector<std::string>& words, st
 
 const char* usageText() {
   return "usage: lum-place SLUG [--size WxH] [--frames N] [--sound FILE.wav | --silence] [--png PATH] [--every K]\n"
-         "                 [--command FRAME:CODE:ARG]... [--resize FRAME:WxH]...\n";
+         "                 [--command FRAME:CODE:ARG]... [--resize FRAME:WxH]... [--pictures PATH] [--videos FOLDER]\n";
 }
 
 std::string grabPath(const Arguments& arguments, std::uint64_t frame) {

@@ -31,6 +31,8 @@ struct Arguments {
   std::uint64_t every = 0;  // 0: one grab, of the last frame
   std::vector<FrameCommand> commands;  // in frame order, ties in the order given
   std::vector<FrameResize> resizes;  // likewise
+  std::string picturesPath;  // a picture or a folder of them chosen as the user's own; empty: none
+  std::string videosPath;    // a folder of the user's own videos; empty: none
 };
 
 // The arguments, or nothing with `problem` saying what is wrong with them.

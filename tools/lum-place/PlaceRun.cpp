@@ -78,6 +78,8 @@ bool PlaceRun::openPlace() {
   services.ownVideos = std::make_shared<PictureChoice>();
   services.ownVideos->set(win::volumeFilms(programFolder() + "Resources", kVolumes));
   services.videoReader = win::openChosenVideo;
+  media_ = std::make_unique<ChosenMedia>(arguments_.picturesPath, arguments_.videosPath);
+  media_->fill(services);
   std::string why;
   win::OpenStep step = win::OpenStep::row;
   place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), nullptr, services,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ChosenMedia.h"
 #include "PlaceArguments.h"
 #include "SoundFeed.h"
 #include "effect/LivePlace.h"
@@ -58,6 +59,7 @@ class PlaceRun {
   std::unique_ptr<win::RaysCheck> rays_;
   std::unique_ptr<TextRasterizer> text_;
   std::unique_ptr<vulkan::OffscreenOutput> output_;
+  std::unique_ptr<ChosenMedia> media_;
   std::unique_ptr<win::LivePlace> place_;
 };
 

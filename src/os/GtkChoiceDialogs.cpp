@@ -1,0 +1,262 @@
+// The choice dialogs over GTK. A call from a worker thread hands its request to the toolkit's main context and
+// waits on a promise; the dialog is shown without a nested loop, so the program's own loop keeps pumping and
+// drawing, and the dialog's response signal answers the promise.
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <future>
+
+#include "os/ChoiceDialogs.h"
+#include "os/GtkWindow.h"
+
+namespace lum::os {
+namespace {
+
+constexpr gint kWholeFolderResponse = 1;
+
+GtkWindow* parentOf(const NativeWindow* owner) {
+  const auto* ours = dynamic_cast<const GtkNativeWindow*>(owner);
+  GtkWidget* toplevel = ours != nullptr ? ours->toplevel() : nullptr;
+  return toplevel != nullptr ? GTK_WINDOW(toplevel) : nullptr;
+}
+
+std::string validUtf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : std::string();
+}
+
+// "*.[jJ][pP][gG]" for ".jpg": the toolkit's patterns are case-sensitive, people's file names are not.
+std::string caselessPattern(const std::string& extension) {
+  std::string pattern = "*";
+  for (const char c : extension) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalpha(byte) != 0) {
+      pattern += '[';
+      pattern += static_cast<char>(std::tolower(byte));
+      pattern += static_cast<char>(std::toupper(byte));
+      pattern += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
+      pattern += '\\';
+      pattern += c;
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern;
+}
+
+void startIn(GtkFileChooser* chooser, StartFolder start) {
+  if (start == StartFolder::none) return;
+  const gchar* folder =
+      g_get_user_special_dir(start == StartFolder::pictures ? G_USER_DIRECTORY_PICTURES : G_USER_DIRECTORY_VIDEOS);
+  if (folder != nullptr) gtk_file_chooser_set_current_folder(chooser, folder);
+}
+
+// A size that fits a small screen: the wrapped hint would otherwise ask for a very tall dialog.
+void fitDialog(GtkWidget* dialog) { gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 560); }
+
+void addHint(GtkFileChooser* chooser, const std::string& hint) {
+  if (hint.empty()) return;
+  GtkWidget* label = gtk_label_new(validUtf8(hint).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_file_chooser_set_extra_widget(chooser, label);
+}
+
+// The file's path, or empty when it is not on the file system.
+std::string pathOf(GFile* file) {
+  if (file == nullptr) return {};
+  gchar* path = g_file_get_path(file);
+  std::string text = path != nullptr ? path : "";
+  g_free(path);
+  return text;
+}
+
+std::vector<std::string> pickedPaths(GtkFileChooser* chooser) {
+  std::vector<std::string> paths;
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* item = files; item != nullptr; item = item->next) {
+    std::string path = pathOf(G_FILE(item->data));
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  g_slist_free_full(files, g_object_unref);
+  return paths;
+}
+
+// The one folder selected, else the folder the picker shows; empty when neither is on the file system.
+std::string wholeFolder(GtkFileChooser* chooser) {
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  std::string folder;
+  if (files != nullptr && files->next == nullptr &&
+      g_file_query_file_type(G_FILE(files->data), G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY) {
+    folder = pathOf(G_FILE(files->data));
+  }
+  g_slist_free_full(files, g_object_unref);
+  if (!folder.empty()) return folder;
+  GFile* shown = gtk_file_chooser_get_current_folder_file(chooser);
+  folder = pathOf(shown);
+  if (shown != nullptr) g_object_unref(shown);
+  return folder;
+}
+
+// An information box with an OK button, modal over its parent.
+GtkWidget* informationBox(GtkWindow* parent, const std::string& caption, const std::string& text) {
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
+                                          "%s", validUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(box), validUtf8(caption).c_str());
+  gtk_window_set_modal(GTK_WINDOW(box), TRUE);
+  return box;
+}
+
+template <typename Answer>
+struct Request {
+  explicit Request(Answer empty) : fallback(std::move(empty)) {}
+  // A dialog closed without an answer (its window destroyed) still answers, so that no thread waits forever.
+  ~Request() {
+    if (!answered) promise.set_value(std::move(fallback));
+  }
+  void answer(Answer value) {
+    if (answered) return;
+    answered = true;
+    promise.set_value(std::move(value));
+  }
+  std::promise<Answer> promise;
+  Answer fallback;
+  bool answered = false;
+};
+
+struct PictureRequest : Request<std::vector<std::string>> {
+  explicit PictureRequest(PicturePickAsk asked) : Request({}), ask(std::move(asked)) {}
+  PicturePickAsk ask;
+};
+
+struct FolderRequest : Request<FolderPick> {
+  explicit FolderRequest(FolderPickAsk asked) : Request({}), ask(std::move(asked)) {}
+  FolderPickAsk ask;
+};
+
+struct NoticeRequest : Request<bool> {
+  NoticeRequest(const NativeWindow* owner, std::string caption, std::string text)
+      : Request(true), owner(owner), caption(std::move(caption)), text(std::move(text)) {}
+  const NativeWindow* owner;
+  std::string caption;
+  std::string text;
+};
+
+template <typename R>
+void deleteRequest(gpointer data, GClosure*) {
+  delete static_cast<R*>(data);
+}
+
+void onPictureResponse(GtkDialog* dialog, gint response, gpointer data) {
+  auto* request = static_cast<PictureRequest*>(data);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (response == kWholeFolderResponse) {
+    std::string folder = wholeFolder(chooser);
+    if (folder.empty()) {
+      GtkWidget* box = informationBox(GTK_WINDOW(dialog), request->ask.notFolderCaption, request->ask.notFolderText);
+      g_signal_connect_swapped(box, "response", G_CALLBACK(gtk_widget_destroy), box);
+      gtk_widget_show(box);
+      return;  // the picker stays open
+    }
+    request->answer({std::move(folder)});
+  } else if (response == GTK_RESPONSE_ACCEPT) {
+    request->answer(pickedPaths(chooser));
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+gboolean openPicturePicker(gpointer data) {
+  auto* request = static_cast<PictureRequest*>(data);
+  const PicturePickAsk& ask = request->ask;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      validUtf8(ask.title).c_str(), parentOf(ask.owner), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+      validUtf8(ask.folderLabel).c_str(), kWholeFolderResponse, validUtf8(ask.acceptLabel).c_str(),
+      GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, validUtf8(ask.filterName).c_str());
+  for (const std::string& extension : ask.extensions) gtk_file_filter_add_pattern(filter, caselessPattern(extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);
+  startIn(chooser, ask.start);
+  addHint(chooser, ask.hint);
+  fitDialog(dialog);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(onPictureResponse), request, deleteRequest<PictureRequest>,
+                        GConnectFlags{});
+  gtk_widget_show(dialog);
+  return G_SOURCE_REMOVE;
+}
+
+void onFolderResponse(GtkDialog* dialog, gint response, gpointer data) {
+  auto* request = static_cast<FolderRequest*>(data);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    std::string folder = pathOf(file);
+    if (file != nullptr) g_object_unref(file);
+    if (folder.empty()) {
+      request->answer({FolderPick::Outcome::notOnDisk, {}});
+    } else {
+      request->answer({FolderPick::Outcome::chosen, std::move(folder)});
+    }
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+gboolean openFolderPicker(gpointer data) {
+  auto* request = static_cast<FolderRequest*>(data);
+  const FolderPickAsk& ask = request->ask;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(validUtf8(ask.title).c_str(), parentOf(ask.owner),
+                                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                  validUtf8(ask.acceptLabel).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  startIn(chooser, ask.start);
+  addHint(chooser, ask.hint);
+  fitDialog(dialog);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(onFolderResponse), request, deleteRequest<FolderRequest>,
+                        GConnectFlags{});
+  gtk_widget_show(dialog);
+  return G_SOURCE_REMOVE;
+}
+
+void onNoticeResponse(GtkDialog* dialog, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(dialog)); }
+
+gboolean openNotice(gpointer data) {
+  auto* request = static_cast<NoticeRequest*>(data);
+  GtkWidget* box = informationBox(parentOf(request->owner), request->caption, request->text);
+  g_signal_connect_data(box, "response", G_CALLBACK(onNoticeResponse), request, deleteRequest<NoticeRequest>,
+                        GConnectFlags{});
+  gtk_widget_show(box);
+  return G_SOURCE_REMOVE;
+}
+
+// Hands the request to the toolkit's thread and waits for its answer.
+template <typename R>
+auto waitFor(R* request, GSourceFunc open) {
+  auto answer = request->promise.get_future();
+  g_main_context_invoke(nullptr, open, request);
+  return answer.get();
+}
+
+class GtkChoiceDialogs final : public ChoiceDialogs {
+ public:
+  std::vector<std::string> pickPictures(const PicturePickAsk& ask) override {
+    return waitFor(new PictureRequest(ask), openPicturePicker);
+  }
+  FolderPick pickFolder(const FolderPickAsk& ask) override { return waitFor(new FolderRequest(ask), openFolderPicker); }
+  void showNotice(const NativeWindow* owner, const std::string& caption, const std::string& text) override {
+    waitFor(new NoticeRequest(owner, caption, text), openNotice);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ChoiceDialogs> makeGtkChoiceDialogs() {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  return std::make_shared<GtkChoiceDialogs>();
+}
+
+}  // namespace lum::os
