@@ -9,6 +9,7 @@
 #include "os/Files.h"
 #include "pack/ZipDirectory.h"
 #include "win/BakesLookup.h"
+#include "win/Inflate.h"
 
 namespace lum::win {
 namespace {
@@ -142,7 +143,7 @@ PackOutcome unpack(const PackJobSetup& setup, const PackList& list, const std::s
       if (!inflated) return outcome(PackOutcomeKind::damaged, "a file that does not inflate: " + entry.name);
       file = &plain;
     }
-    if (zipCrc32(std::span(file->data(), plainSize)) != entry.crc32) {
+    if (crc32(std::span<const std::byte>(file->data(), plainSize)) != entry.crc32) {
       return outcome(PackOutcomeKind::damaged, "a file whose CRC-32 is not its own: " + entry.name);
     }
     const PackEntryParts parts = *packEntryParts(entry.name);

@@ -169,19 +169,4 @@ std::optional<std::uint64_t> zipEntryData(const ZipEntry& entry, std::uint64_t d
   return data;
 }
 
-std::uint32_t zipCrc32(std::span<const std::byte> bytes, std::uint32_t crc) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> made{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      made[n] = c;
-    }
-    return made;
-  }();
-  crc = ~crc;
-  for (const std::byte byte : bytes) crc = table[(crc ^ std::to_integer<std::uint32_t>(byte)) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
 }  // namespace lum::win

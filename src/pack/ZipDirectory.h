@@ -38,7 +38,4 @@ ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ZipReader& reader
 std::optional<std::uint64_t> zipEntryData(const ZipEntry& entry, std::uint64_t directoryOffset,
                                           const ZipReader& reader);
 
-// ZIP's CRC-32 (reflected polynomial 0xEDB88320), continued from `crc` (0 to start).
-std::uint32_t zipCrc32(std::span<const std::byte> bytes, std::uint32_t crc = 0);
-
 }  // namespace lum::win

@@ -1,26 +1,8 @@
 #include "win/Inflate.h"
 
-// Only the image library's zlib decoder is used; its picture formats are left out, and its functions stay
-// private to this file.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_NO_JPEG
-#define STBI_NO_PNG
-#define STBI_NO_BMP
-#define STBI_NO_PSD
-#define STBI_NO_TGA
-#define STBI_NO_GIF
-#define STBI_NO_HDR
-#define STBI_NO_PIC
-#define STBI_NO_PNM
-#define STBI_SUPPORT_ZLIB
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace lum {
 namespace {
@@ -31,43 +13,54 @@ bool sizesFit(std::size_t inputLength, std::size_t leastInput, std::size_t outpu
   return outputLength != 0 && outputLength <= mostBytes && inputLength >= leastInput && inputLength <= mostBytes;
 }
 
+// Decodes raw DEFLATE blocks until the last one ends; true when that filled the output exactly.
+bool inflateBlocks(const unsigned char* input, std::size_t inputLength, unsigned char* output,
+                   std::size_t outputLength) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) return false;
+  stream.next_in = const_cast<unsigned char*>(input);
+  stream.avail_in = static_cast<uInt>(inputLength);
+  stream.next_out = output;
+  stream.avail_out = static_cast<uInt>(outputLength);
+  const int result = inflate(&stream, Z_FINISH);
+  const bool whole = result == Z_STREAM_END && stream.avail_out == 0;
+  inflateEnd(&stream);
+  return whole;
+}
+
+template <typename Sum>
+std::uint32_t inPieces(std::span<const std::byte> bytes, std::uint32_t start, Sum sum) {
+  std::uint32_t value = start;
+  while (!bytes.empty()) {
+    const std::size_t now = std::min<std::size_t>(bytes.size(), 1u << 30);
+    value = static_cast<std::uint32_t>(
+        sum(value, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(now)));
+    bytes = bytes.subspan(now);
+  }
+  return value;
+}
+
 }  // namespace
 
-unsigned adler32(const unsigned char* bytes, std::size_t length) {
-  constexpr unsigned modulus = 65521;
-  constexpr std::size_t block = 5552;
-  unsigned a = 1;
-  unsigned b = 0;
-  while (length > 0) {
-    const std::size_t now = length < block ? length : block;
-    for (std::size_t at = 0; at < now; ++at) {
-      a += bytes[at];
-      b += a;
-    }
-    a %= modulus;
-    b %= modulus;
-    bytes += now;
-    length -= now;
-  }
-  return (b << 16) | a;
-}
+std::uint32_t adler32(std::span<const std::byte> bytes) { return inPieces(bytes, 1, ::adler32); }
+
+std::uint32_t crc32(std::span<const std::byte> bytes, std::uint32_t crc) { return inPieces(bytes, crc, ::crc32); }
 
 bool inflateRaw(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength) {
   if (input == nullptr || output == nullptr || !sizesFit(inputLength, 1, outputLength)) return false;
-  const int written = stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(output), static_cast<int>(outputLength),
-                                                       reinterpret_cast<const char*>(input),
-                                                       static_cast<int>(inputLength));
-  return written >= 0 && static_cast<std::size_t>(written) == outputLength;
+  return inflateBlocks(input, inputLength, output, outputLength);
 }
 
 bool inflateZlib(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength) {
   if (input == nullptr || output == nullptr || !sizesFit(inputLength, 6, outputLength)) return false;
-  const int written = stbi_zlib_decode_buffer(reinterpret_cast<char*>(output), static_cast<int>(outputLength),
-                                              reinterpret_cast<const char*>(input), static_cast<int>(inputLength));
-  if (written < 0 || static_cast<std::size_t>(written) != outputLength) return false;
+  const unsigned method = input[0] & 15u;
+  const bool presetDictionary = (input[1] & 0x20u) != 0;
+  if (method != 8 || (input[0] * 256u + input[1]) % 31 != 0 || presetDictionary) return false;
+  if (!inflateBlocks(input + 2, inputLength - 6, output, outputLength)) return false;
   const unsigned char* tail = input + inputLength - 4;
-  const unsigned stored = (unsigned{tail[0]} << 24) | (unsigned{tail[1]} << 16) | (unsigned{tail[2]} << 8) | tail[3];
-  return adler32(output, outputLength) == stored;
+  const std::uint32_t stored = (std::uint32_t{tail[0]} << 24) | (std::uint32_t{tail[1]} << 16) |
+                               (std::uint32_t{tail[2]} << 8) | tail[3];
+  return adler32(std::as_bytes(std::span(output, outputLength))) == stored;
 }
 
 }  // namespace lum
