@@ -110,7 +110,8 @@ void ShellPack::takeAnswer() {
 void ShellPack::followJob() {
   if (!fetcher_) return;
   const PackStatus status = fetcher_->poll();
-  progress_ = status.progress;
+  // Until the job's first report the fetcher holds no stage; the shell keeps the "getting" it started with.
+  if (status.progress.stage != PackStage::none) progress_ = status.progress;
   if (!status.finished) return;
   const PackOutcome& outcome = status.outcome;
   if (outcome.kind != PackOutcomeKind::got) {
