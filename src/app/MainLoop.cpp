@@ -129,7 +129,8 @@ MenuRows Shell::currentMenu() {
   const WindowModes modes{window_->fullscreen, live_ && live_->isLiveWallpaper(), window_->span, window_->repeat};
   const MenuState state =
       menuStateOf(std::move(rows), choice_->live(), settings_->settings(), modes, personPause_.on, {}, {});
-  return menuBarModel(state, volumes, {});
+  const PackMenuItem pack = pack_ ? pack_->menuItem() : PackMenuItem{};
+  return menuBarModel(state, volumes, {pack.text, pack.enabled});
 }
 
 }  // namespace lum::win

@@ -70,6 +70,10 @@ void ShellWorld::showCaptionNotice(const std::string& text, double now) {
   shell_.captionNoticeAt_ = now;
 }
 
+void ShellWorld::offerPack() {
+  if (shell_.pack_) shell_.pack_->offerFromMenu();
+}
+
 void ShellWorld::visitWebsite() { shell_.window_->openAddress(std::string(makerSite)); }
 
 void ShellWorld::showAbout() { messageBox(aboutCaption, aboutText); }

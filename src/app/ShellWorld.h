@@ -35,15 +35,14 @@ class ShellWorld final : public CommandWorld {
   void showCaptionNotice(const std::string& text, double now) override;
   bool picturesPickerOpen() override { return false; }
   bool videosPickerOpen() override { return false; }
-  // The user's own pictures and videos and the picture pack are not in this program yet (their entries are
-  // greyed or absent).
+  // The user's own pictures and videos are not in this program yet (their entries are greyed).
   void choosePictures() override {}
   void resumePictures() override {}
   void stopPictures() override {}
   void chooseVideos() override {}
   void resumeVideos() override {}
   void stopVideos() override {}
-  void offerPack() override {}
+  void offerPack() override;
   void visitWebsite() override;
   void showAbout() override;
 

@@ -21,8 +21,9 @@ void Shell::shutDown() {
   live_.reset();
   if (window_) window_->destroy();
   window_.reset();
-  // Waits for the picture pack and the app bundle: the pack is destroyed here (its fetcher stops), then the
-  // bundle.
+  // The pack is destroyed here (its fetcher stops), then its dialogs. Waits for the app bundle, released next.
+  pack_.reset();
+  packDialogs_.reset();
   releaseHearing();
   // Waits for the pictures subsystem: the places' services and the films list are released here, then the
   // chosen pictures and videos and the empty slideshow, before the text rasterizer.

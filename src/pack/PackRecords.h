@@ -10,9 +10,9 @@
 namespace lum::win {
 
 // Where the pack comes from and whom to write to; ours to choose.
-inline constexpr std::string_view packServerHost = "downloads.sonorelume.net";
-inline constexpr std::string_view packDomain = "sonorelume.net";
-inline constexpr std::string_view packSupportAddress = "support@sonorelume.net";
+inline constexpr std::string_view packServerHost = "downloads.sonorelume.app";
+inline constexpr std::string_view packDomain = "sonorelume.app";
+inline constexpr std::string_view packSupportAddress = "support@sonorelume.app";
 inline constexpr std::string_view packAgent = "Sonorelume/3.4.0";
 
 using PackInflate = bool (*)(const unsigned char* input, std::size_t inputLength, unsigned char* output,

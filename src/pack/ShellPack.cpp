@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
-
 #include "os/Log.h"
 #include "pack/PackList.h"
 #include "win/Inflate.h"
@@ -14,11 +12,6 @@ namespace {
 // Set by the one ShellPack before the shell installs the hook, and only read afterwards.
 std::string programRoot;
 std::string packsRoot;
-
-constexpr std::array<std::string_view, 18> widePaintings = {
-    "cabin",     "plunge",    "advent",    "kitchen",    "baytree",    "toyshop",     "village",     "parasol",
-    "workshop",  "dutchlace", "snowglobe", "delftroom",  "longwater",  "windowseat",  "bayarizona",  "spanishlace",
-    "nightoffice", "copperkitchen"};
 
 std::string paintingFolderIn(const std::string& root, std::string_view slug) {
   if (root.empty() || !isSafeSlug(slug)) return {};
@@ -33,13 +26,6 @@ bool hasWideFolder(const std::string& folder) {
 std::string ellipsis() { return "\xE2\x80\xA6"; }
 
 }  // namespace
-
-bool hasWidePicture(std::string_view slug) {
-  for (const std::string_view painting : widePaintings) {
-    if (slug == painting) return true;
-  }
-  return false;
-}
 
 BakesLookup widePictureFolder(std::string_view slug) {
   BakesLookup found;

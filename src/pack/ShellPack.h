@@ -13,6 +13,7 @@
 #include "pack/PackFetcher.h"
 #include "pack/PackRecords.h"
 #include "pack/PackSource.h"
+#include "pack/WidePaintings.h"
 #include "win/BakesLookup.h"
 
 namespace lum::win {
@@ -21,9 +22,6 @@ struct PackMenuItem {
   std::string text;  // empty: no item
   bool enabled = false;
 };
-
-// The eighteen paintings the pack serves.
-bool hasWidePicture(std::string_view slug);
 
 // The painting engine's wide-picture hook: the painting's folder in the packs root when only that root holds its
 // wide picture, else its folder in the program's root. Reads only the roots the one ShellPack set.

@@ -182,16 +182,5 @@ TEST_F(ShellPackTest, PointsThePaintingEngineAtTheRootThatHoldsThePicture) {
   }
 }
 
-TEST(WidePictures, AreServedForTheEighteenPaintingsOnly) {
-  int served = 0;
-  for (const char* slug : {"cabin", "plunge", "advent", "kitchen", "baytree", "toyshop", "village", "parasol",
-                           "workshop", "dutchlace", "snowglobe", "delftroom", "longwater", "windowseat",
-                           "bayarizona", "spanishlace", "nightoffice", "copperkitchen"}) {
-    served += hasWidePicture(slug) ? 1 : 0;
-  }
-  EXPECT_EQ(served, 18);
-  for (const char* slug : {"laboca", "Cabin", "cabin ", "", "cabins"}) EXPECT_FALSE(hasWidePicture(slug)) << slug;
-}
-
 }  // namespace
 }  // namespace lum::win
