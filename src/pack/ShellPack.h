@@ -32,6 +32,7 @@ PackMenuItem packMenuItem(bool packIn, PackStage stage, std::uint64_t done, std:
 
 class ShellPack {
  public:
+  using Asked = PackAsked;
   using SourceMaker = std::function<std::unique_ptr<PackSource>()>;
 
   // `makeSource` makes the download's source (the network's, unless a test gives another); `setupChanges` may
@@ -67,7 +68,7 @@ class ShellPack {
   bool notWantedNow_ = false;
   bool offeredThisRun_ = false;
   bool arrived_ = false;
-  std::shared_ptr<PackAsked> asked_;
+  std::shared_ptr<Asked> asked_;
   bool askedFromMenu_ = false;
   std::unique_ptr<PackFetcher> fetcher_;
   PackProgress progress_;

@@ -269,7 +269,10 @@ TEST(PackFetcherThread, StopsAJobInARetryPauseAtOnce) {
   auto fetcher = std::make_unique<PackFetcher>(setup, std::make_unique<UnreachableSite>());
   ASSERT_TRUE(fetcher->start());
   EXPECT_FALSE(fetcher->start()) << "a second start starts nothing";
-  while (fetcher->poll().progress.stage != PackStage::downloading) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int wait = 0; wait < 2000 && fetcher->poll().progress.stage != PackStage::downloading; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(fetcher->poll().progress.stage, PackStage::downloading);
   EXPECT_FALSE(fetcher->poll().finished);
   const auto before = std::chrono::steady_clock::now();
   fetcher.reset();

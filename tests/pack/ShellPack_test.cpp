@@ -36,22 +36,31 @@ class ScriptedDialogs final : public PackDialogs {
   std::shared_ptr<PackAsked> last;
 };
 
+// A site never reached, which answers only once the test opens its gate.
 class NoSite final : public PackSource {
  public:
-  PackText fetchText(std::string_view, std::size_t) override { return {}; }
+  explicit NoSite(std::shared_ptr<std::atomic<bool>> gate) : gate_(std::move(gate)) {}
+  PackText fetchText(std::string_view, std::size_t) override {
+    while (!gate_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return {};
+  }
   PackRangeResult fetchRange(std::string_view, std::uint64_t, const PackHeadCheck&, const PackSink&) override {
     return {};
   }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> gate_;
 };
 
 class ShellPackTest : public ::testing::Test {
  protected:
   std::unique_ptr<ShellPack> make() {
     return std::make_unique<ShellPack>(program_.path(), local_.path(), dialogs_,
-                                       [] { return std::make_unique<NoSite>(); });
+                                       [gate = gate_] { return std::make_unique<NoSite>(gate); });
   }
   std::string stateFile() const { return local_.file("wide-pack.txt"); }
 
+  std::shared_ptr<std::atomic<bool>> gate_ = std::make_shared<std::atomic<bool>>(true);
   TempFolder program_;
   TempFolder local_;
   ScriptedDialogs dialogs_;
@@ -133,6 +142,7 @@ TEST_F(ShellPackTest, AMenuOfferDeclinedLeavesTheAutomaticOneOpen) {
 }
 
 TEST_F(ShellPackTest, FollowsAJobAndTellsHowItEnded) {
+  gate_->store(false);
   const auto pack = make();
   EXPECT_EQ(pack->menuItem().text, "Get the Dual-Monitor & 32:9 Pack\xE2\x80\xA6");
   pack->offerFromMenu();
@@ -142,6 +152,7 @@ TEST_F(ShellPackTest, FollowsAJobAndTellsHowItEnded) {
   EXPECT_FALSE(pack->menuItem().enabled);
   pack->offerFromMenu();
   EXPECT_EQ(dialogs_.offers.size(), 1u) << "no offer while a job runs";
+  gate_->store(true);
   for (int wait = 0; wait < 500 && !pack->menuLabel().empty(); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pack->poll("laboca", 1920, 1080, false);
