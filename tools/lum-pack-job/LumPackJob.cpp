@@ -36,6 +36,10 @@ bool parse(int argc, char** argv, std::map<std::string, std::string>& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   std::map<std::string, std::string> options;
   if (!parse(argc, argv, options)) {
     std::fputs(usageText, stderr);
