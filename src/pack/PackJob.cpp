@@ -221,7 +221,7 @@ PackOutcome getPack(const PackJobSetup& setup, PackSource& source, const PackPro
   const bool packsWritable = !setup.packsRoot.empty() && canWrite(setup.packsRoot + "/Bakes");
   const bool programWritable = !setup.programRoot.empty() && canWrite(setup.programRoot + "/Bakes");
   if (!packsWritable && !programWritable) {
-    return outcome(PackOutcomeKind::cannotSave, "neither the program's folder nor local app data can be written");
+    return outcome(PackOutcomeKind::cannotSave, "neither the program's folder nor the local data folder can be written");
   }
   const std::string& root = programWritable ? setup.programRoot : setup.packsRoot;
   PackOutcome result = download(setup, source, *list, root + "/Bakes", progress, stop);
