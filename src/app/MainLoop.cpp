@@ -140,7 +140,8 @@ MenuRows Shell::currentMenu() {
       mediaMenuOf(videos_->menuState(showsMedia(live, MediaKind::videos), placesShowing(rows, MediaKind::videos)));
   const MenuState state = menuStateOf(std::move(rows), live, settings_->settings(), modes, personPause_.on,
                                       std::move(pictures), std::move(videos));
-  return menuBarModel(state, volumes, {});
+  const PackMenuItem pack = pack_ ? pack_->menuItem() : PackMenuItem{};
+  return menuBarModel(state, volumes, {pack.text, pack.enabled});
 }
 
 }  // namespace lum::win

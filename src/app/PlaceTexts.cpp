@@ -67,15 +67,4 @@ std::string failureNotice(std::string previous, std::string fresh, bool keepEarl
   return keepEarlier && !previous.empty() ? previous : fresh;
 }
 
-bool hasWidePicture(std::string_view slug) {
-  static constexpr std::array<std::string_view, 18> wide = {
-      "cabin",     "plunge",    "advent",     "kitchen",    "baytree",     "toyshop",
-      "village",   "parasol",   "workshop",   "dutchlace",  "snowglobe",   "delftroom",
-      "longwater", "windowseat", "bayarizona", "spanishlace", "nightoffice", "copperkitchen"};
-  for (std::string_view one : wide) {
-    if (one == slug) return true;
-  }
-  return false;
-}
-
 }  // namespace lum::win

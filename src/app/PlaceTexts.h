@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "pack/WidePaintings.h"
+
 namespace lum {
 struct EffectEntry;
 }
@@ -31,8 +33,5 @@ std::string openFailureText(FailureKind kind, std::string_view name);
 
 // During a walk of retries or a fallback the first failure's words stay up.
 std::string failureNotice(std::string previous, std::string fresh, bool keepEarlier);
-
-// The places that have a wider picture for two monitors side by side (exact slugs).
-bool hasWidePicture(std::string_view slug);
 
 }  // namespace lum::win

@@ -29,6 +29,7 @@
 #include "hearing/Listener.h"
 #include "hearing/SoundCapture.h"
 #include "hearing/SoundRings.h"
+#include "pack/ShellPack.h"
 #include "render/PipelinesAhead.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
@@ -75,6 +76,7 @@ class Shell {
   void readPipelinesLists();
   void startHearing();
   void makeCachesFolder();
+  void makePack();
   void startPlaces();
   void startWarmUp(const EffectEntry* first);
   void startPace();
@@ -153,6 +155,9 @@ class Shell {
   std::unique_ptr<ShellBundle> bundle_;  // handed to every place it opens
   std::string beatWeightsPath_;
   std::unique_ptr<ShellPlaces> places_;
+  // The wide-picture pack and its dialogs: made before any place opens, destroyed before the window.
+  std::unique_ptr<PackDialogs> packDialogs_;
+  std::unique_ptr<ShellPack> pack_;
   std::unique_ptr<PlaceChoice> choice_;
   std::thread warmUpThread_;
   PaceKeeper pace_;

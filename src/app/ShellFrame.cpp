@@ -25,8 +25,14 @@ PictureSize pictureSize(PixelSize size) { return {size.width, size.height}; }
 bool Shell::drawFrame(double timeAfterPump) {
   LivePlace& live = *places_->live();
   const PixelSize area = pictureArea();
-  // Waits for the picture pack: it is polled here with the place's name, the area and whether an opening runs,
-  // and a pack just installed reopens a place that uses a wider picture.
+  // The pack is polled with the place's name, the area and whether an opening runs; a pack just installed
+  // reopens a painting that has a wider picture, so that the new picture is used at once.
+  const char* slug = effectSlug(&live.entry());
+  pack_->poll(slug, area.width, area.height, choice_->opening());
+  if (!choice_->opening() && pack_->takeArrived() && hasWidePicture(slug)) {
+    choice_->reopen();
+    return true;
+  }
   if (choice_->widerCheck(live.effect().wantsWiderPicture(area.width, area.height), area.width, area.height)) {
     return true;
   }

@@ -38,6 +38,7 @@ std::string Shell::noticeText(double now, const CaptureStatus& status) {
     const BackdropNotice& failure = live_->backdrop().notice;
     pieces.wallpaperFailure = freshWallpaperFailure(failure.reason, failure.since, now);
   }
+  if (pack_) pieces.packProgress = pack_->menuLabel();
   return composeNotice(pieces);
 }
 

@@ -86,6 +86,10 @@ void ShellWorld::resumeVideos() { shell_.videos_->resume(shell_.dialogOwner()); 
 
 void ShellWorld::stopVideos() { shell_.videos_->stopShowing(); }
 
+void ShellWorld::offerPack() {
+  if (shell_.pack_) shell_.pack_->offerFromMenu();
+}
+
 void ShellWorld::visitWebsite() { shell_.window_->openAddress(std::string(makerSite)); }
 
 void ShellWorld::showAbout() { messageBox(aboutCaption, aboutText); }

@@ -41,8 +41,7 @@ class ShellWorld final : public CommandWorld {
   void chooseVideos() override;
   void resumeVideos() override;
   void stopVideos() override;
-  // The picture pack is not in this program yet (its entry is absent).
-  void offerPack() override {}
+  void offerPack() override;
   void visitWebsite() override;
   void showAbout() override;
 

@@ -22,8 +22,9 @@ void Shell::shutDown() {
   live_.reset();
   if (window_) window_->destroy();
   window_.reset();
-  // Waits for the picture pack and the app bundle: the pack is destroyed here (its fetcher stops), then the
-  // bundle.
+  // The pack is destroyed here (its fetcher stops), then its dialogs. Waits for the app bundle, released next.
+  pack_.reset();
+  packDialogs_.reset();
   releaseHearing();
   // The places are closed, so the lists are theirs no more; a job still running holds what it needs.
   volumeFilms_.reset();

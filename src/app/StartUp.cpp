@@ -79,12 +79,23 @@ bool Shell::startUp() {
   // paintings reach the pack, then the pack over the package and program folders.
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   installBakesHooks();
+  makePack();
   startPlaces();
   startCommands();
   startPace();
   followRepeatTiles();
   restoreLiveWallpaper();
   return true;
+}
+
+// The pack knows at once whether it is in; the painting engine asks it for wide pictures from the first opening.
+void Shell::makePack() {
+  std::string folder = programFolder();
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  const std::string base = localDataFolder();
+  packDialogs_ = makeDesktopPackDialogs();
+  pack_ = std::make_unique<ShellPack>(folder, base.empty() ? std::string() : productFolder(base), *packDialogs_);
+  widePictureBakesHook = widePictureFolder;
 }
 
 bool Shell::checkMachine() {

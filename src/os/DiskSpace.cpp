@@ -1,0 +1,13 @@
+#include "os/DiskSpace.h"
+
+#include <sys/statvfs.h>
+
+namespace lum::os {
+
+std::optional<std::uint64_t> freeBytes(const std::string& folder) {
+  struct statvfs facts {};
+  if (folder.empty() || ::statvfs(folder.c_str(), &facts) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
+}
+
+}  // namespace lum::os

@@ -1,0 +1,26 @@
+#pragma once
+// SHA-256 (FIPS 180-4) fed piece by piece, over the system's cryptography library.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+namespace lum::os {
+
+class Sha256 {
+ public:
+  Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  ~Sha256();
+
+  void add(std::span<const std::byte> bytes);
+  // The digest of everything added; the object starts afresh afterwards.
+  std::array<unsigned char, 32> finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace lum::os

@@ -1,0 +1,66 @@
+#include "win/Inflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace lum {
+namespace {
+
+constexpr std::size_t mostBytes = 2147483647;
+
+bool sizesFit(std::size_t inputLength, std::size_t leastInput, std::size_t outputLength) {
+  return outputLength != 0 && outputLength <= mostBytes && inputLength >= leastInput && inputLength <= mostBytes;
+}
+
+// Decodes raw DEFLATE blocks until the last one ends; true when that filled the output exactly.
+bool inflateBlocks(const unsigned char* input, std::size_t inputLength, unsigned char* output,
+                   std::size_t outputLength) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) return false;
+  stream.next_in = const_cast<unsigned char*>(input);
+  stream.avail_in = static_cast<uInt>(inputLength);
+  stream.next_out = output;
+  stream.avail_out = static_cast<uInt>(outputLength);
+  const int result = inflate(&stream, Z_FINISH);
+  const bool whole = result == Z_STREAM_END && stream.avail_out == 0;
+  inflateEnd(&stream);
+  return whole;
+}
+
+template <typename Sum>
+std::uint32_t inPieces(std::span<const std::byte> bytes, std::uint32_t start, Sum sum) {
+  std::uint32_t value = start;
+  while (!bytes.empty()) {
+    const std::size_t now = std::min<std::size_t>(bytes.size(), 1u << 30);
+    value = static_cast<std::uint32_t>(
+        sum(value, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(now)));
+    bytes = bytes.subspan(now);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t adler32(std::span<const std::byte> bytes) { return inPieces(bytes, 1, ::adler32); }
+
+std::uint32_t crc32(std::span<const std::byte> bytes, std::uint32_t crc) { return inPieces(bytes, crc, ::crc32); }
+
+bool inflateRaw(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength) {
+  if (input == nullptr || output == nullptr || !sizesFit(inputLength, 1, outputLength)) return false;
+  return inflateBlocks(input, inputLength, output, outputLength);
+}
+
+bool inflateZlib(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength) {
+  if (input == nullptr || output == nullptr || !sizesFit(inputLength, 6, outputLength)) return false;
+  const unsigned method = input[0] & 15u;
+  const bool presetDictionary = (input[1] & 0x20u) != 0;
+  if (method != 8 || (input[0] * 256u + input[1]) % 31 != 0 || presetDictionary) return false;
+  if (!inflateBlocks(input + 2, inputLength - 6, output, outputLength)) return false;
+  const unsigned char* tail = input + inputLength - 4;
+  const std::uint32_t stored = (std::uint32_t{tail[0]} << 24) | (std::uint32_t{tail[1]} << 16) |
+                               (std::uint32_t{tail[2]} << 8) | tail[3];
+  return adler32(std::as_bytes(std::span(output, outputLength))) == stored;
+}
+
+}  // namespace lum

@@ -1,0 +1,197 @@
+// The shell's view of the pack: when it offers the pack by itself, what each answer leaves behind, the menu
+// item, how a job's end is told, and where the wide-picture hook points.
+#include "pack/ShellPack.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pack/PackList.h"
+#include "testing/TempFolder.h"
+
+namespace lum::win {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+class ScriptedDialogs final : public PackDialogs {
+ public:
+  bool offer(const PackOfferTexts& texts, std::shared_ptr<PackAsked> asked) override {
+    offers.push_back(texts.instruction);
+    last = std::move(asked);
+    return canShow;
+  }
+  bool warn(const std::string& text) override {
+    warnings.push_back(text);
+    return true;
+  }
+  void answer(std::int32_t value) { last->answer.store(value); }
+
+  bool canShow = true;
+  std::vector<std::string> offers;
+  std::vector<std::string> warnings;
+  std::shared_ptr<PackAsked> last;
+};
+
+// A site never reached, which answers only once the test opens its gate.
+class NoSite final : public PackSource {
+ public:
+  explicit NoSite(std::shared_ptr<std::atomic<bool>> gate) : gate_(std::move(gate)) {}
+  PackText fetchText(std::string_view, std::size_t) override {
+    while (!gate_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return {};
+  }
+  PackRangeResult fetchRange(std::string_view, std::uint64_t, const PackHeadCheck&, const PackSink&) override {
+    return {};
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> gate_;
+};
+
+class ShellPackTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ShellPack> make() {
+    return std::make_unique<ShellPack>(program_.path(), local_.path(), dialogs_,
+                                       [gate = gate_] { return std::make_unique<NoSite>(gate); });
+  }
+  std::string stateFile() const { return local_.file("wide-pack.txt"); }
+
+  std::shared_ptr<std::atomic<bool>> gate_ = std::make_shared<std::atomic<bool>>(true);
+  TempFolder program_;
+  TempFolder local_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(ShellPackTest, OffersByItselfOnlyOnAVeryWidePictureOfAServedPainting) {
+  struct OfferCase {
+    const char* slug;
+    std::uint32_t width;
+    std::uint32_t height;
+    bool opening;
+    bool offered;
+  };
+  const OfferCase cases[] = {
+      {"cabin", 2560, 1440, false, false}, {"cabin", 5120, 1440, false, true},
+      {"cabin", 3600, 1440, false, true},  {"cabin", 3599, 1440, false, false},
+      {"cabin", 5120, 1440, true, false},  {"cabin", 0, 1440, false, false},
+      {"cabin", 5120, 0, false, false},    {"laboca", 5120, 1440, false, false},
+      {"", 5120, 1440, false, false},      {"Cabin", 5120, 1440, false, false},
+  };
+  for (const OfferCase& test : cases) {
+    dialogs_.offers.clear();
+    const auto pack = make();
+    pack->poll(test.slug, test.width, test.height, test.opening);
+    pack->poll(test.slug, test.width, test.height, test.opening);
+    EXPECT_EQ(dialogs_.offers.size(), test.offered ? 1u : 0u)
+        << test.slug << " " << test.width << "x" << test.height << (test.opening ? " opening" : "");
+  }
+}
+
+TEST_F(ShellPackTest, OffersNothingWhenThePictureIsAlreadyThere) {
+  fs::create_directories(program_.file("Bakes/paintings/cabin/4266x1200"));
+  const auto pack = make();
+  pack->poll("cabin", 5120, 1440, false);
+  EXPECT_TRUE(dialogs_.offers.empty());
+}
+
+TEST_F(ShellPackTest, RemembersOnlyADeclinedAutomaticOffer) {
+  struct AnswerCase {
+    const char* name;
+    bool fromMenu;
+    std::int32_t answer;
+    bool remembered;
+  };
+  const AnswerCase cases[] = {
+      {"from the menu, not now", true, packAskNotNow, false},
+      {"automatic, not shown", false, packAskNotShown, false},
+      {"automatic, not now", false, packAskNotNow, true},
+  };
+  for (const AnswerCase& test : cases) {
+    fs::remove(stateFile());
+    const auto pack = make();
+    if (test.fromMenu) {
+      pack->offerFromMenu();
+    } else {
+      pack->poll("cabin", 5120, 1440, false);
+    }
+    ASSERT_TRUE(dialogs_.last) << test.name;
+    EXPECT_FALSE(pack->menuItem().enabled) << test.name << ": no item while an offer is open";
+    dialogs_.answer(test.answer);
+    pack->poll("laboca", 5120, 1440, false);
+    EXPECT_EQ(fs::exists(stateFile()), test.remembered) << test.name;
+    EXPECT_TRUE(pack->menuItem().enabled) << test.name;
+  }
+  const auto later = make();
+  dialogs_.offers.clear();
+  later->poll("cabin", 5120, 1440, false);
+  EXPECT_TRUE(dialogs_.offers.empty()) << "a declined offer is not made again by itself";
+  later->offerFromMenu();
+  EXPECT_EQ(dialogs_.offers.size(), 1u) << "the menu still offers it";
+}
+
+TEST_F(ShellPackTest, AMenuOfferDeclinedLeavesTheAutomaticOneOpen) {
+  const auto pack = make();
+  pack->offerFromMenu();
+  dialogs_.answer(packAskNotNow);
+  pack->poll("cabin", 5120, 1440, false);
+  EXPECT_EQ(dialogs_.offers.size(), 2u);
+}
+
+TEST_F(ShellPackTest, FollowsAJobAndTellsHowItEnded) {
+  gate_->store(false);
+  const auto pack = make();
+  EXPECT_EQ(pack->menuItem().text, "Get the Dual-Monitor & 32:9 Pack\xE2\x80\xA6");
+  pack->offerFromMenu();
+  dialogs_.answer(packAskDownload);
+  pack->poll("laboca", 1920, 1080, false);
+  EXPECT_EQ(pack->menuLabel(), "Getting the Dual-Monitor & 32:9 Pack\xE2\x80\xA6");
+  EXPECT_FALSE(pack->menuItem().enabled);
+  pack->offerFromMenu();
+  EXPECT_EQ(dialogs_.offers.size(), 1u) << "no offer while a job runs";
+  gate_->store(true);
+  for (int wait = 0; wait < 500 && !pack->menuLabel().empty(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pack->poll("laboca", 1920, 1080, false);
+  }
+  EXPECT_TRUE(pack->menuLabel().empty());
+  ASSERT_EQ(dialogs_.warnings.size(), 1u);
+  EXPECT_EQ(dialogs_.warnings[0].rfind("Sonorelume could not reach ", 0), 0u) << dialogs_.warnings[0];
+  EXPECT_NE(dialogs_.warnings[0].find(".\n\nCheck that"), std::string::npos);
+  EXPECT_FALSE(pack->takeArrived());
+  EXPECT_TRUE(pack->menuItem().enabled);
+}
+
+TEST_F(ShellPackTest, KnowsAnInstalledPackFromItsRecord) {
+  fs::create_directories(local_.file("Packs/Bakes"));
+  testing::writeFile(local_.file("Packs/Bakes/wide-pack.txt"),
+                     writePackRecord({"Sonorelume-Windows-Wide-Pack.zip", 1, {}, 1, 1}));
+  const auto pack = make();
+  EXPECT_TRUE(pack->packIn());
+  EXPECT_TRUE(pack->menuItem().text.empty());
+  pack->poll("cabin", 5120, 1440, false);
+  EXPECT_TRUE(dialogs_.offers.empty());
+}
+
+TEST_F(ShellPackTest, PointsThePaintingEngineAtTheRootThatHoldsThePicture) {
+  const auto pack = make();
+  const std::string inProgram = program_.file("Bakes/paintings/cabin");
+  const std::string inPacks = local_.file("Packs/Bakes/paintings/cabin");
+  EXPECT_EQ(widePictureFolder("cabin").folder, inProgram) << "neither holds it";
+  fs::create_directories(inPacks + "/4266x1200");
+  EXPECT_EQ(widePictureFolder("cabin").folder, inPacks);
+  fs::create_directories(inProgram + "/4266x1200");
+  EXPECT_EQ(widePictureFolder("cabin").folder, inProgram);
+  for (const char* slug : {"Cabin", "con", "com1", ""}) {
+    const BakesLookup refused = widePictureFolder(slug);
+    EXPECT_TRUE(refused.missing) << slug;
+    EXPECT_EQ(refused.reason, "the program's folder is not known") << slug;
+    EXPECT_TRUE(refused.folder.empty()) << slug;
+  }
+}
+
+}  // namespace
+}  // namespace lum::win
