@@ -2,6 +2,8 @@
 // everything else that fails is logged and the program goes on with less. Steps whose subsystem is not in the
 // program yet are marked where they go.
 #include <future>
+#include <span>
+#include <vector>
 
 #include "app/Clock.h"
 #include "app/FramePace.h"
@@ -20,6 +22,7 @@
 #include "os/ThreadPriority.h"
 #include "os/Tunables.h"
 #include "places/vol1/Volume1Makers.h"
+#include "places/vol7/Volume7Makers.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
@@ -28,6 +31,16 @@
 namespace lum::win {
 namespace {
 constexpr int volumeCount = 8;
+
+// Every place built into the program, in volume order.
+std::span<const PlaceMaker> builtInMakers() {
+  static const std::vector<PlaceMaker> makers = [] {
+    std::vector<PlaceMaker> all;
+    for (auto volume : {volume1Makers(), volume7Makers()}) all.insert(all.end(), volume.begin(), volume.end());
+    return all;
+  }();
+  return makers;
+}
 }  // namespace
 
 int Shell::run() {
@@ -42,7 +55,7 @@ bool Shell::startUp() {
     return false;
   }
   // The places' code lives above the registry; it is handed over before anything reads the table.
-  providePlaceMakers(volume1Makers());
+  providePlaceMakers(builtInMakers());
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();

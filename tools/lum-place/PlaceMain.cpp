@@ -17,6 +17,7 @@
 #include "hearing/WavFile.h"
 #include "os/Log.h"
 #include "places/vol1/Volume1Makers.h"
+#include "places/vol7/Volume7Makers.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int usage(const std::string& problem) {
 void provideMakers() {
   static const std::vector<PlaceMaker> makers = [] {
     std::vector<PlaceMaker> all;
-    for (auto volume : {volume1Makers()}) all.insert(all.end(), volume.begin(), volume.end());
+    for (auto volume : {volume1Makers(), volume7Makers()}) all.insert(all.end(), volume.begin(), volume.end());
     return all;
   }();
   providePlaceMakers(makers);
