@@ -46,7 +46,9 @@ bool freeCube(const ToyBlocksSnapshot& s, int j) {
   return pose.position.z <= kFrontLimit && toyBlocksNothingOnTop(s, j);
 }
 
-bool candidate(const ToyBlocksSnapshot& s, int j) {
+}  // namespace
+
+bool toyBlocksCandidate(const ToyBlocksSnapshot& s, int j) {
   if (!freeCube(s, j)) return false;
   const BodyPose& pose = s.poses[j];
   const Vec3f half = toyBlockHalf(j);
@@ -56,6 +58,8 @@ bool candidate(const ToyBlocksSnapshot& s, int j) {
   const Vec3f room{pose.position.x, toyBlocksTop(pose, half) + 0.305f, pose.position.z};
   return toyBlocksClear(s, toyBlocksPose(room, yaw), kRoomHalf, j);
 }
+
+namespace {
 
 // The row: the largest group of candidates within 0.45 of one another's depth.
 int chooseRow(const ToyBlocksSnapshot& s, const int* candidates, int count, int* row, float& depth) {
@@ -164,7 +168,7 @@ ToyBlocksPlan toyBlocksPlan(const ToyBlocksSnapshot& s) {
   int candidates[kToyBlockCount];
   int candidateCount = 0;
   for (int j = 0; j < kToyBlockCount; ++j) {
-    if (candidate(s, j)) candidates[candidateCount++] = j;
+    if (toyBlocksCandidate(s, j)) candidates[candidateCount++] = j;
   }
   if (candidateCount == 0) return plan;
   int row[kToyBlockCount];

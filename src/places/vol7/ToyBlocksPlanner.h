@@ -26,6 +26,9 @@ struct ToyBlocksPlan {
   float rowDepth = 0;
 };
 
+// Whether block j is a free cube that a tower could rise on: square, at rest on the mat or floor, not too near
+// the viewer, with nothing on it, room for a cube on top and two cubes' height in view.
+bool toyBlocksCandidate(const ToyBlocksSnapshot& snapshot, int j);
 // The plan for the snapshot; an empty plan (no steps) when no cube is free to build on.
 ToyBlocksPlan toyBlocksPlan(const ToyBlocksSnapshot& snapshot);
 // The arch across two cubes: centred between them, resting on the higher top, its x axis from u towards v.

@@ -46,11 +46,19 @@ float arc(vec2 p, float r, float openRight) {
   const float d = ring(p, r);
   return (openRight > 0.0 && p.x > 0.12 && abs(p.y) < r * 0.62) ? 1.0 : d;
 }
+// A heart whose tip is at the bottom: two round lobes over a point, scaled into the square.
 float heart(vec2 p) {
-  p.y -= 0.05;
+  p = (p + vec2(0.0, 0.3)) / 0.52;
   p.x = abs(p.x);
-  if (p.y + p.x > 0.32) return length(p - vec2(0.13, 0.13)) - 0.17;
-  return max(p.x + p.y - 0.3, -p.y - 0.3) * 0.707 - 0.02;
+  float d;
+  if (p.y + p.x > 1.0) {
+    d = length(p - vec2(0.25, 0.75)) - 0.35355339;
+  } else {
+    const vec2 a = p - vec2(0.0, 1.0);
+    const vec2 b = p - 0.5 * max(p.x + p.y, 0.0);
+    d = sqrt(min(dot(a, a), dot(b, b))) * sign(p.x - p.y);
+  }
+  return d * 0.52;
 }
 // A five-pointed star of outer radius r: the plane folded into one tenth, then the distance to one edge.
 float star(vec2 p, float r) {
@@ -67,10 +75,11 @@ float star(vec2 p, float r) {
 }
 float moon(vec2 p) { return max(length(p) - 0.3, -(length(p - vec2(0.13, 0.08)) - 0.25)); }
 float sun(vec2 p) {
-  float d = length(p) - 0.17;
+  float d = length(p) - 0.15;
   const float a = atan(p.y, p.x);
-  const float rays = abs(fract(a / (2.0 * kPi) * 8.0) - 0.5) * 0.25 + length(p) - 0.34;
-  return min(d, max(rays, 0.22 - length(p)));
+  const float spoke = (floor(a / (2.0 * kPi) * 8.0 + 0.5)) * (2.0 * kPi / 8.0);
+  const vec2 dir = vec2(cos(spoke), sin(spoke));
+  return min(d, segment(p, dir * 0.22, dir * 0.34) - 0.035);
 }
 float flower(vec2 p) {
   const float a = atan(p.y, p.x);
@@ -317,11 +326,11 @@ vec3 blockSurface(int i, vec3 local, vec3 n) {
   vec2 extent;
   int side;
   if (abs(n.x) > 0.5) {
-    uv = vec2(local.z * sign(n.x), local.y);
+    uv = vec2(-local.z * sign(n.x), local.y);
     extent = h.zy;
     side = n.x > 0.0 ? 0 : 1;
   } else if (abs(n.y) > 0.5) {
-    uv = vec2(local.x, local.z * sign(n.y));
+    uv = vec2(local.x, -local.z * sign(n.y));
     extent = h.xz;
     side = n.y > 0.0 ? 2 : 3;
   } else {
