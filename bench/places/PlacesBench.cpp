@@ -2,7 +2,7 @@
 // 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
 // program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
-// output pass), the lobby at the whole size. The reference is an empty frame with only the output pass copying
+// output pass), the lobby and the building blocks at the whole size. The reference is an empty frame with only the output pass copying
 // a picture of the screen's size. Rows are timed in alternating blocks, two frames in flight as the presenter
 // keeps them, in wall and CPU time, each as a ratio to the reference.
 //   lum-bench-places [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effect/LivePlace.h"
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
 #include "os/PangoText.h"
 #include "places/vol1/Volume1Makers.h"
+#include "places/vol7/Volume7Makers.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -80,9 +82,12 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<TextRasterizer> text = os::PangoText::make(why);
   if (!text) std::fprintf(stderr, "bench-places: the lobby goes without its words: %s\n", why.c_str());
+  std::vector<PlaceMaker> makers;
+  for (auto volume : {volume1Makers(), volume7Makers()}) makers.insert(makers.end(), volume.begin(), volume.end());
   const EffectEntry* threadwell = nullptr;
-  if (!providePlaceMakers(volume1Makers()) || !findEffect("threadwell", threadwell)) {
-    std::fprintf(stderr, "bench-places: Threadwell is not in the registry\n");
+  const EffectEntry* toyblocks = nullptr;
+  if (!providePlaceMakers(makers) || !findEffect("threadwell", threadwell) || !findEffect("toyblocks", toyblocks)) {
+    std::fprintf(stderr, "bench-places: Threadwell or the building blocks are not in the registry\n");
     return 1;
   }
   const std::unique_ptr<TimedPlace> places[] = {
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
       timedPlace(*threadwell, *device, text.get(), {800, 450}),
       timedPlace(*threadwell, *device, text.get(), {480, 270}),
       timedPlace(lobbyPlace(), *device, text.get(), kScreen),
+      timedPlace(*toyblocks, *device, text.get(), kScreen),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
@@ -117,6 +123,7 @@ int main(int argc, char** argv) {
       {"Threadwell, a picture of 800 by 450", wholeFrame(*places[1])},
       {"Threadwell, a picture of 480 by 270", wholeFrame(*places[2])},
       {"the lobby, the whole frame", wholeFrame(*places[3])},
+      {"the building blocks, the whole frame", wholeFrame(*places[4])},
   };
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);

@@ -237,6 +237,9 @@ float matShadow(vec3 p) {
     const vec2 c = vec2(word(b + 24), word(b + 25));
     const float size = word(b + 27);
     const vec2 rel = p.xz - c;
+    // Far outside the widest footprint (the arch's 0.9 half length, turned) the shadow adds nothing.
+    const float reach = 1.28 + size + 0.08;
+    if (abs(rel.x) > reach || abs(rel.y) > reach) continue;
     float dist;
     if (itemInt(i, 15) == 2) {
       dist = length(rel) - 0.5;
@@ -307,7 +310,6 @@ vec3 matColour(vec3 p) {
                                 abs(f.x) > abs(f.y) ? f.y : f.x)) - 0.09;
   const float seam = min(edge, abs(tab));
   foam *= 1.0 - 0.18 * smoothstep(0.02, 0.0, seam);
-  foam *= 0.96 + 0.04 * fract(sin(dot(floor(p.xz * 60.0), vec2(3.1, 7.7))) * 91.3);
   const float border = min(min(p.x + 3.4, 3.4 - p.x), p.z + 1.1);
   foam = mix(foam * 0.82, foam, smoothstep(0.0, 0.12, border));
   return foam;
@@ -393,7 +395,7 @@ void main() {
     const vec3 albedo = shape == 2 ? ballSurface(hit.local) : blockSurface(hit.item, hit.local, hit.normal);
     // Faces near the mat catch less light, and the mat's shadow reaches the foot of every block.
     const float foot = mix(0.55, 1.0, smoothstep(kMatTop, kMatTop + 0.35, p.y));
-    const float shadow = mix(matShadow(p), 1.0, smoothstep(0.05, 0.3, p.y)) * foot;
+    const float shadow = (p.y < 0.3 ? mix(matShadow(p), 1.0, smoothstep(0.05, 0.3, p.y)) : 1.0) * foot;
     c = shade(albedo, n, shadow, shape == 2 ? 1.0 : 0.25, rd);
     // Rounded wooden edges: a thin light rim where two faces meet.
     if (shape != 2) {
