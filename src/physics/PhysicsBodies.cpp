@@ -86,7 +86,8 @@ std::optional<Shaped> hullShaped(const Vec3f* points, int count, btScalar radius
       const btConvexHullComputer::Edge* edge = start->getNextEdgeOfFace();
       const btVector3& corner = hull.vertices[start->getSourceVertex()];
       for (; edge->getNextEdgeOfFace() != start; edge = edge->getNextEdgeOfFace()) {
-        mass.addTetrahedron(inside, corner, hull.vertices[edge->getSourceVertex()], hull.vertices[edge->getTargetVertex()]);
+        mass.addTetrahedron(inside, corner, hull.vertices[edge->getSourceVertex()],
+                            hull.vertices[edge->getTargetVertex()]);
       }
     }
   }

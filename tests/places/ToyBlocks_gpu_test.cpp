@@ -67,7 +67,8 @@ Pixel pixelAt(const Picture& picture, Vec3f point) {
   const float aspect = float(kWidth) / float(kHeight);
   const int x = static_cast<int>((spot.sx / aspect + 1) / 2 * kWidth);
   const int y = static_cast<int>((1 - spot.sy) / 2 * kHeight);
-  const std::size_t i = (std::size_t(std::clamp(y, 0, int(kHeight) - 1)) * kWidth + std::clamp(x, 0, int(kWidth) - 1)) * 4;
+  const std::size_t row = std::size_t(std::clamp(y, 0, int(kHeight) - 1));
+  const std::size_t i = (row * kWidth + std::size_t(std::clamp(x, 0, int(kWidth) - 1))) * 4;
   return {picture[i], picture[i + 1], picture[i + 2]};
 }
 

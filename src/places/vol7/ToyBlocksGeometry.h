@@ -1,8 +1,7 @@
 #pragma once
 // The building blocks' shared geometry: the block table, poses built from angles, corners, the camera and its
 // in-view test, the squareness and yaw of a pose, the overlap of two turned boxes and the snapshot the planner
-// reads. Scene units: the cubes are 0.6 on a side, y points up and
-// the camera looks along −z from z = 4.8.
+// reads. Scene units: the cubes are 0.6 on a side, y points up and the camera looks along −z from z = 4.8.
 #include <array>
 #include <cstdint>
 

@@ -92,7 +92,8 @@ Vec3f ToyBlocksMotion::nudgeDirection(int block) {
     if (std::fabs(toyBlocksTop(other, toyBlockHalf(i)) - bottom) > 0.05f) continue;
     const Vec3f offset{pose.position.x - other.position.x, pose.position.y - other.position.y,
                        pose.position.z - other.position.z};
-    if (std::fabs(dot(offset, other.axes[0])) <= toyBlockHalf(i).x + 0.1f && std::fabs(dot(offset, other.axes[2])) <= 0.4f) {
+    if (std::fabs(dot(offset, other.axes[0])) <= toyBlockHalf(i).x + 0.1f &&
+        std::fabs(dot(offset, other.axes[2])) <= 0.4f) {
       beneath = i;
     }
   }

@@ -65,7 +65,8 @@ void fillItem(const BodyPose& pose, Vec3f half, int shape, int style, int face, 
   item.rect[1] = low[1] - 0.03f;
   item.rect[2] = high[0] + 0.03f;
   item.rect[3] = high[1] + 0.03f;
-  const float h = shape == 2 ? std::max(0.0f, pose.position.y - kBallRadius - kMatTop) : std::max(0.0f, bottom - kMatTop);
+  const float lowest = shape == 2 ? pose.position.y - kBallRadius : bottom;
+  const float h = std::max(0.0f, lowest - kMatTop);
   item.shadowCentre[0] = pose.position.x + 0.52941173f * h;
   item.shadowCentre[1] = pose.position.z - 0.64705884f * h;
   item.shadowStrength = 0.34f * std::exp(-h / 0.7f);
