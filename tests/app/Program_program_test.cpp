@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -279,7 +280,12 @@ TEST(Program, CyclingOpensAPlaceAgainAfterItsMinutes) {
   SKIP_WITHOUT_DISPLAY();
   TempFolder home;
   const std::string log = runUntilAPlaceIsReady(home, "threadwell", "place: ", "cycle=1\nwithin=all\nminutes=1\n", 2, 150);
-  EXPECT_EQ(countOf(log, "place: threadwell ready in "), 2u) << log;
+  // The cycle opens the next place that can open, or the same one again when it is the only one.
+  const std::regex ready("place: [a-z0-9]+ ready in ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), ready), std::sregex_iterator()), 2) << log;
+  std::smatch first;
+  ASSERT_TRUE(std::regex_search(log, first, ready)) << log;
+  EXPECT_EQ(first.str(), "place: threadwell ready in ") << "the remembered place opens first";
   EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
 }
 
