@@ -1,0 +1,116 @@
+#include "places/vol7/ToyBlocksUniforms.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lum {
+namespace {
+
+constexpr float kBallRadius = 0.62f;
+constexpr float kMatTop = 0.05f;
+constexpr Vec3f kParkedBall{0, -50, -400};
+
+float eyeDistance(Vec3f p) {
+  const float dx = p.x - kToyBlocksEye.x;
+  const float dy = p.y - kToyBlocksEye.y;
+  const float dz = p.z - kToyBlocksEye.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void putAxis(float* to, Vec3f axis) {
+  to[0] = axis.x;
+  to[1] = axis.y;
+  to[2] = axis.z;
+}
+
+void fillItem(const BodyPose& pose, Vec3f half, int shape, int style, int face, const std::array<float, 2>& swayPop,
+              bool shown, ToyBlocksItem& item) {
+  item = ToyBlocksItem{};
+  putAxis(item.xAxis, pose.axes[0]);
+  putAxis(item.yAxis, pose.axes[1]);
+  putAxis(item.zAxis, pose.axes[2]);
+  item.x = pose.position.x;
+  item.y = pose.position.y;
+  item.z = pose.position.z;
+  item.half[0] = half.x;
+  item.half[1] = half.y;
+  item.half[2] = half.z;
+  item.shape = shape;
+  item.style = style;
+  item.face = face;
+  item.sway = swayPop[0];
+  item.pop = swayPop[1];
+  if (!shown) {
+    item.rect[0] = 1e6f;
+    item.rect[1] = 1e6f;
+    item.rect[2] = -1e6f;
+    item.rect[3] = -1e6f;
+    return;
+  }
+  const std::array<Vec3f, 8> corners = toyBlocksCorners(pose, half);
+  float low[2] = {1e30f, 1e30f};
+  float high[2] = {-1e30f, -1e30f};
+  float bottom = 1e30f;
+  for (int j = 0; j < 8; ++j) {
+    const ScreenSpot spot = toyBlocksProject(corners[j]);
+    item.corners[2 * j] = spot.sx;
+    item.corners[2 * j + 1] = spot.sy;
+    low[0] = std::min(low[0], spot.sx);
+    low[1] = std::min(low[1], spot.sy);
+    high[0] = std::max(high[0], spot.sx);
+    high[1] = std::max(high[1], spot.sy);
+    bottom = std::min(bottom, corners[j].y);
+  }
+  item.rect[0] = low[0] - 0.03f;
+  item.rect[1] = low[1] - 0.03f;
+  item.rect[2] = high[0] + 0.03f;
+  item.rect[3] = high[1] + 0.03f;
+  const float lowest = shape == 2 ? pose.position.y - kBallRadius : bottom;
+  const float h = std::max(0.0f, lowest - kMatTop);
+  item.shadowCentre[0] = pose.position.x + 0.52941173f * h;
+  item.shadowCentre[1] = pose.position.z - 0.64705884f * h;
+  item.shadowStrength = 0.34f * std::exp(-h / 0.7f);
+  item.shadowSize = 0.05f + 0.22f * h;
+}
+
+}  // namespace
+
+void fillToyBlocksUniforms(const ToyBlocksScene& scene, float aspect, std::uint32_t height, ToyBlocksUniforms& out) {
+  const float a = aspect > 0 ? aspect : 1.0f;
+  const float s = a < 4.0f / 3.0f ? (4.0f / 3.0f) / a : 1.0f;
+  out.xScale = a * s;
+  out.yScale = s;
+  out.pixelSize = 2 * s / float(std::max<std::uint32_t>(height, 1));
+  out.presence = scene.presence;
+  out.beat = static_cast<float>(std::fmod(std::max(0.0, scene.beatClock), 512.0));
+  out.level = scene.level;
+  out.zero[0] = 0;
+  out.zero[1] = 0;
+
+  BodyPose poses[kToyBlockCount + 1];
+  for (int i = 0; i < kToyBlockCount; ++i) poses[i] = scene.poses[i];
+  BodyPose& ball = poses[kToyBlockCount];
+  ball.position = scene.ballActive ? scene.ballPosition : kParkedBall;
+  for (int axis = 0; axis < 3; ++axis) ball.axes[axis] = scene.ballActive ? scene.ballAxes[axis] : Vec3f{};
+  if (!scene.ballActive) ball.axes[0].x = ball.axes[1].y = ball.axes[2].z = 1;
+
+  int order[kToyBlockCount + 1];
+  for (int i = 0; i <= kToyBlockCount; ++i) order[i] = i;
+  std::stable_sort(order, order + kToyBlockCount + 1, [&](int l, int r) {
+    return eyeDistance(poses[l].position) > eyeDistance(poses[r].position);
+  });
+  static constexpr std::array<float, 2> kStill = {0, 0};
+  for (int slot = 0; slot <= kToyBlockCount; ++slot) {
+    const int i = order[slot];
+    if (i == kToyBlockCount) {
+      fillItem(poses[i], {kBallRadius, kBallRadius, kBallRadius}, 2, 0, 0, kStill, scene.ballActive != 0,
+               out.items[slot]);
+      continue;
+    }
+    const ToyBlockRow& row = toyBlockTable()[i];
+    fillItem(poses[i], {row.hx, 0.3f, 0.3f}, row.shape, row.style, row.face, scene.swayPop[i], true,
+             out.items[slot]);
+  }
+}
+
+}  // namespace lum
