@@ -11,14 +11,13 @@
 #include <string>
 
 #include "effect/LivePlace.h"
-#include "lum-place/SoundFeed.h"
-#include "lum-sounds/TestSounds.h"
 #include "os/PangoText.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "support/BenchDevice.h"
 #include "support/FrameCosts.h"
+#include "support/TimedPlace.h"
 #include "testing/MadeClips.h"
 #include "testing/TempFolder.h"
 #include "win/PictureChoice.h"
@@ -29,34 +28,17 @@ namespace {
 using namespace lum;
 
 constexpr PixelSize kScreen{1280, 720};
-constexpr int kSoundRate = 48000;
-constexpr double kSoundSeconds = 120;
 
-struct TimedLobby {
-  std::unique_ptr<place::SoundFeed> feed;
-  std::unique_ptr<win::LivePlace> place;
-  std::uint64_t number = 0;
-};
-
-std::unique_ptr<TimedLobby> openLobby(RenderDevice& device, TextRasterizer* text, const std::string& film) {
+// The lobby hearing clicks, playing `film` in its panel when one is given.
+std::unique_ptr<bench::TimedPlace> openLobby(RenderDevice& device, TextRasterizer* text, const std::string& film) {
   win::LivePlace::Services services;
   services.text = text;
-  services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
   if (!film.empty()) {
     services.ownVideos = std::make_shared<PictureChoice>();
     services.ownVideos->set({film});
     services.videoReader = win::openChosenVideo;
   }
-  auto timed = std::make_unique<TimedLobby>();
-  std::string why;
-  timed->place = win::LivePlace::open(lobbyPlace(), static_cast<vulkan::VulkanDevice&>(device), nullptr, services,
-                                      services.beatNetPath, 1, kScreen, why, nullptr);
-  if (!timed->place) {
-    std::fprintf(stderr, "bench-lobby-film: the lobby did not open: %s\n", why.c_str());
-    return nullptr;
-  }
-  timed->feed = std::make_unique<place::SoundFeed>(sounds::clicks(kSoundRate, kSoundSeconds, 120), kSoundRate);
-  return timed;
+  return bench::timedPlace(lobbyPlace(), device, services, kScreen, kScreen, "bench-lobby-film");
 }
 
 }  // namespace
@@ -85,24 +67,15 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<TextRasterizer> text = os::PangoText::make(why);
   if (!text) std::fprintf(stderr, "bench-lobby-film: the lobby goes without its words: %s\n", why.c_str());
-  const std::unique_ptr<TimedLobby> lobbies[] = {openLobby(*device, text.get(), {}),
+  const std::unique_ptr<bench::TimedPlace> lobbies[] = {openLobby(*device, text.get(), {}),
                                                  openLobby(*device, text.get(), film)};
   for (const auto& timed : lobbies) {
     if (!timed) return 1;
   }
 
   bool failed = false;
-  const auto wholeFrame = [&](TimedLobby& timed) {
-    return bench::FillFrame{[&](vulkan::Frame& frame) {
-      ++timed.number;
-      const double dt = 1.0 / place::SoundFeed::framesPerSecond;
-      failed = failed || !timed.feed->step(timed.number);
-      timed.place->advance(timed.feed->listener(), timed.feed->seconds(), static_cast<double>(timed.number) * dt, dt,
-                           timed.number, timed.feed->openPeak());
-      failed = failed || !timed.place->add(frame, kScreen, why) ||
-               !output->add(frame, timed.place->picture(), kScreen, nullptr, why);
-      timed.place->countShown();
-    }};
+  const auto wholeFrame = [&](bench::TimedPlace& timed) {
+    return bench::wholeFrame(timed, *output, kScreen, failed, why);
   };
   const bench::FillFrame empty = [&](vulkan::Frame& frame) {
     failed = failed || !output->add(frame, lobbies[0]->place->picture(), kScreen, nullptr, why);

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "effect/LivePlace.h"
-#include "lum-place/SoundFeed.h"
-#include "lum-sounds/TestSounds.h"
 #include "os/PangoText.h"
 #include "places/BuiltPlaces.h"
 #include "render/vulkan/Frame.h"
@@ -25,44 +23,13 @@
 #include "render/vulkan/VulkanDevice.h"
 #include "support/BenchDevice.h"
 #include "support/FrameCosts.h"
+#include "support/TimedPlace.h"
 
 namespace {
 
 using namespace lum;
 
 constexpr PixelSize kScreen{1280, 720};
-constexpr int kSoundRate = 48000;
-constexpr double kSoundSeconds = 120;
-
-// One opened place with the sound it hears and the size of its picture.
-struct TimedPlace {
-  std::unique_ptr<place::SoundFeed> feed;
-  std::unique_ptr<win::LivePlace> place;
-  PixelSize picture;
-  std::uint64_t number = 0;
-};
-
-std::unique_ptr<win::LivePlace> openPlace(const EffectEntry& entry, RenderDevice& device, TextRasterizer* text) {
-  win::LivePlace::Services services;
-  services.text = text;
-  services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
-  std::string why;
-  std::unique_ptr<win::LivePlace> place =
-      win::LivePlace::open(entry, static_cast<vulkan::VulkanDevice&>(device), nullptr, services, services.beatNetPath,
-                           1, kScreen, why, nullptr);
-  if (!place) std::fprintf(stderr, "bench-places: %s did not open: %s\n", entry.descriptor->slug, why.c_str());
-  return place;
-}
-
-std::unique_ptr<TimedPlace> timedPlace(const EffectEntry& entry, RenderDevice& device, TextRasterizer* text,
-                                       PixelSize picture) {
-  auto timed = std::make_unique<TimedPlace>();
-  timed->place = openPlace(entry, device, text);
-  if (!timed->place) return nullptr;
-  timed->feed = std::make_unique<place::SoundFeed>(sounds::clicks(kSoundRate, kSoundSeconds, 120), kSoundRate);
-  timed->picture = picture;
-  return timed;
-}
 
 }  // namespace
 
@@ -95,32 +62,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-places: a timed place is not in the registry\n");
     return 1;
   }
-  const std::unique_ptr<TimedPlace> places[] = {
-      timedPlace(*threadwell, *device, text.get(), kScreen),
-      timedPlace(*threadwell, *device, text.get(), {800, 450}),
-      timedPlace(*threadwell, *device, text.get(), {480, 270}),
-      timedPlace(lobbyPlace(), *device, text.get(), kScreen),
-      timedPlace(*spark, *device, text.get(), kScreen),
-      timedPlace(*catchPlace, *device, text.get(), kScreen),
-      timedPlace(*turkeys, *device, text.get(), kScreen),
-      timedPlace(*toyblocks, *device, text.get(), kScreen),
+  win::LivePlace::Services services;
+  services.text = text.get();
+  const std::unique_ptr<bench::TimedPlace> places[] = {
+      bench::timedPlace(*threadwell, *device, services, kScreen, kScreen, "bench-places"),
+      bench::timedPlace(*threadwell, *device, services, kScreen, {800, 450}, "bench-places"),
+      bench::timedPlace(*threadwell, *device, services, kScreen, {480, 270}, "bench-places"),
+      bench::timedPlace(lobbyPlace(), *device, services, kScreen, kScreen, "bench-places"),
+      bench::timedPlace(*spark, *device, services, kScreen, kScreen, "bench-places"),
+      bench::timedPlace(*catchPlace, *device, services, kScreen, kScreen, "bench-places"),
+      bench::timedPlace(*turkeys, *device, services, kScreen, kScreen, "bench-places"),
+      bench::timedPlace(*toyblocks, *device, services, kScreen, kScreen, "bench-places"),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
   }
 
   bool failed = false;
-  const auto wholeFrame = [&](TimedPlace& timed) {
-    return bench::FillFrame{[&](vulkan::Frame& frame) {
-      ++timed.number;
-      const double dt = 1.0 / place::SoundFeed::framesPerSecond;
-      failed = failed || !timed.feed->step(timed.number);
-      timed.place->advance(timed.feed->listener(), timed.feed->seconds(), static_cast<double>(timed.number) * dt, dt,
-                           timed.number, timed.feed->openPeak());
-      failed = failed || !timed.place->add(frame, timed.picture, why) ||
-               !output->add(frame, timed.place->picture(), kScreen, nullptr, why);
-      timed.place->countShown();
-    }};
+  const auto wholeFrame = [&](bench::TimedPlace& timed) {
+    return bench::wholeFrame(timed, *output, kScreen, failed, why);
   };
   const bench::FillFrame empty = [&](vulkan::Frame& frame) {
     failed = failed || !output->add(frame, places[0]->place->picture(), kScreen, nullptr, why);

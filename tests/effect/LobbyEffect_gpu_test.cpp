@@ -16,12 +16,12 @@
 #include "effect/LobbyEffect.h"
 #include "hearing/Hearing.h"
 #include "os/PangoText.h"
-#include "os/PngFile.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 #include "testing/TempFolder.h"
 #include "win/VideoWall.h"
 
@@ -189,20 +189,6 @@ class LobbyGpuTest : public testing::DeviceTest {
   lum::testing::TempFolder folder_;
 };
 
-// The picture as an 8-bit sRGB PNG, for a person to look at.
-void writeGrab(const std::string& path, const Picture& picture) {
-  std::vector<std::byte> pixels(picture.values.size());
-  for (std::size_t i = 0; i < picture.values.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const float linear = std::clamp(picture.values[i + c], 0.0f, 1.0f);
-      const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-      pixels[i + c] = static_cast<std::byte>(std::lround(encoded * 255));
-    }
-    pixels[i + 3] = std::byte{255};
-  }
-  EXPECT_TRUE(os::writePng(path, picture.width, picture.height, pixels)) << path;
-}
-
 TEST_F(LobbyGpuTest, TheGradientCoversThePictureAndTheTitleIsInked) {
   openLobby();
   const Picture picture = frame(320, 180, 0.0f);
@@ -349,7 +335,7 @@ TEST_F(LobbyGpuTest, GrabsAtBothShapes) {
   for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{720u, 1280u}}) {
     const Picture picture = frame(width, height, 0.15f);
     const std::string path = folder_.file("lobby-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
-    writeGrab(path, picture);
+    EXPECT_TRUE(testing::writeLinearPng(path, picture.width, picture.height, picture.values));
     std::printf("grab: %s\n", path.c_str());
     float brightest = 0;
     for (std::size_t i = 0; i < picture.values.size(); i += 4) brightest = std::max(brightest, picture.values[i]);

@@ -17,6 +17,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/ScopedEnvironment.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -25,21 +26,6 @@ constexpr std::uint32_t kWidth = 256;
 constexpr std::uint32_t kHeight = 144;
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / double(a.size());
-}
-
-float channelSpread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    low = std::min(low, picture[i + 1]);
-    high = std::max(high, picture[i + 1]);
-  }
-  return high - low;
-}
 
 // The brightest green in the rectangle of pixels [x0, x1) × [y0, y1).
 float brightestIn(const Picture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
@@ -141,7 +127,7 @@ TEST_F(CatchGpuTest, GemsOverCloudsWithTheScoreboardInTheCorner) {
   ASSERT_TRUE(effect_->create(context_));
   const Picture picture = playFor(4, true);
   ASSERT_EQ(picture.size(), std::size_t(kWidth) * kHeight * 4);
-  EXPECT_GT(channelSpread(picture), 0.1f) << "clouds and gems, not a flat picture";
+  EXPECT_GT(testing::greenSpread(picture), 0.1f) << "clouds and gems, not a flat picture";
   ASSERT_TRUE(effect_->scoreboardTexture()) << "the scoreboard was set in words";
   EXPECT_GT(effect_->scoreboardTexture()->readView().description().height, 100u);
   EXPECT_GT(brightestIn(picture, 4, 4, 30, 40), 0.35f) << "its white figures at the top left";
@@ -158,7 +144,7 @@ TEST_F(CatchGpuTest, MusicMovesTheGameAndSilenceLeavesItStill) {
   std::swap(silent, effect_);
   frames_ = 0;
   const Picture quiet = playFor(360, false);
-  EXPECT_GT(difference(heard, quiet), 1e-3) << "with music and in silence at the same frame";
+  EXPECT_GT(testing::meanDifference(heard, quiet), 1e-3) << "with music and in silence at the same frame";
   const bool anyFaller = std::any_of(effect_->world()->gems().begin(), effect_->world()->gems().end(),
                                      [](const CatchGem& gem) { return gem.kind == CatchGem::Faller; });
   EXPECT_FALSE(anyFaller) << "no faller comes in silence";
@@ -182,7 +168,7 @@ TEST_F(CatchGpuTest, APictureScaleDrawsACornerThatTheComposeStretches) {
     EXPECT_EQ(effect_->scaledWidth(), c.width) << c.scale;
     EXPECT_EQ(effect_->scaledHeight(), c.height) << c.scale;
     EXPECT_FLOAT_EQ(effect_->uniforms().scaleX, float(c.width) / kWidth) << c.scale;
-    EXPECT_GT(channelSpread(picture), 0.1f) << c.scale << ": the stretched corner fills the screen";
+    EXPECT_GT(testing::greenSpread(picture), 0.1f) << c.scale << ": the stretched corner fills the screen";
     EXPECT_GT(brightestIn(picture, kWidth - 40, kHeight - 30, kWidth, kHeight), 0.0f) << c.scale;
   }
 }

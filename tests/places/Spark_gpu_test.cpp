@@ -14,6 +14,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -32,12 +33,6 @@ double meanBrightness(const Picture& picture) {
   double sum = 0;
   for (std::size_t i = 0; i < picture.size(); i += 4) sum += picture[i] + picture[i + 1] + picture[i + 2];
   return sum / double(picture.size() / 4);
-}
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / double(a.size());
 }
 
 class SparkGpuTest : public testing::DeviceTest {
@@ -162,7 +157,7 @@ TEST_F(SparkGpuTest, KicksSpreadTheSparkWhichSilenceLeavesToCool) {
     if (n == 5) early = quiet;
   }
   EXPECT_EQ(effect_->spriteCount(), 160u) << "nothing leaps in silence";
-  EXPECT_GT(difference(loud, quiet), 1e-3) << "with music and in silence at the same frame";
+  EXPECT_GT(testing::meanDifference(loud, quiet), 1e-3) << "with music and in silence at the same frame";
   EXPECT_LT(meanBrightness(quiet), meanBrightness(early)) << "in silence the lit points cool and dim";
 }
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "hearing/Heard.h"
-#include "os/PngFile.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -28,35 +28,6 @@ constexpr std::uint32_t kHeight = 144;
 
 // A picture read back, as linear floats, four a pixel.
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    low = std::min(low, picture[i + 1]);
-    high = std::max(high, picture[i + 1]);
-  }
-  return high - low;
-}
-
-// The picture as an 8-bit sRGB PNG, for a person to look at.
-void writePng(const std::string& path, const Picture& picture) {
-  std::vector<std::byte> pixels(std::size_t{kWidth} * kHeight * 4);
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const float linear = std::clamp(picture[i + c], 0.0f, 1.0f);
-      const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-      pixels[i + c] = static_cast<std::byte>(std::lround(encoded * 255));
-    }
-    pixels[i + 3] = std::byte{255};
-  }
-  EXPECT_TRUE(os::writePng(path, kWidth, kHeight, pixels)) << path;
-}
 
 class ThreadwellGpuTest : public testing::DeviceTest {
  protected:
@@ -154,13 +125,13 @@ class ThreadwellGpuTest : public testing::DeviceTest {
 
 TEST_F(ThreadwellGpuTest, SoundLaunchesRingsThatMoveThePicture) {
   Picture first = frame(0.0, 0.0f);
-  EXPECT_GT(spread(first), 0.01) << "the filaments draw a picture that is not uniform";
+  EXPECT_GT(testing::greenSpread(first), 0.01) << "the filaments draw a picture that is not uniform";
   EXPECT_EQ(blockWord(88), 0.0f) << "no previous picture to feed back on yet";
   std::vector<Picture> loud;
   for (int n = 1; n <= 12; ++n) loud.push_back(frame(n / 15.0, n % 6 == 1 ? 0.9f : 0.0f));
-  EXPECT_GT(difference(loud[4], loud[10]), 1e-3) << "frames with sound differ";
+  EXPECT_GT(testing::meanDifference(loud[4], loud[10]), 1e-3) << "frames with sound differ";
   EXPECT_EQ(blockWord(88), 1.0f) << "the wake feeds back once a picture was shown";
-  writePng(folder_.file("threadwell.png"), loud.back());
+  EXPECT_TRUE(testing::writeLinearPng(folder_.file("threadwell.png"), kWidth, kHeight, loud.back()));
   std::printf("grab: %s\n", folder_.file("threadwell.png").c_str());
   EXPECT_GE(blockWord(1576), 0.0f) << "a ring is alive";
 }
@@ -170,15 +141,15 @@ TEST_F(ThreadwellGpuTest, SilenceLaunchesNoRingAndKeepsDrifting) {
   for (int n = 0; n < 8; ++n) before = frame(n / 15.0, 0.0f);
   for (const ThreadwellRing& ring : effect_->rings().rings()) EXPECT_EQ(ring.start, -1000.0);
   const Picture after = frame(2.0, 0.0f);
-  EXPECT_GT(spread(after), 0.01);
-  EXPECT_GT(difference(before, after), 1e-4) << "the threads keep turning in silence";
+  EXPECT_GT(testing::greenSpread(after), 0.01);
+  EXPECT_GT(testing::meanDifference(before, after), 1e-4) << "the threads keep turning in silence";
 }
 
 TEST_F(ThreadwellGpuTest, PausedFramesKeepTheLastPicture) {
   frame(0.0, 0.0f);
   const Picture shown = frame(0.1, 0.9f);
   const Picture paused = frame(0.5, 0.9f, true);
-  EXPECT_EQ(difference(shown, paused), 0.0);
+  EXPECT_EQ(testing::meanDifference(shown, paused), 0.0);
 }
 
 // The program shows the finished canvas itself instead of copying it into its picture: the same picture, and a
@@ -187,13 +158,13 @@ TEST_F(ThreadwellGpuTest, TheCanvasShownAsDrawnIsThePictureTheScreenPassShows) {
   EXPECT_EQ(effect_->pictureAsDrawn(), nullptr) << "before a picture was drawn the screen pass clears the picture";
   const Picture first = shownAsDrawn(0.0);
   ASSERT_EQ(first.size(), std::size_t{kWidth} * kHeight * 4);
-  EXPECT_GT(spread(first), 0.01);
+  EXPECT_GT(testing::greenSpread(first), 0.01);
   shownAsDrawn(0.1);
   EXPECT_EQ(blockWord(88), 1.0f) << "the wake feeds back once a canvas was shown as drawn";
 
   const Picture copied = frame(0.2, 0.0f);
   EXPECT_EQ(effect_->pictureAsDrawn(), stage().target(false));
-  EXPECT_LT(difference(readHalves(*effect_->pictureAsDrawn()), copied), 1e-3);
+  EXPECT_LT(testing::meanDifference(readHalves(*effect_->pictureAsDrawn()), copied), 1e-3);
 }
 
 TEST_F(ThreadwellGpuTest, AFrameWhoseCanvasCannotBeMadeKeepsThePreviousBlock) {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
-#include "os/PngFile.h"
 #include "places/vol7/ToyBlocksEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -32,34 +32,6 @@ struct Pixel {
   float g;
   float b;
 };
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    low = std::min(low, picture[i + 1]);
-    high = std::max(high, picture[i + 1]);
-  }
-  return high - low;
-}
-
-void writePng(const std::string& path, const Picture& picture) {
-  std::vector<std::byte> pixels(std::size_t{kWidth} * kHeight * 4);
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const float linear = std::clamp(picture[i + c], 0.0f, 1.0f);
-      const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-      pixels[i + c] = static_cast<std::byte>(std::lround(encoded * 255));
-    }
-    pixels[i + 3] = std::byte{255};
-  }
-  EXPECT_TRUE(os::writePng(path, kWidth, kHeight, pixels)) << path;
-}
 
 // The pixel where a point of the room shows, found with the place's own camera.
 Pixel pixelAt(const Picture& picture, Vec3f point) {
@@ -147,9 +119,9 @@ TEST_F(ToyBlocksGpuTest, EachBlockShowsItsPaintWhereItStands) {
   const std::unique_ptr<ToyBlocksEffect> effect = opened();
   listen(*effect, 0.1, false);
   const Picture picture = draw(*effect);
-  writePng(folder_.file("toyblocks-home.png"), picture);
+  EXPECT_TRUE(testing::writeLinearPng(folder_.file("toyblocks-home.png"), kWidth, kHeight, picture));
   std::printf("grab: %s\n", folder_.file("toyblocks-home.png").c_str());
-  EXPECT_GT(spread(picture), 0.2) << "not a near-uniform picture";
+  EXPECT_GT(testing::greenSpread(picture), 0.2) << "not a near-uniform picture";
 
   const Pixel yellow = pixelAt(picture, panelPoint(10));  // style 2
   EXPECT_GT(yellow.r, 3 * yellow.b);
@@ -174,7 +146,7 @@ TEST_F(ToyBlocksGpuTest, MusicChangesThePicture) {
   const Picture inSilence = draw(*quiet);
   EXPECT_GT(loud->uniforms().presence, 0.5f);
   EXPECT_LT(quiet->uniforms().presence, 0.01f);
-  EXPECT_GT(difference(withMusic, inSilence), 0.01) << "the room is lit up and the pictures swell with the beat";
+  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.01) << "the room is lit up and the pictures swell with the beat";
 }
 
 }  // namespace

@@ -11,13 +11,13 @@
 
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
-#include "os/PngFile.h"
 #include "places/vol8/TurkeysEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -27,35 +27,6 @@ constexpr std::uint32_t kWidth = 160;
 constexpr std::uint32_t kHeight = 90;
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
-// The largest minus the smallest green of the picture.
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 1; i < picture.size(); i += 4) {
-    low = std::min(low, picture[i]);
-    high = std::max(high, picture[i]);
-  }
-  return high - low;
-}
-
-void writePng(const std::string& path, const Picture& picture) {
-  std::vector<std::byte> pixels(std::size_t{kWidth} * kHeight * 4);
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const float linear = std::clamp(picture[i + c], 0.0f, 1.0f);
-      const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
-      pixels[i + c] = static_cast<std::byte>(std::lround(encoded * 255));
-    }
-    pixels[i + 3] = std::byte{255};
-  }
-  EXPECT_TRUE(os::writePng(path, kWidth, kHeight, pixels)) << path;
-}
 
 class TurkeysGpuTest : public testing::DeviceTest {
  protected:
@@ -155,8 +126,8 @@ TEST_F(TurkeysGpuTest, TheFieldIsBakedInSixteenBandsThenKept) {
   for (int n = 0; n < 40; ++n) shown = frame(true);
   EXPECT_EQ(stat("turkeys fields drawn"), 1u) << "a kept field is not drawn again";
   EXPECT_GT(stat("turkeys pecks"), 0u);
-  EXPECT_GT(spread(shown), 0.05) << "field and birds, not a uniform picture";
-  writePng(folder_.file("turkeys.png"), shown);
+  EXPECT_GT(testing::greenSpread(shown), 0.05) << "field and birds, not a uniform picture";
+  EXPECT_TRUE(testing::writeLinearPng(folder_.file("turkeys.png"), kWidth, kHeight, shown));
   std::printf("grab: %s\n", folder_.file("turkeys.png").c_str());
 }
 
@@ -164,7 +135,7 @@ TEST_F(TurkeysGpuTest, MusicMovesTheFlockThatSilenceLeavesStanding) {
   Picture music;
   for (int n = 0; n < 40; ++n) music = frame(true);
   const Picture again = frame(true);
-  EXPECT_GT(difference(music, again), 1e-5) << "birds walk between frames of music";
+  EXPECT_GT(testing::meanDifference(music, again), 1e-5) << "birds walk between frames of music";
 
   std::unique_ptr<TurkeysEffect> quiet = std::make_unique<TurkeysEffect>();
   EffectContext context;
@@ -174,7 +145,7 @@ TEST_F(TurkeysGpuTest, MusicMovesTheFlockThatSilenceLeavesStanding) {
   number_ = 0;
   Picture silence;
   for (int n = 0; n < 41; ++n) silence = frame(false);
-  EXPECT_GT(difference(again, silence), 1e-4) << "the same frame with music and in silence";
+  EXPECT_GT(testing::meanDifference(again, silence), 1e-4) << "the same frame with music and in silence";
 }
 
 TEST_F(TurkeysGpuTest, AResizedPictureBakesANewFieldWhileTheOldOneShows) {

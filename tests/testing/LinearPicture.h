@@ -1,0 +1,20 @@
+#pragma once
+// A picture read back from the graphics as linear floats, four a pixel (red, green, blue, alpha), top row first,
+// and the measures the place tests take of it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lum::testing {
+
+using LinearPicture = std::vector<float>;
+
+// The mean absolute difference of every value of two pictures of one size.
+double meanDifference(const LinearPicture& a, const LinearPicture& b);
+// The largest minus the smallest green: zero for a uniform picture.
+double greenSpread(const LinearPicture& picture);
+// The picture as an 8-bit sRGB PNG, for a person to look at; false when it cannot be written.
+bool writeLinearPng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                    const LinearPicture& picture);
+
+}  // namespace lum::testing
