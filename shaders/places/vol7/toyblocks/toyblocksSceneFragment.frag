@@ -1,23 +1,29 @@
 #version 460
 // The building blocks' nursery: a papered wall, a wooden floor and a padded puzzle-tile playmat, with eleven
 // painted wooden blocks (ten cubes with a letter or a picture on every face, and one arch) and a big striped
-// ball. Every pixel casts one ray from the camera and meets the room and the items analytically; the items'
-// screen rectangles keep a pixel from testing what cannot cover it. Light falls from the upper left, behind
-// the viewer; the items' soft shadows on the mat come ready-made in the uniform block. With music the blocks'
+// ball. Every pixel casts one ray from the camera and meets the room and the items analytically; the screen
+// rectangles around all items and all shadows, and then each item's own, keep a pixel from testing what cannot
+// cover or darken it. Light falls from the upper left, behind the viewer; the items' soft shadows on the mat
+// come ready-made in the uniform block. With music the blocks'
 // pictures swell on the beat and light up when kicked, and the wallpaper's stars twinkle with the level.
-layout(std430, set = 0, binding = 16) readonly buffer ToyBlocks { float words[536]; } toy;
+layout(std430, set = 0, binding = 16) readonly buffer ToyBlocks { float words[388]; } toy;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 const int kItems = 12;
-const int kItemWords = 44;
+const int kItemWords = 31;
+const int kHeaderWords = 16;
 const vec3 kEye = vec3(0.0, 1.9, 4.8);
 const float kMatTop = 0.05;
 const vec3 kLight = vec3(-0.4187, 0.7914, 0.5120);  // (-0.529, 1, 0.647) made unit: the shadows' slant
 const float kPi = 3.14159265;
 
 float word(int i) { return toy.words[i]; }
-int itemBase(int i) { return 8 + kItemWords * i; }
+int itemBase(int i) { return kHeaderWords + kItemWords * i; }
+// Whether a point of the screen lies in the rectangle of four words from `at`: min x, min y, max x, max y.
+bool inRect(vec2 screen, int at) {
+  return screen.x >= word(at) && screen.y >= word(at + 1) && screen.x <= word(at + 2) && screen.y <= word(at + 3);
+}
 mat3 itemAxes(int i) {
   const int b = itemBase(i);
   return mat3(vec3(word(b), word(b + 1), word(b + 2)), vec3(word(b + 4), word(b + 5), word(b + 6)),
@@ -202,11 +208,9 @@ Hit meetItems(vec3 ro, vec3 rd, vec2 screen, float tMax) {
   Hit hit;
   hit.t = tMax;
   hit.item = -1;
+  if (!inRect(screen, 6)) return hit;
   for (int i = 0; i < kItems; ++i) {
-    const int b = itemBase(i);
-    if (screen.x < word(b + 20) || screen.y < word(b + 21) || screen.x > word(b + 22) || screen.y > word(b + 23)) {
-      continue;
-    }
+    if (!inRect(screen, itemBase(i) + 20)) continue;
     const mat3 axes = itemAxes(i);
     const vec3 o = transpose(axes) * (ro - itemCentre(i));
     const vec3 d = transpose(axes) * rd;
@@ -228,24 +232,23 @@ Hit meetItems(vec3 ro, vec3 rd, vec2 screen, float tMax) {
 // ---- Soft shadows and light ------------------------------------------------------------------------------
 // How much the items' shadows darken a point of the mat or floor: each item's footprint, moved away from the
 // light by its height and softened by its shadow size.
-float matShadow(vec3 p) {
+float matShadow(vec3 p, vec2 screen) {
+  if (!inRect(screen, 10)) return 1.0;
   float lit = 1.0;
   for (int i = 0; i < kItems; ++i) {
     const int b = itemBase(i);
     const float strength = word(b + 26);
     if (strength <= 0.0) continue;
-    const vec2 c = vec2(word(b + 24), word(b + 25));
+    const vec2 rel = p.xz - vec2(word(b + 24), word(b + 25));
+    // Beyond the reach of its footprint and softening the shadow adds nothing.
+    const float reach = word(b + 28);
+    if (dot(rel, rel) > reach * reach) continue;
     const float size = word(b + 27);
-    const vec2 rel = p.xz - c;
-    // Far outside the widest footprint (the arch's 0.9 half length, turned) the shadow adds nothing.
-    const float reach = 1.28 + size + 0.08;
-    if (abs(rel.x) > reach || abs(rel.y) > reach) continue;
     float dist;
     if (itemInt(i, 15) == 2) {
       dist = length(rel) - 0.5;
     } else {
-      const mat3 axes = itemAxes(i);
-      const vec2 ax = normalize(axes[0].xz + vec2(1e-6, 0.0)), az = vec2(-ax.y, ax.x);
+      const vec2 ax = vec2(word(b + 29), word(b + 30)), az = vec2(-ax.y, ax.x);
       const vec3 h = itemHalf(i);
       const vec2 q = abs(vec2(dot(rel, ax), dot(rel, az))) - vec2(h.x, h.z) * 0.92;
       dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
@@ -273,10 +276,15 @@ vec3 wallColour(vec3 p, float presence, float level, float beat) {
   const vec2 cell = floor(p.xy * vec2(1.2, 1.2));
   const vec2 inCell = fract(p.xy * vec2(1.2, 1.2)) - 0.5;
   const float jitter = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-  const float d = star(inCell - vec2(jitter - 0.5, 0.0) * 0.3, 0.16 + 0.05 * jitter);
-  const float twinkle = 1.0 + presence * level * 1.5 * (0.5 + 0.5 * sin(beat * kPi * 2.0 + jitter * 6.28));
-  const vec3 starTint = mix(vec3(0.98, 0.72, 0.25), vec3(0.55, 0.72, 0.98), step(0.5, jitter));
-  paper = mix(paper, starTint * min(twinkle, 2.0), smoothstep(0.01, -0.01, d) * 0.85);
+  const vec2 fromStar = inCell - vec2(jitter - 0.5, 0.0) * 0.3;
+  const float starSize = 0.16 + 0.05 * jitter;
+  // A star lies within the circle of its points: outside it, with the edge's softening, the paper shows.
+  if (dot(fromStar, fromStar) < (starSize + 0.02) * (starSize + 0.02)) {
+    const float d = star(fromStar, starSize);
+    const float twinkle = 1.0 + presence * level * 1.5 * (0.5 + 0.5 * sin(beat * kPi * 2.0 + jitter * 6.28));
+    const vec3 starTint = mix(vec3(0.98, 0.72, 0.25), vec3(0.55, 0.72, 0.98), step(0.5, jitter));
+    paper = mix(paper, starTint * min(twinkle, 2.0), smoothstep(0.01, -0.01, d) * 0.85);
+  }
   if (p.y < 0.14) paper = mix(vec3(0.92, 0.91, 0.88), vec3(0.7), smoothstep(0.12, 0.14, p.y));
   return paper;
 }
@@ -395,7 +403,7 @@ void main() {
     const vec3 albedo = shape == 2 ? ballSurface(hit.local) : blockSurface(hit.item, hit.local, hit.normal);
     // Faces near the mat catch less light, and the mat's shadow reaches the foot of every block.
     const float foot = mix(0.55, 1.0, smoothstep(kMatTop, kMatTop + 0.35, p.y));
-    const float shadow = (p.y < 0.3 ? mix(matShadow(p), 1.0, smoothstep(0.05, 0.3, p.y)) : 1.0) * foot;
+    const float shadow = (p.y < 0.3 ? mix(matShadow(p, screen), 1.0, smoothstep(0.05, 0.3, p.y)) : 1.0) * foot;
     c = shade(albedo, n, shadow, shape == 2 ? 1.0 : 0.25, rd);
     // Rounded wooden edges: a thin light rim where two faces meet.
     if (shape != 2) {
@@ -410,9 +418,9 @@ void main() {
       c = shade(wallColour(p, presence, level, beat), vec3(0, 0, 1), 1.0, 0.0, rd) * mix(0.7, 1.0, nearFloor);
     } else if (surface == 1) {
       const float nearWall = smoothstep(-2.6, -1.9, p.z);
-      c = shade(floorColour(p), vec3(0, 1, 0), matShadow(p), 0.3, rd) * mix(0.7, 1.0, nearWall);
+      c = shade(floorColour(p), vec3(0, 1, 0), matShadow(p, screen), 0.3, rd) * mix(0.7, 1.0, nearWall);
     } else {
-      c = shade(matColour(p), vec3(0, 1, 0), matShadow(p), 0.05, rd);
+      c = shade(matColour(p), vec3(0, 1, 0), matShadow(p, screen), 0.05, rd);
     }
   }
   // Warm lamplight with the music, and a gentle vignette.
