@@ -107,6 +107,17 @@ TEST(ToyBlocksUniforms, TheSkippingBoundsHoldAllThatTheItemsDrawAndDarken) {
     for (const ToyBlocksItem& item : u.items) {
       if (item.rect[0] > item.rect[2]) continue;
       EXPECT_TRUE(inRect(u.itemsRect, {item.rect[0], item.rect[1]}) && inRect(u.itemsRect, {item.rect[2], item.rect[3]}));
+      // Every pixel of the picture inside the item's rect finds the item's bit in its tile.
+      const int slot = int(&item - u.items.data());
+      for (float px = 0.5f / 1280; px < 1; px += 1.0f / 1280) {
+        for (float py = 0.5f / 720; py < 1; py += 3.0f / 720) {
+          const ScreenSpot spot{(px * 2 - 1) * u.xScale, (1 - py * 2) * u.yScale};
+          if (!inRect(item.rect, spot)) continue;
+          const int tile = std::min(int(py * kToyBlocksTilesDown), kToyBlocksTilesDown - 1) * kToyBlocksTilesAcross +
+                           std::min(int(px * kToyBlocksTilesAcross), kToyBlocksTilesAcross - 1);
+          ASSERT_NE(u.tileItems[tile] & (1 << slot), 0) << "slot " << slot << " at " << px << ", " << py;
+        }
+      }
       if (item.shadowStrength <= 0) continue;
       ++shadows;
       for (float x = -4.0f; x <= 4.0f; x += 0.02f) {

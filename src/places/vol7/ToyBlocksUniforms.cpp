@@ -112,6 +112,29 @@ void fillItem(const BodyPose& pose, Vec3f half, int shape, int style, int face, 
   const float length = std::sqrt(ax * ax + az * az);
   item.shadowAxis[0] = length > 0 ? ax / length : 1.0f;
   item.shadowAxis[1] = length > 0 ? az / length : 0.0f;
+  const Vec3f fromItem{kToyBlocksEye.x - pose.position.x, kToyBlocksEye.y - pose.position.y,
+                       kToyBlocksEye.z - pose.position.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    const Vec3f& a = pose.axes[axis];
+    item.eye[axis] = a.x * fromItem.x + a.y * fromItem.y + a.z * fromItem.z;
+  }
+}
+
+// The tiles of the picture each item's rect reaches, as a bit for its slot in each tile's word.
+void markTiles(const ToyBlocksUniforms& u, int slot, std::array<std::int32_t, kToyBlocksTilesAcross * kToyBlocksTilesDown>& tiles) {
+  const float* rect = u.items[slot].rect;
+  if (rect[0] > rect[2] || rect[1] > rect[3]) return;
+  // Screen x runs -xScale..xScale left to right and y yScale..-yScale top to bottom.
+  const auto column = [&](float sx) {
+    return std::clamp(int(std::floor((sx / u.xScale + 1) * 0.5f * kToyBlocksTilesAcross)), 0, kToyBlocksTilesAcross - 1);
+  };
+  const auto row = [&](float sy) {
+    return std::clamp(int(std::floor((1 - sy / u.yScale) * 0.5f * kToyBlocksTilesDown)), 0, kToyBlocksTilesDown - 1);
+  };
+  if (rect[2] < -u.xScale || rect[0] > u.xScale || rect[3] < -u.yScale || rect[1] > u.yScale) return;
+  for (int y = row(rect[3]); y <= row(rect[1]); ++y) {
+    for (int x = column(rect[0]); x <= column(rect[2]); ++x) tiles[y * kToyBlocksTilesAcross + x] |= 1 << slot;
+  }
 }
 
 }  // namespace
@@ -154,6 +177,8 @@ void fillToyBlocksUniforms(const ToyBlocksScene& scene, float aspect, std::uint3
     fillItem(poses[i], {row.hx, 0.3f, 0.3f}, row.shape, row.style, row.face, scene.swayPop[i], true,
              out.items[slot]);
   }
+  out.tileItems.fill(0);
+  for (int slot = 0; slot <= kToyBlockCount; ++slot) markTiles(out, slot, out.tileItems);
   for (const ToyBlocksItem& item : out.items) {
     growRect(out.itemsRect, item.rect);
     if (item.shadowStrength <= 0) continue;

@@ -29,8 +29,13 @@ struct ToyBlocksItem {
   float shadowSize;
   float shadowReach;  // beyond this distance from shadowCentre the shadow darkens nothing
   float shadowAxis[2];  // the item's x axis laid flat on the mat, made unit
+  float eye[3];  // the eye in the item's own frame
 };
-static_assert(sizeof(ToyBlocksItem) == 124);
+static_assert(sizeof(ToyBlocksItem) == 136);
+
+// The picture is cut into tiles, this many across and down; each tile keeps the items whose rect reaches it.
+inline constexpr int kToyBlocksTilesAcross = 16;
+inline constexpr int kToyBlocksTilesDown = 9;
 
 struct ToyBlocksUniforms {
   float xScale;
@@ -43,8 +48,10 @@ struct ToyBlocksUniforms {
   float shadowsRect[4];  // the same around every shadow's reach on the floor and the mat
   float zero[2];
   std::array<ToyBlocksItem, kToyBlockCount + 1> items;
+  // A bit for each item slot whose rect reaches the tile, row by row from the picture's top left.
+  std::array<std::int32_t, kToyBlocksTilesAcross * kToyBlocksTilesDown> tileItems;
 };
-static_assert(sizeof(ToyBlocksUniforms) == 1552);
+static_assert(sizeof(ToyBlocksUniforms) == 64 + 136 * (kToyBlockCount + 1) + 4 * 144);
 
 void fillToyBlocksUniforms(const ToyBlocksScene& scene, float aspect, std::uint32_t height, ToyBlocksUniforms& out);
 

@@ -6,13 +6,16 @@
 // cover or darken it. Light falls from the upper left, behind the viewer; the items' soft shadows on the mat
 // come ready-made in the uniform block. With music the blocks'
 // pictures swell on the beat and light up when kicked, and the wallpaper's stars twinkle with the level.
-layout(std430, set = 0, binding = 16) readonly buffer ToyBlocks { float words[388]; } toy;
+layout(std430, set = 0, binding = 16) readonly buffer ToyBlocks { float words[568]; } toy;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 const int kItems = 12;
-const int kItemWords = 31;
+const int kItemWords = 34;
 const int kHeaderWords = 16;
+// After the items, a word a tile of a 16 by 9 grid over the picture: a bit for each item whose rect reaches it.
+const int kTileWords = kHeaderWords + kItemWords * kItems;
+const ivec2 kTiles = ivec2(16, 9);
 const vec3 kEye = vec3(0.0, 1.9, 4.8);
 const float kMatTop = 0.05;
 const vec3 kLight = vec3(-0.4187, 0.7914, 0.5120);  // (-0.529, 1, 0.647) made unit: the shadows' slant
@@ -29,7 +32,6 @@ mat3 itemAxes(int i) {
   return mat3(vec3(word(b), word(b + 1), word(b + 2)), vec3(word(b + 4), word(b + 5), word(b + 6)),
               vec3(word(b + 8), word(b + 9), word(b + 10)));
 }
-vec3 itemCentre(int i) { const int b = itemBase(i); return vec3(word(b + 3), word(b + 7), word(b + 11)); }
 vec3 itemHalf(int i) { const int b = itemBase(i) + 12; return vec3(word(b), word(b + 1), word(b + 2)); }
 int itemInt(int i, int at) { return floatBitsToInt(word(itemBase(i) + at)); }
 
@@ -204,16 +206,20 @@ bool sphereHit(vec3 o, vec3 d, float r, inout float tBest, out vec3 normal) {
   return true;
 }
 
-Hit meetItems(vec3 ro, vec3 rd, vec2 screen, float tMax) {
+Hit meetItems(vec3 rd, vec2 screen, float tMax) {
   Hit hit;
   hit.t = tMax;
   hit.item = -1;
   if (!inRect(screen, 6)) return hit;
-  for (int i = 0; i < kItems; ++i) {
+  const ivec2 tile = min(ivec2(pictureCoordinate * vec2(kTiles)), kTiles - 1);
+  int near = floatBitsToInt(word(kTileWords + tile.y * kTiles.x + tile.x));
+  while (near != 0) {
+    const int i = findLSB(near);
+    near &= near - 1;
     if (!inRect(screen, itemBase(i) + 20)) continue;
-    const mat3 axes = itemAxes(i);
-    const vec3 o = transpose(axes) * (ro - itemCentre(i));
-    const vec3 d = transpose(axes) * rd;
+    const int b = itemBase(i);
+    const vec3 o = vec3(word(b + 31), word(b + 32), word(b + 33));  // the eye in the item's frame
+    const vec3 d = transpose(itemAxes(i)) * rd;
     const int shape = itemInt(i, 15);
     vec3 n;
     bool met = false;
@@ -262,7 +268,9 @@ vec3 shade(vec3 albedo, vec3 n, float shadow, float gloss, vec3 rd) {
   const float diffuse = max(dot(n, kLight), 0.0) * shadow;
   const float sky = 0.5 + 0.5 * n.y;
   const vec3 h = normalize(kLight - rd);
-  const float spec = pow(max(dot(n, h), 0.0), 48.0) * gloss * shadow;
+  // The highlight's power of 48 by squaring: x^16 · x^32.
+  const float x2 = max(dot(n, h), 0.0) * max(dot(n, h), 0.0), x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  const float spec = x16 * x16 * x16 * gloss * shadow;
   return albedo * (vec3(1.0, 0.93, 0.82) * 1.05 * diffuse + vec3(0.42, 0.46, 0.55) * 0.55 * sky + 0.06) +
          vec3(1.0, 0.95, 0.85) * spec;
 }
@@ -393,7 +401,7 @@ void main() {
     const vec3 m = ro + rd * tMat;
     if (tMat < t + 1e-4 && abs(m.x) <= 3.4 && m.z >= -1.1 && m.z <= 3.8) { t = tMat; surface = 2; }
   }
-  const Hit hit = meetItems(ro, rd, screen, t);
+  const Hit hit = meetItems(rd, screen, t);
   vec3 c;
   if (hit.item >= 0) {
     const mat3 axes = itemAxes(hit.item);

@@ -44,7 +44,9 @@ void main() {
     picture = mix(picture, hazeColour(direction) * 1.08, 0.32 * sheet);
   }
   // The sun's glow breathes with the music's weight.
+  // Its powers of 6 and 60 by squaring.
   const float sun = max(dot(direction, sunDirection()), 0.0);
-  picture += kSunLight * (0.18 * weight() * pow(sun, 6.0) + 0.05 * weight() * pow(sun, 60.0));
+  const float sun2 = sun * sun, sun4 = sun2 * sun2, sun6 = sun4 * sun2, sun12 = sun6 * sun6, sun24 = sun12 * sun12;
+  picture += kSunLight * (0.18 * weight() * sun6 + 0.05 * weight() * sun24 * sun24 * sun12);
   colour = vec4(picture, 1.0);
 }
