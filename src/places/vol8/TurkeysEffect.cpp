@@ -7,11 +7,14 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/vol8/TurkeysMist.h"
 #include "render/FramePasses.h"
 #include "render/OffscreenSurface.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/Resources.h"
+#include "render/TextureDescription.h"
 
 namespace lum {
 namespace {
@@ -82,6 +85,14 @@ bool TurkeysEffect::create(const EffectContext& context) {
     logErr("%s: a pipeline of the Wild Turkeys could not be built (the reason is just above); any other "
            "visualizer will still start.\n",
            kTag);
+    return false;
+  }
+  TextureDescription mist = describePicture(kTurkeysMistSize, kTurkeysMistSize, PixelFormat::R8Unorm);
+  mist.callerByte0 = kFieldUsage;
+  const std::vector<std::uint8_t> texels = turkeysMistTexels(kSeedTag);
+  mist_ = device_->createTexture(mist, texels.data(), kTurkeysMistSize);
+  if (!mist_) {
+    logErr("%s: the Wild Turkeys' mist could not be made; any other visualizer will still start.\n", kTag);
     return false;
   }
   resetFlock(flock_, seedFor(context.launch, kSeedTag));
@@ -157,6 +168,7 @@ void TurkeysEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setPipeline(compositePipeline_);
   scope.setUniforms(blocks_.birds.data(), blocks_.birds.size());
   scope.setTexture(shownField()->readView(), 0);
+  scope.setTexture(mist_->readView(), 1);
   scope.drawFullscreenTriangle();
   scope.setPipeline(birdPipeline_);
   scope.setUniforms(blocks_.birds.data(), blocks_.birds.size());

@@ -1,8 +1,9 @@
 #pragma once
 // The Wild Turkeys: nine turkeys crossing a frosty field at dawn to the music's weight, pecking on the kicks.
 // The field is a picture of the frame's size drawn once, a sixteenth of its rows a frame, and then kept; every
-// frame the screen pass lays it down and draws the birds and their breath as instanced quads whose shapes the
-// shaders make from the records of the bird and breath blocks. The flock walks on the processor.
+// frame the screen pass lays it down with ground mist read from a small tiling picture of noise made at the
+// start, and draws the birds and their breath as instanced quads whose shapes the shaders make from the records
+// of the bird and breath blocks. The flock walks on the processor.
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,7 @@ namespace lum {
 
 class Pipeline;
 class RenderTarget;
+class Texture;
 
 class TurkeysEffect final : public EffectModule {
  public:
@@ -51,6 +53,7 @@ class TurkeysEffect final : public EffectModule {
   std::shared_ptr<DepthState> flatDepth_;
   std::shared_ptr<RenderTarget> field_;
   std::shared_ptr<RenderTarget> keptField_;
+  std::shared_ptr<Texture> mist_;
   // Every new field picture gets the next number, so that a new picture at an old picture's address is still
   // told apart from it.
   std::uint64_t fieldGeneration_ = 0;

@@ -1,29 +1,37 @@
 #version 460
 // The building blocks' nursery: a papered wall, a wooden floor and a padded puzzle-tile playmat, with eleven
 // painted wooden blocks (ten cubes with a letter or a picture on every face, and one arch) and a big striped
-// ball. Every pixel casts one ray from the camera and meets the room and the items analytically; the items'
-// screen rectangles keep a pixel from testing what cannot cover it. Light falls from the upper left, behind
-// the viewer; the items' soft shadows on the mat come ready-made in the uniform block. With music the blocks'
+// ball. Every pixel casts one ray from the camera and meets the room and the items analytically; the screen
+// rectangles around all items and all shadows, and then each item's own, keep a pixel from testing what cannot
+// cover or darken it. Light falls from the upper left, behind the viewer; the items' soft shadows on the mat
+// come ready-made in the uniform block. With music the blocks'
 // pictures swell on the beat and light up when kicked, and the wallpaper's stars twinkle with the level.
-layout(std430, set = 0, binding = 16) readonly buffer ToyBlocks { float words[536]; } toy;
+layout(std430, set = 0, binding = 16) readonly buffer ToyBlocks { float words[568]; } toy;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 const int kItems = 12;
-const int kItemWords = 44;
+const int kItemWords = 34;
+const int kHeaderWords = 16;
+// After the items, a word a tile of a 16 by 9 grid over the picture: a bit for each item whose rect reaches it.
+const int kTileWords = kHeaderWords + kItemWords * kItems;
+const ivec2 kTiles = ivec2(16, 9);
 const vec3 kEye = vec3(0.0, 1.9, 4.8);
 const float kMatTop = 0.05;
 const vec3 kLight = vec3(-0.4187, 0.7914, 0.5120);  // (-0.529, 1, 0.647) made unit: the shadows' slant
 const float kPi = 3.14159265;
 
 float word(int i) { return toy.words[i]; }
-int itemBase(int i) { return 8 + kItemWords * i; }
+int itemBase(int i) { return kHeaderWords + kItemWords * i; }
+// Whether a point of the screen lies in the rectangle of four words from `at`: min x, min y, max x, max y.
+bool inRect(vec2 screen, int at) {
+  return screen.x >= word(at) && screen.y >= word(at + 1) && screen.x <= word(at + 2) && screen.y <= word(at + 3);
+}
 mat3 itemAxes(int i) {
   const int b = itemBase(i);
   return mat3(vec3(word(b), word(b + 1), word(b + 2)), vec3(word(b + 4), word(b + 5), word(b + 6)),
               vec3(word(b + 8), word(b + 9), word(b + 10)));
 }
-vec3 itemCentre(int i) { const int b = itemBase(i); return vec3(word(b + 3), word(b + 7), word(b + 11)); }
 vec3 itemHalf(int i) { const int b = itemBase(i) + 12; return vec3(word(b), word(b + 1), word(b + 2)); }
 int itemInt(int i, int at) { return floatBitsToInt(word(itemBase(i) + at)); }
 
@@ -198,18 +206,20 @@ bool sphereHit(vec3 o, vec3 d, float r, inout float tBest, out vec3 normal) {
   return true;
 }
 
-Hit meetItems(vec3 ro, vec3 rd, vec2 screen, float tMax) {
+Hit meetItems(vec3 rd, vec2 screen, float tMax) {
   Hit hit;
   hit.t = tMax;
   hit.item = -1;
-  for (int i = 0; i < kItems; ++i) {
+  if (!inRect(screen, 6)) return hit;
+  const ivec2 tile = min(ivec2(pictureCoordinate * vec2(kTiles)), kTiles - 1);
+  int near = floatBitsToInt(word(kTileWords + tile.y * kTiles.x + tile.x));
+  while (near != 0) {
+    const int i = findLSB(near);
+    near &= near - 1;
+    if (!inRect(screen, itemBase(i) + 20)) continue;
     const int b = itemBase(i);
-    if (screen.x < word(b + 20) || screen.y < word(b + 21) || screen.x > word(b + 22) || screen.y > word(b + 23)) {
-      continue;
-    }
-    const mat3 axes = itemAxes(i);
-    const vec3 o = transpose(axes) * (ro - itemCentre(i));
-    const vec3 d = transpose(axes) * rd;
+    const vec3 o = vec3(word(b + 31), word(b + 32), word(b + 33));  // the eye in the item's frame
+    const vec3 d = transpose(itemAxes(i)) * rd;
     const int shape = itemInt(i, 15);
     vec3 n;
     bool met = false;
@@ -228,24 +238,23 @@ Hit meetItems(vec3 ro, vec3 rd, vec2 screen, float tMax) {
 // ---- Soft shadows and light ------------------------------------------------------------------------------
 // How much the items' shadows darken a point of the mat or floor: each item's footprint, moved away from the
 // light by its height and softened by its shadow size.
-float matShadow(vec3 p) {
+float matShadow(vec3 p, vec2 screen) {
+  if (!inRect(screen, 10)) return 1.0;
   float lit = 1.0;
   for (int i = 0; i < kItems; ++i) {
     const int b = itemBase(i);
     const float strength = word(b + 26);
     if (strength <= 0.0) continue;
-    const vec2 c = vec2(word(b + 24), word(b + 25));
+    const vec2 rel = p.xz - vec2(word(b + 24), word(b + 25));
+    // Beyond the reach of its footprint and softening the shadow adds nothing.
+    const float reach = word(b + 28);
+    if (dot(rel, rel) > reach * reach) continue;
     const float size = word(b + 27);
-    const vec2 rel = p.xz - c;
-    // Far outside the widest footprint (the arch's 0.9 half length, turned) the shadow adds nothing.
-    const float reach = 1.28 + size + 0.08;
-    if (abs(rel.x) > reach || abs(rel.y) > reach) continue;
     float dist;
     if (itemInt(i, 15) == 2) {
       dist = length(rel) - 0.5;
     } else {
-      const mat3 axes = itemAxes(i);
-      const vec2 ax = normalize(axes[0].xz + vec2(1e-6, 0.0)), az = vec2(-ax.y, ax.x);
+      const vec2 ax = vec2(word(b + 29), word(b + 30)), az = vec2(-ax.y, ax.x);
       const vec3 h = itemHalf(i);
       const vec2 q = abs(vec2(dot(rel, ax), dot(rel, az))) - vec2(h.x, h.z) * 0.92;
       dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
@@ -259,7 +268,9 @@ vec3 shade(vec3 albedo, vec3 n, float shadow, float gloss, vec3 rd) {
   const float diffuse = max(dot(n, kLight), 0.0) * shadow;
   const float sky = 0.5 + 0.5 * n.y;
   const vec3 h = normalize(kLight - rd);
-  const float spec = pow(max(dot(n, h), 0.0), 48.0) * gloss * shadow;
+  // The highlight's power of 48 by squaring: x^16 · x^32.
+  const float x2 = max(dot(n, h), 0.0) * max(dot(n, h), 0.0), x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  const float spec = x16 * x16 * x16 * gloss * shadow;
   return albedo * (vec3(1.0, 0.93, 0.82) * 1.05 * diffuse + vec3(0.42, 0.46, 0.55) * 0.55 * sky + 0.06) +
          vec3(1.0, 0.95, 0.85) * spec;
 }
@@ -273,10 +284,15 @@ vec3 wallColour(vec3 p, float presence, float level, float beat) {
   const vec2 cell = floor(p.xy * vec2(1.2, 1.2));
   const vec2 inCell = fract(p.xy * vec2(1.2, 1.2)) - 0.5;
   const float jitter = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
-  const float d = star(inCell - vec2(jitter - 0.5, 0.0) * 0.3, 0.16 + 0.05 * jitter);
-  const float twinkle = 1.0 + presence * level * 1.5 * (0.5 + 0.5 * sin(beat * kPi * 2.0 + jitter * 6.28));
-  const vec3 starTint = mix(vec3(0.98, 0.72, 0.25), vec3(0.55, 0.72, 0.98), step(0.5, jitter));
-  paper = mix(paper, starTint * min(twinkle, 2.0), smoothstep(0.01, -0.01, d) * 0.85);
+  const vec2 fromStar = inCell - vec2(jitter - 0.5, 0.0) * 0.3;
+  const float starSize = 0.16 + 0.05 * jitter;
+  // A star lies within the circle of its points: outside it, with the edge's softening, the paper shows.
+  if (dot(fromStar, fromStar) < (starSize + 0.02) * (starSize + 0.02)) {
+    const float d = star(fromStar, starSize);
+    const float twinkle = 1.0 + presence * level * 1.5 * (0.5 + 0.5 * sin(beat * kPi * 2.0 + jitter * 6.28));
+    const vec3 starTint = mix(vec3(0.98, 0.72, 0.25), vec3(0.55, 0.72, 0.98), step(0.5, jitter));
+    paper = mix(paper, starTint * min(twinkle, 2.0), smoothstep(0.01, -0.01, d) * 0.85);
+  }
   if (p.y < 0.14) paper = mix(vec3(0.92, 0.91, 0.88), vec3(0.7), smoothstep(0.12, 0.14, p.y));
   return paper;
 }
@@ -385,7 +401,7 @@ void main() {
     const vec3 m = ro + rd * tMat;
     if (tMat < t + 1e-4 && abs(m.x) <= 3.4 && m.z >= -1.1 && m.z <= 3.8) { t = tMat; surface = 2; }
   }
-  const Hit hit = meetItems(ro, rd, screen, t);
+  const Hit hit = meetItems(rd, screen, t);
   vec3 c;
   if (hit.item >= 0) {
     const mat3 axes = itemAxes(hit.item);
@@ -395,7 +411,7 @@ void main() {
     const vec3 albedo = shape == 2 ? ballSurface(hit.local) : blockSurface(hit.item, hit.local, hit.normal);
     // Faces near the mat catch less light, and the mat's shadow reaches the foot of every block.
     const float foot = mix(0.55, 1.0, smoothstep(kMatTop, kMatTop + 0.35, p.y));
-    const float shadow = (p.y < 0.3 ? mix(matShadow(p), 1.0, smoothstep(0.05, 0.3, p.y)) : 1.0) * foot;
+    const float shadow = (p.y < 0.3 ? mix(matShadow(p, screen), 1.0, smoothstep(0.05, 0.3, p.y)) : 1.0) * foot;
     c = shade(albedo, n, shadow, shape == 2 ? 1.0 : 0.25, rd);
     // Rounded wooden edges: a thin light rim where two faces meet.
     if (shape != 2) {
@@ -410,9 +426,9 @@ void main() {
       c = shade(wallColour(p, presence, level, beat), vec3(0, 0, 1), 1.0, 0.0, rd) * mix(0.7, 1.0, nearFloor);
     } else if (surface == 1) {
       const float nearWall = smoothstep(-2.6, -1.9, p.z);
-      c = shade(floorColour(p), vec3(0, 1, 0), matShadow(p), 0.3, rd) * mix(0.7, 1.0, nearWall);
+      c = shade(floorColour(p), vec3(0, 1, 0), matShadow(p, screen), 0.3, rd) * mix(0.7, 1.0, nearWall);
     } else {
-      c = shade(matColour(p), vec3(0, 1, 0), matShadow(p), 0.05, rd);
+      c = shade(matColour(p), vec3(0, 1, 0), matShadow(p, screen), 0.05, rd);
     }
   }
   // Warm lamplight with the music, and a gentle vignette.

@@ -78,7 +78,7 @@ vec3 dawnSky(vec3 direction) {
 // The haze the distance lays over everything: warm toward the sun, cool away from it.
 vec3 hazeColour(vec3 direction) {
   const float toward = max(dot(normalize(vec3(direction.x, 0.0, direction.z)), normalize(vec3(sunDirection().x, 0.0, sunDirection().z))), 0.0);
-  return mix(vec3(0.42, 0.4, 0.52), vec3(0.85, 0.55, 0.42), pow(toward, 4.0));
+  return mix(vec3(0.42, 0.4, 0.52), vec3(0.85, 0.55, 0.42), toward * toward * toward * toward);
 }
 
 vec3 withHaze(vec3 colour, vec3 direction, float distance) {
