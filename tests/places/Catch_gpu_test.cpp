@@ -18,6 +18,7 @@
 #include "render/TextureDescription.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -91,19 +92,8 @@ class CatchGpuTest : public testing::DeviceTest {
       for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
       return {};
     }
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      if (effect_->mainTarget()) description.reads.push_back(effect_->mainTarget().get());
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-    }));
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
+                                        [&] { return effect_->mainTarget().get(); }));
     for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
     return readHalves(*screen_);
   }

@@ -15,6 +15,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -78,19 +79,8 @@ class SparkGpuTest : public testing::DeviceTest {
     hearing.uniforms = &frame_;
     hearing.heard = &heard_;
     effect_->hear(hearing);
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      if (effect_->surface()) description.reads.push_back(effect_->surface().get());
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-    }));
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
+                                        [&] { return effect_->surface().get(); }));
     for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
     return readHalves(*screen_);
   }

@@ -18,6 +18,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -72,19 +73,8 @@ class ThreadwellGpuTest : public testing::DeviceTest {
     hearing.uniforms = &frame_;
     hearing.heard = &heard_;
     effect_->hear(hearing);
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      if (RenderTarget* shown = stage().target(false).get()) description.reads.push_back(shown);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-    }));
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
+                                        [&] { return stage().target(false).get(); }));
     return readHalves(*screen_);
   }
 

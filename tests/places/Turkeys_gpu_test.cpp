@@ -18,6 +18,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
