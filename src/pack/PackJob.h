@@ -13,8 +13,8 @@
 
 namespace lum::win {
 
-inline constexpr std::string_view packPartName = "Sonorelume-Windows-Wide-Pack.zip.part";
-inline constexpr std::string_view packResumeName = "Sonorelume-Windows-Wide-Pack.zip.part.txt";
+inline constexpr std::string_view packPartName = "Sonorelume-Linux-Wide-Pack.zip.part";
+inline constexpr std::string_view packResumeName = "Sonorelume-Linux-Wide-Pack.zip.part.txt";
 inline constexpr std::string_view packUnpackingName = "Sonorelume-Wide-Pack.unpacking";
 
 // What one transfer attempt's answer head says of the partial file.

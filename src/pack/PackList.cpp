@@ -103,7 +103,7 @@ std::string hexDigest(const std::array<unsigned char, 32>& digest) {
 }
 
 std::string writePackRecord(const PackList& list) {
-  return "# Sonorelume for Windows: the " + std::string(packName) + "\n" + "zip " + list.zip + "\n" + "bytes " +
+  return "# Sonorelume for Linux: the " + std::string(packName) + "\n" + "zip " + list.zip + "\n" + "bytes " +
          std::to_string(list.bytes) + "\n" + "sha256 " + hexDigest(list.sha256) + "\n" + "unpacked " +
          std::to_string(list.unpacked) + "\n" + "files " + std::to_string(list.files) + "\n";
 }

@@ -10,7 +10,7 @@
 
 namespace lum::win {
 
-inline constexpr std::string_view packZipName = "Sonorelume-Windows-Wide-Pack.zip";
+inline constexpr std::string_view packZipName = "Sonorelume-Linux-Wide-Pack.zip";
 inline constexpr std::string_view packName = "Dual-Monitor & 32:9 Pack";
 inline constexpr std::string_view packRecordName = "wide-pack.txt";
 

@@ -156,8 +156,8 @@ bool ShellPack::widePicturePresent(const std::string& slug) {
 void ShellPack::startDownload() {
   const std::string site = "https://" + std::string(packServerHost);
   PackJobSetup setup;
-  setup.listUrl = site + "/Sonorelume-Windows-Wide-Pack.txt";
-  setup.zipUrl = site + "/Sonorelume-Windows-Wide-Pack.zip";
+  setup.listUrl = site + "/Sonorelume-Linux-Wide-Pack.txt";
+  setup.zipUrl = site + "/Sonorelume-Linux-Wide-Pack.zip";
   setup.programRoot = programFolder_;
   setup.packsRoot = packsRoot;
   setup.inflate = inflateRaw;

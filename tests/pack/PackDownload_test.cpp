@@ -81,7 +81,7 @@ class PackDownload : public ::testing::Test {
 TEST_F(PackDownload, BringsThePackInWhole) {
   PackSite site;
   ASSERT_TRUE(site.ready());
-  const auto list = parsePackList(readFile(site.packFile("Sonorelume-Windows-Wide-Pack.txt")));
+  const auto list = parsePackList(readFile(site.packFile("Sonorelume-Linux-Wide-Pack.txt")));
   ASSERT_TRUE(list);
   PackJobSetup job = setup(site);
   // Exactly the room the job needs is enough.
@@ -155,7 +155,7 @@ TEST_P(PackRefusals, EndWithTheirOutcome) {
   ASSERT_TRUE(site.ready());
   PackJobSetup job = setup(site, refusal.listKnobs, refusal.zipKnobs);
   if (refusal.closedPort) job.listUrl = "https://127.0.0.1:" + std::to_string(testing::closedPort()) + "/list.txt";
-  const auto list = parsePackList(readFile(site.packFile("Sonorelume-Windows-Wide-Pack.txt")));
+  const auto list = parsePackList(readFile(site.packFile("Sonorelume-Linux-Wide-Pack.txt")));
   if (refusal.roomShort >= 0) {
     job.freeSpace = [&](const std::string&) {
       return list->unpacked + list->bytes + (512ull << 20) - static_cast<std::uint64_t>(refusal.roomShort);

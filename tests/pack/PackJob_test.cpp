@@ -101,7 +101,7 @@ class PackTransfer : public ::testing::Test {
     for (std::size_t at = 0; at < archive_.size(); ++at) archive_[at] = static_cast<char>(at * 7);
     os::Sha256 digest;
     digest.add(std::as_bytes(std::span(archive_)));
-    list_ = "zip Sonorelume-Windows-Wide-Pack.zip\nbytes 3000\nunpacked 10\nfiles 1\nsha256 " +
+    list_ = "zip Sonorelume-Linux-Wide-Pack.zip\nbytes 3000\nunpacked 10\nfiles 1\nsha256 " +
             hexDigest(digest.finish()) + "\n";
   }
 
@@ -253,7 +253,7 @@ TEST(PackGuard, TurnsEscapesIntoOutcomes) {
 class UnreachableSite final : public PackSource {
  public:
   PackText fetchText(std::string_view, std::size_t) override {
-    return {true, 200, "zip Sonorelume-Windows-Wide-Pack.zip\nbytes 10\nunpacked 10\nfiles 1\nsha256 " +
+    return {true, 200, "zip Sonorelume-Linux-Wide-Pack.zip\nbytes 10\nunpacked 10\nfiles 1\nsha256 " +
                            std::string(64, 'a') + "\n"};
   }
   PackRangeResult fetchRange(std::string_view, std::uint64_t, const PackHeadCheck&, const PackSink&) override {

@@ -16,7 +16,7 @@ using testing::TempFolder;
 const std::string digest = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
 
 std::string listWith(const std::string& bytesLine, const std::string& extra = "") {
-  return "zip Sonorelume-Windows-Wide-Pack.zip\n" + bytesLine + "\nsha256 " + digest +
+  return "zip Sonorelume-Linux-Wide-Pack.zip\n" + bytesLine + "\nsha256 " + digest +
          "\nunpacked 2\nfiles 3\n" + extra;
 }
 
@@ -24,14 +24,14 @@ TEST(PackListGrammar, ReadsTheSameListWhateverTheLayout) {
   const std::string layouts[] = {
       listWith("bytes 1"),
       "# a comment\r\n  files 3\r\n\tunpacked 2 \r\n# another\r\nsha256 " + digest +
-          "\r\nbytes 1\r\nzip Sonorelume-Windows-Wide-Pack.zip\r\n",
-      listWith("bytes 1", "colour blue\nzip\tSonorelume-Windows-Wide-Pack.zip\nnokey\n"),
-      "zip Sonorelume-Windows-Wide-Pack.zip\nbytes    1\nsha256 " + digest + "\nunpacked 2\nfiles 3",
+          "\r\nbytes 1\r\nzip Sonorelume-Linux-Wide-Pack.zip\r\n",
+      listWith("bytes 1", "colour blue\nzip\tSonorelume-Linux-Wide-Pack.zip\nnokey\n"),
+      "zip Sonorelume-Linux-Wide-Pack.zip\nbytes    1\nsha256 " + digest + "\nunpacked 2\nfiles 3",
   };
   for (const std::string& text : layouts) {
     const auto list = parsePackList(text);
     ASSERT_TRUE(list) << text;
-    EXPECT_EQ(list->zip, "Sonorelume-Windows-Wide-Pack.zip");
+    EXPECT_EQ(list->zip, "Sonorelume-Linux-Wide-Pack.zip");
     EXPECT_EQ(list->bytes, 1u);
     EXPECT_EQ(list->unpacked, 2u);
     EXPECT_EQ(list->files, 3u);
@@ -45,7 +45,7 @@ struct ListCase {
 };
 
 TEST(PackListGrammar, RefusesEveryBrokenForm) {
-  const std::string bare = "zip Sonorelume-Windows-Wide-Pack.zip\nsha256 " + digest + "\nunpacked 2\nfiles 3\n";
+  const std::string bare = "zip Sonorelume-Linux-Wide-Pack.zip\nsha256 " + digest + "\nunpacked 2\nfiles 3\n";
   const ListCase cases[] = {
       {listWith("bytes 0"), false},
       {listWith("bytes 68719476736"), true},
@@ -57,15 +57,15 @@ TEST(PackListGrammar, RefusesEveryBrokenForm) {
       {listWith("bytes 1", "sha256 zz\n"), false},
       {bare, false},
       {bare + "bytes 1\nsha256 " + digest + "\n", false},
-      {"zip Sonorelume-Windows-Wide-Pack.zip\nbytes 1\nsha256 " + digest.substr(1) + "\nunpacked 2\nfiles 3\n", false},
-      {"zip Sonorelume-Windows-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "0\nunpacked 2\nfiles 3\n", false},
-      {"zip Sonorelume-Windows-Wide-Pack.zip\nbytes 1\nsha256 g" + digest.substr(1) + "\nunpacked 2\nfiles 3\n",
+      {"zip Sonorelume-Linux-Wide-Pack.zip\nbytes 1\nsha256 " + digest.substr(1) + "\nunpacked 2\nfiles 3\n", false},
+      {"zip Sonorelume-Linux-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "0\nunpacked 2\nfiles 3\n", false},
+      {"zip Sonorelume-Linux-Wide-Pack.zip\nbytes 1\nsha256 g" + digest.substr(1) + "\nunpacked 2\nfiles 3\n",
        false},
       {"zip\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 3\n", false},
-      {"zip Sonorelume-Windows-Wide-Pack.zip now\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 3\n", false},
-      {"zip Sonorelume-Windows-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "\nunpacked 0\nfiles 3\n", false},
-      {"zip Sonorelume-Windows-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 0\n", false},
-      {"Zip Sonorelume-Windows-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 3\n", false},
+      {"zip Sonorelume-Linux-Wide-Pack.zip now\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 3\n", false},
+      {"zip Sonorelume-Linux-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "\nunpacked 0\nfiles 3\n", false},
+      {"zip Sonorelume-Linux-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 0\n", false},
+      {"Zip Sonorelume-Linux-Wide-Pack.zip\nbytes 1\nsha256 " + digest + "\nunpacked 2\nfiles 3\n", false},
   };
   for (const ListCase& test : cases) EXPECT_EQ(parsePackList(test.text).has_value(), test.valid) << test.text;
 }
@@ -86,9 +86,9 @@ TEST(PackRecord, IsSixLinesTheParserReadsBack) {
   list.files = 3;
   list.sha256[0] = 0xAB;
   const std::string record = writePackRecord(list);
-  EXPECT_EQ(record, "# Sonorelume for Windows: the Dual-Monitor & 32:9 Pack\nzip N\nbytes 1\nsha256 ab" +
+  EXPECT_EQ(record, "# Sonorelume for Linux: the Dual-Monitor & 32:9 Pack\nzip N\nbytes 1\nsha256 ab" +
                         std::string(62, '0') + "\nunpacked 2\nfiles 3\n");
-  list.zip = "Sonorelume-Windows-Wide-Pack.zip";
+  list.zip = "Sonorelume-Linux-Wide-Pack.zip";
   const auto back = parsePackList(writePackRecord(list));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->sha256, list.sha256);
@@ -109,10 +109,10 @@ TEST(PackFiles, FindTheRecordOnlyWhenItIsValid) {
   EXPECT_FALSE(hasPackRecord(""));
   EXPECT_FALSE(hasPackRecord(root.path()));
   std::filesystem::create_directories(root.file("Bakes"));
-  PackList list{"Sonorelume-Windows-Wide-Pack.zip", 1, {}, 2, 3};
+  PackList list{"Sonorelume-Linux-Wide-Pack.zip", 1, {}, 2, 3};
   testing::writeFile(root.file("Bakes/wide-pack.txt"), writePackRecord(list));
   EXPECT_TRUE(hasPackRecord(root.path()));
-  testing::writeFile(root.file("Bakes/wide-pack.txt"), "zip Sonorelume-Windows-Wide-Pack.zip\n");
+  testing::writeFile(root.file("Bakes/wide-pack.txt"), "zip Sonorelume-Linux-Wide-Pack.zip\n");
   EXPECT_FALSE(hasPackRecord(root.path()));
 }
 

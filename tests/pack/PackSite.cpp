@@ -64,9 +64,9 @@ std::string PackSite::url(const std::string& knobs, const std::string& file) con
   return "https://127.0.0.1:" + std::to_string(port_) + "/" + knobs + "/" + file;
 }
 
-std::string PackSite::listUrl(const std::string& knobs) const { return url(knobs, "Sonorelume-Windows-Wide-Pack.txt"); }
+std::string PackSite::listUrl(const std::string& knobs) const { return url(knobs, "Sonorelume-Linux-Wide-Pack.txt"); }
 
-std::string PackSite::zipUrl(const std::string& knobs) const { return url(knobs, "Sonorelume-Windows-Wide-Pack.zip"); }
+std::string PackSite::zipUrl(const std::string& knobs) const { return url(knobs, "Sonorelume-Linux-Wide-Pack.zip"); }
 
 int closedPort() {
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -53,7 +53,7 @@ TEST(PackHttpSource, FetchesTextsWithinTheirLimit) {
 TEST(PackHttpSource, AsksForARangeOnlyFromAnOffset) {
   PackSite site;
   ASSERT_TRUE(site.ready());
-  const std::string archive = testing::readFile(site.packFile("Sonorelume-Windows-Wide-Pack.zip"));
+  const std::string archive = testing::readFile(site.packFile("Sonorelume-Linux-Wide-Pack.zip"));
   const auto source = makeWinHttpSource(packAgent, {}, site.caFile());
 
   const Fetched whole = fetch(*source, site.zipUrl(), 0);

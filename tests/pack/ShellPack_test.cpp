@@ -168,7 +168,7 @@ TEST_F(ShellPackTest, FollowsAJobAndTellsHowItEnded) {
 TEST_F(ShellPackTest, KnowsAnInstalledPackFromItsRecord) {
   fs::create_directories(local_.file("Packs/Bakes"));
   testing::writeFile(local_.file("Packs/Bakes/wide-pack.txt"),
-                     writePackRecord({"Sonorelume-Windows-Wide-Pack.zip", 1, {}, 1, 1}));
+                     writePackRecord({"Sonorelume-Linux-Wide-Pack.zip", 1, {}, 1, 1}));
   const auto pack = make();
   EXPECT_TRUE(pack->packIn());
   EXPECT_TRUE(pack->menuItem().text.empty());

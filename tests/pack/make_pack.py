@@ -20,7 +20,7 @@ files = {
 }
 os.makedirs(folder, exist_ok=True)
 tree = os.path.join(folder, "tree")
-zip_path = os.path.join(folder, "Sonorelume-Windows-Wide-Pack.zip")
+zip_path = os.path.join(folder, "Sonorelume-Linux-Wide-Pack.zip")
 with zipfile.ZipFile(zip_path, "w") as archive:
     archive.writestr(zipfile.ZipInfo("Bakes/paintings/"), b"")
     for name, (data, method) in files.items():
@@ -30,8 +30,8 @@ with zipfile.ZipFile(zip_path, "w") as archive:
         open(path, "wb").write(data)
 data = open(zip_path, "rb").read()
 unpacked = sum(len(d) for d, _ in files.values())
-listing = "# the test pack\r\nzip Sonorelume-Windows-Wide-Pack.zip\r\nbytes %d\r\nsha256 %s\r\nunpacked %d\r\nfiles 3\r\n"
-open(os.path.join(folder, "Sonorelume-Windows-Wide-Pack.txt"), "w", newline="").write(
+listing = "# the test pack\r\nzip Sonorelume-Linux-Wide-Pack.zip\r\nbytes %d\r\nsha256 %s\r\nunpacked %d\r\nfiles 3\r\n"
+open(os.path.join(folder, "Sonorelume-Linux-Wide-Pack.txt"), "w", newline="").write(
     listing % (len(data), hashlib.sha256(data).hexdigest(), unpacked))
 open(os.path.join(folder, "wrongsha.txt"), "w", newline="").write(
     listing % (len(data), hashlib.sha256(b"another").hexdigest(), unpacked))

@@ -270,9 +270,9 @@ vec3 shade(vec3 albedo, vec3 n, float shadow, float gloss, vec3 rd) {
   const vec3 h = normalize(kLight - rd);
   // The highlight's power of 48 by squaring: x^16 · x^32.
   const float x2 = max(dot(n, h), 0.0) * max(dot(n, h), 0.0), x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
-  const float spec = x16 * x16 * x16 * gloss * shadow;
+  const float specular = x16 * x16 * x16 * gloss * shadow;
   return albedo * (vec3(1.0, 0.93, 0.82) * 1.05 * diffuse + vec3(0.42, 0.46, 0.55) * 0.55 * sky + 0.06) +
-         vec3(1.0, 0.95, 0.85) * spec;
+         vec3(1.0, 0.95, 0.85) * specular;
 }
 
 // ---- The room --------------------------------------------------------------------------------------------
