@@ -142,18 +142,21 @@ void GeeseEffect::releaseSmoothedTargets() {
 bool GeeseEffect::smoothedPass(FramePasses& passes, RenderTarget* target, RenderTarget* resolve,
                                const std::shared_ptr<Pipeline>& pipeline, GooseBlock& block, bool mirror) {
   if (!target || !resolve || !smoothDepth_) return false;
-  PassDescription description;
-  description.label = "geese smoothed";
-  ColorAttachment colour;
-  colour.target = target;
-  colour.load = LoadAction::Clear;
-  colour.store = StoreAction::DontCare;
-  colour.resolveTarget = resolve;
-  description.colorAttachments.push_back(colour);
+  // The description is kept between frames, so that a frame's passes are described without new memory.
+  PassDescription& description = smoothedDescription_;
+  if (description.colorAttachments.empty()) {
+    description.label = "geese smoothed";
+    description.colorAttachments.resize(1);
+    ColorAttachment& colour = description.colorAttachments[0];
+    colour.load = LoadAction::Clear;
+    colour.store = StoreAction::DontCare;
+    description.depth.load = LoadAction::Clear;
+    description.depth.store = StoreAction::DontCare;
+    description.depth.clearDepth = 1.0;
+  }
+  description.colorAttachments[0].target = target;
+  description.colorAttachments[0].resolveTarget = resolve;
   description.depth.target = smoothDepth_.get();
-  description.depth.load = LoadAction::Clear;
-  description.depth.store = StoreAction::DontCare;
-  description.depth.clearDepth = 1.0;
   std::unique_ptr<PassScope> scope = passes.renderPass(description);
   if (!scope) return false;
   const std::uint32_t count = geeseCount(block);

@@ -12,12 +12,12 @@
 #include "places/vol8/GeeseBlocks.h"
 #include "places/vol8/GeeseFrameLog.h"
 #include "places/vol8/GeeseWorld.h"
+#include "render/FramePasses.h"
 #include "render/Geometry.h"
 
 namespace lum {
 
 class Buffer;
-class FramePasses;
 class Pipeline;
 
 class GeeseEffect final : public EffectModule {
@@ -81,6 +81,7 @@ class GeeseEffect final : public EffectModule {
   GooseBlock gooseBlock_{};
   MarshBlock marshBlock_{};
   ReedBlock reedBlock_{};
+  PassDescription smoothedDescription_;
 };
 
 std::unique_ptr<EffectModule> makeGeese();

@@ -29,7 +29,7 @@ vec2 waterSlope(vec2 p, float distance) {
     const float k = length(wave.xy);
     // A gentle slope for every wave, the short ones fading where the pixels are too coarse to show them.
     const float seen = exp(-distance * k / 250.0);
-    slope += 0.3 * wave.w * sqrt(k) * cos(dot(wave.xy, p) + wave.z) * (wave.xy / max(k, 1e-3)) * seen;
+    slope += 0.2 * wave.w * sqrt(k) * cos(dot(wave.xy, p) + wave.z) * (wave.xy / max(k, 1e-3)) * seen;
   }
   // Cat's-paws: patches of finer ripples scrolling with the wind.
   const vec2 q = (p + windScroll()) * 0.35;

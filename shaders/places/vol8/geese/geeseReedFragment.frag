@@ -23,7 +23,7 @@ void main() {
   } else {
     // A plume: soft, feathery and glowing where the low sun shines through it.
     const float feathers = valueNoise(vec2(across * 3.0 + reedIndex * 7.1, along * 14.0 + reedIndex));
-    const vec3 plume = mix(vec3(0.22, 0.13, 0.08), vec3(0.75, 0.45, 0.22), 0.4 + 0.6 * feathers) *
+    const vec3 plume = mix(vec3(0.16, 0.09, 0.06), vec3(0.58, 0.34, 0.17), 0.4 + 0.6 * feathers) *
                        (0.6 + 0.4 * sin(3.14159 * along));
     const float soft = (1.0 - smoothstep(0.2, 1.0, abs(across))) * (0.35 + 0.55 * feathers);
     colour = vec4(plume, soft);
