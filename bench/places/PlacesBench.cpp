@@ -2,20 +2,25 @@
 // 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
 // program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
-// output pass), the lobby, the Spark, the Catch, the Wild Turkeys and the building blocks at the whole size (the
-// Catch drawing the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys once their
-// field is baked).
+// output pass); every other place in the table at the whole size, some also at a smaller picture (the Catch
+// draws the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys time once their
+// field is baked; places asking for pictures run with none chosen).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
-//   lum-bench-places [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+//   lum-bench-places [frames a block] [blocks] [place names…]
+// With names, only their rows (and Threadwell's whole frame, for the scales' comparison) are timed.
+// VK_DRIVER_FILES chooses the graphics; lavapipe when unset.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effect/LivePlace.h"
+#include "effect/RaysCheck.h"
 #include "os/PangoText.h"
 #include "places/BuiltPlaces.h"
 #include "render/vulkan/Frame.h"
@@ -31,6 +36,30 @@ using namespace lum;
 
 constexpr PixelSize kScreen{1280, 720};
 
+struct TimedRow {
+  const char* slug;  // empty for the lobby
+  PixelSize picture;
+  const char* what;
+};
+
+// Threadwell's three rows come first: the scales' comparison reads rows 1 and 3.
+constexpr TimedRow kRows[] = {
+    {"threadwell", kScreen, "Threadwell, the whole frame"},
+    {"threadwell", {800, 450}, "Threadwell, a picture of 800 by 450"},
+    {"threadwell", {480, 270}, "Threadwell, a picture of 480 by 270"},
+    {"", kScreen, "the lobby, the whole frame"},
+    {"spark", kScreen, "the Spark, the whole frame"},
+    {"catch", kScreen, "the Catch, the whole frame"},
+    {"turkeys", kScreen, "the Wild Turkeys, the whole frame"},
+    {"toyblocks", kScreen, "the building blocks, the whole frame"},
+    {"geese", kScreen, "the geese, the whole frame"},
+};
+
+bool chosen(const TimedRow& row, int argc, char** argv) {
+  if (argc <= 3 || (row.picture == kScreen && std::strcmp(row.slug, "threadwell") == 0)) return true;
+  return std::any_of(argv + 3, argv + argc, [&](const char* name) { return std::strcmp(name, row.slug) == 0; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +72,8 @@ int main(int argc, char** argv) {
   setenv("LUM_FIXED_SEEDS", "1", 1);
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-places");
   if (!device) return 1;
+  // Kernels and ray structures attached as the program attaches them, for the places that trace.
+  const win::RaysCheck rays(static_cast<vulkan::VulkanDevice&>(*device), bench::buildFolder() + "/Shaders");
   std::string why;
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
   if (!output) {
@@ -51,51 +82,34 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<TextRasterizer> text = os::PangoText::make(why);
   if (!text) std::fprintf(stderr, "bench-places: the lobby goes without its words: %s\n", why.c_str());
-  const EffectEntry* threadwell = nullptr;
-  const EffectEntry* spark = nullptr;
-  const EffectEntry* catchPlace = nullptr;
-  const EffectEntry* turkeys = nullptr;
-  const EffectEntry* toyblocks = nullptr;
-  if (!providePlaceMakers(builtPlaceMakers()) || !findEffect("threadwell", threadwell) ||
-      !findEffect("spark", spark) || !findEffect("catch", catchPlace) || !findEffect("turkeys", turkeys) ||
-      !findEffect("toyblocks", toyblocks)) {
-    std::fprintf(stderr, "bench-places: a timed place is not in the registry\n");
-    return 1;
-  }
+  if (!providePlaceMakers(builtPlaceMakers())) return 1;
   win::LivePlace::Services services;
   services.text = text.get();
-  const std::unique_ptr<bench::TimedPlace> places[] = {
-      bench::timedPlace(*threadwell, *device, services, kScreen, kScreen, "bench-places"),
-      bench::timedPlace(*threadwell, *device, services, kScreen, {800, 450}, "bench-places"),
-      bench::timedPlace(*threadwell, *device, services, kScreen, {480, 270}, "bench-places"),
-      bench::timedPlace(lobbyPlace(), *device, services, kScreen, kScreen, "bench-places"),
-      bench::timedPlace(*spark, *device, services, kScreen, kScreen, "bench-places"),
-      bench::timedPlace(*catchPlace, *device, services, kScreen, kScreen, "bench-places"),
-      bench::timedPlace(*turkeys, *device, services, kScreen, kScreen, "bench-places"),
-      bench::timedPlace(*toyblocks, *device, services, kScreen, kScreen, "bench-places"),
-  };
-  for (const auto& timed : places) {
-    if (!timed) return 1;
+
+  std::vector<std::unique_ptr<bench::TimedPlace>> places;
+  std::vector<const char*> labels;
+  for (const TimedRow& row : kRows) {
+    if (!chosen(row, argc, argv)) continue;
+    const EffectEntry* entry = nullptr;
+    if (*row.slug == '\0') {
+      entry = &lobbyPlace();
+    } else if (!findEffect(row.slug, entry)) {
+      std::fprintf(stderr, "bench-places: %s is not in the registry\n", row.slug);
+      return 1;
+    }
+    places.push_back(bench::timedPlace(*entry, *device, services, kScreen, row.picture, "bench-places"));
+    if (!places.back()) return 1;
+    labels.push_back(row.what);
   }
 
   bool failed = false;
-  const auto wholeFrame = [&](bench::TimedPlace& timed) {
-    return bench::wholeFrame(timed, *output, kScreen, failed, why);
-  };
-  const bench::FillFrame empty = [&](vulkan::Frame& frame) {
-    failed = failed || !output->add(frame, places[0]->place->picture(), kScreen, nullptr, why);
-  };
-  const bench::CostRow rows[] = {
-      {"empty frame with the output pass", empty},
-      {"Threadwell, the whole frame", wholeFrame(*places[0])},
-      {"Threadwell, a picture of 800 by 450", wholeFrame(*places[1])},
-      {"Threadwell, a picture of 480 by 270", wholeFrame(*places[2])},
-      {"the lobby, the whole frame", wholeFrame(*places[3])},
-      {"the Spark, the whole frame", wholeFrame(*places[4])},
-      {"the Catch, the whole frame", wholeFrame(*places[5])},
-      {"the Wild Turkeys, the whole frame", wholeFrame(*places[6])},
-      {"the building blocks, the whole frame", wholeFrame(*places[7])},
-  };
+  std::vector<bench::CostRow> rows;
+  rows.push_back({"empty frame with the output pass", [&](vulkan::Frame& frame) {
+                    failed = failed || !output->add(frame, places[0]->place->picture(), kScreen, nullptr, why);
+                  }});
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    rows.push_back({labels[i], bench::wholeFrame(*places[i], *output, kScreen, failed, why)});
+  }
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);
   const std::vector<bench::FrameCost> costs = bench::timeInBlocks(*device, rows, frames, blocks);
@@ -104,7 +118,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::printCosts(rows, costs, 0);
-  std::printf("Threadwell at 480 by 270 against 1280 by 720: %.0f%% of the wall time, %.0f%% of the CPU time\n",
-              100.0 * costs[3].wallMs / costs[1].wallMs, 100.0 * costs[3].cpuMs / costs[1].cpuMs);
+  if (argc <= 3) {
+    std::printf("Threadwell at 480 by 270 against 1280 by 720: %.0f%% of the wall time, %.0f%% of the CPU time\n",
+                100.0 * costs[3].wallMs / costs[1].wallMs, 100.0 * costs[3].cpuMs / costs[1].cpuMs);
+  }
   return 0;
 }

@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "places/vol8/GeeseEffect.h"
 #include "places/vol8/TurkeysEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"turkeys", makeTurkeys}}};
+  static constexpr std::array<PlaceMaker, 2> makers = {{{"turkeys", makeTurkeys}, {"geese", makeGeese}}};
   return makers;
 }
 

@@ -1,0 +1,209 @@
+// The geese drawn on the software graphics at 160×90: the marsh, a goose set in front of the camera and its
+// reflection on the water, the same goose smoothed with four samples and drawn directly, and a picture that
+// music moves and silence leaves still, read back and compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hearing/Hearing.h"
+#include "os/PngFile.h"
+#include "places/vol8/GeeseEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "testing/TempFolder.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 160;
+constexpr std::uint32_t kHeight = 90;
+
+using Picture = std::vector<float>;
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+// The mean brightness of the texels of a rectangle.
+double brightness(const Picture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+  double sum = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+      sum += picture[i] + picture[i + 1] + picture[i + 2];
+    }
+  }
+  return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+
+void writePng(const std::string& path, const Picture& picture) {
+  std::vector<std::byte> pixels(std::size_t{kWidth} * kHeight * 4);
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const float linear = std::clamp(picture[i + c], 0.0f, 1.0f);
+      const float encoded = linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+      pixels[i + c] = static_cast<std::byte>(std::lround(encoded * 255));
+    }
+    pixels[i + 3] = std::byte{255};
+  }
+  EXPECT_TRUE(os::writePng(path, kWidth, kHeight, pixels)) << path;
+}
+
+class GeeseGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    depth_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::Depth32Float));
+    ASSERT_TRUE(screen_ && depth_);
+    depthOff_ = device_->createDepthState(false, false);
+    depthOn_ = device_->createDepthState(true, true);
+    depthTestOnly_ = device_->createDepthState(false, true);
+    EffectContext context;
+    context.device = device_;
+    ASSERT_TRUE(effect_->create(context));
+    wave_.assign(512, 0.0f);
+  }
+
+  void TearDown() override {
+    effect_.reset();
+    screen_.reset();
+    depth_.reset();
+    DeviceTest::TearDown();
+  }
+
+  // One frame at 30 a second, music (a kick and an onset every fifteenth frame at 120 beats a minute) or silence.
+  void hear(bool music) {
+    ++number_;
+    for (std::size_t i = 0; i < wave_.size(); ++i) {
+      wave_[i] = music ? 0.3f * std::sin(0.07f * static_cast<float>(i + 512 * number_)) : 0.0f;
+    }
+    for (float& band : bands_) band = music ? 0.08f : 0.0f;
+    Hearing hearing;
+    hearing.wave = wave_;
+    hearing.bands = bands_;
+    hearing.bandCount = FrameUniforms::bandCount;
+    hearing.beats = music ? number_ / 15.0 : 0;
+    hearing.rate = music ? 2 : 0;
+    hearing.kick = hearing.onset = music && number_ % 15 == 1;
+    hearing.dt = 1.0 / 30;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = static_cast<float>(kWidth) / kHeight;
+    effect_->hear(hearing);
+  }
+
+  // Encodes (smoothed, when asked and possible) and draws into the screen picture, read back.
+  Picture draw(bool smoothed = true) {
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, smoothed ? &passes : nullptr});
+      PassDescription description;
+      description.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      description.colorAttachments.push_back(colour);
+      description.depth.target = depth_.get();
+      description.depth.load = LoadAction::Clear;
+      if (effect_->geeseDrawn()) {
+        description.reads = {effect_->mirrorColour(), effect_->mirrorHeight(), effect_->geesePicture()};
+      }
+      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      effect_->drawToScreen(ScreenDraw{scope.get(), depthOff_, depthOn_, depthTestOnly_, {kWidth, kHeight}});
+    }));
+    return readHalves(*screen_);
+  }
+
+  // Hides every goose but one, a large one 30 m out to the right of the reeds, above the horizon, flying away.
+  void setOneGoose() {
+    GeeseWorld& world = *effect_->world();
+    for (GeeseBird& bird : world.birds) bird.inUse = false;
+    GeeseBird& goose = world.birds[0];
+    goose = GeeseBird{};
+    goose.inUse = true;
+    goose.skein = 0;
+    goose.position = {14, 3, -30};
+    goose.size = 6;
+    goose.wingPose = {0.2f, 0, 0, 0, 0};
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::shared_ptr<RenderTarget> depth_;
+  std::shared_ptr<DepthState> depthOff_, depthOn_, depthTestOnly_;
+  lum::testing::TempFolder folder_;
+  std::unique_ptr<GeeseEffect> effect_ = std::make_unique<GeeseEffect>();
+  std::vector<float> wave_;
+  float bands_[FrameUniforms::bandCount] = {};
+  int number_ = 0;
+};
+
+TEST_F(GeeseGpuTest, AGooseShowsOverTheMarshWithItsReflectionSmoothedOrDirect) {
+  hear(true);
+  ASSERT_TRUE(effect_->smoothed());
+  GeeseWorld& world = *effect_->world();
+  for (GeeseBird& bird : world.birds) bird.inUse = false;
+  const Picture marsh = draw();
+  EXPECT_FALSE(effect_->geeseDrawn()) << "no goose, no smoothed pass";
+  // Not one colour: the sky's height changes its colour.
+  EXPECT_GT(std::fabs(brightness(marsh, 0, 0, kWidth, 10) - brightness(marsh, 0, 40, kWidth, 50)), 0.02);
+
+  setOneGoose();
+  const Picture smoothed = draw();
+  EXPECT_TRUE(effect_->geeseDrawn());
+  const Picture direct = draw(false);
+  EXPECT_FALSE(effect_->geeseDrawn());
+  writePng(folder_.file("geese.png"), smoothed);
+  std::printf("grab: %s\n", folder_.file("geese.png").c_str());
+  // The goose sits right of the middle just above the horizon, dark against the sunset; its reflection lies
+  // on the water below it.
+  const auto goose = [](const Picture& p) { return brightness(p, 139, 44, 151, 52); };
+  const auto below = [](const Picture& p) { return brightness(p, 139, 68, 151, 82); };
+  EXPECT_LT(goose(smoothed), goose(marsh) - 0.05);
+  EXPECT_LT(goose(direct), goose(marsh) - 0.05);
+  EXPECT_NEAR(goose(smoothed), goose(direct), 0.1) << "smoothed or direct, the same goose";
+  EXPECT_GT(std::fabs(below(smoothed) - below(marsh)), 0.005) << "its reflection on the water below";
+  EXPECT_GT(std::fabs(below(direct) - below(marsh)), 0.005);
+  EXPECT_LT(difference(marsh, smoothed), 0.5) << "the rest of the marsh stays";
+}
+
+TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
+  Picture music;
+  for (int n = 0; n < 40; ++n) hear(true);
+  music = draw();
+  EXPECT_GT(effect_->world()->birdsInUse(), 0) << "the music sent a skein out";
+  hear(true);
+  EXPECT_GT(difference(music, draw()), 1e-5) << "geese, reeds and water move between frames of music";
+
+  std::unique_ptr<GeeseEffect> quiet = std::make_unique<GeeseEffect>();
+  EffectContext context;
+  context.device = device_;
+  ASSERT_TRUE(quiet->create(context));
+  effect_.swap(quiet);
+  number_ = 0;
+  for (int n = 0; n < 41; ++n) hear(false);
+  const Picture silence = draw();
+  EXPECT_EQ(effect_->world()->birdsInUse(), 0);
+  EXPECT_GT(difference(music, silence), 1e-4) << "the same frame with music and in silence";
+}
+
+TEST(GeeseCreate, RefusesWithoutADevice) {
+  GeeseEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+  EXPECT_EQ(effect.world(), nullptr);
+}
+
+}  // namespace
+}  // namespace lum
