@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,16 +87,25 @@ class CheckmeadGpuTest : public testing::ComputeDeviceTest {
     ComputeDeviceTest::TearDown();
   }
 
+  // Opens the place with the variables set (and unset afterwards); answers what it said on standard error.
+  std::string openWith(std::initializer_list<std::pair<const char*, const char*>> variables) {
+    for (const auto& [name, value] : variables) setenv(name, value, 1);
+    ::testing::internal::CaptureStderr();
+    open();
+    for (const auto& [name, value] : variables) unsetenv(name);
+    return ::testing::internal::GetCapturedStderr();
+  }
+
   void open() {
     effect_ = std::make_unique<CheckmeadEffect>();
     ASSERT_TRUE(effect_->create(context_)) << said();
     frames_ = 0;
   }
 
-  // One frame a tenth of a second on (music: a loud wave and bands pulsing on the beat), drawn and read back.
+  // One frame a quarter of a second on (music: a loud wave and bands pulsing on the beat), drawn and read back.
   Picture frame(bool music) {
     ++frames_;
-    const double beats = frames_ * 0.2;
+    const double beats = frames_ * 0.5;
     for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = music ? 0.4f * std::sin(0.07f * float(i)) : 0.0f;
     for (std::size_t i = 0; i < bands_.size(); ++i) {
       bands_[i] = music ? float(0.3 + 0.25 * std::sin(beats * 3.1 + double(i) * 0.4)) : 0.0f;
@@ -105,8 +116,8 @@ class CheckmeadGpuTest : public testing::ComputeDeviceTest {
     hearing.bandCount = bands_.size();
     hearing.beats = beats;
     hearing.onset = music && frames_ % 3 == 0;
-    hearing.dt = 0.1;
-    hearing.seconds = frames_ * 0.1;
+    hearing.dt = 0.25;
+    hearing.seconds = frames_ * 0.25;
     hearing.width = kWidth;
     hearing.height = kHeight;
     hearing.aspect = float(kWidth) / kHeight;
@@ -119,6 +130,9 @@ class CheckmeadGpuTest : public testing::ComputeDeviceTest {
       colour.target = screen_.get();
       colour.load = LoadAction::Clear;
       description.colorAttachments.push_back(colour);
+      if (const RayFrameDoor* door = effect_->frame()) {
+        description.reads.push_back(door->stretchedPictures[door->lastWritten].get());
+      }
       std::unique_ptr<PassScope> scope = passes.renderPass(description);
       ASSERT_TRUE(scope);
       effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
@@ -145,69 +159,52 @@ class CheckmeadGpuTest : public testing::ComputeDeviceTest {
   int frames_ = 0;
 };
 
-TEST_F(CheckmeadGpuTest, AMeadowOfTheChartsColoursUnderASummerSky) {
-  open();
-  Picture picture;
-  for (int n = 0; n < 4; ++n) picture = frame(true);
-  ASSERT_EQ(picture.size(), std::size_t(kWidth) * kHeight * 4);
-  ASSERT_GT(effect_->tileCount(), 50u);
-  ASSERT_NE(effect_->passes(), nullptr);
+TEST_F(CheckmeadGpuTest, AMeadowOfTheChartsColoursUnderASummerSkyThatMusicAndSilenceWalkApart) {
+  // Refused values keep the defaults, so the meadow is drawn as ever.
+  std::string said = openWith({{"LUM_CHECKMEAD_SCALE", "0.05"}, {"LUM_CHECKMEAD_UPSCALED", "0"},
+                               {"LUM_CHECKMEAD_REACH", "far"}});
+  EXPECT_NE(said.find("CheckmeadEffect 1.0: LUM_CHECKMEAD_SCALE=0.05 is ignored; it must lie between 0.10 and 1.\n"),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("CheckmeadEffect 1.0: LUM_CHECKMEAD_UPSCALED=0 is ignored; it must be a pixel count.\n"),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("CheckmeadEffect 1.0: LUM_CHECKMEAD_REACH=far is ignored; it must be metres, 0 or more.\n"),
+            std::string::npos) << said;
+  Picture loud;
+  for (int n = 0; n < 10; ++n) loud = frame(true);
+  ASSERT_EQ(loud.size(), std::size_t(kWidth) * kHeight * 4);
+  EXPECT_GT(effect_->tileCount(), 50u);
   EXPECT_GT(effect_->passes()->meshesDrawn(), 16u) << "the meadow's meshes and the butterflies";
   EXPECT_EQ(effect_->frame()->fullSize[0], kWidth);
-
-  const Shade sky = meanOfRows(picture, 0, 20);
-  const Shade meadow = meanOfRows(picture, kHeight - 40, kHeight);
+  EXPECT_EQ(statistic("quiet"), "0.000000");
+  const Shade sky = meanOfRows(loud, 0, 20);
+  const Shade meadow = meanOfRows(loud, kHeight - 40, kHeight);
   EXPECT_GT(sky.b, sky.r) << "a blue sky on top";
   EXPECT_GT(sky.b, 0.2);
   EXPECT_GT(meadow.g, meadow.b) << "green grass below";
   EXPECT_LT(meadow.g + meadow.r + meadow.b, sky.r + sky.g + sky.b) << "the meadow is darker than the sky";
-  EXPECT_GT(blossomPixels(picture, kHeight / 2), 60u) << "flowers of the chart's colours in the grass";
-}
+  EXPECT_GT(blossomPixels(loud, kHeight / 2), 60u) << "flowers of the chart's colours in the grass";
 
-TEST_F(CheckmeadGpuTest, MusicAndSilenceWalkTheMeadowApart) {
-  open();
-  Picture loud;
-  for (int n = 0; n < 24; ++n) loud = frame(true);
-  EXPECT_EQ(statistic("quiet"), "0.000000");
   effect_.reset();
-  open();
+  said = openWith({{"LUM_CHECKMEAD_SCALE", "half"}, {"LUM_CHECKMEAD_UPSCALED", "inf"}, {"LUM_CHECKMEAD_REACH", "-1"}});
+  for (const char* refused : {"LUM_CHECKMEAD_SCALE=half is ignored", "LUM_CHECKMEAD_UPSCALED=inf is ignored",
+                              "LUM_CHECKMEAD_REACH=-1 is ignored"}) {
+    EXPECT_NE(said.find(refused), std::string::npos) << said;
+  }
   Picture quiet;
-  for (int n = 0; n < 24; ++n) quiet = frame(false);
+  for (int n = 0; n < 10; ++n) quiet = frame(false);
   EXPECT_GT(std::stod(statistic("quiet")), 0.05) << "silence lifts and slows the walk";
   EXPECT_GT(difference(loud, quiet), 0.01);
 }
 
-TEST_F(CheckmeadGpuTest, TheEnvironmentIsReadOnceAndBadValuesAreRefusedWithTheirMessages) {
-  const struct {
-    const char* name;
-    const char* value;
-    const char* message;
-  } cases[] = {
-      {"LUM_CHECKMEAD_SCALE", "0.05", "CheckmeadEffect 1.0: LUM_CHECKMEAD_SCALE=0.05 is ignored; it must lie between 0.10 and 1.\n"},
-      {"LUM_CHECKMEAD_SCALE", "half", "CheckmeadEffect 1.0: LUM_CHECKMEAD_SCALE=half is ignored; it must lie between 0.10 and 1.\n"},
-      {"LUM_CHECKMEAD_REACH", "-1", "CheckmeadEffect 1.0: LUM_CHECKMEAD_REACH=-1 is ignored; it must be metres, 0 or more.\n"},
-      {"LUM_CHECKMEAD_REACH", "far", "CheckmeadEffect 1.0: LUM_CHECKMEAD_REACH=far is ignored; it must be metres, 0 or more.\n"},
-      {"LUM_CHECKMEAD_UPSCALED", "0", "CheckmeadEffect 1.0: LUM_CHECKMEAD_UPSCALED=0 is ignored; it must be a pixel count.\n"},
-      {"LUM_CHECKMEAD_UPSCALED", "inf", "CheckmeadEffect 1.0: LUM_CHECKMEAD_UPSCALED=inf is ignored; it must be a pixel count.\n"},
-      {"LUM_CHECKMEAD_REACH", "0", ""},
-      {"LUM_CHECKMEAD_SCALE", "1", ""},
-  };
-  for (const auto& c : cases) {
-    setenv(c.name, c.value, 1);
-    effect_.reset();
-    ::testing::internal::CaptureStderr();
-    open();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message) << c.name << "=" << c.value;
-    frame(false);
-    unsetenv(c.name);
-    if (std::string(c.name) == "LUM_CHECKMEAD_REACH" && std::string(c.value) == "0") {
-      EXPECT_EQ(effect_->tileCount(), 0u) << "a written 0 keeps its meaning: nothing within reach";
-      EXPECT_EQ(effect_->passes()->meshesDrawn(), 16u) << "the butterflies alone";
-    }
-    if (std::string(c.name) == "LUM_CHECKMEAD_SCALE" && std::string(c.value) == "1") {
-      EXPECT_EQ(effect_->frame()->tracedSize[0], kWidth) << "the whole made frame is traced";
-    }
-  }
+TEST_F(CheckmeadGpuTest, AWrittenZeroReachDrawsTheButterfliesAloneAndAScaleOfOneTracesTheWholeFrame) {
+  const std::string said = openWith({{"LUM_CHECKMEAD_REACH", "0"}, {"LUM_CHECKMEAD_SCALE", "1"}});
+  EXPECT_EQ(said.find("is ignored"), std::string::npos) << said;
+  const Picture picture = frame(true);
+  EXPECT_EQ(effect_->tileCount(), 0u) << "nothing within reach";
+  EXPECT_TRUE(effect_->frameWatchers().empty()) << "no tiles were uploaded";
+  EXPECT_EQ(effect_->passes()->meshesDrawn(), 16u) << "the butterflies alone";
+  EXPECT_EQ(effect_->frame()->tracedSize[0], kWidth) << "the whole made frame is traced";
+  EXPECT_GT(meanOfRows(picture, 0, 20).b, 0.2) << "the sky still shows";
 }
 
 TEST_F(CheckmeadGpuTest, WithoutTilesOrButterfliesThePassesDrawTheBackdropAlone) {
