@@ -41,5 +41,6 @@ void main() {
   }
   colour = vec4(shade, 1.0);
   const float moved = pixelsMoved(eye + dir * 1000.0);
-  freshness = vec2(moved, clamp(0.35 + 0.6 * moved, 0.35, 1.0));
+  // Sky uncovered by a swaying stalk must not keep the stalk's ghost.
+  freshness = vec2(moved, clamp(0.9 + moved, 0.9, 1.0));
 }

@@ -60,6 +60,8 @@ void main() {
   }
   colour = vec4(shade, 1.0);
   const float moved = pixelsMoved(world);
-  const float least = kind >= kWing && kind != kDab ? 1.0 : (kind == kGround ? 0.35 : 0.55);
-  freshness = vec2(moved, clamp(least + 0.6 * moved, least, 1.0));
+  // The stretch keeps nothing of a moving point's last picture: stalks sway and the walk goes on, and a
+  // picture blended over frames without following them would leave ghosts.
+  const float least = kind >= kWing && kind != kDab ? 1.0 : 0.9;
+  freshness = vec2(moved, clamp(least + moved, least, 1.0));
 }

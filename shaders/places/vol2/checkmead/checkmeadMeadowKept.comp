@@ -193,6 +193,8 @@ void flowers(ivec2 cell, uint first, uint count, float lowLevel, float highLevel
     const uint key = meadowKey(uint(cell.x), uint(cell.y), slot, kFlowerTag);
     if (!exists && !blossomShows(key, level)) continue;
     const FlowerHead f = flowerHead(cell, slot, t);
+    // The walker parts the flowers in its way rather than looking through a petal.
+    if (length(f.head.xz - eyePoint().xz) < 0.45) continue;
     if (exists) wholeFlower(cell, slot, f);
     else blossom(cell, slot, f, speck);
   }
