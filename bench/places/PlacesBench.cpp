@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "effect/LivePlace.h"
+#include "effect/RaysCheck.h"
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
 #include "os/PangoText.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   setenv("LUM_FIXED_SEEDS", "1", 1);
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-places");
   if (!device) return 1;
+  // Kernels and ray structures attached as the program attaches them, for the places that trace.
+  const win::RaysCheck rays(static_cast<vulkan::VulkanDevice&>(*device), bench::buildFolder() + "/Shaders");
   std::string why;
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
   if (!output) {
