@@ -15,7 +15,7 @@ layout(std430, set = 0, binding = 2) readonly buffer Asks { uint pairs[]; } asks
 
 const uint kGrassTag = 0x47524153u;  // GRAS
 const uint kNearPieces = 30u, kMiddlePieces = 11u;
-const uint kNearGrassGroups = 21u, kBladesPerGroup = 24u;
+const uint kNearGrassGroups = 21u, kBladesPerGroup = 12u;
 
 vec3 eyePoint() { return meadow.eyeNear.xyz; }
 
@@ -66,7 +66,7 @@ void nearGrass(vec2 corner, uint group) {
     const float level = levelAt(at);
     if (level >= 1.0 || meadowUnit(key, 3u) >= 1.0 - 0.55 * level) continue;
     const float tall = meadowUnit(key, 5u) > 0.9 ? 0.18 : 0.0;
-    blade(at, key, 0.1 + 0.22 * meadowUnit(key, 4u) + tall, 0.006 + 0.006 * meadowUnit(key, 12u), false);
+    blade(at, key, 0.1 + 0.22 * meadowUnit(key, 4u) + tall, 0.009 + 0.008 * meadowUnit(key, 12u), false);
   }
 }
 
