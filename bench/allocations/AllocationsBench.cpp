@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effect/LivePlace.h"
+#include "effect/RaysCheck.h"
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
 #include "places/BuiltPlaces.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   setenv("LUM_FIXED_SEEDS", "1", 1);
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-allocations");
   if (!device) return 1;
+  // Kernels and ray structures attached as the program attaches them, for the places that trace.
+  const win::RaysCheck rays(static_cast<vulkan::VulkanDevice&>(*device), bench::buildFolder() + "/Shaders");
   std::string why;
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
   const char* slug = argc > 2 ? argv[2] : "threadwell";

@@ -3,12 +3,14 @@
 #include <array>
 
 #include "places/vol2/CatchEffect.h"
+#include "places/vol2/CheckmeadEffect.h"
 #include "places/vol2/SparkEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 2> makers = {{{"catch", makeCatch}, {"spark", makeSpark}}};
+  static constexpr std::array<PlaceMaker, 3> makers = {
+      {{"catch", makeCatch}, {"checkmead", makeCheckmead}, {"spark", makeSpark}}};
   return makers;
 }
 
