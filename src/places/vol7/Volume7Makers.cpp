@@ -2,12 +2,18 @@
 
 #include <array>
 
+#include "places/vol7/CarouselEffect.h"
+#include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ToyBlocksEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"toyblocks", makeToyBlocks}}};
+  static constexpr std::array<PlaceMaker, 3> makers = {{
+      {"toyblocks", makeToyBlocks},
+      {"ringstacker", makeRingStacker},
+      {"carousel", makeCarousel},
+  }};
   return makers;
 }
 
