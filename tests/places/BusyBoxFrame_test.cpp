@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/BusyFrameLog.h"
 #include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
 
 namespace lum {
 namespace {
@@ -23,6 +26,7 @@ TEST(BusyBoxFrame, TheViewFrameFitsAFourByThreeStage) {
       {800.0f / 1200.0f, 1200, {1.3333334f, 2.0f, 4.0f / 1200.0f}},
       {1920.0f / 1080.0f, 1080, {1.7777778f, 1.0f, 2.0f / 1080.0f}},
       {4.0f / 3.0f, 720, {4.0f / 3.0f, 1.0f, 2.0f / 720.0f}},
+      {1.0f, 1000, {4.0f / 3.0f, 4.0f / 3.0f, 8.0f / 3000.0f}},
       {0.0f, 0, {4.0f / 3.0f, 4.0f / 3.0f, 8.0f / 3.0f}},  // no aspect counts as square, no height as one pixel
   };
   for (const Case& c : cases) {
@@ -67,6 +71,27 @@ TEST(BusyBoxFrame, ALogNamingAMissingFolderIsReportedOnceAndWritesNothing) {
             "ToyEffect 1.0: LUM_BUSYTEST_LOG names /nonexistent-folder-of-the-test/log.tsv, which could not be "
             "written; nothing is logged.\n");
   EXPECT_EQ(log.file(), nullptr);
+}
+
+TEST(BusyBoxFrame, ALogStartsWithItsSeedAndColumnsThenOneNumberedRowAFrame) {
+  testing::TempFolder folder;
+  const std::string path = folder.file("toy.tsv");
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_BUSYTEST_LOG", path);
+  {
+    BusyFrameLog log;
+    ASSERT_TRUE(log.open("ToyEffect 1.0", "LUM_BUSYTEST_LOG", "toy", 2415085369u, "frame\tseconds"));
+    for (int row = 0; row < 3; ++row) {
+      const double seconds = log.startRow(0.5);
+      std::fprintf(log.file(), "\t%.6f", seconds);
+      log.endRow();
+    }
+  }
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(),
+            "# toy frame log\tseed\t2415085369\nframe\tseconds\n0\t0.500000\n1\t1.000000\n2\t1.500000\n");
 }
 
 }  // namespace

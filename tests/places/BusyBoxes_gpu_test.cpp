@@ -1,5 +1,6 @@
-// The ring stacker drawn on the software graphics into a small screen picture, read back and compared: the
-// largest ring shows its red paint where it stands on the peg, and music changes the picture.
+// The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
+// paints a picture that is not near-uniform and that music changes, and the ring stacker's largest ring shows
+// its red paint where it stands on the peg.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "hearing/Hearing.h"
 #include "places/vol7/BusyBoxFrame.h"
+#include "places/vol7/CarouselEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
@@ -54,7 +56,7 @@ double spread(const Picture& picture) {
   return high - low;
 }
 
-class RingStackerGpuTest : public testing::DeviceTest {
+class BusyBoxesGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
     options_.validation = true;
@@ -69,8 +71,9 @@ class RingStackerGpuTest : public testing::DeviceTest {
     DeviceTest::TearDown();
   }
 
-  std::unique_ptr<RingStackerEffect> opened() {
-    auto effect = std::make_unique<RingStackerEffect>();
+  template <class Toy>
+  std::unique_ptr<Toy> opened() {
+    auto effect = std::make_unique<Toy>();
     EffectContext context;
     context.device = device_;
     context.size = {kWidth, kHeight};
@@ -79,7 +82,7 @@ class RingStackerGpuTest : public testing::DeviceTest {
   }
 
   // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent.
-  static void listen(RingStackerEffect& effect, double seconds, bool music) {
+  static void listen(EffectModule& effect, double seconds, bool music) {
     std::vector<float> wave(256);
     std::vector<float> bands(192, music ? 0.4f : 0.0f);
     for (int frame = 1; frame <= static_cast<int>(seconds * 60); ++frame) {
@@ -95,11 +98,13 @@ class RingStackerGpuTest : public testing::DeviceTest {
       hearing.width = kWidth;
       hearing.height = kHeight;
       hearing.aspect = float(kWidth) / float(kHeight);
+      hearing.melodyVoiced = music;
+      hearing.melodyNote = 60.0f + 3.0f * float(frame / 15 % 4);
       effect.hear(hearing);
     }
   }
 
-  Picture draw(RingStackerEffect& effect) {
+  Picture draw(EffectModule& effect) {
     EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
       PassDescription description;
       description.label = "the screen";
@@ -117,8 +122,8 @@ class RingStackerGpuTest : public testing::DeviceTest {
   std::shared_ptr<RenderTarget> screen_;
 };
 
-TEST_F(RingStackerGpuTest, TheLargestRingShowsItsRedWhereItStandsOnThePeg) {
-  const std::unique_ptr<RingStackerEffect> effect = opened();
+TEST_F(BusyBoxesGpuTest, TheLargestRingShowsItsRedWhereItStandsOnThePeg) {
+  const std::unique_ptr<RingStackerEffect> effect = opened<RingStackerEffect>();
   listen(*effect, 0.1, false);
   const Picture picture = draw(*effect);
   EXPECT_GT(spread(picture), 0.2) << "not a near-uniform picture";
@@ -133,12 +138,27 @@ TEST_F(RingStackerGpuTest, TheLargestRingShowsItsRedWhereItStandsOnThePeg) {
   EXPECT_GT(wall.r + wall.g + wall.b, 1.2f) << "a light papered wall";
 }
 
-TEST_F(RingStackerGpuTest, MusicChangesThePicture) {
-  const std::unique_ptr<RingStackerEffect> loud = opened();
-  const std::unique_ptr<RingStackerEffect> quiet = opened();
-  listen(*loud, 3, true);
-  listen(*quiet, 3, false);
-  EXPECT_GT(difference(draw(*loud), draw(*quiet)), 0.005) << "pieces glow, hop and move onto the peg";
+TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
+  struct Case {
+    const char* slug;
+    std::unique_ptr<EffectModule> (*make)();
+  };
+  const Case cases[] = {{"ringstacker", makeRingStacker}, {"carousel", makeCarousel}};
+  for (const Case& c : cases) {
+    const std::unique_ptr<EffectModule> loud = c.make();
+    const std::unique_ptr<EffectModule> quiet = c.make();
+    EffectContext context;
+    context.device = device_;
+    context.size = {kWidth, kHeight};
+    ASSERT_TRUE(loud->create(context)) << c.slug;
+    ASSERT_TRUE(quiet->create(context)) << c.slug;
+    listen(*loud, 3, true);
+    listen(*quiet, 3, false);
+    const Picture withMusic = draw(*loud);
+    const Picture inSilence = draw(*quiet);
+    EXPECT_GT(spread(inSilence), 0.2) << c.slug << ": not a near-uniform picture";
+    EXPECT_GT(difference(withMusic, inSilence), 0.005) << c.slug;
+  }
 }
 
 }  // namespace
