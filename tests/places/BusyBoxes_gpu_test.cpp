@@ -11,6 +11,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
@@ -143,7 +144,7 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
     const char* slug;
     std::unique_ptr<EffectModule> (*make)();
   };
-  const Case cases[] = {{"ringstacker", makeRingStacker}, {"carousel", makeCarousel}};
+  const Case cases[] = {{"ringstacker", makeRingStacker}, {"carousel", makeCarousel}, {"xylophone", makeXylophone}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();

@@ -21,6 +21,7 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"toyblocks", "ToyBlocksEffect 0.2"},
       {"ringstacker", "RingStackerEffect 0.2"},
       {"carousel", "CarouselEffect 0.1"},
+      {"xylophone", "XylophoneEffect 1.0"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

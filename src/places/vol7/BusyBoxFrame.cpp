@@ -64,6 +64,13 @@ BusyView BusyBoxEffect::viewOf(PixelSize size) const {
   return busyView(aspect_, height_);
 }
 
+void BusyBoxEffect::writeView(std::span<float> block, PixelSize size) const {
+  const BusyView view = viewOf(size);
+  block[0] = view.width;
+  block[1] = view.height;
+  block[2] = view.pixel;
+}
+
 void BusyBoxEffect::drawToScreen(const ScreenDraw& screen) {
   if (!screen.scope || !pipeline_) return;
   const std::span<float> block = fillBlock();
@@ -71,10 +78,7 @@ void BusyBoxEffect::drawToScreen(const ScreenDraw& screen) {
   EncodeScope& scope = *screen.scope;
   scope.setCullMode(EncodeScope::CullMode::None);
   scope.setDepthState(screen.depthOff);
-  const BusyView view = viewOf(screen.size);
-  block[0] = view.width;
-  block[1] = view.height;
-  block[2] = view.pixel;
+  writeView(block, screen.size);
   scope.setPipeline(pipeline_);
   scope.setUniforms(block.data(), block.size_bytes());
   scope.drawFullscreenTriangle();

@@ -52,6 +52,8 @@ class BusyBoxEffect : public EffectModule {
   virtual void makeState(std::uint32_t seed) = 0;
   // The block for this frame, its first three floats left for the view frame; empty draws nothing.
   virtual std::span<float> fillBlock() = 0;
+  // Writes the head of the block from the record's picture size: the view frame, unless the toy says otherwise.
+  virtual void writeView(std::span<float> block, PixelSize size) const;
   // Takes the hearing's aspect when it is positive and its height, 0 counted as 1.
   void rememberPicture(const Hearing& hearing);
 

@@ -5,14 +5,16 @@
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ToyBlocksEffect.h"
+#include "places/vol7/XylophoneEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 3> makers = {{
+  static constexpr std::array<PlaceMaker, 4> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
+      {"xylophone", makeXylophone},
   }};
   return makers;
 }
