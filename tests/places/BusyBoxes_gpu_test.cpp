@@ -11,6 +11,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "render/DeviceFixture.h"
@@ -144,7 +145,10 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
     const char* slug;
     std::unique_ptr<EffectModule> (*make)();
   };
-  const Case cases[] = {{"ringstacker", makeRingStacker}, {"carousel", makeCarousel}, {"xylophone", makeXylophone}};
+  const Case cases[] = {{"ringstacker", makeRingStacker},
+                        {"carousel", makeCarousel},
+                        {"xylophone", makeXylophone},
+                        {"littletrain", makeLittleTrain}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();

@@ -22,6 +22,7 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"ringstacker", "RingStackerEffect 0.2"},
       {"carousel", "CarouselEffect 0.1"},
       {"xylophone", "XylophoneEffect 1.0"},
+      {"littletrain", "LittleTrainEffect 0.2"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ToyBlocksEffect.h"
 #include "places/vol7/XylophoneEffect.h"
@@ -10,11 +11,12 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 4> makers = {{
+  static constexpr std::array<PlaceMaker, 5> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
       {"xylophone", makeXylophone},
+      {"littletrain", makeLittleTrain},
   }};
   return makers;
 }
