@@ -134,6 +134,15 @@ void main() {
   const vec2 p = vec2((pictureCoordinate.x * 2.0 - 1.0) * view.x, (1.0 - pictureCoordinate.y * 2.0) * view.y);
   const float running = word(3);
   vec3 c = mix(vec3(0.75, 0.87, 0.97), vec3(0.45, 0.68, 0.92), smoothstep(0.0, 1.0, p.y));
+  // A warm sun and a few soft clouds.
+  c += vec3(1.0, 0.85, 0.5) * (0.6 * fill(length(p - vec2(-1.2, 0.72)) - 0.11, 0.01) +
+                               0.25 * exp(-4.0 * length(p - vec2(-1.2, 0.72))));
+  for (int i = 0; i < 3; ++i) {
+    const vec2 at = vec2(-0.3 + 0.9 * float(i), 0.62 - 0.12 * float(i % 2));
+    const vec2 q = (p - at) / vec2(0.22, 0.07);
+    const float puff = min(length(q) - 1.0, min(length(q - vec2(0.5, 0.6)) - 0.8, length(q + vec2(0.5, -0.4)) - 0.7));
+    c = mix(c, vec3(1.0), 0.85 * fill(puff, 0.15));
+  }
   // Soft far hills and a meadow.
   const float hills = 0.08 + 0.08 * sin(p.x * 2.1 + 0.5) + 0.05 * sin(p.x * 4.7);
   c = mix(c, vec3(0.55, 0.75, 0.45), fill(p.y - hills, 0.01));

@@ -109,10 +109,12 @@ vec4 ring(vec2 p, int k, vec2 centre, float scale, float tilt, float glow, float
     const float side = sqrt(max(0.0, 1.0 - around * around));
     c = paint * (0.45 + 0.5 * side * (0.8 - 0.4 * around)) * (0.85 + 0.15 * (q.y + thick) / (2.0 * thick + 1e-4));
     // The face on the front of the side band.
-    const vec2 faceAt = vec2(q.x, q.y + 0.01 * scale) / (0.11 * scale);
+    // The face sits on the front of the band, below the top face's near edge.
+    const float front = q.y + ry;
+    const vec2 faceAt = vec2(q.x, front) / (0.1 * scale);
     const float ink = faceInk(faceAt, open) * step(abs(q.x), 0.2 * scale);
     c = mix(c, vec3(0.08, 0.05, 0.04), ink);
-    const vec2 cheek = vec2(abs(q.x) - 0.075 * scale, q.y + 0.02 * scale) / (0.03 * scale);
+    const vec2 cheek = vec2(abs(q.x) - 0.07 * scale, front + 0.01 * scale) / (0.025 * scale);
     c = mix(c, vec3(1.0, 0.45, 0.45), 0.5 * (1.0 - smoothstep(0.7, 1.0, length(cheek))));
   }
   c *= 1.0 + 0.8 * glow;

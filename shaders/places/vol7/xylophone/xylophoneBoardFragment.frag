@@ -113,7 +113,11 @@ void main() {
   for (int order = 0; order < 2; ++order) {
     const int k = order == 0 ? 1 - leader : leader;
     const float side = k == 0 ? -1.0 : 1.0;
-    const vec2 head = vec2(word(76 + 4 * k), 0.5 * 1.02 - 0.28 + 0.09 + word(77 + 4 * k) + 0.16 + hop);
+    // The head rests on the middle of the bar beneath it and rises with the mallet's swing.
+    const float headX = word(76 + 4 * k);
+    const int under = clamp(int(floor((headX - word(7)) / word(6) + 0.5)), 0, 7);
+    const float rest = 0.5 * (barTop(under) + barBottom(under)) + 0.06;
+    const vec2 head = vec2(headX, rest + 1.8 * (word(77 + 4 * k) + 0.16) + hop);
     const float angle = word(78 + 4 * k) + 0.35 * word(84 + 4 * k) * side;
     const vec2 handle = head + vec2(side * sin(angle), cos(angle)) * 0.62;
     const float stick = segment(p, head, handle) - 0.018;
