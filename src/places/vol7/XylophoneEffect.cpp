@@ -47,7 +47,9 @@ Chroma xylophoneChroma(const Hearing& hearing) {
 
 XylophoneEffect::~XylophoneEffect() = default;
 
-std::uint32_t XylophoneEffect::stateSeed(const EffectContext& context) const { return seedFor(context.launch, kSeedTag); }
+std::uint32_t XylophoneEffect::stateSeed(const EffectContext& context) const {
+  return seedFor(context.launch, kSeedTag);
+}
 
 void XylophoneEffect::makeState(std::uint32_t seed) {
   seed_ = seed;

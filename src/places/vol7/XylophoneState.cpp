@@ -188,7 +188,8 @@ void XylophoneState::stepMallet(int k, double w, double rate, double beats) {
       mallet.lift = (1 - q * q) * mallet.liftPeak;
     }
   } else {
-    mallet.lift = smoothstep(static_cast<float>(mallet.sinceStrike / 0.4)) * 0.06f * smoothstep((playing_ - 0.2f) / 0.6f);
+    mallet.lift =
+        smoothstep(static_cast<float>(mallet.sinceStrike / 0.4)) * 0.06f * smoothstep((playing_ - 0.2f) / 0.6f);
   }
   if (w > 0) {
     const float resting = 1.05f + 0.2f * (1 - playing_);

@@ -52,7 +52,10 @@ vec4 riderHead(vec2 q, int k) {
   const float cover = fill(d, 0.01);
   if (cover <= 0.0) return vec4(0.0);
   paint *= 0.85 + 0.15 * h.y / 0.1;
-  if (k == 1) paint = mix(paint, vec3(1.0, 0.5, 0.1), fill(length((h - vec2(0.09, -0.02)) / vec2(0.06, 0.025)) - 1.0, 0.01));
+  if (k == 1) {
+    const float beak = length((h - vec2(0.09, -0.02)) / vec2(0.06, 0.025)) - 1.0;
+    paint = mix(paint, vec3(1.0, 0.5, 0.1), fill(beak, 0.01));
+  }
   const float eyes = length(vec2(abs(h.x - 0.01) - 0.04, h.y - 0.02)) - 0.014;
   const float smile = h.y < -0.02 ? abs(length(h - vec2(0.01, 0.01)) - 0.05) - 0.008 : 1.0;
   paint = mix(paint, vec3(0.08, 0.05, 0.04), max(fill(eyes, 0.005), fill(smile, 0.005)));

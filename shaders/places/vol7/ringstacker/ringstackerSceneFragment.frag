@@ -175,6 +175,7 @@ float shadowAt(vec2 p) {
     if (word(39 + 4 * k) > 0.5) continue;
     const float scale = scaleOf(depth);
     const float r = radiusOf(k) * scale;
+    if (abs(p.x - piecePlace(k).x - 0.05) > 1.1 * r || abs(p.y - floorY) > 0.4 * r + 0.05) continue;
     const float above = max(0.0, piecePlace(k).y - floorY - (k == kBall ? 0.1518 : 0.075));
     const vec2 q = (p - vec2(piecePlace(k).x + 0.05, floorY - 0.02)) / vec2(r * 1.05, r * 0.34);
     dark = max(dark, (1.0 - smoothstep(0.5, 1.0, length(q))) * 0.45 / (1.0 + 6.0 * above));
@@ -193,8 +194,15 @@ void main() {
   // The peg, then the pieces from the back to the front (ties: the higher piece in front).
   const vec4 pegColour = peg(p, word(4), 1.0 + word(5));
   c = mix(c, pegColour.rgb, pegColour.a);
-  bool drawn[kPieces] = bool[kPieces](false, false, false, false, false, false, false);
-  for (int pass = 0; pass < kPieces; ++pass) {
+  // Only the pieces whose bounds hold this pixel are sorted and drawn; the rest count as drawn already.
+  bool drawn[kPieces];
+  int covering = 0;
+  for (int k = 0; k < kPieces; ++k) {
+    const float reach = (radiusOf(k) + 0.05) * scaleOf(pieceDepth(k));
+    drawn[k] = any(greaterThan(abs(p - piecePlace(k)), vec2(reach, k == kBall ? reach : 0.3 * reach + 0.1)));
+    covering += drawn[k] ? 0 : 1;
+  }
+  for (int pass = 0; pass < covering; ++pass) {
     int back = -1;
     float backKey = 1e9;
     for (int k = 0; k < kPieces; ++k) {
