@@ -111,12 +111,12 @@ void main() {
   const float rimTop = ellipse(p, vec2(0.0, kDeckY), vec2(kRadius, kRadius * kFlatten));
   const float drum = max(abs(p.x) - kRadius, max(p.y - kDeckY, -0.6 - p.y - kRadius * kFlatten *
                                                   sqrt(max(0.0, 1.0 - p.x * p.x / (kRadius * kRadius)))));
-  if (drum < 0.0 || p.y < kDeckY && abs(p.x) < kRadius && rimTop > 0.0 && p.y > -0.6 - 0.23) {
+  if (drum < 0.0) {
     const float around = asin(clamp(p.x / kRadius, -1.0, 1.0));
     const float panel = fract((around + angle) * 8.0 / kPi);
     vec3 drumPaint = mix(vec3(0.75, 0.12, 0.12), vec3(0.95, 0.85, 0.55), step(0.8, panel));
     drumPaint *= 0.55 + 0.45 * cos(around);
-    if (drum < 0.0) c = drumPaint;
+    c = drumPaint;
   }
   if (rimTop < 0.0) {
     const vec2 q = (p - vec2(0.0, kDeckY)) / vec2(kRadius, kRadius * kFlatten);
@@ -158,6 +158,7 @@ void main() {
     if (rod < 0.0 && p.y > place.y && p.y < kRimY + bob - 0.05) {
       c = vec3(0.9, 0.75, 0.35) * dim * (0.7 + 0.3 * cos(clamp((p.x - place.x) / (0.012 * scale), -1.5, 1.5)));
     }
+    if (any(greaterThan(abs(p - centre), vec2(0.27 * scale)))) continue;
     const float facing = near > 0.0 ? 1.0 : -1.0;
     const vec4 animal = rider(p, k, centre, 0.2 * scale, facing);
     const float glow = 1.0 + 0.35 * word(12 + k) * playing;
