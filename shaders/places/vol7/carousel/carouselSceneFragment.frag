@@ -174,7 +174,9 @@ void main() {
   const float rim = kRimY + bob;
   const float halfWidth = (kRadius + 0.08) * clamp((top - p.y) / (top - rim), 0.0, 1.0);
   if (p.y > rim - 0.25 && p.y < top + 0.1 && abs(p.x) < kRadius + 0.1) {
-    const float scallop = rim - 0.06 * abs(sin((asin(clamp(p.x / (kRadius + 0.08), -1.0, 1.0)) + angle) * 8.0));
+    // Where round the rim this pixel looks, worked out once for the scallops, the pennants and the lights.
+    const float aroundRim = asin(clamp(p.x / kRadius, -1.0, 1.0)) + angle;
+    const float scallop = rim - 0.06 * abs(sin(aroundRim * 8.0));
     if (p.y < top && p.y > scallop && abs(p.x) < halfWidth) {
       const float around = asin(clamp(p.x / max(halfWidth, 1e-3), -1.0, 1.0));
       const float stripe = step(0.5, fract((around + angle) * 6.0 / kPi));
@@ -184,14 +186,14 @@ void main() {
     c = mix(c, vec3(0.95, 0.78, 0.25), fill(knob, 0.01));
     // Pennants on a string just under the rim.
     const float sag = rim - 0.1 - 0.02 * cos(p.x * 9.0);
-    const float flagCell = fract((asin(clamp(p.x / kRadius, -1.0, 1.0)) + angle) * 12.0 / kPi);
+    const float flagCell = fract(aroundRim * 12.0 / kPi);
     const float flag = max(abs(flagCell - 0.5) * 0.16 - (sag - p.y) * 0.35, p.y - sag);
     if (abs(p.x) < kRadius && flag < 0.0 && p.y > sag - 0.09) {
-      const float hue = floor((asin(clamp(p.x / kRadius, -1.0, 1.0)) + angle) * 12.0 / kPi);
+      const float hue = floor(aroundRim * 12.0 / kPi);
       c = 0.5 + 0.45 * cos(hue * 2.1 + vec3(0.0, 2.0, 4.0));
     }
     // Little lights along the rim, brighter with the music.
-    const float bulbs = fract((asin(clamp(p.x / kRadius, -1.0, 1.0)) + angle) * 10.0 / kPi);
+    const float bulbs = fract(aroundRim * 10.0 / kPi);
     const float bulb = length(vec2((bulbs - 0.5) * 0.12, p.y - rim + 0.01)) - 0.018;
     if (abs(p.x) < kRadius) c += vec3(1.0, 0.8, 0.4) * (0.4 + 2.0 * light * playing) * fill(bulb, 0.012);
   }
