@@ -82,6 +82,22 @@ vec4 rider(vec2 p, int k, vec2 c, float s, float facing) {
   return vec4(c2, cover);
 }
 
+// Rider k on its brass pole from the deck to the canopy, over the colour c.
+vec3 withRider(vec3 c, vec2 p, int k, float playing, float bob) {
+  const float theta = word(16 + 4 * k);
+  const float near = cos(theta);
+  const float scale = 0.78 + 0.22 * near;
+  const vec2 place = vec2(sin(theta) * kRiderRadius, kDeckY + kRiderRadius * kFlatten * -near);
+  const vec2 centre = place + vec2(0.0, (0.34 + 0.2 * word(17 + 4 * k)) * scale + bob);
+  const float dim = 0.7 + 0.3 * (near * 0.5 + 0.5);
+  if (abs(p.x - place.x) < 0.012 * scale && p.y > place.y && p.y < kRimY + bob - 0.05) {
+    c = vec3(0.9, 0.75, 0.35) * dim * (0.7 + 0.3 * cos(clamp((p.x - place.x) / (0.012 * scale), -1.5, 1.5)));
+  }
+  if (any(greaterThan(abs(p - centre), vec2(0.27 * scale)))) return c;
+  const vec4 animal = rider(p, k, centre, 0.2 * scale, near > 0.0 ? 1.0 : -1.0);
+  return mix(c, animal.rgb * dim * (1.0 + 0.35 * word(12 + k) * playing), animal.a);
+}
+
 // The playroom at dusk: a warm wall with a window glow, a floor below.
 vec3 room(vec2 p, float light) {
   vec3 wall = mix(vec3(0.30, 0.20, 0.32), vec3(0.55, 0.36, 0.40), smoothstep(-0.2, 1.0, p.y));
@@ -126,47 +142,16 @@ void main() {
     c = mix(c, vec3(0.95, 0.85, 0.55), fill(abs(length(q) - 0.93) - 0.03, 0.01));
   }
 
-  // The riders, far side first; each on its brass pole from the deck to the canopy.
-  int order[4] = int[4](0, 1, 2, 3);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3 - i; ++j) {
-      if (cos(word(16 + 4 * order[j])) > cos(word(16 + 4 * order[j + 1]))) {
-        const int t = order[j];
-        order[j] = order[j + 1];
-        order[j + 1] = t;
-      }
-    }
+  // The riders on the far side, the centre pole, then the riders on the near side; riders stand a quarter turn
+  // apart, so two on the same side hardly overlap and need no finer order.
+  for (int k = 0; k < 4; ++k) {
+    if (cos(word(16 + 4 * k)) <= 0.0) c = withRider(c, p, k, playing, bob);
   }
-  bool poleDrawn = false;
-  for (int i = 0; i < 4; ++i) {
-    const int k = order[i];
-    const float theta = word(16 + 4 * k);
-    const float near = cos(theta);
-    if (!poleDrawn && near > 0.0) {
-      const float pole = abs(p.x) - 0.05;
-      if (pole < 0.0 && p.y > kDeckY && p.y < kRimY + bob) {
-        c = vec3(0.85, 0.68, 0.30) * (0.6 + 0.5 * sqrt(max(0.0, 1.0 - p.x * p.x / 0.0025)));
-      }
-      poleDrawn = true;
-    }
-    const float scale = 0.78 + 0.22 * near;
-    const vec2 place = vec2(sin(theta) * kRiderRadius, kDeckY + kRiderRadius * kFlatten * -near);
-    const float lift = word(17 + 4 * k);
-    const vec2 centre = place + vec2(0.0, (0.34 + 0.2 * lift) * scale + bob);
-    const float rod = abs(p.x - place.x) - 0.012 * scale;
-    const float dim = 0.7 + 0.3 * (near * 0.5 + 0.5);
-    if (rod < 0.0 && p.y > place.y && p.y < kRimY + bob - 0.05) {
-      c = vec3(0.9, 0.75, 0.35) * dim * (0.7 + 0.3 * cos(clamp((p.x - place.x) / (0.012 * scale), -1.5, 1.5)));
-    }
-    if (any(greaterThan(abs(p - centre), vec2(0.27 * scale)))) continue;
-    const float facing = near > 0.0 ? 1.0 : -1.0;
-    const vec4 animal = rider(p, k, centre, 0.2 * scale, facing);
-    const float glow = 1.0 + 0.35 * word(12 + k) * playing;
-    c = mix(c, animal.rgb * dim * glow, animal.a);
+  if (abs(p.x) < 0.05 && p.y > kDeckY && p.y < kRimY + bob) {
+    c = vec3(0.85, 0.68, 0.30) * (0.6 + 0.5 * sqrt(max(0.0, 1.0 - p.x * p.x / 0.0025)));
   }
-  if (!poleDrawn) {
-    const float pole = abs(p.x) - 0.05;
-    if (pole < 0.0 && p.y > kDeckY && p.y < kRimY + bob) c = vec3(0.85, 0.68, 0.30);
+  for (int k = 0; k < 4; ++k) {
+    if (cos(word(16 + 4 * k)) > 0.0) c = withRider(c, p, k, playing, bob);
   }
 
   // The canopy: a striped cone over a scalloped rim, with pennants and lights.
