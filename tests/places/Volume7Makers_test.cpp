@@ -1,23 +1,42 @@
-// The volume-7 makers handed to the registry: the building blocks' row becomes a place that can be opened.
+// The volume-7 makers handed to the registry: each built toy's row becomes a place that can be opened, and
+// without a render device it refuses with its own tag.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "effect/EffectRegistry.h"
+#include "hearing/Hearing.h"
 #include "places/vol7/Volume7Makers.h"
 
 namespace lum {
 namespace {
 
-TEST(Volume7Makers, TheBuildingBlocksOpenFromTheirRow) {
+TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
   ASSERT_TRUE(providePlaceMakers(volume7Makers()));
-  const EffectEntry* entry = nullptr;
-  ASSERT_TRUE(findEffect("toyblocks", entry));
-  EXPECT_EQ(entry->volume, 7);
-  ASSERT_TRUE(placeIsBuilt(entry));
-  std::unique_ptr<EffectModule> place = entry->factory();
-  ASSERT_TRUE(place);
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(place->create(EffectContext{}));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ToyBlocksEffect 0.2: needs a render device.\n");
+  struct Case {
+    const char* slug;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {"toyblocks", "ToyBlocksEffect 0.2"},
+      {"ringstacker", "RingStackerEffect 0.2"},
+      {"carousel", "CarouselEffect 0.1"},
+      {"xylophone", "XylophoneEffect 1.0"},
+      {"littletrain", "LittleTrainEffect 0.2"},
+  };
+  for (const Case& c : cases) {
+    const EffectEntry* entry = nullptr;
+    ASSERT_TRUE(findEffect(c.slug, entry)) << c.slug;
+    EXPECT_EQ(entry->volume, 7) << c.slug;
+    ASSERT_TRUE(placeIsBuilt(entry)) << c.slug;
+    std::unique_ptr<EffectModule> place = entry->factory();
+    ASSERT_TRUE(place) << c.slug;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(place->create(EffectContext{})) << c.slug;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(c.tag) + ": needs a render device.\n");
+    place->hear(Hearing{});
+    place->drawToScreen(ScreenDraw{});
+  }
 }
 
 }  // namespace

@@ -2,12 +2,22 @@
 
 #include <array>
 
+#include "places/vol7/CarouselEffect.h"
+#include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ToyBlocksEffect.h"
+#include "places/vol7/XylophoneEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"toyblocks", makeToyBlocks}}};
+  static constexpr std::array<PlaceMaker, 5> makers = {{
+      {"toyblocks", makeToyBlocks},
+      {"ringstacker", makeRingStacker},
+      {"carousel", makeCarousel},
+      {"xylophone", makeXylophone},
+      {"littletrain", makeLittleTrain},
+  }};
   return makers;
 }
 

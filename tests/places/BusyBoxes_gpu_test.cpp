@@ -1,0 +1,170 @@
+// The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
+// paints a picture that is not near-uniform and that music changes, and the ring stacker's largest ring shows
+// its red paint where it stands on the peg.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "hearing/Hearing.h"
+#include "places/vol7/BusyBoxFrame.h"
+#include "places/vol7/CarouselEffect.h"
+#include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/XylophoneEffect.h"
+#include "places/vol7/RingStackerEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+using Picture = std::vector<float>;
+
+struct Pixel {
+  float r;
+  float g;
+  float b;
+};
+
+// The pixel where a point of the scene shows.
+Pixel pixelAt(const Picture& picture, float x, float y) {
+  const BusyView view = busyView(float(kWidth) / float(kHeight), kHeight);
+  const int column = std::clamp(static_cast<int>((x / view.width + 1) / 2 * kWidth), 0, int(kWidth) - 1);
+  const int row = std::clamp(static_cast<int>((1 - y / view.height) / 2 * kHeight), 0, int(kHeight) - 1);
+  const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
+  return {picture[i], picture[i + 1], picture[i + 2]};
+}
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+double spread(const Picture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    low = std::min(low, picture[i]);
+    high = std::max(high, picture[i]);
+  }
+  return high - low;
+}
+
+class BusyBoxesGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+  }
+
+  void TearDown() override {
+    screen_.reset();
+    DeviceTest::TearDown();
+  }
+
+  template <class Toy>
+  std::unique_ptr<Toy> opened() {
+    auto effect = std::make_unique<Toy>();
+    EffectContext context;
+    context.device = device_;
+    context.size = {kWidth, kHeight};
+    EXPECT_TRUE(effect->create(context));
+    return effect;
+  }
+
+  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent.
+  static void listen(EffectModule& effect, double seconds, bool music) {
+    std::vector<float> wave(256);
+    std::vector<float> bands(192, music ? 0.4f : 0.0f);
+    for (int frame = 1; frame <= static_cast<int>(seconds * 60); ++frame) {
+      for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = music ? 0.3f * std::sin(0.2f * float(i + frame)) : 0.0f;
+      Hearing hearing;
+      hearing.wave = wave;
+      hearing.bands = bands.data();
+      hearing.bandCount = bands.size();
+      hearing.dt = 1.0 / 60;
+      hearing.beats = frame / 30.0;
+      hearing.rate = 2;
+      hearing.kick = hearing.onset = music && frame % 30 == 0;
+      hearing.width = kWidth;
+      hearing.height = kHeight;
+      hearing.aspect = float(kWidth) / float(kHeight);
+      hearing.melodyVoiced = music;
+      hearing.melodyNote = 60.0f + 3.0f * float(frame / 15 % 4);
+      effect.hear(hearing);
+    }
+  }
+
+  Picture draw(EffectModule& effect) {
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      PassDescription description;
+      description.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      description.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      effect.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
+    }));
+    return readHalves(*screen_);
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+};
+
+TEST_F(BusyBoxesGpuTest, TheLargestRingShowsItsRedWhereItStandsOnThePeg) {
+  const std::unique_ptr<RingStackerEffect> effect = opened<RingStackerEffect>();
+  listen(*effect, 0.1, false);
+  const Picture picture = draw(*effect);
+  EXPECT_GT(spread(picture), 0.2) << "not a near-uniform picture";
+  const RingStackerPiece& largest = effect->state()->pieces()[0];
+  ASSERT_TRUE(largest.onPeg);
+  for (const float side : {-0.35f, 0.35f}) {
+    const Pixel red = pixelAt(picture, side, largest.y - 0.03f);
+    EXPECT_GT(red.r, 3 * red.g) << side;
+    EXPECT_GT(red.r, 3 * red.b) << side;
+  }
+  const Pixel wall = pixelAt(picture, 1.2f, 0.8f);
+  EXPECT_GT(wall.r + wall.g + wall.b, 1.2f) << "a light papered wall";
+}
+
+TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
+  struct Case {
+    const char* slug;
+    std::unique_ptr<EffectModule> (*make)();
+  };
+  const Case cases[] = {{"ringstacker", makeRingStacker},
+                        {"carousel", makeCarousel},
+                        {"xylophone", makeXylophone},
+                        {"littletrain", makeLittleTrain}};
+  for (const Case& c : cases) {
+    const std::unique_ptr<EffectModule> loud = c.make();
+    const std::unique_ptr<EffectModule> quiet = c.make();
+    EffectContext context;
+    context.device = device_;
+    context.size = {kWidth, kHeight};
+    ASSERT_TRUE(loud->create(context)) << c.slug;
+    ASSERT_TRUE(quiet->create(context)) << c.slug;
+    listen(*loud, 3, true);
+    listen(*quiet, 3, false);
+    const Picture withMusic = draw(*loud);
+    const Picture inSilence = draw(*quiet);
+    EXPECT_GT(spread(inSilence), 0.2) << c.slug << ": not a near-uniform picture";
+    EXPECT_GT(difference(withMusic, inSilence), 0.005) << c.slug;
+  }
+}
+
+}  // namespace
+}  // namespace lum

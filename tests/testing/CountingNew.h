@@ -1,0 +1,18 @@
+#pragma once
+// Counts the allocations the calling thread makes while one of these lives. Linking it (by using it) replaces
+// the test program's global operator new, which counts only on a thread where counting is on.
+#include <cstdint>
+
+namespace lum::testing {
+
+class CountingNew {
+ public:
+  CountingNew();
+  ~CountingNew();
+  CountingNew(const CountingNew&) = delete;
+  CountingNew& operator=(const CountingNew&) = delete;
+
+  std::uint64_t count() const;
+};
+
+}  // namespace lum::testing

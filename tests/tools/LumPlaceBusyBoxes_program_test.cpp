@@ -1,0 +1,100 @@
+// lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
+// size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
+// the ring stacker and the carousel lay out alike on two runs, and the xylophone writes its frame log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PngPicture.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
+
+namespace lum::testing {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+ToolRun runTool(const std::string& environment, const std::string& tool, const std::string& arguments) {
+  ToolRun run;
+  run.output = commandOutput(environment + " VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" + buildFolder() +
+                                 "/tools/" + tool + "' " + arguments + " 2>&1",
+                             &run.status);
+  return run;
+}
+
+class LumPlaceBusyBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ToolRun made = runTool("", "lum-sounds", "'" + song() + "' song 120 12");
+    ASSERT_EQ(made.status, 0) << made.output;
+  }
+
+  std::string song() const { return folder_.file("song.wav"); }
+  std::string file(const std::string& name) const { return folder_.file(name); }
+
+  TempFolder folder_;
+};
+
+TEST_F(LumPlaceBusyBoxes, EachToyOpensMovesWithTheMusicAndDiffersFromSilence) {
+  for (const char* slug : {"ringstacker", "carousel", "xylophone", "littletrain"}) {
+    const std::string stem = file(slug);
+    const ToolRun loud = runTool("", "lum-place",
+                                 std::string(slug) + " --size 320x180 --frames 240 --sound '" + song() + "' --png '" +
+                                     stem + ".png' --every 120");
+    ASSERT_EQ(loud.status, 0) << slug << loud.output;
+    const ToolRun quiet = runTool(
+        "", "lum-place", std::string(slug) + " --size 320x180 --frames 240 --silence --png '" + stem + "-still.png'");
+    ASSERT_EQ(quiet.status, 0) << slug << quiet.output;
+    const auto first = readPng(stem + "-0120.png");
+    const auto second = readPng(stem + "-0240.png");
+    const auto still = readPng(stem + "-still.png");
+    ASSERT_TRUE(first && second && still) << slug;
+    EXPECT_GT(first->channelSpread(), 64) << slug << ": not a near-uniform picture";
+    EXPECT_GT(meanDifference(*first, *second), 0.2) << slug << ": the grabs change";
+    EXPECT_GT(meanDifference(*second, *still), 0.2) << slug << ": music against silence";
+    const ToolRun large = runTool(
+        "", "lum-place", std::string(slug) + " --size 1280x720 --frames 2 --silence --png '" + stem + "-large.png'");
+    ASSERT_EQ(large.status, 0) << slug << large.output;
+  }
+}
+
+TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
+  for (const char* slug : {"ringstacker", "carousel"}) {
+    std::vector<PngPicture> runs;
+    for (int run = 0; run < 2; ++run) {
+      const std::string grab = file(std::string(slug) + std::to_string(run) + ".png");
+      const ToolRun made = runTool("LUM_LAUNCH_SEED=1", "lum-place",
+                                   std::string(slug) + " --size 320x180 --frames 30 --silence --png '" + grab + "'");
+      ASSERT_EQ(made.status, 0) << slug << made.output;
+      const auto picture = readPng(grab);
+      ASSERT_TRUE(picture) << slug;
+      runs.push_back(*picture);
+    }
+    EXPECT_EQ(meanDifference(runs[0], runs[1]), 0.0) << slug;
+  }
+}
+
+TEST_F(LumPlaceBusyBoxes, TheXylophoneLogsItsSeedAndItsStrikes) {
+  const std::string log = file("xy.tsv");
+  const ToolRun run = runTool("LUM_XYLOPHONE_LOG='" + log + "'", "lum-place",
+                              "xylophone --size 320x180 --frames 600 --sound '" + song() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string first, line, last;
+  std::getline(in, first);
+  EXPECT_EQ(first, "# xylophone frame log\tseed\t2415085369");
+  while (std::getline(in, line)) last = line;
+  std::istringstream fields(last);
+  std::string field;
+  for (int i = 0; i < 23; ++i) std::getline(fields, field, '\t');
+  EXPECT_GE(std::stoi(field), 10) << "strikes, the 23rd field of " << last;
+}
+
+}  // namespace
+}  // namespace lum::testing
