@@ -4,7 +4,7 @@
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
 // output pass), the lobby, the Spark, the Catch, the Wild Turkeys and the building blocks at the whole size (the
 // Catch drawing the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys once their
-// field is baked).
+// field is baked), BatCat, the Nebula, Razoz and Worley (with no pictures chosen) at the whole size.
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
@@ -89,9 +89,14 @@ int main(int argc, char** argv) {
   const EffectEntry* catchPlace = nullptr;
   const EffectEntry* turkeys = nullptr;
   const EffectEntry* toyblocks = nullptr;
+  const EffectEntry* batcat = nullptr;
+  const EffectEntry* nebula = nullptr;
+  const EffectEntry* razoz = nullptr;
+  const EffectEntry* worley = nullptr;
   if (!providePlaceMakers(builtPlaceMakers()) || !findEffect("threadwell", threadwell) ||
       !findEffect("spark", spark) || !findEffect("catch", catchPlace) || !findEffect("turkeys", turkeys) ||
-      !findEffect("toyblocks", toyblocks)) {
+      !findEffect("toyblocks", toyblocks) || !findEffect("batcat", batcat) || !findEffect("nebula", nebula) ||
+      !findEffect("razoz", razoz) || !findEffect("worley", worley)) {
     std::fprintf(stderr, "bench-places: a timed place is not in the registry\n");
     return 1;
   }
@@ -104,6 +109,10 @@ int main(int argc, char** argv) {
       timedPlace(*catchPlace, *device, text.get(), kScreen),
       timedPlace(*turkeys, *device, text.get(), kScreen),
       timedPlace(*toyblocks, *device, text.get(), kScreen),
+      timedPlace(*batcat, *device, text.get(), kScreen),
+      timedPlace(*nebula, *device, text.get(), kScreen),
+      timedPlace(*razoz, *device, text.get(), kScreen),
+      timedPlace(*worley, *device, text.get(), kScreen),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
@@ -135,6 +144,10 @@ int main(int argc, char** argv) {
       {"the Catch, the whole frame", wholeFrame(*places[5])},
       {"the Wild Turkeys, the whole frame", wholeFrame(*places[6])},
       {"the building blocks, the whole frame", wholeFrame(*places[7])},
+      {"BatCat, the whole frame", wholeFrame(*places[8])},
+      {"Nebula, the whole frame", wholeFrame(*places[9])},
+      {"Razoz, the whole frame", wholeFrame(*places[10])},
+      {"Worley, the whole frame", wholeFrame(*places[11])},
   };
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);

@@ -1,0 +1,99 @@
+#version 460
+// The nebula: value noise warped by noise warped by noise, so that the gas folds into filaments and lanes. The
+// drift phase (word 443) moves the layers against each other, faster on strong bass; the sway (word 444) turns
+// the whole cloud and bends its folds; the colours turn slowly round with the drift and brighten with the
+// middle and high bands. With pictures chosen, the current picture and the one coming in (slots 0 and 1,
+// cross-faded by word 448) glow through the gas, brightest where it is dense, and ripple with its folds.
+layout(std430, set = 0, binding = 16) readonly buffer NebulaBlock { float words[552]; } nebula;
+layout(set = 0, binding = 96) uniform texture2D currentPicture;
+layout(set = 0, binding = 97) uniform texture2D incomingPicture;
+layout(set = 0, binding = 160) uniform sampler pictureLinear;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+const float kTau = 6.28318530718;
+const mat2 kOctaveTurn = mat2(1.6, 1.2, -1.2, 1.6);
+
+float word(int index) { return nebula.words[index]; }
+
+// A hash of a lattice point made of a few multiplies, cheap on software graphics.
+float hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+
+float noise(vec2 p) {
+  const vec2 cell = floor(p);
+  const vec2 f = fract(p);
+  const vec2 u = f * f * (3.0 - 2.0 * f);
+  const float a = hash(cell), b = hash(cell + vec2(1.0, 0.0));
+  const float c = hash(cell + vec2(0.0, 1.0)), d = hash(cell + vec2(1.0, 1.0));
+  return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
+}
+
+float fbm3(vec2 p) {
+  float sum = 0.5 * noise(p);
+  p = kOctaveTurn * p;
+  sum += 0.25 * noise(p);
+  p = kOctaveTurn * p;
+  return sum + 0.125 * noise(p);
+}
+
+float fbm4(vec2 p) {
+  float sum = 0.0, weight = 0.5;
+  for (int i = 0; i < 4; ++i) {
+    sum += weight * noise(p);
+    p = kOctaveTurn * p;
+    weight *= 0.5;
+  }
+  return sum;
+}
+
+// The cosine palette, walked round by `turn`.
+vec3 palette(float t, float turn) {
+  return 0.5 + 0.5 * cos(kTau * (t + turn + vec3(0.0, 0.33, 0.67)));
+}
+
+// The picture's coordinate when it covers the whole target at its own aspect.
+vec2 covering(vec2 uv, texture2D picture, float aspect) {
+  const vec2 size = vec2(textureSize(sampler2D(picture, pictureLinear), 0));
+  const float pictureAspect = size.x / max(size.y, 1.0);
+  vec2 scale = aspect > pictureAspect ? vec2(1.0, pictureAspect / aspect) : vec2(aspect / pictureAspect, 1.0);
+  return (uv - 0.5) * scale + 0.5;
+}
+
+void main() {
+  const float aspect = max(word(6), 0.01);
+  const float mid = word(10), high = word(11);
+  const float drift = word(443), sway = word(444);
+  const float turn = 0.15 * sway + 0.02 * drift;
+  const mat2 spin = mat2(cos(turn), sin(turn), -sin(turn), cos(turn));
+  const vec2 p = spin * ((pictureCoordinate - 0.5) * vec2(aspect, 1.0) * 2.4);
+
+  const vec2 q = vec2(fbm3(p + vec2(0.0, 0.31 * drift)), fbm3(p + vec2(5.2, 1.3) - 0.23 * drift));
+  const vec2 r = vec2(fbm3(p + 3.2 * q + vec2(1.7, 9.2) + 0.15 * drift + sway),
+                      fbm3(p + 3.2 * q + vec2(8.3, 2.8) - 0.126 * drift));
+  const float gas = fbm4(p + 3.6 * r + vec2(0.0, 0.05 * drift));
+
+  const float density = smoothstep(0.25, 0.85, gas);
+  const float hueTurn = 0.03 * drift + 0.2 * sway;
+  vec3 light = mix(vec3(0.015, 0.02, 0.06), palette(0.55 + 0.5 * q.x, hueTurn) * 0.55, density);
+  light = mix(light, palette(0.1 + 0.6 * r.y, hueTurn + 0.3), 0.55 * smoothstep(0.35, 0.95, length(q)));
+  light *= 0.35 + 1.4 * density * density;
+  // Bright lanes where the warped layers fold against each other.
+  const float fold = smoothstep(0.06, 0.0, abs(r.x - q.y)) * density;
+  light += palette(0.8 + 0.3 * gas, hueTurn) * fold * (0.25 + 1.8 * high);
+  light *= 0.8 + 1.6 * mid;
+
+  if (word(447) > 0.5) {
+    const vec2 ripple = (r - 0.5) * 0.045;
+    const vec3 current = texture(sampler2D(currentPicture, pictureLinear),
+                                 covering(pictureCoordinate, currentPicture, aspect) + ripple).rgb;
+    const vec3 incoming = texture(sampler2D(incomingPicture, pictureLinear),
+                                  covering(pictureCoordinate, incomingPicture, aspect) + ripple).rgb;
+    const vec3 picture = mix(current, incoming, clamp(word(448), 0.0, 1.0));
+    light = mix(light * 0.55, picture * (0.3 + 1.3 * density), 0.7) + light * fold * 0.5;
+  }
+  colour = vec4(light, 1.0);
+}
