@@ -46,9 +46,9 @@ void main() {
   if (word(22) > 0.5) {
     const float turn = word(25);
     const mat2 back = mat2(cos(turn), -sin(turn), sin(turn), cos(turn));
-    const vec2 q = back * p / 1.006;
+    const vec2 q = back * p / 1.004;
     const vec2 uv = q / vec2(aspect, 1.0) + centre;
-    light = texture(sampler2D(previousCanvas, previousLinear), uv).rgb * 0.94 * pow(word(21), 0.4);
+    light = texture(sampler2D(previousCanvas, previousLinear), uv).rgb * 0.8 * pow(word(21), 0.25);
   }
 
   const vec3 lead = vec3(word(12), word(13), word(14));
@@ -56,10 +56,9 @@ void main() {
   const float level = band(int(fract(angle / kTau + 0.5) * 96.0)) + band(96 + int(fract(angle / kTau) * 96.0));
   const float rim = kRingRadius * (1.0 + 0.08 * level);
   const float off = (r - rim) / thickness;
-  light += lead * (exp(-off * off) * 1.4 + exp(-abs(off) * 0.25) * 0.08) * (0.6 + word(20) * 0.5);
-  light += lead * 0.05 * smoothstep(rim, 0.0, r);
+  light += lead * (exp(-off * off) * 0.9 + exp(-abs(off) * 0.6) * 0.03) * (0.6 + word(20) * 0.5);
 
-  const float size = word(15) * 0.55;
+  const float size = word(15) * 0.9;
   for (int k = 0; k < kFigures; ++k) {
     const float fade = word(143 + k);
     if (fade <= 0.0) continue;
@@ -70,11 +69,16 @@ void main() {
     // The figure's own frame: its facing is its up.
     const vec2 facing = vec2(cos(heading), sin(heading));
     const vec2 local = vec2(dot(d, vec2(facing.y, -facing.x)), dot(d, facing));
-    const float shape = (k & 1) == 0 ? catShape(local, size) : batShape(local, size);
+    const bool cat = (k & 1) == 0;
+    const float shape = cat ? catShape(local, size) : batShape(local, size);
     const vec3 tint = paletteColour(k);
-    const float body = smoothstep(0.004, -0.002, shape);
-    const float glow = exp(-max(shape, 0.0) / (0.25 * size));
-    light = mix(light, tint * 1.6, body * fade) + tint * glow * 0.35 * fade * word(20);
+    const float body = smoothstep(0.003, -0.001, shape);
+    const float glow = exp(-max(shape, 0.0) / (0.2 * size));
+    // Two eyes looking outwards, dark in the bright face.
+    const vec2 eye = vec2(abs(local.x) - 0.38 * size, local.y - (cat ? 0.12 : 0.05) * size);
+    const float eyes = smoothstep(0.14 * size, 0.09 * size, length(eye * vec2(1.0, cat ? 0.7 : 1.0)));
+    const vec3 face = tint * (1.3 + 0.5 * local.y / size) * (1.0 - 0.85 * eyes);
+    light = mix(light, face, body * fade) + tint * glow * 0.25 * fade * word(20);
   }
   colour = vec4(min(light, vec3(6.0)), 1.0);
 }

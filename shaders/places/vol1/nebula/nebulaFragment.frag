@@ -1,8 +1,8 @@
 #version 460
 // The nebula: value noise warped by noise warped by noise, so that the gas folds into filaments and lanes. The
 // drift phase (word 443) moves the layers against each other, faster on strong bass; the sway (word 444) turns
-// the whole cloud and bends its folds; the colours turn slowly round with the drift and brighten with the
-// middle and high bands. With pictures chosen, the current picture and the one coming in (slots 0 and 1,
+// the whole cloud and bends its folds; the colours turn slowly round with the drift and the sway and brighten
+// with the middle and high bands. With pictures chosen, the current picture and the one coming in (slots 0 and 1,
 // cross-faded by word 448) glow through the gas, brightest where it is dense, and ripple with its folds.
 layout(std430, set = 0, binding = 16) readonly buffer NebulaBlock { float words[552]; } nebula;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
@@ -11,7 +11,6 @@ layout(set = 0, binding = 160) uniform sampler pictureLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-const float kTau = 6.28318530718;
 const mat2 kOctaveTurn = mat2(1.6, 1.2, -1.2, 1.6);
 
 float word(int index) { return nebula.words[index]; }
@@ -50,9 +49,11 @@ float fbm4(vec2 p) {
   return sum;
 }
 
-// The cosine palette, walked round by `turn`.
-vec3 palette(float t, float turn) {
-  return 0.5 + 0.5 * cos(kTau * (t + turn + vec3(0.0, 0.33, 0.67)));
+// The colour turned by `angle` round the grey axis.
+vec3 turnedHue(vec3 c, float angle) {
+  const vec3 grey = vec3(0.57735027);
+  const float cosine = cos(angle);
+  return c * cosine + cross(grey, c) * sin(angle) + grey * dot(grey, c) * (1.0 - cosine);
 }
 
 // The picture's coordinate when it covers the whole target at its own aspect.
@@ -76,15 +77,17 @@ void main() {
                       fbm3(p + 3.2 * q + vec2(8.3, 2.8) - 0.126 * drift));
   const float gas = fbm4(p + 3.6 * r + vec2(0.0, 0.05 * drift));
 
-  const float density = smoothstep(0.25, 0.85, gas);
-  const float hueTurn = 0.03 * drift + 0.2 * sway;
-  vec3 light = mix(vec3(0.015, 0.02, 0.06), palette(0.55 + 0.5 * q.x, hueTurn) * 0.55, density);
-  light = mix(light, palette(0.1 + 0.6 * r.y, hueTurn + 0.3), 0.55 * smoothstep(0.35, 0.95, length(q)));
-  light *= 0.35 + 1.4 * density * density;
-  // Bright lanes where the warped layers fold against each other.
-  const float fold = smoothstep(0.06, 0.0, abs(r.x - q.y)) * density;
-  light += palette(0.8 + 0.3 * gas, hueTurn) * fold * (0.25 + 1.8 * high);
-  light *= 0.8 + 1.6 * mid;
+  // Glowing gas in magenta and blue over deep space, lanes of warm light where the layers fold, and dark dust
+  // where the second warp runs high; the whole palette turns slowly round the grey axis with the drift.
+  const float density = smoothstep(0.32, 0.9, gas);
+  const float hueTurn = 0.05 * drift + 0.6 * sway;
+  const vec3 cloud = turnedHue(mix(vec3(0.55, 0.08, 0.45), vec3(0.08, 0.3, 0.85), smoothstep(0.2, 0.8, q.x)),
+                               hueTurn);
+  vec3 light = vec3(0.004, 0.006, 0.018) + cloud * density * density * 1.5;
+  const float fold = smoothstep(0.05, 0.0, abs(r.x - q.y)) * density;
+  light += turnedHue(vec3(1.0, 0.62, 0.3), hueTurn * 0.5) * fold * (0.15 + 1.2 * high);
+  light *= 1.0 - 0.75 * smoothstep(0.55, 0.85, r.y);
+  light *= 0.6 + 1.2 * mid;
 
   if (word(447) > 0.5) {
     const vec2 ripple = (r - 0.5) * 0.045;
@@ -93,7 +96,7 @@ void main() {
     const vec3 incoming = texture(sampler2D(incomingPicture, pictureLinear),
                                   covering(pictureCoordinate, incomingPicture, aspect) + ripple).rgb;
     const vec3 picture = mix(current, incoming, clamp(word(448), 0.0, 1.0));
-    light = mix(light * 0.55, picture * (0.3 + 1.3 * density), 0.7) + light * fold * 0.5;
+    light = mix(light * 0.6, picture * (0.25 + 1.2 * density), 0.7) + light * fold * 0.5;
   }
   colour = vec4(light, 1.0);
 }

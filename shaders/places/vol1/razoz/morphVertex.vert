@@ -19,7 +19,8 @@ void main() {
   const int down = max(int(morph.words[465]), 1);
   const int cell = gl_VertexIndex / 6;
   const ivec2 corner = ivec2(cell % across, cell / across) + kCorners[gl_VertexIndex % 6];
-  const vec2 uv = vec2(corner) / vec2(across, down);
+  // The sheet reaches a little past the picture's edges, so a pull never shows the ground behind it.
+  const vec2 uv = mix(vec2(-0.08), vec2(1.08), vec2(corner) / vec2(across, down));
 
   const ivec2 size = textureSize(sampler2D(warpField, fieldNearest), 0);
   const vec2 at = uv * vec2(size) - 0.5;
