@@ -31,22 +31,16 @@ float noise(vec2 p) {
   return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
 }
 
+// Two octaves for the warps, which only bend the gas, and three for the gas itself: the software graphics draw
+// this at the whole picture's size every frame.
+float fbm2(vec2 p) { return 0.5 * noise(p) + 0.25 * noise(kOctaveTurn * p) + 0.125; }
+
 float fbm3(vec2 p) {
   float sum = 0.5 * noise(p);
   p = kOctaveTurn * p;
   sum += 0.25 * noise(p);
   p = kOctaveTurn * p;
   return sum + 0.125 * noise(p);
-}
-
-float fbm4(vec2 p) {
-  float sum = 0.0, weight = 0.5;
-  for (int i = 0; i < 4; ++i) {
-    sum += weight * noise(p);
-    p = kOctaveTurn * p;
-    weight *= 0.5;
-  }
-  return sum;
 }
 
 // The colour turned by `angle` round the grey axis.
@@ -72,10 +66,10 @@ void main() {
   const mat2 spin = mat2(cos(turn), sin(turn), -sin(turn), cos(turn));
   const vec2 p = spin * ((pictureCoordinate - 0.5) * vec2(aspect, 1.0) * 2.4);
 
-  const vec2 q = vec2(fbm3(p + vec2(0.0, 0.31 * drift)), fbm3(p + vec2(5.2, 1.3) - 0.23 * drift));
-  const vec2 r = vec2(fbm3(p + 3.2 * q + vec2(1.7, 9.2) + 0.15 * drift + sway),
-                      fbm3(p + 3.2 * q + vec2(8.3, 2.8) - 0.126 * drift));
-  const float gas = fbm4(p + 3.6 * r + vec2(0.0, 0.05 * drift));
+  const vec2 q = vec2(fbm2(p + vec2(0.0, 0.31 * drift)), fbm2(p + vec2(5.2, 1.3) - 0.23 * drift));
+  const vec2 r = vec2(fbm2(p + 3.2 * q + vec2(1.7, 9.2) + 0.15 * drift + sway),
+                      fbm2(p + 3.2 * q + vec2(8.3, 2.8) - 0.126 * drift));
+  const float gas = fbm3(p + 3.6 * r + vec2(0.0, 0.05 * drift)) + 0.0625;
 
   // Glowing gas in magenta and blue over deep space, lanes of warm light where the layers fold, and dark dust
   // where the second warp runs high; the whole palette turns slowly round the grey axis with the drift.
