@@ -36,8 +36,9 @@ TEST(NebulaSprings, SubStepsFollowTheTimeConstantAndStopAt64) {
     double dt, timeConstant;
     int steps;
   };
-  for (const Case& c : {Case{0.5, 0.3, 7}, Case{0.5, 1.1, 2}, Case{10.0, 0.3, 64}, Case{10.0, 1.1, 37}, Case{20.0, 1.1, 64},
-                        Case{1.0 / 60, 0.3, 1}}) {
+  // A dt of 10 s reaches the cap of 64 on the loudness spring only; the slower sway spring takes 37.
+  for (const Case& c : {Case{0.5, 0.3, 7}, Case{0.5, 1.1, 2}, Case{10.0, 0.3, 64}, Case{10.0, 1.1, 37},
+                        Case{20.0, 1.1, 64}, Case{1.0 / 60, 0.3, 1}}) {
     EXPECT_EQ(springSubSteps(c.dt, c.timeConstant), c.steps) << c.dt << " s at " << c.timeConstant;
   }
 }

@@ -153,7 +153,8 @@ void WorleyEffect::hear(const Hearing& hearing) {
   if (step > 0) {
     const double low = uniforms_.low, middle = uniforms_.mid, high = uniforms_.high;
     const double speed = step * 0.22 * std::clamp(20 * low, 0.0, 1.0);
-    const double heading = 2.4 * std::sin(0.7 + 0.0909 * hearing.seconds) + 1.7 * std::sin(2.1 + 0.0345 * hearing.seconds);
+    const double heading =
+        2.4 * std::sin(0.7 + 0.0909 * hearing.seconds) + 1.7 * std::sin(2.1 + 0.0345 * hearing.seconds);
     drift_[0] += speed * std::cos(heading);
     drift_[1] += speed * std::sin(heading);
     order_ += step * (0.015 + 0.045 * std::clamp(40 * (low + middle + high) / 3, 0.0, 1.0));
