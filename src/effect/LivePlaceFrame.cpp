@@ -87,13 +87,20 @@ void LivePlace::addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescriptio
 }
 
 void LivePlace::addWatchers(vulkan::Frame& frame) {
+  // The watchers go to the frame in handlers of a fixed size, whose blocks are reused frame after frame, so a
+  // steady frame asks the heap for nothing.
+  constexpr std::size_t kPerHandler = 8;
   const std::span<const std::shared_ptr<DynamicBuffer>> watchers = effect_->frameWatchers();
-  if (watchers.empty()) return;
-  frame.whenDone([buffers = std::vector<std::shared_ptr<DynamicBuffer>>(watchers.begin(), watchers.end())] {
-    for (const std::shared_ptr<DynamicBuffer>& buffer : buffers) {
-      if (buffer) buffer->frameCompleted();
-    }
-  });
+  for (std::size_t first = 0; first < watchers.size(); first += kPerHandler) {
+    std::array<std::shared_ptr<DynamicBuffer>, kPerHandler> buffers;
+    const std::size_t count = std::min(kPerHandler, watchers.size() - first);
+    std::copy_n(watchers.begin() + static_cast<std::ptrdiff_t>(first), count, buffers.begin());
+    frame.whenDone(vulkan::detail::recycledCall([buffers = std::move(buffers)] {
+      for (const std::shared_ptr<DynamicBuffer>& buffer : buffers) {
+        if (buffer) buffer->frameCompleted();
+      }
+    }));
+  }
 }
 
 void LivePlace::addTiming(vulkan::Frame& frame) {

@@ -28,7 +28,9 @@ PlaceMedia::~PlaceMedia() {
 void PlaceMedia::open(const EffectDescriptor& descriptor, RenderDevice& device, const LivePlace::Services& services,
                       std::uint32_t launch, EffectContext& context) {
   if (descriptor.pictureSize != 0) {
-    context.photos = services.emptyPhotos;
+    // A place that shows pictures always gets a slideshow: when its host keeps no empty one, this stateless one.
+    static NoPicturesChosen noPictures;
+    context.photos = services.emptyPhotos ? services.emptyPhotos : &noPictures;
     if (services.pictures && services.pictureReader != nullptr) {
       const ChosenOrder order{descriptor.pictureSize, descriptor.shufflePictures != 0, descriptor.dealPictures,
                               descriptor.placeStepsPictures, launch};

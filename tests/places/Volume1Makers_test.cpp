@@ -1,21 +1,105 @@
-// The volume-1 makers handed to the registry: the rows they name become places that can be opened.
+// The volume-1 makers handed to the registry: the rows they name become places that can be opened, and each
+// factory makes a fresh place every time.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <utility>
+
 #include "effect/EffectRegistry.h"
+#include "places/vol1/BatCatEffect.h"
+#include "places/vol1/MorphEffect.h"
+#include "places/vol1/NebulaEffect.h"
+#include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
 
 namespace lum {
 namespace {
 
-TEST(Volume1Makers, ThreadwellOpensFromItsRow) {
+TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
+  ASSERT_TRUE(providePlaceMakers(volume1Makers()));
+  for (const char* name : {"Threadwell", "BatCat", "Nebula", "Razoz", "Worley"}) {
+    const EffectEntry* entry = nullptr;
+    ASSERT_TRUE(findEffect(name, entry)) << name;
+    EXPECT_EQ(entry->volume, 1) << name;
+    ASSERT_TRUE(placeIsBuilt(entry)) << name;
+    std::unique_ptr<EffectModule> place = entry->factory();
+    ASSERT_TRUE(place) << name;
+    EXPECT_FALSE(place->create(EffectContext{})) << name << " is refused without a render device";
+  }
+}
+
+TEST(Volume1Makers, TheNebulaFactoryMakesEqualIndependentStartingStates) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
   const EffectEntry* entry = nullptr;
-  ASSERT_TRUE(findEffect("Threadwell", entry));
-  EXPECT_EQ(entry->volume, 1);
-  ASSERT_TRUE(placeIsBuilt(entry));
-  std::unique_ptr<EffectModule> place = entry->factory();
-  ASSERT_TRUE(place);
-  EXPECT_FALSE(place->create(EffectContext{})) << "refused without a render device";
+  ASSERT_TRUE(findEffect("nebula", entry));
+  std::unique_ptr<EffectModule> first = entry->factory();
+  std::unique_ptr<EffectModule> second = entry->factory();
+  ASSERT_NE(first, second);
+  const auto& a = dynamic_cast<NebulaEffect&>(*first);
+  const auto& b = dynamic_cast<NebulaEffect&>(*second);
+  EXPECT_NE(&a.motion(), &b.motion());
+  for (const NebulaEffect* nebula : {&a, &b}) {
+    EXPECT_EQ(nebula->motion().drift(), 0.0);
+    EXPECT_EQ(nebula->motion().sway(), 0.0);
+    EXPECT_FALSE(nebula->echo().ready());
+    EXPECT_TRUE(nebula->echo().clearsTrail());
+    EXPECT_FALSE(nebula->echo().historyB());
+  }
+  EXPECT_EQ(std::memcmp(&a.uniforms(), &b.uniforms(), sizeof(FrameUniforms)), 0);
+}
+
+// Two places from one factory: distinct objects whose starting states are equal.
+template <typename Place>
+std::pair<std::unique_ptr<EffectModule>, std::unique_ptr<EffectModule>> twice(const char* slug) {
+  const EffectEntry* entry = nullptr;
+  EXPECT_TRUE(findEffect(slug, entry)) << slug;
+  if (!entry) return {};
+  auto pair = std::make_pair(entry->factory(), entry->factory());
+  EXPECT_NE(pair.first, pair.second) << slug;
+  EXPECT_NE(dynamic_cast<Place*>(pair.first.get()), nullptr) << slug;
+  return pair;
+}
+
+template <typename Place>
+bool sameBlock(const EffectModule& a, const EffectModule& b) {
+  return std::memcmp(&dynamic_cast<const Place&>(a).uniforms(), &dynamic_cast<const Place&>(b).uniforms(),
+                     sizeof(FrameUniforms)) == 0;
+}
+
+TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
+  ASSERT_TRUE(providePlaceMakers(volume1Makers()));
+  {
+    auto [a, b] = twice<BatCatEffect>("batcat");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<BatCatEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& batcat = dynamic_cast<const BatCatEffect&>(*place);
+      EXPECT_EQ(batcat.troupe().sides(), 0u) << "the troupe starts at its first unpaused frame";
+      EXPECT_EQ(batcat.level(), 0.0f);
+    }
+  }
+  {
+    auto [a, b] = twice<MorphEffect>("razoz");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<MorphEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& morph = dynamic_cast<const MorphEffect&>(*place);
+      EXPECT_FALSE(morph.field());
+      for (const auto& state : morph.warp().states()) EXPECT_EQ(state.x, 0.0);
+    }
+  }
+  {
+    auto [a, b] = twice<WorleyEffect>("worley");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<WorleyEffect>(*a, *b));
+    const auto& first = dynamic_cast<const WorleyEffect&>(*a);
+    const auto& second = dynamic_cast<const WorleyEffect&>(*b);
+    EXPECT_NE(&first.field(), &second.field()) << "each has its own warp field";
+    EXPECT_EQ(first.field().warp(), second.field().warp());
+    EXPECT_EQ(first.drift(), second.drift());
+    EXPECT_EQ(first.order(), second.order());
+  }
 }
 
 }  // namespace

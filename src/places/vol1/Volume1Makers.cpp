@@ -2,12 +2,20 @@
 
 #include <array>
 
+#include "places/vol1/BatCatEffect.h"
+#include "places/vol1/MorphEffect.h"
+#include "places/vol1/NebulaEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
+#include "places/vol1/WorleyEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"threadwell", makeThreadwell}}};
+  static constexpr std::array<PlaceMaker, 5> makers = {{{"threadwell", makeThreadwell},
+                                                        {"batcat", makeBatCat},
+                                                        {"nebula", makeNebula},
+                                                        {"razoz", makeMorph},
+                                                        {"worley", makeWorley}}};
   return makers;
 }
 

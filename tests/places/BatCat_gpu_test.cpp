@@ -1,0 +1,152 @@
+// BatCat drawn on the software graphics: frames of sound and of silence heard, drawn into its half-size canvas
+// and brought to a small screen picture, read back and compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "places/vol1/BatCatEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 192;
+constexpr std::uint32_t kHeight = 108;
+
+using Picture = std::vector<float>;
+
+double spread(const Picture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
+    low = std::min(low, luma);
+    high = std::max(high, luma);
+  }
+  return high - low;
+}
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+class BatCatGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+    open();
+  }
+
+  void TearDown() override {
+    effect_.reset();
+    screen_.reset();
+    DeviceTest::TearDown();
+  }
+
+  void open() {
+    effect_ = std::make_unique<BatCatEffect>();
+    EffectContext context;
+    context.device = device_;
+    context.size = {kWidth, kHeight};
+    ASSERT_TRUE(effect_->create(context));
+  }
+
+  // Frames `count` at 30 a second, loud (an onset every fourth frame) or silent; the last shown and read back.
+  Picture run(int count, bool loud, bool paused = false) {
+    for (int n = 0; n < count; ++n) {
+      const double seconds = (seconds_ += 1.0 / 30);
+      FrameUniforms frame{};
+      frame.time = static_cast<float>(seconds);
+      frame.aspect = static_cast<float>(kWidth) / kHeight;
+      frame.capturePeak = loud ? 0.8f : 0;
+      for (float& band : frame.bands) band = loud ? 0.6f : 0;
+      Heard heard;
+      heard.onset = loud && n % 4 == 0;
+      heard.tempoGuess = loud ? 120 : 0;
+      Hearing hearing;
+      hearing.dt = 1.0 / 30;
+      hearing.seconds = seconds;
+      hearing.cycle = std::fmod(seconds / 40, 1.0);
+      hearing.paused = paused;
+      hearing.onset = heard.onset;
+      hearing.width = kWidth;
+      hearing.height = kHeight;
+      hearing.aspect = frame.aspect;
+      hearing.uniforms = &frame;
+      hearing.heard = &heard;
+      effect_->hear(hearing);
+      EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+        effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+        PassDescription description;
+        description.label = "the screen";
+        ColorAttachment colour;
+        colour.target = screen_.get();
+        colour.load = LoadAction::Clear;
+        description.colorAttachments.push_back(colour);
+        if (RenderTarget* shown = effect_->canvasStage().target(false).get()) description.reads.push_back(shown);
+        std::unique_ptr<PassScope> scope = passes.renderPass(description);
+        ASSERT_TRUE(scope);
+        effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
+      }));
+    }
+    return readHalves(*screen_);
+  }
+
+  float word(std::size_t offset) const {
+    float value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
+    return value;
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::unique_ptr<BatCatEffect> effect_;
+  double seconds_ = 0;
+};
+
+TEST_F(BatCatGpuTest, TheRingAndItsFiguresDrawAndTheMusicMovesThem) {
+  const Picture silent = run(20, false);
+  EXPECT_GT(spread(silent), 0.1) << "a ring and figures on a dark ground";
+  EXPECT_EQ(word(16), kWidth / 2.0f) << "the canvas is half the picture";
+  EXPECT_EQ(word(88), 1.0f) << "the canvas feeds back once shown";
+  seconds_ = 0;
+  open();
+  const Picture loud = run(20, true);
+  EXPECT_GT(difference(silent, loud), 1e-3) << "at the same frame, sound makes the troupe hop and the ring swell";
+  EXPECT_GT(effect_->level(), 0.5f);
+  EXPECT_GT(word(72), 5.5f / 1080 * kHeight / kWidth) << "the ring thickens with the level";
+}
+
+TEST_F(BatCatGpuTest, PausedFramesKeepThePictureAndFreezeTheTroupe) {
+  run(10, true);
+  const Picture shown = run(1, true);
+  const float level = effect_->level();
+  const Picture paused = run(5, true, true);
+  EXPECT_EQ(difference(shown, paused), 0.0);
+  EXPECT_EQ(effect_->level(), level);
+  EXPECT_EQ(word(84), 1.0f) << "0.91 to the power 0";
+  EXPECT_NEAR(word(80), 1.06f, 1e-6);
+}
+
+TEST(BatCatCreate, RefusesWithoutADevice) {
+  BatCatEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+  EXPECT_EQ(ringThickness(), 5.5) << "unset";
+}
+
+}  // namespace
+}  // namespace lum

@@ -1,0 +1,175 @@
+// Worley drawn on the software graphics: the half-size cells warped by the field, brought to a small screen
+// picture, read back and compared in silence, with sound and with chosen pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "places/TwoPictures.h"
+#include "places/vol1/WorleyEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 192;
+constexpr std::uint32_t kHeight = 108;
+
+using Picture = std::vector<float>;
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+double spread(const Picture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
+    low = std::min(low, luma);
+    high = std::max(high, luma);
+  }
+  return high - low;
+}
+
+class WorleyGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+  }
+
+  void TearDown() override {
+    effect_.reset();
+    screen_.reset();
+    DeviceTest::TearDown();
+  }
+
+  void open(PhotoSlideshow& photos) {
+    effect_ = std::make_unique<WorleyEffect>();
+    EffectContext context;
+    context.device = device_;
+    context.photos = &photos;
+    ASSERT_TRUE(effect_->create(context));
+  }
+
+  Picture run(int count, bool loud, std::uint32_t width = kWidth, std::uint32_t height = kHeight) {
+    std::vector<float> spectrum(1024, loud ? 0.003f : 0.0f);
+    for (int n = 0; n < count; ++n) {
+      const double seconds = (seconds_ += 1.0 / 30);
+      FrameUniforms frame{};
+      frame.time = static_cast<float>(seconds);
+      frame.aspect = static_cast<float>(width) / static_cast<float>(height);
+      frame.low = frame.mid = frame.high = loud ? 0.05f : 0;
+      Heard heard;
+      heard.spectrum = spectrum;
+      heard.onset = loud && n % 5 == 0;
+      Hearing hearing;
+      hearing.dt = 1.0 / 30;
+      hearing.seconds = seconds;
+      hearing.width = width;
+      hearing.height = height;
+      hearing.aspect = frame.aspect;
+      hearing.uniforms = &frame;
+      hearing.heard = &heard;
+      effect_->hear(hearing);
+      EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+        effect_->encode(FrameEncoder{nullptr, {width, height}, &passes});
+        PassDescription description;
+        description.label = "the screen";
+        ColorAttachment colour;
+        colour.target = screen_.get();
+        colour.load = LoadAction::Clear;
+        description.colorAttachments.push_back(colour);
+        if (effect_->scene()) description.reads.push_back(effect_->scene().get());
+        std::unique_ptr<PassScope> scope = passes.renderPass(description);
+        ASSERT_TRUE(scope);
+        effect_->drawToScreen(ScreenDraw{scope.get(), device_->createDepthState(false, false), nullptr, nullptr,
+                                         {kWidth, kHeight}});
+      }));
+      for (const auto& watcher : effect_->frameWatchers()) watcher->frameCompleted();
+    }
+    return readHalves(*screen_);
+  }
+
+  float word(std::size_t offset) const {
+    float value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
+    return value;
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::unique_ptr<WorleyEffect> effect_;
+  double seconds_ = 0;
+};
+
+TEST_F(WorleyGpuTest, TheCellsAreLitAndTheMusicMovesThem) {
+  NoPicturesChosen none;
+  open(none);
+  const std::array<double, 2> start = effect_->drift();
+  const Picture silent = run(8, false);
+  EXPECT_GT(spread(silent), 0.2) << "cells with lit slopes and creased borders";
+  EXPECT_EQ(effect_->scene()->description().width, kWidth / 2) << "the cells are drawn at half size";
+  EXPECT_EQ(effect_->drift(), start) << "silence does not drift the pattern";
+  seconds_ = 0;
+  open(none);
+  const std::array<double, 2> loudStart = effect_->drift();
+  const Picture loud = run(8, true);
+  EXPECT_GT(difference(silent, loud), 2e-3) << "at the same frame, sound drifts, walks and jumps the cells";
+  EXPECT_NE(effect_->drift(), loudStart);
+}
+
+TEST_F(WorleyGpuTest, ChosenPicturesColourTheCells) {
+  testing::TwoPictures photos;
+  photos.current = testing::TwoPictures::plain(*device_, 30, 30, 255);
+  photos.incoming = testing::TwoPictures::plain(*device_, 255, 200, 30);
+  ASSERT_TRUE(photos.current && photos.incoming);
+  open(photos);
+  const Picture blue = run(3, false);
+  EXPECT_EQ(word(1880), 1.0f);
+  double red = 0, bluer = 0;
+  for (std::size_t i = 0; i < blue.size(); i += 4) {
+    red += blue[i];
+    bluer += blue[i + 2];
+  }
+  EXPECT_GT(bluer, 3 * red) << "the cells take the blue picture's colour";
+  photos.fade = 1;
+  const Picture yellow = run(1, false);
+  EXPECT_EQ(word(1884), 1.0f);
+  double r = 0, b = 0;
+  for (std::size_t i = 0; i < yellow.size(); i += 4) {
+    r += yellow[i];
+    b += yellow[i + 2];
+  }
+  EXPECT_GT(r, 3 * b) << "the picture coming in has taken over";
+}
+
+TEST_F(WorleyGpuTest, AOnePixelPictureGetsAOnePixelScene) {
+  NoPicturesChosen none;
+  open(none);
+  run(1, false, 1, 1);
+  ASSERT_TRUE(effect_->scene());
+  EXPECT_EQ(effect_->scene()->description().width, 1u);
+  EXPECT_EQ(effect_->scene()->description().height, 1u);
+}
+
+TEST(WorleyCreate, RefusesWithoutADevice) {
+  WorleyEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+}
+
+}  // namespace
+}  // namespace lum
