@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
   const EffectEntry* catchPlace = nullptr;
   const EffectEntry* turkeys = nullptr;
   const EffectEntry* toyblocks = nullptr;
+  const EffectEntry* narrows = nullptr;
   if (!providePlaceMakers(builtPlaceMakers()) || !findEffect("threadwell", threadwell) ||
       !findEffect("spark", spark) || !findEffect("catch", catchPlace) || !findEffect("turkeys", turkeys) ||
-      !findEffect("toyblocks", toyblocks)) {
+      !findEffect("toyblocks", toyblocks) || !findEffect("narrows", narrows)) {
     std::fprintf(stderr, "bench-places: a timed place is not in the registry\n");
     return 1;
   }
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
       timedPlace(*catchPlace, *device, text.get(), kScreen),
       timedPlace(*turkeys, *device, text.get(), kScreen),
       timedPlace(*toyblocks, *device, text.get(), kScreen),
+      timedPlace(*narrows, *device, text.get(), kScreen),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
       {"the Catch, the whole frame", wholeFrame(*places[5])},
       {"the Wild Turkeys, the whole frame", wholeFrame(*places[6])},
       {"the building blocks, the whole frame", wholeFrame(*places[7])},
+      {"the Narrows, the whole frame", wholeFrame(*places[8])},
   };
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);
