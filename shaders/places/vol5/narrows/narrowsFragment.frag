@@ -116,6 +116,8 @@ Part bridge(vec2 at, float pixel, vec4 measures, vec4 shape, float haze, bool li
   float cover = 0.0;
   vec3 light = vec3(0.0);
   vec3 glow = vec3(0.0);
+  // Nothing stands under the water or above the towers' lights.
+  if (y < -pixel || y > c + 6.0 + 8.0 * pixel) return Part(vec3(0.0), 0.0, vec3(0.0));
   const float ax = abs(x);
   const float rim = 0.35 + 0.65 * smoothstep(-30.0, 220.0, y);  // dusk light on the upper steel
 
@@ -177,14 +179,17 @@ Part bridge(vec2 at, float pixel, vec4 measures, vec4 shape, float haze, bool li
     light = mix(light, kSteel * 0.8, pier);
   } else {
     // Two towers, their portal beams, the main cable over the span and the side cables down to the deck.
-    const float legs = max(line(ax - halfSpan + 5.0, 4.0, pixel), line(ax - halfSpan - 5.0, 4.0, pixel));
-    float tower = legs * step(y, c);
-    const float beamAt = kind == 1 ? c - 0.5 * (c - b) * abs(fract((ax - halfSpan + 5.0) / 10.0) - 0.5) : c - 6.0;
-    tower = max(tower, line(ax - halfSpan, 14.0, pixel) * (line(y - (c - 4.0), 5.0, pixel) + line(y - beamAt, 3.0, pixel)
-                + line(y - 0.5 * (b + c), 3.0, pixel)));
-    tower = min(tower, 1.0) * step(y, c + pixel);
-    cover = max(cover, tower);
-    light = mix(light, kSteel * 1.6 * rim, tower);
+    const float fromTower = abs(ax - halfSpan);
+    if (fromTower < 8.0 + pixel) {
+      const float legs = max(line(ax - halfSpan + 5.0, 4.0, pixel), line(ax - halfSpan - 5.0, 4.0, pixel));
+      float tower = legs * step(y, c);
+      const float beamAt = kind == 1 ? c - 0.5 * (c - b) * abs(fract((ax - halfSpan + 5.0) / 10.0) - 0.5) : c - 6.0;
+      tower = max(tower, line(ax - halfSpan, 14.0, pixel) * (line(y - (c - 4.0), 5.0, pixel) +
+                  line(y - beamAt, 3.0, pixel) + line(y - 0.5 * (b + c), 3.0, pixel)));
+      tower = min(tower, 1.0) * step(y, c + pixel);
+      cover = max(cover, tower);
+      light = mix(light, kSteel * 1.6 * rim, tower);
+    }
     float cableY;
     if (ax < halfSpan) {
       cableY = d + (c - d) * (x / halfSpan) * (x / halfSpan);
@@ -196,8 +201,11 @@ Part bridge(vec2 at, float pixel, vec4 measures, vec4 shape, float haze, bool li
     cover = max(cover, cable);
     light = mix(light, kSteel * 2.4 * rim + vec3(0.05, 0.02, 0.01), cable);
     // The warning lights on the towers' tops, which blink with the beat.
-    const float beacon = exp(-dot(vec2(ax - halfSpan, y - c - 2.0), vec2(ax - halfSpan, y - c - 2.0)) / (pixel * pixel * 4.0 + 1.0));
-    glow += vec3(1.0, 0.08, 0.04) * beacon * (step(fract(phase() * 8.0), 0.25) * 3.0 + 0.3);
+    if (fromTower < 8.0 * pixel + 4.0) {
+      const vec2 fromLight = vec2(ax - halfSpan, y - c - 2.0);
+      const float beacon = exp(-dot(fromLight, fromLight) / (pixel * pixel * 4.0 + 1.0));
+      glow += vec3(1.0, 0.08, 0.04) * beacon * (step(fract(phase() * 8.0), 0.25) * 3.0 + 0.3);
+    }
   }
   const float above = clamp(y / pixel + 0.5, 0.0, 1.0);
   return Part(mix(light, kHaze * 0.5, haze), cover * above, glow * (1.0 - haze) * above);
@@ -255,11 +263,15 @@ vec4 foredeck(vec2 p, float pixel) {
   // The foremast, 9 metres tall near the stem, with its white light.
   const float mastScale = 33.0 / kFocal;
   const vec2 mast = vec2(p.x * mastScale, kEye + (p.y - kHorizon) * mastScale);
-  const float pole = line(mast.x, 0.3, pixel * mastScale) * step(kDeckHeight, mast.y) * step(mast.y, kDeckHeight + 9.0);
-  result.rgb = mix(result.rgb, vec3(0.03, 0.025, 0.03), pole);
-  result.a = max(result.a, pole);
-  const vec2 bulb = mast - vec2(0.0, kDeckHeight + 9.2);
-  result.rgb += vec3(1.0, 0.95, 0.85) * exp(-dot(bulb, bulb) / (0.05 + pixel * mastScale * pixel * mastScale * 3.0)) * 2.0;
+  if (abs(mast.x) < 3.0 && mast.y < kDeckHeight + 12.0) {
+    const float pole = line(mast.x, 0.3, pixel * mastScale) * step(kDeckHeight, mast.y) *
+                       step(mast.y, kDeckHeight + 9.0);
+    result.rgb = mix(result.rgb, vec3(0.03, 0.025, 0.03), pole);
+    result.a = max(result.a, pole);
+    const vec2 bulb = mast - vec2(0.0, kDeckHeight + 9.2);
+    const float spread = 0.05 + pixel * mastScale * pixel * mastScale * 3.0;
+    result.rgb += vec3(1.0, 0.95, 0.85) * exp(-dot(bulb, bulb) / spread) * 2.0;
+  }
   return result;
 }
 
