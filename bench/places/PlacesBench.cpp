@@ -2,9 +2,9 @@
 // 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
 // program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
-// output pass), the lobby, the Spark, the Catch, the Wild Turkeys, the building blocks and the Narrows at the whole size (the
-// Catch drawing the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys once their
-// field is baked).
+// output pass), the lobby, the Spark, the Catch, the Wild Turkeys, the building blocks and the Narrows at the
+// whole size (the Catch drawing the corner its machine tier affords, stretched by its compose pass; the Wild
+// Turkeys once their field is baked).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.

@@ -112,7 +112,9 @@ TEST_F(NarrowsGpuTest, TheBridgeAheadGrowsAsTheShipComesAndDimsTheSkyUnderIt) {
   // The top rows: open dusk sky far away, dimmer in the bridge's shade right under it.
   const auto topMean = [](const Picture& picture) {
     double sum = 0;
-    for (std::size_t i = 0; i < std::size_t(kWidth) * 8 * 4; i += 4) sum += picture[i] + picture[i + 1] + picture[i + 2];
+    for (std::size_t i = 0; i < std::size_t(kWidth) * 8 * 4; i += 4) {
+      sum += picture[i] + picture[i + 1] + picture[i + 2];
+    }
     return sum / (kWidth * 8);
   };
   EXPECT_GT(difference(near, under), 0.003);
