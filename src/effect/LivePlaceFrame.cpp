@@ -28,6 +28,7 @@ constexpr std::array<float, 4> kClearColour{0.0039f, 0.0075f, 0.0222f, 1.0f};
 
 void LivePlace::advance(Listener& listener, double hearingTime, double placeTime, double dt, std::uint64_t frame,
                         float capturePeak) {
+  if (heardUnmade_) giveBackWatchers();
   heard_.capturePeak = capturePeak;
   listener.heardAt(heard_, hearingTime);
   hearing_->build(placeHeard_, FrameTime{hearingTime, dt, frame}, heard_);
@@ -37,6 +38,14 @@ void LivePlace::advance(Listener& listener, double hearingTime, double placeTime
   hearingRecord_.gpuTotal = gpu_->total.load(std::memory_order_relaxed);
   if (placeHeard_.phraseMark) media_->phraseEnded();
   effect_->hear(hearingRecord_);
+  heardUnmade_ = true;
+}
+
+void LivePlace::giveBackWatchers() {
+  for (const std::shared_ptr<DynamicBuffer>& buffer : effect_->frameWatchers()) {
+    if (buffer) buffer->frameCompleted();
+  }
+  heardUnmade_ = false;
 }
 
 bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
@@ -56,6 +65,7 @@ bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
     addScreenPass(frame, std::move(screenPass));
   }
   addWatchers(frame);
+  heardUnmade_ = false;
   addTiming(frame);
   added_ = true;
   return true;
