@@ -3,11 +3,12 @@
 #include <array>
 
 #include "places/vol5/NarrowsEffect.h"
+#include "places/vol5/PlazaEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"narrows", makeNarrows}}};
+  static constexpr std::array<PlaceMaker, 2> makers = {{{"narrows", makeNarrows}, {"plaza", makePlaza}}};
   return makers;
 }
 
