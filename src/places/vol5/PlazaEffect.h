@@ -31,7 +31,9 @@ class PlazaEffect final : public EffectModule {
   void drawToScreen(const ScreenDraw& screen) override;
   void statistics(std::vector<StatLine>& table) override;
 
-  std::int32_t roadDivisor() const { return roadDivisor_; }
+  // The smaller pictures of the road, the lit scene and its lights, that the screen pass composes; empty until
+  // the road is drawn smaller.
+  const std::array<std::shared_ptr<RenderTarget>, 2>& roadPictures() const { return roadPictures_; }
 
  private:
   void step(const Hearing& hearing);
