@@ -2,9 +2,9 @@
 // 720: the live place's advance over a click track heard through the analysis pump, the place's passes and the
 // program's screen pass, then the output pass onto an 8-bit screen. Threadwell is timed with its picture at
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
-// output pass), the lobby, the Spark, the Catch, the Wild Turkeys, the building blocks and the Narrows at the
-// whole size (the Catch drawing the corner its machine tier affords, stretched by its compose pass; the Wild
-// Turkeys once their field is baked).
+// output pass), the lobby, the Spark, the Catch, the Wild Turkeys, the building blocks, the Narrows and the Toll
+// Plaza at the whole size (the Catch drawing the corner its machine tier affords, stretched by its compose pass;
+// the Wild Turkeys once their field is baked).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
@@ -90,9 +90,11 @@ int main(int argc, char** argv) {
   const EffectEntry* turkeys = nullptr;
   const EffectEntry* toyblocks = nullptr;
   const EffectEntry* narrows = nullptr;
+  const EffectEntry* plaza = nullptr;
   if (!providePlaceMakers(builtPlaceMakers()) || !findEffect("threadwell", threadwell) ||
       !findEffect("spark", spark) || !findEffect("catch", catchPlace) || !findEffect("turkeys", turkeys) ||
-      !findEffect("toyblocks", toyblocks) || !findEffect("narrows", narrows)) {
+      !findEffect("toyblocks", toyblocks) || !findEffect("narrows", narrows) ||
+      !findEffect("plaza", plaza)) {
     std::fprintf(stderr, "bench-places: a timed place is not in the registry\n");
     return 1;
   }
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
       timedPlace(*turkeys, *device, text.get(), kScreen),
       timedPlace(*toyblocks, *device, text.get(), kScreen),
       timedPlace(*narrows, *device, text.get(), kScreen),
+      timedPlace(*plaza, *device, text.get(), kScreen),
   };
   for (const auto& timed : places) {
     if (!timed) return 1;
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
       {"the Wild Turkeys, the whole frame", wholeFrame(*places[6])},
       {"the building blocks, the whole frame", wholeFrame(*places[7])},
       {"the Narrows, the whole frame", wholeFrame(*places[8])},
+      {"the Toll Plaza, the whole frame", wholeFrame(*places[9])},
   };
   std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
               frames, kScreen.width, kScreen.height);

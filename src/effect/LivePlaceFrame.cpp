@@ -99,11 +99,14 @@ void LivePlace::addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescriptio
 void LivePlace::addWatchers(vulkan::Frame& frame) {
   const std::span<const std::shared_ptr<DynamicBuffer>> watchers = effect_->frameWatchers();
   if (watchers.empty()) return;
-  frame.whenDone([buffers = std::vector<std::shared_ptr<DynamicBuffer>>(watchers.begin(), watchers.end())] {
-    for (const std::shared_ptr<DynamicBuffer>& buffer : buffers) {
+  // The list and the handler reuse the memory of earlier frames', so that a steady frame allocates nothing.
+  vulkan::detail::ReusedList<std::vector<std::shared_ptr<DynamicBuffer>>> buffers;
+  buffers->assign(watchers.begin(), watchers.end());
+  frame.whenDone(vulkan::detail::recycledCall([buffers = std::move(buffers)] {
+    for (const std::shared_ptr<DynamicBuffer>& buffer : *buffers) {
       if (buffer) buffer->frameCompleted();
     }
-  });
+  }));
 }
 
 void LivePlace::addTiming(vulkan::Frame& frame) {
