@@ -67,12 +67,14 @@ float band(float v, float width) { return smoothstep(width, 0.0, abs(v)); }
 vec3 road(vec2 at, inout vec3 glow, float clock) {
   const float edge = 4.0 * kLaneWidth;
   if (abs(at.y) > edge + 1.2) {
-    // Over the railing: the dark water far below with the city's lights trembling in it.
-    const float shimmer = 0.5 + 0.5 * sin(at.x * 0.15 + clock * 1.3 + sin(at.y * 0.2));
-    const float lights = pow(max(0.0, sin(at.x * 0.07) * sin(at.y * 0.05 + 1.0)), 8.0);
-    return vec3(0.004, 0.008, 0.018) + vec3(1.0, 0.6, 0.25) * lights * shimmer * 0.15;
+    // Over the railing: the dark water far below, the bridge's lamps trembling in it in short streaks.
+    const vec2 cell = floor(vec2(at.x / 6.0, at.y / 1.5 + clock * 0.7));
+    const float lamp = step(0.93, fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453));
+    const float near = exp(-(abs(at.y) - 4.0 * kLaneWidth) / 60.0);
+    return vec3(0.004, 0.008, 0.02) + vec3(1.0, 0.62, 0.3) * lamp * near * 0.35;
   }
-  vec3 colour = vec3(0.022, 0.022, 0.026) * (0.9 + 0.1 * fract(sin(dot(floor(at * 4.0), vec2(12.9898, 78.233))) * 43758.5453));
+  const float grit = fract(sin(dot(floor(at * 4.0), vec2(12.9898, 78.233))) * 43758.5453);
+  vec3 colour = vec3(0.022, 0.022, 0.026) * (0.9 + 0.1 * grit);
   if (abs(at.y) > edge) {
     const float barrier = band(abs(at.y) - edge - 0.6, 0.5);
     colour = mix(colour, vec3(0.10, 0.10, 0.11), barrier);
