@@ -304,8 +304,9 @@ void main() {
     const vec2 mirrored = vec2(p.x + bend * 0.4, kHorizon - up * 0.9 + bend);
     const float fresnel = 0.25 + 0.65 * pow(1.0 - min(-up * 2.2, 1.0), 4.0);
     light = sky(mirrored, max(-up, 0.0)) * fresnel * 0.8;
+    // The two nearer bridges shine in the water; the farthest is too faint to.
     vec3 shine = vec3(0.0);
-    for (int i = 2; i >= 0; --i) {
+    for (int i = 1; i >= 0; --i) {
       const float depth = ahead + 1024.0 * float(i);
       if (depth <= 1.0) continue;
       shine += bridgeAt(i, mirrored, pixel * 3.0, depth, true).glow;
