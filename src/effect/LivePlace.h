@@ -91,6 +91,8 @@ class LivePlace {
 
   // Once a frame on the main thread: the listener's snapshot at `hearingTime`, the place's own hearing, the
   // composed record at `placeTime`, then the effect's `hear`. `capturePeak` is the rings' open-stream peak.
+  // When the frame heard before was never added, its watchers are given back their copies first, since no
+  // frame that reads them will complete.
   void advance(Listener& listener, double hearingTime, double placeTime, double dt, std::uint64_t frame,
                float capturePeak);
 
@@ -120,6 +122,8 @@ class LivePlace {
   bool makeDepthStates(std::string& why);
   void addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescription description);
   void addWatchers(vulkan::Frame& frame);
+  // Tells the watchers of a heard frame that no frame will read what they were given.
+  void giveBackWatchers();
   void addTiming(vulkan::Frame& frame);
 
   // Destroyed in reverse: everything the effect was promised outlives the effect.
@@ -142,6 +146,9 @@ class LivePlace {
   std::shared_ptr<RenderTarget> shown_;
   PixelSize size_;
   bool added_ = false;
+  // The last heard frame was not added to a frame (its acquire failed while resizing, or there was no picture),
+  // so no completed frame will give back the copies its watchers took.
+  bool heardUnmade_ = false;
   std::shared_ptr<GpuReadings> gpu_;
 };
 

@@ -28,6 +28,7 @@ constexpr std::array<float, 4> kClearColour{0.0039f, 0.0075f, 0.0222f, 1.0f};
 
 void LivePlace::advance(Listener& listener, double hearingTime, double placeTime, double dt, std::uint64_t frame,
                         float capturePeak) {
+  if (heardUnmade_) giveBackWatchers();
   heard_.capturePeak = capturePeak;
   listener.heardAt(heard_, hearingTime);
   hearing_->build(placeHeard_, FrameTime{hearingTime, dt, frame}, heard_);
@@ -37,6 +38,14 @@ void LivePlace::advance(Listener& listener, double hearingTime, double placeTime
   hearingRecord_.gpuTotal = gpu_->total.load(std::memory_order_relaxed);
   if (placeHeard_.phraseMark) media_->phraseEnded();
   effect_->hear(hearingRecord_);
+  heardUnmade_ = true;
+}
+
+void LivePlace::giveBackWatchers() {
+  for (const std::shared_ptr<DynamicBuffer>& buffer : effect_->frameWatchers()) {
+    if (buffer) buffer->frameCompleted();
+  }
+  heardUnmade_ = false;
 }
 
 bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
@@ -56,6 +65,7 @@ bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
     addScreenPass(frame, std::move(screenPass));
   }
   addWatchers(frame);
+  heardUnmade_ = false;
   addTiming(frame);
   added_ = true;
   return true;
@@ -87,20 +97,16 @@ void LivePlace::addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescriptio
 }
 
 void LivePlace::addWatchers(vulkan::Frame& frame) {
-  // The watchers go to the frame in handlers of a fixed size, whose blocks are reused frame after frame, so a
-  // steady frame asks the heap for nothing.
-  constexpr std::size_t kPerHandler = 8;
   const std::span<const std::shared_ptr<DynamicBuffer>> watchers = effect_->frameWatchers();
-  for (std::size_t first = 0; first < watchers.size(); first += kPerHandler) {
-    std::array<std::shared_ptr<DynamicBuffer>, kPerHandler> buffers;
-    const std::size_t count = std::min(kPerHandler, watchers.size() - first);
-    std::copy_n(watchers.begin() + static_cast<std::ptrdiff_t>(first), count, buffers.begin());
-    frame.whenDone(vulkan::detail::recycledCall([buffers = std::move(buffers)] {
-      for (const std::shared_ptr<DynamicBuffer>& buffer : buffers) {
-        if (buffer) buffer->frameCompleted();
-      }
-    }));
-  }
+  if (watchers.empty()) return;
+  // The list and the handler reuse the memory of earlier frames', so that a steady frame allocates nothing.
+  vulkan::detail::ReusedList<std::vector<std::shared_ptr<DynamicBuffer>>> buffers;
+  buffers->assign(watchers.begin(), watchers.end());
+  frame.whenDone(vulkan::detail::recycledCall([buffers = std::move(buffers)] {
+    for (const std::shared_ptr<DynamicBuffer>& buffer : *buffers) {
+      if (buffer) buffer->frameCompleted();
+    }
+  }));
 }
 
 void LivePlace::addTiming(vulkan::Frame& frame) {

@@ -426,6 +426,19 @@ TEST_F(LivePlaceTest, FrameWatchersMoveOnOnceEachFrameIsDone) {
   for (const auto& done : frame.done) done();
 }
 
+TEST_F(LivePlaceTest, FramesHeardButNeverMadeWhileResizingGiveTheirWatchersBack) {
+  const PixelSize size{16, 16}, wider{24, 16};
+  ASSERT_TRUE(openPlace(kWatcherRow, size));
+  drawFrame(size);
+  // A window being resized: every acquire fails, so the place hears frames that are never added.
+  for (int n = 0; n < 8; ++n) advance();
+  EXPECT_EQ(seen.updatesRefused, 0) << "no update waited for a copy that no frame would give back";
+  const std::vector<float> picture = drawFrame(wider);
+  EXPECT_EQ(picture.size(), std::size_t{wider.width} * wider.height * 4);
+  for (int n = 0; n < 4; ++n) drawFrame(wider);
+  EXPECT_EQ(seen.updatesRefused, 0) << "made frames give back their copies as before, and no copy twice";
+}
+
 TEST_F(LivePlaceTest, GpuTimesAreReadAndWeighedAgainstTheBudget) {
   ASSERT_TRUE(openPlace(kBlankRow, {16, 16}));
   const auto frameTimed = [this](double seconds) {

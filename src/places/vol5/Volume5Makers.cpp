@@ -1,0 +1,15 @@
+#include "places/vol5/Volume5Makers.h"
+
+#include <array>
+
+#include "places/vol5/NarrowsEffect.h"
+#include "places/vol5/PlazaEffect.h"
+
+namespace lum {
+
+std::span<const PlaceMaker> volume5Makers() {
+  static constexpr std::array<PlaceMaker, 2> makers = {{{"narrows", makeNarrows}, {"plaza", makePlaza}}};
+  return makers;
+}
+
+}  // namespace lum

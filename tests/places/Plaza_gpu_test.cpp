@@ -1,0 +1,187 @@
+// The toll plaza drawn on the software graphics at 160×90: its road drawn smaller and composed, or in one pass,
+// read back and compared; the cars its beats and band answers let go; a screen whose size changed after the
+// road was drawn falls back to the one pass for that frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hearing/Hearing.h"
+#include "places/vol5/PlazaEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+namespace {
+
+constexpr PixelSize kSize{160, 90};
+
+using Picture = std::vector<float>;
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+double spread(const Picture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    const float value = picture[i] + picture[i + 1] + picture[i + 2];
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  return high - low;
+}
+
+// What one frame hears: a beat of the tracker over sounding samples, an onset with the bands of one group risen,
+// a kick.
+struct Heard {
+  bool beat = false;
+  int risenGroup = -1;
+  bool kick = false;
+};
+
+class PlazaGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kSize.width, kSize.height, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+  }
+
+  void TearDown() override {
+    places_.clear();
+    screen_.reset();
+    DeviceTest::TearDown();
+  }
+
+  // A place made with the road divisor the environment names (unset: the default).
+  PlazaEffect& open(const char* divisor) {
+    if (divisor) {
+      setenv("LUM_PLAZA_ROAD_DIVISOR", divisor, 1);
+    } else {
+      unsetenv("LUM_PLAZA_ROAD_DIVISOR");
+    }
+    places_.push_back(std::make_unique<PlazaEffect>());
+    EffectContext context;
+    context.device = device_;
+    EXPECT_TRUE(places_.back()->create(context));
+    unsetenv("LUM_PLAZA_ROAD_DIVISOR");
+    return *places_.back();
+  }
+
+  void hear(PlazaEffect& place, const Heard& heard) {
+    std::vector<float> wave(256, heard.beat ? 0.3f : 0.0f);
+    std::vector<float> bands(192, 0.0f);
+    if (heard.risenGroup >= 0) {
+      for (int i = 24 * heard.risenGroup; i < 24 * (heard.risenGroup + 1); ++i) bands[std::size_t(i)] = 0.8f;
+    }
+    Hearing hearing;
+    hearing.wave = wave;
+    hearing.bands = bands.data();
+    hearing.bandCount = bands.size();
+    hearing.trackerPulsed = heard.beat;
+    hearing.onset = heard.risenGroup >= 0;
+    hearing.kick = heard.kick;
+    hearing.rate = 2;
+    hearing.beats = beats_;
+    hearing.dt = 1.0 / 60;
+    hearing.aspect = float(kSize.width) / float(kSize.height);
+    beats_ += 2.0 / 60;
+    place.hear(hearing);
+  }
+
+  // Encodes at `encoded` and draws the screen pass at the picture's own size; reads the picture back.
+  Picture draw(PlazaEffect& place, PixelSize encoded = kSize) {
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      place.encode(FrameEncoder{nullptr, encoded, &passes});
+      PassDescription description;
+      description.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      description.colorAttachments.push_back(colour);
+      for (const auto& picture : place.roadPictures()) {
+        if (picture) description.reads.push_back(picture.get());
+      }
+      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      place.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, kSize});
+    }));
+    for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
+    return readHalves(*screen_);
+  }
+
+  static double stat(PlazaEffect& place, const std::string& name) {
+    std::vector<StatLine> lines;
+    place.statistics(lines);
+    for (const StatLine& line : lines) {
+      if (line.name == name) return line.real;
+    }
+    ADD_FAILURE() << "no statistic " << name;
+    return 0;
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::vector<std::unique_ptr<PlazaEffect>> places_;
+  double beats_ = 0;
+};
+
+TEST_F(PlazaGpuTest, CarsLetGoByTheMusicChangeThePictureThatSilenceLeaves) {
+  PlazaEffect& music = open(nullptr);
+  PlazaEffect& silent = open(nullptr);
+  Picture played, quiet;
+  for (int frame = 0; frame < 90; ++frame) {
+    hear(music, Heard{frame % 30 == 0, frame % 30 == 10 ? 5 : -1, false});
+    hear(silent, Heard{});
+    played = draw(music);
+    quiet = draw(silent);
+  }
+  EXPECT_GT(spread(played), 0.2) << "road, islands, booths and a queue of cars";
+  EXPECT_GT(spread(quiet), 0.2);
+  EXPECT_GT(difference(played, quiet), 0.001);
+  EXPECT_EQ(stat(music, "let go: lane 1"), 3);
+  EXPECT_EQ(stat(music, "let go: lane 6"), 3);
+  EXPECT_EQ(stat(silent, "cars let go"), 0);
+  EXPECT_EQ(stat(music, "the road's picture drawn smaller by"), 4);
+}
+
+TEST_F(PlazaGpuTest, ABeatAndABandAnswerOnOneFrameOpenTwoLanesAndAKickJustAfterABeatNone) {
+  PlazaEffect& place = open(nullptr);
+  hear(place, Heard{});
+  hear(place, Heard{true, 2, false});
+  EXPECT_EQ(stat(place, "let go: lane 1"), 1);
+  EXPECT_EQ(stat(place, "let go: lane 3"), 1) << "group 2 answers 2, the third lane";
+  for (int i = 0; i < 30; ++i) hear(place, Heard{});
+  hear(place, Heard{true, -1, false});
+  hear(place, Heard{false, -1, true});
+  EXPECT_EQ(stat(place, "let go: lane 2"), 0) << "the bass right after the beat opens no lane";
+  EXPECT_EQ(stat(place, "new sounds heard"), 2);
+}
+
+TEST_F(PlazaGpuTest, AScreenResizedAfterTheRoadWasDrawnIsDrawnInOnePass) {
+  PlazaEffect& twoPasses = open(nullptr);
+  PlazaEffect& onePass = open("0");
+  for (int frame = 0; frame < 3; ++frame) {
+    hear(twoPasses, Heard{frame == 1, -1, false});
+    hear(onePass, Heard{frame == 1, -1, false});
+  }
+  const Picture whole = draw(onePass);
+  EXPECT_EQ(stat(onePass, "the road's picture drawn smaller by"), 0);
+  const Picture composed = draw(twoPasses);
+  EXPECT_GT(difference(whole, composed), 1e-4) << "the smaller road is composed, not drawn whole";
+  const Picture resized = draw(twoPasses, PixelSize{200, 90});
+  EXPECT_LT(difference(whole, resized), 1e-6) << "the road drawn for another size is not used";
+}
+
+}  // namespace
+}  // namespace lum

@@ -1,0 +1,25 @@
+// The volume-5 makers handed to the registry: the rows they name become places that can be opened.
+#include <gtest/gtest.h>
+
+#include "effect/EffectRegistry.h"
+#include "places/vol5/Volume5Makers.h"
+
+namespace lum {
+namespace {
+
+TEST(Volume5Makers, EachPlaceOpensFromItsVolumeFiveRow) {
+  ASSERT_TRUE(providePlaceMakers(volume5Makers()));
+  for (const PlaceMaker& maker : volume5Makers()) {
+    SCOPED_TRACE(maker.slug);
+    const EffectEntry* entry = nullptr;
+    ASSERT_TRUE(findEffect(maker.slug, entry));
+    EXPECT_EQ(entry->volume, 5);
+    ASSERT_TRUE(placeIsBuilt(entry));
+    std::unique_ptr<EffectModule> place = entry->factory();
+    ASSERT_TRUE(place);
+    EXPECT_FALSE(place->create(EffectContext{})) << "refused without a render device";
+  }
+}
+
+}  // namespace
+}  // namespace lum
