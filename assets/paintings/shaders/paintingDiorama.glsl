@@ -77,7 +77,7 @@ void dioramaBox(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, inout D
 }
 
 void dioramaBulb(vec3 origin, vec3 way, int l, inout DioramaHit hit) {
-  if (!lampOn(l)) return;
+  if (!lampOn(l) || !tracesLight(l + 1)) return;
   const vec3 centre = lampPlace(l);
   const float radius = row(9 + l).w;
   const vec3 oc = origin - centre;
