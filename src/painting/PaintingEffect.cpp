@@ -191,7 +191,9 @@ bool PaintingEffect::create(const EffectContext& context) {
   tracedWidth_ = size.width, tracedHeight_ = size.height;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
-  if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS")) pixelBudget_ = static_cast<std::uint32_t>(std::max(0, std::atoi(pixels)));
+  if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
+    pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
+  }
   const double before = lapSeconds(mark);
   if (!makeBakes()) return false;
   const double bakes = lapSeconds(mark);
@@ -287,7 +289,9 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysPassSettings settings;
   settings.divisor = 1;
   settings.raysPerPass = 1;
-  settings.pixelBudget = pixelBudget_;
+  // The first sweep is traced whole, so that every lamp group shows (and is kept) at once; later sweeps refine
+  // within the path budget.
+  settings.pixelBudget = bake.progress.sweeps == 0 ? 0 : pixelBudget_;
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;

@@ -75,7 +75,7 @@ class PaintingEffect : public EffectModule {
   RaysKeeper shipped_;
   RaysKeptKey keyTemplate_;
   std::uint32_t tracedWidth_ = 1920, tracedHeight_ = 1200;
-  std::uint32_t pixelBudget_ = 0;
+  std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
   bool flatOut_ = false;
   bool keepAsked_ = false;
   double keepEvery_ = 180;

@@ -55,7 +55,7 @@ vec3 farLightWay() {
 vec3 farLightColour() { return vec3(1.0, 0.93, 0.82) * row(3).z * 2.0; }
 vec3 skyColour(vec3 way) {
   const float up = clamp(way.y, 0.0, 1.0);
-  return mix(vec3(0.85, 0.8, 0.72), vec3(0.38, 0.55, 0.85), sqrt(up)) * row(8).w * max(row(3).z, 0.05);
+  return mix(vec3(0.8, 0.78, 0.74), vec3(0.22, 0.42, 0.85), sqrt(up)) * row(8).w * max(row(3).z, 0.05);
 }
 bool lampOn(int l) { return row(9 + l).w > 0.0; }
 vec3 lampPlace(int l) { return row(9 + l).xyz + vec3(0.6 * float(lightRound()), 0.0, 0.0); }
