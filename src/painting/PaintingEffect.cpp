@@ -245,7 +245,10 @@ void PaintingEffect::hear(const Hearing& hearing) {
   heard_ = loudness_ > 0.002f;
   const FramingRow* row = description_.framingRow;
   const float rate = std::clamp(row != nullptr ? row->gain : 1.0f, 0.0f, 4.0f) * 4.0f;
-  const float step = std::min(1.0f, rate * static_cast<float>(std::min(dt_, 1.0 / 30.0)) * 4.0f);
+  // The first frame starts every weight at its target, so that a lamp dark in silence opens dark.
+  const float step = weightsStarted_ ? std::min(1.0f, rate * static_cast<float>(std::min(dt_, 1.0 / 30.0)) * 4.0f)
+                                     : 1.0f;
+  weightsStarted_ = true;
   for (std::size_t g = 0; g < weights_.size(); ++g) {
     const bool styled = row != nullptr && static_cast<std::int32_t>(g) < row->groupCount;
     LampGroupStyle style = styled ? row->groups[g] : LampGroupStyle{};

@@ -90,6 +90,7 @@ class PaintingEffect : public EffectModule {
   float loudness_ = 0;
   bool heard_ = false;
   std::vector<float> weights_;
+  bool weightsStarted_ = false;
 };
 
 // A plain painting made by name.

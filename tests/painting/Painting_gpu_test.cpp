@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect/Effect.h"
+#include "hearing/Hearing.h"
 #include "painting/Framing.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
@@ -125,6 +126,50 @@ TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpen
   EXPECT_NE(timing.find("PaintingEffect 1.0: delftroom: opened in "), std::string::npos) << timing;
   EXPECT_EQ(painting.groupCount(), 8);
   forget();
+}
+
+// The delft room at a tiny traced size: every lamp group traced once, then framed in silence and in music.
+TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  PaintingDescription description;
+  paintingDescription(description, "delftroom");
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ASSERT_TRUE(painting.create(context)) << said();
+  std::vector<float> bands(192, 0.0f);
+  const auto frames = [&](int count) -> std::vector<float> {
+    for (int frame = 0; frame < count; ++frame) {
+      Hearing hearing;
+      hearing.bands = bands.data();
+      hearing.bandCount = bands.size();
+      hearing.dt = 1.0 / 60;
+      hearing.width = kWidth, hearing.height = kHeight;
+      painting.hear(hearing);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
+    const std::shared_ptr<RenderTarget> picture = painting.pictureAsDrawn();
+    return picture ? readHalves(*picture) : std::vector<float>{};
+  };
+  const std::vector<float> silent = frames(painting.groupCount() + 1);
+  ASSERT_EQ(silent.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_GT(luminanceSpread(silent), 0.1) << "the frame is not uniform";
+  EXPECT_FLOAT_EQ(painting.weights()[7], 0.0f) << "the candle's group is dark in silence";
+  bands.assign(192, 0.5f);
+  const std::vector<float> heard = frames(60);
+  ASSERT_EQ(heard.size(), silent.size());
+  EXPECT_GT(painting.weights()[7], 0.9f);
+  double difference = 0;
+  for (std::size_t i = 0; i < heard.size(); ++i) difference += std::abs(heard[i] - silent[i]);
+  EXPECT_GT(difference / static_cast<double>(heard.size()), 0.01);
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST_F(PaintingTest, AnotherPaintingsFramingIsRefused) {
