@@ -193,6 +193,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
     pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
+    budgetFixed_ = true;
   }
   const double before = lapSeconds(mark);
   if (!makeBakes()) return false;
@@ -242,6 +243,11 @@ void PaintingEffect::hear(const Hearing& hearing) {
     std::copy_n(hearing.bands, std::min<std::size_t>(hearing.bandCount, bands_.size()), bands_.begin());
   }
   loudness_ = std::clamp(meanOf(bands_, 0, 192) * 1.5f, 0.0f, 1.0f);
+  // The path budget follows the graphics' time: a frame aims at 85 percent of a sixtieth of a second.
+  if (!budgetFixed_ && hearing.gpuSeconds > 0 && std::isfinite(hearing.gpuSeconds)) {
+    const double scale = std::clamp(0.85 / 60.0 / hearing.gpuSeconds, 0.5, 2.0);
+    pixelBudget_ = static_cast<std::uint32_t>(std::clamp(pixelBudget_ * scale, 2'000.0, 4'000'000.0));
+  }
   heard_ = loudness_ > 0.002f;
   const FramingRow* row = description_.framingRow;
   const float rate = std::clamp(row != nullptr ? row->gain : 1.0f, 0.0f, 4.0f) * 4.0f;

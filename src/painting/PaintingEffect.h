@@ -76,6 +76,7 @@ class PaintingEffect : public EffectModule {
   RaysKeptKey keyTemplate_;
   std::uint32_t tracedWidth_ = 1920, tracedHeight_ = 1200;
   std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
+  bool budgetFixed_ = false;
   bool flatOut_ = false;
   bool keepAsked_ = false;
   double keepEvery_ = 180;
