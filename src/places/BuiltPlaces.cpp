@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "painting/Volume6Makers.h"
 #include "places/vol1/Volume1Makers.h"
 #include "places/vol2/Volume2Makers.h"
 #include "places/vol5/Volume5Makers.h"
@@ -13,7 +14,8 @@ namespace lum {
 std::span<const PlaceMaker> builtPlaceMakers() {
   static const std::vector<PlaceMaker> makers = [] {
     std::vector<PlaceMaker> all;
-    for (auto volume : {volume1Makers(), volume2Makers(), volume5Makers(), volume7Makers(), volume8Makers()}) {
+    for (auto volume : {volume1Makers(), volume2Makers(), volume5Makers(), volume6Makers(), volume7Makers(),
+                        volume8Makers()}) {
       all.insert(all.end(), volume.begin(), volume.end());
     }
     return all;

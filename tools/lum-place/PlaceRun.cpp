@@ -13,6 +13,9 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureChoice.h"
+#include "win/PictureDecoding.h"
+#include "win/RadianceReader.h"
+#include "win/ShellBundle.h"
 #include "win/VideoClip.h"
 #include "win/VolumeFilms.h"
 
@@ -82,7 +85,12 @@ bool PlaceRun::openPlace() {
   media_->fill(services);
   std::string why;
   win::OpenStep step = win::OpenStep::row;
-  place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), nullptr, services,
+  // The program's resources beside the tools and its caches in the user's data folder, as the program has them.
+  const std::string data = os::localDataFolder();
+  bundle_ = std::make_unique<win::ShellBundle>(programFolder() + "Resources",
+                                               data.empty() ? std::string() : data + "/Sonorelume/Caches",
+                                               win::decodePictureHalf, readRadianceFile);
+  place_ = win::LivePlace::open(entry_, static_cast<vulkan::VulkanDevice&>(*device_), bundle_.get(), services,
                                 services.beatNetPath, kLaunch, size_, why, &step);
   if (!place_) {
     logErr("lum-place: %s did not open (at %s): %s\n", effectSlug(&entry_), openStepName(step), why.c_str());

@@ -13,6 +13,7 @@
 #include "effect/RaysCheck.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/OffscreenOutput.h"
+#include "win/AppBundle.h"
 #include "win/TextRasterizer.h"
 
 namespace lum::place {
@@ -60,6 +61,7 @@ class PlaceRun {
   std::unique_ptr<TextRasterizer> text_;
   std::unique_ptr<vulkan::OffscreenOutput> output_;
   std::unique_ptr<ChosenMedia> media_;
+  std::unique_ptr<AppBundle> bundle_;
   std::unique_ptr<win::LivePlace> place_;
 };
 

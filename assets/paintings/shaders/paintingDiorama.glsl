@@ -1,0 +1,220 @@
+// The diorama every painting's trace fragment draws until the painting has a tracer of its own: its framing's
+// things as boxes in a room (or on open ground under the sky), lit by the far light and the three free lamps.
+// Each lamp group traces one light alone, so that the music can weigh the lights against each other: group g
+// traces light g mod 4 (0 the far light and the sky, 1 to 3 the free lamps); each further round of four shows
+// its light at a later hour: the far light turned by 40 degrees and lowered by 8 a round, a lamp moved 0.6 m
+// along x. A block for no named group traces every light at once.
+// The knobs: knob 0 the walls' colour and the room's half width (0: open ground), knob 1 the floor's colour and
+// the room's depth, knob 2 and knob 3 the two colours the things are painted between; knob 2's fourth number is
+// the room's height, knob 3's the sky's brightness.
+layout(std430, set = 0, binding = 16) readonly buffer PaintingPass {
+  float header[32];
+  vec4 rows[88];
+} paintingPass;
+layout(input_attachment_index = 0, set = 0, binding = 176) uniform subpassInput paintingFilm;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+const float dioramaNoHit = 1e9;
+const float dioramaPi = 3.14159265;
+const int dioramaBounces = 3;
+
+struct DioramaHit {
+  float t;
+  vec3 normal;
+  vec3 albedo;
+  float glow;  // the light index + 1 of a lamp's bulb met, else 0
+};
+
+uint dioramaState;
+uint dioramaHash(uint x) {
+  x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
+  return x;
+}
+float dioramaRandom() {
+  dioramaState = dioramaHash(dioramaState + 0x9e3779b9u);
+  return float(dioramaState >> 8) / 16777216.0;
+}
+
+vec4 row(int i) { return paintingPass.rows[i]; }
+int dioramaGroup() { return int(row(2).w); }
+bool roomInside() { return row(5).w > 0.0; }
+
+// Whether light j (0 the far light, 1..3 the free lamps) is traced by this block's group.
+bool tracesLight(int j) {
+  const int g = dioramaGroup();
+  return g < 0 || g % 4 == j;
+}
+int lightRound() { return max(dioramaGroup(), 0) / 4; }
+
+vec3 farLightWay() {
+  const float azimuth = row(3).x + radians(40.0) * float(lightRound());
+  const float elevation = max(row(3).y - radians(8.0) * float(lightRound()), radians(4.0));
+  return normalize(vec3(cos(elevation) * sin(azimuth), sin(elevation), -cos(elevation) * cos(azimuth)));
+}
+vec3 farLightColour() { return vec3(1.0, 0.93, 0.82) * row(3).z * 2.0; }
+vec3 skyColour(vec3 way) {
+  const float up = clamp(way.y, 0.0, 1.0);
+  return mix(vec3(0.8, 0.78, 0.74), vec3(0.22, 0.42, 0.85), sqrt(up)) * row(8).w * max(row(3).z, 0.05);
+}
+bool lampOn(int l) { return row(9 + l).w > 0.0; }
+vec3 lampPlace(int l) { return row(9 + l).xyz + vec3(0.6 * float(lightRound()), 0.0, 0.0); }
+
+void dioramaBox(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, inout DioramaHit hit, mat2 turn, vec3 at) {
+  // Into the box's own frame: the thing turns about the vertical through its place.
+  const vec3 o = origin - at;
+  const vec2 oxz = turn * o.xz, wxz = turn * way.xz;
+  const vec3 lo = vec3(oxz.x, o.y, oxz.y), lw = vec3(wxz.x, way.y, wxz.y);
+  const vec3 inverse = 1.0 / lw;
+  const vec3 t0 = (low - lo) * inverse, t1 = (high - lo) * inverse;
+  const vec3 near = min(t0, t1), far = max(t0, t1);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  if (enter > 1e-4 && enter < leave && enter < hit.t) {
+    const vec3 n = -sign(lw) * step(near.yzx, near.xyz) * step(near.zxy, near.xyz);
+    const vec2 back = transpose(turn) * n.xz;
+    hit = DioramaHit(enter, vec3(back.x, n.y, back.y), albedo, 0.0);
+  }
+}
+
+void dioramaBulb(vec3 origin, vec3 way, int l, inout DioramaHit hit) {
+  if (!lampOn(l) || !tracesLight(l + 1)) return;
+  const vec3 centre = lampPlace(l);
+  const float radius = row(9 + l).w;
+  const vec3 oc = origin - centre;
+  const float b = dot(oc, way), c = dot(oc, oc) - radius * radius, d = b * b - c;
+  if (d < 0.0) return;
+  const float t = -b - sqrt(d);
+  if (t > 1e-4 && t < hit.t) hit = DioramaHit(t, normalize(oc + way * t), vec3(0.0), float(l + 2));
+}
+
+vec3 thingColour(int i) {
+  const float h = float(dioramaHash(uint(i) * 2654435761u + 17u) >> 8) / 16777216.0;
+  return mix(row(7).rgb, row(8).rgb, h) * (0.75 + 0.25 * fract(h * 7.31));
+}
+
+void dioramaRoom(vec3 origin, vec3 way, inout DioramaHit hit) {
+  if (!roomInside()) {
+    if (way.y < 0.0) {
+      const float t = -origin.y / way.y;
+      if (t > 1e-4 && t < hit.t) hit = DioramaHit(t, vec3(0, 1, 0), row(6).rgb, 0.0);
+    }
+    return;
+  }
+  const float w = row(5).w, depth = max(row(6).w, 1.0), height = max(row(7).w, 2.0);
+  const vec3 low = vec3(-w, 0.0, -depth), high = vec3(w, height, 6.0);
+  const vec3 inverse = 1.0 / way;
+  const vec3 far = max((low - origin) * inverse, (high - origin) * inverse);
+  const float leave = min(min(far.x, far.y), far.z);
+  if (leave <= 1e-4 || leave >= hit.t) return;
+  const vec3 at = origin + way * leave;
+  // A window in the left wall lets the far light and the sky in.
+  const bool window = at.x < -w + 1e-3 && at.y > 0.9 && at.y < height - 0.5 && at.z > -depth * 0.75 &&
+                      at.z < -depth * 0.15 && abs(fract(at.z * 1.4) - 0.5) < 0.46 && abs(fract(at.y * 1.6) - 0.5) < 0.46;
+  if (window) return;
+  const vec3 n = at.y < 1e-3 ? vec3(0, 1, 0) : at.y > height - 1e-3 ? vec3(0, -1, 0)
+               : at.x < -w + 1e-3 ? vec3(1, 0, 0) : at.x > w - 1e-3 ? vec3(-1, 0, 0) : vec3(0, 0, 1);
+  vec3 albedo = n.y > 0.5 ? row(6).rgb : row(5).rgb;
+  if (n.y > 0.5) albedo *= 0.85 + 0.15 * step(0.5, fract(floor(at.x * 2.0) * 0.5 + floor(at.z * 2.0) * 0.5));
+  hit = DioramaHit(leave, n, albedo, 0.0);
+}
+
+DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
+  DioramaHit hit = DioramaHit(dioramaNoHit, vec3(0.0), vec3(0.0), 0.0);
+  dioramaRoom(origin, way, hit);
+  for (int i = 0; i < 24; ++i) {
+    const vec4 place = row(15 + i);
+    const vec4 size = row(39 + i);
+    if (place.w < 0.5 || size.x <= 0.0 || size.y <= 0.0 || size.z <= 0.0) continue;
+    const vec4 turn = row(63 + i);
+    const mat2 inverseTurn = mat2(turn.x, -turn.y, turn.y, turn.x);
+    dioramaBox(origin, way, vec3(-0.5 * size.x, 0.0, -0.5 * size.z), vec3(0.5 * size.x, size.y, 0.5 * size.z),
+               thingColour(i), hit, inverseTurn, place.xyz);
+  }
+  if (bulbs) {
+    for (int l = 0; l < 3; ++l) dioramaBulb(origin, way, l, hit);
+  }
+  return hit;
+}
+
+bool dioramaSees(vec3 from, vec3 way, float distance) { return dioramaTrace(from, way, false).t >= distance; }
+
+// The light this block's lights send to a surface, one sample each.
+vec3 dioramaDirect(vec3 at, vec3 normal, vec3 albedo) {
+  vec3 light = vec3(0.0);
+  if (tracesLight(0)) {
+    const vec3 sun = normalize(farLightWay() + 0.02 * vec3(dioramaRandom() - 0.5, dioramaRandom() - 0.5,
+                                                             dioramaRandom() - 0.5));
+    const float cosine = dot(normal, sun);
+    if (cosine > 0.0 && dioramaSees(at, sun, dioramaNoHit)) light += farLightColour() * cosine;
+  }
+  for (int l = 0; l < 3; ++l) {
+    if (!tracesLight(l + 1) || !lampOn(l)) continue;
+    const float radius = row(9 + l).w;
+    const vec3 jitter = normalize(vec3(dioramaRandom(), dioramaRandom(), dioramaRandom()) - 0.5) * radius;
+    const vec3 toLamp = lampPlace(l) + jitter - at;
+    const float r = max(length(toLamp), radius);
+    const float cosine = dot(normal, toLamp) / r;
+    if (cosine > 0.0 && dioramaSees(at, toLamp / r, r - radius)) light += row(12 + l).rgb * cosine / (r * r);
+  }
+  return light * albedo / dioramaPi;
+}
+
+vec3 dioramaCosineWay(vec3 normal) {
+  const float a = 2.0 * dioramaPi * dioramaRandom(), r = sqrt(dioramaRandom());
+  const vec3 side = normalize(abs(normal.x) < 0.5 ? cross(normal, vec3(1, 0, 0)) : cross(normal, vec3(0, 1, 0)));
+  const vec3 other = cross(normal, side);
+  return normalize(side * cos(a) * r + other * sin(a) * r + normal * sqrt(max(0.0, 1.0 - r * r)));
+}
+
+vec3 dioramaRadiance(vec3 origin, vec3 way) {
+  vec3 light = vec3(0.0), through = vec3(1.0);
+  for (int bounce = 0; bounce <= dioramaBounces; ++bounce) {
+    const DioramaHit hit = dioramaTrace(origin, way, bounce == 0);
+    if (hit.t >= dioramaNoHit) {
+      if (tracesLight(0)) light += through * skyColour(way);
+      break;
+    }
+    if (hit.glow > 0.0) {
+      const int l = int(hit.glow) - 2;
+      if (tracesLight(l + 1)) light += through * row(12 + l).rgb * 0.25 / max(row(9 + l).w * row(9 + l).w, 1e-3);
+      break;
+    }
+    origin = origin + way * hit.t + hit.normal * 1e-3;
+    light += through * dioramaDirect(origin, hit.normal, hit.albedo) * dioramaPi;
+    through *= hit.albedo;
+    way = dioramaCosineWay(hit.normal);
+  }
+  return light;
+}
+
+// The eye's way through a point of the picture (0..1 from the top left), by the framing's camera and tilt.
+vec3 dioramaEyeWay(vec2 picture) {
+  const vec3 eye = row(0).xyz, look = row(1).xyz;
+  const vec3 forward = normalize(look - eye);
+  const float h = max(length(forward.xz), 1e-6);
+  vec3 right = vec3(-forward.z / h, 0.0, forward.x / h);
+  vec3 up = cross(right, forward);
+  const float c = cos(row(1).w), s = sin(row(1).w);
+  const vec3 r2 = c * right + s * up, u2 = c * up - s * right;
+  const float aspect = max(paintingPass.header[0], 1e-3), t = row(0).w;
+  const vec2 centred = vec2(picture.x * 2.0 - 1.0, 1.0 - picture.y * 2.0);
+  return normalize(forward + r2 * centred.x * aspect * t + u2 * centred.y * t);
+}
+
+// One pass: a few rays a pixel mixed into the film's running mean by the pass's weight.
+void dioramaPass() {
+  dioramaState = dioramaHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
+                             uint(paintingPass.header[1]) * 83492791u ^ uint(paintingPass.header[3]) * 2246822519u);
+  const int rays = max(int(paintingPass.header[5]), 1);
+  const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
+  vec3 sum = vec3(0.0);
+  float squares = 0.0;
+  for (int ray = 0; ray < rays; ++ray) {
+    const vec2 point = (floor(gl_FragCoord.xy) + vec2(dioramaRandom(), dioramaRandom())) / size;
+    const vec3 light = min(dioramaRadiance(row(0).xyz, dioramaEyeWay(point)), vec3(64.0));
+    sum += light;
+    const float luminance = dot(light, vec3(0.2126, 0.7152, 0.0722));
+    squares += luminance * luminance;
+  }
+  colour = mix(subpassLoad(paintingFilm), vec4(sum, squares) / float(rays), paintingPass.header[2]);
+}

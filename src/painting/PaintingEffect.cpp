@@ -1,0 +1,424 @@
+#include "painting/PaintingEffect.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "hearing/Hearing.h"
+#include "os/Log.h"
+#include "painting/PaintingKeys.h"
+#include "painting/SettleCurve.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "win/AppBundle.h"
+#include "win/BakesLookup.h"
+
+namespace lum {
+namespace {
+
+constexpr std::size_t kBlockBytes = sizeof(PaintingParameters);
+constexpr std::uint32_t kBounces = 6;
+
+bool isSet(const char* name) { return std::getenv(name) != nullptr; }
+
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Seconds since the mark, and the mark moved to now.
+double lapSeconds(double& mark) {
+  const double now = nowSeconds();
+  const double lap = now - mark;
+  mark = now;
+  return lap;
+}
+
+// The file's bytes with a carriage return dropped before each line feed; empty when it cannot be read.
+std::string readText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
+}
+
+// The compose pass's block: the group count, the exposure and the time, then sixteen weights.
+struct ComposeBlock {
+  std::array<float, 4> head{};
+  std::array<float, 16> weights{};
+};
+
+float meanOf(const std::array<float, 192>& bands, std::size_t from, std::size_t to) {
+  float sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += std::isfinite(bands[i]) ? bands[i] : 0.0f;
+  return to > from ? sum / static_cast<float>(to - from) : 0.0f;
+}
+
+}  // namespace
+
+PaintingEffect::PaintingEffect(const PaintingDescription& description)
+    : name_(description.name != nullptr ? description.name : ""),
+      description_(description),
+      settleSeconds_(settleThreshold(description.settleValue)) {
+  description_.name = name_.c_str();
+}
+
+PaintingEffect::~PaintingEffect() {
+  own_.waitForKeepings(10);
+}
+
+bool PaintingEffect::readFraming(const EffectContext& context) {
+  if (context.bundle == nullptr) {
+    logErr("%s: %s: %s.\n", kTag, "no app bundle to read the framing from", name_.c_str());
+    return false;
+  }
+  const std::string path = context.bundle->resourcesFolder() + "/" + name_ + ".framing";
+  framingText_ = readText(path);
+  std::string error;
+  if (!framingText(framingText_, name_, framing_, error)) {
+    logErr("%s: %s: %s.\n", kTag, path.c_str(), error.c_str());
+    return false;
+  }
+  groupCount_ = framing_.groups.empty() ? 1 : std::clamp(static_cast<int>(framing_.groups.size()), 1, 16);
+  return true;
+}
+
+bool PaintingEffect::makeBakes() {
+  const int named = framing_.groups.empty() ? 0 : std::clamp(groupCount_, 1, 15);
+  for (int g = 0; g < groupCount_; ++g) {
+    auto bake = std::make_unique<RaysBake>();
+    if (!bake->create(device_, framing_.traceFragment.c_str(), RaysSmoothing{})) return false;
+    bakes_.push_back(std::move(bake));
+    PaintingParameters block;
+    blocks_.push_back(paintingParameters(block, framing_, named == 0 ? -1.0f : static_cast<float>(g), named));
+  }
+  kept_.assign(bakes_.size(), RaysKeeper::Kept{});
+  weights_.assign(bakes_.size(), 1.0f);
+  compose_ = device_->createPipeline("fullscreenVertex", "paintingComposeFragment", PixelFormat::RGBA16Float, false,
+                                     false, false, false, 1);
+  if (!compose_ || !stage_.create(*device_)) {
+    logErr("%s: its pipelines could not be built.\n", kTag);
+    return false;
+  }
+  // A live-thing row whose fragment cannot be built is dropped: this device binds no tables of functions.
+  for (int k = 0; k < 2; ++k) {
+    const LiveThingRow* row = paintingRow(name_, k, description_.liveThingRows, description_.liveThingRowCount);
+    if (row == nullptr) continue;
+    if (!device_->createPipeline("fullscreenVertex", row->fragment, PixelFormat::RGBA16Float, false, true, false,
+                                 false, 1)) {
+      logErr("%s: %s: the fragment that draws its live things, %s, could not be built.\n", kTag, name_.c_str(),
+             row->fragment);
+    }
+  }
+  return true;
+}
+
+RaysKeptKey PaintingEffect::groupKey(int bake, std::uint32_t width, std::uint32_t height) const {
+  RaysKeptKey key = keyTemplate_;
+  key.sceneHash = keptHash(&blocks_[static_cast<std::size_t>(bake)], kBlockBytes);
+  key.width = width;
+  key.height = height;
+  key.groupIndex = static_cast<std::uint32_t>(bake);
+  return key;
+}
+
+void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder) {
+  const std::string resources = context.bundle->resourcesFolder();
+  std::uint64_t shaderKey = paintingShaderKey(resources, name_);
+  if (shaderKey != 0 && isSet("LUM_PAINTING_OTHER_SHADERS")) shaderKey ^= 1;
+  keyTemplate_.name = name_;
+  keyTemplate_.framingHash = byteHash(framingText_);
+  keyTemplate_.shaderKey = shaderKey;
+  keyTemplate_.dice = seedsHash(groupCount_);
+  keyTemplate_.groupCount = static_cast<std::uint32_t>(bakes_.size());
+  keyTemplate_.bounces = kBounces;
+  keyTemplate_.part = -1;
+  const char* keptFolder = std::getenv("LUM_PAINTING_KEPT_FOLDER");
+  // The kept pictures live in the bundle's kept folder, or where this computer keeps caches when it has none.
+  std::string root = keptFolder != nullptr ? keptFolder : context.bundle->keptFolder();
+  if (keptFolder == nullptr && root.empty()) root = context.bundle->cachesFolder();
+  const bool notKept = isSet("LUM_PAINTING_NOT_KEPT") ||
+                       !tracedWidthAllowsKeeping(std::getenv("LUM_PAINTING_TRACED_WIDTH"), keptFolder);
+  // No baked pictures ship with this program: a painting without them keeps what it traces, so that its next
+  // opening at the same size is quick.
+  const bool keeps = keepAsked_ || !bakesFound;
+  const std::string folder = notKept || shaderKey == 0 ? std::string() : keptFolderPath(root, "paintings", name_);
+  own_.open(context.reserved[0], context.reserved[1], folder, name_, keeps && !folder.empty());
+  if (bakesFound) shipped_.open(context.reserved[0], context.reserved[1], bakesFolder, name_, false);
+  if (keepAsked_) {
+    logOut("%s: %s: kept in \"%s\"; keeps=%d, shaders=%016" PRIx64 ", framing=%016" PRIx64 ".\n", kTag,
+           name_.c_str(), own_.folder.c_str(), own_.canTakeUp() ? 1 : 0, shaderKey, keyTemplate_.framingHash);
+  }
+  if (const char* every = std::getenv("LUM_PAINTING_KEPT_EVERY")) {
+    const double seconds = std::atof(every);
+    if (seconds > 0) keepEvery_ = seconds;
+  }
+}
+
+bool PaintingEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  if (device_ == nullptr) {
+    logErr("%s: needs a render device.\n", kTag);
+    return false;
+  }
+  if (!readFraming(context)) return false;
+  const bool tracingSet = isSet("LUM_PAINTING_NOT_KEPT") || isSet("LUM_PAINTING_KEPT_FOLDER") ||
+                          isSet("LUM_PAINTING_DOWN_FOLDER") || isSet("LUM_PAINTING_KEEP") ||
+                          isSet("LUM_PAINTING_FLAT_OUT") || isSet("LUM_PAINTING_TRACED_WIDTH");
+  const BakesLookup found = paintingBakesHook != nullptr ? paintingBakesHook(name_) : BakesLookup{};
+  const bool bakesFound = !found.folder.empty();
+  const char* traceLive = std::getenv("LUM_PAINTING_TRACE_LIVE");
+  const bool liveRefused = traceLive != nullptr && std::string_view(traceLive) == "0";
+  if (!bakesFound && description_.shipped && liveRefused && !tracingSet) {
+    logErr("%s: %s: refused: its baked pictures are not beside the program, and a baked place is never traced live "
+           "here.\n", kTag, name_.c_str());
+    return false;
+  }
+  double mark = nowSeconds();
+  const double start = mark;
+  const TracedSize size = tracedSize(std::getenv("LUM_PAINTING_TRACED_WIDTH"));
+  tracedWidth_ = size.width, tracedHeight_ = size.height;
+  flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
+  keepAsked_ = isSet("LUM_PAINTING_KEEP");
+  if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
+    pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
+    budgetFixed_ = true;
+  }
+  const double before = lapSeconds(mark);
+  if (!makeBakes()) return false;
+  const double bakes = lapSeconds(mark);
+  const double cast = lapSeconds(mark);
+  const double plate = lapSeconds(mark);
+  if (description_.needsRayHardware) {
+    logErr("%s: %s: it is traced on the ray tracing hardware, which this computer does not give it, so it is not "
+           "shown here.\n", kTag, name_.c_str());
+    return false;
+  }
+  const double solids = lapSeconds(mark);
+  openKeepers(context, bakesFound, found.folder);
+  const double rest = lapSeconds(mark);
+  logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
+         "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,
+         solids, rest);
+  return true;
+}
+
+float PaintingEffect::levelOf(const LampGroupStyle& style, int group) const {
+  switch (style.kind) {
+    case 1: return loudness_;
+    case 2: return meanOf(bands_, 0, 64);
+    case 3: return meanOf(bands_, 64, 128);
+    case 4: return meanOf(bands_, 128, 192);
+    case 5: {
+      const std::size_t turns = std::clamp<std::size_t>(style.turns, 1, 16);
+      const std::size_t turn = std::min<std::size_t>(style.turn, turns - 1);
+      return meanOf(bands_, 192 * turn / turns, 192 * (turn + 1) / turns);
+    }
+    default: {
+      // A plain group breathes with its third of the bands, so that every painting answers the music.
+      const std::size_t third = static_cast<std::size_t>(group % 3);
+      return meanOf(bands_, 64 * third, 64 * (third + 1));
+    }
+  }
+}
+
+void PaintingEffect::hear(const Hearing& hearing) {
+  paused_ = hearing.paused;
+  if (hearing.uniforms != nullptr) frame_ = *hearing.uniforms;
+  if (device_ != nullptr) stage_.resize(*device_, hearing.width, hearing.height);
+  dt_ = hearing.paused ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
+  bands_.fill(0);
+  if (hearing.bands != nullptr) {
+    std::copy_n(hearing.bands, std::min<std::size_t>(hearing.bandCount, bands_.size()), bands_.begin());
+  }
+  loudness_ = std::clamp(meanOf(bands_, 0, 192) * 1.5f, 0.0f, 1.0f);
+  // The path budget follows the graphics' time: a frame aims at 85 percent of a sixtieth of a second.
+  if (!budgetFixed_ && hearing.gpuSeconds > 0 && std::isfinite(hearing.gpuSeconds)) {
+    const double scale = std::clamp(0.85 / 60.0 / hearing.gpuSeconds, 0.5, 2.0);
+    pixelBudget_ = static_cast<std::uint32_t>(std::clamp(pixelBudget_ * scale, 2'000.0, 4'000'000.0));
+  }
+  heard_ = loudness_ > 0.002f;
+  const FramingRow* row = description_.framingRow;
+  const float rate = std::clamp(row != nullptr ? row->gain : 1.0f, 0.0f, 4.0f) * 4.0f;
+  // The first frame starts every weight at its target, so that a lamp dark in silence opens dark.
+  const float step = weightsStarted_ ? std::min(1.0f, rate * static_cast<float>(std::min(dt_, 1.0 / 30.0)) * 4.0f)
+                                     : 1.0f;
+  weightsStarted_ = true;
+  for (std::size_t g = 0; g < weights_.size(); ++g) {
+    const bool styled = row != nullptr && static_cast<std::int32_t>(g) < row->groupCount;
+    LampGroupStyle style = styled ? row->groups[g] : LampGroupStyle{};
+    if (!styled || style.kind == 0) style = LampGroupStyle{0, 0.8f, 1.25f, 1.0f};
+    const float level = std::clamp(levelOf(style, static_cast<int>(g)) * 2.0f, 0.0f, 1.0f);
+    const float target = heard_ ? style.a + (style.b - style.a) * level : style.c;
+    weights_[g] = style.flag0 ? target : weights_[g] + (target - weights_[g]) * step;
+  }
+}
+
+bool PaintingEffect::settled(int group) const {
+  if (flatOut_) return false;
+  const RaysProgress& p = bakes_[static_cast<std::size_t>(group)]->progress;
+  const bool byTime = p.seconds >= (settleSeconds_ > 0 ? settleSeconds_ : 120.0);
+  const bool byRays = description_.raysAtMost != 0 && p.raysPerPixel >= description_.raysAtMost;
+  return byTime || byRays;
+}
+
+void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
+  RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(group)];
+  if (kept.triedWidth == tracedWidth_ && kept.triedHeight == tracedHeight_) return;
+  kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
+  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  RaysPassSettings settings;
+  settings.divisor = 1;
+  const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
+  bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
+  const RaysKeptKey key = groupKey(group, tracedWidth_, tracedHeight_);
+  const RaysSize size{tracedWidth_, tracedHeight_, 1};
+  const bool taken = (own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) ||
+                     (shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes));
+  if (!taken) return;
+  ++takenUp_;
+  kept.passes = bake.progress.passes;
+  logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
+         name_.c_str(), group, tracedWidth_, tracedHeight_, bake.progress.raysPerPixel);
+}
+
+void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
+  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  RaysPassSettings settings;
+  settings.divisor = 1;
+  settings.raysPerPass = 1;
+  // The first sweep is traced whole, so that every lamp group shows (and is kept) at once; later sweeps refine
+  // within the path budget.
+  settings.pixelBudget = bake.progress.sweeps == 0 ? 0 : pixelBudget_;
+  settings.bandsMost = 1024;
+  settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
+  settings.secondsWanted = settleSeconds_;
+  const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
+  bake.encodeWithoutBinds(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
+                          &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
+}
+
+void PaintingEffect::encode(const FrameEncoder& encoder) {
+  if (encoder.passes == nullptr || bakes_.empty()) return;
+  ++frames_;
+  const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
+  for (int g = 0; g < groupCount_; ++g) takeUpKept(traced, g);
+  if (!paused_) {
+    for (int tries = 0; tries < groupCount_; ++tries) {
+      const int g = nextGroup_;
+      nextGroup_ = (nextGroup_ + 1) % groupCount_;
+      if (settled(g)) continue;
+      traceGroup(traced, g);
+      RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
+      const RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
+      const bool firstSweep = kept.passes == 0 && bake.progress.sweeps > 0;
+      if (own_.keepMode && (firstSweep || settled(g))) {
+        own_.keep(*bakes_[static_cast<std::size_t>(g)], kept, groupKey(g, tracedWidth_, tracedHeight_),
+                  {tracedWidth_, tracedHeight_, 1}, *encoder.passes);
+      }
+      break;
+    }
+  }
+  sinceKept_ += dt_;
+  if (own_.keepMode && sinceKept_ >= keepEvery_) {
+    sinceKept_ = 0;
+    for (int g = 0; g < groupCount_; ++g) {
+      RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
+      RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
+      if (bake.progress.passes == kept.passes) continue;
+      own_.keep(bake, kept, groupKey(g, tracedWidth_, tracedHeight_), {tracedWidth_, tracedHeight_, 1},
+                *encoder.passes);
+    }
+  }
+  compose(*encoder.passes);
+  if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
+}
+
+// The lamp groups' pictures weighed and summed into the frame's canvas.
+void PaintingEffect::compose(FramePasses& passes) {
+  RenderTarget* first = nullptr;
+  std::vector<const RenderTarget*> reads;
+  for (const auto& bake : bakes_) {
+    if (!bake->shows()) continue;
+    if (first == nullptr) first = bake->shownPicture();
+    reads.push_back(bake->shownPicture());
+  }
+  if (first == nullptr) return;
+  std::unique_ptr<PassScope> scope = stage_.open(passes, reads, paused_);
+  if (!scope) return;
+  ComposeBlock block;
+  block.head = {static_cast<float>(groupCount_), std::exp2(std::isfinite(framing_.stops) ? framing_.stops : 0.0f),
+                static_cast<float>(frames_), 0};
+  scope->setPipeline(compose_);
+  for (int g = 0; g < 16; ++g) {
+    const RaysBake* bake = g < groupCount_ ? bakes_[static_cast<std::size_t>(g)].get() : nullptr;
+    RenderTarget* picture = bake != nullptr && bake->shows() ? bake->shownPicture() : nullptr;
+    block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? weights_[static_cast<std::size_t>(g)] : 0.0f;
+    scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
+  }
+  scope->setUniforms(&block, sizeof block);
+  scope->drawFullscreenTriangle();
+  scope.reset();
+  stage_.markDrawn();
+  composedReady_ = true;
+}
+
+void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
+  if (screen.scope != nullptr) stage_.drawToScreen(*screen.scope, frame_);
+}
+
+std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return stage_.target(false); }
+
+void PaintingEffect::keepBeforeClosing() {
+  if (!own_.keepMode || device_ == nullptr) return;
+  for (int g = 0; g < groupCount_; ++g) {
+    RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
+    RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
+    if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
+    own_.keepNow(bake, kept, groupKey(g, tracedWidth_, tracedHeight_), {tracedWidth_, tracedHeight_, 1}, *device_);
+  }
+  own_.waitForKeepings(10);
+}
+
+bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {
+  // The wider picture comes from the picture pack, which brings no traced lamp groups for a live trace.
+  return widerPictureWanted(false, false, false, width, height);
+}
+
+BakeProgress PaintingEffect::bakeProgress() {
+  if (!composedReady_) return {1, 0, -1, false};
+  BakeProgress result;
+  bool first = true;
+  for (int g = 0; g < groupCount_; ++g) {
+    if (settled(g)) continue;
+    const RaysProgress& p = bakes_[static_cast<std::size_t>(g)]->progress;
+    const std::int32_t percent = bakePercent({p.raysPerPixel, p.seconds, 0}, settleSeconds_, description_.raysAtMost);
+    const auto left = static_cast<std::int32_t>(std::max(1.0, settleSeconds_ - p.seconds));
+    if (first) {
+      result = {2, left, percent, false};
+      first = false;
+    } else {
+      result.secondsLeft = std::max(result.secondsLeft, left);
+      result.percent = result.percent < 0 ? percent : std::min(result.percent, percent);
+    }
+  }
+  return result;
+}
+
+std::unique_ptr<EffectModule> paintingByName(const char* name) {
+  PaintingDescription description;
+  return std::make_unique<PaintingEffect>(paintingDescription(description, name));
+}
+
+}  // namespace lum

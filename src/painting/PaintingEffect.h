@@ -1,0 +1,100 @@
+#pragma once
+// The place that brings a still painting to life: opened from its description and its framing, its lamp groups
+// are path-traced progressively, each through a bake of its own, kept on disk once traced and taken up again at
+// the next opening; every frame the music weighs the lamp groups and the frame composes them.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/CanvasStage.h"
+#include "effect/Effect.h"
+#include "painting/Framing.h"
+#include "painting/PaintingParameters.h"
+#include "painting/PaintingRows.h"
+#include "rays/KeptKey.h"
+#include "rays/RaysBake.h"
+#include "rays/RaysKeeper.h"
+
+namespace lum {
+
+class Pipeline;
+
+class PaintingEffect : public EffectModule {
+ public:
+  static constexpr const char* kTag = "PaintingEffect 1.0";
+
+  explicit PaintingEffect(const PaintingDescription& description);
+  ~PaintingEffect() override;
+
+  bool create(const EffectContext& context) override;
+  void hear(const Hearing& hearing) override;
+  void encode(const FrameEncoder& encoder) override;
+  void drawToScreen(const ScreenDraw& screen) override;
+  std::shared_ptr<RenderTarget> pictureAsDrawn() override;
+  void keepBeforeClosing() override;
+  bool wantsWiderPicture(std::uint32_t width, std::uint32_t height) override;
+  BakeProgress bakeProgress() override;
+
+  const std::string& name() const { return name_; }
+  const Framing& framing() const { return framing_; }
+  int groupCount() const { return groupCount_; }
+  double settleSeconds() const { return settleSeconds_; }
+  const std::vector<float>& weights() const { return weights_; }
+  const RaysBake& bake(int group) const { return *bakes_[static_cast<std::size_t>(group)]; }
+  const PaintingParameters& block(int group) const { return blocks_[static_cast<std::size_t>(group)]; }
+  RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
+  std::uint64_t takenUp() const { return takenUp_; }
+
+ private:
+  struct Settings;
+  bool readFraming(const EffectContext& context);
+  bool makeBakes();
+  void openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
+  bool settled(int group) const;
+  void traceGroup(const FrameEncoder& encoder, int group);
+  void takeUpKept(const FrameEncoder& encoder, int group);
+  void compose(FramePasses& passes);
+  float levelOf(const LampGroupStyle& style, int group) const;
+
+  std::string name_;
+  PaintingDescription description_;
+  double settleSeconds_ = 45;
+  RenderDevice* device_ = nullptr;
+  Framing framing_;
+  std::string framingText_;
+  int groupCount_ = 1;
+  std::vector<std::unique_ptr<RaysBake>> bakes_;
+  std::vector<PaintingParameters> blocks_;
+  std::vector<RaysKeeper::Kept> kept_;
+  std::shared_ptr<Pipeline> compose_;
+  CanvasStage stage_;
+  FrameUniforms frame_{};
+  RaysKeeper own_;
+  RaysKeeper shipped_;
+  RaysKeptKey keyTemplate_;
+  std::uint32_t tracedWidth_ = 1920, tracedHeight_ = 1200;
+  std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
+  bool budgetFixed_ = false;
+  bool flatOut_ = false;
+  bool keepAsked_ = false;
+  double keepEvery_ = 180;
+  double sinceKept_ = 0;
+  int nextGroup_ = 0;
+  double dt_ = 0;
+  bool paused_ = false;
+  bool composedReady_ = false;
+  std::uint64_t takenUp_ = 0;
+  std::uint64_t frames_ = 0;
+  std::array<float, 192> bands_{};
+  float loudness_ = 0;
+  bool heard_ = false;
+  std::vector<float> weights_;
+  bool weightsStarted_ = false;
+};
+
+// A plain painting made by name.
+std::unique_ptr<EffectModule> paintingByName(const char* name);
+
+}  // namespace lum

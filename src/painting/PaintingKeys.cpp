@@ -1,0 +1,72 @@
+#include "painting/PaintingKeys.h"
+
+#include <cmath>
+
+#include "os/Files.h"
+#include "rays/KeptKey.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint64_t kEmptyHash = 0xCBF29CE44FD0BFC1ull;
+constexpr std::uint64_t kPrime = 0x100000001B3ull;
+constexpr std::uint32_t kMostWidth = 7680;
+constexpr std::size_t kMostKeyText = 1 << 20;
+constexpr std::size_t kMostLibrary = std::size_t{1} << 30;
+
+// The text with a carriage return dropped before each line feed.
+std::string withoutReturns(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t lampGroupSeed(std::int32_t group) { return 8199u + 4099u * static_cast<std::uint32_t>(group); }
+
+std::uint64_t seedsHash(std::int32_t count) {
+  std::uint64_t h = kEmptyHash;
+  for (std::int32_t g = 0; g < count; ++g) {
+    const std::uint32_t seed = lampGroupSeed(g);
+    for (int b = 0; b < 4; ++b) h = (h ^ ((seed >> (8 * b)) & 0xFFu)) * kPrime;
+    h ^= h >> 32;
+  }
+  return h;
+}
+
+std::uint64_t paintingShaderKey(const std::string& resourcesFolder, const std::string& name) {
+  if (const auto text = os::readUpTo(resourcesFolder + "/painting_shaders.txt", kMostKeyText)) {
+    if (const std::uint64_t key = shaderKeyOf(withoutReturns(*text), name)) return key;
+  }
+  const auto library = os::readUpTo(resourcesFolder + "/" + kShaderLibraryFile, kMostLibrary);
+  return library && !library->empty() ? byteHash(*library) : 0;
+}
+
+std::uint32_t tracedWidthOf(const char* text) {
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  std::uint32_t width = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9' || width > kMostWidth) return 0;
+    width = width * 10 + static_cast<std::uint32_t>(*at - '0');
+  }
+  return width >= 16 && width <= kMostWidth ? width : 0;
+}
+
+bool tracedWidthAllowsKeeping(const char* tracedWidth, const char* keptFolder) {
+  const std::uint32_t width = tracedWidthOf(tracedWidth);
+  if (width == 0 || width == 1920) return true;
+  return keptFolder != nullptr && *keptFolder != '\0';
+}
+
+TracedSize tracedSize(const char* tracedWidth) {
+  const std::uint32_t width = tracedWidthOf(tracedWidth);
+  if (width == 0) return {1920, 1200, 1};
+  return {width, static_cast<std::uint32_t>(std::floor(width * 0.625 + 0.5)), 1};
+}
+
+}  // namespace lum

@@ -1,0 +1,97 @@
+#pragma once
+// What the program knows of a painting before it reads any file: its framing row (lamp-group styles and painted
+// things), the live-thing rows that tie it to its scene functions, and the description gathered from them.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace lum {
+
+struct Framing;
+
+struct LampGroupStyle {
+  std::int32_t kind = 0;  // 0 plain, 1 loudness, 2 low third, 3 middle third, 4 high third, 5 a band division
+  float a = 1, b = 1, c = 1;  // weight at level 0, at level 1, when nothing is heard
+  std::uint8_t turn = 0, turns = 0;
+  float share = 0;
+  std::uint8_t flag0 = 0, flag1 = 0, plainPass = 0, switchable = 0;
+  float loudestShare = 0;
+};
+
+struct PaintedThingHook {
+  std::int32_t thing = -1;
+  std::uint8_t kind = 0;
+  std::int32_t levels = 6;
+  std::uint8_t smoothstep = 0;
+  const char* fragment = nullptr;
+  std::int32_t valueIndex = -1;
+};
+
+struct FramingRow {
+  const char* name = nullptr;
+  std::int32_t groupCount = 0;
+  std::array<LampGroupStyle, 16> groups{};
+  float gain = 1;
+  std::array<PaintedThingHook, 3> hooks{};
+  std::int32_t drivenGroup = -1;
+};
+
+struct ScreenBox {
+  std::uint8_t ok = 0;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+using ThingBoxFunction = ScreenBox (*)(const Framing&, float aspect, float pad);
+using LiveFunction = void (*)(const Framing&, const float* heard, float dt, float* values);
+
+// A painting's live things and the functions that move them; a row without its functions is void.
+struct LiveThingRow {
+  const char* name = nullptr;
+  std::uint32_t thing = 0;
+  std::uint32_t valueCount = 0;
+  ThingBoxFunction box = nullptr;
+  ThingBoxFunction reachBox = nullptr;
+  LiveFunction live = nullptr;
+  const char* fragment = nullptr;
+  const char* castKernel = nullptr;
+  const char* castSizeKernel = nullptr;
+  LiveFunction liveFull = nullptr;
+  std::int32_t wakeCount = 0;
+  std::int32_t divisor = 1;
+  bool castKept = false;
+  bool alwaysAwake = false;
+  std::int32_t keepCount = 0;
+  bool drawnUngathered = false;
+  const char* plateKernel = nullptr;
+  std::int32_t divisorVariant = 0;
+  bool oneAndSmaller = false;
+  const char* fragmentVariant = nullptr;
+  std::int32_t wakeIndex = -1;
+};
+
+struct PaintingDescription {
+  const char* name = "";
+  const FramingRow* framingRow = nullptr;
+  const LiveThingRow* const* liveThingRows = nullptr;
+  std::uint64_t liveThingRowCount = 0;
+  const char* heldFragment = nullptr;
+  std::int32_t heldCount = 0;
+  bool shipped = false;
+  bool smooths = false;
+  bool needsRayHardware = false;
+  bool dropsSettledFilms = false;
+  double settleValue = 0;
+  std::uint64_t raysAtMost = 0;
+  std::int32_t composeEvery = 1;
+  bool swings = false;
+  std::int32_t extraCount = 0;
+};
+
+PaintingDescription& paintingDescription(PaintingDescription& out, const char* name);
+const FramingRow* framingRowByName(std::string_view name);
+bool paintingHasLiveThings(std::string_view name);
+// The k-th row (0 or 1) of the list named as the painting, when it is usable; else none.
+const LiveThingRow* paintingRow(std::string_view name, int k, const LiveThingRow* const* rows, std::size_t count);
+bool rowUsable(const LiveThingRow& row);
+
+}  // namespace lum

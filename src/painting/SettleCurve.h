@@ -1,0 +1,25 @@
+#pragma once
+// How long a lamp group is traced before it counts as settled, how far a bake has come, and when a window's
+// shape asks for the other picture.
+#include <cstdint>
+
+namespace lum {
+
+// Progress units for seconds of building: the last minute of tracing counts less and less.
+double settleCurve(double seconds);
+// The seconds a settle value (0..1 of the curve's 75 units) asks for; the curve's inverse.
+double settleThreshold(double settleValue);
+
+struct BakeState {
+  std::uint64_t raysPerPixel = 0;
+  double seconds = 0;
+  std::uint64_t pending = 0;
+};
+// The percent of one bake toward settling at threshold `threshold` seconds, with `raysAtMost` rays (0: no limit).
+std::int32_t bakePercent(const BakeState& bake, double threshold, std::uint64_t raysAtMost);
+
+// Whether a window of width x height asks to reopen with the other picture, given the one shown.
+bool widerPictureWanted(bool widerExists, bool widerShown, bool refusedSince, std::uint32_t width,
+                        std::uint32_t height);
+
+}  // namespace lum

@@ -1,0 +1,42 @@
+#include "painting/Volume6Makers.h"
+
+#include <array>
+
+#include "painting/PaintingEffect.h"
+
+namespace lum {
+namespace {
+
+template <const char* Name>
+std::unique_ptr<EffectModule> makePainting() {
+  return paintingByName(Name);
+}
+
+constexpr char kSpanishLace[] = "spanishlace";
+constexpr char kDutchLace[] = "dutchlace";
+constexpr char kDelftRoom[] = "delftroom";
+constexpr char kLongWater[] = "longwater";
+constexpr char kPlunge[] = "plunge";
+constexpr char kNightOffice[] = "nightoffice";
+constexpr char kCopperKitchen[] = "copperkitchen";
+constexpr char kParasol[] = "parasol";
+constexpr char kLaBoca[] = "laboca";
+
+}  // namespace
+
+std::span<const PlaceMaker> volume6Makers() {
+  static constexpr std::array<PlaceMaker, 9> makers = {{
+      {kSpanishLace, makePainting<kSpanishLace>},
+      {kDutchLace, makePainting<kDutchLace>},
+      {kDelftRoom, makePainting<kDelftRoom>},
+      {kLongWater, makePainting<kLongWater>},
+      {kPlunge, makePainting<kPlunge>},
+      {kNightOffice, makePainting<kNightOffice>},
+      {kCopperKitchen, makePainting<kCopperKitchen>},
+      {kParasol, makePainting<kParasol>},
+      {kLaBoca, makePainting<kLaBoca>},
+  }};
+  return makers;
+}
+
+}  // namespace lum

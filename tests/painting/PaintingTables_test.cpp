@@ -1,0 +1,227 @@
+// The painting's small rules: its byte and seeds hashes, its shader key, traced sizes, settling, the wider
+// picture's limits, its descriptions and rows, its parameter block and the cloth grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "painting/ClothGrid.h"
+#include "painting/PaintingKeys.h"
+#include "painting/PaintingParameters.h"
+#include "painting/PaintingRows.h"
+#include "painting/SettleCurve.h"
+#include "painting/ThingPlace.h"
+#include "rays/KeptKey.h"
+#include "testing/TempFolder.h"
+
+namespace lum::testing {
+namespace {
+
+TEST(PaintingKeys, HashesOfBytesAndSeeds) {
+  EXPECT_EQ(byteHash(""), 0xCBF29CE44FD0BFC1ull);
+  EXPECT_EQ(byteHash("abc"), 0xE71FA219E25EF552ull);
+  EXPECT_EQ(byteHash("abcdefgh"), 0x3919EEB1FF377DBDull);
+  EXPECT_EQ(seedsHash(0), 0xCBF29CE44FD0BFC1ull);
+  EXPECT_EQ(seedsHash(-3), 0xCBF29CE44FD0BFC1ull);
+  EXPECT_EQ(seedsHash(1), 0xC942D4C2D452E504ull);
+  EXPECT_NE(seedsHash(2), seedsHash(1));
+}
+
+void write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(PaintingKeys, TheShaderKeyComesFromItsLineElseFromTheLibrary) {
+  TempFolder folder;
+  EXPECT_EQ(paintingShaderKey(folder.path(), "delftroom"), 0u) << "neither file";
+  write(folder.path() + "/" + kShaderLibraryFile, "library");
+  EXPECT_EQ(paintingShaderKey(folder.path(), "delftroom"), byteHash("library"));
+  write(folder.path() + "/painting_shaders.txt", "dutchlace 00000000000000aa\r\ndelftroom 0123456789abcdef\r\n");
+  EXPECT_EQ(paintingShaderKey(folder.path(), "delftroom"), 0x0123456789abcdefull) << "a carriage return is dropped";
+  EXPECT_EQ(paintingShaderKey(folder.path(), "plunge"), byteHash("library")) << "no line for it";
+  EXPECT_EQ(shaderKeyOf("delftroom 0123456789abcdef\r\n", "delftroom"), 0u) << "the key text itself keeps no CR";
+}
+
+TEST(PaintingKeys, KeptNamesAndFolders) {
+  RaysKeptKey key;
+  key.part = -1, key.groupIndex = 0;
+  EXPECT_EQ(keptFileName(key), "group0.kept");
+  key.part = 1, key.groupIndex = 12;
+  EXPECT_EQ(keptFileName(key), "mover1_group12_level0.kept");
+  EXPECT_EQ(sizeTag(1920, 1200), "1920x1200");
+  EXPECT_EQ(sizeTag(0, 0), "0x0");
+  EXPECT_EQ(keptFolderPath("/k", "paintings", "cloister"), "/k/paintings/cloister");
+  EXPECT_EQ(keptFolderPath("", "paintings", "cloister"), "");
+}
+
+TEST(PaintingKeys, TracedSizesAndKeeping) {
+  struct Case {
+    const char* width;
+    std::uint32_t w, h;
+    bool keepsWithoutFolder;
+  };
+  const Case cases[] = {{nullptr, 1920, 1200, true}, {"3840", 3840, 2400, false}, {"7680", 7680, 4800, false},
+                        {"7681", 1920, 1200, true},  {"15", 1920, 1200, true},     {"+320", 1920, 1200, true},
+                        {" 320", 1920, 1200, true},  {"320px", 1920, 1200, true},  {"1920", 1920, 1200, true},
+                        {"1366", 1366, 854, false},  {"1364", 1364, 853, false},   {"1000", 1000, 625, false},
+                        {"99999999999", 1920, 1200, true}};
+  for (const Case& c : cases) {
+    const TracedSize size = tracedSize(c.width);
+    EXPECT_EQ(size.width, c.w) << (c.width ? c.width : "unset");
+    EXPECT_EQ(size.height, c.h) << (c.width ? c.width : "unset");
+    EXPECT_EQ(tracedWidthAllowsKeeping(c.width, nullptr), c.keepsWithoutFolder) << (c.width ? c.width : "unset");
+    EXPECT_TRUE(tracedWidthAllowsKeeping(c.width, "/k"));
+    EXPECT_EQ(tracedWidthAllowsKeeping(c.width, ""), c.keepsWithoutFolder);
+  }
+}
+
+TEST(PaintingSettling, ThresholdsPercentsAndTheWiderPicturesLimits) {
+  EXPECT_DOUBLE_EQ(settleThreshold(0.6), 45);
+  EXPECT_DOUBLE_EQ(settleThreshold(0.9), 75);
+  EXPECT_DOUBLE_EQ(settleThreshold(0.95), 90);
+  EXPECT_DOUBLE_EQ(settleThreshold(1.2), 120);
+  EXPECT_DOUBLE_EQ(settleThreshold(0.5), 37.5);
+  for (double t : {0.0, 30.0, 60.0, 70.0, 80.0, 100.0, 119.0}) {
+    EXPECT_NEAR(settleThreshold(settleCurve(t) / 75), t, 1e-9) << "the threshold inverts the curve at " << t;
+  }
+  EXPECT_EQ(bakePercent({0, 30, 0}, 45, 0), 66);
+  EXPECT_EQ(bakePercent({200, 30, 0}, 45, 256), 78);
+  EXPECT_EQ(bakePercent({256, 1, 0}, 45, 256), 100);
+  EXPECT_EQ(bakePercent({256, 1, 1}, 45, 256), 99) << "a keeping in flight holds it below done";
+  EXPECT_EQ(bakePercent({0, 45, 0}, 45, 0), 100);
+  struct Case {
+    bool shown;
+    std::uint32_t w, h;
+    bool wanted;
+  };
+  const Case cases[] = {{false, 2600, 1000, true}, {false, 2599, 1000, false}, {true, 2404, 1000, false},
+                        {true, 2403, 1000, true},  {false, 0, 800, false},     {false, 1920, 0, false}};
+  for (const Case& c : cases) EXPECT_EQ(widerPictureWanted(true, c.shown, false, c.w, c.h), c.wanted) << c.w;
+  EXPECT_FALSE(widerPictureWanted(false, false, false, 4000, 1000)) << "no wider picture";
+  EXPECT_TRUE(widerPictureWanted(true, true, true, 4000, 1000)) << "refused since";
+}
+
+TEST(PaintingRows, DescriptionsFramingRowsAndVoidRows) {
+  PaintingDescription d;
+  paintingDescription(d, "laboca");
+  EXPECT_EQ(d.framingRow, nullptr);
+  EXPECT_EQ(d.heldCount, 38);
+  EXPECT_TRUE(d.shipped);
+  EXPECT_EQ(d.raysAtMost, 256u);
+  paintingDescription(d, "bluehour");
+  EXPECT_NE(d.framingRow, nullptr);
+  EXPECT_FALSE(d.shipped);
+  EXPECT_EQ(d.raysAtMost, 0u);
+  EXPECT_DOUBLE_EQ(d.settleValue, 0.6);
+  paintingDescription(d, "longwater");
+  EXPECT_DOUBLE_EQ(d.settleValue, 0.5);
+  EXPECT_EQ(d.composeEvery, 2);
+  paintingDescription(d, nullptr);
+  EXPECT_STREQ(d.name, "");
+  EXPECT_EQ(framingRowByName("longwaterx"), nullptr);
+  EXPECT_FALSE(paintingHasLiveThings("parasols"));
+  EXPECT_FALSE(paintingHasLiveThings("bluehou"));
+  ASSERT_NE(framingRowByName("delftroom"), nullptr);
+  EXPECT_EQ(framingRowByName("delftroom")->groupCount, 8);
+  EXPECT_EQ(framingRowByName("nightoffice")->groups[6].turn, 6);
+  EXPECT_EQ(framingRowByName("copperkitchen")->groups[0].kind, 2);
+  // Until the scenes bring their functions every row is void.
+  paintingDescription(d, "delftroom");
+  EXPECT_EQ(paintingRow("delftroom", 0, d.liveThingRows, d.liveThingRowCount), nullptr);
+}
+
+ScreenBox someBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
+void someLive(const Framing&, const float*, float, float*) {}
+
+TEST(PaintingRows, AUsableRowNeedsItsFunctionsAndSaneCounts) {
+  LiveThingRow good;
+  good.name = "p", good.valueCount = 4, good.box = someBox, good.live = someLive, good.fragment = "f";
+  EXPECT_TRUE(rowUsable(good));
+  struct Case {
+    const char* what;
+    void (*spoil)(LiveThingRow&);
+  };
+  const Case cases[] = {
+      {"thing 24", [](LiveThingRow& r) { r.thing = 24; }},
+      {"no values", [](LiveThingRow& r) { r.valueCount = 0; }},
+      {"65 values", [](LiveThingRow& r) { r.valueCount = 65; }},
+      {"no box", [](LiveThingRow& r) { r.box = nullptr; }},
+      {"no live", [](LiveThingRow& r) { r.live = nullptr; }},
+      {"empty fragment", [](LiveThingRow& r) { r.fragment = ""; }},
+      {"empty variant", [](LiveThingRow& r) { r.fragmentVariant = ""; }},
+      {"wake above values", [](LiveThingRow& r) { r.wakeCount = 5; }},
+      {"divisor 0", [](LiveThingRow& r) { r.divisor = 0; }},
+      {"divisor 5", [](LiveThingRow& r) { r.divisor = 5; }},
+  };
+  for (const Case& c : cases) {
+    LiveThingRow row = good;
+    c.spoil(row);
+    EXPECT_FALSE(rowUsable(row)) << c.what;
+  }
+  LiveThingRow second = good;
+  second.fragment = "g";
+  const LiveThingRow* list[] = {&good, &second};
+  EXPECT_EQ(paintingRow("p", 1, list, 2), &second);
+  EXPECT_EQ(paintingRow("pp", 0, list, 2), nullptr);
+}
+
+TEST(PaintingParameters, TheBlockFromAFraming) {
+  EXPECT_EQ(kelvinColour(6500), (std::array<float, 3>{1, 1, 1}));
+  const std::array<float, 3> warm = kelvinColour(2700);
+  EXPECT_GT(warm[0], warm[2]);
+  EXPECT_NEAR(0.2126f * warm[0] + 0.7152f * warm[1] + 0.0722f * warm[2], 1.0f, 1e-5f);
+  Framing f;
+  f.focalLength = 35;
+  f.freeLamps[0] = {1, 1, 1, 2, 3, 0, 0, 6500};
+  f.freeLamps[1] = {1, 1, 0, 0, 0, 9, 0, 6500};
+  f.freeLamps[2] = {0, 1, 5, 5, 5, 1, 0, 6500};
+  f.things[5].present = 1, f.things[5].shown = 0;
+  f.things[0] = {1, 1, 1, 0, 0, 90, 2, 1, 0.5f};
+  f.things[1] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 0};
+  f.things[1].cordGiven = 1, f.things[1].cord = 3;
+  PaintingParameters p;
+  paintingParameters(p, f, 2, 3);
+  EXPECT_FLOAT_EQ(p.rows[0][3], 12.0f / 35);
+  EXPECT_FLOAT_EQ(p.rows[2][1], 3.0f) << "eye to look";
+  EXPECT_EQ(p.rows[2][3], 2.0f);
+  EXPECT_EQ(p.rows[9][3], 0.01f);
+  EXPECT_EQ(p.rows[10][3], 5.0f);
+  EXPECT_EQ(p.rows[12], (std::array<float, 4>{2, 2, 2, 3}));
+  EXPECT_EQ(p.rows[11], (std::array<float, 4>{}));
+  EXPECT_EQ(p.rows[14], (std::array<float, 4>{}));
+  EXPECT_EQ(p.rows[20][3], 0.0f) << "thing 5 present but not shown";
+  EXPECT_EQ(p.rows[70], (std::array<float, 4>{1, 0, 0, 0})) << "an absent thing";
+  // Thing 1 stands on thing 0's top, turned with it.
+  EXPECT_NEAR(p.rows[16][0], 1.0f, 1e-6f);
+  EXPECT_NEAR(p.rows[16][1], 0.5f, 1e-6f);
+  EXPECT_NEAR(p.rows[16][2], 1.0f, 1e-6f);
+  EXPECT_NEAR(p.rows[64][2], 90 * 0.017453292f, 1e-6f);
+  EXPECT_EQ(p.rows[64][3], 1.0f) << "the cord clamped";
+  f.focalLength = 5;
+  f.eye = f.look;
+  paintingParameters(p, f, -1, 0);
+  EXPECT_FLOAT_EQ(p.rows[0][3], 1.0f);
+  EXPECT_FLOAT_EQ(p.rows[2][1], 0.01f);
+  f.focalLength = 1000;
+  EXPECT_FLOAT_EQ(paintingParameters(p, f, -1, 0).rows[0][3], 0.04f);
+}
+
+TEST(ClothGrid, ParticlesTrianglesAndCells) {
+  ClothMesh mesh;
+  clothGrid(mesh, 2, 2, 1, 1, {0, 0, 0}, {1, 0, 0}, {0, -1, 0});
+  EXPECT_EQ(mesh.particles.size(), 4u * 3);
+  EXPECT_EQ(mesh.triangles, (std::vector<std::uint32_t>{0, 2, 3, 0, 3, 1}));
+  EXPECT_EQ(mesh.cells, (std::vector<std::uint32_t>{0, 3, 1, 2}));
+  EXPECT_FLOAT_EQ(mesh.compliance, 0.15f);
+  clothGrid(mesh, 3, 2, 2, 1, {0, 0, 0}, {1, 0, 0}, {0, -1, 0});
+  EXPECT_EQ(std::vector<std::uint32_t>(mesh.triangles.begin() + 6, mesh.triangles.end()),
+            (std::vector<std::uint32_t>{1, 4, 2, 2, 4, 5}))
+      << "the diagonals alternate";
+  EXPECT_FLOAT_EQ(mesh.particles[3 * 5], 2.0f);
+  clothGrid(mesh, 1, 5, 1, 1, {0, 0, 0}, {1, 0, 0}, {0, -1, 0});
+  EXPECT_TRUE(mesh.particles.empty());
+}
+
+}  // namespace
+}  // namespace lum::testing

@@ -1,0 +1,194 @@
+// The painting on the software graphics: a lamp group traced through its bake from its framing's block, each
+// group lighting the room its own way, and a painting that opens with a live fragment it cannot build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effect/Effect.h"
+#include "hearing/Hearing.h"
+#include "painting/Framing.h"
+#include "painting/PaintingEffect.h"
+#include "painting/PaintingKeys.h"
+#include "painting/PaintingParameters.h"
+#include "rays/RaysBake.h"
+#include "render/DeviceFixture.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+#include "win/AppBundle.h"
+#include "win/DecodedImage.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr std::uint32_t kWidth = 64, kHeight = 40;
+
+Framing delftRoom() {
+  std::ifstream file(buildFolder() + "/Resources/delftroom.framing");
+  std::stringstream text;
+  text << file.rdbuf();
+  Framing framing;
+  std::string error;
+  EXPECT_TRUE(framingText(text.str(), "delftroom", framing, error)) << error;
+  return framing;
+}
+
+class PaintingTest : public DeviceTest {
+ protected:
+  // The developed picture of one lamp group after `frames` passes of one ray a pixel.
+  std::vector<float> traced(int group, int frames) {
+    const Framing framing = delftRoom();
+    PaintingParameters block;
+    paintingParameters(block, framing, static_cast<float>(group), static_cast<std::int32_t>(framing.groups.size()));
+    RaysBake bake;
+    EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), RaysSmoothing{})) << said();
+    RaysPassSettings settings;
+    settings.divisor = 1;
+    settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group));
+    for (int frame = 0; frame < frames; ++frame) {
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        bake.encodeWithoutBinds(FrameEncoder{nullptr, {kWidth, kHeight}, &passes}, settings,
+                                static_cast<float>(kWidth) / kHeight, 1.0 / 60, &block, sizeof block);
+      }));
+    }
+    EXPECT_EQ(bake.progress.raysPerPixel, static_cast<std::uint64_t>(frames));
+    return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
+  }
+};
+
+double luminanceSpread(const std::vector<float>& pixels) {
+  double low = 1e30, high = -1e30;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const double l = 0.2126 * pixels[i] + 0.7152 * pixels[i + 1] + 0.0722 * pixels[i + 2];
+    low = std::min(low, l), high = std::max(high, l);
+  }
+  return high - low;
+}
+
+TEST_F(PaintingTest, EachLampGroupLightsTheRoomItsOwnWay) {
+  const std::vector<float> window = traced(0, 120);
+  const std::vector<float> lamp = traced(1, 120);
+  ASSERT_EQ(window.size(), std::size_t{kWidth} * kHeight * 4);
+  ASSERT_EQ(lamp.size(), window.size());
+  EXPECT_GT(luminanceSpread(window), 0.1) << "the far light through the window makes light and shade";
+  EXPECT_GT(luminanceSpread(lamp), 0.1);
+  double difference = 0;
+  for (std::size_t i = 0; i < window.size(); ++i) difference += std::abs(window[i] - lamp[i]);
+  EXPECT_GT(difference / static_cast<double>(window.size()), 0.01) << "the lamp's group is not the window's";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+class ResourcesBundle final : public AppBundle {
+ public:
+  explicit ResourcesBundle(std::string caches) : caches_(std::move(caches)) {}
+  std::string resourcesFolder() const override { return buildFolder() + "/Resources"; }
+  std::string cachesFolder() const override { return caches_; }
+  std::string keptFolder() const override { return {}; }
+  DecodedImage decodePicture(const std::string&) override { return {}; }
+
+ private:
+  std::string caches_;
+};
+
+ScreenBox anyBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
+void noLive(const Framing&, const float*, float, float*) {}
+
+TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpens) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  LiveThingRow row;
+  row.name = "delftroom", row.valueCount = 4, row.box = anyBox, row.live = noLive;
+  row.fragment = "delftRoomMissingFragment";
+  const LiveThingRow* rows[] = {&row};
+  PaintingDescription description;
+  paintingDescription(description, "delftroom");
+  description.liveThingRows = rows;
+  description.liveThingRowCount = 1;
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const bool opened = painting.create(context);
+  const std::string timing = ::testing::internal::GetCapturedStdout();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(opened) << log;
+  EXPECT_NE(log.find("PaintingEffect 1.0: delftroom: the fragment that draws its live things, "
+                     "delftRoomMissingFragment, could not be built."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(timing.find("PaintingEffect 1.0: delftroom: opened in "), std::string::npos) << timing;
+  EXPECT_EQ(painting.groupCount(), 8);
+  forget();
+}
+
+// The delft room at a tiny traced size: every lamp group traced once, then framed in silence and in music.
+TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  PaintingDescription description;
+  paintingDescription(description, "delftroom");
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ASSERT_TRUE(painting.create(context)) << said();
+  std::vector<float> bands(192, 0.0f);
+  const auto frames = [&](int count) -> std::vector<float> {
+    for (int frame = 0; frame < count; ++frame) {
+      Hearing hearing;
+      hearing.bands = bands.data();
+      hearing.bandCount = bands.size();
+      hearing.dt = 1.0 / 60;
+      hearing.width = kWidth, hearing.height = kHeight;
+      painting.hear(hearing);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
+    const std::shared_ptr<RenderTarget> picture = painting.pictureAsDrawn();
+    return picture ? readHalves(*picture) : std::vector<float>{};
+  };
+  const std::vector<float> silent = frames(painting.groupCount() + 1);
+  ASSERT_EQ(silent.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_GT(luminanceSpread(silent), 0.1) << "the frame is not uniform";
+  EXPECT_FLOAT_EQ(painting.weights()[7], 0.0f) << "the candle's group is dark in silence";
+  bands.assign(192, 0.5f);
+  const std::vector<float> heard = frames(60);
+  ASSERT_EQ(heard.size(), silent.size());
+  EXPECT_GT(painting.weights()[7], 0.9f);
+  double difference = 0;
+  for (std::size_t i = 0; i < heard.size(); ++i) difference += std::abs(heard[i] - silent[i]);
+  EXPECT_GT(difference / static_cast<double>(heard.size()), 0.01);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(PaintingTest, AnotherPaintingsFramingIsRefused) {
+  ResourcesBundle bundle("");
+  PaintingDescription description;
+  paintingDescription(description, "bluehour");
+  PaintingEffect painting(description);
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(painting.create(context));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("bluehour.framing: the framing is empty, or could not be read."), std::string::npos) << log;
+  context.device = nullptr;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(painting.create(context));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "PaintingEffect 1.0: needs a render device.\n");
+}
+
+}  // namespace
+}  // namespace lum::testing
