@@ -10,7 +10,11 @@
 #include <regex>
 #include <thread>
 
+#include "app/PlaceRows.h"
+#include "app/ShellPlaces.h"
+#include "effect/EffectRegistry.h"
 #include "os/PngFile.h"
+#include "places/BuiltPlaces.h"
 #include "testing/ChildProcess.h"
 #include "testing/MadeClips.h"
 #include "testing/TempFolder.h"
@@ -320,19 +324,28 @@ TEST(Program, ThePicturesAndVideosChosenLastTimeAreFoundAtStart) {
   EXPECT_EQ(readFile(folder + "/videos.txt"), videosList);
 }
 
+// The first row whose place is built and may run on this machine, as the program finds it.
+std::string firstOpenableRow() {
+  providePlaceMakers(builtPlaceMakers());
+  const win::PlaceRows rows = win::openableRows(win::placeRows());
+  return rows.rows.empty() ? std::string() : rows.rows.front().slug;
+}
+
 TEST(Program, AnUnknownRememberedPlaceFallsToTheFirstRowThatCanOpen) {
   SKIP_WITHOUT_DISPLAY();
   TempFolder home;
+  const std::string first = firstOpenableRow();
+  ASSERT_FALSE(first.empty());
   const std::string log = runUntilAPlaceIsReady(home, "nosuchplace");
-  EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
-  EXPECT_EQ(rememberedPlace(home), "threadwell");
+  EXPECT_NE(log.find("place: " + first + " ready in "), std::string::npos) << log;
+  EXPECT_EQ(rememberedPlace(home), first);
 }
 
 TEST(Program, WithNoRememberedPlaceTheFirstRowThatCanOpenOpens) {
   SKIP_WITHOUT_DISPLAY();
   TempFolder home;
   const std::string log = runUntilAPlaceIsReady(home, std::nullopt);
-  EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
+  EXPECT_NE(log.find("place: " + firstOpenableRow() + " ready in "), std::string::npos) << log;
   EXPECT_EQ(log.find("place: lobby ready"), std::string::npos) << log;
 }
 

@@ -15,8 +15,11 @@
 namespace lum::win {
 namespace {
 
+constexpr const char* kPlaceWithoutCode = "spark";
+
 class ShellPlacesTest : public testing::DeviceTest {
  protected:
+  // Only volume 1's places have their code here, so a place of another volume stands for one without code.
   static void SetUpTestSuite() { providePlaceMakers(volume1Makers()); }
 
   void SetUp() override {
@@ -73,7 +76,7 @@ TEST_F(ShellPlacesTest, APlaceOpensOnTheOpeningThreadAndIsHandedOverAtThePicture
 }
 
 TEST_F(ShellPlacesTest, AnOpeningForAPlaceWithoutCodeFailsAtTheRow) {
-  places_->startOpening(OpeningOrder{row("batcat")});
+  places_->startOpening(OpeningOrder{row(kPlaceWithoutCode)});
   EXPECT_EQ(places_->openingPercent(), -1) << "the pipelines list does not know the place";
   ASSERT_TRUE(waitUntilDone());
   const OpeningEnd end = places_->endOpening();
@@ -95,7 +98,7 @@ TEST_F(ShellPlacesTest, AnOpeningStillRunningAtTheEndIsWaitedFor) {
 }
 
 TEST_F(ShellPlacesTest, AnOpeningThatHasEndedNoLongerRunsBeforeItIsCollected) {
-  places_->startOpening(OpeningOrder{row("batcat")});
+  places_->startOpening(OpeningOrder{row(kPlaceWithoutCode)});
   ASSERT_TRUE(waitUntilDone());
   EXPECT_FALSE(places_->openingRuns());
   places_->endOpening();

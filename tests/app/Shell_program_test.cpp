@@ -486,8 +486,9 @@ class NamedPipesInPlace : public ShellOnItsOwnDisplay {
     return (folder / "sonorelume").string();
   }
 
-  // The remembered place's own shader: that place is refused with its line and the lobby opens instead.
-  static constexpr const char* pipedShader = "threadwellFragment.spv";
+  // A shader of the first row's place (BatCat), the place opened when no place is remembered: that place is
+  // refused with its line and the lobby opens instead.
+  static constexpr const char* pipedShader = "ringFragment.spv";
 };
 
 TEST_F(NamedPipesInPlace, NeitherStallTheStartNorItsEnd) {
@@ -505,7 +506,7 @@ TEST_F(NamedPipesInPlace, NeitherStallTheStartNorItsEnd) {
                        "moved to " + dataFile("settings.txt.unread") + " and the defaults are used\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find(home.file("program/Shaders/threadwellFragment.spv") + " could not be read (not a regular "
+    EXPECT_NE(log.find(home.file("program/Shaders/") + pipedShader + " could not be read (not a regular "
                        "file)"),
               std::string::npos)
         << log;

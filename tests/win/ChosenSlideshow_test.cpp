@@ -76,16 +76,19 @@ void play(ChosenSlideshow& show, double seconds) {
   for (double t = 0; t < seconds - 1e-9; t += 0.1) show.advance(0.1);
 }
 
-// Polls with zero time steps until the next picture waits (or the decode failed); false after 5 s.
+// Polls with zero time steps until a decode begun after `decodesBefore` decodes has been handed over: the next
+// picture waits, or (a failed decode) none comes within half a second of the decode. False after 5 s.
 bool waitForDecode(ChosenSlideshow& show, int decodesBefore) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < until) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  auto handedOverBy = until;
+  while (Clock::now() < until) {
     show.advance(0);
-    if (show.frame().incoming || decodes.load() > decodesBefore) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      show.advance(0);
-      return true;
+    if (show.frame().incoming) return true;
+    if (decodes.load() > decodesBefore && handedOverBy == until) {
+      handedOverBy = Clock::now() + std::chrono::milliseconds(500);
     }
+    if (Clock::now() >= handedOverBy) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -149,8 +152,9 @@ TEST(ChosenSlideshow, WithoutATurnOrWithStepsOnlyTheNextPictureWaitsForAStep) {
 
 TEST(ChosenSlideshow, StepsBackDuringAChangeWaitAndStepsForwardAreDropped) {
   ChosenSlideshow show(choiceOf({"/p/0", "/p/1", "/p/2", "/p/3"}), inOrder(), madeUpPicture, makeTexture);
+  const int first = decodes.load();
   play(show, 6);
-  ASSERT_TRUE(waitForDecode(show, 0));
+  ASSERT_TRUE(waitForDecode(show, first));
   show.step(+1);
   play(show, 0.5);
   show.step(+1);  // forward during the change: dropped
@@ -198,8 +202,9 @@ TEST(ChosenSlideshow, ALonePictureFadesIntoItselfAndStepsAreDropped) {
   show.step(+1);
   play(show, 0.1);
   EXPECT_FALSE(show.frame().incoming);
+  const int first = decodes.load();
   play(show, 6);
-  ASSERT_TRUE(waitForDecode(show, 0));
+  ASSERT_TRUE(waitForDecode(show, first));
   EXPECT_EQ(pictureOf(show.frame().incoming), 5);
   play(show, 2.5);
   show.markTurn();
