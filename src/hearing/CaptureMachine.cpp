@@ -18,8 +18,8 @@ constexpr int quickRetries = 3;       // outputs gone in a row at open before it
 constexpr double silenceMargin = 0.02;
 constexpr double shortestSilenceWait = 0.04;
 constexpr double silentPass = 0.01;   // seconds between the passes that append silence
-constexpr double longestRest = 1.0;
-constexpr double backlogSeconds = 1.0;  // how long after a gap late sound may still cover it   // seconds the thread sleeps at most when nothing wakes it
+constexpr double longestRest = 1.0;     // seconds the thread sleeps at most when nothing wakes it
+constexpr double backlogSeconds = 1.0;  // how long after a gap late sound may still cover it
 
 // The failure's kind: 1 no output, 2 taken, 3 server down, 4 gone, 5 access denied, 6 anything else.
 int failureCode(SoundError error) {
