@@ -58,7 +58,7 @@ float whaleVolume(vec3 p, bool orca) {
     d = smoothUnion(d, sdEllipsoid(p - vec3(0.28, -0.01, 0.0), vec3(0.2, 0.12, 0.12)), 0.06);
   } else {
     d = smoothUnion(d, sdEllipsoid(p - vec3(0.28, 0.015, 0.0), vec3(0.12, 0.075, 0.07)), 0.05);
-    d = smoothUnion(d, sdCapsule(p, vec3(0.35, -0.02, 0.0), vec3(0.5, -0.03, 0.0), 0.022), 0.04);
+    d = smoothUnion(d, sdCapsule(p, vec3(0.35, -0.02, 0.0), vec3(0.48, -0.03, 0.0), 0.022), 0.04);
   }
   const float base = orca ? 0.11 : 0.075;
   const float top = orca ? 0.4 : 0.24;

@@ -70,11 +70,11 @@ vec3 sunDirection() { return normalize(ocean.sun.xyz); }
 // The sky along `dir`: deep blue overhead, pale at the horizon, a warm glow and disc round the sun.
 vec3 skyColour(vec3 dir) {
   const float up = max(dir.y, 0.0);
-  const vec3 zenith = vec3(0.10, 0.24, 0.56);
-  const vec3 horizon = vec3(0.62, 0.74, 0.86) * ocean.air.y;
+  const vec3 zenith = vec3(0.06, 0.17, 0.48);
+  const vec3 horizon = vec3(0.40, 0.52, 0.66) * ocean.air.y;
   vec3 sky = mix(horizon, zenith, pow(up, 0.45));
   const float toSun = max(dot(dir, sunDirection()), 0.0);
-  sky += vec3(1.0, 0.78, 0.52) * (0.35 * pow(toSun, 8.0) + 0.6 * pow(toSun, 64.0));
+  sky += vec3(1.0, 0.78, 0.52) * (0.25 * pow(toSun, 8.0) + 0.5 * pow(toSun, 64.0));
   sky += vec3(1.0, 0.9, 0.75) * 40.0 * smoothstep(0.99965, 0.99985, toSun);
   return sky;
 }
@@ -82,11 +82,11 @@ vec3 skyColour(vec3 dir) {
 // The colour of far-off air the eye looks through.
 vec3 hazeColour(vec3 dir) {
   const float toSun = max(dot(normalize(vec3(dir.x, 0.0, dir.z)), normalize(vec3(ocean.sun.x, 0.0, ocean.sun.z))), 0.0);
-  return vec3(0.60, 0.70, 0.80) * ocean.air.y + vec3(0.30, 0.20, 0.08) * pow(toSun, 6.0);
+  return vec3(0.46, 0.56, 0.67) * ocean.air.y + vec3(0.25, 0.17, 0.07) * pow(toSun, 6.0);
 }
 
 vec3 withHaze(vec3 colour, float distance, vec3 dir) {
-  const float haze = 1.0 - exp(-distance * ocean.seaHaze * ocean.air.x);
+  const float haze = 1.0 - exp(-distance * ocean.seaHaze * ocean.air.x * 0.6);
   return mix(colour, hazeColour(dir), haze);
 }
 
@@ -98,7 +98,7 @@ vec3 waterColour(vec3 dir, vec3 n, float crest) {
   const float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
   const vec3 deep = vec3(0.006, 0.035, 0.06) + vec3(0.01, 0.09, 0.085) * clamp(crest, 0.0, 1.0);
   const vec3 sky = skyColour(vec3(mirrored.x, abs(mirrored.y), mirrored.z));
-  const float glitter = pow(max(dot(mirrored, sunDirection()), 0.0), 600.0) * 60.0;
+  const float glitter = pow(max(dot(mirrored, sunDirection()), 0.0), 400.0) * 5.0;
   const float light = max(dot(n, sunDirection()), 0.0);
   return mix(deep * (0.6 + 0.6 * light), sky * ocean.air.z * 2.2, fresnel) + vec3(1.0, 0.92, 0.8) * glitter * ocean.sun.w;
 }

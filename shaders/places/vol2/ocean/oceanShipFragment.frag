@@ -66,8 +66,7 @@ void main() {
     const float width = 0.015 + 0.045 * back;
     if (abs(local.y / L) < width) {
       const float foam = (1.0 - back) * (1.0 - abs(local.y / L) / width);
-      colour = vec4(mix(vec3(0.85, 0.88, 0.9), hazing.rgb, hazing.w), 0.6 * foam);
-      return;
+      if (foam > 0.3) paint = vec3(0.8, 0.83, 0.85) * (0.6 + 0.4 * foam);
     }
   }
   if (paint.r < 0.0) discard;

@@ -26,6 +26,6 @@ void main() {
   }
   const vec3 toPoint = world - ocean.eye;
   const float distance = length(toPoint);
-  hazing = vec4(hazeColour(toPoint / distance), 1.0 - exp(-distance * ocean.seaHaze * ocean.air.x));
+  hazing = vec4(hazeColour(toPoint / distance), 1.0 - exp(-distance * ocean.seaHaze * ocean.air.x * 0.6));
   gl_Position = toClip(world);
 }

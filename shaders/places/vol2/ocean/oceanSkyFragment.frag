@@ -12,7 +12,7 @@ void main() {
   const vec3 dir = normalize(ocean.forward + ocean.right * (ndc.x * ocean.tanHalfView * ocean.aspect) +
                              ocean.up * (ndc.y * ocean.tanHalfView));
   if (dir.y >= 0.0) {
-    colour = vec4(withHaze(skyColour(dir), 12000.0 * (1.0 - smoothstep(0.0, 0.25, dir.y)), dir), 1.0);
+    colour = vec4(withHaze(skyColour(dir), 12000.0 * (1.0 - smoothstep(0.0, 0.08, dir.y)), dir), 1.0);
     return;
   }
   const float distance = ocean.eye.y / -dir.y;

@@ -28,5 +28,6 @@ void main() {
                      (0.5 + 0.5 * cellNoise(across * vec2(30.0, 9.0)));
   alpha = max(alpha, foot * (1.0 - life) * 0.85);
   const vec3 white = vec3(0.9, 0.93, 0.95) * (0.85 + 0.3 * across.y);
-  colour = vec4(mix(white, haze, splash.w), clamp(alpha, 0.0, 1.0));
+  alpha = clamp(alpha, 0.0, 1.0);
+  colour = vec4(mix(white, haze, splash.w) * alpha, alpha);  // the blend takes colours already weighed by alpha
 }

@@ -25,7 +25,7 @@ void main() {
   const vec3 world = base + side * (corner.x * width) + vec3(0.0, corner.y * height, 0.0);
   across = corner;
   const float distance = length(toBase);
-  splash = vec4(s.age, s.size, s.kind, 1.0 - exp(-distance * ocean.seaHaze * ocean.air.x));
+  splash = vec4(s.age, s.size, s.kind, 1.0 - exp(-distance * ocean.seaHaze * ocean.air.x * 0.6));
   haze = hazeColour(toBase / distance);
   gl_Position = toClip(world);
 }
