@@ -33,6 +33,7 @@ class OceanEffect final : public EffectModule {
   void drawToScreen(const ScreenDraw& screen) override;
   void statistics(std::vector<StatLine>& table) override;
 
+  const std::shared_ptr<RenderTarget>& picture() const { return picture_; }
   const OceanUniforms& uniforms() const { return uniforms_; }
   const OceanScene& scene() const { return scene_; }
   const OceanShip& ship() const { return ship_; }

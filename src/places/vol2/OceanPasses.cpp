@@ -115,7 +115,20 @@ bool OceanPasses::ensureTargets(std::uint32_t width, std::uint32_t height) {
   depthTarget_ = device_->createRenderTarget(depth);
   targetWidth_ = width;
   targetHeight_ = height;
+  describePass();
   return colourTarget_ && depthTarget_;
+}
+
+// Made once a size, so that a steady frame opens its pass without allocating.
+void OceanPasses::describePass() {
+  pass_ = PassDescription{};
+  pass_.label = "Ocean's picture";
+  ColorAttachment colour;
+  colour.target = colourTarget_.get();
+  colour.load = LoadAction::DontCare;
+  colour.store = StoreAction::Store;
+  pass_.colorAttachments.push_back(colour);
+  pass_.depth = {depthTarget_.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
 }
 
 std::uint64_t OceanPasses::memoryBytes() const {
@@ -148,15 +161,7 @@ bool OceanPasses::upload(std::span<const OceanInstance> instances, std::span<con
 bool OceanPasses::draw(FramePasses& passes, const OceanUniforms& uniforms) {
   if (!colourTarget_ || !uploaded_) return false;
   uploaded_ = false;
-  PassDescription description;
-  description.label = "Ocean's picture";
-  ColorAttachment colour;
-  colour.target = colourTarget_.get();
-  colour.load = LoadAction::DontCare;
-  colour.store = StoreAction::Store;
-  description.colorAttachments.push_back(colour);
-  description.depth = {depthTarget_.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
-  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  std::unique_ptr<PassScope> scope = passes.renderPass(pass_);
   if (!scope) return false;
   scope->setCullMode(EncodeScope::CullMode::None);
   scope->setPipeline(skyPipeline_);
@@ -189,11 +194,12 @@ void OceanPasses::drawShapes(PassScope& scope, const OceanUniforms& uniforms) {
   scope.setPipeline(animalPipeline_);
   scope.setFragmentBuffer(instanceBuffer_, 0);
   scope.setFragmentBytes(&uniforms, sizeof uniforms, 1);
+  // The instances and the block stay bound across the shapes; each shape binds its mesh and its first instance.
+  scope.setVertexBuffer(instanceBuffer_, 1);
+  scope.setVertexBytes(&uniforms, sizeof uniforms, 2);
   for (int shape = 0; shape < kOceanShapeCount; ++shape) {
     if (runs_.count[shape] == 0) continue;
     scope.setVertexBuffer(shapeVertices_[shape], 0);
-    scope.setVertexBuffer(instanceBuffer_, 1);
-    scope.setVertexBytes(&uniforms, sizeof uniforms, 2);
     scope.setVertexBytes(&runs_.first[shape], sizeof(std::uint32_t), 3);
     scope.drawIndexedTrianglesInstanced(shapeIndices_[shape], indexCounts_[shape], runs_.count[shape]);
   }

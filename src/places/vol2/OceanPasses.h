@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "places/common/FiveHandles.h"
+#include "render/FramePasses.h"
 #include "places/vol2/OceanRecords.h"
 
 namespace lum {
@@ -18,7 +19,6 @@ namespace lum {
 class Buffer;
 class DepthState;
 class DynamicBuffer;
-class FramePasses;
 class KernelPipeline;
 class PassScope;
 class Pipeline;
@@ -60,6 +60,7 @@ class OceanPasses {
   std::shared_ptr<Pipeline> makePipeline(std::string_view vertex, std::string_view fragment, bool blend);
   bool bake(int shape);
   void drawShapes(PassScope& scope, const OceanUniforms& uniforms);
+  void describePass();
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<KernelPipeline> sampleKernel_;
@@ -86,6 +87,7 @@ class OceanPasses {
   std::shared_ptr<RenderTarget> colourTarget_;
   std::shared_ptr<RenderTarget> depthTarget_;
   std::uint32_t targetWidth_ = 0, targetHeight_ = 0;
+  PassDescription pass_;
 };
 
 }  // namespace lum

@@ -20,8 +20,8 @@ void main() {
   const vec3 base = vec3(s.x, swell(vec2(s.x, s.z), ocean.time, 1.0).x, s.z);
   const vec3 toBase = base - ocean.eye;
   const vec3 side = normalize(vec3(toBase.z, 0.0, -toBase.x));
-  const float width = 1.3 * s.size * (1.0 + 0.8 * s.age);
-  const float height = (s.kind > 0.5 ? 1.9 : 1.3) * s.size;
+  const float width = 0.9 * s.size * (1.0 + 0.8 * s.age);
+  const float height = (s.kind > 0.5 ? 1.3 : 0.9) * s.size;
   const vec3 world = base + side * (corner.x * width) + vec3(0.0, corner.y * height, 0.0);
   across = corner;
   const float distance = length(toBase);
