@@ -13,9 +13,10 @@ void main() {
   const vec3 red = vec3(0.58, 0.10, 0.08), white = vec3(0.88, 0.86, 0.80), iron = vec3(0.06, 0.06, 0.07);
   const vec3 p = shapePoint;
   vec3 paint = red;
-  if (abs(p.y - 0.12) < 0.08) paint = white;
-  if (p.y > 0.42) paint = iron;
-  if (p.y < -0.25) paint = mix(red * 0.5, vec3(0.12, 0.16, 0.1), smoothstep(-0.25, -0.45, p.y));
+  if (abs(p.y - 0.15) < 0.07) paint = white;
+  if (p.y > 0.86) paint = iron;
+  if (p.y > 0.995) paint = vec3(0.9, 0.75, 0.4);
+  if (p.y < -0.3) paint = mix(red * 0.5, vec3(0.12, 0.16, 0.1), smoothstep(-0.3, -0.45, p.y));
   vec3 n = normalize(worldNormal);
   const vec3 toPoint = worldPoint - ocean.eye;
   const float distance = length(toPoint);
@@ -27,7 +28,7 @@ void main() {
                                                                        0.5 + 0.5 * n.y));
   lit += vec3(1.0) * pow(max(dot(n, normalize(sun - dir)), 0.0), 40.0) * 0.3 * light;
   const float period = max(ocean.buoy.y, 0.1);
-  const float flash = smoothstep(0.25, 0.0, mod(ocean.time, period)) * step(0.92, p.y);
+  const float flash = smoothstep(0.25, 0.0, mod(ocean.time, period)) * step(0.995, p.y);
   lit += vec3(1.0, 0.75, 0.3) * flash * 12.0;
   colour = vec4(withHaze(lit, distance, dir), 1.0);
 }

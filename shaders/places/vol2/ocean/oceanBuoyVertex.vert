@@ -19,7 +19,7 @@ void main() {
   const vec3 along = cross(across, upright);
   const mat3 tip = mat3(across, upright, along);
   shapePoint = baked.position.xyz;
-  const vec3 world = vec3(at.x, water.x - 0.05, at.y) + tip * (baked.position.xyz * ocean.buoy.w);
+  const vec3 world = vec3(at.x, water.x + 0.2, at.y) + tip * (baked.position.xyz * ocean.buoy.w);
   worldPoint = world;
   worldNormal = tip * baked.normal.xyz;
   gl_Position = toClip(world);

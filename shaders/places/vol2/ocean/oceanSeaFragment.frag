@@ -27,7 +27,7 @@ void main() {
   const vec2 slope = s.yz + ripples(worldPoint.xz, ocean.time) * near;
   const vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
   const float crest = smoothstep(0.05, 0.3, s.x);
-  vec3 water = waterColour(dir, n, crest);
+  vec3 water = waterColour(dir, n, crest, 0.25 + 0.75 * smoothstep(6.0, 40.0, distance));
   const float foam = smoothstep(0.62, 0.9, foamNoise(worldPoint.xz * 1.3 + ocean.time * 0.2)) *
                      smoothstep(0.16, 0.3, s.x) * near;
   water = mix(water, vec3(0.85, 0.88, 0.9) * (0.5 + 0.5 * max(dot(n, sunDirection()), 0.0)), foam * 0.7);

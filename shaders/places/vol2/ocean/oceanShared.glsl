@@ -91,14 +91,15 @@ vec3 withHaze(vec3 colour, float distance, vec3 dir) {
 }
 
 // Open water seen along `dir` with surface normal `n`: the sky mirrored by Fresnel's law, the deep's blue-green
-// and the light scattered up through crests, and the sun's glitter.
-vec3 waterColour(vec3 dir, vec3 n, float crest) {
+// and the light scattered up through crests, and the sun's glitter (`sparkle` dims it where the ripples it
+// would show are wider than a pixel's worth of water, close to the eye).
+vec3 waterColour(vec3 dir, vec3 n, float crest, float sparkle) {
   const vec3 mirrored = reflect(dir, n);
   const float facing = clamp(dot(-dir, n), 0.0, 1.0);
   const float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
   const vec3 deep = vec3(0.006, 0.035, 0.06) + vec3(0.01, 0.09, 0.085) * clamp(crest, 0.0, 1.0);
   const vec3 sky = skyColour(vec3(mirrored.x, abs(mirrored.y), mirrored.z));
-  const float glitter = pow(max(dot(mirrored, sunDirection()), 0.0), 400.0) * 5.0;
+  const float glitter = pow(max(dot(mirrored, sunDirection()), 0.0), 250.0) * 3.0 * sparkle;
   const float light = max(dot(n, sunDirection()), 0.0);
   return mix(deep * (0.6 + 0.6 * light), sky * ocean.air.z * 2.2, fresnel) + vec3(1.0, 0.92, 0.8) * glitter * ocean.sun.w;
 }

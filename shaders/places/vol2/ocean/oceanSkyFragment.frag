@@ -16,6 +16,6 @@ void main() {
     return;
   }
   const float distance = ocean.eye.y / -dir.y;
-  const vec3 water = waterColour(dir, vec3(0.0, 1.0, 0.0), 0.0);
+  const vec3 water = waterColour(dir, vec3(0.0, 1.0, 0.0), 0.0, 1.0);
   colour = vec4(withHaze(water, distance, dir), 1.0);
 }
