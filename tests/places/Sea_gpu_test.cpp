@@ -3,6 +3,7 @@
 // while paused, and follows a change of the picture's size.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -13,6 +14,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol2/OceanEffect.h"
 #include "render/ComputeFixture.h"
+#include "render/FramePasses.h"
 #include "render/RenderDevice.h"
 #include "render/Resources.h"
 #include "render/TextureDescription.h"
@@ -25,7 +27,7 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 constexpr double kStep = 0.1;       // seconds a frame
-constexpr double kBeatsAFrame = 0.2;  // 120 beats a minute
+constexpr double kBeatsAFrame = 0.4;  // 240 beats a minute
 
 class SeaGpuTest : public testing::ComputeDeviceTest {
  protected:
@@ -116,9 +118,9 @@ TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
   std::unique_ptr<OceanEffect> silence = open(said);
   ASSERT_TRUE(silence);
 
-  // The fish launched on beat 4 (frame 20) are in the air two frames later.
+  // The fish launched on beat 4 (frame 10) are in the air a frame later.
   testing::LinearPicture withMusic, inSilence;
-  for (int n = 1; n <= 22; ++n) {
+  for (int n = 1; n <= 11; ++n) {
     withMusic = frame(*music, n, true);
     inSilence = frame(*silence, n, false);
   }
@@ -141,16 +143,49 @@ TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
     testing::writeLinearPng("sea-silence.png", kWidth, kHeight, inSilence);
   }
 
-  const testing::LinearPicture paused = frame(*silence, 23, false, true);
+  const testing::LinearPicture paused = frame(*silence, 12, false, true);
   EXPECT_EQ(testing::meanDifference(paused, inSilence), 0.0) << "paused, the clocks stand still";
-  const testing::LinearPicture resumed = frame(*silence, 23, false);
+  const testing::LinearPicture resumed = frame(*silence, 12, false);
   EXPECT_GT(testing::meanDifference(resumed, inSilence), 0.0) << "the swell moves on";
 
-  frame(*silence, 24, false, false, {200, 100});
+  frame(*silence, 13, false, false, {200, 100});
   EXPECT_EQ(silence->drawWidth(), 200u);
   EXPECT_EQ(silence->drawHeight(), 100u);
   ASSERT_TRUE(silence->picture());
   EXPECT_EQ(silence->picture()->description().width, 200u);
+}
+
+// The passes alone, on the silent place's baked shapes: an empty frame uploads one zeroed record of each kind and
+// draws no animal and no splash, one upload is drawn once, and only a new size remakes the targets.
+TEST_F(SeaGpuTest, ThePassesDrawEachUploadOnceAndKeepTheirTargetsForTheSameSize) {
+  std::string said;
+  std::unique_ptr<OceanEffect> effect = open(said);
+  ASSERT_TRUE(effect);
+  frame(*effect, 1, false);
+  OceanPasses& passes = *effect->passes();
+  const std::shared_ptr<RenderTarget> target = passes.colourTarget();
+  ASSERT_TRUE(target);
+  EXPECT_TRUE(passes.ensureTargets(kWidth, kHeight));
+  EXPECT_EQ(passes.colourTarget(), target) << "the same size keeps the targets";
+
+  ASSERT_TRUE(passes.upload({}, {}));
+  EXPECT_EQ(passes.runs().count, (std::array<std::uint32_t, 5>{}));
+  EXPECT_EQ(passes.splashCount(), 0u);
+  const OceanUniforms uniforms = effect->uniforms();
+  std::vector<bool> drawn;
+  ASSERT_TRUE(device().runNow([&](FramePasses& frame) {
+    drawn.push_back(passes.draw(frame, uniforms));
+    drawn.push_back(passes.draw(frame, uniforms));
+  }));
+  for (const auto& buffer : {passes.instanceBuffer(), passes.splashBuffer()}) buffer->frameCompleted();
+  EXPECT_EQ(drawn, (std::vector<bool>{true, false}));
+  const testing::LinearPicture calm = readHalves(*target);
+  EXPECT_GT(testing::greenSpread(calm), 0.2) << "sky, sea, ship and buoy without animals";
+
+  EXPECT_TRUE(passes.ensureTargets(kWidth / 2, kHeight / 2));
+  EXPECT_NE(passes.colourTarget(), target);
+  EXPECT_EQ(passes.colourTarget()->description().width, kWidth / 2);
+  EXPECT_GT(passes.memoryBytes(), std::uint64_t{kWidth / 2} * (kHeight / 2) * 8);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class OceanEffect final : public EffectModule {
   void statistics(std::vector<StatLine>& table) override;
 
   const std::shared_ptr<RenderTarget>& picture() const { return picture_; }
+  OceanPasses* passes() const { return passes_.get(); }
   const OceanUniforms& uniforms() const { return uniforms_; }
   const OceanScene& scene() const { return scene_; }
   const OceanShip& ship() const { return ship_; }
