@@ -30,18 +30,8 @@ void sayNotPrepared(std::string_view name) {
 
 ShapeRuns sortInstancesByShape(std::span<const OceanInstance> instances, std::vector<OceanInstance>& sorted,
                                std::size_t most) {
-  ShapeRuns runs;
-  sorted.clear();
-  for (int shape = 0; shape < kOceanShapeCount; ++shape) {
-    runs.first[shape] = static_cast<std::uint32_t>(sorted.size());
-    for (const OceanInstance& instance : instances) {
-      if (sorted.size() >= most) break;
-      if (std::lround(instance.shape) != shape) continue;
-      sorted.push_back(instance);
-      ++runs.count[shape];
-    }
-  }
-  return runs;
+  return groupByKind<kOceanShapeCount>(instances, sorted, most,
+                                       [](const OceanInstance& instance) { return std::lround(instance.shape); });
 }
 
 std::unique_ptr<OceanPasses> OceanPasses::create(RenderDevice& device) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "places/common/FiveHandles.h"
+#include "places/common/KindGroups.h"
 #include "render/FramePasses.h"
 #include "places/vol2/OceanRecords.h"
 
@@ -25,12 +26,8 @@ class Pipeline;
 class RenderDevice;
 class RenderTarget;
 
-// The instances of each shape in turn, in their given order, at most `most` in all: where each shape's run
-// starts and how many it holds.
-struct ShapeRuns {
-  std::array<std::uint32_t, 5> first{};
-  std::array<std::uint32_t, 5> count{};
-};
+using ShapeRuns = KindRuns<5>;
+// The instances of each shape in turn, in their given order, at most `most` in all; the shape field is rounded.
 ShapeRuns sortInstancesByShape(std::span<const OceanInstance> instances, std::vector<OceanInstance>& sorted,
                                std::size_t most);
 
