@@ -156,7 +156,8 @@ TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
 }
 
 // The passes alone, on the silent place's baked shapes: an empty frame uploads one zeroed record of each kind and
-// draws no animal and no splash, one upload is drawn once, and only a new size remakes the targets.
+// draws no animal and no splash, one upload is drawn once, a refused splash upload loses no instance copy, and
+// only a new size remakes the targets.
 TEST_F(SeaGpuTest, ThePassesDrawEachUploadOnceAndKeepTheirTargetsForTheSameSize) {
   std::string said;
   std::unique_ptr<OceanEffect> effect = open(said);
@@ -181,6 +182,22 @@ TEST_F(SeaGpuTest, ThePassesDrawEachUploadOnceAndKeepTheirTargetsForTheSameSize)
   EXPECT_EQ(drawn, (std::vector<bool>{true, false}));
   const testing::LinearPicture calm = readHalves(*target);
   EXPECT_GT(testing::greenSpread(calm), 0.2) << "sky, sea, ship and buoy without animals";
+
+  // A splash buffer with every copy in flight refuses: the upload answers false, and the instance copy it took
+  // goes to the frame's watchers, so that every copy comes back in turn.
+  const std::shared_ptr<DynamicBuffer>& splashes = passes.splashBuffer();
+  const OceanSplashRecord splash{};
+  for (int copy = 0; copy < 3; ++copy) ASSERT_TRUE(splashes->update(&splash, sizeof splash));
+  EXPECT_FALSE(passes.upload({}, {}));
+  ASSERT_EQ(passes.updatedBuffers().size(), 1u);
+  EXPECT_EQ(passes.updatedBuffers()[0], passes.instanceBuffer());
+  for (int copy = 0; copy < 3; ++copy) splashes->frameCompleted();
+  passes.instanceBuffer()->frameCompleted();
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(passes.upload({}, {})) << "every copy free again: " << frame;
+  EXPECT_EQ(passes.updatedBuffers().size(), 2u);
+  for (int frame = 0; frame < 3; ++frame) {
+    for (const auto& buffer : passes.updatedBuffers()) buffer->frameCompleted();
+  }
 
   EXPECT_TRUE(passes.ensureTargets(kWidth / 2, kHeight / 2));
   EXPECT_NE(passes.colourTarget(), target);

@@ -109,7 +109,6 @@ bool OceanEffect::create(const EffectContext& context) {
   if (verbose()) logErr("%s: ocean's animals hold %.0f MB\n", kTag, double(passes_->memoryBytes()) / 1048576.0);
   instances_.reserve(OceanPasses::kMostInstances);
   splashRecords_.reserve(OceanPasses::kMostSplashes);
-  watched_ = {passes_->instanceBuffer(), passes_->splashBuffer()};
   scene_ = OceanScene(seedFor(context.launch, kSceneTag));
   shipSeed_ = seedFor(context.launch, kShipTag);
   shipPhase_ = double(shipSeed_ >> 8) / 16777216.0;
@@ -127,6 +126,7 @@ bool OceanEffect::create(const EffectContext& context) {
 void OceanEffect::hear(const Hearing& hearing) {
   freshFrame_ = false;
   uploaded_ = false;
+  uploadTried_ = false;
   if (!passes_) return;
   const double dt = hearing.paused ? 0.0 : hearing.dt;
   if (!followDrawingSize(hearing)) return;
@@ -143,6 +143,7 @@ void OceanEffect::hear(const Hearing& hearing) {
   addSplashes();
   uniforms_.splashCount = static_cast<std::uint32_t>(splashRecords_.size());
   uniforms_.instanceCount = static_cast<std::uint32_t>(instances_.size());
+  uploadTried_ = true;
   uploaded_ = passes_->upload(instances_, splashRecords_);
   freshFrame_ = uploaded_;
 }
@@ -287,9 +288,11 @@ void OceanEffect::addSplashes() {
   }
 }
 
+// Both buffers after a whole upload; after a refused one, the buffer that still took a copy, so that the copy
+// comes back when this frame completes.
 std::span<const std::shared_ptr<DynamicBuffer>> OceanEffect::frameWatchers() {
-  if (!uploaded_) return {};
-  return watched_;
+  if (!passes_ || !uploadTried_) return {};
+  return passes_->updatedBuffers();
 }
 
 void OceanEffect::encode(const FrameEncoder& encoder) {

@@ -53,6 +53,7 @@ class OceanEffect final : public EffectModule {
   std::unique_ptr<OceanPasses> passes_;
   std::shared_ptr<RenderTarget> picture_;
   bool uploaded_ = false;
+  bool uploadTried_ = false;  // this frame's hear reached the upload
   std::shared_ptr<Pipeline> developPipeline_;
   OceanScene scene_;
   BandSums bandState_{};
@@ -72,7 +73,6 @@ class OceanEffect final : public EffectModule {
   std::uint32_t shipSeed_ = 0;
   bool freshFrame_ = false;
   bool pictureReady_ = false;
-  std::array<std::shared_ptr<DynamicBuffer>, 2> watched_;
 };
 
 std::unique_ptr<EffectModule> makeSea();

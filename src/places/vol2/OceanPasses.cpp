@@ -70,6 +70,7 @@ bool OceanPasses::makeAll() {
   skyDepth_ = device.createCompareState(kCompareAlways, false);
   instanceBuffer_ = device.createDynamicBuffer(kMostInstances * sizeof(OceanInstance));
   splashBuffer_ = device.createDynamicBuffer(kMostSplashes * sizeof(OceanSplashRecord));
+  perFrame_ = {instanceBuffer_, splashBuffer_};
   sorted_.reserve(kMostInstances);
   return sampleKernel_ && normalKernel_ && skyPipeline_ && seaPipeline_ && animalPipeline_ && splashPipeline_ &&
          shipPipeline_ && buoyPipeline_ && solidDepth_ && splashDepth_ && skyDepth_ && instanceBuffer_ &&
@@ -127,10 +128,12 @@ std::uint64_t OceanPasses::memoryBytes() const {
   return bytes;
 }
 
-// A splash buffer that refuses leaves the instance copy unsubmitted: the next frame rewrites it, so nothing is
-// moved on here.
+// A splash buffer that refuses leaves the instance buffer's new copy unsubmitted; nothing is moved on by hand.
+// That copy is still handed to the frame's watchers (updatedBuffers), which give it back in its turn when the
+// frame completes, so the copies keep their order and none is lost.
 bool OceanPasses::upload(std::span<const OceanInstance> instances, std::span<const OceanSplashRecord> splashes) {
   uploaded_ = false;
+  updated_ = 0;
   if (!instanceBuffer_ || !splashBuffer_) return false;
   runs_ = sortInstancesByShape(instances, sorted_, kMostInstances);
   splashCount_ = static_cast<std::uint32_t>(std::min(splashes.size(), kMostSplashes));
@@ -140,10 +143,12 @@ bool OceanPasses::upload(std::span<const OceanInstance> instances, std::span<con
                                   ? instanceBuffer_->update(&kNoInstance, sizeof kNoInstance)
                                   : instanceBuffer_->update(sorted_.data(), sorted_.size() * sizeof(OceanInstance));
   if (!instancesTaken) return false;
+  updated_ = 1;
   const bool splashesTaken = splashCount_ == 0
                                  ? splashBuffer_->update(&kNoSplash, sizeof kNoSplash)
                                  : splashBuffer_->update(splashes.data(), splashCount_ * sizeof(OceanSplashRecord));
   if (!splashesTaken) return false;
+  updated_ = 2;
   uploaded_ = true;
   return true;
 }

@@ -47,6 +47,9 @@ class OceanPasses {
   const std::shared_ptr<RenderTarget>& colourTarget() const { return colourTarget_; }
   const std::shared_ptr<DynamicBuffer>& instanceBuffer() const { return instanceBuffer_; }
   const std::shared_ptr<DynamicBuffer>& splashBuffer() const { return splashBuffer_; }
+  // The per-frame buffers that took a copy in the last upload, refused or not: the frame must give each copy
+  // back once it completes.
+  std::span<const std::shared_ptr<DynamicBuffer>> updatedBuffers() const { return {perFrame_.data(), updated_}; }
   std::uint32_t indexCount(int shape) const { return indexCounts_[shape]; }
   const ShapeRuns& runs() const { return runs_; }
   std::uint32_t splashCount() const { return splashCount_; }
@@ -77,6 +80,8 @@ class OceanPasses {
   std::array<std::uint64_t, 5> shapeBytes_{};
   std::shared_ptr<DynamicBuffer> instanceBuffer_;
   std::shared_ptr<DynamicBuffer> splashBuffer_;
+  std::array<std::shared_ptr<DynamicBuffer>, 2> perFrame_;  // the instance buffer, then the splash buffer
+  std::size_t updated_ = 0;
   std::vector<OceanInstance> sorted_;
   ShapeRuns runs_;
   std::uint32_t splashCount_ = 0;
