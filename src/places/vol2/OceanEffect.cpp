@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"

@@ -1,7 +1,7 @@
 #include "places/vol2/OceanPasses.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
