@@ -24,12 +24,15 @@ void main() {
   const float near = 1.0 - smoothstep(40.0, 160.0, distance);
   const float calm = 1.0 - smoothstep(0.3 * ocean.seaFar, ocean.seaFar, distance);
   const vec3 s = swell(worldPoint.xz, ocean.time, 1.0 - smoothstep(60.0, 200.0, distance)) * calm;
-  const vec2 slope = s.yz + ripples(worldPoint.xz, ocean.time) * near;
+  // Ripples and foam only where they can be seen: far water skips them.
+  const vec2 slope = near > 0.0 ? s.yz + ripples(worldPoint.xz, ocean.time) * near : s.yz;
   const vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
   const float crest = smoothstep(0.05, 0.3, s.x);
   vec3 water = waterColour(dir, n, crest, 0.25 + 0.75 * smoothstep(6.0, 40.0, distance));
-  const float foam = smoothstep(0.62, 0.9, foamNoise(worldPoint.xz * 1.3 + ocean.time * 0.2)) *
-                     smoothstep(0.16, 0.3, s.x) * near;
+  const float foam = near > 0.0 && s.x > 0.16
+                         ? smoothstep(0.62, 0.9, foamNoise(worldPoint.xz * 1.3 + ocean.time * 0.2)) *
+                               smoothstep(0.16, 0.3, s.x) * near
+                         : 0.0;
   water = mix(water, vec3(0.85, 0.88, 0.9) * (0.5 + 0.5 * max(dot(n, sunDirection()), 0.0)), foam * 0.7);
   colour = vec4(withHaze(water, distance, dir), 1.0);
 }
