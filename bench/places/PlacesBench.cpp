@@ -65,6 +65,7 @@ constexpr TimedRow kRows[] = {
     {"worley", kScreen, "Worley, the whole frame"},
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
+    {"sea", kScreen, "the Sea, the whole frame"},
 };
 
 bool chosen(const TimedRow& row, int argc, char** argv) {

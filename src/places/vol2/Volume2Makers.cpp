@@ -4,13 +4,14 @@
 
 #include "places/vol2/CatchEffect.h"
 #include "places/vol2/CheckmeadEffect.h"
+#include "places/vol2/OceanEffect.h"
 #include "places/vol2/SparkEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 3> makers = {
-      {{"catch", makeCatch}, {"checkmead", makeCheckmead}, {"spark", makeSpark}}};
+  static constexpr std::array<PlaceMaker, 4> makers = {
+      {{"catch", makeCatch}, {"checkmead", makeCheckmead}, {"sea", makeSea}, {"spark", makeSpark}}};
   return makers;
 }
 

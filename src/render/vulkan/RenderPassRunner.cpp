@@ -279,10 +279,6 @@ void fillPictureUses(const RenderPassDescription& description, const PreparedPas
 void barrierBuffers(const PassFrame& frame, VkCommandBuffer commands, const PreparedPass& pass,
                     std::string_view label) {
   DeviceState& device = frame.recorder.context();
-  if (pass.writtenTracked.empty()) {
-    barrierTrackedBuffers(frame.recorder, commands, drawReadUse(), label, nullptr);
-    return;
-  }
   std::vector<TrackedBufferUse>& uses = frame.scratch.bufferUses;
   uses.clear();
   {
@@ -299,7 +295,7 @@ void barrierBuffers(const PassFrame& frame, VkCommandBuffer commands, const Prep
       uses.push_back({buffer, use.stages, use.access});
     }
   }
-  frame.recorder.barrier(commands, {}, uses, label);
+  if (!uses.empty()) frame.recorder.barrier(commands, {}, uses, label);
 }
 
 VkAttachmentLoadOp loadOp(std::uint8_t load) {

@@ -1,0 +1,24 @@
+#include "places/common/DrawingSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lum {
+namespace {
+
+constexpr double kMostPixels = 3700000;
+constexpr std::uint32_t kLeastSide = 16;
+
+std::uint32_t side(double scale, std::uint32_t length) {
+  return std::max(kLeastSide, static_cast<std::uint32_t>(std::round(scale * length)));
+}
+
+}  // namespace
+
+PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height) {
+  const double pixels = std::max(1.0, double(width) * double(height));
+  const double scale = std::min(1.0, std::sqrt(kMostPixels / pixels));
+  return {side(scale, width), side(scale, height)};
+}
+
+}  // namespace lum

@@ -1,0 +1,209 @@
+// The Sea drawn on the software graphics at 320×180: it bakes its five shapes and says so, draws sky over sea,
+// launches fish to music and none in silence (the ship, the flock and the buoy go on either way), stands still
+// while paused, and follows a change of the picture's size.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "effect/StatLine.h"
+#include "hearing/Hearing.h"
+#include "places/vol2/OceanEffect.h"
+#include "render/ComputeFixture.h"
+#include "render/FramePasses.h"
+#include "render/RenderDevice.h"
+#include "render/Resources.h"
+#include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+constexpr double kStep = 0.1;       // seconds a frame
+constexpr double kBeatsAFrame = 0.4;  // 240 beats a minute
+
+class SeaGpuTest : public testing::ComputeDeviceTest {
+ protected:
+  void SetUp() override {
+    ComputeDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+    context_.device = &device();
+    context_.size = {kWidth, kHeight};
+    context_.launch = 3;
+  }
+  void TearDown() override {
+    screen_.reset();
+    ComputeDeviceTest::TearDown();
+  }
+
+  // A place made and readied; `said` receives what it wrote to the log.
+  std::unique_ptr<OceanEffect> open(std::string& said) {
+    auto effect = std::make_unique<OceanEffect>();
+    ::testing::internal::CaptureStderr();
+    const bool made = effect->create(context_);
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(made) << said;
+    return made ? std::move(effect) : nullptr;
+  }
+
+  // Frame `n` heard (with music: a loud wave and a kick every fifth frame) and drawn; the screen read back.
+  testing::LinearPicture frame(OceanEffect& effect, int n, bool music, bool paused = false,
+                               PixelSize size = {kWidth, kHeight}) {
+    wave_.assign(256, 0.0f);
+    if (music) {
+      for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = 0.4f * std::sin(0.05f * float(i));
+    }
+    Hearing hearing;
+    hearing.wave = wave_;
+    hearing.beats = n * kBeatsAFrame;
+    hearing.kick = music && n % 5 == 0;
+    hearing.dt = kStep;
+    hearing.paused = paused;
+    hearing.width = size.width;
+    hearing.height = size.height;
+    hearing.aspect = float(size.width) / float(size.height);
+    effect.hear(hearing);
+    EXPECT_TRUE(testing::drawPlaceFrame(device(), effect, *screen_, {kWidth, kHeight},
+                                        [&] { return effect.picture().get(); }));
+    for (const auto& buffer : effect.frameWatchers()) buffer->frameCompleted();
+    return readHalves(*screen_);
+  }
+
+  static std::uint64_t statistic(OceanEffect& effect, const char* name) {
+    std::vector<StatLine> lines;
+    effect.statistics(lines);
+    for (const StatLine& line : lines) {
+      if (line.name == name) return line.count;
+    }
+    ADD_FAILURE() << "no statistic " << name;
+    return 0;
+  }
+
+  // The mean of blue less red over a band of rows.
+  static double blueOverRed(const testing::LinearPicture& picture, std::uint32_t first, std::uint32_t end) {
+    double sum = 0;
+    for (std::uint32_t y = first; y < end; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const std::size_t at = (std::size_t(y) * kWidth + x) * 4;
+        sum += picture[at + 2] - picture[at];
+      }
+    }
+    return sum / (double(end - first) * kWidth);
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  EffectContext context_;
+  std::vector<float> wave_;
+};
+
+TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
+  std::string said;
+  std::unique_ptr<OceanEffect> music = open(said);
+  ASSERT_TRUE(music);
+  const std::regex baked(
+      "OceanPasses 1\\.0: the animals baked in [0-9]+\\.[0-9]{2} s: fish ([0-9]+), dolphin ([0-9]+), orca ([0-9]+), "
+      "cormorant ([0-9]+), buoy ([0-9]+), triangles\\.\n");
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(said, counts, baked)) << said;
+  for (std::size_t shape = 1; shape <= 5; ++shape) EXPECT_GT(std::stoul(counts[shape].str()), 100u) << shape;
+  std::unique_ptr<OceanEffect> silence = open(said);
+  ASSERT_TRUE(silence);
+
+  // The fish launched on beat 4 (frame 10) are in the air a frame later.
+  testing::LinearPicture withMusic, inSilence;
+  for (int n = 1; n <= 11; ++n) {
+    withMusic = frame(*music, n, true);
+    inSilence = frame(*silence, n, false);
+  }
+  EXPECT_GE(statistic(*music, "fish"), 1u);
+  EXPECT_GT(statistic(*music, "in_air"), 7u) << "fish in the air besides the seven birds";
+  EXPECT_GE(statistic(*music, "splashes"), 1u);
+  EXPECT_EQ(statistic(*silence, "fish") + statistic(*silence, "dolphins") + statistic(*silence, "orcas"), 0u);
+  EXPECT_EQ(statistic(*silence, "dives"), 0u);
+  EXPECT_EQ(statistic(*silence, "in_air"), 7u) << "the flock flies on in silence";
+  EXPECT_EQ(statistic(*silence, "ships"), 1u);
+
+  EXPECT_GT(testing::greenSpread(inSilence), 0.2);
+  EXPECT_GT(blueOverRed(inSilence, 0, kHeight / 4), 0.1) << "a blue sky above";
+  EXPECT_GT(blueOverRed(inSilence, kHeight * 3 / 4, kHeight), 0.05) << "blue water below";
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < withMusic.size(); i += 4) changed += std::fabs(withMusic[i] - inSilence[i]) > 0.03f;
+  EXPECT_GT(changed, 10u) << "the leaping fish and their splashes";
+  if (HasFailure()) {
+    testing::writeLinearPng("sea-music.png", kWidth, kHeight, withMusic);
+    testing::writeLinearPng("sea-silence.png", kWidth, kHeight, inSilence);
+  }
+
+  const testing::LinearPicture paused = frame(*silence, 12, false, true);
+  EXPECT_EQ(testing::meanDifference(paused, inSilence), 0.0) << "paused, the clocks stand still";
+  const testing::LinearPicture resumed = frame(*silence, 12, false);
+  EXPECT_GT(testing::meanDifference(resumed, inSilence), 0.0) << "the swell moves on";
+
+  frame(*silence, 13, false, false, {200, 100});
+  EXPECT_EQ(silence->drawWidth(), 200u);
+  EXPECT_EQ(silence->drawHeight(), 100u);
+  ASSERT_TRUE(silence->picture());
+  EXPECT_EQ(silence->picture()->description().width, 200u);
+}
+
+// The passes alone, on the silent place's baked shapes: an empty frame uploads one zeroed record of each kind and
+// draws no animal and no splash, one upload is drawn once, a refused splash upload loses no instance copy, and
+// only a new size remakes the targets.
+TEST_F(SeaGpuTest, ThePassesDrawEachUploadOnceAndKeepTheirTargetsForTheSameSize) {
+  std::string said;
+  std::unique_ptr<OceanEffect> effect = open(said);
+  ASSERT_TRUE(effect);
+  frame(*effect, 1, false);
+  OceanPasses& passes = *effect->passes();
+  const std::shared_ptr<RenderTarget> target = passes.colourTarget();
+  ASSERT_TRUE(target);
+  EXPECT_TRUE(passes.ensureTargets(kWidth, kHeight));
+  EXPECT_EQ(passes.colourTarget(), target) << "the same size keeps the targets";
+
+  ASSERT_TRUE(passes.upload({}, {}));
+  EXPECT_EQ(passes.runs().count, (std::array<std::uint32_t, 5>{}));
+  EXPECT_EQ(passes.splashCount(), 0u);
+  const OceanUniforms uniforms = effect->uniforms();
+  std::vector<bool> drawn;
+  ASSERT_TRUE(device().runNow([&](FramePasses& frame) {
+    drawn.push_back(passes.draw(frame, uniforms));
+    drawn.push_back(passes.draw(frame, uniforms));
+  }));
+  for (const auto& buffer : {passes.instanceBuffer(), passes.splashBuffer()}) buffer->frameCompleted();
+  EXPECT_EQ(drawn, (std::vector<bool>{true, false}));
+  const testing::LinearPicture calm = readHalves(*target);
+  EXPECT_GT(testing::greenSpread(calm), 0.2) << "sky, sea, ship and buoy without animals";
+
+  // A splash buffer with every copy in flight refuses: the upload answers false, and the instance copy it took
+  // goes to the frame's watchers, so that every copy comes back in turn.
+  const std::shared_ptr<DynamicBuffer>& splashes = passes.splashBuffer();
+  const OceanSplashRecord splash{};
+  for (int copy = 0; copy < 3; ++copy) ASSERT_TRUE(splashes->update(&splash, sizeof splash));
+  EXPECT_FALSE(passes.upload({}, {}));
+  ASSERT_EQ(passes.updatedBuffers().size(), 1u);
+  EXPECT_EQ(passes.updatedBuffers()[0], passes.instanceBuffer());
+  for (int copy = 0; copy < 3; ++copy) splashes->frameCompleted();
+  passes.instanceBuffer()->frameCompleted();
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(passes.upload({}, {})) << "every copy free again: " << frame;
+  EXPECT_EQ(passes.updatedBuffers().size(), 2u);
+  for (int frame = 0; frame < 3; ++frame) {
+    for (const auto& buffer : passes.updatedBuffers()) buffer->frameCompleted();
+  }
+
+  EXPECT_TRUE(passes.ensureTargets(kWidth / 2, kHeight / 2));
+  EXPECT_NE(passes.colourTarget(), target);
+  EXPECT_EQ(passes.colourTarget()->description().width, kWidth / 2);
+  EXPECT_GT(passes.memoryBytes(), std::uint64_t{kWidth / 2} * (kHeight / 2) * 8);
+}
+
+}  // namespace
+}  // namespace lum
