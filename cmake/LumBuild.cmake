@@ -146,12 +146,14 @@ function(lum_shaders target)
     get_filename_component(ext ${source} LAST_EXT)
     string(SUBSTRING ${ext} 1 -1 stage)
     set(output ${LUM_SHADER_DIR}/${function}.spv)
+    # The compiler names the files the shader includes, so that changing a shared one rebuilds its users.
+    set(depfile ${CMAKE_CURRENT_BINARY_DIR}/shader-deps/${function}.d)
     add_custom_command(OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/shader-deps
       COMMAND ${LUM_GLSLANG} -V --target-env vulkan1.2 -S ${stage} -e ${function} --source-entrypoint main
-              -I${CMAKE_SOURCE_DIR}/shaders/include -o ${output} ${source}
+              -I${CMAKE_SOURCE_DIR}/shaders/include --depfile ${depfile} -o ${output} ${source}
       DEPENDS ${source}
-      IMPLICIT_DEPENDS CXX ${source}
+      DEPFILE ${depfile}
       COMMENT "Shader ${function}" VERBATIM)
     list(APPEND outputs ${output})
   endforeach()
