@@ -14,6 +14,7 @@
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
+#include "places/vol7/ShapeSorterEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -148,7 +149,8 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
   const Case cases[] = {{"ringstacker", makeRingStacker},
                         {"carousel", makeCarousel},
                         {"xylophone", makeXylophone},
-                        {"littletrain", makeLittleTrain}};
+                        {"littletrain", makeLittleTrain},
+                        {"shapesorter", makeShapeSorter}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();

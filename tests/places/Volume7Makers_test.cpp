@@ -23,6 +23,7 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"carousel", "CarouselEffect 0.1"},
       {"xylophone", "XylophoneEffect 1.0"},
       {"littletrain", "LittleTrainEffect 0.2"},
+      {"shapesorter", "ShapeSorterEffect 0.2"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

@@ -42,7 +42,7 @@ class LumPlaceBusyBoxes : public ::testing::Test {
 };
 
 TEST_F(LumPlaceBusyBoxes, EachToyOpensMovesWithTheMusicAndDiffersFromSilence) {
-  for (const char* slug : {"ringstacker", "carousel", "xylophone", "littletrain"}) {
+  for (const char* slug : {"ringstacker", "carousel", "xylophone", "littletrain", "shapesorter"}) {
     const std::string stem = file(slug);
     const ToolRun loud = runTool("", "lum-place",
                                  std::string(slug) + " --size 320x180 --frames 240 --sound '" + song() + "' --png '" +
