@@ -15,6 +15,7 @@
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
+#include "places/vol7/TalkingAnimalsEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -150,7 +151,8 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
                         {"carousel", makeCarousel},
                         {"xylophone", makeXylophone},
                         {"littletrain", makeLittleTrain},
-                        {"shapesorter", makeShapeSorter}};
+                        {"shapesorter", makeShapeSorter},
+                        {"talkinganimals", makeTalkingAnimals}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();
