@@ -14,6 +14,8 @@ const float kFenceTop = 0.36;
 const float kGround = 0.11;
 
 float word(int i) { return block.words[i]; }
+// Narrow pictures draw the animals smaller; the fence, the sun and the creatures follow them.
+float zoom() { return clamp(word(2) / 1.6, 0.3, 1.15); }
 float animal(int i, int f) { return block.words[20 + 20 * i + f]; }
 
 float fill(float d, float aa) { return 1.0 - smoothstep(-aa, aa, d); }
@@ -29,7 +31,7 @@ vec3 meadow(vec2 p, float aspect, float dusk) {
   const vec2 sun = vec2(0.33 * aspect, 0.84);
   const float glow = 0.25 + word(8);
   sky += vec3(1.0, 0.85, 0.45) * glow * exp(-12.0 * dot(p - sun, p - sun));
-  sky = paint(sky, vec3(1.0, 0.93, 0.55), length(p - sun) - 0.07, 0.004);
+  sky = paint(sky, vec3(1.0, 0.93, 0.55), length(p - sun) - 0.07 * zoom(), 0.004);
   const float span = aspect + 0.6;
   for (int k = 0; k < 3; ++k) {
     const float x = mod(word(4) + span * float(k) / 3.0, span) - 0.5 * span;
@@ -64,17 +66,18 @@ vec3 grass(vec3 c, vec2 p, float dusk) {
 // The white fence: posts and two rails, the top rail at the fence's top.
 vec3 fence(vec3 c, vec2 p, float dusk) {
   const vec3 white = mix(vec3(0.97, 0.95, 0.90), vec3(0.55, 0.55, 0.7), dusk);
-  const float postX = abs(fract(p.x / 0.19) - 0.5) * 0.19;
-  const float post = max(postX - 0.016, max(p.y - kFenceTop - 0.02, kGround - 0.01 - p.y));
-  const float top = abs(p.y - (kFenceTop - 0.03)) - 0.022;
-  const float low = abs(p.y - 0.2) - 0.02;
+  const float z = zoom();
+  const float postX = abs(fract(p.x / (0.19 * z)) - 0.5) * 0.19 * z;
+  const float post = max(postX - 0.016 * z, max(p.y - kFenceTop - 0.02, kGround - 0.01 - p.y));
+  const float top = abs(p.y - (kFenceTop - 0.03)) - 0.022 * z;
+  const float low = abs(p.y - 0.2) - 0.02 * z;
   float shade = 0.9 + 0.1 * smoothstep(-0.02, 0.02, p.y - kFenceTop + 0.03);
   c = paint(c, white * 0.8, min(top, low) - 0.003, 0.002);
   c = paint(c, white * shade, min(top, low), 0.002);
   c = paint(c, white * 0.75, post + 0.003, 0.002);
-  c = paint(c, white * (0.95 - 2.0 * postX), post, 0.002);
+  c = paint(c, white * (0.95 - 2.0 * postX / z), post, 0.002);
   // A pointed cap on each post.
-  const float cap = max(postX - 0.016, p.y - kFenceTop - 0.02 - (0.016 - postX));
+  const float cap = max(postX - 0.016 * z, p.y - kFenceTop - 0.02 - (0.016 * z - postX));
   return paint(c, white, max(cap, kFenceTop + 0.02 - p.y), 0.002);
 }
 
@@ -88,6 +91,7 @@ vec3 coatOf(int kind) {
 vec3 body(vec3 c, vec2 p, int i, float dusk) {
   const vec2 head = vec2(animal(i, 0), animal(i, 1) - animal(i, 7));
   const float s = animal(i, 2);
+  if (abs(p.x - head.x) > 1.6 * s || p.y > head.y) return c;
   const vec3 coat = coatOf(i) * (1.0 - 0.5 * dusk);
   vec2 centre = vec2(head.x, max(kGround + 0.9 * s, head.y - 1.9 * s));
   vec2 radii = vec2(1.45 * s, 1.0 * s);
@@ -102,6 +106,7 @@ vec3 body(vec3 c, vec2 p, int i, float dusk) {
 
 // A mouth: `open` how far, `shape` from wide (0) to round (1), `jaw` drops the lower lip, `tongue` shows.
 vec3 mouth(vec3 c, vec2 q, vec2 at, float open, float shape, float jaw, float tongue, vec3 lip, float aa) {
+  if (abs(q.x - at.x) > 0.45 || q.y > at.y + 0.15 || q.y < at.y - 0.6) return c;
   const vec2 size = vec2(mix(0.34, 0.2, shape), (0.03 + 0.3 * open) * mix(0.8, 1.25, shape));
   const vec2 m = q - at + vec2(0.0, size.y * 0.5 + 0.06 * max(jaw, 0.0));
   const float d = ellipse(m, vec2(0.0), size);
@@ -114,6 +119,7 @@ vec3 mouth(vec3 c, vec2 q, vec2 at, float open, float shape, float jaw, float to
 
 // Eyes looking along `look`, shut by `shut`, with brows tilted by `brow`.
 vec3 eyes(vec3 c, vec2 q, float y, float apart, float look, float brow, float shut, vec3 lid, float aa) {
+  if (abs(q.y - y - 0.08) > 0.34 || abs(q.x) > apart + 0.22) return c;
   for (int side = -1; side <= 1; side += 2) {
     const vec2 e = q - vec2(apart * float(side), y);
     const float white = ellipse(e, vec2(0.0), vec2(0.17, 0.2));
@@ -134,6 +140,7 @@ vec3 eyes(vec3 c, vec2 q, float y, float apart, float look, float brow, float sh
 vec3 outfit(vec3 c, vec2 q, int i, float piece, float aa) {
   const vec3 colours[5] = vec3[5](vec3(0.9, 0.2, 0.3), vec3(0.2, 0.5, 0.95), vec3(0.6, 0.3, 0.85),
                                   vec3(0.1, 0.7, 0.5), vec3(0.95, 0.45, 0.1));
+  if (piece < 0.5 || abs(q.x) > 0.6 || abs(q.y) < 0.55) return c;
   const vec3 tint = colours[i];
   if (piece > 0.5 && piece < 1.5) {
     const vec2 h = q - vec2(0.25, 0.85);
@@ -155,31 +162,9 @@ vec3 outfit(vec3 c, vec2 q, int i, float piece, float aa) {
   return c;
 }
 
-// Animal i's head.
-vec3 headOf(vec3 c, vec2 p, int i, float dusk, float aa) {
-  const vec2 at = vec2(animal(i, 0), animal(i, 1));
-  const float s = animal(i, 2);
-  if (any(greaterThan(abs(p - at), vec2(1.9 * s)))) return c;
-  const vec2 q = rotation(animal(i, 3)) * (p - at) / s;
-  const float open = animal(i, 4), shape = animal(i, 5), jaw = animal(i, 6);
-  const float look = animal(i, 8), brow = animal(i, 9), shut = animal(i, 10), perk = animal(i, 11);
-  const float swayA = animal(i, 12), swayB = animal(i, 13), lively = animal(i, 14), tongue = animal(i, 15);
-  const float star = animal(i, 17);
-  const vec3 coat = coatOf(i) * (1.0 - 0.5 * dusk);
-  const float a = aa / s;
-  // Ears, behind the head: up with perk, swinging with the two sways.
-  for (int side = -1; side <= 1; side += 2) {
-    const float swing = (side < 0 ? swayA : swayB) * 0.5 + 0.6 * perk * float(side);
-    vec2 e = rotation(swing * float(side) * -0.5) * (q - vec2(0.8 * float(side), 0.35));
-    if (i == 3) {  // the dog's floppy ears hang
-      e = rotation(0.3 * float(side) + 0.4 * swing) * (q - vec2(0.82 * float(side), 0.1));
-      c = paint(c, vec3(0.42, 0.24, 0.12) * (1.0 - 0.5 * dusk), ellipse(e, vec2(0.0, -0.3), vec2(0.24, 0.55)), a);
-    } else if (i != 4) {
-      c = paint(c, coat * 0.9, ellipse(e, vec2(0.22 * float(side), 0.0), vec2(0.32, 0.14)), a);
-      c = paint(c, vec3(1.0, 0.7, 0.72), ellipse(e, vec2(0.22 * float(side), 0.0), vec2(0.2, 0.07)), a);
-    }
-  }
-  vec3 lid = coat;
+// Animal i's head and face: its own shape, markings and mouth.
+vec3 faceOf(vec3 c, vec2 q, int i, vec3 coat, float dusk, float open, float shape, float jaw, float tongue,
+            float a) {
   if (i == 0) {  // the cow: horns, a white face with a black patch and a pink muzzle
     for (int side = -1; side <= 1; side += 2) {
       const vec2 h = q - vec2(0.45 * float(side), 0.85);
@@ -197,7 +182,6 @@ vec3 headOf(vec3 c, vec2 p, int i, float dusk, float aa) {
     c = paint(c, coat, length(q - vec2(0.0, 0.1)) - 1.0 - 0.08 * sin(ang * 9.0), a);
     c = paint(c, coat * 0.92, length(q - vec2(0.0, 0.1)) - 0.95 - 0.08 * sin(ang * 9.0 + 1.0), a * 3.0);
     c = paint(c, vec3(0.28, 0.24, 0.24), ellipse(q, vec2(0.0, -0.2), vec2(0.58, 0.72)), a);
-    lid = vec3(0.28, 0.24, 0.24);
     c = mouth(c, q, vec2(0.0, -0.62), open, shape, jaw, tongue, vec3(0.2, 0.16, 0.16), a);
   } else if (i == 2) {  // the goat: swept-back horns, a long face and a beard
     for (int side = -1; side <= 1; side += 2) {
@@ -222,9 +206,40 @@ vec3 headOf(vec3 c, vec2 p, int i, float dusk, float aa) {
               a);
     c = paint(c, vec3(1.0, 0.6, 0.15), ellipse(bill, vec2(0.0, 0.0), vec2(0.55, 0.16)), a);
   }
+  return c;
+}
+
+// Animal i's head.
+vec3 headOf(vec3 c, vec2 p, int i, float dusk, float aa) {
+  const vec2 at = vec2(animal(i, 0), animal(i, 1));
+  const float s = animal(i, 2);
+  if (abs(p.x - at.x) > 1.45 * s || abs(p.y - at.y + 0.05 * s) > 1.75 * s) return c;
+  const vec2 q = rotation(animal(i, 3)) * (p - at) / s;
+  const float open = animal(i, 4), shape = animal(i, 5), jaw = animal(i, 6);
+  const float look = animal(i, 8), brow = animal(i, 9), shut = animal(i, 10), perk = animal(i, 11);
+  const float swayA = animal(i, 12), swayB = animal(i, 13), lively = animal(i, 14), tongue = animal(i, 15);
+  const float star = animal(i, 17);
+  const vec3 coat = coatOf(i) * (1.0 - 0.5 * dusk);
+  const float a = aa / s;
+  // Ears, behind the head: up with perk, swinging with the two sways.
+  for (int side = -1; side <= 1 && abs(q.x) > 0.45; side += 2) {
+    const float swing = (side < 0 ? swayA : swayB) * 0.5 + 0.6 * perk * float(side);
+    vec2 e = rotation(swing * float(side) * -0.5) * (q - vec2(0.8 * float(side), 0.35));
+    if (i == 3) {  // the dog's floppy ears hang
+      e = rotation(0.3 * float(side) + 0.4 * swing) * (q - vec2(0.82 * float(side), 0.1));
+      c = paint(c, vec3(0.42, 0.24, 0.12) * (1.0 - 0.5 * dusk), ellipse(e, vec2(0.0, -0.3), vec2(0.24, 0.55)), a);
+    } else if (i != 4) {
+      c = paint(c, coat * 0.9, ellipse(e, vec2(0.22 * float(side), 0.0), vec2(0.32, 0.14)), a);
+      c = paint(c, vec3(1.0, 0.7, 0.72), ellipse(e, vec2(0.22 * float(side), 0.0), vec2(0.2, 0.07)), a);
+    }
+  }
+  vec3 lid = i == 1 ? vec3(0.28, 0.24, 0.24) : coat;
+  const bool beard = i == 2 && q.y < 0.0 && abs(q.x) < 0.4;
+  // Beyond the head's reach only the ears and an outfit piece can show.
+  if (length(q) <= 1.25 || beard) c = faceOf(c, q, i, coat, dusk, open, shape, jaw, tongue, a);
   const float apart = i == 2 ? 0.28 : 0.34;
   c = eyes(c, q, i == 4 ? 0.18 : 0.22, apart, look, brow, shut, lid, a);
-  for (int side = -1; side <= 1; side += 2) {
+  for (int side = -1; side <= 1 && abs(q.y + 0.22) < 0.2 && abs(abs(q.x) - 0.55) < 0.25; side += 2) {
     const float cheek = ellipse(q, vec2(0.55 * float(side), -0.22), vec2(0.13, 0.08));
     c = mix(c, vec3(1.0, 0.5, 0.55), (0.25 + 0.5 * lively) * fill(cheek, a * 3.0));
   }
@@ -235,9 +250,10 @@ vec3 headOf(vec3 c, vec2 p, int i, float dusk, float aa) {
 // The fly: a dark body with two glassy wings opening by `wing`, tilted.
 vec3 fly(vec3 c, vec2 p, float aa) {
   const vec2 at = vec2(word(12), word(13));
-  if (any(greaterThan(abs(p - at), vec2(0.05)))) return c;
-  const vec2 q = rotation(word(15)) * (p - at) / 0.012;
-  const float a = aa / 0.012;
+  const float size = 0.012 * zoom();
+  if (any(greaterThan(abs(p - at), vec2(4.0 * size)))) return c;
+  const vec2 q = rotation(word(15)) * (p - at) / size;
+  const float a = aa / size;
   for (int side = -1; side <= 1; side += 2) {
     const vec2 w = rotation(float(side) * (0.3 + 1.1 * word(14))) * (q - vec2(0.3 * float(side), 0.3));
     c = mix(c, vec3(0.85, 0.95, 1.0), 0.7 * fill(ellipse(w, vec2(0.0, 0.9), vec2(0.45, 0.9)), a));
@@ -249,11 +265,12 @@ vec3 fly(vec3 c, vec2 p, float aa) {
 // The bluebird: a round blue body, a wing that flaps, an orange beak and an eye.
 vec3 bird(vec3 c, vec2 p, float aa) {
   const vec2 at = vec2(word(16), word(17));
-  if (any(greaterThan(abs(p - at), vec2(0.07)))) return c;
+  const float size = 0.025 * zoom();
+  if (any(greaterThan(abs(p - at), vec2(2.8 * size)))) return c;
   const float facing = word(19) >= 0.0 ? 1.0 : -1.0;
-  vec2 q = rotation(0.5 * word(19)) * (p - at) / 0.025;
+  vec2 q = rotation(0.5 * word(19)) * (p - at) / size;
   q.x *= facing;
-  const float a = aa / 0.025;
+  const float a = aa / size;
   c = paint(c, vec3(0.2, 0.4, 0.85), ellipse(q, vec2(-0.9, 0.15), vec2(0.7, 0.22)), a);  // tail
   c = paint(c, vec3(0.25, 0.5, 0.92), ellipse(q, vec2(0.0), vec2(1.0, 0.8)), a);
   c = paint(c, vec3(1.0, 0.7, 0.55), ellipse(q, vec2(0.25, -0.3), vec2(0.55, 0.4)), a);
