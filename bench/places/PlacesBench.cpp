@@ -59,6 +59,8 @@ constexpr TimedRow kRows[] = {
     {"carousel", kScreen, "the little carousel, the whole frame"},
     {"xylophone", kScreen, "the little xylophone, the whole frame"},
     {"littletrain", kScreen, "the little train, the whole frame"},
+    {"shapesorter", kScreen, "the shape sorter, the whole frame"},
+    {"talkinganimals", kScreen, "the talking animals, the whole frame"},
     {"batcat", kScreen, "BatCat, the whole frame"},
     {"nebula", kScreen, "Nebula, the whole frame"},
     {"razoz", kScreen, "Razoz, the whole frame"},

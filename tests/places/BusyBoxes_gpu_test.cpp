@@ -14,6 +14,8 @@
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
+#include "places/vol7/ShapeSorterEffect.h"
+#include "places/vol7/TalkingAnimalsEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -148,7 +150,9 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
   const Case cases[] = {{"ringstacker", makeRingStacker},
                         {"carousel", makeCarousel},
                         {"xylophone", makeXylophone},
-                        {"littletrain", makeLittleTrain}};
+                        {"littletrain", makeLittleTrain},
+                        {"shapesorter", makeShapeSorter},
+                        {"talkinganimals", makeTalkingAnimals}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();

@@ -15,14 +15,16 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
   ASSERT_TRUE(providePlaceMakers(volume7Makers()));
   struct Case {
     const char* slug;
-    const char* tag;
+    const char* refusal;
   };
   const Case cases[] = {
-      {"toyblocks", "ToyBlocksEffect 0.2"},
-      {"ringstacker", "RingStackerEffect 0.2"},
-      {"carousel", "CarouselEffect 0.1"},
-      {"xylophone", "XylophoneEffect 1.0"},
-      {"littletrain", "LittleTrainEffect 0.2"},
+      {"toyblocks", "ToyBlocksEffect 0.2: needs a render device.\n"},
+      {"ringstacker", "RingStackerEffect 0.2: needs a render device.\n"},
+      {"carousel", "CarouselEffect 0.1: needs a render device.\n"},
+      {"xylophone", "XylophoneEffect 1.0: needs a render device.\n"},
+      {"littletrain", "LittleTrainEffect 0.2: needs a render device.\n"},
+      {"shapesorter", "ShapeSorterEffect 0.2: needs a render device.\n"},
+      {"talkinganimals", "TalkingAnimalsEffect 1.0: no render device, so nothing can be drawn.\n"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;
@@ -33,7 +35,7 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
     ASSERT_TRUE(place) << c.slug;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(place->create(EffectContext{})) << c.slug;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(c.tag) + ": needs a render device.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.refusal);
     place->hear(Hearing{});
     place->drawToScreen(ScreenDraw{});
   }

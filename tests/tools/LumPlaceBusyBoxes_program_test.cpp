@@ -1,6 +1,7 @@
 // lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
 // size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
-// the ring stacker and the carousel lay out alike on two runs, and the xylophone writes its frame log.
+// the ring stacker and the carousel lay out alike on two runs, the xylophone writes its frame log and the
+// talking animals report what they heard.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,28 +42,35 @@ class LumPlaceBusyBoxes : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(LumPlaceBusyBoxes, EachToyOpensMovesWithTheMusicAndDiffersFromSilence) {
-  for (const char* slug : {"ringstacker", "carousel", "xylophone", "littletrain"}) {
-    const std::string stem = file(slug);
-    const ToolRun loud = runTool("", "lum-place",
-                                 std::string(slug) + " --size 320x180 --frames 240 --sound '" + song() + "' --png '" +
-                                     stem + ".png' --every 120");
-    ASSERT_EQ(loud.status, 0) << slug << loud.output;
-    const ToolRun quiet = runTool(
-        "", "lum-place", std::string(slug) + " --size 320x180 --frames 240 --silence --png '" + stem + "-still.png'");
-    ASSERT_EQ(quiet.status, 0) << slug << quiet.output;
-    const auto first = readPng(stem + "-0120.png");
-    const auto second = readPng(stem + "-0240.png");
-    const auto still = readPng(stem + "-still.png");
-    ASSERT_TRUE(first && second && still) << slug;
-    EXPECT_GT(first->channelSpread(), 64) << slug << ": not a near-uniform picture";
-    EXPECT_GT(meanDifference(*first, *second), 0.2) << slug << ": the grabs change";
-    EXPECT_GT(meanDifference(*second, *still), 0.2) << slug << ": music against silence";
-    const ToolRun large = runTool(
-        "", "lum-place", std::string(slug) + " --size 1280x720 --frames 2 --silence --png '" + stem + "-large.png'");
-    ASSERT_EQ(large.status, 0) << slug << large.output;
-  }
+// One toy a case, so that each stays short.
+class LumPlaceBusyBox : public LumPlaceBusyBoxes, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
+  const char* slug = GetParam();
+  const std::string stem = file(slug);
+  const ToolRun loud = runTool("", "lum-place",
+                               std::string(slug) + " --size 320x180 --frames 240 --sound '" + song() + "' --png '" +
+                                   stem + ".png' --every 120");
+  ASSERT_EQ(loud.status, 0) << slug << loud.output;
+  const ToolRun quiet = runTool(
+      "", "lum-place", std::string(slug) + " --size 320x180 --frames 240 --silence --png '" + stem + "-still.png'");
+  ASSERT_EQ(quiet.status, 0) << slug << quiet.output;
+  const auto first = readPng(stem + "-0120.png");
+  const auto second = readPng(stem + "-0240.png");
+  const auto still = readPng(stem + "-still.png");
+  ASSERT_TRUE(first && second && still) << slug;
+  EXPECT_GT(first->channelSpread(), 64) << slug << ": not a near-uniform picture";
+  EXPECT_GT(meanDifference(*first, *second), 0.2) << slug << ": the grabs change";
+  EXPECT_GT(meanDifference(*second, *still), 0.2) << slug << ": music against silence";
+  const ToolRun large = runTool(
+      "", "lum-place", std::string(slug) + " --size 1280x720 --frames 2 --silence --png '" + stem + "-large.png'");
+  ASSERT_EQ(large.status, 0) << slug << large.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
+                         ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
+                                           "talkinganimals"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
   for (const char* slug : {"ringstacker", "carousel"}) {
@@ -94,6 +102,17 @@ TEST_F(LumPlaceBusyBoxes, TheXylophoneLogsItsSeedAndItsStrikes) {
   std::string field;
   for (int i = 0; i < 23; ++i) std::getline(fields, field, '\t');
   EXPECT_GE(std::stoi(field), 10) << "strikes, the 23rd field of " << last;
+}
+
+TEST_F(LumPlaceBusyBoxes, TheTalkingAnimalsSayWhatTheyHeardEveryFiveSecondsWhenVerbose) {
+  const ToolRun run = runTool("LUM_VERBOSE=1", "lum-place",
+                              "talkinganimals --size 320x180 --frames 660 --sound '" + song() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::istringstream lines(run.output);
+  std::string line;
+  int heard = 0;
+  while (std::getline(lines, line)) heard += line.rfind("TalkingAnimalsEffect 1.0: heard", 0) == 0;
+  EXPECT_EQ(heard, 2) << run.output;
 }
 
 }  // namespace

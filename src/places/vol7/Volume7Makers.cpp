@@ -5,18 +5,22 @@
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/RingStackerEffect.h"
+#include "places/vol7/ShapeSorterEffect.h"
+#include "places/vol7/TalkingAnimalsEffect.h"
 #include "places/vol7/ToyBlocksEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 5> makers = {{
+  static constexpr std::array<PlaceMaker, 7> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
       {"xylophone", makeXylophone},
       {"littletrain", makeLittleTrain},
+      {"shapesorter", makeShapeSorter},
+      {"talkinganimals", makeTalkingAnimals},
   }};
   return makers;
 }

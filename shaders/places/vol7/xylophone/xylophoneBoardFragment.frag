@@ -75,8 +75,10 @@ void main() {
     c = mix(c, wood, fill(d, aa));
   }
 
-  // The bars: rounded, shivering when struck, with two pins and a glow.
-  for (int i = 0; i < 8; ++i) {
+  // The bars: rounded, shivering when struck, with two pins and a glow. Bars stand further apart than a bar's
+  // width, so only the two whose slots hold this column can reach it.
+  const int first = clamp(int(floor((b.x - word(7)) / word(6))), 0, 7);
+  for (int i = first; i <= min(first + 1, 7); ++i) {
     const float x = word(7) + word(6) * float(i);
     if (abs(b.x - x) > kBarWidth) continue;
     const float shiver = word(13 + 4 * i);
@@ -120,12 +122,13 @@ void main() {
     const vec2 head = vec2(headX, rest + 1.8 * (word(77 + 4 * k) + 0.16) + hop);
     const float angle = word(78 + 4 * k) + 0.35 * word(84 + 4 * k) * side;
     const vec2 handle = head + vec2(side * sin(angle), cos(angle)) * 0.62;
+    const float radius = 0.075 * (1.0 + word(79 + 4 * k));
+    if (segment(p, head, handle) > radius + 0.05) continue;
     const float stick = segment(p, head, handle) - 0.018;
     const vec3 stickPaint = vec3(0.86, 0.70, 0.48) * (0.85 + 0.15 * sin(dot(p, vec2(80.0))));
     c = mix(c, stickPaint, fill(stick, aa));
     const float grip = segment(p, handle - (handle - head) * 0.22, handle) - 0.03;
     c = mix(c, vec3(word(92 + 4 * k), word(93 + 4 * k), word(94 + 4 * k)) * 0.8, fill(grip, aa));
-    const float radius = 0.075 * (1.0 + word(79 + 4 * k));
     const float d = length(p - head) - radius;
     if (d < aa) {
       const vec2 n = (p - head) / radius;
