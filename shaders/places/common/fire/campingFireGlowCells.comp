@@ -11,7 +11,7 @@ layout(set = 0, binding = 32) uniform texture3D scalars;
 layout(set = 0, binding = 160) uniform sampler linearClamp;
 
 // The fire's brightness as made, and the scale that brings a block's sum to the places' units.
-const float kGlowScale = 1.0 / 16.0;
+const float kGlowScale = 1.0 / 28.0;
 
 void main() {
   const uvec3 b = gl_GlobalInvocationID;

@@ -21,23 +21,29 @@ void main() {
   const float t = fire.fireTime * slow + 17.0 * fire.placeValue;
   // The bed: a low mound of glowing logs whose feed wanders over its surface.
   const float across = length(p.xz) / bed;
-  const float mound = (1.0 - smoothstep(0.55, 1.0, across)) * (1.0 - smoothstep(0.0, 0.05 + 0.03 * (1.0 - across), p.y));
+  const float mound = (1.0 - smoothstep(0.7, 1.1, across)) * (1.0 - smoothstep(0.0, 0.05 + 0.03 * (1.0 - across), p.y));
   const float tongues = valueNoise(vec3(p.xz * 14.0, t * 2.3)) * 0.7 + valueNoise(vec3(p.xz * 31.0 + 5.1, t * 4.1)) * 0.5;
-  const float feed = mound * smoothstep(0.35, 0.95, tongues);
+  const float feed = mound * smoothstep(0.25, 0.85, tongues);
   // A brighter fire (a flare) is fed more.
   const float flare = sqrt(max(fire.intensity, 0.0) / 11.0);
   s.z = min(1.2, s.z + dt * fire.fuelFeed * flare * feed);
   s.x = max(s.x, 0.7 * mound);
   // Burning.
   const float lit = smoothstep(fire.ignition, fire.ignition + 0.4, s.x);
-  const float burnt = s.z * (1.0 - exp(-fire.burnRate * dt)) * lit;
+  // Fuel burns over a few tenths of a second, so it rises with the flames as it burns.
+  const float burnt = s.z * (1.0 - exp(-0.4 * fire.burnRate * dt)) * lit;
   s.z -= burnt;
   s.x += burnt * fire.heatRelease;
   s.y += burnt * fire.smokeYield * (1.0 + 3.0 * fire.placeValue);
-  s.w = dt > 0.0 ? min(2.5, burnt / (dt * fire.burnRate) * 2.2) : s.w;
+  s.w = dt > 0.0 ? min(2.5, burnt / (dt * 0.4 * fire.burnRate) * 2.2) : s.w;
   // Losses.
-  s.x *= exp(-fire.coolRate * dt * (0.35 + 0.3 * s.x));
+  s.x *= exp(-fire.coolRate * dt * (0.8 + 0.6 * s.x));
   s.y *= exp(-dt * (0.45 - 0.3 * fire.placeValue));
   s.z *= exp(-1.5 * dt);
+  // Near the box's top and sides everything fades, so nothing pools against the box and no edge shows.
+  const vec3 inBox = (vec3(c) + 0.5) / vec3(fireCells());
+  const float edge = smoothstep(1.0, 0.72, inBox.y) * smoothstep(0.0, 0.12, min(inBox.x, 1.0 - inBox.x)) *
+                     smoothstep(0.0, 0.12, min(inBox.z, 1.0 - inBox.z));
+  s.xyw *= mix(exp(-6.0 * dt), 1.0, edge);
   imageStore(after, c, min(s, vec4(6.0, 4.0, 1.5, 2.5)));
 }
