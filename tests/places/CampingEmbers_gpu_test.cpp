@@ -63,19 +63,21 @@ TEST_F(CampingEmbersGpuTest, EmbersFlyAboveTheFireAndDieOut) {
 
   const std::vector<float> picture = readHalves(*picture_);
   ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
-  // The fire's base centre, the world's origin, lies a little below the middle of the picture.
-  double inside = 0, outside = 0;
+  // The fire's base centre, the world's origin, lies about 75 rows down the picture, in the middle.
+  double inside = 0, outside = 0, weightedRow = 0;
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     for (std::uint32_t x = 0; x < kWidth; ++x) {
       const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
       const double light = p[0] + p[1] + p[2];
       EXPECT_GE(p[0], p[2]) << "embers glow red to yellow: " << x << "," << y;
-      const bool nearFire = x > kWidth / 2 - 20 && x < kWidth / 2 + 20 && y > 15 && y < kHeight / 2 + 20;
+      const bool nearFire = x > kWidth / 2 - 25 && x < kWidth / 2 + 25 && y > 5 && y < kHeight - 8;
       (nearFire ? inside : outside) += light;
+      weightedRow += light * y;
     }
   }
   EXPECT_GT(inside, 0.5) << "the streaks are drawn above the fire";
   EXPECT_EQ(outside, 0.0) << "and nowhere else";
+  EXPECT_LT(weightedRow / inside, 70.0) << "they rise from the fire's base";
 
   frames(180, false);
   EXPECT_EQ(embers_->liveCount(), 0u) << "every life is spent within six seconds";

@@ -32,7 +32,7 @@ void main() {
   const vec2 end = atHead ? head.xy + direction * halfWidth : tail.xy - direction * halfWidth;
   const vec2 pixel = end + side * (across * halfWidth);
   const vec2 size = vec2(view.sizeFrame.xy);
-  gl_Position = vec4(2.0 * pixel.x / size.x - 1.0, 2.0 * pixel.y / size.y - 1.0, 0.5, 1.0);
+  gl_Position = vec4(2.0 * pixel.x / size.x - 1.0, 1.0 - 2.0 * pixel.y / size.y, 0.5, 1.0);
   // A streak longer than its width spreads the same light over more pixels.
   const float spread = 2.0 * halfWidth / (span + 2.0 * halfWidth);
   const float twinkle = 0.75 + 0.25 * sin(6.2832 * (e.phase * 7.0 + 3.0 * e.age));

@@ -185,3 +185,28 @@ Hit traceWorld(vec3 ro, vec3 rd, bool withFireLogs) {
   }
   return h;
 }
+
+// A world point in the scene's pixels (x right, y down) and its depth along the view.
+vec3 toScenePixels(vec3 p) {
+  const vec3 f = normalize(vec3(scene.targetX, scene.targetY, scene.targetZ) - sceneEye());
+  const float k = sqrt(f.x * f.x + f.z * f.z);
+  const vec3 right = vec3(f.z, 0.0, -f.x) / k;
+  const vec3 up = vec3(-f.y * f.x, k * k, -f.y * f.z) / k;
+  const float tanHalf = tan(radians(scene.fovDegrees) * 0.5);
+  const float aspect = float(scene.width) / float(scene.height);
+  const vec3 d = p - sceneEye();
+  const float depth = dot(d, f);
+  return vec3((1.0 + dot(d, right) / (depth * aspect * tanHalf)) * 0.5 * float(scene.width),
+              (1.0 - dot(d, up) / (depth * tanHalf)) * 0.5 * float(scene.height), depth);
+}
+
+// The light falling on a point of the world with a normal: the fire's warm light at its present strength (seen
+// unshadowed), the moon, and the night sky from above.
+vec3 nightLight(vec3 p, vec3 n) {
+  const vec3 toFire = kFireLight - p;
+  const float far = length(toFire);
+  const vec3 fire = kFireColour * (0.5 * scene.lightScale * kFirePower * max(dot(n, toFire / far), 0.0) /
+                                   (far * far + 0.12));
+  const vec3 moon = kMoonColour * scene.constants.x * max(dot(n, normalize(kMoonDirection)), 0.0);
+  return fire + moon + vec3(0.020, 0.028, 0.055) * (0.35 + 0.3 * n.y);
+}
