@@ -3,14 +3,15 @@
 #include <array>
 
 #include "places/vol2/CatchEffect.h"
+#include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/CheckmeadEffect.h"
 #include "places/vol2/SparkEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 3> makers = {
-      {{"catch", makeCatch}, {"checkmead", makeCheckmead}, {"spark", makeSpark}}};
+  static constexpr std::array<PlaceMaker, 4> makers = {
+      {{"camping", makeCamping}, {"catch", makeCatch}, {"checkmead", makeCheckmead}, {"spark", makeSpark}}};
   return makers;
 }
 
