@@ -2,5 +2,5 @@
 // and the glow of hot gas.
 float flameLight(vec4 cell) {
   const float hot = max(cell.x - 0.35, 0.0);
-  return 0.08 * max(cell.w, 0.0) + 0.006 * hot * hot;
+  return 0.08 * max(cell.w, 0.0) + 0.003 * hot * hot;
 }

@@ -37,7 +37,7 @@ void main() {
   s.y += burnt * fire.smokeYield * (1.0 + 3.0 * fire.placeValue);
   s.w = dt > 0.0 ? min(2.5, burnt / (dt * 0.4 * fire.burnRate) * 2.2) : s.w;
   // Losses.
-  s.x *= exp(-fire.coolRate * dt * (0.8 + 0.6 * s.x));
+  s.x *= exp(-fire.coolRate * dt * (1.3 + 0.9 * s.x));
   s.y *= exp(-dt * (0.45 - 0.3 * fire.placeValue));
   s.z *= exp(-1.5 * dt);
   // Near the box's top and sides everything fades, so nothing pools against the box and no edge shows.

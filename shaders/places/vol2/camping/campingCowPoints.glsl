@@ -27,7 +27,7 @@ vec3 skinnedNormal(uint cow, CowPoint point, vec3 n) {
   return normalize(mix(mat3(cowBone(cow, 0u)) * n, mat3(cowBone(cow, uint(point.bone))) * n, point.weight));
 }
 
-// The two cows' coats: a ginger long-hair and a cream one.
+// The two cows' coats: a ginger long-hair and a dark brown one.
 vec3 cowTint(uint cow, vec3 colour, float coat) {
-  return coat > 0.001 && cow == 1u ? colour * vec3(1.45, 1.55, 1.9) : colour;
+  return coat > 0.001 && cow == 1u ? colour * vec3(0.22, 0.24, 0.3) : colour;
 }

@@ -23,7 +23,7 @@ void main() {
                                 cowDistance(p + vec3(0, 0, e)) - cowDistance(p - vec3(0, 0, e))) + 1e-7);
   int part;
   cowPart(p, part);
-  vec3 colour = vec3(0.50, 0.22, 0.08);
+  vec3 colour = vec3(0.30, 0.12, 0.045);
   float coat = 1.0, bone = 0.0, weight = 0.0, lockLength = 1.0;
   if (part == 1 || part == 2 || part == 3 || part == 4) {
     bone = 1.0;

@@ -13,5 +13,5 @@ void main() {
   const vec3 n = normalize(normal);
   const vec3 light = 0.5 * (nightLight(world, n) + nightLight(world, -n));
   const float alpha = 1.0 - smoothstep(0.6, 1.0, along);
-  shaded = vec4(colour * light * 1.2, alpha);
+  shaded = vec4(colour * light, alpha);
 }

@@ -15,7 +15,7 @@ layout(std430, set = 0, binding = CAMPING_SCENE_BINDING) readonly buffer Camping
 } scene;
 
 const vec3 kFireLight = vec3(0.0, 0.28, 0.0);
-const vec3 kFireColour = vec3(1.0, 0.42, 0.11);
+const vec3 kFireColour = vec3(1.0, 0.55, 0.24);
 const float kFirePower = 1.2;
 const vec3 kMoonDirection = vec3(-0.30, 0.15, 0.94);
 const vec3 kMoonColour = vec3(0.55, 0.66, 1.0);

@@ -45,6 +45,7 @@ class CampingEffect final : public EffectModule {
   float light() const { return light_; }
   float effort() const { return effort_; }
   const CampingScene& liveScene() const { return scene_; }
+  const std::shared_ptr<RenderTarget>& picture() const { return picture_; }
 
  private:
   void readEnvironment();
