@@ -65,9 +65,13 @@ vec3 nightSky(vec3 d) {
   vec3 sky = mix(vec3(0.010, 0.016, 0.040), vec3(0.0015, 0.0025, 0.009), pow(up, 0.6));
   const float heading = atan(d.x, d.z);
   if (d.y < hillLine(heading)) return vec3(0.0016, 0.0022, 0.0035) + 0.002 * noise2(vec2(heading * 60.0, d.y * 90.0));
-  const vec2 cell = floor(vec2(heading, asin(clamp(d.y, -1.0, 1.0))) * sqrt(scene.constants.y) * 1.4);
+  // A star is a point at a place of its own inside a cell of the sky, in a few of the cells.
+  const vec2 angles = vec2(heading, asin(clamp(d.y, -1.0, 1.0))) * sqrt(scene.constants.y) * 1.4;
+  const vec2 cell = floor(angles);
   const float star = hash12(cell);
-  if (star > 0.985) sky += vec3(0.8, 0.85, 1.0) * pow((star - 0.985) / 0.015, 6.0) * 0.25 * smoothstep(0.05, 0.3, d.y);
+  const vec2 point = cell + 0.5 + 0.7 * (vec2(hash12(cell + 7.1), hash12(cell + 3.3)) - 0.5);
+  const float spot = 1.0 - smoothstep(0.0, 0.05, length(angles - point));
+  if (star > 0.9) sky += vec3(0.8, 0.85, 1.0) * spot * pow((star - 0.9) / 0.1, 3.0) * 1.5 * smoothstep(0.02, 0.2, d.y);
   const vec3 moon = normalize(kMoonDirection);
   const float toMoon = dot(d, moon);
   sky += kMoonColour * (smoothstep(0.99985, 0.99992, toMoon) * 3.0 + pow(max(toMoon, 0.0), 200.0) * 0.06 +
