@@ -55,6 +55,8 @@ constexpr TimedRow kRows[] = {
     {"geese", kScreen, "the geese, the whole frame"},
     {"checkmead", kScreen, "Checkmead, the whole frame"},
     {"checkmead", {640, 360}, "Checkmead, a picture of 640 by 360"},
+    {"camping", kScreen, "Camping, the whole frame"},
+    {"camping", {640, 360}, "Camping, a picture of 640 by 360"},
     {"ringstacker", kScreen, "the ring stacker, the whole frame"},
     {"carousel", kScreen, "the little carousel, the whole frame"},
     {"xylophone", kScreen, "the little xylophone, the whole frame"},

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol2/CatchEffect.h"
+#include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/CheckmeadEffect.h"
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/SparkEffect.h"
@@ -10,8 +11,12 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 4> makers = {
-      {{"catch", makeCatch}, {"checkmead", makeCheckmead}, {"sea", makeSea}, {"spark", makeSpark}}};
+  static constexpr std::array<PlaceMaker, 5> makers = {
+      {{"camping", makeCamping},
+       {"catch", makeCatch},
+       {"checkmead", makeCheckmead},
+       {"sea", makeSea},
+       {"spark", makeSpark}}};
   return makers;
 }
 

@@ -1,0 +1,39 @@
+// The herd's rectangle on the picture (padded, clamped, never collapsed to nothing) and the locks drawn at a
+// detail.
+#include "places/vol2/camping/CampingHerd.h"
+
+#include <gtest/gtest.h>
+
+namespace lum {
+namespace {
+
+TEST(CampingHerd, TheRectanglePadsClampsAndNeverCollapses) {
+  struct Case {
+    const char* name;
+    std::array<float, 8> corners;
+    CampingHerdRect rect;
+  };
+  const Case cases[] = {
+      {"two cows inside", {50.2f, 60.5f, 90.0f, 100.0f, 200.0f, 55.0f, 250.7f, 120.0f}, {46, 51, 209, 73}},
+      {"past every edge", {-30, -10, 100, 90, 200, 80, 400, 300}, {0, 0, 320, 180}},
+      {"collapsed to a column", {400, 50, -5, 60, 400, 50, -5, 60}, {316, 46, 1, 18}},
+  };
+  for (const Case& c : cases) {
+    const CampingHerdRect rect = CampingHerd::rectangleOf(c.corners, 320, 180);
+    EXPECT_EQ(rect.x0, c.rect.x0) << c.name;
+    EXPECT_EQ(rect.y0, c.rect.y0) << c.name;
+    EXPECT_EQ(rect.width, c.rect.width) << c.name;
+    EXPECT_EQ(rect.height, c.rect.height) << c.name;
+  }
+  struct Detail {
+    std::uint32_t kept;
+    float detail;
+    std::uint32_t drawn;
+  };
+  for (const Detail d : {Detail{9000, 0.0f, 1}, Detail{9000, 1.0f, 9000}, Detail{9000, 0.5f, 4500}, Detail{3, 0.1f, 1}}) {
+    EXPECT_EQ(CampingHerd::locksDrawn(d.kept, d.detail), d.drawn) << d.kept << " " << d.detail;
+  }
+}
+
+}  // namespace
+}  // namespace lum
