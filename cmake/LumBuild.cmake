@@ -109,6 +109,10 @@ function(lum_tests folder)
     if(label STREQUAL "program" OR label STREQUAL "sound")
       set(serial TRUE)
     endif()
+    if(LUM_SANITIZE)
+      lum_suite_tests(${target} ${label})
+      continue()
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       TEST_LIST ${target}_cases
@@ -119,6 +123,30 @@ function(lum_tests folder)
       lum_label_slow(${target} ${label})
     endif()
   endforeach()
+endfunction()
+
+# In the sanitizer tree a process starts slowly, so each test suite runs in one process of its own rather than
+# each case: the suites are listed when CTest starts, by a script that runs the test program.
+function(lum_suite_tests target label)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(program ${CMAKE_BINARY_DIR}/tests/${target})
+  file(WRITE ${script}
+    "execute_process(COMMAND \"${program}\" --gtest_list_tests OUTPUT_VARIABLE listed RESULT_VARIABLE failed)\n"
+    "if(failed)\n"
+    "  add_test(${target}.unlisted \"${program}\" --gtest_list_tests)\n"
+    "  set_tests_properties(${target}.unlisted PROPERTIES LABELS ${label})\n"
+    "  return()\n"
+    "endif()\n"
+    "string(REPLACE \"\\n\" \";\" lines \"\${listed}\")\n"
+    "foreach(line IN LISTS lines)\n"
+    "  if(line MATCHES \"^([^ #][^ ]*)\\\\.\")\n"
+    "    set(suite \"\${CMAKE_MATCH_1}\")\n"
+    "    add_test(${target}.\${suite} \"${program}\" --gtest_filter=\${suite}.*)\n"
+    "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS ${label}\n"
+    "                         ENVIRONMENT \"LUM_BUILD_DIR=${CMAKE_BINARY_DIR}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # The discovered tests take one list of labels only, so the slow ones get their second label once they are

@@ -78,6 +78,8 @@ bool largeMachine() { return true; }
 bool providePlaceMakers(std::span<const PlaceMaker> makers) {
   GivenMakers& given = givenMakers();
   std::lock_guard guard(given.lock);
+  const bool sameMakers = makers.data() == given.makers.data() && makers.size() == given.makers.size();
+  if (given.tableBuilt && sameMakers) return true;  // handed again, they change nothing
   if (given.tableBuilt) {
     logErr("place: the places' makers came after the registry was first used, so they are not taken.  "
            "This is a fault in the program.\n");

@@ -48,7 +48,8 @@ struct PlaceMaker {
 };
 
 // Gives every row whose slug a maker names that maker as its factory. Called once at start, before the table
-// is first used; false, with a log line, when the table is already built. The makers must outlive the table.
+// is first used; false, with a log line, when other makers come after the table was built (the same makers
+// handed again change nothing and answer true). The makers must outlive the table.
 bool providePlaceMakers(std::span<const PlaceMaker> makers);
 
 // The table: its first row and its number of rows, built on first use.

@@ -32,6 +32,7 @@ TEST(PlaceMakers, RowsNamedByAMakerCanBeOpenedAndLateMakersAreRefused) {
   EXPECT_EQ(built, 2u) << "only the row a maker names, and the lobby the registry makes itself";
   EXPECT_TRUE(placeIsBuilt(effectsBegin() + effectCount() - 1)) << "the lobby";
 
+  EXPECT_TRUE(providePlaceMakers(makers)) << "the same makers handed again";
   const PlaceMaker late[] = {{"batcat", makeStillPlace}};
   EXPECT_FALSE(providePlaceMakers(late));
   const EffectEntry* batcat = nullptr;

@@ -14,10 +14,21 @@ void* allocate(std::size_t size) {
   throw std::bad_alloc();
 }
 
+void* allocateOrNull(std::size_t size) noexcept {
+  if (counting) ++counted;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
 }  // namespace
 
+// Every form that the plain deletes below may free is replaced, the nothrow ones too (the standard library's
+// temporary buffers use them): memory from another allocator must never reach free.
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
