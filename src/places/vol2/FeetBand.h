@@ -1,0 +1,120 @@
+#pragma once
+// The Dancing place's choreography on the processor: empty shoes that stroll across a floor one footstep at a
+// time. A walker is a pair of shoes; foot 0 is the right shoe, foot 1 the left. Floor coordinates are metres:
+// x across the picture (0 in the middle), depth into it; a heading θ faces (cos θ, sin θ) in (x, depth).
+// One Mersenne Twister makes every choice, so a seed repeats the same walk for the same music.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <span>
+
+namespace lum {
+
+inline constexpr std::size_t kFeetMostWalkers = 12;
+
+// What the effect hands the band each frame.
+struct FeetBandInput {
+  double time = 0;   // the effect's own clock, seconds
+  double dt = 0;     // seconds since the last frame
+  double beats = 0;  // the hearing's beat position
+  bool sounding = false;
+  bool swell = false;
+  bool sectionChange = false;
+  double levelDb = 0;
+  float aspect = 0;  // width over height
+};
+
+// A pose on the floor: where a foot stands, a footfall lands or a walker is headed.
+struct FeetWaypoint {
+  double x = 0, depth = 0, heading = 0;
+};
+
+struct FeetStep {
+  std::int32_t foot = 0;
+  FeetWaypoint pose;
+};
+
+// One foot's step in progress; start and end are beat positions when onBeat, else seconds.
+struct FeetStepMotion {
+  FeetWaypoint from, to;
+  double start = 0, end = 0;
+  bool onBeat = false;
+};
+
+using FeetColour = std::array<float, 3>;
+
+enum class FeetRole : std::uint8_t { stroller = 0, member = 1, leaving = 2 };
+enum class FeetState : std::uint8_t { strolling = 0, band = 1, dispersing = 2 };
+enum class FeetFormation : std::uint8_t { arc = 0, line = 1 };
+
+struct FeetWalker {
+  bool active = false;
+  bool sneakerCameo = false;
+  std::int32_t id = 0;
+  std::int32_t kind = 0;  // 0 military boot … 6 sneaker
+  FeetColour colourA{}, colourB{}, colourC{};
+  double scale = 1;
+  std::array<FeetWaypoint, 2> feet{};
+  std::array<FeetStepMotion, 2> stepping{};
+  std::array<bool, 2> lifted{};
+  std::deque<FeetStep> steps;
+  double nextFree = -1e9;
+  FeetRole role = FeetRole::stroller;
+  std::int32_t slot = -1;
+  bool arranging = false;
+  std::deque<FeetWaypoint> waypoints;
+  FeetFormation formationAtRest = FeetFormation::arc;
+  double tapPos = 0, tapTarget = 0, tapVel = 0;
+};
+
+class FeetBand {
+ public:
+  static constexpr double kSlotDepth = 1.38;
+
+  FeetBand(std::uint32_t seed, std::uint32_t kindOffset);
+
+  // Half the floor's width at a depth: the x at which shoes enter and leave.
+  static double floorHalfWidth(double depth, float aspect);
+  // Where band slot j stands in a formation, facing the formation's centre turned a little toward the viewer.
+  static FeetWaypoint slotPose(FeetFormation formation, std::int32_t slot);
+
+  // Places a fresh pair of shoes in the first free slot; kind < 0 takes the band's next default kind.
+  // Empty (and nothing drawn or counted) when every slot is taken.
+  FeetWalker* addWalker(double x, double depth, double heading, std::int32_t kind);
+
+  // Replaces the walker's footfalls by those that bring it to stand at the target.
+  static void planSteps(FeetWalker& walker, const FeetWaypoint& target);
+  // Lands feet whose step is over and lifts the next one, on the beat while the music sounds.
+  static void advanceFeet(FeetWalker& walker, const FeetBandInput& input);
+  // Moves the walker's tapping spring toward 1 while it stands in the band and the music sounds.
+  void springTap(FeetWalker& walker, const FeetBandInput& input) const;
+  static bool standsStill(const FeetWalker& walker);
+
+  const std::array<FeetWalker, kFeetMostWalkers>& walkers() const { return walkers_; }
+  FeetWalker& walker(std::size_t index) { return walkers_[index]; }
+  FeetState state() const { return state_; }
+  void setState(FeetState state) { state_ = state; }
+
+ private:
+  float drawSingle();
+  double drawDouble();
+  const FeetColour& pickColour(std::span<const FeetColour> list);
+  const FeetColour& pickColourOtherThan(std::span<const FeetColour> list, const FeetColour& other);
+  void colourWalker(FeetWalker& walker);
+  static void planTurn(FeetWalker& walker, double centreX, double centreDepth, double from, double to,
+                       std::int32_t& lead);
+
+  std::array<FeetWalker, kFeetMostWalkers> walkers_{};
+  std::mt19937 engine_;
+  std::uint32_t kindOffset_ = 0;
+  FeetState state_ = FeetState::strolling;
+  std::int32_t nextId_ = 1;
+};
+
+// The stance point of a foot around a walker's centre: half a spacing to its side of the heading.
+FeetWaypoint feetStance(std::int32_t foot, double scale, double x, double depth, double heading);
+// The shorter way round: the remainder of an angle by a full turn, in [-π, π].
+double feetWrap(double angle);
+
+}  // namespace lum
