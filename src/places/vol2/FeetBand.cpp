@@ -42,7 +42,9 @@ FeetWaypoint feetStance(std::int32_t foot, double scale, double x, double depth,
   return {x - side * h * std::sin(heading), depth + side * h * std::cos(heading), heading};
 }
 
-FeetBand::FeetBand(std::uint32_t seed, std::uint32_t kindOffset) : engine_(seed), kindOffset_(kindOffset) {}
+FeetBand::FeetBand(std::uint32_t seed, std::uint32_t kindOffset) : engine_(seed), kindOffset_(kindOffset) {
+  poses_.reserve(2 * kFeetMostWalkers);
+}
 
 double FeetBand::floorHalfWidth(double depth, float aspect) {
   return 0.45 + aspect * 0.4663076581549986 * std::max(0.5, 0.9397151470184326 * depth + 0.15388123204658372);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <random>
 #include <span>
+#include <vector>
 
 namespace lum {
 
@@ -68,6 +69,17 @@ struct FeetWalker {
   double tapPos = 0, tapTarget = 0, tapVel = 0;
 };
 
+// One shoe this frame. The origin lies 0.08 × scale behind the foot point; heelLift raises the toe about the
+// heel pivot, toeLift the heel about the toe pivot (radians).
+struct FeetShoePose {
+  float x = 0, height = 0, depth = 0, heading = 0;
+  float heelLift = 0, toeLift = 0, scale = 0;
+  std::uint8_t left = 0;  // 1 for the left shoe, drawn mirrored
+  std::int32_t kind = 0;
+  FeetColour colourA{}, colourB{}, colourC{};
+  std::int32_t id = 0;  // walker id × 2 + foot
+};
+
 class FeetBand {
  public:
   static constexpr double kSlotDepth = 1.38;
@@ -90,11 +102,17 @@ class FeetBand {
   // Moves the walker's tapping spring toward 1 while it stands in the band and the music sounds.
   void springTap(FeetWalker& walker, const FeetBandInput& input) const;
   static bool standsStill(const FeetWalker& walker);
+  // Appends the walker's two shoes, foot 0 then foot 1: the step in progress, the dance of a tapping member and
+  // the hop after a surge.
+  void poseShoes(const FeetWalker& walker, const FeetBandInput& input);
 
   const std::array<FeetWalker, kFeetMostWalkers>& walkers() const { return walkers_; }
   FeetWalker& walker(std::size_t index) { return walkers_[index]; }
+  const std::vector<FeetShoePose>& poses() const { return poses_; }
   FeetState state() const { return state_; }
   void setState(FeetState state) { state_ = state; }
+  double lastSurge() const { return lastSurge_; }
+  void setLastSurge(double time) { lastSurge_ = time; }
 
  private:
   float drawSingle();
@@ -106,15 +124,20 @@ class FeetBand {
                        std::int32_t& lead);
 
   std::array<FeetWalker, kFeetMostWalkers> walkers_{};
+  std::vector<FeetShoePose> poses_;
   std::mt19937 engine_;
   std::uint32_t kindOffset_ = 0;
   FeetState state_ = FeetState::strolling;
   std::int32_t nextId_ = 1;
+  double lastSurge_ = -1e9;
 };
 
 // The stance point of a foot around a walker's centre: half a spacing to its side of the heading.
 FeetWaypoint feetStance(std::int32_t foot, double scale, double x, double depth, double heading);
 // The shorter way round: the remainder of an angle by a full turn, in [-π, π].
 double feetWrap(double angle);
+// The phrase hash (a permuted congruential step) and its intermediate word.
+std::uint32_t feetPhraseHash(std::uint32_t n);
+std::uint32_t feetPhraseWord(std::uint32_t n);
 
 }  // namespace lum
