@@ -69,6 +69,28 @@ struct FeetWalker {
   double tapPos = 0, tapTarget = 0, tapVel = 0;
 };
 
+// A newcomer waiting to enter the band; kind -1 takes the band's next default kind.
+struct FeetArrival {
+  std::int32_t kind = -1;
+  bool cameo = false;
+};
+
+// A strand of gum from a blob on the floor (spotX, 0, spotDepth) up to the sole of a stuck shoe.
+struct FeetStrand {
+  double endTime = -1e9;     // the shoe comes unstuck
+  std::int32_t walker = -1;  // index of the stuck walker, -1 when no strand runs
+  std::int32_t foot = 0;
+  bool stuck = false;
+  bool spotShown = false;
+  float spotX = 0, spotDepth = 0, spotRadius = 0;
+  bool strandShown = false;
+  float topX = 0, topHeight = 0, topDepth = 0;
+  float thickness = 0;
+};
+
+// The band's choice at a section change.
+enum class FeetAction : std::int32_t { none = -1, callCameo = 0, turnOver = 1, gumStrand = 2 };
+
 // One shoe this frame. The origin lies 0.08 × scale behind the foot point; heelLift raises the toe about the
 // heel pivot, toeLift the heel about the toe pivot (radians).
 struct FeetShoePose {
@@ -85,6 +107,10 @@ class FeetBand {
   static constexpr double kSlotDepth = 1.38;
 
   FeetBand(std::uint32_t seed, std::uint32_t kindOffset);
+
+  // The frame: strollers while quiet, a band of five after a second of sound that dances, takes newcomers, hosts
+  // a cameo and answers section changes, everybody off after three seconds of silence; then the shoes and gum.
+  void step(const FeetBandInput& input);
 
   // Half the floor's width at a depth: the x at which shoes enter and leave.
   static double floorHalfWidth(double depth, float aspect);
@@ -105,10 +131,27 @@ class FeetBand {
   // Appends the walker's two shoes, foot 0 then foot 1: the step in progress, the dance of a tapping member and
   // the hop after a surge.
   void poseShoes(const FeetWalker& walker, const FeetBandInput& input);
+  // Sticks a random band member's shoe in a blob of gum; then, each frame after the shoes are posed, the blob
+  // and the strand up to the stuck sole while it lifts.
+  void startStrand(const FeetBandInput& input);
+  void updateStrand(const FeetBandInput& input);
 
   const std::array<FeetWalker, kFeetMostWalkers>& walkers() const { return walkers_; }
   FeetWalker& walker(std::size_t index) { return walkers_[index]; }
   const std::vector<FeetShoePose>& poses() const { return poses_; }
+  FeetFormation formation() const { return formation_; }
+  std::uint64_t formationChanges() const { return formationChanges_; }
+  std::uint64_t cameos() const { return cameos_; }
+  std::uint64_t turnovers() const { return turnovers_; }
+  std::int32_t cameo() const { return cameo_; }
+  std::int32_t visitSlot() const { return visitSlot_; }
+  FeetAction action() const { return action_; }
+  const std::vector<FeetArrival>& arrivals() const { return arrivals_; }
+  const FeetStrand& strand() const { return strand_; }
+  std::size_t activeWalkers() const;
+  std::size_t bandMembers() const;
+  // Members arranging, with footfalls queued or a foot in the air.
+  std::size_t busyMembers() const;
   FeetState state() const { return state_; }
   void setState(FeetState state) { state_ = state; }
   double lastSurge() const { return lastSurge_; }
@@ -120,6 +163,26 @@ class FeetBand {
   const FeetColour& pickColour(std::span<const FeetColour> list);
   const FeetColour& pickColourOtherThan(std::span<const FeetColour> list, const FeetColour& other);
   void colourWalker(FeetWalker& walker);
+  void hearLevels(const FeetBandInput& input);
+  void moveWalkers(const FeetBandInput& input);
+  void bandLogic(const FeetBandInput& input);
+  void drawAction();
+  void runAction(const FeetBandInput& input);
+  void keepCameoBooks(const FeetBandInput& input);
+  void sendStroller(const FeetBandInput& input);
+  void gather(const FeetBandInput& input);
+  void disperse(const FeetBandInput& input);
+  void walkOff(FeetWalker& walker, float aspect);
+  void arrange(FeetFormation formation);
+  void considerFormation(const FeetBandInput& input);
+  void topUpArrivals();
+  void admitArrivals(const FeetBandInput& input);
+  void callCameo(const FeetBandInput& input);
+  void dismissCameo(const FeetBandInput& input);
+  void turnOver(const FeetBandInput& input);
+  void stepCameo(const FeetBandInput& input);
+  void clearCameoSections();
+  bool someoneLeaving() const;
   static void planTurn(FeetWalker& walker, double centreX, double centreDepth, double from, double to,
                        std::int32_t& lead);
 
@@ -130,6 +193,25 @@ class FeetBand {
   FeetState state_ = FeetState::strolling;
   std::int32_t nextId_ = 1;
   double lastSurge_ = -1e9;
+  FeetFormation formation_ = FeetFormation::arc;
+  bool forceLine_ = false;
+  double soundingTime_ = 0, silenceTime_ = 0;
+  double nextStroller_ = 0.5;
+  double lastChangeBeats_ = 0;
+  double lastBar_ = -1;
+  double fastLevel_ = -120, slowLevel_ = -120;
+  bool levelsSet_ = false;
+  std::uint64_t formationChanges_ = 0;
+  FeetAction action_ = FeetAction::none;
+  bool cameoSettled_ = false, sectionWhileSettled_ = false, secondSection_ = false;
+  double visitTime_ = -1e9, returnTime_ = -1e9;
+  std::int32_t visitSlot_ = -1;
+  std::int32_t cameo_ = -1;
+  std::int32_t cameoSlot_ = -1;
+  std::uint64_t cameos_ = 0, turnovers_ = 0;
+  std::vector<FeetArrival> arrivals_;
+  std::int32_t vacatedSlot_ = -1;
+  FeetStrand strand_;
 };
 
 // The stance point of a foot around a walker's centre: half a spacing to its side of the heading.
