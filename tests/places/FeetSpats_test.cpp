@@ -35,6 +35,17 @@ struct SpatsRun {
   }
 };
 
+TEST(FeetSpats, OnlyTheSettingOneLetsThemCome) {
+  struct Case {
+    const char* value;
+    bool allows;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"2", false},  {"yes", false},
+                        {"11", false},    {"-1", false}, {"1", true}, {"  1", true}, {"+1", true},
+                        {"1x", true},     {"01", true}};
+  for (const Case& c : cases) EXPECT_EQ(spatsSettingAllows(c.value), c.allows) << (c.value ? c.value : "unset");
+}
+
 TEST(FeetSpats, StayAwayUnlessAllowedAndTheBandSounds) {
   struct Case {
     const char* name;
@@ -149,7 +160,8 @@ TEST(FeetSpats, ABeatJumpingBackPosesTheStatesFirstMomentAndNonNumbersChangeNoth
   // at the walk's first moment both shoes stand at the left edge, turned 0.3 toward the way they walk
   const double heading = 0.3 - std::numbers::pi / 2;
   EXPECT_NEAR(back[0].heading, heading, 1e-6);
-  EXPECT_NEAR(back[0].x, -FeetBand::floorHalfWidth(0.9, 16.0f / 9.0f) + 0.0629 * std::sin(heading) - 0.0592 * std::cos(heading), 1e-5);
+  const double edge = FeetBand::floorHalfWidth(0.9, 16.0f / 9.0f);
+  EXPECT_NEAR(back[0].x, -edge + 0.0629 * std::sin(heading) - 0.0592 * std::cos(heading), 1e-5);
   run.input.beats = std::numeric_limits<double>::quiet_NaN();
   run.spats.step(run.input);
   EXPECT_EQ(run.spats.poses()[0].x, back[0].x);

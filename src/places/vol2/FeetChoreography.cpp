@@ -31,7 +31,8 @@ FeetWaypoint plannedCentre(const FeetWalker& w) {
 }  // namespace
 
 std::size_t FeetBand::activeWalkers() const {
-  return static_cast<std::size_t>(std::count_if(walkers_.begin(), walkers_.end(), [](const FeetWalker& w) { return w.active; }));
+  return static_cast<std::size_t>(
+      std::count_if(walkers_.begin(), walkers_.end(), [](const FeetWalker& w) { return w.active; }));
 }
 
 std::size_t FeetBand::bandMembers() const {
@@ -210,7 +211,8 @@ void FeetBand::gather(const FeetBandInput& input) {
     const FeetWaypoint c = plannedCentre(walkers_[i]);
     return std::hypot(c.x, c.depth - kSlotDepth);
   };
-  std::stable_sort(listed.begin(), listed.end(), [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+  std::stable_sort(listed.begin(), listed.end(),
+                   [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
   while (listed.size() > kBandSize) {
     walkOff(walkers_[listed.back()], input.aspect);
     listed.pop_back();

@@ -131,7 +131,8 @@ void FeetBand::poseShoes(const FeetWalker& w, const FeetBandInput& input) {
   const double hop = 0.1 * bump((input.time - lastSurge_) / kSurgeHop);
   double beat = input.beats;
   if (w.sneakerCameo) {
-    const std::uint32_t n = wrapped(std::floor(input.beats / 16)) * 977u + static_cast<std::uint32_t>(w.id) + kindOffset_;
+    const std::uint32_t n =
+        wrapped(std::floor(input.beats / 16)) * 977u + static_cast<std::uint32_t>(w.id) + kindOffset_;
     if (feetPhraseHash(n) % 1000 / 1000.0 < 0.35) {
       constexpr double kShifts[] = {1, -2, 8};
       beat += kShifts[(feetPhraseWord(n) >> 10) % 3];

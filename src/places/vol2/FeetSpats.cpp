@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace lum {
@@ -52,6 +53,8 @@ struct SpatsShoe {
 };
 
 }  // namespace
+
+bool spatsSettingAllows(const char* value) { return value != nullptr && std::strtol(value, nullptr, 10) == 1; }
 
 void FeetCascade::follow(double target, double rate) {
   first += rate * (target - first);

@@ -24,6 +24,10 @@ struct FeetSpatsInput {
   double aspect = 0;
 };
 
+// Whether a setting's value lets the spats come: the whole number at its start (blanks and a sign before it,
+// anything after it ignored, no digits reading as 0) is 1. An unset setting (null) does not.
+bool spatsSettingAllows(const char* value);
+
 enum class FeetSpatsState : std::uint8_t { away = 0, walkingIn = 1, dancing = 2, walkingOut = 3 };
 
 // Three smoothings in a row of an on-or-off target, each with a time constant of 80 ms.
