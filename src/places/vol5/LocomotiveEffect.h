@@ -57,6 +57,8 @@ class LocomotiveEffect final : public EffectModule {
   // The haze's pictures for a frame drawn smaller by `divisor` each way.
   static PixelSize hazeSize(PixelSize frame, std::int32_t divisor);
 
+  // The smoothed haze the screen pass reads; empty until the haze is drawn smaller.
+  const std::array<std::shared_ptr<RenderTarget>, 2>& hazePictures() const { return smoothed_; }
   const LocomotiveRun& run() const { return run_; }
   const LocomotiveEye& eye() const { return eye_; }
   const LocomotiveHems& hems() const { return hems_; }

@@ -52,7 +52,13 @@ vec3 eyeRay(vec2 picture) {
   return normalize(forward() + (p.x * rightward() + p.y * upward()) * lens());
 }
 
-float hash1(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+float hash1(float n) {
+  uint h = uint(int(floor(n * 16.0)) + 1048576) * 0x8da6b343u;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  return float(h >> 8) * (1.0 / 16777216.0);
+}
 
 float noise1(float x) {
   const float i = floor(x), f = fract(x);
@@ -66,6 +72,21 @@ float hash3(vec3 p) {
   h *= 0x2c1b3c6du;
   h ^= h >> 12;
   return float(h >> 8) * (1.0 / 16777216.0);
+}
+
+float hash2(vec2 p) {
+  uvec2 v = uvec2(ivec2(floor(p)) + 65536);
+  uint h = v.x * 0x8da6b343u ^ v.y * 0xd8163841u;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  return float(h >> 8) * (1.0 / 16777216.0);
+}
+
+float noise2(vec2 p) {
+  const vec2 i = floor(p), f = fract(p);
+  const vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), u.x), mix(hash2(i + vec2(0, 1)), hash2(i + 1.0), u.x), u.y);
 }
 
 float noise3(vec3 p) {
@@ -118,24 +139,27 @@ vec2 crank(float x) {
   return vec2(x + 0.42 * cos(a), kWheel + 0.42 * sin(a));
 }
 
-vec2 engine(vec3 p) {
-  const vec3 q = vec3(p.x, p.y, abs(p.z));
-  vec2 best = vec2(1e9, 0.0);
+// The boiler, its chimney and domes, the cab and the lamp: everything from 1.8 metres up.
+void upperWorks(vec3 q, inout vec2 best) {
   keep(best, cylinderX(q, -11.2, -1.0, vec2(3.05, 0.0), 0.95), kBoiler);
   keep(best, cylinderX(q, -1.0, -0.7, vec2(3.05, 0.0), 0.88), kIron);
   keep(best, min(cylinderY(q, vec2(-2.4, 0.0), 3.7, 4.7, 0.32), cylinderY(q, vec2(-2.4, 0.0), 4.55, 4.75, 0.4)),
        kIron);
   keep(best, length((q - vec3(-6.2, 3.95, 0.0)) / vec3(0.75, 0.55, 0.5)) * 0.5 - 0.5 + 0.02, kBoiler);
   keep(best, length((q - vec3(-8.4, 3.9, 0.0)) / vec3(0.6, 0.5, 0.45)) * 0.45 - 0.45 + 0.02, kBoiler);
+  keep(best, box(q, vec3(-12.6, 3.1, 0.0), vec3(1.5, 1.3, 1.5), 0.05), kBody);
+  keep(best, box(q, vec3(-12.6, 4.5, 0.0), vec3(1.75, 0.08, 1.7), 0.04), kRoof);
+  keep(best, cylinderX(q, -0.78, -0.55, vec2(4.15, 0.0), 0.22), kLamp);
+}
+
+// The running board, the frames, the cylinders, the pilot, the wheels and the rods: nothing above 2.04 metres.
+void lowerWorks(vec3 p, vec3 q, inout vec2 best) {
   keep(best, box(q, vec3(-6.0, 1.85, 0.0), vec3(5.2, 0.05, 1.5), 0.0), kIron);
   keep(best, box(q, vec3(-6.0, 1.45, 0.0), vec3(5.2, 0.35, 0.55), 0.0), kIron);
   keep(best, cylinderX(q, -3.6, -1.4, vec2(1.3, 1.2), 0.45), kIron);
-  keep(best, box(q, vec3(-12.6, 3.1, 0.0), vec3(1.5, 1.3, 1.5), 0.05), kBody);
-  keep(best, box(q, vec3(-12.6, 4.5, 0.0), vec3(1.75, 0.08, 1.7), 0.04), kRoof);
   // The pilot: a wedge sloping back from the rails to the buffer beam.
   const float slope = dot(vec2(p.x - 0.3, q.y - 0.15), vec2(0.8196, 0.5729));
   keep(best, max(box(q, vec3(-0.25, 0.72, 0.0), vec3(0.55, 0.57, 1.2), 0.03), slope), kBuffer);
-  keep(best, cylinderX(q, -0.78, -0.55, vec2(4.15, 0.0), 0.22), kLamp);
   float wheels = 1e9;
   for (int i = 0; i < 3; ++i) wheels = min(wheels, wheel(q, kDriving[i], kWheel, 0.76, 0.08));
   wheels = min(wheels, min(wheel(q, -1.5, 0.46, 0.76, 0.08), wheel(q, -2.7, 0.46, 0.76, 0.08)));
@@ -150,6 +174,23 @@ vec2 engine(vec3 p) {
   rods = min(rods, segment(q, crosshead, vec3(middle, 1.1), 0.08));
   rods = min(rods, segment(q, crosshead, vec3(-3.4, 1.3, 1.1), 0.05));
   keep(best, rods, kRods);
+}
+
+// The engine, looking only at the works near p's height; the other works' distance is bounded by the height
+// between them.
+vec2 engine(vec3 p) {
+  const vec3 q = vec3(p.x, p.y, abs(p.z));
+  vec2 best = vec2(1e9, float(kNothing));
+  if (q.y > 1.6) {
+    upperWorks(q, best);
+  } else {
+    keep(best, 1.8 - q.y, kNothing);
+  }
+  if (q.y < 2.25) {
+    lowerWorks(p, q, best);
+  } else {
+    keep(best, q.y - 2.04, kNothing);
+  }
   return best;
 }
 
@@ -174,6 +215,10 @@ vec2 coach(vec3 p) {
   keep(best, box(q, vec3(0.0, 2.6, 0.0), vec3(0.5 * kCoachLength, 1.45, 1.5), 0.08), kCoach);
   keep(best, box(q, vec3(0.0, 4.12, 0.0), vec3(0.5 * kCoachLength - 0.1, 0.2, 1.35), 0.18), kRoof);
   keep(best, box(q, vec3(0.0, 2.7, 0.0), vec3(0.5 * kCoachPitch, 1.2, 1.0), 0.1), kIron);
+  if (q.y > 1.3) {
+    keep(best, q.y - 1.05, kNothing);
+    return best;
+  }
   const float bogie = abs(abs(q.x) - 9.6);
   float wheels = min(wheel(vec3(bogie, q.yz), -1.0, 0.46, 0.76, 0.08), wheel(vec3(bogie, q.yz), 1.0, 0.46, 0.76, 0.08));
   keep(best, wheels, kWheels);
@@ -219,10 +264,10 @@ vec2 traceTrain(vec3 origin, vec3 direction) {
   const vec2 span = trainBounds(origin, direction);
   if (span.x > span.y) return vec2(1e9, float(kNothing));
   float t = span.x;
-  for (int i = 0; i < 80; ++i) {
+  for (int i = 0; i < 64; ++i) {
     const vec2 found = train(origin + direction * t);
     if (found.x < 0.002 + 0.0015 * t && found.y != float(kNothing)) return vec2(t, found.y);
-    t += max(found.x, 0.004);
+    t += max(found.x, 0.002 * t + 0.004);
     if (t > span.y) break;
   }
   return vec2(1e9, float(kNothing));
@@ -251,7 +296,7 @@ vec3 skyColour(vec3 direction) {
 vec3 clouds(vec3 origin, vec3 direction, vec3 behind) {
   if (direction.y < 0.02) return behind;
   const vec2 at = (origin.xz + direction.xz * (900.0 / direction.y) + vec2(metresGone(), 0.0)) * vec2(0.0009, 0.0035);
-  const float shape = noise3(vec3(at, 0.5)) * 0.65 + noise3(vec3(at * 3.1, 1.5)) * 0.35;
+  const float shape = noise2(at) * 0.65 + noise2(at * 3.1 + 1.5) * 0.35;
   const float cover = smoothstep(0.5, 0.78, shape) * smoothstep(0.02, 0.12, direction.y);
   const float toSun = max(dot(direction, kSun), 0.0);
   const vec3 lit = mix(vec3(0.55, 0.22, 0.28), vec3(1.3, 0.62, 0.3), pow(toSun, 3.0));
@@ -270,25 +315,30 @@ float treeLine(float u, float depth, float scale) {
   return kGround + (1.0 + 11.0 * scale * max(crown, between)) * clump;
 }
 
-// What a ray meets beyond the line: the tree lines on its side, then the sky with its clouds and far hills.
-vec3 farLandscape(vec3 origin, vec3 direction, out float reach) {
+// The tree lines on the ray's side met before `before`: their colour, and where (1e9 when none is met).
+vec3 treesAlong(vec3 origin, vec3 direction, float before, out float reach) {
   reach = 1e9;
   const float side = direction.z < 0.0 ? -1.0 : 1.0;
   const float depths[2] = float[2](60.0, 260.0);
   for (int i = 0; i < 2; ++i) {
     const float t = (side * depths[i] - origin.z) / direction.z;
-    if (t <= 0.0) continue;
+    if (t <= 0.0 || t >= before) continue;
     const vec3 w = origin + direction * t;
     const float u = w.x + metresGone() - side * 37.0 * float(i);
-    if (w.y < treeLine(u, depths[i], 1.0 + float(i)) && w.y > kGround) {
+    if (w.y < treeLine(u, depths[i], 1.0 + float(i))) {
       reach = t;
       const vec3 dark = mix(vec3(0.025, 0.03, 0.025), vec3(0.07, 0.045, 0.06), float(i));
       return dark + vec3(0.12, 0.05, 0.02) * smoothstep(kGround + 2.0, kGround + 12.0, w.y) * max(side * kSun.z, 0.0);
     }
   }
+  return vec3(0.0);
+}
+
+// The sky with its clouds, and the far hills along the horizon.
+vec3 skyAlong(vec3 origin, vec3 direction) {
   const float azimuth = atan(direction.z, direction.x);
   const float ridge = 0.012 + 0.03 * noise1(azimuth * 6.0) + 0.012 * noise1(azimuth * 23.0);
-  if (direction.y < ridge && direction.y > -0.02) return mix(vec3(0.10, 0.06, 0.10), vec3(0.35, 0.17, 0.15), 0.4);
+  if (direction.y < ridge) return mix(vec3(0.10, 0.06, 0.10), vec3(0.35, 0.17, 0.15), 0.4);
   return clouds(origin, direction, skyColour(direction));
 }
 
@@ -328,7 +378,7 @@ vec3 groundColour(vec3 p, float t, float pixel) {
   const float u = p.x + metresGone();
   const float footprint = pixel * t;
   const float across = abs(p.z);
-  const float grain = noise3(vec3(u * 1.7, p.z * 1.7, 0.0)) * 0.5 + noise3(vec3(u * 0.13, p.z * 0.13, 3.0)) * 0.5;
+  const float grain = noise2(vec2(u, p.z) * 1.7) * 0.5 + noise2(vec2(u, p.z) * 0.13 + 3.0) * 0.5;
   // Fields in long strips beside the line: stubble, grass and dark ploughland.
   const float field = hash1(floor(u / 140.0) * 3.0 + floor((p.z + 6.0) / 45.0));
   vec3 albedo = field < 0.4 ? vec3(0.26, 0.19, 0.08) : (field < 0.75 ? vec3(0.10, 0.13, 0.05) : vec3(0.09, 0.06, 0.04));
@@ -341,7 +391,7 @@ vec3 groundColour(vec3 p, float t, float pixel) {
   vec3 light = albedo * (kSunLight * kSun.y * trainShadow(p) * 0.8 + kSkyFill * 0.7 + headlightOn(p, vec3(0, 1, 0)));
   const float rail = clamp(0.07 / max(footprint, 0.07), 0.0, 1.0) *
                      (1.0 - smoothstep(0.035, 0.035 + footprint, abs(across - 0.7175)));
-  light = mix(light, skyColour(vec3(0.3, 0.2, 0.1)) * 0.6 + vec3(0.08), rail);
+  light = mix(light, vec3(0.55, 0.32, 0.24), rail);
   return light;
 }
 
@@ -538,16 +588,20 @@ vec3 sceneColour(vec3 origin, vec3 direction, float pixel, out float reach) {
     reach = hit.x;
     light = surfaceColour(origin + direction * hit.x, direction, int(hit.y));
   } else {
-    float far;
-    light = farLandscape(origin, direction, far);
-    reach = min(ground, far);
-    if (ground < far) light = groundColour(origin + direction * ground, ground, pixel);
+    light = treesAlong(origin, direction, ground, reach);
+    if (reach > 1e8 && ground < 1e8) {
+      reach = ground;
+      light = groundColour(origin + direction * ground, ground, pixel);
+    } else if (reach > 1e8) {
+      light = skyAlong(origin, direction);
+    }
   }
   const vec4 pole = telegraph(origin, direction, reach, pixel);
   light = mix(light, pole.rgb, pole.a);
   // The evening air: far things fade into the horizon's glow.
   const float air = reach < 1e8 ? 1.0 - exp(-reach / 1400.0) : 0.0;
-  return mix(light, skyColour(vec3(direction.x, 0.02, direction.z)) * 0.8, air);
+  const vec3 horizon = mix(vec3(0.42, 0.17, 0.2), vec3(0.8, 0.36, 0.16), max(dot(direction.xz, kSun.xz), 0.0));
+  return mix(light, horizon, air);
 }
 
 float pixelAngle() { return 2.0 * lens() / max(loco.rows[11].z, 1.0); }
