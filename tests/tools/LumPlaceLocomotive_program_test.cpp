@@ -60,7 +60,8 @@ TEST(LumPlaceLocomotive, TheSameFrameWithMusicAndInSilenceDiffers) {
   for (const auto& r : runs) {
     const std::string sound = std::string(r.sound) + (std::string(r.sound) == "--sound" ? " '" + drums + "'" : "");
     const ToolRun run = runTool("LUM_LOCO_VIEW=0", "lum-place",
-                                "locomotive --size 320x180 --frames 60 " + sound + " --png '" + folder.file(r.grab) + "'");
+                                "locomotive --size 320x180 --frames 60 " + sound + " --png '" +
+                                    folder.file(r.grab) + "'");
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const auto loud = readPng(folder.file("loud.png"));

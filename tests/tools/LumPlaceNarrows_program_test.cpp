@@ -36,8 +36,8 @@ TEST(LumPlaceNarrows, TheBeatsGivenSetTheBridgesPassed) {
   const Case cases[] = {{"130", "1", "1040.0000"}, {"128", "0", "1024.0000"}, {"nan", "0", "0.0000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.beats);
-    const ToolRun run =
-        runTool(std::string("LUM_NARROWS_BEATS=") + c.beats, "lum-place", "narrows --size 160x90 --frames 30 --silence");
+    const ToolRun run = runTool(std::string("LUM_NARROWS_BEATS=") + c.beats, "lum-place",
+                                "narrows --size 160x90 --frames 30 --silence");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(says(run, std::string("statistic: bridges passed = ") + c.bridges + "\n")) << run.output;
     EXPECT_TRUE(says(run, std::string("statistic: metres come = ") + c.metres + "\n")) << run.output;

@@ -92,9 +92,11 @@ float noise2(vec2 p) {
 float noise3(vec3 p) {
   const vec3 i = floor(p), f = fract(p);
   const vec3 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(mix(hash3(i), hash3(i + vec3(1, 0, 0)), u.x), mix(hash3(i + vec3(0, 1, 0)), hash3(i + vec3(1, 1, 0)), u.x), u.y),
-             mix(mix(hash3(i + vec3(0, 0, 1)), hash3(i + vec3(1, 0, 1)), u.x), mix(hash3(i + vec3(0, 1, 1)), hash3(i + 1.0), u.x), u.y),
-             u.z);
+  const float near = mix(mix(hash3(i), hash3(i + vec3(1, 0, 0)), u.x),
+                         mix(hash3(i + vec3(0, 1, 0)), hash3(i + vec3(1, 1, 0)), u.x), u.y);
+  const float far = mix(mix(hash3(i + vec3(0, 0, 1)), hash3(i + vec3(1, 0, 1)), u.x),
+                        mix(hash3(i + vec3(0, 1, 1)), hash3(i + 1.0), u.x), u.y);
+  return mix(near, far, u.z);
 }
 
 // --- Shapes ---------------------------------------------------------------------------------------------------
@@ -200,7 +202,9 @@ vec2 tender(vec3 p) {
   keep(best, box(q, vec3(-19.2, 2.75, 0.0), vec3(4.6, 1.45, 1.5), 0.12), kBody);
   keep(best, box(q, vec3(-19.2, 1.2, 0.0), vec3(4.4, 0.12, 1.2), 0.0), kIron);
   float wheels = 1e9;
-  for (int i = 0; i < 4; ++i) wheels = min(wheels, wheel(q, -15.9 - float(i) * 1.65 - float(i / 2) * 1.8, 0.46, 0.76, 0.08));
+  for (int i = 0; i < 4; ++i) {
+    wheels = min(wheels, wheel(q, -15.9 - float(i) * 1.65 - float(i / 2) * 1.8, 0.46, 0.76, 0.08));
+  }
   keep(best, wheels, kWheels);
   return best;
 }
