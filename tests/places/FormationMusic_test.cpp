@@ -111,8 +111,12 @@ TEST(FormationMusic, AShapeChangeTakesSixSeconds) {
     bool settled, leaving, cue;
     std::int32_t to;
   };
-  const Case cases[] = {{false, false, true, 0}, {true, true, true, 0}, {true, false, false, 0}, {true, false, true, 1}};
-  for (const Case& c : cases) music.stepShape(c.settled, c.leaving, c.cue, kFrame);
+  const Case cases[] = {
+      {false, false, true, 0}, {true, true, true, 0}, {true, false, false, 0}, {true, false, true, 1}};
+  for (const Case& c : cases) {
+    music.stepShape(c.settled, c.leaving, c.cue, kFrame);
+    EXPECT_EQ(music.shapeTo, c.to) << c.settled << c.leaving << c.cue;
+  }
   EXPECT_EQ(music.shapeFrom, 0);
   EXPECT_EQ(music.shapeTo, 1);
   music.stepShape(true, false, true, kFrame);
