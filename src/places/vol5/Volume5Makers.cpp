@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
 #include "places/vol5/NarrowsEffect.h"
 #include "places/vol5/PlazaEffect.h"
@@ -9,8 +10,10 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 3> makers = {
-      {{"narrows", makeNarrows}, {"plaza", makePlaza}, {"locomotive", makeLocomotive}}};
+  static constexpr std::array<PlaceMaker, 4> makers = {{{"narrows", makeNarrows},
+                                                         {"plaza", makePlaza},
+                                                         {"locomotive", makeLocomotive},
+                                                         {"formation", makeFormation}}};
   return makers;
 }
 
