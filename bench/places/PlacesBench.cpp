@@ -72,6 +72,8 @@ constexpr TimedRow kRows[] = {
     {"locomotive", kScreen, "the Steam Train, beside the engine", "LUM_LOCO_VIEW=0"},
     {"locomotive", kScreen, "the Steam Train, beside the engine in one pass",
      "LUM_LOCO_VIEW=0 LUM_LOCO_HAZE_DIVISOR=0"},
+    {"formation", kScreen, "the Formation, the whole frame"},
+    {"formation", kScreen, "the Formation, its smoke drawn whole", "LUM_FORMATION_SMOKE_WHOLE=1"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
