@@ -74,16 +74,16 @@ vec3 skyColour(vec3 direction) {
 
 // The country far below: fields in a patchwork, woods, a winding river and roads, scrolled by the distance flown.
 vec3 country(vec2 at) {
-  const vec2 cell = floor(at / vec2(220.0, 160.0));
+  const vec2 cell = floor(at / vec2(900.0, 650.0));
   const float kind = hash2(cell);
   vec3 field = kind < 0.3 ? vec3(0.30, 0.42, 0.16) : (kind < 0.55 ? vec3(0.52, 0.48, 0.24)
                                                      : (kind < 0.8 ? vec3(0.22, 0.30, 0.12) : vec3(0.45, 0.36, 0.24)));
-  field *= 0.8 + 0.3 * noise2(at / 40.0);
-  const float woods = smoothstep(0.6, 0.7, noise2(at / 900.0));
+  field *= 0.75 + 0.4 * noise2(at / 300.0);
+  const float woods = smoothstep(0.55, 0.68, noise2(at / 4000.0));
   field = mix(field, vec3(0.10, 0.18, 0.08), woods);
   const float bend = (noise2(vec2(at.y / 3000.0, 3.0)) - 0.5) * 5000.0;
   const float river = abs(mod(at.x + bend, 14000.0) - 7000.0);
-  field = mix(field, vec3(0.25, 0.38, 0.5), 1.0 - smoothstep(40.0, 70.0, river));
+  field = mix(field, vec3(0.25, 0.38, 0.5), 1.0 - smoothstep(150.0, 260.0, river));
   const vec2 road = abs(mod(at, vec2(2200.0, 3100.0)) - vec2(1100.0, 1550.0));
   field = mix(field, vec3(0.55, 0.52, 0.48), (1.0 - smoothstep(6.0, 14.0, min(road.x, road.y))) * 0.6);
   return field;
@@ -95,11 +95,11 @@ vec3 backdrop(vec3 direction) {
   const vec2 flown = vec2(0.0, word(1));
   const float t = kAltitude / -direction.y;
   vec3 light = country(direction.xz * t + flown) * vec3(1.0, 0.97, 0.92) * 0.9;
-  const float haze = 1.0 - exp(-t / 45000.0);
+  const float haze = 1.0 - exp(-t / 110000.0);
   light = mix(light, vec3(0.62, 0.72, 0.86), haze);
   const float deck = 2600.0 / -direction.y;
   const vec2 at = (direction.xz * deck + flown) / 1400.0;
-  const float cover = smoothstep(0.56, 0.74, noise2(at) * 0.7 + noise2(at * 3.3 + 7.0) * 0.3);
+  const float cover = smoothstep(0.5, 0.7, noise2(at) * 0.7 + noise2(at * 3.3 + 7.0) * 0.3);
   const vec3 cloud = mix(vec3(0.78, 0.82, 0.9), vec3(1.0), noise2(at * 7.0));
   return mix(light, cloud, cover * (1.0 - 0.6 * haze));
 }
@@ -140,9 +140,10 @@ vec4 smokeAt(vec2 picture) {
       const vec3 place = vec3(jet.x, word(kTrails + 24 * j + k), jet.z - back);
       const vec3 to = project(eye, place);
       if (to.z < 2.0) break;
-      const float width = (1.0 + 0.22 * back) / (to.z * kHalfView);
+      const float width = (1.2 + 0.04 * back) / (to.z * kHalfView);
       const float d = segmentDistance(p, from.xy, to.xy);
-      const float fade = 1.0 - float(k) / 24.0;
+      // Older smoke thins, and smoke passing close by the eye is not drawn over the whole picture.
+      const float fade = (1.0 - float(k) / 24.0) * smoothstep(25.0, 90.0, to.z);
       best = max(best, (1.0 - smoothstep(0.2 * width, width, d)) * fade * 0.9);
       from = to;
     }
