@@ -1,5 +1,5 @@
 // The formation drawn on the software graphics at 160×90 and read back: with music the echelon comes onto its
-// station and its smoke shows against the empty sky silence leaves; a picture this small draws its smoke itself,
+// station and its smoke show over the country that silence leaves empty; a picture this small draws its smoke itself,
 // with no smoke picture.
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ class FormationGpuTest : public testing::DeviceTest {
   std::vector<std::unique_ptr<FormationEffect>> places_;
 };
 
-TEST_F(FormationGpuTest, WithMusicTheEchelonAndItsSmokeShowAgainstTheEmptySky) {
+TEST_F(FormationGpuTest, WithMusicTheEchelonAndItsSmokeShowOverTheCountry) {
   FormationEffect& music = open();
   FormationEffect& silent = open();
   hear(music, 0.4f, 12);
@@ -108,7 +108,7 @@ TEST_F(FormationGpuTest, WithMusicTheEchelonAndItsSmokeShowAgainstTheEmptySky) {
   EXPECT_FALSE(music.smokeReady()) << "a picture this small draws its smoke itself";
   EXPECT_FALSE(music.smokePicture());
   EXPECT_GT(spread(played), 0.3) << "jets and coloured smoke";
-  EXPECT_GT(difference(played, quiet), 0.01);
+  EXPECT_GT(difference(played, quiet), 0.002) << "the jets and their trails cover a small part of the picture";
 }
 
 }  // namespace
