@@ -1,6 +1,6 @@
 // The formation drawn on the software graphics at 160×90 and read back: with music the echelon comes onto its
-// station and its smoke show over the country that silence leaves empty; a picture this small draws its smoke itself,
-// with no smoke picture.
+// station, its smoke showing over the country that silence leaves empty; a picture this small draws its smoke
+// itself, with no smoke picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
