@@ -6,6 +6,8 @@
 layout(std430, set = 0, binding = 16) readonly buffer Formation { float words[352]; } record;
 
 const float kHalfView = 0.189;
+// Looking up at the jets from below, the view widens so that the country still shows in its lowest fifth.
+const float kHorizonAtMost = 0.6;
 const float kAltitude = 6100.0;
 const int kJetPlaces = 8;
 const int kSmoke = 48;
@@ -26,11 +28,13 @@ vec3 jetAt(int j) { return vec3(word(kJetPlaces + 4 * j), word(kJetPlaces + 4 * 
 // The eye's frame: looking toward the echelon's middle, banked while it moves sideways.
 struct Eye {
   vec3 right, up, forward;
+  float spread;
 };
 
 Eye eyeFrame() {
   Eye eye;
   eye.forward = normalize(vec3(word(41), -word(4), 1.0));
+  eye.spread = max(kHalfView, -word(4) / kHorizonAtMost);
   const vec3 right = normalize(cross(vec3(0.0, 1.0, 0.0), eye.forward));
   const vec3 up = cross(eye.forward, right);
   const float bank = word(42);
@@ -41,12 +45,12 @@ Eye eyeFrame() {
 
 vec2 picturePoint(vec2 picture) { return vec2((picture.x * 2.0 - 1.0) * word(0), 1.0 - picture.y * 2.0); }
 
-vec3 rayOf(Eye eye, vec2 p) { return normalize(eye.forward + (p.x * eye.right + p.y * eye.up) * kHalfView); }
+vec3 rayOf(Eye eye, vec2 p) { return normalize(eye.forward + (p.x * eye.right + p.y * eye.up) * eye.spread); }
 
 // A place seen in the picture: its point in picture units and its depth (negative behind the eye).
 vec3 project(Eye eye, vec3 place) {
   const float depth = dot(place, eye.forward);
-  return vec3(vec2(dot(place, eye.right), dot(place, eye.up)) / (max(depth, 0.01) * kHalfView), depth);
+  return vec3(vec2(dot(place, eye.right), dot(place, eye.up)) / (max(depth, 0.01) * eye.spread), depth);
 }
 
 float hash2(vec2 p) {
@@ -140,7 +144,7 @@ vec4 smokeAt(vec2 picture) {
       const vec3 place = vec3(jet.x, word(kTrails + 24 * j + k), jet.z - back);
       const vec3 to = project(eye, place);
       if (to.z < 2.0) break;
-      const float width = (1.2 + 0.04 * back) / (to.z * kHalfView);
+      const float width = (1.2 + 0.04 * back) / (to.z * eye.spread);
       const float d = segmentDistance(p, from.xy, to.xy);
       // Older smoke thins, and smoke passing close by the eye is not drawn over the whole picture.
       const float fade = (1.0 - float(k) / 24.0) * smoothstep(25.0, 90.0, to.z);
@@ -164,7 +168,7 @@ vec4 smokeAt(vec2 picture) {
 vec4 jetShape(Eye eye, vec2 p, vec3 place, float roll, float glow, vec3 tint) {
   const vec3 seen = project(eye, place);
   if (seen.z < 5.0) return vec4(0.0);
-  const float metre = 1.0 / (seen.z * kHalfView);
+  const float metre = 1.0 / (seen.z * eye.spread);
   vec2 q = (p - seen.xy) / metre;
   if (dot(q, q) > 64.0) return vec4(0.0);
   const float c = cos(roll), s = sin(roll);
@@ -177,7 +181,8 @@ vec4 jetShape(Eye eye, vec2 p, vec3 place, float roll, float glow, vec3 tint) {
   const float d = min(min(wings, plan), min(fin, body));
   const float cover = 1.0 - smoothstep(-pixel, pixel, d);
   vec3 colour = mix(vec3(0.75, 0.08, 0.06), vec3(0.92), step(abs(q.x), 1.2) * step(q.y, -0.2));
-  colour = mix(colour, tint * 2.5, glow * 0.6);
+  // A loud band deepens the jet toward its own colour, squared so that the tone curve keeps it saturated.
+  colour = mix(colour, tint * tint * 2.2, glow * 0.6);
   const float nozzle = 1.0 - smoothstep(0.0, 0.4, length(q - vec2(0.0, -0.2)));
   colour += tint * nozzle * (1.0 + 3.0 * glow);
   return vec4(colour, cover);
