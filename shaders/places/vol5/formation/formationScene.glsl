@@ -85,9 +85,12 @@ vec3 country(vec2 at) {
   field *= 0.75 + 0.4 * noise2(at / 300.0);
   const float woods = smoothstep(0.55, 0.68, noise2(at / 4000.0));
   field = mix(field, vec3(0.10, 0.18, 0.08), woods);
-  const float bend = (noise2(vec2(at.y / 3000.0, 3.0)) - 0.5) * 5000.0;
-  const float river = abs(mod(at.x + bend, 14000.0) - 7000.0);
-  field = mix(field, vec3(0.25, 0.38, 0.5), 1.0 - smoothstep(150.0, 260.0, river));
+  // The river bends at most 2500 metres either way: only near its course is its bend worth finding.
+  if (abs(mod(at.x, 14000.0) - 7000.0) < 2800.0) {
+    const float bend = (noise2(vec2(at.y / 3000.0, 3.0)) - 0.5) * 5000.0;
+    const float river = abs(mod(at.x + bend, 14000.0) - 7000.0);
+    field = mix(field, vec3(0.25, 0.38, 0.5), 1.0 - smoothstep(150.0, 260.0, river));
+  }
   const vec2 road = abs(mod(at, vec2(2200.0, 3100.0)) - vec2(1100.0, 1550.0));
   field = mix(field, vec3(0.55, 0.52, 0.48), (1.0 - smoothstep(6.0, 14.0, min(road.x, road.y))) * 0.6);
   return field;
@@ -104,6 +107,7 @@ vec3 backdrop(vec3 direction) {
   const float deck = 2600.0 / -direction.y;
   const vec2 at = (direction.xz * deck + flown) / 1400.0;
   const float cover = smoothstep(0.5, 0.7, noise2(at) * 0.7 + noise2(at * 3.3 + 7.0) * 0.3);
+  if (cover <= 0.0) return light;
   const vec3 cloud = mix(vec3(0.78, 0.82, 0.9), vec3(1.0), noise2(at * 7.0));
   return mix(light, cloud, cover * (1.0 - 0.6 * haze));
 }
