@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct TimedRow {
   const char* slug;  // empty for the lobby
   PixelSize picture;
   const char* what;
+  // A variable the place is opened with, as "NAME=value", or none.
+  const char* setting = nullptr;
 };
 
 // Threadwell's three rows come first: the scales' comparison reads rows 1 and 3.
@@ -70,7 +73,29 @@ constexpr TimedRow kRows[] = {
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
     {"sea", kScreen, "the Sea, the whole frame"},
+    {"locomotive", kScreen, "the Steam Train, the whole frame"},
+    {"locomotive", kScreen, "the Steam Train, beside the engine", "LUM_LOCO_VIEW=0"},
+    {"locomotive", kScreen, "the Steam Train, beside the engine in one pass",
+     "LUM_LOCO_VIEW=0 LUM_LOCO_HAZE_DIVISOR=0"},
+    {"formation", kScreen, "the Formation, the whole frame"},
+    {"formation", kScreen, "the Formation, its smoke drawn whole", "LUM_FORMATION_SMOKE_WHOLE=1"},
 };
+
+// Sets each "NAME=value" of a row's setting, or unsets them all again.
+void applySetting(const char* setting, bool set) {
+  if (!setting) return;
+  std::istringstream words(setting);
+  std::string word;
+  while (words >> word) {
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    if (set) {
+      setenv(name.c_str(), word.substr(equals + 1).c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+}
 
 bool chosen(const TimedRow& row, int argc, char** argv) {
   if (argc <= 3 || (row.picture == kScreen && std::strcmp(row.slug, "threadwell") == 0)) return true;
@@ -114,7 +139,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench-places: %s is not in the registry\n", row.slug);
       return 1;
     }
+    applySetting(row.setting, true);
     places.push_back(bench::timedPlace(*entry, *device, services, kScreen, row.picture, "bench-places"));
+    applySetting(row.setting, false);
     if (!places.back()) return 1;
     labels.push_back(row.what);
   }

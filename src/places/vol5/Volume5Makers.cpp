@@ -2,13 +2,18 @@
 
 #include <array>
 
+#include "places/vol5/FormationEffect.h"
+#include "places/vol5/LocomotiveEffect.h"
 #include "places/vol5/NarrowsEffect.h"
 #include "places/vol5/PlazaEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 2> makers = {{{"narrows", makeNarrows}, {"plaza", makePlaza}}};
+  static constexpr std::array<PlaceMaker, 4> makers = {{{"narrows", makeNarrows},
+                                                         {"plaza", makePlaza},
+                                                         {"locomotive", makeLocomotive},
+                                                         {"formation", makeFormation}}};
   return makers;
 }
 

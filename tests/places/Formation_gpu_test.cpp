@@ -1,0 +1,115 @@
+// The formation drawn on the software graphics at 160×90 and read back: with music the echelon comes onto its
+// station, its smoke showing over the country that silence leaves empty; a picture this small draws its smoke
+// itself, with no smoke picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "hearing/Hearing.h"
+#include "places/vol5/FormationEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+namespace {
+
+constexpr PixelSize kSize{160, 90};
+
+using Picture = std::vector<float>;
+
+double difference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+double spread(const Picture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    const float value = picture[i] + picture[i + 1] + picture[i + 2];
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  return high - low;
+}
+
+class FormationGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kSize.width, kSize.height, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+  }
+
+  void TearDown() override {
+    places_.clear();
+    screen_.reset();
+    DeviceTest::TearDown();
+  }
+
+  FormationEffect& open() {
+    places_.push_back(std::make_unique<FormationEffect>());
+    EffectContext context;
+    context.device = device_;
+    EXPECT_TRUE(places_.back()->create(context));
+    return *places_.back();
+  }
+
+  // Seconds of frames with every band at `level`.
+  void hear(FormationEffect& place, float level, double seconds) {
+    std::vector<float> bands(192, level);
+    std::vector<float> wave(1024, level);
+    for (double t = 0; t < seconds; t += 0.05) {
+      Hearing hearing;
+      hearing.wave = wave;
+      hearing.bands = bands.data();
+      hearing.bandCount = bands.size();
+      hearing.dt = 0.05;
+      hearing.beats = t * 2;
+      hearing.aspect = float(kSize.width) / float(kSize.height);
+      place.hear(hearing);
+    }
+  }
+
+  Picture draw(FormationEffect& place) {
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      place.encode(FrameEncoder{nullptr, kSize, &passes});
+      PassDescription description;
+      description.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      description.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      place.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, kSize});
+    }));
+    return readHalves(*screen_);
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::vector<std::unique_ptr<FormationEffect>> places_;
+};
+
+TEST_F(FormationGpuTest, WithMusicTheEchelonAndItsSmokeShowOverTheCountry) {
+  FormationEffect& music = open();
+  FormationEffect& silent = open();
+  hear(music, 0.4f, 12);
+  hear(silent, 0, 12);
+  const Picture played = draw(music);
+  const Picture quiet = draw(silent);
+  EXPECT_FALSE(music.smokeReady()) << "a picture this small draws its smoke itself";
+  EXPECT_FALSE(music.smokePicture());
+  EXPECT_GT(spread(played), 0.3) << "jets and coloured smoke";
+  EXPECT_GT(difference(played, quiet), 0.002) << "the jets and their trails cover a small part of the picture";
+}
+
+}  // namespace
+}  // namespace lum
