@@ -9,9 +9,13 @@
 #include <iterator>
 
 #include "hearing/Hearing.h"
+#include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "painting/PaintingKeys.h"
+#include "painting/RandomTable.h"
+#include "painting/ShaderNames.h"
 #include "painting/SettleCurve.h"
+#include "rays/FilmSize.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -104,6 +108,7 @@ bool PaintingEffect::makeBakes() {
     blocks_.push_back(paintingParameters(block, framing_, named == 0 ? -1.0f : static_cast<float>(g), named));
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
+  firstSweeps_.assign(bakes_.size(), FirstSweep{});
   weights_.assign(bakes_.size(), 1.0f);
   compose_ = device_->createPipeline("fullscreenVertex", "paintingComposeFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
@@ -111,16 +116,45 @@ bool PaintingEffect::makeBakes() {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
-  // A live-thing row whose fragment cannot be built is dropped: this device binds no tables of functions.
+  return true;
+}
+
+// The live-thing rows of slots 0 and 1 with their live pipelines (taken from those made ahead, else made now),
+// the table of random numbers a row may want, and the divisor the live things are drawn at.
+bool PaintingEffect::openLiveRows(MadeAhead& ahead) {
+  const bool variant = device_->limits().abilities[2] != 0;
+  bool wantsTable = false;
   for (int k = 0; k < 2; ++k) {
+    const auto slot = static_cast<std::size_t>(k);
     const LiveThingRow* row = paintingRow(name_, k, description_.liveThingRows, description_.liveThingRowCount);
+    liveRows_[slot] = nullptr;
     if (row == nullptr) continue;
-    if (!device_->createPipeline("fullscreenVertex", row->fragment, PixelFormat::RGBA16Float, false, true, false,
-                                 false, 1)) {
+    const char* fragment = variant && row->fragmentVariant != nullptr ? row->fragmentVariant : row->fragment;
+    std::shared_ptr<Pipeline> pipeline = ahead.takePipeline(k);
+    if (!pipeline) pipeline = fullscreenPipeline(*device_, fragment, {});
+    if (!pipeline) {
       logErr("%s: %s: the fragment that draws its live things, %s, could not be built.\n", kTag, name_.c_str(),
-             row->fragment);
+             fragment);
+      // Where the graphics bind tables of functions the fragment should have been built; here the row is dropped.
+      if (device_->hasFunctionTables()) return false;
+      continue;
+    }
+    liveRows_[slot] = row;
+    livePipelines_[slot] = std::move(pipeline);
+    wantsTable = wantsTable || row->wantsRandomTable;
+  }
+  if (wantsTable) {
+    const std::vector<float> table = randomTable(launchSeed());
+    randomNumbers_ = device_->createBuffer(table.data(), table.size() * sizeof(float));
+    if (!randomNumbers_) {
+      logErr("%s: %s: its table of random numbers (%zu bytes) could not be made.\n", kTag, name_.c_str(),
+             table.size() * sizeof(float));
+      return false;
     }
   }
+  liveDivisor_ = liveRows_[0] != nullptr ? liveDivisor(name_, description_.liveThingRows,
+                                                        description_.liveThingRowCount, variant)
+                                         : LiveDivisor{};
   return true;
 }
 
@@ -195,8 +229,12 @@ bool PaintingEffect::create(const EffectContext& context) {
     pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
     budgetFixed_ = true;
   }
+  const bool variant = device_->limits().abilities[2] != 0;
+  MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
+                                    variant),
+                  device_, {});
   const double before = lapSeconds(mark);
-  if (!makeBakes()) return false;
+  if (!makeBakes() || !openLiveRows(ahead)) return false;
   const double bakes = lapSeconds(mark);
   const double cast = lapSeconds(mark);
   const double plate = lapSeconds(mark);
@@ -273,34 +311,82 @@ bool PaintingEffect::settled(int group) const {
   return byTime || byRays;
 }
 
+bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
+  return bake.width == tracedWidth_ && bake.height == tracedHeight_;
+}
+
+// Whether the group's bake has ended a sweep at the traced size, so that its picture may be kept.
+bool PaintingEffect::sweptAtSize(int group) const {
+  const RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  const FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+  return first.atSize && atTracedSize(bake) && bake.progress.sweeps > first.sweepsAtSize;
+}
+
+// The group's kept picture at the traced size, else at its first sweep's size, taken up once a traced size.
 void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
   RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(group)];
   if (kept.triedWidth == tracedWidth_ && kept.triedHeight == tracedHeight_) return;
   kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
   RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
-  RaysPassSettings settings;
-  settings.divisor = 1;
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
-  bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
-  const RaysKeptKey key = groupKey(group, tracedWidth_, tracedHeight_);
-  const RaysSize size{tracedWidth_, tracedHeight_, 1};
-  const bool taken = (own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) ||
-                     (shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes));
-  if (!taken) return;
-  ++takenUp_;
-  kept.passes = bake.progress.passes;
-  logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
-         name_.c_str(), group, tracedWidth_, tracedHeight_, bake.progress.raysPerPixel);
+  const std::int32_t small = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+  const std::array<std::int32_t, 2> divisors = {1, small};
+  for (std::size_t i = 0; i < (small == 1 ? 1u : 2u); ++i) {
+    const std::int32_t divisor = divisors[i];
+    // A step of no time sets the bake's pictures up at the size without tracing.
+    RaysPassSettings settings;
+    settings.divisor = divisor;
+    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
+    const RaysSize size = filmSizeFor(tracedWidth_, tracedHeight_, divisor);
+    const RaysKeptKey key = groupKey(group, size.width, size.height);
+    if (!(own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) &&
+        !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
+      continue;
+    }
+    ++takenUp_;
+    kept.passes = bake.progress.passes;
+    firstSweeps_[static_cast<std::size_t>(group)].keptWidth = size.width;
+    logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
+           name_.c_str(), group, size.width, size.height, bake.progress.raysPerPixel);
+    return;
+  }
+}
+
+// The group's picture kept at the size its film has.
+void PaintingEffect::keepGroup(int group, FramePasses& passes) {
+  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  own_.keep(bake, kept_[static_cast<std::size_t>(group)], groupKey(group, bake.width, bake.height),
+            {bake.width, bake.height, bake.divisor}, passes);
+  firstSweeps_[static_cast<std::size_t>(group)].keptWidth = bake.width;
+}
+
+// A group is kept once its first sweep ends, and again once a sweep at the traced size has ended.
+bool PaintingEffect::sweepToKeep(int group) const {
+  const RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  if (firstSweeps_[static_cast<std::size_t>(group)].keptWidth == bake.width) return false;
+  return atTracedSize(bake) ? sweptAtSize(group) : bake.progress.raysPerPixel > 0;
 }
 
 void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+  // A group shows once its first sweep ends: that sweep is traced whole, on a film small enough for the budget
+  // where a divisor of 4 allows, and the sweeps after it refine the picture at the traced size within the budget,
+  // starting from the first one carried over.
+  const bool firstSweep = bake.progress.raysPerPixel == 0;
+  if (firstSweep && bake.progress.band == 0) {
+    first.divisor = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+  } else if (!firstSweep) {
+    first.divisor = 1;
+  }
+  if (first.divisor == 1 && !first.atSize) {
+    first.atSize = true;
+    first.sweepsAtSize = bake.progress.sweeps;
+  }
   RaysPassSettings settings;
-  settings.divisor = 1;
+  settings.divisor = first.divisor;
   settings.raysPerPass = 1;
-  // The first sweep is traced whole, so that every lamp group shows (and is kept) at once; later sweeps refine
-  // within the path budget.
-  settings.pixelBudget = bake.progress.sweeps == 0 ? 0 : pixelBudget_;
+  settings.pixelBudget = firstSweep ? 0 : pixelBudget_;
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
@@ -320,13 +406,7 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
       nextGroup_ = (nextGroup_ + 1) % groupCount_;
       if (settled(g)) continue;
       traceGroup(traced, g);
-      RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
-      const RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
-      const bool firstSweep = kept.passes == 0 && bake.progress.sweeps > 0;
-      if (own_.keepMode && (firstSweep || settled(g))) {
-        own_.keep(*bakes_[static_cast<std::size_t>(g)], kept, groupKey(g, tracedWidth_, tracedHeight_),
-                  {tracedWidth_, tracedHeight_, 1}, *encoder.passes);
-      }
+      if (own_.keepMode && (sweepToKeep(g) || settled(g))) keepGroup(g, *encoder.passes);
       break;
     }
   }
@@ -336,9 +416,8 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
     for (int g = 0; g < groupCount_; ++g) {
       RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
       RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
-      if (bake.progress.passes == kept.passes) continue;
-      own_.keep(bake, kept, groupKey(g, tracedWidth_, tracedHeight_), {tracedWidth_, tracedHeight_, 1},
-                *encoder.passes);
+      if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
+      keepGroup(g, *encoder.passes);
     }
   }
   compose(*encoder.passes);
@@ -386,7 +465,8 @@ void PaintingEffect::keepBeforeClosing() {
     RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
     RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
     if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
-    own_.keepNow(bake, kept, groupKey(g, tracedWidth_, tracedHeight_), {tracedWidth_, tracedHeight_, 1}, *device_);
+    own_.keepNow(bake, kept, groupKey(g, bake.width, bake.height),
+                 {bake.width, bake.height, bake.divisor}, *device_);
   }
   own_.waitForKeepings(10);
 }

@@ -34,6 +34,14 @@ struct TracedSize {
 // 1920 by 1200, or a width of `tracedWidth` by 16:10.
 TracedSize tracedSize(const char* tracedWidth);
 
+// A lamp group shows once its first sweep ends, so that sweep is traced whole, on slow graphics on a smaller
+// film, and the later sweeps refine the picture at the traced size within the path budget. The first sweep's film
+// holds at most this many times the budget where a divisor of 4 allows.
+constexpr std::uint32_t kFirstSweepBudgets = 4;
+// The divisor a lamp group's first sweep is traced at: the smallest of 1 to 4 whose film of the traced size
+// divided by it holds at most kFirstSweepBudgets times the path budget, else 4.
+std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget);
+
 // The library file the shader key falls back on.
 constexpr const char* kShaderLibraryFile = "shaders.bin";
 

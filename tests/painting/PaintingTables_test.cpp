@@ -76,6 +76,23 @@ TEST(PaintingKeys, TracedSizesAndKeeping) {
   }
 }
 
+// The first sweep's divisor keeps its film within four path budgets where a divisor of 4 can; the default size
+// on slow graphics (a budget of 60,000 pixels) traces its first sweep at 480 by 300.
+TEST(PaintingKeys, TheFirstSweepIsTracedSmallOnSlowGraphics) {
+  struct Case {
+    std::uint32_t width, height, budget;
+    std::int32_t divisor;
+  };
+  const Case cases[] = {{1920, 1200, 60'000, 4},    {1920, 1200, 4'000'000, 1}, {1920, 1200, 576'000, 1},
+                        {1920, 1200, 575'999, 2},   {1920, 1200, 144'000, 2},   {1920, 1200, 143'999, 3},
+                        {320, 200, 60'000, 1},      {640, 400, 60'000, 2},      {7680, 4800, 60'000, 4},
+                        {64, 40, 500, 2},           {64, 40, 0, 4},             {1, 1, 0, 4}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstSweepDivisor(c.width, c.height, c.budget), c.divisor)
+        << c.width << "x" << c.height << ", budget " << c.budget;
+  }
+}
+
 TEST(PaintingSettling, ThresholdsPercentsAndTheWiderPicturesLimits) {
   EXPECT_DOUBLE_EQ(settleThreshold(0.6), 45);
   EXPECT_DOUBLE_EQ(settleThreshold(0.9), 75);
