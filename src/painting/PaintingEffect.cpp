@@ -11,11 +11,13 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "pack/WidePaintings.h"
 #include "painting/PaintingKeys.h"
 #include "painting/RandomTable.h"
 #include "painting/ShaderNames.h"
 #include "painting/SettleCurve.h"
 #include "rays/FilmSize.h"
+#include "rays/KeptKey.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -188,8 +190,12 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   // opening at the same size is quick.
   const bool keeps = keepAsked_ || !bakesFound;
   const std::string folder = notKept || shaderKey == 0 ? std::string() : keptFolderPath(root, "paintings", name_);
+  chooseWiderPicture(context, folder);
   own_.open(context.reserved[0], context.reserved[1], folder, name_, keeps && !folder.empty());
-  if (bakesFound) shipped_.open(context.reserved[0], context.reserved[1], bakesFolder, name_, false);
+  const std::string& pictures = widerShown_ ? wideFolder_ : bakesFolder;
+  if (bakesFound || !pictures.empty()) {
+    shipped_.open(context.reserved[0], context.reserved[1], pictures, name_, false);
+  }
   if (keepAsked_) {
     logOut("%s: %s: kept in \"%s\"; keeps=%d, shaders=%016" PRIx64 ", framing=%016" PRIx64 ".\n", kTag,
            name_.c_str(), own_.folder.c_str(), own_.canTakeUp() ? 1 : 0, shaderKey, keyTemplate_.framingHash);
@@ -197,6 +203,48 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (const char* every = std::getenv("LUM_PAINTING_KEPT_EVERY")) {
     const double seconds = std::atof(every);
     if (seconds > 0) keepEvery_ = seconds;
+  }
+}
+
+// Whether the wider picture (two monitors side by side) exists beside the program or in the picture pack for
+// every bake, and whether the window's shape shows it; the traced size follows the picture shown.
+void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std::string& keptFolder) {
+  WideState state;
+  state.mode = wideMode(std::getenv("LUM_PAINTING_WIDE"));
+  state.offered = win::hasWidePicture(name_) && !description_.swings;
+  state.keepingSettings = isSet("LUM_PAINTING_NOT_KEPT") || isSet("LUM_PAINTING_KEPT_FOLDER") ||
+                          isSet("LUM_PAINTING_KEEP") || isSet("LUM_PAINTING_FLAT_OUT") ||
+                          isSet("LUM_PAINTING_TRACED_WIDTH") || isSet("LUM_PAINTING_TRACE_LIVE");
+  bool looked = false;
+  if (state.mode == 0 && state.offered && !state.keepingSettings && !keptFolder.empty()) {
+    const char* down = std::getenv("LUM_PAINTING_DOWN_FOLDER");
+    const std::string folder = down != nullptr ? std::string(down) + "/paintings/" + name_
+                                               : paintingPictures(name_, false, true).folder;
+    if (!folder.empty() && !bakes_.empty()) {
+      looked = true;
+      const TracedSize wide = widePictureSize();
+      const RaysSize size{wide.width, wide.height, 1};
+      state.fitted = true;
+      for (int b = 0; b < groupCount_ && state.fitted; ++b) {
+        const RaysKeptKey key = groupKey(b, wide.width, wide.height);
+        state.fitted = RaysKeeper::headerFits(folder + "/" + sizeTag(size.width, size.height) + "/" +
+                                                  keptFileName(key),
+                                              key);
+      }
+      wideFolder_ = folder;
+    }
+  }
+  widerExists_ = looked && state.fitted;
+  widerShown_ = wideChosen(state, context.size.width, context.size.height);
+  if (widerShown_) {
+    const TracedSize wide = widePictureSize();
+    tracedWidth_ = wide.width, tracedHeight_ = wide.height;
+  }
+  if (widerExists_ || widerShown_) {
+    const char* how = state.mode == 1 ? " (LUM_PAINTING_WIDE=1)" : ", its wide bake beside it";
+    logOut("%s: %s: %s, for an area %u by %u%s.\n", kTag, name_.c_str(),
+           widerShown_ || !widerExists_ ? "the wide picture" : "the 16 by 10 picture", context.size.width,
+           context.size.height, how);
   }
 }
 
@@ -472,8 +520,7 @@ void PaintingEffect::keepBeforeClosing() {
 }
 
 bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {
-  // The wider picture comes from the picture pack, which brings no traced lamp groups for a live trace.
-  return widerPictureWanted(false, false, false, width, height);
+  return widerPictureWanted(widerExists_, widerShown_, false, width, height);
 }
 
 BakeProgress PaintingEffect::bakeProgress() {

@@ -47,6 +47,8 @@ class PaintingEffect : public EffectModule {
   const PaintingParameters& block(int group) const { return blocks_[static_cast<std::size_t>(group)]; }
   RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
   std::uint64_t takenUp() const { return takenUp_; }
+  bool widerShown() const { return widerShown_; }
+  std::uint32_t tracedWidth() const { return tracedWidth_; }
   const LiveThingRow* liveRow(int slot) const { return liveRows_[static_cast<std::size_t>(slot)]; }
   const LiveDivisor& liveDrawDivisor() const { return liveDivisor_; }
   const std::shared_ptr<Buffer>& randomNumbers() const { return randomNumbers_; }
@@ -63,6 +65,7 @@ class PaintingEffect : public EffectModule {
   bool readFraming(const EffectContext& context);
   bool makeBakes();
   bool openLiveRows(MadeAhead& ahead);
+  void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   void openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool settled(int group) const;
   bool atTracedSize(const RaysBake& bake) const;
@@ -99,6 +102,9 @@ class PaintingEffect : public EffectModule {
   std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
   bool budgetFixed_ = false;
   bool flatOut_ = false;
+  bool widerExists_ = false;
+  bool widerShown_ = false;
+  std::string wideFolder_;
   bool keepAsked_ = false;
   double keepEvery_ = 180;
   double sinceKept_ = 0;

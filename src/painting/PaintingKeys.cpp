@@ -75,6 +75,31 @@ TracedSize tracedSize(const char* tracedWidth) {
   return {width, static_cast<std::uint32_t>(std::floor(width * 0.625 + 0.5)), 1};
 }
 
+TracedSize widePictureSize() {
+  const auto width = static_cast<std::uint32_t>(std::lround(1200.0 * 32.0 / 9.0)) & ~1u;
+  return {width, 1200, 1};
+}
+
+BakesLookup paintingPictures(std::string_view name, bool shipped, bool wide) {
+  const PaintingBakesHook lookup =
+      shipped || !wide || widePictureBakesHook == nullptr ? paintingBakesHook : widePictureBakesHook;
+  if (lookup == nullptr) return {"", true, "the program does not say where its pictures are", -1, -1};
+  return lookup(name);
+}
+
+std::int32_t wideMode(const char* setting) {
+  if (setting == nullptr) return 0;
+  const std::string_view value(setting);
+  return value == "1" ? 1 : value == "0" ? 2 : 0;
+}
+
+bool wideChosen(const WideState& state, std::uint32_t width, std::uint32_t height) {
+  if (state.mode == 1) return state.offered;
+  if (state.mode != 0) return false;
+  return state.canLook && state.offered && !state.keepingSettings && (state.fitted || state.downloaded) &&
+         width > 0 && height > 0 && static_cast<double>(width) >= 2.5 * static_cast<double>(height);
+}
+
 std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget) {
   const double most = static_cast<double>(kFirstSweepBudgets) * static_cast<double>(pixelBudget);
   for (std::int32_t d = 1; d < 4; ++d) {

@@ -317,6 +317,47 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The wider picture at opening: forced, it is traced at its own size and says so; never, or with no fitting
+// files beside the program, the painting keeps its 16 by 10 picture and prints nothing.
+TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
+  TempFolder caches, down;
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  context.size = {1280, 720};
+  struct Case {
+    const char* name;
+    const char* wide;
+    bool shown;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"plunge", "1", true,
+       "PaintingEffect 1.0: plunge: the wide picture, for an area 1280 by 720 (LUM_PAINTING_WIDE=1).\n"},
+      {"plunge", "0", false, ""},
+      {"plunge", nullptr, false, ""},
+      {"laboca", "1", false, ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment environment;
+    if (c.wide != nullptr) environment.set("LUM_PAINTING_WIDE", c.wide);
+    environment.set("LUM_PAINTING_DOWN_FOLDER", down.path());
+    PaintingDescription description;
+    paintingDescription(description, c.name);
+    PaintingEffect painting(description);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(painting.create(context)) << said();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(painting.widerShown(), c.shown) << c.name << " " << (c.wide ? c.wide : "unset");
+    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1920u);
+    EXPECT_EQ(log.substr(0, log.find("PaintingEffect 1.0: " + std::string(c.name) + ": opened in")), c.line) << log;
+    EXPECT_FALSE(painting.wantsWiderPicture(2403, 1000)) << "no wider picture exists without its files";
+    EXPECT_FALSE(painting.wantsWiderPicture(2600, 1000));
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(PaintingTest, AnotherPaintingsFramingIsRefused) {
   ResourcesBundle bundle("");
   PaintingDescription description;
