@@ -273,6 +273,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   tracedWidth_ = size.width, tracedHeight_ = size.height;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
+  settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
     pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
     budgetFixed_ = true;

@@ -155,6 +155,19 @@ TEST(PaintingKeys, PicturesAreLookedForBesideTheProgramOrInThePack) {
   paintingBakesHook = shipped, widePictureBakesHook = pack;
 }
 
+TEST(PaintingSettling, LumPaintingDoneReplacesTheThreshold) {
+  struct Case {
+    const char* setting;
+    double seconds;
+  };
+  const Case cases[] = {{nullptr, 45},   {"", 45},     {"0", 45},       {"-5", 45},   {"60", 45}, {"80", 60},
+                        {"50", 37.5},    {"100", 120}, {"250", 120},    {"12a", 45},  {"1.5", 45},
+                        {"99999999999999999999", 120},  {"-99999999999999999999", 45}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(doneThreshold(c.setting, 45), c.seconds) << (c.setting ? c.setting : "unset");
+  }
+}
+
 TEST(PaintingSettling, ThresholdsPercentsAndTheWiderPicturesLimits) {
   EXPECT_DOUBLE_EQ(settleThreshold(0.6), 45);
   EXPECT_DOUBLE_EQ(settleThreshold(0.9), 75);
