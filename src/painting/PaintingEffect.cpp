@@ -110,6 +110,7 @@ bool PaintingEffect::makeBakes() {
     blocks_.push_back(paintingParameters(block, framing_, named == 0 ? -1.0f : static_cast<float>(g), named));
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
+  composeReads_.reserve(bakes_.size());
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
   weights_.assign(bakes_.size(), 1.0f);
   compose_ = device_->createPipeline("fullscreenVertex", "paintingComposeFragment", PixelFormat::RGBA16Float, false,
@@ -476,14 +477,14 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
 // The lamp groups' pictures weighed and summed into the frame's canvas.
 void PaintingEffect::compose(FramePasses& passes) {
   RenderTarget* first = nullptr;
-  std::vector<const RenderTarget*> reads;
+  composeReads_.clear();
   for (const auto& bake : bakes_) {
     if (!bake->shows()) continue;
     if (first == nullptr) first = bake->shownPicture();
-    reads.push_back(bake->shownPicture());
+    composeReads_.push_back(bake->shownPicture());
   }
   if (first == nullptr) return;
-  std::unique_ptr<PassScope> scope = stage_.open(passes, reads, paused_);
+  std::unique_ptr<PassScope> scope = stage_.open(passes, composeReads_, paused_);
   if (!scope) return;
   ComposeBlock block;
   block.head = {static_cast<float>(groupCount_), std::exp2(std::isfinite(framing_.stops) ? framing_.stops : 0.0f),

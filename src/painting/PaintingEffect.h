@@ -89,6 +89,7 @@ class PaintingEffect : public EffectModule {
   std::vector<RaysKeeper::Kept> kept_;
   std::vector<FirstSweep> firstSweeps_;
   std::shared_ptr<Pipeline> compose_;
+  std::vector<const RenderTarget*> composeReads_;  // the compose pass's pictures, kept so a frame allocates none
   std::array<const LiveThingRow*, 2> liveRows_{};
   std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
   LiveDivisor liveDivisor_;
