@@ -30,6 +30,8 @@ namespace {
 
 constexpr std::size_t kBlockBytes = sizeof(PaintingParameters);
 constexpr std::uint32_t kBounces = 6;
+// Rays a pixel a lamp group gathers in whole sweeps on its first, smaller film before it is traced at its size.
+constexpr std::uint64_t kWholeSweeps = 4;
 
 bool isSet(const char* name) { return std::getenv(name) != nullptr; }
 
@@ -395,7 +397,9 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
     }
     ++takenUp_;
     kept.passes = bake.progress.passes;
-    firstSweeps_[static_cast<std::size_t>(group)].keptWidth = size.width;
+    FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+    first.keptWidth = size.width;
+    first.divisor = divisor;
     logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
            name_.c_str(), group, size.width, size.height, bake.progress.raysPerPixel);
     return;
@@ -420,15 +424,16 @@ bool PaintingEffect::sweepToKeep(int group) const {
 void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
   FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
-  // A group shows once its first sweep ends: that sweep is traced whole, on a film small enough for the budget
-  // where a divisor of 4 allows, and the sweeps after it refine the picture at the traced size within the budget,
-  // starting from the first one carried over.
+  // A group shows once its first sweep ends: its first sweeps are traced whole, on a film small enough for the
+  // budget where a divisor of 4 allows, until it has a few rays a pixel; the sweeps after them refine the picture
+  // at the traced size within the budget, starting from the small one carried over.
   const bool firstSweep = bake.progress.raysPerPixel == 0;
   if (firstSweep && bake.progress.band == 0) {
     first.divisor = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
-  } else if (!firstSweep) {
+  } else if (bake.progress.raysPerPixel >= kWholeSweeps || first.atSize) {
     first.divisor = 1;
   }
+  const bool whole = firstSweep || (first.divisor > 1 && bake.progress.band == 0);
   if (first.divisor == 1 && !first.atSize) {
     first.atSize = true;
     first.sweepsAtSize = bake.progress.sweeps;
@@ -436,7 +441,7 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysPassSettings settings;
   settings.divisor = first.divisor;
   settings.raysPerPass = 1;
-  settings.pixelBudget = firstSweep ? 0 : pixelBudget_;
+  settings.pixelBudget = whole ? 0 : pixelBudget_;
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;

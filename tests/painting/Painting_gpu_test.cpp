@@ -245,7 +245,8 @@ std::vector<std::string> keptSizes(const std::string& folder) {
 }
 
 // Where the traced size holds more pixels than the path budget allows a frame, a lamp group's first sweep is
-// traced small and whole, so that it shows at once; its next sweep carries it to the traced size, still showing.
+// traced small and whole, so that it shows at once, and so are its next few; then it is carried to the traced
+// size, still showing.
 // A group is kept at its first sweep's size, then again at the traced size once a sweep there has ended; an
 // opening takes the larger kept picture up where it has one.
 TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
@@ -295,12 +296,17 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     EXPECT_EQ(painting.takenUp(), 3u) << log;
     EXPECT_NE(log.find("took its kept picture up for lamp group 0 at 32 by 20: 1 rays a pixel."), std::string::npos)
         << log;
-    EXPECT_EQ(painting.bake(0).width, kWidth) << "the picture taken up is carried to the traced size";
+    // Each group is traced every third frame: whole and small up to 4 rays a pixel, then carried to the traced
+    // size, where six bands of 500 pixels make a sweep.
+    ::testing::internal::CaptureStdout();
+    frames(painting, 2 * 3);
+    EXPECT_EQ(painting.bake(0).width, 32u);
+    EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 4u);
+    frames(painting, 3);
+    EXPECT_EQ(painting.bake(0).width, kWidth) << "the small picture is carried to the traced size";
     EXPECT_EQ(painting.bake(0).height, kHeight);
     EXPECT_TRUE(painting.bake(0).shows());
-    // Six bands of 500 pixels make a sweep at 64 by 40; each group is traced every third frame.
-    ::testing::internal::CaptureStdout();
-    frames(painting, 6 * 3 - 1);
+    frames(painting, 5 * 3 + 2);
     ::testing::internal::GetCapturedStdout();
   }
   std::vector<std::string> both(3, small);
