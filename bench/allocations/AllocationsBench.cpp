@@ -22,6 +22,9 @@
 #include "render/vulkan/VulkanDevice.h"
 #include "support/AllocationCount.h"
 #include "support/BenchDevice.h"
+#include "win/PictureDecoding.h"
+#include "win/RadianceReader.h"
+#include "win/ShellBundle.h"
 
 namespace {
 
@@ -52,8 +55,11 @@ int main(int argc, char** argv) {
   }
   win::LivePlace::Services services;
   services.beatNetPath = bench::buildFolder() + "/beatnet_ballroom.bin";
+  // The program's bundle, as the program hands it: the places that read their Resources through it open here too.
+  win::ShellBundle bundle(bench::buildFolder() + "/Resources", std::string(), win::decodePictureHalf,
+                          readRadianceFile);
   std::unique_ptr<win::LivePlace> place = win::LivePlace::open(
-      *entry, static_cast<vulkan::VulkanDevice&>(*device), nullptr, services, services.beatNetPath, 1, kScreen,
+      *entry, static_cast<vulkan::VulkanDevice&>(*device), &bundle, services, services.beatNetPath, 1, kScreen,
       why, nullptr);
   if (!place) {
     std::fprintf(stderr, "bench-allocations: %s did not open: %s\n", slug, why.c_str());

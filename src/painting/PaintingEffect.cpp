@@ -9,9 +9,15 @@
 #include <iterator>
 
 #include "hearing/Hearing.h"
+#include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "pack/WidePaintings.h"
 #include "painting/PaintingKeys.h"
+#include "painting/RandomTable.h"
+#include "painting/ShaderNames.h"
 #include "painting/SettleCurve.h"
+#include "rays/FilmSize.h"
+#include "rays/KeptKey.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -24,6 +30,8 @@ namespace {
 
 constexpr std::size_t kBlockBytes = sizeof(PaintingParameters);
 constexpr std::uint32_t kBounces = 6;
+// Rays a pixel a lamp group gathers in whole sweeps on its first, smaller film before it is traced at its size.
+constexpr std::uint64_t kWholeSweeps = 4;
 
 bool isSet(const char* name) { return std::getenv(name) != nullptr; }
 
@@ -104,6 +112,8 @@ bool PaintingEffect::makeBakes() {
     blocks_.push_back(paintingParameters(block, framing_, named == 0 ? -1.0f : static_cast<float>(g), named));
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
+  composeReads_.reserve(bakes_.size());
+  firstSweeps_.assign(bakes_.size(), FirstSweep{});
   weights_.assign(bakes_.size(), 1.0f);
   compose_ = device_->createPipeline("fullscreenVertex", "paintingComposeFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
@@ -111,16 +121,45 @@ bool PaintingEffect::makeBakes() {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
-  // A live-thing row whose fragment cannot be built is dropped: this device binds no tables of functions.
+  return true;
+}
+
+// The live-thing rows of slots 0 and 1 with their live pipelines (taken from those made ahead, else made now),
+// the table of random numbers a row may want, and the divisor the live things are drawn at.
+bool PaintingEffect::openLiveRows(MadeAhead& ahead) {
+  const bool variant = device_->limits().abilities[2] != 0;
+  bool wantsTable = false;
   for (int k = 0; k < 2; ++k) {
+    const auto slot = static_cast<std::size_t>(k);
     const LiveThingRow* row = paintingRow(name_, k, description_.liveThingRows, description_.liveThingRowCount);
+    liveRows_[slot] = nullptr;
     if (row == nullptr) continue;
-    if (!device_->createPipeline("fullscreenVertex", row->fragment, PixelFormat::RGBA16Float, false, true, false,
-                                 false, 1)) {
+    const char* fragment = variant && row->fragmentVariant != nullptr ? row->fragmentVariant : row->fragment;
+    std::shared_ptr<Pipeline> pipeline = ahead.takePipeline(k);
+    if (!pipeline) pipeline = fullscreenPipeline(*device_, fragment, {});
+    if (!pipeline) {
       logErr("%s: %s: the fragment that draws its live things, %s, could not be built.\n", kTag, name_.c_str(),
-             row->fragment);
+             fragment);
+      // Where the graphics bind tables of functions the fragment should have been built; here the row is dropped.
+      if (device_->hasFunctionTables()) return false;
+      continue;
+    }
+    liveRows_[slot] = row;
+    livePipelines_[slot] = std::move(pipeline);
+    wantsTable = wantsTable || row->wantsRandomTable;
+  }
+  if (wantsTable) {
+    const std::vector<float> table = randomTable(launchSeed());
+    randomNumbers_ = device_->createBuffer(table.data(), table.size() * sizeof(float));
+    if (!randomNumbers_) {
+      logErr("%s: %s: its table of random numbers (%zu bytes) could not be made.\n", kTag, name_.c_str(),
+             table.size() * sizeof(float));
+      return false;
     }
   }
+  liveDivisor_ = liveRows_[0] != nullptr ? liveDivisor(name_, description_.liveThingRows,
+                                                        description_.liveThingRowCount, variant)
+                                         : LiveDivisor{};
   return true;
 }
 
@@ -154,8 +193,12 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   // opening at the same size is quick.
   const bool keeps = keepAsked_ || !bakesFound;
   const std::string folder = notKept || shaderKey == 0 ? std::string() : keptFolderPath(root, "paintings", name_);
+  chooseWiderPicture(context, folder);
   own_.open(context.reserved[0], context.reserved[1], folder, name_, keeps && !folder.empty());
-  if (bakesFound) shipped_.open(context.reserved[0], context.reserved[1], bakesFolder, name_, false);
+  const std::string& pictures = widerShown_ ? wideFolder_ : bakesFolder;
+  if (bakesFound || !pictures.empty()) {
+    shipped_.open(context.reserved[0], context.reserved[1], pictures, name_, false);
+  }
   if (keepAsked_) {
     logOut("%s: %s: kept in \"%s\"; keeps=%d, shaders=%016" PRIx64 ", framing=%016" PRIx64 ".\n", kTag,
            name_.c_str(), own_.folder.c_str(), own_.canTakeUp() ? 1 : 0, shaderKey, keyTemplate_.framingHash);
@@ -163,6 +206,48 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (const char* every = std::getenv("LUM_PAINTING_KEPT_EVERY")) {
     const double seconds = std::atof(every);
     if (seconds > 0) keepEvery_ = seconds;
+  }
+}
+
+// Whether the wider picture (two monitors side by side) exists beside the program or in the picture pack for
+// every bake, and whether the window's shape shows it; the traced size follows the picture shown.
+void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std::string& keptFolder) {
+  WideState state;
+  state.mode = wideMode(std::getenv("LUM_PAINTING_WIDE"));
+  state.offered = win::hasWidePicture(name_) && !description_.swings;
+  state.keepingSettings = isSet("LUM_PAINTING_NOT_KEPT") || isSet("LUM_PAINTING_KEPT_FOLDER") ||
+                          isSet("LUM_PAINTING_KEEP") || isSet("LUM_PAINTING_FLAT_OUT") ||
+                          isSet("LUM_PAINTING_TRACED_WIDTH") || isSet("LUM_PAINTING_TRACE_LIVE");
+  bool looked = false;
+  if (state.mode == 0 && state.offered && !state.keepingSettings && !keptFolder.empty()) {
+    const char* down = std::getenv("LUM_PAINTING_DOWN_FOLDER");
+    const std::string folder = down != nullptr ? std::string(down) + "/paintings/" + name_
+                                               : paintingPictures(name_, false, true).folder;
+    if (!folder.empty() && !bakes_.empty()) {
+      looked = true;
+      const TracedSize wide = widePictureSize();
+      const RaysSize size{wide.width, wide.height, 1};
+      state.fitted = true;
+      for (int b = 0; b < groupCount_ && state.fitted; ++b) {
+        const RaysKeptKey key = groupKey(b, wide.width, wide.height);
+        state.fitted = RaysKeeper::headerFits(folder + "/" + sizeTag(size.width, size.height) + "/" +
+                                                  keptFileName(key),
+                                              key);
+      }
+      wideFolder_ = folder;
+    }
+  }
+  widerExists_ = looked && state.fitted;
+  widerShown_ = wideChosen(state, context.size.width, context.size.height);
+  if (widerShown_) {
+    const TracedSize wide = widePictureSize();
+    tracedWidth_ = wide.width, tracedHeight_ = wide.height;
+  }
+  if (widerExists_ || widerShown_) {
+    const char* how = state.mode == 1 ? " (LUM_PAINTING_WIDE=1)" : ", its wide bake beside it";
+    logOut("%s: %s: %s, for an area %u by %u%s.\n", kTag, name_.c_str(),
+           widerShown_ || !widerExists_ ? "the wide picture" : "the 16 by 10 picture", context.size.width,
+           context.size.height, how);
   }
 }
 
@@ -191,12 +276,17 @@ bool PaintingEffect::create(const EffectContext& context) {
   tracedWidth_ = size.width, tracedHeight_ = size.height;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
+  settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
     pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
     budgetFixed_ = true;
   }
+  const bool variant = device_->limits().abilities[2] != 0;
+  MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
+                                    variant),
+                  device_, {});
   const double before = lapSeconds(mark);
-  if (!makeBakes()) return false;
+  if (!makeBakes() || !openLiveRows(ahead)) return false;
   const double bakes = lapSeconds(mark);
   const double cast = lapSeconds(mark);
   const double plate = lapSeconds(mark);
@@ -273,34 +363,85 @@ bool PaintingEffect::settled(int group) const {
   return byTime || byRays;
 }
 
+bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
+  return bake.width == tracedWidth_ && bake.height == tracedHeight_;
+}
+
+// Whether the group's bake has ended a sweep at the traced size, so that its picture may be kept.
+bool PaintingEffect::sweptAtSize(int group) const {
+  const RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  const FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+  return first.atSize && atTracedSize(bake) && bake.progress.sweeps > first.sweepsAtSize;
+}
+
+// The group's kept picture at the traced size, else at its first sweep's size, taken up once a traced size.
 void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
   RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(group)];
   if (kept.triedWidth == tracedWidth_ && kept.triedHeight == tracedHeight_) return;
   kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
   RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
-  RaysPassSettings settings;
-  settings.divisor = 1;
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
-  bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
-  const RaysKeptKey key = groupKey(group, tracedWidth_, tracedHeight_);
-  const RaysSize size{tracedWidth_, tracedHeight_, 1};
-  const bool taken = (own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) ||
-                     (shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes));
-  if (!taken) return;
-  ++takenUp_;
-  kept.passes = bake.progress.passes;
-  logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
-         name_.c_str(), group, tracedWidth_, tracedHeight_, bake.progress.raysPerPixel);
+  const std::int32_t small = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+  const std::array<std::int32_t, 2> divisors = {1, small};
+  for (std::size_t i = 0; i < (small == 1 ? 1u : 2u); ++i) {
+    const std::int32_t divisor = divisors[i];
+    // A step of no time sets the bake's pictures up at the size without tracing.
+    RaysPassSettings settings;
+    settings.divisor = divisor;
+    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
+    const RaysSize size = filmSizeFor(tracedWidth_, tracedHeight_, divisor);
+    const RaysKeptKey key = groupKey(group, size.width, size.height);
+    if (!(own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) &&
+        !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
+      continue;
+    }
+    ++takenUp_;
+    kept.passes = bake.progress.passes;
+    FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+    first.keptWidth = size.width;
+    first.divisor = divisor;
+    logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
+           name_.c_str(), group, size.width, size.height, bake.progress.raysPerPixel);
+    return;
+  }
+}
+
+// The group's picture kept at the size its film has.
+void PaintingEffect::keepGroup(int group, FramePasses& passes) {
+  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  own_.keep(bake, kept_[static_cast<std::size_t>(group)], groupKey(group, bake.width, bake.height),
+            {bake.width, bake.height, bake.divisor}, passes);
+  firstSweeps_[static_cast<std::size_t>(group)].keptWidth = bake.width;
+}
+
+// A group is kept once its first sweep ends, and again once a sweep at the traced size has ended.
+bool PaintingEffect::sweepToKeep(int group) const {
+  const RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  if (firstSweeps_[static_cast<std::size_t>(group)].keptWidth == bake.width) return false;
+  return atTracedSize(bake) ? sweptAtSize(group) : bake.progress.raysPerPixel > 0;
 }
 
 void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+  // A group shows once its first sweep ends: its first sweeps are traced whole, on a film small enough for the
+  // budget where a divisor of 4 allows, until it has a few rays a pixel; the sweeps after them refine the picture
+  // at the traced size within the budget, starting from the small one carried over.
+  const bool firstSweep = bake.progress.raysPerPixel == 0;
+  if (firstSweep && bake.progress.band == 0) {
+    first.divisor = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+  } else if (bake.progress.raysPerPixel >= kWholeSweeps || first.atSize) {
+    first.divisor = 1;
+  }
+  const bool whole = firstSweep || (first.divisor > 1 && bake.progress.band == 0);
+  if (first.divisor == 1 && !first.atSize) {
+    first.atSize = true;
+    first.sweepsAtSize = bake.progress.sweeps;
+  }
   RaysPassSettings settings;
-  settings.divisor = 1;
+  settings.divisor = first.divisor;
   settings.raysPerPass = 1;
-  // The first sweep is traced whole, so that every lamp group shows (and is kept) at once; later sweeps refine
-  // within the path budget.
-  settings.pixelBudget = bake.progress.sweeps == 0 ? 0 : pixelBudget_;
+  settings.pixelBudget = whole ? 0 : pixelBudget_;
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
@@ -320,13 +461,7 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
       nextGroup_ = (nextGroup_ + 1) % groupCount_;
       if (settled(g)) continue;
       traceGroup(traced, g);
-      RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
-      const RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
-      const bool firstSweep = kept.passes == 0 && bake.progress.sweeps > 0;
-      if (own_.keepMode && (firstSweep || settled(g))) {
-        own_.keep(*bakes_[static_cast<std::size_t>(g)], kept, groupKey(g, tracedWidth_, tracedHeight_),
-                  {tracedWidth_, tracedHeight_, 1}, *encoder.passes);
-      }
+      if (own_.keepMode && (sweepToKeep(g) || settled(g))) keepGroup(g, *encoder.passes);
       break;
     }
   }
@@ -336,9 +471,8 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
     for (int g = 0; g < groupCount_; ++g) {
       RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
       RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
-      if (bake.progress.passes == kept.passes) continue;
-      own_.keep(bake, kept, groupKey(g, tracedWidth_, tracedHeight_), {tracedWidth_, tracedHeight_, 1},
-                *encoder.passes);
+      if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
+      keepGroup(g, *encoder.passes);
     }
   }
   compose(*encoder.passes);
@@ -348,14 +482,14 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
 // The lamp groups' pictures weighed and summed into the frame's canvas.
 void PaintingEffect::compose(FramePasses& passes) {
   RenderTarget* first = nullptr;
-  std::vector<const RenderTarget*> reads;
+  composeReads_.clear();
   for (const auto& bake : bakes_) {
     if (!bake->shows()) continue;
     if (first == nullptr) first = bake->shownPicture();
-    reads.push_back(bake->shownPicture());
+    composeReads_.push_back(bake->shownPicture());
   }
   if (first == nullptr) return;
-  std::unique_ptr<PassScope> scope = stage_.open(passes, reads, paused_);
+  std::unique_ptr<PassScope> scope = stage_.open(passes, composeReads_, paused_);
   if (!scope) return;
   ComposeBlock block;
   block.head = {static_cast<float>(groupCount_), std::exp2(std::isfinite(framing_.stops) ? framing_.stops : 0.0f),
@@ -386,14 +520,14 @@ void PaintingEffect::keepBeforeClosing() {
     RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
     RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
     if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
-    own_.keepNow(bake, kept, groupKey(g, tracedWidth_, tracedHeight_), {tracedWidth_, tracedHeight_, 1}, *device_);
+    own_.keepNow(bake, kept, groupKey(g, bake.width, bake.height),
+                 {bake.width, bake.height, bake.divisor}, *device_);
   }
   own_.waitForKeepings(10);
 }
 
 bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {
-  // The wider picture comes from the picture pack, which brings no traced lamp groups for a live trace.
-  return widerPictureWanted(false, false, false, width, height);
+  return widerPictureWanted(widerExists_, widerShown_, false, width, height);
 }
 
 BakeProgress PaintingEffect::bakeProgress() {

@@ -10,6 +10,7 @@
 
 #include "effect/CanvasStage.h"
 #include "effect/Effect.h"
+#include "painting/MadeAhead.h"
 #include "painting/Framing.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingRows.h"
@@ -46,13 +47,31 @@ class PaintingEffect : public EffectModule {
   const PaintingParameters& block(int group) const { return blocks_[static_cast<std::size_t>(group)]; }
   RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
   std::uint64_t takenUp() const { return takenUp_; }
+  bool widerShown() const { return widerShown_; }
+  std::uint32_t tracedWidth() const { return tracedWidth_; }
+  const LiveThingRow* liveRow(int slot) const { return liveRows_[static_cast<std::size_t>(slot)]; }
+  const LiveDivisor& liveDrawDivisor() const { return liveDivisor_; }
+  const std::shared_ptr<Buffer>& randomNumbers() const { return randomNumbers_; }
 
  private:
-  struct Settings;
+  // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
+  // first traced at the traced size, and the film width it was last kept or taken up at.
+  struct FirstSweep {
+    std::int32_t divisor = 1;
+    bool atSize = false;
+    std::uint64_t sweepsAtSize = 0;
+    std::uint32_t keptWidth = 0;
+  };
   bool readFraming(const EffectContext& context);
   bool makeBakes();
+  bool openLiveRows(MadeAhead& ahead);
+  void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   void openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool settled(int group) const;
+  bool atTracedSize(const RaysBake& bake) const;
+  bool sweptAtSize(int group) const;
+  bool sweepToKeep(int group) const;
+  void keepGroup(int group, FramePasses& passes);
   void traceGroup(const FrameEncoder& encoder, int group);
   void takeUpKept(const FrameEncoder& encoder, int group);
   void compose(FramePasses& passes);
@@ -68,7 +87,13 @@ class PaintingEffect : public EffectModule {
   std::vector<std::unique_ptr<RaysBake>> bakes_;
   std::vector<PaintingParameters> blocks_;
   std::vector<RaysKeeper::Kept> kept_;
+  std::vector<FirstSweep> firstSweeps_;
   std::shared_ptr<Pipeline> compose_;
+  std::vector<const RenderTarget*> composeReads_;  // the compose pass's pictures, kept so a frame allocates none
+  std::array<const LiveThingRow*, 2> liveRows_{};
+  std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
+  LiveDivisor liveDivisor_;
+  std::shared_ptr<Buffer> randomNumbers_;
   CanvasStage stage_;
   FrameUniforms frame_{};
   RaysKeeper own_;
@@ -78,6 +103,9 @@ class PaintingEffect : public EffectModule {
   std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
   bool budgetFixed_ = false;
   bool flatOut_ = false;
+  bool widerExists_ = false;
+  bool widerShown_ = false;
+  std::string wideFolder_;
   bool keepAsked_ = false;
   double keepEvery_ = 180;
   double sinceKept_ = 0;

@@ -1,8 +1,10 @@
 #include "painting/PaintingKeys.h"
 
 #include <cmath>
+#include <optional>
 
 #include "os/Files.h"
+#include "rays/FilmSize.h"
 #include "rays/KeptKey.h"
 
 namespace lum {
@@ -43,7 +45,11 @@ std::uint64_t paintingShaderKey(const std::string& resourcesFolder, const std::s
   if (const auto text = os::readUpTo(resourcesFolder + "/painting_shaders.txt", kMostKeyText)) {
     if (const std::uint64_t key = shaderKeyOf(withoutReturns(*text), name)) return key;
   }
-  const auto library = os::readUpTo(resourcesFolder + "/" + kShaderLibraryFile, kMostLibrary);
+  // Read to the library's own size: a buffer of the largest size allowed would be a gigabyte of zeros.
+  const std::string path = resourcesFolder + "/" + kShaderLibraryFile;
+  const std::optional<std::uint64_t> size = os::regularFileSize(path);
+  if (!size || *size == 0 || *size > kMostLibrary) return 0;
+  const auto library = os::readUpTo(path, static_cast<std::size_t>(*size));
   return library && !library->empty() ? byteHash(*library) : 0;
 }
 
@@ -67,6 +73,40 @@ TracedSize tracedSize(const char* tracedWidth) {
   const std::uint32_t width = tracedWidthOf(tracedWidth);
   if (width == 0) return {1920, 1200, 1};
   return {width, static_cast<std::uint32_t>(std::floor(width * 0.625 + 0.5)), 1};
+}
+
+TracedSize widePictureSize() {
+  const auto width = static_cast<std::uint32_t>(std::lround(1200.0 * 32.0 / 9.0)) & ~1u;
+  return {width, 1200, 1};
+}
+
+BakesLookup paintingPictures(std::string_view name, bool shipped, bool wide) {
+  const PaintingBakesHook lookup =
+      shipped || !wide || widePictureBakesHook == nullptr ? paintingBakesHook : widePictureBakesHook;
+  if (lookup == nullptr) return {"", true, "the program does not say where its pictures are", -1, -1};
+  return lookup(name);
+}
+
+std::int32_t wideMode(const char* setting) {
+  if (setting == nullptr) return 0;
+  const std::string_view value(setting);
+  return value == "1" ? 1 : value == "0" ? 2 : 0;
+}
+
+bool wideChosen(const WideState& state, std::uint32_t width, std::uint32_t height) {
+  if (state.mode == 1) return state.offered;
+  if (state.mode != 0) return false;
+  return state.canLook && state.offered && !state.keepingSettings && (state.fitted || state.downloaded) &&
+         width > 0 && height > 0 && static_cast<double>(width) >= 2.5 * static_cast<double>(height);
+}
+
+std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget) {
+  const double most = static_cast<double>(kFirstSweepBudgets) * static_cast<double>(pixelBudget);
+  for (std::int32_t d = 1; d < 4; ++d) {
+    const RaysSize film = filmSizeFor(width, height, d);
+    if (static_cast<double>(film.width) * static_cast<double>(film.height) <= most) return d;
+  }
+  return 4;
 }
 
 }  // namespace lum

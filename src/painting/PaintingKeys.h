@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "rays/KeptHash.h"
+#include "win/BakesLookup.h"
 
 namespace lum {
 
@@ -33,6 +34,35 @@ struct TracedSize {
 };
 // 1920 by 1200, or a width of `tracedWidth` by 16:10.
 TracedSize tracedSize(const char* tracedWidth);
+// The wider picture, for two 16 by 9 monitors side by side: 4266 by 1200.
+TracedSize widePictureSize();
+
+// What decides whether the wider picture is shown.
+struct WideState {
+  std::int32_t mode = 0;  // 0 by the window's shape, 1 always (LUM_PAINTING_WIDE=1), 2 never (=0)
+  bool canLook = true;
+  bool offered = false;          // the painting has a wider picture and does not swing
+  bool keepingSettings = false;  // a setting of keeping or tracing live is set
+  bool fitted = false;           // every bake's kept file of the wider picture fits its key
+  bool downloaded = false;
+};
+// The mode LUM_PAINTING_WIDE names: exactly "1" always, exactly "0" never, anything else by the window.
+std::int32_t wideMode(const char* setting);
+// Whether the wider picture is shown on a drawable of width by height.
+bool wideChosen(const WideState& state, std::uint32_t width, std::uint32_t height);
+
+// Where the painting's pictures are: the shipped pictures' lookup when `shipped` is set or `wide` clear, or when
+// the picture pack gives no lookup; else the pack's, which holds the wider pictures. A lookup the program did not
+// give answers a failure that says so.
+BakesLookup paintingPictures(std::string_view name, bool shipped, bool wide);
+
+// A lamp group shows once its first sweep ends, so that sweep is traced whole, on slow graphics on a smaller
+// film, and the later sweeps refine the picture at the traced size within the path budget. The first sweep's film
+// holds at most this many times the budget where a divisor of 4 allows.
+constexpr std::uint32_t kFirstSweepBudgets = 4;
+// The divisor a lamp group's first sweep is traced at: the smallest of 1 to 4 whose film of the traced size
+// divided by it holds at most kFirstSweepBudgets times the path budget, else 4.
+std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget);
 
 // The library file the shader key falls back on.
 constexpr const char* kShaderLibraryFile = "shaders.bin";

@@ -64,9 +64,11 @@ struct LiveThingRow {
   bool drawnUngathered = false;
   const char* plateKernel = nullptr;
   std::int32_t divisorVariant = 0;
+  bool wantsRandomTable = false;
   bool oneAndSmaller = false;
   const char* fragmentVariant = nullptr;
   std::int32_t wakeIndex = -1;
+  bool followsTrace = false;
 };
 
 struct PaintingDescription {

@@ -1,7 +1,9 @@
 #include "painting/SettleCurve.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 namespace lum {
 
@@ -18,6 +20,15 @@ double settleThreshold(double settleValue) {
   if (x <= 71.25) return 75 + (x - 67.5) / 0.25;
   if (x <= 75) return 90 + (x - 71.25) / 0.125;
   return 120;
+}
+
+double doneThreshold(const char* setting, double threshold) {
+  if (setting == nullptr || *setting == '\0') return threshold;
+  char* end = nullptr;
+  errno = 0;
+  const long long percent = std::strtoll(setting, &end, 10);
+  if (*end != '\0' || (errno == ERANGE && percent < 0) || percent <= 0) return threshold;
+  return settleThreshold(static_cast<double>(std::min<long long>(percent, 100)) / 100.0);
 }
 
 std::int32_t bakePercent(const BakeState& bake, double threshold, std::uint64_t raysAtMost) {

@@ -10,6 +10,10 @@ double settleCurve(double seconds);
 // The seconds a settle value (0..1 of the curve's 75 units) asks for; the curve's inverse.
 double settleThreshold(double settleValue);
 
+// The threshold LUM_PAINTING_DONE asks for: a whole number from 1 to 100 (more counts as 100) as the percent of
+// the settle value; anything else leaves `threshold`.
+double doneThreshold(const char* setting, double threshold);
+
 struct BakeState {
   std::uint64_t raysPerPixel = 0;
   double seconds = 0;

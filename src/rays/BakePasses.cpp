@@ -256,13 +256,14 @@ bool RaysBake::planPass(const RaysPassSettings& settings, RaysPassPlan& plan) co
 
 bool RaysBake::drawPassOfRays(FramePasses& passes, const RaysPassPlan& plan, const std::vector<std::uint8_t>& block,
                               const RaysPassBinds& binds) {
-  PassDescription pass;
+  // One description a thread, refilled for each pass, so that a steady frame's passes ask the heap for nothing.
+  thread_local PassDescription pass;
   pass.label = "rays: a pass of rays";
   ColorAttachment colour;
   colour.target = film.get();
   colour.load = plan.fresh ? LoadAction::Clear : LoadAction::Load;
   colour.readInPlace = 1;
-  pass.colorAttachments.push_back(colour);
+  pass.colorAttachments.assign(1, colour);
   pass.reads.assign(binds.reads.begin(), binds.reads.end());
   std::unique_ptr<PassScope> scope = passes.renderPass(pass);
   if (!scope) return false;
@@ -388,7 +389,8 @@ std::array<float, 32> RaysBake::passHeader(const RaysPassPlan& plan, const RaysP
 
 void RaysBake::develop(FramePasses& passes, RenderTarget& source) {
   if (!develops || !developed) return;
-  std::unique_ptr<PassScope> scope = openBakePass(passes, *developed, "rays: the film", {&source});
+  RenderTarget* const reads[] = {&source};
+  std::unique_ptr<PassScope> scope = openBakePass(passes, *developed, "rays: the film", reads);
   if (!scope) return;
   scope->setPipeline(developPipeline);
   scope->setTexture(source.readView(), 0);
@@ -396,7 +398,8 @@ void RaysBake::develop(FramePasses& passes, RenderTarget& source) {
 }
 
 bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {
-  std::unique_ptr<PassScope> scope = openBakePass(passes, *film, "rays: the picture carried to a new size", {&oldFilm});
+  RenderTarget* const reads[] = {&oldFilm};
+  std::unique_ptr<PassScope> scope = openBakePass(passes, *film, "rays: the picture carried to a new size", reads);
   if (!scope) return false;
   Header uniforms{};
   uniforms[0] = scale;
@@ -489,8 +492,8 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
   if (r == 0) totalAtRoundStart = totalRays;
   RenderTarget* reads[kRounds] = {film.get(), first, second, first, second};
   RenderTarget* writes[kRounds] = {first, second, first, second, smoothed.get()};
-  std::unique_ptr<PassScope> scope = openBakePass(passes, *writes[r], "rays: a round of the smoothing",
-                                                  {reads[r], facingGuide.get(), paintGuide.get()});
+  RenderTarget* const roundReads[] = {reads[r], facingGuide.get(), paintGuide.get()};
+  std::unique_ptr<PassScope> scope = openBakePass(passes, *writes[r], "rays: a round of the smoothing", roundReads);
   if (!scope) {
     round = 0;
     return false;

@@ -64,13 +64,14 @@ std::uint64_t pictureBytes(const RenderTarget* picture) {
 }
 
 std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& target, const char* label,
-                                        const std::vector<RenderTarget*>& reads) {
-  PassDescription pass;
+                                        std::span<RenderTarget* const> reads) {
+  // One description a thread, refilled for each pass, so that a steady frame's passes ask the heap for nothing.
+  thread_local PassDescription pass;
   pass.label = label;
   ColorAttachment colour;
   colour.target = &target;
   colour.load = LoadAction::DontCare;
-  pass.colorAttachments.push_back(colour);
+  pass.colorAttachments.assign(1, colour);
   pass.reads.assign(reads.begin(), reads.end());
   return passes.renderPass(pass);
 }
@@ -201,7 +202,8 @@ bool RaysBake::settle(FramePasses& passes) {
   description.kernelWrites = 0;
   std::shared_ptr<RenderTarget> target = device->createRenderTarget(description);
   if (!target) return false;
-  std::unique_ptr<PassScope> scope = openBakePass(passes, *target, "rays: the picture settled into half floats", {&source});
+  RenderTarget* const reads[] = {&source};
+  std::unique_ptr<PassScope> scope = openBakePass(passes, *target, "rays: the picture settled into half floats", reads);
   if (!scope) return false;
   std::array<float, 32> uniforms{};
   uniforms[0] = 1.0f;

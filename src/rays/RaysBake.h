@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -232,7 +233,7 @@ std::uint64_t pictureBytes(const RenderTarget* picture);
 
 // A render pass onto one target whose contents are not needed, reading `reads`; empty when refused.
 std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& target, const char* label,
-                                        const std::vector<RenderTarget*>& reads);
+                                        std::span<RenderTarget* const> reads);
 
 // The bands a sweep of a film starting now is cut into: as many as the pixel budget asks, at most bandsMost
 // (0 counts as 1) and 1024.

@@ -7,21 +7,12 @@
 
 namespace lum {
 
-namespace {
+BorrowedMaking::BorrowedMaking(render::ShaderMaking* context) {
+  render::ShaderMaking::install(context);
+  render::ShaderMaking::mark() = render::steadyNanoseconds();
+}
 
-// Installs the caller's context on a worker for one maker and takes it off again however the maker ends.
-class BorrowedContext {
- public:
-  explicit BorrowedContext(render::ShaderMaking* context) {
-    render::ShaderMaking::install(context);
-    render::ShaderMaking::mark() = render::steadyNanoseconds();
-  }
-  ~BorrowedContext() { render::ShaderMaking::install(nullptr); }
-  BorrowedContext(const BorrowedContext&) = delete;
-  BorrowedContext& operator=(const BorrowedContext&) = delete;
-};
-
-}  // namespace
+BorrowedMaking::~BorrowedMaking() { render::ShaderMaking::install(nullptr); }
 
 std::vector<std::shared_ptr<Pipeline>> madeAtOnce(std::span<const PipelineMaker> makers) {
   render::ShaderMaking* context = render::ShaderMaking::current();
@@ -29,7 +20,7 @@ std::vector<std::shared_ptr<Pipeline>> madeAtOnce(std::span<const PipelineMaker>
   tasks.reserve(makers.size());
   for (const PipelineMaker& maker : makers) {
     tasks.push_back(std::async(std::launch::async, [context, &maker] {
-      BorrowedContext borrowed(context);
+      BorrowedMaking borrowed(context);
       return maker();
     }));
   }

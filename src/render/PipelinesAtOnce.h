@@ -14,6 +14,19 @@
 namespace lum {
 
 class RenderDevice;
+namespace render {
+class ShaderMaking;
+}
+
+// Installs a caller's shader-making context on a worker task, timed from now, and takes it off again however
+// the task ends.
+class BorrowedMaking {
+ public:
+  explicit BorrowedMaking(render::ShaderMaking* context);
+  ~BorrowedMaking();
+  BorrowedMaking(const BorrowedMaking&) = delete;
+  BorrowedMaking& operator=(const BorrowedMaking&) = delete;
+};
 
 // One pipeline asked by its two function names (the caller keeps the texts alive during the call), one colour
 // target's format and two flags.

@@ -76,6 +76,98 @@ TEST(PaintingKeys, TracedSizesAndKeeping) {
   }
 }
 
+// The first sweep's divisor keeps its film within four path budgets where a divisor of 4 can; the default size
+// on slow graphics (a budget of 60,000 pixels) traces its first sweep at 480 by 300.
+TEST(PaintingKeys, TheFirstSweepIsTracedSmallOnSlowGraphics) {
+  struct Case {
+    std::uint32_t width, height, budget;
+    std::int32_t divisor;
+  };
+  const Case cases[] = {{1920, 1200, 60'000, 4},    {1920, 1200, 4'000'000, 1}, {1920, 1200, 576'000, 1},
+                        {1920, 1200, 575'999, 2},   {1920, 1200, 144'000, 2},   {1920, 1200, 143'999, 3},
+                        {320, 200, 60'000, 1},      {640, 400, 60'000, 2},      {7680, 4800, 60'000, 4},
+                        {64, 40, 500, 2},           {64, 40, 0, 4},             {1, 1, 0, 4}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstSweepDivisor(c.width, c.height, c.budget), c.divisor)
+        << c.width << "x" << c.height << ", budget " << c.budget;
+  }
+}
+
+TEST(PaintingKeys, TheWiderPictureIsChosenByItsModeFilesAndTheWindowsShape) {
+  EXPECT_EQ(widePictureSize().width, 4266u);
+  EXPECT_EQ(widePictureSize().height, 1200u);
+  struct Mode {
+    const char* setting;
+    std::int32_t mode;
+  };
+  for (const Mode& m : {Mode{nullptr, 0}, Mode{"1", 1}, Mode{"0", 2}, Mode{"", 0}, Mode{"01", 0}, Mode{"yes", 0},
+                        Mode{"1 ", 0}}) {
+    EXPECT_EQ(wideMode(m.setting), m.mode) << (m.setting ? m.setting : "unset");
+  }
+  WideState fitted;
+  fitted.offered = fitted.fitted = true;
+  struct Case {
+    const char* what;
+    void (*change)(WideState&);
+    std::uint32_t width, height;
+    bool chosen;
+  };
+  const Case cases[] = {
+      {"two monitors", [](WideState&) {}, 3840, 1080, true},
+      {"a wide monitor", [](WideState&) {}, 3440, 1440, false},
+      {"exactly 2.5", [](WideState&) {}, 2500, 1000, true},
+      {"no drawable", [](WideState&) {}, 0, 0, false},
+      {"no files fit", [](WideState& w) { w.fitted = false; }, 3840, 1080, false},
+      {"downloaded", [](WideState& w) { w.fitted = false, w.downloaded = true; }, 3840, 1080, true},
+      {"a keeping setting", [](WideState& w) { w.keepingSettings = true; }, 3840, 1080, false},
+      {"not offered", [](WideState& w) { w.offered = false; }, 3840, 1080, false},
+      {"always", [](WideState& w) { w.mode = 1, w.fitted = false; }, 1280, 720, true},
+      {"always, not offered", [](WideState& w) { w.mode = 1, w.offered = false; }, 3840, 1080, false},
+      {"never", [](WideState& w) { w.mode = 2; }, 3840, 1080, false},
+  };
+  for (const Case& c : cases) {
+    WideState state = fitted;
+    c.change(state);
+    EXPECT_EQ(wideChosen(state, c.width, c.height), c.chosen) << c.what;
+  }
+}
+
+BakesLookup shippedFolder(std::string_view name) { return {"/shipped/" + std::string(name), false, "", -1, -1}; }
+BakesLookup packFolder(std::string_view name) { return {"/pack/" + std::string(name), false, "", -1, -1}; }
+
+// Where a painting's pictures are looked for: the pack holds only the wider pictures.
+TEST(PaintingKeys, PicturesAreLookedForBesideTheProgramOrInThePack) {
+  const PaintingBakesHook shipped = paintingBakesHook, pack = widePictureBakesHook;
+  paintingBakesHook = nullptr, widePictureBakesHook = nullptr;
+  const BakesLookup none = paintingPictures("plunge", false, true);
+  EXPECT_TRUE(none.folder.empty());
+  EXPECT_TRUE(none.missing);
+  EXPECT_EQ(none.reason, "the program does not say where its pictures are");
+  EXPECT_EQ(none.first, -1);
+  paintingBakesHook = shippedFolder;
+  EXPECT_EQ(paintingPictures("plunge", false, true).folder, "/shipped/plunge") << "no pack lookup";
+  widePictureBakesHook = packFolder;
+  EXPECT_EQ(paintingPictures("plunge", false, true).folder, "/pack/plunge");
+  EXPECT_EQ(paintingPictures("plunge", false, false).folder, "/shipped/plunge");
+  EXPECT_EQ(paintingPictures("plunge", true, true).folder, "/shipped/plunge");
+  paintingBakesHook = nullptr;
+  EXPECT_EQ(paintingPictures("plunge", false, false).reason, "the program does not say where its pictures are");
+  paintingBakesHook = shipped, widePictureBakesHook = pack;
+}
+
+TEST(PaintingSettling, LumPaintingDoneReplacesTheThreshold) {
+  struct Case {
+    const char* setting;
+    double seconds;
+  };
+  const Case cases[] = {{nullptr, 45},   {"", 45},     {"0", 45},       {"-5", 45},   {"60", 45}, {"80", 60},
+                        {"50", 37.5},    {"100", 120}, {"250", 120},    {"12a", 45},  {"1.5", 45},
+                        {"99999999999999999999", 120},  {"-99999999999999999999", 45}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(doneThreshold(c.setting, 45), c.seconds) << (c.setting ? c.setting : "unset");
+  }
+}
+
 TEST(PaintingSettling, ThresholdsPercentsAndTheWiderPicturesLimits) {
   EXPECT_DOUBLE_EQ(settleThreshold(0.6), 45);
   EXPECT_DOUBLE_EQ(settleThreshold(0.9), 75);

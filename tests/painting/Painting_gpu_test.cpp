@@ -2,7 +2,9 @@
 // group lighting the room its own way, and a painting that opens with a live fragment it cannot build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,11 +13,16 @@
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
 #include "painting/Framing.h"
+#include "painting/MadeAhead.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
 #include "painting/PaintingParameters.h"
+#include "painting/ShaderNames.h"
+#include "rays/KeptKey.h"
 #include "rays/RaysBake.h"
+#include "render/ComputeFixture.h"
 #include "render/DeviceFixture.h"
+#include "render/PipelineDescription.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
@@ -128,6 +135,61 @@ TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpen
   forget();
 }
 
+// A row whose fragment the graphics build opens with its live pipeline, its table of random numbers and its
+// divisor.
+TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  LiveThingRow row;
+  row.name = "delftroom", row.valueCount = 4, row.box = anyBox, row.live = noLive, row.divisor = 2;
+  row.fragment = "paintingComposeFragment", row.wantsRandomTable = true;
+  const LiveThingRow* rows[] = {&row};
+  PaintingDescription description;
+  paintingDescription(description, "delftroom");
+  description.liveThingRows = rows;
+  description.liveThingRowCount = 1;
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(painting.create(context)) << said();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(painting.liveRow(0), &row);
+  EXPECT_EQ(painting.liveRow(1), nullptr);
+  ASSERT_NE(painting.randomNumbers(), nullptr);
+  EXPECT_EQ(painting.randomNumbers()->length(), 262'144u);
+  EXPECT_EQ(painting.liveDrawDivisor().divisor, 2);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+using MadeAheadTest = ComputeDeviceTest;
+
+// The pipelines and kernels made ahead are each taken once; a refused one is empty.
+TEST_F(MadeAheadTest, EachIsTakenOnce) {
+  MadeAhead ahead({"paintingComposeFragment", "noSuchLiveFragment", "kernelsSquaresKernel", "kernelsDoubleKernel"},
+                  &device(), {});
+  EXPECT_NE(ahead.takePipeline(0), nullptr);
+  EXPECT_EQ(ahead.takePipeline(0), nullptr) << "taken once";
+  EXPECT_EQ(ahead.takePipeline(1), nullptr) << "the graphics refused it";
+  EXPECT_EQ(ahead.takeKernel("kernelsSquares"), nullptr);
+  EXPECT_EQ(ahead.takeKernel(nullptr), nullptr);
+  EXPECT_NE(ahead.takeKernel("kernelsSquaresKernel"), nullptr);
+  EXPECT_EQ(ahead.takeKernel("kernelsSquaresKernel"), nullptr) << "taken once";
+  EXPECT_NE(ahead.takeKernel("kernelsDoubleKernel"), nullptr);
+  // Graphics that bind no tables of functions make no cast kernel that asks for them; its size kernel asks none.
+  const std::vector<FunctionTable> tables{{22, {"delftRoomThing0"}}};
+  MadeAhead withTables({nullptr, nullptr, "kernelsSquaresKernel", "kernelsDoubleKernel"}, &device(), tables);
+  EXPECT_EQ(withTables.takeKernel("kernelsSquaresKernel"), nullptr);
+  EXPECT_NE(withTables.takeKernel("kernelsDoubleKernel"), nullptr);
+  EXPECT_NE(fullscreenPipeline(device(), "paintingComposeFragment", tables), nullptr)
+      << "without a Direct variant the plain fragment is made";
+  forget();
+}
+
 // The delft room at a tiny traced size: every lamp group traced once, then framed in silence and in music.
 TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   TempFolder caches;
@@ -169,6 +231,136 @@ TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   double difference = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) difference += std::abs(heard[i] - silent[i]);
   EXPECT_GT(difference / static_cast<double>(heard.size()), 0.01);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The kept pictures below the folder, by their size folders.
+std::vector<std::string> keptSizes(const std::string& folder) {
+  std::vector<std::string> sizes;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) sizes.push_back(entry.path().parent_path().filename().string());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+// Where the traced size holds more pixels than the path budget allows a frame, a lamp group's first sweep is
+// traced small and whole, so that it shows at once, and so are its next few; then it is carried to the traced
+// size, still showing.
+// A group is kept at its first sweep's size, then again at the traced size once a sweep there has ended; an
+// opening takes the larger kept picture up where it has one.
+TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_KEEP", "1");
+  environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  paintingDescription(description, "spanishlace");
+  const auto frames = [&](PaintingEffect& painting, int count) {
+    for (int i = 0; i < count; ++i) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      hearing.width = kWidth, hearing.height = kHeight;
+      painting.hear(hearing);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
+  };
+  const std::string small = sizeTag(32, 20), traced = sizeTag(kWidth, kHeight);
+  {
+    ::testing::internal::CaptureStdout();
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    ASSERT_EQ(painting.groupCount(), 3);
+    frames(painting, 1);
+    EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
+    EXPECT_TRUE(painting.bake(0).shows()) << "the first sweep is whole";
+    EXPECT_NE(painting.pictureAsDrawn(), nullptr);
+    frames(painting, 2);
+    ::testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(3, small));
+  {
+    ::testing::internal::CaptureStdout();
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    frames(painting, 1);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(painting.takenUp(), 3u) << log;
+    EXPECT_NE(log.find("took its kept picture up for lamp group 0 at 32 by 20: 1 rays a pixel."), std::string::npos)
+        << log;
+    // Each group is traced every third frame: whole and small up to 4 rays a pixel, then carried to the traced
+    // size, where six bands of 500 pixels make a sweep.
+    ::testing::internal::CaptureStdout();
+    frames(painting, 2 * 3);
+    EXPECT_EQ(painting.bake(0).width, 32u);
+    EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 4u);
+    frames(painting, 3);
+    EXPECT_EQ(painting.bake(0).width, kWidth) << "the small picture is carried to the traced size";
+    EXPECT_EQ(painting.bake(0).height, kHeight);
+    EXPECT_TRUE(painting.bake(0).shows());
+    frames(painting, 5 * 3 + 2);
+    ::testing::internal::GetCapturedStdout();
+  }
+  std::vector<std::string> both(3, small);
+  both.insert(both.end(), 3, traced);
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(keptSizes(caches.path()), both);
+  ::testing::internal::CaptureStdout();
+  PaintingEffect again(description);
+  ASSERT_TRUE(again.create(context)) << said();
+  frames(again, 1);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(again.takenUp(), 3u) << log;
+  EXPECT_NE(log.find("took its kept picture up for lamp group 2 at 64 by 40"), std::string::npos) << log;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The wider picture at opening: forced, it is traced at its own size and says so; never, or with no fitting
+// files beside the program, the painting keeps its 16 by 10 picture and prints nothing.
+TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
+  TempFolder caches, down;
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  context.size = {1280, 720};
+  struct Case {
+    const char* name;
+    const char* wide;
+    bool shown;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"plunge", "1", true,
+       "PaintingEffect 1.0: plunge: the wide picture, for an area 1280 by 720 (LUM_PAINTING_WIDE=1).\n"},
+      {"plunge", "0", false, ""},
+      {"plunge", nullptr, false, ""},
+      {"laboca", "1", false, ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment environment;
+    if (c.wide != nullptr) environment.set("LUM_PAINTING_WIDE", c.wide);
+    environment.set("LUM_PAINTING_DOWN_FOLDER", down.path());
+    PaintingDescription description;
+    paintingDescription(description, c.name);
+    PaintingEffect painting(description);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(painting.create(context)) << said();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(painting.widerShown(), c.shown) << c.name << " " << (c.wide ? c.wide : "unset");
+    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1920u);
+    EXPECT_EQ(log.substr(0, log.find("PaintingEffect 1.0: " + std::string(c.name) + ": opened in")), c.line) << log;
+    EXPECT_FALSE(painting.wantsWiderPicture(2403, 1000)) << "no wider picture exists without its files";
+    EXPECT_FALSE(painting.wantsWiderPicture(2600, 1000));
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

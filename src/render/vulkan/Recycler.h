@@ -1,7 +1,8 @@
 #pragma once
 // What a frame builds anew each time, kept for the next frame instead of being freed: a frame's lists keep the
 // memory they grew into, and a frame's objects reuse the blocks the last ones were made in. A steady frame then
-// asks the heap for nothing. Frames in flight are few, so few are kept; past that, what is given back is freed.
+// asks the heap for nothing. Frames in flight are few, but a pass may bind many pictures (a painting binds 16 a
+// pass), so up to 64 of a kind are kept; past that, what is given back is freed.
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -11,7 +12,7 @@
 
 namespace lum::vulkan::detail {
 
-inline constexpr std::size_t kKeptForReuse = 8;
+inline constexpr std::size_t kKeptForReuse = 64;
 
 // Spare values, moved out and back in whole; a value given back is kept as it is (the giver empties it).
 template <typename T>
