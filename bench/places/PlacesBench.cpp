@@ -60,6 +60,7 @@ constexpr TimedRow kRows[] = {
     {"xylophone", kScreen, "the little xylophone, the whole frame"},
     {"littletrain", kScreen, "the little train, the whole frame"},
     {"batcat", kScreen, "BatCat, the whole frame"},
+    {"braid", kScreen, "the Braid, the whole frame"},
     {"nebula", kScreen, "Nebula, the whole frame"},
     {"razoz", kScreen, "Razoz, the whole frame"},
     {"worley", kScreen, "Worley, the whole frame"},

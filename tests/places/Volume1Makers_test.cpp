@@ -8,6 +8,7 @@
 
 #include "effect/EffectRegistry.h"
 #include "places/vol1/BatCatEffect.h"
+#include "places/vol1/BraidEffect.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
 #include "places/vol1/WorleyEffect.h"
@@ -18,7 +19,7 @@ namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
-  for (const char* name : {"Threadwell", "BatCat", "Nebula", "Razoz", "Worley"}) {
+  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Razoz", "Worley"}) {
     const EffectEntry* entry = nullptr;
     ASSERT_TRUE(findEffect(name, entry)) << name;
     EXPECT_EQ(entry->volume, 1) << name;
@@ -77,6 +78,21 @@ TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
       const auto& batcat = dynamic_cast<const BatCatEffect&>(*place);
       EXPECT_EQ(batcat.troupe().sides(), 0u) << "the troupe starts at its first unpaused frame";
       EXPECT_EQ(batcat.level(), 0.0f);
+    }
+  }
+  {
+    auto [a, b] = twice<BraidEffect>("braid");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<BraidEffect>(*a, *b));
+    const auto& first = dynamic_cast<const BraidEffect&>(*a).strands();
+    const auto& second = dynamic_cast<const BraidEffect&>(*b).strands();
+    EXPECT_NE(&first, &second);
+    for (const BraidStrands* strands : {&first, &second}) {
+      EXPECT_EQ(strands->randomState(), 0x6D2B79F5u);
+      EXPECT_EQ(strands->pulses()[5].start, -1000.0);
+      EXPECT_EQ(strands->speed(), 1.0f);
+      EXPECT_EQ(strands->speedGoal(), 1.0f);
+      EXPECT_EQ(strands->phase(), 0.0);
     }
   }
   {
