@@ -64,6 +64,7 @@ constexpr TimedRow kRows[] = {
     {"nebula", kScreen, "Nebula, the whole frame"},
     {"razoz", kScreen, "Razoz, the whole frame"},
     {"worley", kScreen, "Worley, the whole frame"},
+    {"rectil", kScreen, "Rectil, the whole frame"},
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
 };

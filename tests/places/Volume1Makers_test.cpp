@@ -11,6 +11,7 @@
 #include "places/vol1/BraidEffect.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
+#include "places/vol1/RectilEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
-  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Razoz", "Worley"}) {
+  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Razoz", "Worley", "Rectil"}) {
     const EffectEntry* entry = nullptr;
     ASSERT_TRUE(findEffect(name, entry)) << name;
     EXPECT_EQ(entry->volume, 1) << name;
@@ -93,6 +94,19 @@ TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
       EXPECT_EQ(strands->speed(), 1.0f);
       EXPECT_EQ(strands->speedGoal(), 1.0f);
       EXPECT_EQ(strands->phase(), 0.0);
+    }
+  }
+  {
+    auto [a, b] = twice<RectilEffect>("rectil");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<RectilEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& rectil = dynamic_cast<const RectilEffect&>(*place);
+      EXPECT_EQ(rectil.composition().liveBands(), 0u) << "the painting is laid on the first frame";
+      EXPECT_EQ(rectil.composition().bands()[0].orientation, 1);
+      EXPECT_EQ(rectil.composition().bands()[0].toWidth, 0.011f);
+      EXPECT_EQ(rectil.composition().ghosts()[0].time, -1000.0);
+      EXPECT_EQ(rectil.revisions(), 0u);
     }
   }
   {
