@@ -62,6 +62,7 @@ constexpr TimedRow kRows[] = {
     {"batcat", kScreen, "BatCat, the whole frame"},
     {"braid", kScreen, "the Braid, the whole frame"},
     {"nebula", kScreen, "Nebula, the whole frame"},
+    {"swoop", kScreen, "Swoop, the whole frame"},
     {"razoz", kScreen, "Razoz, the whole frame"},
     {"worley", kScreen, "Worley, the whole frame"},
     {"rectil", kScreen, "Rectil, the whole frame"},

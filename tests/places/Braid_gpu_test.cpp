@@ -76,6 +76,8 @@ class BraidGpuTest : public testing::DeviceTest {
     effect_->hear(hearing);
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {width, std::max(height, 1u)},
                                         [&] { return effect_->canvasStage().target(false).get(); }));
+    // The frame has completed: its copies of the per-frame buffers go back, as the host gives them back.
+    for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
     return readHalves(*screen_);
   }
 

@@ -65,6 +65,8 @@ class RectilGpuTest : public testing::DeviceTest {
     hearing.heard = &heard;
     effect_->hear(hearing);
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, [] { return nullptr; }));
+    // The frame has completed: its copies of the per-frame buffers go back, as the host gives them back.
+    for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
     return readHalves(*screen_);
   }
 
@@ -98,6 +100,7 @@ TEST_F(RectilGpuTest, SilenceKeepsTheOpeningAndBeatsReviseIt) {
   revised = frame(false);
   EXPECT_GT(effect_->revisions(), 0u);
   EXPECT_EQ(effect_->revisions() + effect_->ridden(), 8u);
+  EXPECT_GT(testing::greenSpread(revised), 0.3) << "still drawn";
   EXPECT_GT(testing::meanDifference(silent, revised), 1e-3) << "the same opening, revised on the beats";
 }
 

@@ -12,6 +12,7 @@
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
 #include "places/vol1/RectilEffect.h"
+#include "places/vol1/SwoopEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
-  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Razoz", "Worley", "Rectil"}) {
+  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil"}) {
     const EffectEntry* entry = nullptr;
     ASSERT_TRUE(findEffect(name, entry)) << name;
     EXPECT_EQ(entry->volume, 1) << name;
@@ -107,6 +108,20 @@ TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
       EXPECT_EQ(rectil.composition().bands()[0].toWidth, 0.011f);
       EXPECT_EQ(rectil.composition().ghosts()[0].time, -1000.0);
       EXPECT_EQ(rectil.revisions(), 0u);
+    }
+  }
+  {
+    auto [a, b] = twice<SwoopEffect>("swoop");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<SwoopEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& swoop = dynamic_cast<const SwoopEffect&>(*place);
+      EXPECT_EQ(swoop.shape().stage, 0);
+      EXPECT_EQ(swoop.shape().timer, 9.0);
+      EXPECT_EQ(swoop.shape().forced, -1);
+      EXPECT_EQ(swoop.teapotWait(), 180.0);
+      EXPECT_EQ(swoop.teapot().clock, -1.0);
+      EXPECT_EQ(swoop.historyCount(), 0);
     }
   }
   {
