@@ -148,8 +148,12 @@ std::int32_t RectilComposition::orderCode(std::uint8_t orientation) const {
   for (std::size_t slot = 0; slot < kBands; ++slot) {
     if (liveSettled(slot) && bands_[slot].fullLength && bands_[slot].orientation == orientation) slots[count++] = slot;
   }
-  std::stable_sort(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count),
-                   [&](std::size_t a, std::size_t b) { return bands_[a].position < bands_[b].position; });
+  // By position, equal positions in slot order: an insertion sort of at most six, which needs no buffer.
+  for (std::size_t i = 1; i < count; ++i) {
+    for (std::size_t k = i; k > 0 && bands_[slots[k]].position < bands_[slots[k - 1]].position; --k) {
+      std::swap(slots[k], slots[k - 1]);
+    }
+  }
   std::int32_t code = 0;
   for (std::size_t i = 0; i < count; ++i) code = (code << 4) | static_cast<std::int32_t>(slots[i] + 1);
   return code;

@@ -143,8 +143,10 @@ void layoutRectil(std::vector<RectilVertex>& vertices, const RectilComposition& 
       add(quad);
     }
   }
-  std::stable_sort(lifted.begin(), lifted.begin() + static_cast<std::ptrdiff_t>(liftedCount),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By lift, equal lifts in slot order: an insertion sort of at most six, which needs no buffer.
+  for (std::size_t i = 1; i < liftedCount; ++i) {
+    for (std::size_t k = i; k > 0 && lifted[k].first < lifted[k - 1].first; --k) std::swap(lifted[k], lifted[k - 1]);
+  }
   for (std::size_t i = 0; i < liftedCount; ++i) {
     RectilQuad quad;
     if (bandQuad(composition, bands[lifted[i].second], lifted[i].first, kBandBlack, 1, quad)) add(quad);
