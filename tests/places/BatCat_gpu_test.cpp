@@ -16,6 +16,7 @@
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -33,12 +34,6 @@ double spread(const Picture& picture) {
     high = std::max(high, luma);
   }
   return high - low;
-}
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
 }
 
 class BatCatGpuTest : public testing::DeviceTest {
@@ -126,7 +121,7 @@ TEST_F(BatCatGpuTest, TheRingAndItsFiguresDrawAndTheMusicMovesThem) {
   seconds_ = 0;
   open();
   const Picture loud = run(20, true);
-  EXPECT_GT(difference(silent, loud), 1e-3) << "at the same frame, sound makes the troupe hop and the ring swell";
+  EXPECT_GT(testing::meanDifference(silent, loud), 1e-3) << "at the same frame, sound makes the troupe hop and the ring swell";
   EXPECT_GT(effect_->level(), 0.5f);
   EXPECT_GT(word(72), 5.5f / 1080 * kHeight / kWidth) << "the ring thickens with the level";
 }
@@ -136,7 +131,7 @@ TEST_F(BatCatGpuTest, PausedFramesKeepThePictureAndFreezeTheTroupe) {
   const Picture shown = run(1, true);
   const float level = effect_->level();
   const Picture paused = run(5, true, true);
-  EXPECT_EQ(difference(shown, paused), 0.0);
+  EXPECT_EQ(testing::meanDifference(shown, paused), 0.0);
   EXPECT_EQ(effect_->level(), level);
   EXPECT_EQ(word(84), 1.0f) << "0.91 to the power 0";
   EXPECT_NEAR(word(80), 1.06f, 1e-6);

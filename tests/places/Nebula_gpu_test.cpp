@@ -15,6 +15,7 @@
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 #include "places/TwoPictures.h"
 #include "win/PhotoSlideshow.h"
 
@@ -43,12 +44,6 @@ double spread(const Picture& picture) {
     high = std::max(high, luma);
   }
   return high - low;
-}
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
 }
 
 class NebulaGpuTest : public testing::DeviceTest {
@@ -133,10 +128,10 @@ TEST_F(NebulaGpuTest, TheGasIsNotUniformAndTheMusicChangesIt) {
   seconds_ = 0;
   open(none);
   const Picture loud = run(12, true);
-  EXPECT_GT(difference(silent, loud), 1e-3) << "at the same frame, sound moves and brightens the gas";
+  EXPECT_GT(testing::meanDifference(silent, loud), 1e-3) << "at the same frame, sound moves and brightens the gas";
   EXPECT_GT(word(1772), 12 * 0.05 / 30) << "the bass speeds the drift";
   const Picture later = run(6, true);
-  EXPECT_GT(difference(loud, later), 1e-3) << "the gas keeps moving";
+  EXPECT_GT(testing::meanDifference(loud, later), 1e-3) << "the gas keeps moving";
 }
 
 TEST_F(NebulaGpuTest, ChosenPicturesShowThroughAndCrossFade) {

@@ -16,6 +16,7 @@
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -24,12 +25,6 @@ constexpr std::uint32_t kWidth = 192;
 constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
 
 double spread(const Picture& picture) {
   float low = 1e9f, high = -1e9f;
@@ -123,7 +118,7 @@ TEST_F(RazozGpuTest, TheMusicPullsTheSheet) {
   seconds_ = 0;
   open(none);
   const Picture loud = run(10, true);
-  EXPECT_GT(difference(silent, loud), 2e-3) << "at the same frame the pulled sheet differs from the resting one";
+  EXPECT_GT(testing::meanDifference(silent, loud), 2e-3) << "at the same frame the pulled sheet differs from the resting one";
 }
 
 TEST_F(RazozGpuTest, ChosenPicturesCoverTheSheetAndCrossFade) {

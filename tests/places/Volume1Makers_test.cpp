@@ -8,8 +8,11 @@
 
 #include "effect/EffectRegistry.h"
 #include "places/vol1/BatCatEffect.h"
+#include "places/vol1/BraidEffect.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
+#include "places/vol1/RectilEffect.h"
+#include "places/vol1/SwoopEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
 
@@ -18,7 +21,7 @@ namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
-  for (const char* name : {"Threadwell", "BatCat", "Nebula", "Razoz", "Worley"}) {
+  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil"}) {
     const EffectEntry* entry = nullptr;
     ASSERT_TRUE(findEffect(name, entry)) << name;
     EXPECT_EQ(entry->volume, 1) << name;
@@ -77,6 +80,48 @@ TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
       const auto& batcat = dynamic_cast<const BatCatEffect&>(*place);
       EXPECT_EQ(batcat.troupe().sides(), 0u) << "the troupe starts at its first unpaused frame";
       EXPECT_EQ(batcat.level(), 0.0f);
+    }
+  }
+  {
+    auto [a, b] = twice<BraidEffect>("braid");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<BraidEffect>(*a, *b));
+    const auto& first = dynamic_cast<const BraidEffect&>(*a).strands();
+    const auto& second = dynamic_cast<const BraidEffect&>(*b).strands();
+    EXPECT_NE(&first, &second);
+    for (const BraidStrands* strands : {&first, &second}) {
+      EXPECT_EQ(strands->randomState(), 0x6D2B79F5u);
+      EXPECT_EQ(strands->pulses()[5].start, -1000.0);
+      EXPECT_EQ(strands->speed(), 1.0f);
+      EXPECT_EQ(strands->speedGoal(), 1.0f);
+      EXPECT_EQ(strands->phase(), 0.0);
+    }
+  }
+  {
+    auto [a, b] = twice<RectilEffect>("rectil");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<RectilEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& rectil = dynamic_cast<const RectilEffect&>(*place);
+      EXPECT_EQ(rectil.composition().liveBands(), 0u) << "the painting is laid on the first frame";
+      EXPECT_EQ(rectil.composition().bands()[0].orientation, 1);
+      EXPECT_EQ(rectil.composition().bands()[0].toWidth, 0.011f);
+      EXPECT_EQ(rectil.composition().ghosts()[0].time, -1000.0);
+      EXPECT_EQ(rectil.revisions(), 0u);
+    }
+  }
+  {
+    auto [a, b] = twice<SwoopEffect>("swoop");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<SwoopEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& swoop = dynamic_cast<const SwoopEffect&>(*place);
+      EXPECT_EQ(swoop.shape().stage, 0);
+      EXPECT_EQ(swoop.shape().timer, 9.0);
+      EXPECT_EQ(swoop.shape().forced, -1);
+      EXPECT_EQ(swoop.teapotWait(), 180.0);
+      EXPECT_EQ(swoop.teapot().clock, -1.0);
+      EXPECT_EQ(swoop.historyCount(), 0);
     }
   }
   {

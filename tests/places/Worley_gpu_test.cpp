@@ -17,6 +17,7 @@
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -25,12 +26,6 @@ constexpr std::uint32_t kWidth = 192;
 constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
 
 double spread(const Picture& picture) {
   float low = 1e9f, high = -1e9f;
@@ -128,7 +123,7 @@ TEST_F(WorleyGpuTest, TheCellsAreLitAndTheMusicMovesThem) {
   open(none);
   const std::array<double, 2> loudStart = effect_->drift();
   const Picture loud = run(8, true);
-  EXPECT_GT(difference(silent, loud), 2e-3) << "at the same frame, sound drifts, walks and jumps the cells";
+  EXPECT_GT(testing::meanDifference(silent, loud), 2e-3) << "at the same frame, sound drifts, walks and jumps the cells";
   EXPECT_NE(effect_->drift(), loudStart);
 }
 

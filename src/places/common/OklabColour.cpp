@@ -36,6 +36,15 @@ LinearRgb oklabToLinearSrgb(float lightness, float a, float b) {
           -0.0041960863f * l - 0.7034186147f * m + 1.7076147010f * s};
 }
 
+std::array<float, 3> linearSrgbToOklab(const LinearRgb& colour) {
+  const float l = std::cbrt(0.4122214708f * colour.red + 0.5363325363f * colour.green + 0.0514459929f * colour.blue);
+  const float m = std::cbrt(0.2119034982f * colour.red + 0.6806995451f * colour.green + 0.1073969566f * colour.blue);
+  const float s = std::cbrt(0.0883024619f * colour.red + 0.2817188376f * colour.green + 0.6299787005f * colour.blue);
+  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
 bool inGamut(const LinearRgb& colour) {
   const auto inside = [](float channel) { return channel >= -0.0001f && channel <= 1.0001f; };
   return inside(colour.red) && inside(colour.green) && inside(colour.blue);

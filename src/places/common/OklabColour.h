@@ -16,6 +16,9 @@ struct LinearRgb {
 // The linear sRGB of OKLab (L, a, b).
 LinearRgb oklabToLinearSrgb(float lightness, float a, float b);
 
+// OKLab (L, a, b) of a linear sRGB colour.
+std::array<float, 3> linearSrgbToOklab(const LinearRgb& colour);
+
 // Each channel between −0.0001 and 1.0001.
 bool inGamut(const LinearRgb& colour);
 

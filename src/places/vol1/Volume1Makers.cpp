@@ -3,19 +3,25 @@
 #include <array>
 
 #include "places/vol1/BatCatEffect.h"
+#include "places/vol1/BraidEffect.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
+#include "places/vol1/RectilEffect.h"
+#include "places/vol1/SwoopEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "places/vol1/WorleyEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 5> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 8> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
+                                                        {"braid", makeBraid},
                                                         {"nebula", makeNebula},
+                                                        {"swoop", makeSwoop},
                                                         {"razoz", makeMorph},
-                                                        {"worley", makeWorley}}};
+                                                        {"worley", makeWorley},
+                                                        {"rectil", makeRectil}}};
   return makers;
 }
 

@@ -1,0 +1,21 @@
+#version 460
+// The previous picture under this frame's strands: drawn a little towards the centre (0.996 of its size, so the
+// trails stream outwards as the strands come towards the eye), faded by the frame's decay, and cooled a touch
+// (the blue fades 1.007 times slower, never past the decay of a still picture) so old trails turn to blue.
+// Before a picture has been shown there is nothing to feed back: the canvas stays dark.
+layout(std430, set = 0, binding = 16) readonly buffer BraidBlock { float words[552]; } braid;
+layout(set = 0, binding = 96) uniform texture2D previousPicture;
+layout(set = 0, binding = 160) uniform sampler previousLinear;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+void main() {
+  const float zoom = braid.words[19];
+  const float cooling = braid.words[20];
+  const float decay = braid.words[21];
+  const float shown = braid.words[22];
+  const vec2 at = 0.5 + (pictureCoordinate - 0.5) * zoom;
+  const vec3 previous = max(texture(sampler2D(previousPicture, previousLinear), at).rgb, vec3(0.0));
+  // A trail never brightens; the sum of strands added over it is held below a soft ceiling.
+  const vec3 faded = previous * vec3(decay, decay, min(decay * cooling, 0.995));
+  colour = vec4(shown * faded / (1.0 + 0.08 * faded), 1.0);
+}

@@ -1,0 +1,133 @@
+// Swoop drawn on the software graphics at a small size into a screen pass with a depth buffer: the ribbons in
+// silence and with sound, and the surface of revolution when a stage is forced.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "places/vol1/SwoopEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 160;
+constexpr std::uint32_t kHeight = 90;
+
+using Picture = std::vector<float>;
+
+class SwoopGpuTest : public testing::DeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    depth_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::Depth32Float));
+    depthOn_ = device_->createDepthState(true, true);
+    depthOff_ = device_->createDepthState(false, false);
+    ASSERT_TRUE(screen_ && depth_ && depthOn_ && depthOff_);
+  }
+
+  void TearDown() override {
+    unsetenv("LUM_SWOOP_MODE");
+    effect_.reset();
+    screen_.reset();
+    depth_.reset();
+    depthOn_.reset();
+    depthOff_.reset();
+    DeviceTest::TearDown();
+  }
+
+  void open() {
+    effect_ = std::make_unique<SwoopEffect>();
+    EffectContext context;
+    context.device = device_;
+    ASSERT_TRUE(effect_->create(context));
+  }
+
+  // `count` frames a 30th of a second apart, loud or silent; the last drawn and read back.
+  Picture run(int count, bool loud) {
+    for (int n = 0; n < count; ++n) {
+      seconds_ += 1.0 / 30;
+      FrameUniforms uniforms{};
+      uniforms.aspect = static_cast<float>(kWidth) / kHeight;
+      uniforms.low = uniforms.mid = uniforms.high = loud ? 0.05f : 0;
+      Hearing hearing;
+      hearing.dt = 1.0 / 30;
+      hearing.seconds = seconds_;
+      hearing.width = kWidth;
+      hearing.height = kHeight;
+      hearing.uniforms = &uniforms;
+      effect_->hear(hearing);
+      watched_ = effect_->frameWatchers().size();
+      // Frames not drawn complete at once, as the host hands their copies back.
+      if (n + 1 < count) {
+        for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
+      }
+    }
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      PassDescription description;
+      description.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      description.colorAttachments.push_back(colour);
+      description.depth.target = depth_.get();
+      description.depth.load = LoadAction::Clear;
+      description.depth.store = StoreAction::DontCare;
+      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      effect_->drawToScreen(ScreenDraw{scope.get(), depthOff_, depthOn_, nullptr, {kWidth, kHeight}});
+    }));
+    return readHalves(*screen_);
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::shared_ptr<RenderTarget> depth_;
+  std::shared_ptr<DepthState> depthOn_;
+  std::shared_ptr<DepthState> depthOff_;
+  std::unique_ptr<SwoopEffect> effect_;
+  double seconds_ = 0;
+  std::size_t watched_ = 0;
+};
+
+TEST_F(SwoopGpuTest, RibbonsGlowAndLoudnessSpeedsAndEnlargesThem) {
+  open();
+  const Picture silent = run(20, false);
+  EXPECT_EQ(effect_->historyCount(), 20);
+  EXPECT_EQ(effect_->ribbonCount(), 20u * 127 * 6);
+  EXPECT_EQ(watched_, 1u);
+  EXPECT_GT(testing::greenSpread(silent), 0.05) << "glowing ribbons on a dark ground";
+  seconds_ = 0;
+  open();
+  const Picture loud = run(20, true);
+  EXPECT_GT(testing::meanDifference(silent, loud), 1e-3);
+}
+
+TEST_F(SwoopGpuTest, AForcedSurfaceIsDrawnLitInPlaceOfTheRibbons) {
+  setenv("LUM_SWOOP_MODE", "surface", 1);
+  open();
+  const Picture surface = run(3, false);
+  EXPECT_EQ(effect_->shape().stage, 4);
+  EXPECT_EQ(effect_->ribbonCount(), 0u);
+  EXPECT_EQ(effect_->surfaceCount(), 127u * 96 * 6 + 72);
+  EXPECT_EQ(watched_, 1u);
+  EXPECT_GT(testing::greenSpread(surface), 0.1);
+  EXPECT_EQ(effect_->historyCount(), 0) << "no history grows under a surface";
+}
+
+TEST(SwoopCreate, RefusesWithoutADevice) {
+  SwoopEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+}
+
+}  // namespace
+}  // namespace lum
