@@ -16,7 +16,7 @@ layout(location = 0) out vec4 colour;
 const vec3 kSunDirection = normalize(vec3(0.32, 0.035, 1.0));
 const vec3 kSunColour = vec3(1.0, 0.62, 0.32);
 const float kDriftPeriod = 102.4;
-const float kDikeBegin = 6.5;
+const float kDikeBegin = 7.2;
 const float kDikeEnd = 36.0;
 const float kFarShore = 210.0;
 const float kBerryCell = 0.026;
@@ -60,7 +60,7 @@ vec3 skyColour(vec3 ray) {
 float treeline(float bearing) {
   const float x = bearing * 60.0 + sceneOffset().x * 0.01;
   const float crowns = valueNoise(vec2(x, 0.5)) * 0.6 + valueNoise(vec2(x * 3.1, 2.5)) * 0.3 + valueNoise(vec2(x * 9.0, 4.5)) * 0.1;
-  return 0.006 + 0.016 * crowns + 0.008 * valueNoise(vec2(bearing * 7.0, 9.5));
+  return 0.007 + 0.02 * crowns + 0.01 * valueNoise(vec2(bearing * 7.0, 9.5));
 }
 
 vec3 hazed(vec3 colour, vec3 ray, float depth) {
@@ -121,7 +121,7 @@ vec4 berries(vec2 point, float shifted, float cover, float pixelMetres, vec3 ray
   const float light = 0.55 + 0.45 * clamp(dot(normalize(vec3(-ray.x, 1.0, -1.0)), kSunDirection) + 0.5, 0.0, 1.0);
   const vec3 mean = vec3(0.46, 0.025, 0.045) * light;
   const float far = min(1.0, cover * 1.08);
-  const float detail = 1.0 - smoothstep(0.006, 0.03, pixelMetres);
+  const float detail = 1.0 - smoothstep(0.004, 0.06, pixelMetres);
   if (detail <= 0.0) return vec4(mean, far);
   const vec2 at = vec2(shifted, point.y) / kBerryCell;
   const vec2 cell = floor(at);
@@ -139,7 +139,7 @@ vec4 berries(vec2 point, float shifted, float cover, float pixelMetres, vec3 ray
 }
 
 vec3 waterColour(vec3 ray, vec2 point, vec4 rings) {
-  const vec2 slopes = rings.yz * 0.02 + vec2(heave(point + vec2(0.1, 0.0)) - heave(point), heave(point + vec2(0.0, 0.1)) - heave(point)) * 10.0;
+  const vec2 slopes = rings.yz * 0.006 + vec2(heave(point + vec2(0.1, 0.0)) - heave(point), heave(point + vec2(0.0, 0.1)) - heave(point)) * 10.0;
   const vec3 normal = normalize(vec3(-slopes.x, 1.0, -slopes.y));
   const vec3 direction = normalize(ray);
   const vec3 reflected = reflect(direction, normal);
@@ -148,7 +148,7 @@ vec3 waterColour(vec3 ray, vec2 point, vec4 rings) {
   return mix(vec3(0.05, 0.012, 0.015), sky, clamp(fresnel, 0.0, 1.0) * 0.85 + 0.04);
 }
 
-// ---- The dike running out into the bog a little right of the view's middle, from 6.5 m to 36 m: rising from
+// ---- The dike running out into the bog a little right of the view's middle, from 7 m to 36 m: rising from
 // x 0 to its crest at 1.15 m, 0.55 m high, down again from 1.55 to 2.7 m, its ends rounded into the water.
 
 float dikeProfile(float x) {
@@ -158,7 +158,7 @@ float dikeProfile(float x) {
 }
 
 float dikeHeight(vec2 point) {
-  return dikeProfile(point.x) * smoothstep(kDikeBegin, kDikeBegin + 4.0, point.y) *
+  return dikeProfile(point.x) * smoothstep(kDikeBegin, kDikeBegin + 1.3, point.y) *
          (1.0 - smoothstep(kDikeEnd - 4.0, kDikeEnd, point.y));
 }
 
@@ -197,8 +197,33 @@ vec3 dikeColour(vec3 point, vec3 ray, float pixelMetres) {
   vec3 grass = mix(vec3(0.1, 0.13, 0.04), vec3(0.36, 0.27, 0.09), valueNoise(point.xz * 1.7 + sceneOffset()));
   grass = mix(grass, vec3(0.45, 0.2, 0.07), smoothstep(0.5, 0.9, valueNoise(point.xz * 0.6)) * 0.6);
   grass *= 0.75 + 0.4 * blades;
+  // A worn path along the crest and wet mud where the dike meets the water.
+  const float path = smoothstep(1.18, 1.26, point.x) * (1.0 - smoothstep(1.42, 1.5, point.x));
+  grass = mix(grass, vec3(0.3, 0.2, 0.1) * (0.8 + 0.3 * valueNoise(point.xz * vec2(6.0, 1.5))), path * 0.8);
+  grass = mix(grass, vec3(0.05, 0.025, 0.015), 1.0 - smoothstep(0.01, 0.06, point.y));
   const float sun = max(dot(normal, kSunDirection), 0.0);
   return grass * (0.3 + 1.1 * sun * kSunColour) + vec3(0.02, 0.02, 0.03);
+}
+
+// ---- Mist: a layer lying on the water up to its lift, thinning toward its top and drifting.
+
+vec3 withMist(vec3 picture, vec3 ray, float depth) {
+  const float top = mistLift();
+  const vec3 point = ray * depth;
+  const float startY = kEyeHeight;
+  float inside;
+  if (startY <= top) {
+    const float leave = ray.y > 0.0 ? (top - startY) / ray.y : depth;
+    inside = min(depth, leave);
+  } else {
+    const float enter = ray.y < 0.0 ? (top - startY) / ray.y : depth;
+    inside = max(0.0, depth - enter);
+  }
+  const vec2 at = point.xz * vec2(0.05, 0.03) + vec2(mistPhase() * 0.05, 0.0);
+  const float wisps = 0.2 + 2.2 * valueNoise(at) * valueNoise(at * 2.7 + 5.0);
+  const float amount = (1.0 - exp(-inside * mistDensity() * 0.006 * wisps)) * 0.85;
+  const vec3 lit = mix(vec3(0.92, 0.78, 0.75), vec3(1.0, 0.8, 0.6), pow(max(dot(normalize(ray), kSunDirection), 0.0), 4.0));
+  return mix(picture, lit, amount);
 }
 
 // ---- Figures: limbs as capsules measured in the picture's pixels.
@@ -239,13 +264,17 @@ bool near(vec2 pixel, vec3 centre, float radius, vec2 size) {
 vec3 rakerPoint(int i) { return word3(336 + 4 * i); }
 vec3 animalPoint(int i) { return word3(400 + 4 * i); }
 
-vec3 paint(vec3 picture, inout Brush brush) { return mix(picture, brush.colour, brush.cover); }
+// A figure's colours seen through the haze and the mist between it and the eye.
+vec3 paint(vec3 picture, inout Brush brush, vec3 ray, float depth) {
+  const vec3 seen = withMist(hazed(brush.colour, ray, depth), ray, depth);
+  return mix(picture, seen, brush.cover);
+}
 
-vec3 drawRaker(vec3 picture, vec2 pixel, vec2 size) {
+vec3 drawRaker(vec3 picture, vec2 pixel, vec2 size, vec3 ray) {
   if (!near(pixel, rakerPoint(15), word(399), size)) return picture;
   Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
-  const vec3 waders = vec3(0.09, 0.1, 0.07), shirt = vec3(0.5, 0.09, 0.07), skin = vec3(0.55, 0.36, 0.27);
-  const vec3 pole = vec3(0.38, 0.27, 0.16);
+  const vec3 waders = vec3(0.02, 0.025, 0.015), shirt = vec3(0.32, 0.025, 0.02), skin = vec3(0.35, 0.16, 0.1);
+  const vec3 pole = vec3(0.15, 0.08, 0.035);
   limb(brush, rakerPoint(13), rakerPoint(14), 0.018, pole);
   limb(brush, rakerPoint(3), rakerPoint(5), 0.075, waders);
   limb(brush, rakerPoint(4), rakerPoint(6), 0.075, waders);
@@ -260,20 +289,20 @@ vec3 drawRaker(vec3 picture, vec2 pixel, vec2 size) {
   limb(brush, rakerPoint(12), rakerPoint(12), 0.04, skin);
   limb(brush, rakerPoint(1), rakerPoint(2), 0.05, skin);
   limb(brush, rakerPoint(2), rakerPoint(2), 0.11, skin);
-  limb(brush, rakerPoint(2) + vec3(0.0, 0.06, 0.0), rakerPoint(2) + vec3(0.0, 0.08, 0.0), 0.12, vec3(0.75, 0.62, 0.2));
+  limb(brush, rakerPoint(2) + vec3(0.0, 0.06, 0.0), rakerPoint(2) + vec3(0.0, 0.08, 0.0), 0.12, vec3(0.6, 0.4, 0.05));
   // The rake's head, a wide comb across the shaft's end.
   const vec3 shaft = normalize(rakerPoint(14) - rakerPoint(13));
   const vec3 across = normalize(cross(shaft, vec3(0.0, 1.0, 0.0)) + vec3(1e-4));
-  limb(brush, rakerPoint(14) - across * 0.22, rakerPoint(14) + across * 0.22, 0.035, vec3(0.3, 0.25, 0.2));
+  limb(brush, rakerPoint(14) - across * 0.22, rakerPoint(14) + across * 0.22, 0.035, vec3(0.08, 0.06, 0.04));
   // Backlit by the low sun: warmer toward its side.
-  brush.colour = mix(brush.colour, brush.colour + kSunColour * 0.25, 0.5);
-  return paint(picture, brush);
+  brush.colour += kSunColour * 0.04;
+  return paint(picture, brush, ray, rakerPoint(15).z);
 }
 
-vec3 drawHeron(vec3 picture, vec2 pixel, vec2 size) {
+vec3 drawHeron(vec3 picture, vec2 pixel, vec2 size, vec3 ray) {
   if (!near(pixel, animalPoint(10), word(400 + 4 * 10 + 3), size)) return picture;
   Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
-  const vec3 grey = vec3(0.32, 0.34, 0.4), legs = vec3(0.2, 0.18, 0.14);
+  const vec3 grey = vec3(0.1, 0.11, 0.14), legs = vec3(0.04, 0.035, 0.025);
   limb(brush, animalPoint(0), animalPoint(2), 0.02, legs);
   limb(brush, animalPoint(1), animalPoint(3), 0.02, legs);
   limb(brush, animalPoint(2), animalPoint(4), 0.025, legs);
@@ -281,35 +310,35 @@ vec3 drawHeron(vec3 picture, vec2 pixel, vec2 size) {
   limb(brush, animalPoint(5), animalPoint(6), 0.1, grey);
   limb(brush, animalPoint(6), animalPoint(7), 0.04, grey * 1.2);
   limb(brush, animalPoint(7), animalPoint(8), 0.035, grey * 1.2);
-  limb(brush, animalPoint(8), animalPoint(9), 0.015, vec3(0.6, 0.5, 0.2));
-  return paint(picture, brush);
+  limb(brush, animalPoint(8), animalPoint(9), 0.015, vec3(0.35, 0.22, 0.04));
+  return paint(picture, brush, ray, animalPoint(10).z);
 }
 
-vec3 drawGoose(vec3 picture, vec2 pixel, vec2 size, int first) {
+vec3 drawGoose(vec3 picture, vec2 pixel, vec2 size, vec3 ray, int first) {
   if (!near(pixel, animalPoint(first + 4), word(400 + 4 * (first + 4) + 3), size)) return picture;
   Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
-  const vec3 body = vec3(0.2, 0.16, 0.12), neck = vec3(0.03, 0.03, 0.03);
+  const vec3 body = vec3(0.06, 0.045, 0.032), neck = vec3(0.006, 0.006, 0.006);
   limb(brush, animalPoint(first), animalPoint(first + 1), 0.14, body);
-  limb(brush, mix(animalPoint(first), animalPoint(first + 1), 0.7), animalPoint(first + 1), 0.12, vec3(0.45, 0.4, 0.34));
+  limb(brush, mix(animalPoint(first), animalPoint(first + 1), 0.7), animalPoint(first + 1), 0.09, vec3(0.12, 0.1, 0.075));
   limb(brush, animalPoint(first + 1) + vec3(0.0, 0.05, 0.0), animalPoint(first + 2), 0.035, neck);
   limb(brush, animalPoint(first + 2), animalPoint(first + 2), 0.05, neck);
   limb(brush, animalPoint(first + 2), animalPoint(first + 3), 0.018, neck);
-  limb(brush, animalPoint(first + 2) + vec3(0.0, -0.01, 0.0), animalPoint(first + 2) + vec3(0.0, -0.01, 0.0), 0.03, vec3(0.9));
-  brush.colour += kSunColour * 0.05;
-  return paint(picture, brush);
+  limb(brush, animalPoint(first + 2) + vec3(0.0, -0.01, 0.0), animalPoint(first + 2) + vec3(0.0, -0.01, 0.0), 0.03, vec3(0.7));
+  brush.colour += kSunColour * 0.02;
+  return paint(picture, brush, ray, animalPoint(first + 4).z);
 }
 
-vec3 drawSparrow(vec3 picture, vec2 pixel, vec2 size, int first) {
+vec3 drawSparrow(vec3 picture, vec2 pixel, vec2 size, vec3 ray, int first) {
   if (!near(pixel, animalPoint(first + 4), word(400 + 4 * (first + 4) + 3), size)) return picture;
   Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
-  limb(brush, animalPoint(first), animalPoint(first + 1), 0.02, vec3(0.3, 0.22, 0.15));
-  limb(brush, animalPoint(first + 1), animalPoint(first + 1), 0.035, vec3(0.45, 0.33, 0.22));
-  limb(brush, animalPoint(first + 2), animalPoint(first + 2), 0.026, vec3(0.38, 0.28, 0.2));
-  limb(brush, animalPoint(first + 2), animalPoint(first + 3), 0.008, vec3(0.2, 0.18, 0.15));
-  return paint(picture, brush);
+  limb(brush, animalPoint(first), animalPoint(first + 1), 0.02, vec3(0.06, 0.035, 0.018));
+  limb(brush, animalPoint(first + 1), animalPoint(first + 1), 0.035, vec3(0.12, 0.07, 0.035));
+  limb(brush, animalPoint(first + 2), animalPoint(first + 2), 0.026, vec3(0.09, 0.05, 0.03));
+  limb(brush, animalPoint(first + 2), animalPoint(first + 3), 0.008, vec3(0.05, 0.04, 0.03));
+  return paint(picture, brush, ray, animalPoint(first + 4).z);
 }
 
-vec3 drawFlock(vec3 picture, vec2 pixel, vec2 size) {
+vec3 drawFlock(vec3 picture, vec2 pixel, vec2 size, vec3 ray) {
   const vec3 centre = word3(680);
   if (!near(pixel, centre, word(683), size)) return picture;
   Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
@@ -320,28 +349,7 @@ vec3 drawFlock(vec3 picture, vec2 pixel, vec2 size) {
     limb(brush, bird.xyz, bird.xyz + vec3(0.12, wing, 0.0), 0.025, vec3(0.14, 0.1, 0.1));
     limb(brush, bird.xyz, bird.xyz, 0.04, vec3(0.16, 0.11, 0.1));
   }
-  return paint(picture, brush);
-}
-
-// ---- Mist: a layer lying on the water up to its lift, thinning toward its top and drifting.
-
-vec3 withMist(vec3 picture, vec3 ray, float depth) {
-  const float top = mistLift();
-  const vec3 point = ray * depth;
-  const float startY = kEyeHeight;
-  float inside;
-  if (startY <= top) {
-    const float leave = ray.y > 0.0 ? (top - startY) / ray.y : depth;
-    inside = min(depth, leave);
-  } else {
-    const float enter = ray.y < 0.0 ? (top - startY) / ray.y : depth;
-    inside = max(0.0, depth - enter);
-  }
-  const vec2 at = point.xz * vec2(0.05, 0.03) + vec2(mistPhase() * 0.05, 0.0);
-  const float wisps = 0.2 + 2.2 * valueNoise(at) * valueNoise(at * 2.7 + 5.0);
-  const float amount = (1.0 - exp(-inside * mistDensity() * 0.006 * wisps)) * 0.85;
-  const vec3 lit = mix(vec3(0.92, 0.78, 0.75), vec3(1.0, 0.8, 0.6), pow(max(dot(normalize(ray), kSunDirection), 0.0), 4.0));
-  return mix(picture, lit, amount);
+  return paint(picture, brush, ray, centre.z);
 }
 
 void main() {
@@ -383,7 +391,7 @@ void main() {
       const float pixelMetres = depth * metresPerPixel / max(slope, 1e-4);
       vec4 berry = berries(point + vec2(0.0, heave(point) * 2.0), shifted, cover, pixelMetres, ray);
       // Rings part the berries a little at their crests and brighten the water they cross.
-      berry.a *= clamp(1.0 - rings.x * 0.35, 0.0, 1.0);
+      berry.a *= clamp(1.0 - rings.x * 0.15, 0.0, 1.0);
       picture = mix(picture, berry.rgb, berry.a);
       picture += kSunColour * clamp(rings.x, 0.0, 1.0) * 0.05 * (1.0 - berry.a);
       if (boomOut()) {
@@ -395,11 +403,11 @@ void main() {
       picture = hazed(picture, ray, depth);
     }
   }
-  picture = drawFlock(picture, pixel, size);
-  if (depth > 130.0) picture = drawHeron(picture, pixel, size);
-  if (depth > 61.0) picture = drawRaker(picture, pixel, size);
-  for (int g = 0; g < 3; ++g) picture = drawGoose(picture, pixel, size, 11 + 5 * g);
-  for (int s = 0; s < 4; ++s) picture = drawSparrow(picture, pixel, size, 26 + 5 * s);
   picture = withMist(picture, ray, min(depth, 400.0));
+  picture = drawFlock(picture, pixel, size, ray);
+  if (depth > 130.0) picture = drawHeron(picture, pixel, size, ray);
+  if (depth > 61.0) picture = drawRaker(picture, pixel, size, ray);
+  for (int g = 0; g < 3; ++g) picture = drawGoose(picture, pixel, size, ray, 11 + 5 * g);
+  for (int s = 0; s < 4; ++s) picture = drawSparrow(picture, pixel, size, ray, 26 + 5 * s);
   colour = vec4(picture, 1.0);
 }
