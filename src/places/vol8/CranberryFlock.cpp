@@ -45,15 +45,7 @@ void CranberryFlock::launch(float x, float flightDirection, std::uint32_t& rando
   for (CranberrySparrow& bird : sparrows) {
     bird.start = {startX + 5.0f * (2.0f * draw(random) - 1.0f), startY + 2.5f * (2.0f * draw(random) - 1.0f),
                   startZ + 1.5f * (2.0f * draw(random) - 1.0f)};
-    const float speed = 4.0f + 4.0f * draw(random);
-    std::array<float, 3> out{bird.start[0] - origin[0], bird.start[1] - origin[1] + 2.0f, bird.start[2] - origin[2]};
-    const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-    if (length < 0.000001f) {
-      out = {0, 1, 0};
-    } else {
-      for (float& v : out) v /= length;
-    }
-    bird.burst = {speed * out[0], speed * out[1], speed * out[2]};
+    bird.burst = burstOf(bird.start, origin, 4.0f + 4.0f * draw(random));
     bird.sway = 0.8f + 1.4f * draw(random);
     bird.swayPhase = static_cast<float>(cranberry::kTwoPi) * draw(random);
     bird.wingPhase = static_cast<float>(cranberry::kTwoPi) * draw(random);
@@ -61,6 +53,14 @@ void CranberryFlock::launch(float x, float flightDirection, std::uint32_t& rando
     bird.delay = 0.35f * draw(random);
   }
   place(0);
+}
+
+std::array<float, 3> CranberryFlock::burstOf(const std::array<float, 3>& start, const std::array<float, 3>& origin,
+                                             float speed) {
+  std::array<float, 3> out{start[0] - origin[0], start[1] - origin[1] + 2.0f, start[2] - origin[2]};
+  const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+  if (length < 0.000001f) return {0, speed, 0};
+  return {speed * out[0] / length, speed * out[1] / length, speed * out[2] / length};
 }
 
 void CranberryFlock::place(double t) {

@@ -26,6 +26,8 @@ class CranberryFlock {
   // In a frame the beat clock advances: counts grounded time and launches a flight when the section allows.
   void decide(double dt, std::int32_t section, float viewHalf, std::uint32_t& random);
   void launch(float x, float flightDirection, std::uint32_t& random);
+  // A bird's burst: `speed` outward from the flight's start and 2 m up, or straight up when that is nothing.
+  static std::array<float, 3> burstOf(const std::array<float, 3>& start, const std::array<float, 3>& origin, float speed);
   void step(double dt, float viewHalf);
   void pack(float* block) const;
 
