@@ -38,14 +38,22 @@ float laneDrift(int lane) { return word(32 + clamp(lane, 0, 47)); }
 
 // ---- Sky, far shore and light.
 
-vec3 skyColour(vec3 ray) {
-  const vec3 direction = normalize(ray);
+// The sky's gradient and the sun's glow, without the clouds: what the water reflects.
+vec3 clearSky(vec3 direction) {
   const float up = clamp(direction.y / 0.3, 0.0, 1.0);
   vec3 sky = mix(vec3(1.0, 0.66, 0.42), vec3(0.55, 0.56, 0.78), smoothstep(0.0, 0.55, up));
   sky = mix(sky, vec3(0.24, 0.3, 0.58), smoothstep(0.4, 1.0, up));
   const float sun = max(dot(direction, kSunDirection), 0.0);
   const float sun8 = pow(sun, 8.0);
   sky += kSunColour * (0.35 * sun8 + 0.6 * pow(sun, 90.0)) + vec3(1.0, 0.9, 0.7) * smoothstep(0.99985, 0.99993, sun) * 4.0;
+  return sky;
+}
+
+vec3 skyColour(vec3 ray) {
+  const vec3 direction = normalize(ray);
+  const float up = clamp(direction.y / 0.3, 0.0, 1.0);
+  vec3 sky = clearSky(direction);
+  const float sun8 = pow(max(dot(direction, kSunDirection), 0.0), 8.0);
   // Thin streaks of cloud lit from below.
   if (direction.y > 0.0) {
     const vec2 at = vec2(direction.x / (direction.y + 0.06) * 1.4, 1.0 / (direction.y + 0.06) * 0.35) + sceneOffset() * 0.001;
@@ -70,10 +78,13 @@ vec3 hazed(vec3 colour, vec3 ray, float depth) {
 
 // ---- The water and its berries.
 
-float heave(vec2 point) {
+// The swell's three heave waves at a water point: its height (x) and its slopes across and along the depth (yz).
+vec3 heave(vec2 point) {
   const vec3 phase = heavePhases();
-  return swellHeight() * (sin(point.y * 0.9 + phase.x) * 0.5 + sin(point.x * 0.7 + point.y * 0.4 + phase.y) * 0.3 +
-                          sin(point.x * -0.5 + point.y * 1.3 + phase.z) * 0.2);
+  const vec3 angle = vec3(point.y * 0.9, point.x * 0.7 + point.y * 0.4, point.x * -0.5 + point.y * 1.3) + phase;
+  const vec3 weight = swellHeight() * vec3(0.5, 0.3, 0.2);
+  const vec3 c = cos(angle) * weight;
+  return vec3(dot(sin(angle), weight), c.y * 0.7 - c.z * 0.5, c.x * 0.9 + c.y * 0.4 + c.z * 1.3);
 }
 
 // The boom's depth along a bearing: a crescent reaching 60 % further out in the middle of the view.
@@ -138,13 +149,16 @@ vec4 berries(vec2 point, float shifted, float cover, float pixelMetres, vec3 ray
   return vec4(shown, mix(far, max(disc, far * 0.7), detail));
 }
 
-vec3 waterColour(vec3 ray, vec2 point, vec4 rings) {
-  const vec2 slopes = rings.yz * 0.006 + vec2(heave(point + vec2(0.1, 0.0)) - heave(point), heave(point + vec2(0.0, 0.1)) - heave(point)) * 10.0;
+vec3 waterColour(vec3 ray, vec2 point, vec2 swellSlopes, vec4 rings) {
+  // Small wavelets crossing each other break the sun's reflection into a glittering path.
+  const vec3 phase = heavePhases();
+  const vec2 wavelets = 0.03 * vec2(sin(point.x * 5.3 + point.y * 2.1 + phase.y * 3.0), sin(point.y * 6.7 - point.x * 1.7 + phase.z * 3.0));
+  const vec2 slopes = rings.yz * 0.006 + swellSlopes + wavelets;
   const vec3 normal = normalize(vec3(-slopes.x, 1.0, -slopes.y));
   const vec3 direction = normalize(ray);
   const vec3 reflected = reflect(direction, normal);
   const float fresnel = 0.04 + 0.96 * pow(1.0 - max(-direction.y, 0.0), 5.0);
-  vec3 sky = skyColour(vec3(reflected.x, max(reflected.y, 0.002), reflected.z));
+  const vec3 sky = clearSky(normalize(vec3(reflected.x, max(reflected.y, 0.002), reflected.z)));
   return mix(vec3(0.05, 0.012, 0.015), sky, clamp(fresnel, 0.0, 1.0) * 0.85 + 0.04);
 }
 
@@ -174,8 +188,8 @@ float dikeHit(vec3 ray) {
   const float end = min(kEyeHeight / -ray.y, kDikeEnd);
   if (start >= end || ray.x * end < 0.0 || ray.x * start > 2.7) return 0.0;
   float previous = start;
-  for (int i = 1; i <= 24; ++i) {
-    const float z = mix(start, end, float(i) / 24.0);
+  for (int i = 1; i <= 14; ++i) {
+    const float z = mix(start, end, float(i) / 14.0);
     if (onDikeGround(ray * z)) {
       float low = previous, high = z;
       for (int j = 0; j < 5; ++j) {
@@ -360,7 +374,7 @@ void main() {
   const float bearing = ray.x;
   vec3 picture;
   float depth;
-  const float shore = treeline(bearing);
+  const float shore = ray.y > 0.0 && ray.y < 0.04 ? treeline(bearing) : 0.0;
   if (ray.y > 0.0) {
     picture = ray.y < shore ? hazed(vec3(0.04, 0.045, 0.06), ray, kFarShore) : skyColour(ray);
     depth = ray.y < shore ? kFarShore : 1e4;
@@ -383,13 +397,14 @@ void main() {
       if (all(greaterThanEqual(mapAt, vec2(0.0))) && all(lessThanEqual(mapAt, vec2(1.0)))) {
         rings = texture(sampler2D(ringMap, mapLinear), mapAt);
       }
-      picture = waterColour(ray, point, rings);
+      const vec3 swell = heave(point);
+      picture = waterColour(ray, point, swell.yz, rings);
       const float slope = -ray.y;
       const float shifted = point.x + driftAt(slope);
       const float cover = berryCover(point, shifted, bearing);
       // A pixel's footprint along the depth, the longer of its sides.
       const float pixelMetres = depth * metresPerPixel / max(slope, 1e-4);
-      vec4 berry = berries(point + vec2(0.0, heave(point) * 2.0), shifted, cover, pixelMetres, ray);
+      vec4 berry = berries(point + vec2(0.0, swell.x * 2.0), shifted, cover, pixelMetres, ray);
       // Rings part the berries a little at their crests and brighten the water they cross.
       berry.a *= clamp(1.0 - rings.x * 0.15, 0.0, 1.0);
       picture = mix(picture, berry.rgb, berry.a);
