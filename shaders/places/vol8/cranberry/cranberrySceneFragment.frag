@@ -221,147 +221,161 @@ vec3 dikeColour(vec3 point, vec3 ray, float pixelMetres) {
 
 // ---- Mist: a layer lying on the water up to its lift, thinning toward its top and drifting.
 
-vec3 withMist(vec3 picture, vec3 ray, float depth) {
+// How much mist lies between the eye and a point `depth` along the ray, for a given thickness of its wisps.
+float mistAmount(vec3 ray, float depth, float wisps) {
   const float top = mistLift();
-  const vec3 point = ray * depth;
-  const float startY = kEyeHeight;
   float inside;
-  if (startY <= top) {
-    const float leave = ray.y > 0.0 ? (top - startY) / ray.y : depth;
-    inside = min(depth, leave);
+  if (kEyeHeight <= top) {
+    inside = ray.y > 0.0 ? min(depth, (top - kEyeHeight) / ray.y) : depth;
   } else {
-    const float enter = ray.y < 0.0 ? (top - startY) / ray.y : depth;
-    inside = max(0.0, depth - enter);
+    inside = ray.y < 0.0 ? max(0.0, depth - (top - kEyeHeight) / ray.y) : 0.0;
   }
-  const vec2 at = point.xz * vec2(0.05, 0.03) + vec2(mistPhase() * 0.05, 0.0);
-  const float wisps = 0.2 + 2.2 * valueNoise(at) * valueNoise(at * 2.7 + 5.0);
-  const float amount = (1.0 - exp(-inside * mistDensity() * 0.006 * wisps)) * 0.85;
-  const vec3 lit = mix(vec3(0.92, 0.78, 0.75), vec3(1.0, 0.8, 0.6), pow(max(dot(normalize(ray), kSunDirection), 0.0), 4.0));
-  return mix(picture, lit, amount);
+  return (1.0 - exp(-inside * mistDensity() * 0.004 * wisps)) * 0.85;
 }
 
-// ---- Figures: limbs as capsules measured in the picture's pixels.
+vec3 mistLight(vec3 ray) {
+  return mix(vec3(0.92, 0.78, 0.75), vec3(1.0, 0.8, 0.6), pow(max(dot(normalize(ray), kSunDirection), 0.0), 4.0));
+}
 
-vec2 pixelOf(vec3 point, vec2 size) {
+vec3 withMist(vec3 picture, vec3 ray, float depth) {
+  const vec2 at = (ray * depth).xz * vec2(0.05, 0.03) + vec2(mistPhase() * 0.05, 0.0);
+  const float wisps = 0.2 + 2.2 * valueNoise(at) * valueNoise(at * 2.7 + 5.0);
+  return mix(picture, mistLight(ray), mistAmount(ray, depth, wisps));
+}
+
+// ---- Figures: limbs as capsules measured in the picture's pixels, each point projected once; a figure's veil
+// of haze and mist is the plain one, without the wisps.
+
+// A point's pixel (xy) and the pixels a metre spans at its depth (z).
+vec3 projected(vec3 point, vec2 size) {
   const float z = max(point.z, 0.05);
   const vec2 screen = vec2(point.x / z / viewHalf(), (kViewTop - (point.y - kEyeHeight) / z) / (2.0 * kViewSlope));
-  return vec2((screen.x + 1.0) * 0.5 * size.x, screen.y * size.y);
+  return vec3((screen.x + 1.0) * 0.5 * size.x, screen.y * size.y, size.y / (2.0 * kViewSlope * z));
 }
 
-float pixelsPerMetre(float depth, vec2 size) { return size.y / (2.0 * kViewSlope * max(depth, 0.05)); }
+// Whether a pixel lies within a figure's bounding circle; tested first, so that pixels away from every figure
+// skip its drawing.
+bool near(vec2 pixel, vec3 centre, float radius, vec2 size) {
+  if (radius <= 0.0 || centre.z <= 0.1) return false;
+  const vec3 middle = projected(centre, size);
+  return length(pixel - middle.xy) < radius * middle.z + 2.0;
+}
 
 struct Brush {
   vec2 pixel;
-  vec2 size;
   float cover;
   vec3 colour;
 };
 
 void limb(inout Brush brush, vec3 a, vec3 b, float radius, vec3 tint) {
-  const vec2 pa = pixelOf(a, brush.size), pb = pixelOf(b, brush.size);
-  const vec2 ab = pb - pa;
-  const float t = clamp(dot(brush.pixel - pa, ab) / max(dot(ab, ab), 1e-6), 0.0, 1.0);
-  const float d = length(brush.pixel - pa - ab * t);
-  const float r = max(radius * pixelsPerMetre(mix(a.z, b.z, t), brush.size), 0.35);
+  const vec2 ab = b.xy - a.xy;
+  const float t = clamp(dot(brush.pixel - a.xy, ab) / max(dot(ab, ab), 1e-6), 0.0, 1.0);
+  const float d = length(brush.pixel - a.xy - ab * t);
+  const float r = max(radius * mix(a.z, b.z, t), 0.35);
   const float c = clamp(r + 0.5 - d, 0.0, 1.0) * min(1.0, r / 0.5);
-  if (c > 0.0) {
-    brush.colour = mix(brush.colour, tint, c);
-    brush.cover = max(brush.cover, c);
-  }
-}
-
-bool near(vec2 pixel, vec3 centre, float radius, vec2 size) {
-  if (radius <= 0.0 || centre.z <= 0.1) return false;
-  return length(pixel - pixelOf(centre, size)) < radius * pixelsPerMetre(centre.z, size) + 2.0;
+  brush.colour = mix(brush.colour, tint, c);
+  brush.cover = max(brush.cover, c);
 }
 
 vec3 rakerPoint(int i) { return word3(336 + 4 * i); }
 vec3 animalPoint(int i) { return word3(400 + 4 * i); }
 
 // A figure's colours seen through the haze and the mist between it and the eye.
-vec3 paint(vec3 picture, inout Brush brush, vec3 ray, float depth) {
-  const vec3 seen = withMist(hazed(brush.colour, ray, depth), ray, depth);
+vec3 paint(vec3 picture, Brush brush, vec3 ray, float depth) {
+  const vec3 seen = mix(hazed(brush.colour, ray, depth), mistLight(ray), mistAmount(ray, depth, 0.8));
   return mix(picture, seen, brush.cover);
 }
 
 vec3 drawRaker(vec3 picture, vec2 pixel, vec2 size, vec3 ray) {
   if (!near(pixel, rakerPoint(15), word(399), size)) return picture;
-  Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
+  vec3 p[15];
+  for (int i = 0; i < 15; ++i) p[i] = projected(rakerPoint(i), size);
+  Brush brush = Brush(pixel, 0.0, vec3(0.0));
   const vec3 waders = vec3(0.02, 0.025, 0.015), shirt = vec3(0.32, 0.025, 0.02), skin = vec3(0.35, 0.16, 0.1);
-  const vec3 pole = vec3(0.15, 0.08, 0.035);
-  limb(brush, rakerPoint(13), rakerPoint(14), 0.018, pole);
-  limb(brush, rakerPoint(3), rakerPoint(5), 0.075, waders);
-  limb(brush, rakerPoint(4), rakerPoint(6), 0.075, waders);
-  limb(brush, rakerPoint(0), rakerPoint(1), 0.17, waders);
-  limb(brush, mix(rakerPoint(0), rakerPoint(1), 0.55), rakerPoint(1), 0.15, shirt);
-  limb(brush, rakerPoint(7), rakerPoint(8), 0.075, shirt);
-  limb(brush, rakerPoint(7), rakerPoint(9), 0.055, shirt);
-  limb(brush, rakerPoint(8), rakerPoint(10), 0.055, shirt);
-  limb(brush, rakerPoint(9), rakerPoint(11), 0.045, shirt);
-  limb(brush, rakerPoint(10), rakerPoint(12), 0.045, shirt);
-  limb(brush, rakerPoint(11), rakerPoint(11), 0.04, skin);
-  limb(brush, rakerPoint(12), rakerPoint(12), 0.04, skin);
-  limb(brush, rakerPoint(1), rakerPoint(2), 0.05, skin);
-  limb(brush, rakerPoint(2), rakerPoint(2), 0.11, skin);
-  limb(brush, rakerPoint(2) + vec3(0.0, 0.06, 0.0), rakerPoint(2) + vec3(0.0, 0.08, 0.0), 0.12, vec3(0.6, 0.4, 0.05));
+  limb(brush, p[13], p[14], 0.018, vec3(0.15, 0.08, 0.035));
+  limb(brush, p[3], p[5], 0.075, waders);
+  limb(brush, p[4], p[6], 0.075, waders);
+  limb(brush, p[0], p[1], 0.17, waders);
+  limb(brush, mix(p[0], p[1], 0.55), p[1], 0.15, shirt);
+  limb(brush, p[7], p[8], 0.075, shirt);
+  limb(brush, p[7], p[9], 0.055, shirt);
+  limb(brush, p[8], p[10], 0.055, shirt);
+  limb(brush, p[9], p[11], 0.045, shirt);
+  limb(brush, p[10], p[12], 0.045, shirt);
+  limb(brush, p[11], p[11], 0.04, skin);
+  limb(brush, p[12], p[12], 0.04, skin);
+  limb(brush, p[1], p[2], 0.05, skin);
+  limb(brush, p[2], p[2], 0.11, skin);
+  const vec3 hat = p[2] - vec3(0.0, 0.07 * p[2].z, 0.0);
+  limb(brush, hat, hat, 0.12, vec3(0.6, 0.4, 0.05));
   // The rake's head, a wide comb across the shaft's end.
   const vec3 shaft = normalize(rakerPoint(14) - rakerPoint(13));
-  const vec3 across = normalize(cross(shaft, vec3(0.0, 1.0, 0.0)) + vec3(1e-4));
-  limb(brush, rakerPoint(14) - across * 0.22, rakerPoint(14) + across * 0.22, 0.035, vec3(0.08, 0.06, 0.04));
-  // Backlit by the low sun: warmer toward its side.
+  const vec3 across = normalize(cross(shaft, vec3(0.0, 1.0, 0.0)) + vec3(1e-4)) * 0.22;
+  limb(brush, projected(rakerPoint(14) - across, size), projected(rakerPoint(14) + across, size), 0.035,
+       vec3(0.08, 0.06, 0.04));
   brush.colour += kSunColour * 0.04;
   return paint(picture, brush, ray, rakerPoint(15).z);
 }
 
 vec3 drawHeron(vec3 picture, vec2 pixel, vec2 size, vec3 ray) {
   if (!near(pixel, animalPoint(10), word(400 + 4 * 10 + 3), size)) return picture;
-  Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
+  vec3 p[10];
+  for (int i = 0; i < 10; ++i) p[i] = projected(animalPoint(i), size);
+  Brush brush = Brush(pixel, 0.0, vec3(0.0));
   const vec3 grey = vec3(0.1, 0.11, 0.14), legs = vec3(0.04, 0.035, 0.025);
-  limb(brush, animalPoint(0), animalPoint(2), 0.02, legs);
-  limb(brush, animalPoint(1), animalPoint(3), 0.02, legs);
-  limb(brush, animalPoint(2), animalPoint(4), 0.025, legs);
-  limb(brush, animalPoint(3), animalPoint(4), 0.025, legs);
-  limb(brush, animalPoint(5), animalPoint(6), 0.1, grey);
-  limb(brush, animalPoint(6), animalPoint(7), 0.04, grey * 1.2);
-  limb(brush, animalPoint(7), animalPoint(8), 0.035, grey * 1.2);
-  limb(brush, animalPoint(8), animalPoint(9), 0.015, vec3(0.35, 0.22, 0.04));
+  limb(brush, p[0], p[2], 0.02, legs);
+  limb(brush, p[1], p[3], 0.02, legs);
+  limb(brush, p[2], p[4], 0.025, legs);
+  limb(brush, p[3], p[4], 0.025, legs);
+  limb(brush, p[5], p[6], 0.1, grey);
+  limb(brush, p[6], p[7], 0.04, grey * 1.2);
+  limb(brush, p[7], p[8], 0.035, grey * 1.2);
+  limb(brush, p[8], p[9], 0.015, vec3(0.35, 0.22, 0.04));
   return paint(picture, brush, ray, animalPoint(10).z);
 }
 
 vec3 drawGoose(vec3 picture, vec2 pixel, vec2 size, vec3 ray, int first) {
   if (!near(pixel, animalPoint(first + 4), word(400 + 4 * (first + 4) + 3), size)) return picture;
-  Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
-  const vec3 body = vec3(0.06, 0.045, 0.032), neck = vec3(0.006, 0.006, 0.006);
-  limb(brush, animalPoint(first), animalPoint(first + 1), 0.14, body);
-  limb(brush, mix(animalPoint(first), animalPoint(first + 1), 0.7), animalPoint(first + 1), 0.09, vec3(0.12, 0.1, 0.075));
-  limb(brush, animalPoint(first + 1) + vec3(0.0, 0.05, 0.0), animalPoint(first + 2), 0.035, neck);
-  limb(brush, animalPoint(first + 2), animalPoint(first + 2), 0.05, neck);
-  limb(brush, animalPoint(first + 2), animalPoint(first + 3), 0.018, neck);
-  limb(brush, animalPoint(first + 2) + vec3(0.0, -0.01, 0.0), animalPoint(first + 2) + vec3(0.0, -0.01, 0.0), 0.03, vec3(0.7));
+  vec3 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = projected(animalPoint(first + i), size);
+  Brush brush = Brush(pixel, 0.0, vec3(0.0));
+  const vec3 neck = vec3(0.006);
+  const vec3 up = vec3(0.0, -0.05 * p[1].z, 0.0);
+  limb(brush, p[0], p[1], 0.14, vec3(0.06, 0.045, 0.032));
+  limb(brush, mix(p[0], p[1], 0.7), p[1], 0.09, vec3(0.12, 0.1, 0.075));
+  limb(brush, p[1] + up, p[2], 0.035, neck);
+  limb(brush, p[2], p[2], 0.05, neck);
+  limb(brush, p[2], p[3], 0.018, neck);
+  limb(brush, p[2] - up * 0.2, p[2] - up * 0.2, 0.03, vec3(0.7));
   brush.colour += kSunColour * 0.02;
   return paint(picture, brush, ray, animalPoint(first + 4).z);
 }
 
 vec3 drawSparrow(vec3 picture, vec2 pixel, vec2 size, vec3 ray, int first) {
   if (!near(pixel, animalPoint(first + 4), word(400 + 4 * (first + 4) + 3), size)) return picture;
-  Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
-  limb(brush, animalPoint(first), animalPoint(first + 1), 0.02, vec3(0.06, 0.035, 0.018));
-  limb(brush, animalPoint(first + 1), animalPoint(first + 1), 0.035, vec3(0.12, 0.07, 0.035));
-  limb(brush, animalPoint(first + 2), animalPoint(first + 2), 0.026, vec3(0.09, 0.05, 0.03));
-  limb(brush, animalPoint(first + 2), animalPoint(first + 3), 0.008, vec3(0.05, 0.04, 0.03));
+  vec3 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = projected(animalPoint(first + i), size);
+  Brush brush = Brush(pixel, 0.0, vec3(0.0));
+  limb(brush, p[0], p[1], 0.02, vec3(0.06, 0.035, 0.018));
+  limb(brush, p[1], p[1], 0.035, vec3(0.12, 0.07, 0.035));
+  limb(brush, p[2], p[2], 0.026, vec3(0.09, 0.05, 0.03));
+  limb(brush, p[2], p[3], 0.008, vec3(0.05, 0.04, 0.03));
   return paint(picture, brush, ray, animalPoint(first + 4).z);
 }
 
+// The flock: each bird a body and two wings beating about it, drawn from one projected point.
 vec3 drawFlock(vec3 picture, vec2 pixel, vec2 size, vec3 ray) {
   const vec3 centre = word3(680);
-  if (!near(pixel, centre, word(683), size)) return picture;
-  Brush brush = Brush(pixel, size, 0.0, vec3(0.0));
+  const float radius = word(683);
+  if (!near(pixel, centre, radius, size)) return picture;
+  Brush brush = Brush(pixel, 0.0, vec3(0.0));
+  const vec3 dark = vec3(0.03, 0.02, 0.02);
   for (int i = 0; i < 24; ++i) {
     const vec4 bird = word4(584 + 4 * i);
-    const float wing = 0.09 * bird.w;
-    limb(brush, bird.xyz + vec3(-0.12, wing, 0.0), bird.xyz, 0.025, vec3(0.14, 0.1, 0.1));
-    limb(brush, bird.xyz, bird.xyz + vec3(0.12, wing, 0.0), 0.025, vec3(0.14, 0.1, 0.1));
-    limb(brush, bird.xyz, bird.xyz, 0.04, vec3(0.16, 0.11, 0.1));
+    const vec3 body = projected(bird.xyz, size);
+    const vec3 tip = vec3(0.12 * body.z, -0.09 * bird.w * body.z, 0.0);
+    limb(brush, body - vec3(tip.x, -tip.y, 0.0), body, 0.025, dark);
+    limb(brush, body, body + tip, 0.025, dark);
   }
   return paint(picture, brush, ray, centre.z);
 }
