@@ -184,9 +184,11 @@ bool onDikeGround(vec3 at) {
 // The depth at which the ray meets the dike, or 0: a short march from where it meets the crest's height.
 float dikeHit(vec3 ray) {
   if (ray.y >= -1e-4) return 0.0;
+  // Only the stretch of the ray above the dike's width, 0 to 2.7 m across, is marched.
+  if (ray.x <= 0.0) return 0.0;
   const float start = max((0.55 - kEyeHeight) / ray.y, kDikeBegin);
-  const float end = min(kEyeHeight / -ray.y, kDikeEnd);
-  if (start >= end || ray.x * end < 0.0 || ray.x * start > 2.7) return 0.0;
+  const float end = min(min(kEyeHeight / -ray.y, kDikeEnd), 2.7 / ray.x);
+  if (start >= end) return 0.0;
   float previous = start;
   for (int i = 1; i <= 14; ++i) {
     const float z = mix(start, end, float(i) / 14.0);
