@@ -56,6 +56,7 @@ constexpr TimedRow kRows[] = {
     {"turkeys", kScreen, "the Wild Turkeys, the whole frame"},
     {"toyblocks", kScreen, "the building blocks, the whole frame"},
     {"geese", kScreen, "the geese, the whole frame"},
+    {"cranberry", kScreen, "the Cranberry Harvest, the whole frame"},
     {"checkmead", kScreen, "Checkmead, the whole frame"},
     {"checkmead", {640, 360}, "Checkmead, a picture of 640 by 360"},
     {"camping", kScreen, "Camping, the whole frame"},

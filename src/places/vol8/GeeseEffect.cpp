@@ -94,9 +94,11 @@ void GeeseEffect::logFrame(const GeeseHeard& heard) {
 void GeeseEffect::encode(const FrameEncoder& encoder) {
   geeseDrawn_ = mirrorDrawn_ = false;
   if (!encoder.passes || !smoothed_ || !world_ || encoder.size.empty()) return;
+  // The smoothed pictures are made with the first frame of a size, not when the first skein flies in, so that
+  // making them never stalls a frame of geese in the middle of the music.
+  if (!ensureSmoothedTargets(encoder.size.width, encoder.size.height)) return;
   writeGooseBlock(gooseBlock_, *world_, encoder.size.width, encoder.size.height);
   if (gooseBlock_[kGeeseCountFloat] < 0.5f) return;
-  if (!ensureSmoothedTargets(encoder.size.width, encoder.size.height)) return;
   FramePasses& passes = *encoder.passes;
   if (!smoothedPass(passes, smoothColour_.get(), mirrorColour_.get(), mirrorColourPipeline_, gooseBlock_, true)) {
     return;

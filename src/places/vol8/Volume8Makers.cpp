@@ -2,13 +2,15 @@
 
 #include <array>
 
+#include "places/vol8/CranberryEffect.h"
 #include "places/vol8/GeeseEffect.h"
 #include "places/vol8/TurkeysEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 2> makers = {{{"turkeys", makeTurkeys}, {"geese", makeGeese}}};
+  static constexpr std::array<PlaceMaker, 3> makers = {
+      {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}}};
   return makers;
 }
 

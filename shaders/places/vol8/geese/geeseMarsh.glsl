@@ -11,14 +11,14 @@ float treelineHeight(vec3 direction) {
   return 0.006 + 0.012 * fbm(vec2(bearing * 14.0 + shaderSeed1(), 0.5), 4) + 0.01 * smoothstep(0.3, 0.9, valueNoise(vec2(bearing * 3.0, shaderSeed0())));
 }
 
-vec3 marshBackdrop(vec3 direction) {
-  vec3 colour = sunsetSky(direction);
-  const float tree = treelineHeight(direction);
-  if (direction.y < tree) {
-    const vec3 haze = sunsetSky(normalize(vec3(direction.x, 0.02, direction.z)));
-    colour = mix(vec3(0.05, 0.03, 0.06), haze, 0.45);
+// The sky and the far trees along a direction; `clouds` false leaves the clouds out, as the rippled water does.
+vec3 marshBackdrop(vec3 direction, bool clouds) {
+  // The treeline never rises past 0.028 above the horizon.
+  if (direction.y < 0.03 && direction.y < treelineHeight(direction)) {
+    const vec3 haze = sunsetGradient(normalize(vec3(direction.x, 0.02, direction.z)));
+    return mix(vec3(0.05, 0.03, 0.06), haze, 0.45);
   }
-  return colour;
+  return clouds ? sunsetSky(direction) : sunsetGradient(direction);
 }
 
 // The water's slope (dh/dx, dh/dz) at a point seen from `distance` away; waves too fine to see there fade out.
@@ -56,7 +56,7 @@ vec3 marshColour(vec3 direction, out vec3 waterPoint, out float fresnel, out vec
   waterPoint = vec3(0.0);
   fresnel = 0.0;
   waterNormal = vec3(0.0, 1.0, 0.0);
-  if (direction.y >= -0.0005) return marshBackdrop(direction);
+  if (direction.y >= -0.0005) return marshBackdrop(direction, true);
   const float t = eyePoint().y / -direction.y;
   waterPoint = eyePoint() + direction * t;
   const vec2 slope = waterSlope(waterPoint.xz, t);
@@ -66,7 +66,7 @@ vec3 marshColour(vec3 direction, out vec3 waterPoint, out float fresnel, out vec
   const float cosine = max(dot(-direction, waterNormal), 0.0);
   fresnel = 0.02 + 0.98 * pow(1.0 - cosine, 5.0);
   const vec3 depths = vec3(0.015, 0.025, 0.035) + vec3(0.04, 0.03, 0.025) * highBand();
-  vec3 colour = mix(depths, marshBackdrop(reflected), fresnel);
+  vec3 colour = mix(depths, marshBackdrop(reflected, false), fresnel);
   // Far off, the water gives way to dark beds of marsh grass in patches.
   const float beds = smoothstep(0.55, 0.7, fbm(waterPoint.xz * vec2(0.02, 0.06) + shaderSeed0(), 3)) * smoothstep(40.0, 140.0, t);
   colour = mix(colour, vec3(0.06, 0.04, 0.04) + 0.15 * kSunColour * fbm(waterPoint.xz * 0.4, 2), beds * 0.8);

@@ -77,9 +77,9 @@ float fbm(vec2 p, int octaves) {
 
 const vec3 kSunColour = vec3(1.0, 0.55, 0.22);
 
-// The sunset sky along a direction: a deep blue-violet overhead warming through rose to a blaze of orange at the
-// horizon, brightest toward the sun, with long streaks of cloud lit from below.
-vec3 sunsetSky(vec3 direction) {
+// The sunset sky's colours along a direction, without its clouds: a deep blue-violet overhead warming through
+// rose to a blaze of orange at the horizon, brightest toward the sun. What the rippled water reflects.
+vec3 sunsetGradient(vec3 direction) {
   const float up = max(direction.y, 0.0);
   const vec3 sun = sunDirection();
   const float toward = max(dot(normalize(vec3(direction.x, 0.0, direction.z)), normalize(vec3(sun.x, 0.0, sun.z))), 0.0);
@@ -91,6 +91,15 @@ vec3 sunsetSky(vec3 direction) {
   const float angle = acos(clamp(dot(direction, sun), -1.0, 1.0));
   sky += kSunColour * (0.5 * exp(-angle * 9.0) + 0.35 * exp(-angle * 40.0));
   sky += vec3(4.0, 3.0, 1.8) * (1.0 - smoothstep(sunSize() * 0.85, sunSize() * 1.15, angle));
+  return sky;
+}
+
+// The sunset sky along a direction, with long streaks of cloud lit from below.
+vec3 sunsetSky(vec3 direction) {
+  const float up = max(direction.y, 0.0);
+  const vec3 sun = sunDirection();
+  const float toward = max(dot(normalize(vec3(direction.x, 0.0, direction.z)), normalize(vec3(sun.x, 0.0, sun.z))), 0.0);
+  vec3 sky = sunsetGradient(direction);
   // Cloud streaks: long bands of fbm across the sky, moving with the drift.
   if (direction.y > 0.0) {
     const vec2 cloudPoint = direction.xz / (direction.y + 0.06) * vec2(0.35, 1.6) + vec2(drift() * 0.9 + shaderSeed0(), 0.0);
