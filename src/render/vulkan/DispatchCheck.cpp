@@ -128,20 +128,20 @@ void takeRoom(PoolRoom& room, const PoolRoom& needed) {
 
 bool VulkanComputeScope::checkBuffer(Check& check, const KernelBinding& binding) {
   const BoundBuffer& bound = buffers_[slotOf(binding.binding)];
-  const std::string desc = check.describe(binding);
+  const auto desc = [&] { return check.describe(binding); };
   if (bound.buffer == VK_NULL_HANDLE) {
-    refuse(desc + " and nothing is bound there; the dispatch was refused");
+    refuse(desc() + " and nothing is bound there; the dispatch was refused");
     return false;
   }
   const bool wantsScene = binding.kind == ResourceKind::RayScene;
   if (wantsScene != bound.scene) {
-    refuse(desc + (wantsScene ? " as a ray-traced scene, and a buffer is bound there; the dispatch was refused"
+    refuse(desc() + (wantsScene ? " as a ray-traced scene, and a buffer is bound there; the dispatch was refused"
                               : " as a buffer, and a ray-traced scene is bound there; the dispatch was refused"));
     return false;
   }
   if (wantsScene) {
     if (bound.builtStructure == VK_NULL_HANDLE) {
-      refuse(desc + ", a ray-traced scene whose top level was not built for this frame; build it "
+      refuse(desc() + ", a ray-traced scene whose top level was not built for this frame; build it "
                     "(VulkanRayScene::encodeBuild) in the frame before the pass that traces it.  The dispatch was "
                     "refused");
       return false;
@@ -156,13 +156,13 @@ bool VulkanComputeScope::checkBuffer(Check& check, const KernelBinding& binding)
   }
   auto* tracked = dynamic_cast<TrackedBuffer*>(bound.owner.get());
   if (binding.written && tracked == nullptr) {
-    refuse(desc + ", which it may write, and what is bound there is " +
+    refuse(desc() + ", which it may write, and what is bound there is " +
            (bound.isBytes ? "setBytes's block" : "a buffer that never changes") +
            "; a kernel writes only a storage buffer (ComputeDevice::createStorageBuffer)");
     return false;
   }
   if (binding.written && declaredBuffers_.count(bound.owner.get()) == 0) {
-    refuse(desc + ", which it may write, and the pass did not declare buffer '" + tracked->label() +
+    refuse(desc() + ", which it may write, and the pass did not declare buffer '" + tracked->label() +
            "' in buffersWritten");
     return false;
   }
@@ -182,42 +182,42 @@ bool VulkanComputeScope::checkArray(Check& check, const KernelBinding& binding) 
   const std::size_t firstInfo = check.imageInfos.size();
   for (std::uint32_t i = 0; i < binding.count; ++i) {
     const BoundPicture& bound = textures_[first + i];
-    const std::string elem = check.describe(binding) + ", an array whose element " + std::to_string(i) +
-                             " is [[texture(" + std::to_string(first + i) + ")]],";
+    const auto elem = [&] { return check.describe(binding) + ", an array whose element " + std::to_string(i) +
+                             " is [[texture(" + std::to_string(first + i) + ")]],"; };
     if (bound.picture == nullptr) {
-      refuse(elem + " and nothing is bound there; every element of a kernel's array is bound");
+      refuse(elem() + " and nothing is bound there; every element of a kernel's array is bound");
       return false;
     }
     const PictureRecord& picture = *bound.picture;
-    const std::string name = "'" + picture.label + "'";
+    const auto name = [&] { return "'" + picture.label + "'"; };
     if (bound.writable || bound.level >= 0) {
-      refuse(elem + " and " + name + " is bound there " + (bound.writable ? "to be written" : "by one of its levels") +
+      refuse(elem() + " and " + name() + " is bound there " + (bound.writable ? "to be written" : "by one of its levels") +
              "; an array's elements are pictures read whole, bound with setTexture");
       return false;
     }
     if (picture.description.depth > 1) {
-      refuse(elem + " and " + name + " is a volume; an array holds flat pictures");
+      refuse(elem() + " and " + name() + " is a volume; an array holds flat pictures");
       return false;
     }
     auto whole = check.wholeBound.find(&picture);
     if ((whole != check.wholeBound.end() && whole->second) || check.levelsBound.count(&picture) != 0) {
-      refuse(elem + " and " + name + " is written in the same dispatch");
+      refuse(elem() + " and " + name() + " is written in the same dispatch");
       return false;
     }
     check.wholeBound[&picture] = false;
     if (picture.isTarget) {
       if (declaredReads_.count(&picture) == 0 && declaredTargets_.count(&picture) == 0) {
-        refuse(elem + " and the pass did not declare target " + name + " in reads");
+        refuse(elem() + " and the pass did not declare target " + name() + " in reads");
         return false;
       }
       if (!picture.sampled) {
-        refuse(elem + " and " + name + " was made never to be read by a shader");
+        refuse(elem() + " and " + name() + " was made never to be read by a shader");
         return false;
       }
       check.pictureUses.push_back({bound.picture, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, kCompute, kSampledRead});
     }
     if (sampledBothWays(picture, binding)) {
-      refuse(elem + " and samples " + name +
+      refuse(elem() + " and samples " + name() +
              " both by pixel coordinates, which Vulkan allows on one level alone, and through a sampler of its "
              "levels; sample it one way");
       return false;
@@ -231,49 +231,49 @@ bool VulkanComputeScope::checkArray(Check& check, const KernelBinding& binding) 
 
 bool VulkanComputeScope::checkLevel(Check& check, const KernelBinding& binding, const BoundPicture& bound) {
   PictureRecord& picture = *bound.picture;
-  const std::string desc = check.describe(binding);
-  const std::string name = "'" + picture.label + "'";
+  const auto desc = [&] { return check.describe(binding); };
+  const auto name = [&] { return "'" + picture.label + "'"; };
   const bool writes = binding.kind == ResourceKind::WritableTexture;
   if (bound.writable != writes) {
-    refuse(desc + (writes ? ", a picture it may write, bound with setTextureLevel; bind it with setWritableTextureLevel"
+    refuse(desc() + (writes ? ", a picture it may write, bound with setTextureLevel; bind it with setWritableTextureLevel"
                           : ", a picture it only reads, bound with setWritableTextureLevel; bind it with "
                             "setTextureLevel"));
     return false;
   }
   if (binding.volume) {
-    refuse(desc + ", a volume (texture3d), and one level of " + name + " is a flat picture");
+    refuse(desc() + ", a volume (texture3d), and one level of " + name() + " is a flat picture");
     return false;
   }
   if (check.wholeBound.count(&picture) != 0) {
-    refuse(desc + ", and " + name + " is bound to it whole as well as by its levels; bind it one way in a dispatch");
+    refuse(desc() + ", and " + name() + " is bound to it whole as well as by its levels; bind it one way in a dispatch");
     return false;
   }
   const bool firstLevel = check.levelsBound.count(&picture) == 0;
   std::map<std::int32_t, bool>& levels = check.levelsBound[&picture];
   auto same = levels.find(bound.level);
   if (same != levels.end() && same->second != writes) {
-    refuse(desc + ", and level " + std::to_string(bound.level) + " of " + name +
+    refuse(desc() + ", and level " + std::to_string(bound.level) + " of " + name() +
            " is bound to it both to read and to write; a dispatch reads one level and writes another");
     return false;
   }
   if (declaredTargets_.count(&picture) == 0) {
-    refuse(desc + ", one level of " + name +
+    refuse(desc() + ", one level of " + name() +
            ", and the pass did not declare it in targetsWritten, as a pass that binds a target's levels must (its "
            "levels are written)");
     return false;
   }
   if (writes && pipeline_->writesWithoutFormat && !canWriteWithoutFormat(device_, picture.format)) {
-    refuse(desc + ", which it writes, and these graphics cannot write " + name + " in a kernel without its format named");
+    refuse(desc() + ", which it writes, and these graphics cannot write " + name() + " in a kernel without its format named");
     return false;
   }
   if (writes && pipeline_->readsWithoutFormat && !canReadWithoutFormat(device_, picture.format)) {
-    refuse(desc + ", which it reads and writes, and these graphics cannot read " + name +
+    refuse(desc() + ", which it reads and writes, and these graphics cannot read " + name() +
            " in a kernel without its format named");
     return false;
   }
   VkImageView view = makeLevelViews(picture, static_cast<std::uint32_t>(bound.level));
   if (view == VK_NULL_HANDLE) {
-    refuse(desc + ", level " + std::to_string(bound.level) + " of " + name + ", which has " +
+    refuse(desc() + ", level " + std::to_string(bound.level) + " of " + name() + ", which has " +
            std::to_string(picture.levels) +
            " level(s) (or is a volume or a picture of layers, whose levels are not bound one at a time)");
     return false;
@@ -289,46 +289,46 @@ bool VulkanComputeScope::checkLevel(Check& check, const KernelBinding& binding, 
 
 bool VulkanComputeScope::checkWhole(Check& check, const KernelBinding& binding, const BoundPicture& bound) {
   PictureRecord& picture = *bound.picture;
-  const std::string desc = check.describe(binding);
-  const std::string name = "'" + picture.label + "'";
+  const auto desc = [&] { return check.describe(binding); };
+  const auto name = [&] { return "'" + picture.label + "'"; };
   const bool writes = binding.kind == ResourceKind::WritableTexture;
   if (check.levelsBound.count(&picture) != 0) {
-    refuse(desc + ", and " + name + " is bound to it by its levels as well as whole; bind it one way in a dispatch");
+    refuse(desc() + ", and " + name() + " is bound to it by its levels as well as whole; bind it one way in a dispatch");
     return false;
   }
   const bool isVolume = picture.description.depth > 1;
   if (binding.volume && !isVolume) {
-    refuse(desc + ", a volume (texture3d), and " + name + " is a flat picture");
+    refuse(desc() + ", a volume (texture3d), and " + name() + " is a flat picture");
     return false;
   }
   if (!binding.volume && isVolume) {
-    refuse(desc + ", a flat picture, and " + name + " is a volume (Resources, TextureDescription::depth)");
+    refuse(desc() + ", a flat picture, and " + name() + " is a volume (Resources, TextureDescription::depth)");
     return false;
   }
   if (bound.writable != writes) {
-    refuse(desc + (writes ? ", a picture it may write, bound with setTexture; bind it with setWritableTexture"
+    refuse(desc() + (writes ? ", a picture it may write, bound with setTexture; bind it with setWritableTexture"
                           : ", a picture it only reads, bound with setWritableTexture; bind it with setTexture"));
     return false;
   }
   auto whole = check.wholeBound.find(&picture);
   if (whole != check.wholeBound.end() && whole->second != writes) {
-    refuse(desc + ", and " + name +
+    refuse(desc() + ", and " + name() +
            " is bound to it both to read and to write; a kernel reads and writes one picture through one RWTexture2D");
     return false;
   }
   check.wholeBound[&picture] = writes;
   if (writes) {
     if (declaredTargets_.count(&picture) == 0) {
-      refuse(desc + ", which it may write, and the pass did not declare " + name + " in targetsWritten");
+      refuse(desc() + ", which it may write, and the pass did not declare " + name() + " in targetsWritten");
       return false;
     }
     if (pipeline_->readsWithoutFormat && !canReadWithoutFormat(device_, picture.format)) {
-      refuse(desc + ", which it reads and writes, and these graphics cannot read " + name +
+      refuse(desc() + ", which it reads and writes, and these graphics cannot read " + name() +
              " in a kernel without its format named");
       return false;
     }
     if (pipeline_->writesWithoutFormat && !canWriteWithoutFormat(device_, picture.format)) {
-      refuse(desc + ", which it writes, and these graphics cannot write " + name + " in a kernel without its format named");
+      refuse(desc() + ", which it writes, and these graphics cannot write " + name() + " in a kernel without its format named");
       return false;
     }
     check.pictureUses.push_back({&picture, VK_IMAGE_LAYOUT_GENERAL, kCompute, kStorageRead | kStorageWrite});
@@ -337,17 +337,17 @@ bool VulkanComputeScope::checkWhole(Check& check, const KernelBinding& binding, 
   }
   if (picture.isTarget) {
     if (declaredReads_.count(&picture) == 0 && declaredTargets_.count(&picture) == 0) {
-      refuse(desc + ", and the pass did not declare target " + name + " in reads");
+      refuse(desc() + ", and the pass did not declare target " + name() + " in reads");
       return false;
     }
     if (!picture.sampled) {
-      refuse(desc + ", and " + name + " was made never to be read by a shader");
+      refuse(desc() + ", and " + name() + " was made never to be read by a shader");
       return false;
     }
     check.pictureUses.push_back({&picture, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, kCompute, kSampledRead});
   }
   if (sampledBothWays(picture, binding)) {
-    refuse(desc + ", and samples " + name +
+    refuse(desc() + ", and samples " + name() +
            " both by pixel coordinates, which Vulkan allows on one level alone, and through a sampler of its levels; "
            "sample it one way");
     return false;
