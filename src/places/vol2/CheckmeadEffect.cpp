@@ -10,6 +10,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
+#include "places/common/MadeSize.h"
 #include "render/EncodeScope.h"
 #include "render/FramePasses.h"
 #include "render/RenderDevice.h"
@@ -45,10 +46,7 @@ std::uint64_t sizeKey(PixelSize size) { return std::uint64_t(size.width) << 32 |
 }  // namespace
 
 PixelSize CheckmeadEffect::madeSize(std::uint32_t width, std::uint32_t height, double budget) {
-  const double pixels = double(width) * double(height);
-  const double f = std::min(1.0, std::sqrt(budget / std::max(1.0, pixels)));
-  const auto side = [f](std::uint32_t s) { return std::uint32_t(std::max(16.0, std::round(double(s) * f))); };
-  return {side(width), side(height)};
+  return madeSizeWithin(width, height, budget);
 }
 
 CheckmeadEffect::~CheckmeadEffect() = default;
