@@ -11,7 +11,8 @@
 
 namespace lum::vulkan::detail {
 
-inline constexpr std::size_t kKeptForReuse = 8;
+// Enough for the calls of one kind that the frames in flight record (a pass binds many buffers alike).
+inline constexpr std::size_t kKeptForReuse = 32;
 
 // Spare values, moved out and back in whole; a value given back is kept as it is (the giver empties it).
 template <typename T>
