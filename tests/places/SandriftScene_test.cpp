@@ -41,6 +41,66 @@ TEST(SandriftScene, SheetsLieAroundTheViewpointAndSlideWithItsTravel) {
   }
 }
 
+TEST(SandriftScene, ASlidingSheetBakesOnlyTheColumnsItUncoversAndAtMostItsWidth) {
+  struct Case {
+    std::int32_t before, after;
+    std::int32_t firstColumn;
+    std::uint32_t columns;
+  };
+  const SandriftSheetShape& finest = kSandriftSheets[0];
+  for (const Case& c : {Case{100, 98, 98, 2}, Case{100, 103, 103 + 2048 - 3, 3}, Case{0, -5000, -5000, 2048},
+                        Case{0, 9000, 9000, 2048}, Case{7, 7, 2055, 0}}) {
+    const SandriftRegion exposed = sandriftExposedColumns(finest, c.before, c.after);
+    EXPECT_EQ(exposed.firstColumn, c.firstColumn) << c.before << " to " << c.after;
+    EXPECT_EQ(exposed.columns, c.columns) << c.before << " to " << c.after;
+    EXPECT_EQ(exposed.firstRow, 0);
+    EXPECT_EQ(exposed.rows, 2048u);
+  }
+}
+
+TEST(SandriftScene, AMarkStampsOnlyTheSheetWindowItOverlaps) {
+  const SandriftSheetShape& finest = kSandriftSheets[0];  // 2048 cells of 0.002 from column 0: x from 0 to 4.096
+  struct Case {
+    SandriftMark mark;
+    bool stamped;
+    SandriftRegion region;
+  };
+  const Case cases[] = {
+      {{-1.0f, -0.5f, 0.5f, 0.6f}, false, {}},
+      {{4.2f, 5.0f, 0.5f, 0.6f}, false, {}},
+      {{1.0f, 1.1f, 5.0f, 5.5f}, false, {}},
+      {{-0.0101f, 0.0101f, 0.001f, 0.0101f}, true, {0, 6, 0, 6}},
+      {{4.001f, 4.5f, 4.001f, 4.5f}, true, {2000, 48, 2000, 48}},
+  };
+  for (const Case& c : cases) {
+    SandriftRegion region{-1, 0, -1, 0};
+    EXPECT_EQ(sandriftMarkRegion(finest, 0, 0.0f, c.mark, region), c.stamped) << "mark from x " << c.mark.x0;
+    if (!c.stamped) continue;
+    EXPECT_EQ(region.firstColumn, c.region.firstColumn) << "mark from x " << c.mark.x0;
+    EXPECT_EQ(region.columns, c.region.columns) << "mark from x " << c.mark.x0;
+    EXPECT_EQ(region.firstRow, c.region.firstRow) << "mark from x " << c.mark.x0;
+    EXPECT_EQ(region.rows, c.region.rows) << "mark from x " << c.mark.x0;
+  }
+}
+
+TEST(SandriftScene, ARegionsSmallerLevelsHalveItDownToTheLastRowAndWrapBelowColumnZero) {
+  std::array<SandriftRegion, 16> levels{};
+  const SandriftSheetShape& coarsest = kSandriftSheets[3];  // 1024 by 512, 11 levels
+  ASSERT_EQ(sandriftLevelRegions(coarsest, {-3, 4, 500, 12}, levels), 10u);
+  EXPECT_EQ(levels[0].firstColumn, -2) << "columns halve as arithmetic shifts";
+  EXPECT_EQ(levels[0].columns, 3u);
+  EXPECT_EQ(levels[0].firstRow, 250);
+  EXPECT_EQ(levels[0].rows, 6u);
+  EXPECT_EQ(levels[1].firstRow, 125);
+  EXPECT_EQ(levels[1].rows, 3u);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_LT(std::uint32_t(levels[i].firstRow) + levels[i].rows, std::max(2u, (512u >> (i + 1)) + 1)) << i;
+  }
+  EXPECT_EQ(levels[9].firstRow, 0) << "the last level's one row";
+  EXPECT_EQ(levels[9].rows, 1u);
+  EXPECT_EQ(levels[9].firstColumn, -1);
+}
+
 TEST(SandriftScene, MadeSizesKeepToThePixelBudget) {
   struct Case {
     std::uint32_t width, height;

@@ -111,4 +111,24 @@ float sandriftZOrigin(const SandriftSheetShape& sheet, const SandriftScene& scen
 // The world column of the sheet's first column at the scene's clock.
 std::int32_t sandriftStartColumn(const SandriftSheetShape& sheet, const SandriftScene& scene);
 
+// A rectangle of a sheet in world columns and rows: what a bake, a stamp or a level rebuild covers.
+struct SandriftRegion {
+  std::int32_t firstColumn = 0;
+  std::uint32_t columns = 0;
+  std::int32_t firstRow = 0;
+  std::uint32_t rows = 0;
+};
+static_assert(sizeof(SandriftRegion) == 16);
+
+// The columns a sheet uncovers when its first column moves from `before` to `after`: at most its width, at the
+// end it moved towards; no columns when it did not move.
+SandriftRegion sandriftExposedColumns(const SandriftSheetShape& sheet, std::int32_t before, std::int32_t after);
+// The part of a sheet's window a mark covers; false when the mark lies wholly outside it.
+bool sandriftMarkRegion(const SandriftSheetShape& sheet, std::int32_t startColumn, float zOrigin,
+                        const SandriftMark& mark, SandriftRegion& region);
+// The region's footprint on each smaller level, from level 1 down while it holds a row; columns are halved
+// without being clamped to the level (they wrap like the sheet). Answers how many were written.
+std::size_t sandriftLevelRegions(const SandriftSheetShape& sheet, const SandriftRegion& region,
+                                 std::array<SandriftRegion, 16>& levels);
+
 }  // namespace lum
