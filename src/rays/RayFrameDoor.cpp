@@ -94,10 +94,11 @@ std::array<float, 14> RayFrameDoor::stretchBlock() const {
 bool RayFrameDoor::encodeStretch(FramePasses& passes) {
   const std::uint64_t read = lastWritten, written = 1 - lastWritten;
   const std::array<float, 14> block = stretchBlock();
-  KernelPassDescription pass{"the traced frame's stretch", {}, {stretchedPictures[written].get()},
-                             {tracedColour.get(), tracedPair.get(), stretchedPictures[read].get()}};
-  if (tracedMask) pass.reads.push_back(tracedMask.get());
-  std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
+  stretchPass.label.assign("the traced frame's stretch");
+  stretchPass.targetsWritten.assign(1, stretchedPictures[written].get());
+  stretchPass.reads.assign({tracedColour.get(), tracedPair.get(), stretchedPictures[read].get()});
+  if (tracedMask) stretchPass.reads.push_back(tracedMask.get());
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(stretchPass);
   if (!scope) return false;
   scope->setPipeline(stretchKernel);
   scope->setTexture(tracedColour->readView(), 0);

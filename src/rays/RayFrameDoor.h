@@ -30,6 +30,8 @@ struct RayFrameDoor {
   bool freshStart = true;
   std::array<float, 2> tracedJitter{};
   Writer writerKind = Writer::Kernel;
+  // The stretch's pass, refilled each frame in the memory of the last so that a steady frame allocates nothing.
+  KernelPassDescription stretchPass;
 
   // Empty, with the reason in `why`, when the frame cannot be made; logs nothing.
   static std::unique_ptr<RayFrameDoor> make(RenderDevice& device, unsigned width, unsigned height, float leastScale,

@@ -68,7 +68,7 @@ class RenderDevice {
   virtual std::shared_ptr<KernelPipeline> makeKernel(std::string_view name) = 0;
   // Always empty on this device.
   virtual std::shared_ptr<KernelPipeline> makeKernelTable() = 0;
-  // A buffer the graphics write, made by the attached kernels.
+  // A buffer the graphics write, made by the attached kernels; zeroed when `data` is null.
   virtual std::shared_ptr<Buffer> createStorageBuffer(const void* data, std::size_t length) = 0;
   // Records GPU work into a frame of its own, submits it and waits; true when it completed.
   virtual bool runNow(std::function<void(FramePasses&)> work) = 0;

@@ -219,7 +219,7 @@ TEST_F(CheckmeadGpuTest, WithoutTilesOrButterfliesThePassesDrawTheBackdropAlone)
   CheckmeadUniforms block{};
   walk.fillUniforms(block, 16.0f / 9.0f, 64, 36, 0, 0);
   ASSERT_TRUE(device_->runNow([&](FramePasses& frame) {
-    EXPECT_TRUE(passes->encode(frame, *door, block, nullptr, nullptr, 0, nullptr, 0));
+    EXPECT_TRUE(passes->encode(frame, *door, block, nullptr, nullptr, 0));
   }));
   EXPECT_EQ(passes->meshesDrawn(), 0u);
   const Picture traced = readHalves(*door->tracedColour);
@@ -234,8 +234,8 @@ TEST_F(CheckmeadGpuTest, WithoutTilesOrButterfliesThePassesDrawTheBackdropAlone)
   ASSERT_TRUE(kernels) << why;
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(device_->runNow([&](FramePasses& frame) {
-    EXPECT_FALSE(passes->encode(frame, *kernels, block, nullptr, nullptr, 0, nullptr, 0));
-    EXPECT_FALSE(passes->encode(frame, *kernels, block, nullptr, nullptr, 0, nullptr, 0));
+    EXPECT_FALSE(passes->encode(frame, *kernels, block, nullptr, nullptr, 0));
+    EXPECT_FALSE(passes->encode(frame, *kernels, block, nullptr, nullptr, 0));
   }));
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find("was not made for a raster"), said.rfind("was not made for a raster")) << said;

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ComputeFixture.h"
+#include "testing/CountingNew.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/vulkan/ComputeDevice.h"
@@ -50,6 +52,40 @@ TEST_F(KernelPassesTest, ASecondPassReadsWhatTheFirstWrote) {
   const std::vector<std::uint32_t> values = wordsOf(back);
   ASSERT_EQ(values.size(), kCount);
   for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(values[i], 2 * i * i) << i;
+  EXPECT_TRUE(refusals().empty());
+}
+
+// Once frames are steady a kernel pass is recorded, checked and replayed in the memory of earlier frames': a
+// place that dispatches every frame asks the heap for nothing.
+TEST_F(KernelPassesTest, ASteadyKernelPassAsksTheHeapForNothing) {
+  std::shared_ptr<KernelPipeline> squares = device().makeKernel("kernelsSquaresKernel");
+  std::shared_ptr<KernelPipeline> doubled = device().makeKernel("kernelsDoubleKernel");
+  std::shared_ptr<Buffer> first = device().createStorageBuffer(nullptr, 64 * 4);
+  std::shared_ptr<Buffer> second = device().createStorageBuffer(nullptr, 64 * 4);
+  ASSERT_TRUE(squares && doubled && first && second);
+  const KernelPassDescription pass{"a pass of every frame, with a label longer than a short string",
+                                   {first.get(), second.get()},
+                                   {},
+                                   {}};
+  const std::function<void(FramePasses&)> work = [&](FramePasses& passes) {
+    std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
+    scope->setPipeline(squares);
+    scope->setBuffer(first, 0);
+    scope->dispatchThreads({64, 1, 1}, {64, 1, 1});
+    scope->setPipeline(doubled);
+    scope->setBuffer(first, 0);
+    scope->setBuffer(second, 1);
+    scope->dispatchThreads({64, 1, 1}, {64, 1, 1});
+  };
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(device().runNow(std::ref(work)));
+  std::uint64_t allocations = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    CountingNew counting;
+    const bool ran = device().runNow(std::ref(work));
+    allocations += counting.count();
+    ASSERT_TRUE(ran);
+  }
+  EXPECT_EQ(allocations, 0u);
   EXPECT_TRUE(refusals().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "places/vol2/CheckmeadDoorPasses.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "os/Log.h"
 #include "rays/RayFrameDoor.h"
@@ -83,7 +84,7 @@ std::unique_ptr<CheckmeadDoorPasses> CheckmeadDoorPasses::create(RenderDevice& d
   passes->meshB_ = device.createStorageBuffer(nullptr, kSlots * kSlotBytesB);
   passes->meshC_ = device.createStorageBuffer(nullptr, kSlots * kSlotBytesC);
   passes->draws_ = device.createStorageBuffer(nullptr, kSlots * kDrawBytes);
-  passes->meshListBuffer_ = device.createStorageBuffer(nullptr, kListWords * sizeof(std::uint32_t));
+  passes->meshListBuffer_ = device.createDynamicBuffer(kListWords * sizeof(std::uint32_t));
   if (!passes->meshA_ || !passes->meshAHigh_ || !passes->meshB_ || !passes->meshC_ || !passes->draws_ || !passes->meshListBuffer_) {
     reason =
         "the buffers Checkmead writes its meshes into (about 260 MB) could not be made; the usual cause is a "
@@ -91,6 +92,17 @@ std::unique_ptr<CheckmeadDoorPasses> CheckmeadDoorPasses::create(RenderDevice& d
     return nullptr;
   }
   passes->meshList_.assign(kListWords, 0);
+  passes->meshPass_ = {"Checkmead's meshes, written a slot a mesh",
+                       {passes->meshA_.get(), passes->meshAHigh_.get(), passes->meshB_.get(), passes->meshC_.get(),
+                        passes->draws_.get()},
+                       {},
+                       {}};
+  ColorAttachment colour;
+  colour.load = LoadAction::DontCare;
+  passes->meadowPass_.label = "Checkmead's meadow";
+  passes->meadowPass_.colorAttachments = {colour, colour};
+  passes->meadowPass_.depth.load = LoadAction::Clear;
+  passes->meadowPass_.depth.clearDepth = 0.0;
   return passes;
 }
 
@@ -109,8 +121,9 @@ bool CheckmeadDoorPasses::frameFits(const RayFrameDoor& frame) {
   return fits;
 }
 
-std::uint32_t CheckmeadDoorPasses::uploadAsks(FramePasses& passes, const CheckmeadTile* tiles,
-                                              std::uint32_t tileCount) {
+std::uint32_t CheckmeadDoorPasses::prepareAsks(const CheckmeadTile* tiles, std::uint32_t tileCount) {
+  asksReady_ = 0;
+  if (tiles == nullptr || !meshListBuffer_) return 0;
   const CheckmeadMeshAsks asks = askMeshes(tiles, tileCount, meshList_);
   if (asks.asked > mostAsked_) {
     mostAsked_ = asks.asked;
@@ -121,19 +134,15 @@ std::uint32_t CheckmeadDoorPasses::uploadAsks(FramePasses& passes, const Checkme
     logErr("%s: %u meshes asked of %u places: the rest go undrawn at this size.\n", kTag, asks.asked, kMeadowPlaces);
   }
   if (asks.written == 0) return 0;
-  const bool uploaded = passes.uploadBuffer(meshListBuffer_, 0, meshList_.data(), std::uint64_t(asks.written) * 8);
-  return uploaded ? asks.written : 0;
+  if (meshListBuffer_->update(meshList_.data(), std::size_t(asks.written) * 8)) asksReady_ = asks.written;
+  return asksReady_;
 }
 
 bool CheckmeadDoorPasses::writeMeshes(FramePasses& passes, const CheckmeadUniforms& block,
                                       const std::shared_ptr<DynamicBuffer>& tileBuffer,
                                       const CheckmeadButterflyRecord* butterflies, std::uint32_t butterflyCount,
                                       std::uint32_t& written) {
-  KernelPassDescription description{"Checkmead's meshes, written a slot a mesh",
-                                    {meshA_.get(), meshAHigh_.get(), meshB_.get(), meshC_.get(), draws_.get()},
-                                    {},
-                                    {}};
-  std::unique_ptr<KernelScope> scope = passes.kernelPass(description);
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(meshPass_);
   if (!scope) return false;
   auto bindMeshes = [&] {
     scope->setBuffer(meshA_, 3);
@@ -164,18 +173,10 @@ bool CheckmeadDoorPasses::writeMeshes(FramePasses& passes, const CheckmeadUnifor
 
 bool CheckmeadDoorPasses::drawMeadow(FramePasses& passes, RayFrameDoor& frame, const CheckmeadUniforms& block,
                                      std::uint32_t written) {
-  PassDescription description;
-  description.label = "Checkmead's meadow";
-  ColorAttachment colour;
-  colour.target = frame.tracedColour.get();
-  colour.load = LoadAction::DontCare;
-  ColorAttachment pair = colour;
-  pair.target = frame.tracedPair.get();
-  description.colorAttachments = {colour, pair};
-  description.depth.target = frame.tracedDepth.get();
-  description.depth.load = LoadAction::Clear;
-  description.depth.clearDepth = 0.0;
-  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  meadowPass_.colorAttachments[0].target = frame.tracedColour.get();
+  meadowPass_.colorAttachments[1].target = frame.tracedPair.get();
+  meadowPass_.depth.target = frame.tracedDepth.get();
+  std::unique_ptr<PassScope> scope = passes.renderPass(meadowPass_);
   if (!scope) return false;
   const double width = frame.tracedSize[0], height = frame.tracedSize[1];
   scope->setViewport(0, 0, width, height);
@@ -200,12 +201,12 @@ bool CheckmeadDoorPasses::drawMeadow(FramePasses& passes, RayFrameDoor& frame, c
 }
 
 bool CheckmeadDoorPasses::encode(FramePasses& passes, RayFrameDoor& frame, const CheckmeadUniforms& block,
-                                 const CheckmeadTile* tiles, const std::shared_ptr<DynamicBuffer>& tileBuffer,
-                                 std::uint32_t tileCount, const CheckmeadButterflyRecord* butterflies,
-                                 std::uint32_t butterflyCount) {
+                                 const std::shared_ptr<DynamicBuffer>& tileBuffer,
+                                 const CheckmeadButterflyRecord* butterflies, std::uint32_t butterflyCount) {
   meshesDrawn_ = 0;
+  const std::uint32_t prepared = std::exchange(asksReady_, 0);
+  std::uint32_t written = tileBuffer ? prepared : 0;
   if (!frameFits(frame)) return false;
-  std::uint32_t written = tileBuffer && tiles != nullptr ? uploadAsks(passes, tiles, tileCount) : 0;
   const std::uint32_t flock = butterflies != nullptr ? std::min(16u, butterflyCount) : 0;
   if ((written > 0 || flock > 0) && !writeMeshes(passes, block, tileBuffer, butterflies, flock, written)) return false;
   return drawMeadow(passes, frame, block, written);

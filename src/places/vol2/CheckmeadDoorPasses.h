@@ -13,13 +13,13 @@
 
 #include "places/vol2/CheckmeadButterflies.h"
 #include "places/vol2/CheckmeadMeadow.h"
+#include "render/FramePasses.h"
 
 namespace lum {
 
 class Buffer;
 class DepthState;
 class DynamicBuffer;
-class FramePasses;
 class KernelPipeline;
 class Pipeline;
 class RenderDevice;
@@ -52,15 +52,19 @@ class CheckmeadDoorPasses {
 
   static std::unique_ptr<CheckmeadDoorPasses> create(RenderDevice& device, std::string& reason);
 
-  bool encode(FramePasses& passes, RayFrameDoor& frame, const CheckmeadUniforms& block, const CheckmeadTile* tiles,
-              const std::shared_ptr<DynamicBuffer>& tileBuffer, std::uint32_t tileCount,
-              const CheckmeadButterflyRecord* butterflies, std::uint32_t butterflyCount);
+  // Writes this frame's mesh asks into the per-frame mesh list (given back by the frame's watchers); the asks
+  // written, 0 when there are none or the list could not be updated.
+  std::uint32_t prepareAsks(const CheckmeadTile* tiles, std::uint32_t tileCount);
+  const std::shared_ptr<DynamicBuffer>& meshListBuffer() const { return meshListBuffer_; }
+  // Draws the asks prepared since the last encode (none without a tile buffer) and the butterflies.
+  bool encode(FramePasses& passes, RayFrameDoor& frame, const CheckmeadUniforms& block,
+              const std::shared_ptr<DynamicBuffer>& tileBuffer, const CheckmeadButterflyRecord* butterflies,
+              std::uint32_t butterflyCount);
   std::uint32_t meshesDrawn() const { return meshesDrawn_; }
   std::uint32_t mostAsked() const { return mostAsked_; }
 
  private:
   bool frameFits(const RayFrameDoor& frame);
-  std::uint32_t uploadAsks(FramePasses& passes, const CheckmeadTile* tiles, std::uint32_t tileCount);
   bool writeMeshes(FramePasses& passes, const CheckmeadUniforms& block,
                    const std::shared_ptr<DynamicBuffer>& tileBuffer, const CheckmeadButterflyRecord* butterflies,
                    std::uint32_t butterflyCount, std::uint32_t& written);
@@ -77,7 +81,11 @@ class CheckmeadDoorPasses {
   std::shared_ptr<Buffer> meshB_;
   std::shared_ptr<Buffer> meshC_;
   std::shared_ptr<Buffer> draws_;
-  std::shared_ptr<Buffer> meshListBuffer_;
+  std::shared_ptr<DynamicBuffer> meshListBuffer_;
+  std::uint32_t asksReady_ = 0;
+  // Kept whole so that a frame builds no description: the frame's targets are set into the meadow pass's.
+  KernelPassDescription meshPass_;
+  PassDescription meadowPass_;
   std::vector<std::uint32_t> meshList_;
   std::uint32_t mostAsked_ = 0;
   bool overBudgetWarned_ = false;

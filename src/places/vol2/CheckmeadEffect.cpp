@@ -10,6 +10,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
+#include "places/common/MadeSize.h"
 #include "render/EncodeScope.h"
 #include "render/FramePasses.h"
 #include "render/RenderDevice.h"
@@ -45,10 +46,7 @@ std::uint64_t sizeKey(PixelSize size) { return std::uint64_t(size.width) << 32 |
 }  // namespace
 
 PixelSize CheckmeadEffect::madeSize(std::uint32_t width, std::uint32_t height, double budget) {
-  const double pixels = double(width) * double(height);
-  const double f = std::min(1.0, std::sqrt(budget / std::max(1.0, pixels)));
-  const auto side = [f](std::uint32_t s) { return std::uint32_t(std::max(16.0, std::round(double(s) * f))); };
-  return {side(width), side(height)};
+  return madeSizeWithin(width, height, budget);
 }
 
 CheckmeadEffect::~CheckmeadEffect() = default;
@@ -76,6 +74,7 @@ bool CheckmeadEffect::create(const EffectContext& context) {
         kTag);
     return false;
   }
+  watched_ = {tileBuffer_, passes_->meshListBuffer()};
   const std::uint32_t seed = seedFor(context.launch, kSeedTag);
   walk_ = std::make_unique<CheckmeadWalk>(seed);
   butterflies_ = std::make_unique<CheckmeadButterflies>(seed);
@@ -145,6 +144,7 @@ float CheckmeadEffect::tracedDivisor(PixelSize made) const {
 
 void CheckmeadEffect::hear(const Hearing& hearing) {
   tilesUploaded_ = false;
+  watchedCount_ = 0;
   width_ = hearing.width;
   height_ = hearing.height;
   if (!walk_ || !passes_ || !tileBuffer_) return;
@@ -163,6 +163,7 @@ void CheckmeadEffect::hear(const Hearing& hearing) {
   walk_->fillUniforms(uniforms_, hearing.aspect, float(frame_->tracedSize[0]), float(frame_->tracedSize[1]), jx, jy);
   tileCount_ = std::uint32_t(walk_->visibleTiles(tiles_.data(), tiles_.size()));
   if (tileCount_ > 0) tilesUploaded_ = tileBuffer_->update(tiles_.data(), tileCount_ * sizeof(CheckmeadTile));
+  if (tilesUploaded_) watchedCount_ = passes_->prepareAsks(tiles_.data(), tileCount_) > 0 ? 2 : 1;
   if (butterflies_) {
     const CheckmeadButterflyCues cues{hearing.bands, hearing.bandCount, hearing.beats, hearing.onset,
                                       loudest < 0.001f};
@@ -173,16 +174,14 @@ void CheckmeadEffect::hear(const Hearing& hearing) {
 }
 
 std::span<const std::shared_ptr<DynamicBuffer>> CheckmeadEffect::frameWatchers() {
-  if (!tilesUploaded_) return {};
-  return {&tileBuffer_, 1};
+  return {watched_.data(), watchedCount_};
 }
 
 void CheckmeadEffect::encode(const FrameEncoder& encoder) {
   if (!passes_ || !frame_ || encoder.passes == nullptr) return;
   FramePasses& passes = *encoder.passes;
   const std::shared_ptr<DynamicBuffer> tiles = tilesUploaded_ ? tileBuffer_ : nullptr;
-  const bool drawn = passes_->encode(passes, *frame_, uniforms_, tiles_.data(), tiles, tilesUploaded_ ? tileCount_ : 0,
-                                     butterflyRecords_.data(), butterflyCount_);
+  const bool drawn = passes_->encode(passes, *frame_, uniforms_, tiles, butterflyRecords_.data(), butterflyCount_);
   if (drawn && frame_->encodeStretch(passes)) ready_ = true;
   if (ready_) passes.keep(frame_->stretchedPictures[frame_->lastWritten]);
 }

@@ -53,6 +53,10 @@ class CheckmeadEffect final : public EffectModule {
   std::uint64_t failedSize_ = 0;
   std::shared_ptr<Pipeline> developPipeline_;
   std::shared_ptr<DynamicBuffer> tileBuffer_;
+  // The tile buffer, then the passes' mesh list: the per-frame buffers this frame updated are the first
+  // `watchedCount_`.
+  std::array<std::shared_ptr<DynamicBuffer>, 2> watched_;
+  std::size_t watchedCount_ = 0;
   std::vector<CheckmeadTile> tiles_;
   CheckmeadUniforms uniforms_{};
   std::array<CheckmeadButterflyRecord, CheckmeadButterflies::kCount> butterflyRecords_{};

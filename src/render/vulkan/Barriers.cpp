@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/vulkan/FrameRecorder.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanBuffers.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -197,21 +198,22 @@ void barrierTrackedBuffers(FrameRecorder& frame, VkCommandBuffer commands, Buffe
                            TrackedBuffer* buffer) {
   const BufferUse drawRead = drawReadUse();
   const bool drawReadAsked = use.stages == drawRead.stages && use.access == drawRead.access;
-  std::vector<TrackedBufferUse> uses;
+  // The list keeps the memory of earlier barriers', so that a steady frame allocates nothing here.
+  ReusedList<std::vector<TrackedBufferUse>> uses;
   DeviceState& context = frame.context();
   {
     std::lock_guard lock(context.trackedLock);
     if (buffer != nullptr) {
-      if (context.tracked.count(buffer) != 0) uses.push_back({buffer, use.stages, use.access});
+      if (context.tracked.count(buffer) != 0) uses->push_back({buffer, use.stages, use.access});
     } else {
-      uses.reserve(context.tracked.size());
+      uses->reserve(context.tracked.size());
       for (TrackedBuffer* each : context.tracked) {
         const BufferUse own = drawReadAsked ? each->drawUse() : use;
-        uses.push_back({each, own.stages, own.access});
+        uses->push_back({each, own.stages, own.access});
       }
     }
   }
-  if (!uses.empty()) frame.barrier(commands, {}, uses, label);
+  if (!uses->empty()) frame.barrier(commands, {}, *uses, label);
 }
 
 }  // namespace lum::vulkan::detail

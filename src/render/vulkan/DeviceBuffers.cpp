@@ -1,7 +1,6 @@
 // The render device's buffers: filled once, rewritten every frame, or written by the graphics.
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "render/vulkan/Barriers.h"
 #include "render/vulkan/ComputeDevice.h"
@@ -91,10 +90,7 @@ std::shared_ptr<Buffer> VulkanDeviceImpl::createStorageBuffer(const void* data, 
         "attached: VulkanDevice::attachCompute); the effect that asked goes without it.");
     return nullptr;
   }
-  if (!data && length != 0) {
-    const std::vector<std::byte> zeros(length);
-    return kernels->createStorageBuffer(zeros.data(), length);
-  }
+  // Without data the kernels clear the buffer on the GPU, so a large zeroed buffer costs no upload.
   return kernels->createStorageBuffer(data, length);
 }
 

@@ -4,6 +4,7 @@
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DispatchScope.h"
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanBuffers.h"
 
 namespace lum::vulkan::detail {
@@ -19,12 +20,12 @@ std::string textureAt(std::uint32_t slot) { return "[[texture(" + std::to_string
 VulkanComputeScope::VulkanComputeScope(std::shared_ptr<ComputeShared> shared, FrameRecorder& recorder,
                                        VkCommandBuffer commands, const ComputePassDescription& pass)
     : shared_(std::move(shared)), device_(shared_->device), recorder_(recorder), commands_(commands), pass_(pass) {
-  declaredBuffers_.insert(pass.buffersWritten.begin(), pass.buffersWritten.end());
+  declaredBuffers_->assign(pass.buffersWritten.begin(), pass.buffersWritten.end());
   for (RenderTarget* target : pass.targetsWritten) {
-    if (PictureRecord* picture = target ? targetPicture(*target) : nullptr) declaredTargets_.insert(picture);
+    if (PictureRecord* picture = target ? targetPicture(*target) : nullptr) declaredTargets_->push_back(picture);
   }
   for (RenderTarget* target : pass.reads) {
-    if (PictureRecord* picture = target ? targetPicture(*target) : nullptr) declaredReads_.insert(picture);
+    if (PictureRecord* picture = target ? targetPicture(*target) : nullptr) declaredReads_->push_back(picture);
   }
 }
 
@@ -158,10 +159,10 @@ void VulkanComputeScope::setLevel(const RenderTarget& target, std::uint32_t leve
 }
 
 void VulkanComputeScope::finish() {
-  for (VkDescriptorPool pool : pools_) {
-    recorder_.whenDoneRecorder([shared = shared_, pool] { shared->givePool(pool); });
+  for (VkDescriptorPool pool : *pools_) {
+    recorder_.whenDoneRecorder(recycledCall([shared = shared_, pool] { shared->givePool(pool); }));
   }
-  pools_.clear();
+  pools_->clear();
 }
 
 }  // namespace lum::vulkan::detail

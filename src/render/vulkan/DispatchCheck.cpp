@@ -1,10 +1,11 @@
 // The check every dispatch runs: each binding the kernel declares against what the slots hold and what the pass
 // declared; then the barriers, one descriptor set and the pipeline. The first fault refuses the dispatch.
-#include <map>
+#include <algorithm>
 
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DispatchScope.h"
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/StorageBuffers.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -46,17 +47,28 @@ struct DescriptorWrite {
 
 }  // namespace
 
+// What one dispatch's checks gather. One is reused from dispatch to dispatch and frame to frame, so that its lists
+// keep the memory they grew into; few pictures are bound to a dispatch, so lists searched whole are enough.
 struct VulkanComputeScope::Check {
+  struct LevelBound {
+    const PictureRecord* picture = nullptr;
+    std::int32_t level = 0;
+    bool writes = false;
+  };
+
   std::string label;
   std::string kernel;
-  std::map<const PictureRecord*, bool> wholeBound;
-  std::map<const PictureRecord*, std::map<std::int32_t, bool>> levelsBound;
+  // Pictures bound whole, and whether they are written.
+  std::vector<std::pair<const PictureRecord*, bool>> wholeBound;
+  std::vector<LevelBound> levelsBound;
   std::vector<PictureUse> pictureUses;
   std::vector<TrackedBufferUse> bufferUses;
   std::vector<VkDescriptorImageInfo> imageInfos;
   std::vector<VkDescriptorBufferInfo> bufferInfos;
   std::vector<VkAccelerationStructureKHR> structures;
   std::vector<DescriptorWrite> writes;
+  std::vector<VkWriteDescriptorSetAccelerationStructureKHR> structureWrites;
+  std::vector<VkWriteDescriptorSet> descriptorWrites;
 
   std::string describe(const KernelBinding& binding) const {
     std::string text = "'" + kernel + "' reads [[" + (binding.bindingClass == 0 ? "buffer(" : "texture(") +
@@ -67,6 +79,53 @@ struct VulkanComputeScope::Check {
   void addImage(const KernelBinding& binding, VkImageView view, std::uint32_t layout, VkDescriptorType type) {
     writes.push_back({binding.binding, type, imageInfos.size(), 1});
     imageInfos.push_back({VK_NULL_HANDLE, view, static_cast<VkImageLayout>(layout)});
+  }
+  // Whether the picture is bound whole, and then whether it is written.
+  const bool* wholeOf(const PictureRecord* picture) const {
+    for (const auto& [bound, written] : wholeBound) {
+      if (bound == picture) return &written;
+    }
+    return nullptr;
+  }
+  void bindWhole(const PictureRecord* picture, bool written) {
+    for (auto& [bound, known] : wholeBound) {
+      if (bound == picture) {
+        known = written;
+        return;
+      }
+    }
+    wholeBound.emplace_back(picture, written);
+  }
+  bool anyLevelOf(const PictureRecord* picture) const {
+    return std::any_of(levelsBound.begin(), levelsBound.end(),
+                       [picture](const LevelBound& bound) { return bound.picture == picture; });
+  }
+  LevelBound* levelOf(const PictureRecord* picture, std::int32_t level) {
+    for (LevelBound& bound : levelsBound) {
+      if (bound.picture == picture && bound.level == level) return &bound;
+    }
+    return nullptr;
+  }
+
+  // For the spares that keep it between dispatches.
+  std::size_t capacity() const {
+    return label.capacity() + kernel.capacity() + wholeBound.capacity() + levelsBound.capacity() +
+           pictureUses.capacity() + bufferUses.capacity() + imageInfos.capacity() + bufferInfos.capacity() +
+           structures.capacity() + writes.capacity() + structureWrites.capacity() + descriptorWrites.capacity();
+  }
+  void clear() {
+    label.clear();
+    kernel.clear();
+    wholeBound.clear();
+    levelsBound.clear();
+    pictureUses.clear();
+    bufferUses.clear();
+    imageInfos.clear();
+    bufferInfos.clear();
+    structures.clear();
+    writes.clear();
+    structureWrites.clear();
+    descriptorWrites.clear();
   }
 };
 
@@ -116,6 +175,11 @@ bool fits(const PoolRoom& room, const PoolRoom& needed) {
          needed.structures <= room.structures;
 }
 
+template <typename Item>
+bool declares(const std::vector<const Item*>& declared, const Item* item) {
+  return std::find(declared.begin(), declared.end(), item) != declared.end();
+}
+
 void takeRoom(PoolRoom& room, const PoolRoom& needed) {
   room.sets -= needed.sets;
   room.storageBuffers -= needed.storageBuffers;
@@ -128,20 +192,20 @@ void takeRoom(PoolRoom& room, const PoolRoom& needed) {
 
 bool VulkanComputeScope::checkBuffer(Check& check, const KernelBinding& binding) {
   const BoundBuffer& bound = buffers_[slotOf(binding.binding)];
-  const std::string desc = check.describe(binding);
+  const auto desc = [&] { return check.describe(binding); };
   if (bound.buffer == VK_NULL_HANDLE) {
-    refuse(desc + " and nothing is bound there; the dispatch was refused");
+    refuse(desc() + " and nothing is bound there; the dispatch was refused");
     return false;
   }
   const bool wantsScene = binding.kind == ResourceKind::RayScene;
   if (wantsScene != bound.scene) {
-    refuse(desc + (wantsScene ? " as a ray-traced scene, and a buffer is bound there; the dispatch was refused"
+    refuse(desc() + (wantsScene ? " as a ray-traced scene, and a buffer is bound there; the dispatch was refused"
                               : " as a buffer, and a ray-traced scene is bound there; the dispatch was refused"));
     return false;
   }
   if (wantsScene) {
     if (bound.builtStructure == VK_NULL_HANDLE) {
-      refuse(desc + ", a ray-traced scene whose top level was not built for this frame; build it "
+      refuse(desc() + ", a ray-traced scene whose top level was not built for this frame; build it "
                     "(VulkanRayScene::encodeBuild) in the frame before the pass that traces it.  The dispatch was "
                     "refused");
       return false;
@@ -156,19 +220,19 @@ bool VulkanComputeScope::checkBuffer(Check& check, const KernelBinding& binding)
   }
   auto* tracked = dynamic_cast<TrackedBuffer*>(bound.owner.get());
   if (binding.written && tracked == nullptr) {
-    refuse(desc + ", which it may write, and what is bound there is " +
+    refuse(desc() + ", which it may write, and what is bound there is " +
            (bound.isBytes ? "setBytes's block" : "a buffer that never changes") +
            "; a kernel writes only a storage buffer (ComputeDevice::createStorageBuffer)");
     return false;
   }
-  if (binding.written && declaredBuffers_.count(bound.owner.get()) == 0) {
-    refuse(desc + ", which it may write, and the pass did not declare buffer '" + tracked->label() +
+  if (binding.written && !declares(*declaredBuffers_, bound.owner.get())) {
+    refuse(desc() + ", which it may write, and the pass did not declare buffer '" + tracked->label() +
            "' in buffersWritten");
     return false;
   }
   if (binding.written) {
     check.bufferUses.push_back({tracked, kCompute, kStorageRead | kStorageWrite});
-    writtenThisDispatch_.push_back(tracked);
+    writtenThisDispatch_->push_back(tracked);
   } else if (tracked != nullptr) {
     check.bufferUses.push_back({tracked, kCompute, kStorageRead});
   }
@@ -182,42 +246,42 @@ bool VulkanComputeScope::checkArray(Check& check, const KernelBinding& binding) 
   const std::size_t firstInfo = check.imageInfos.size();
   for (std::uint32_t i = 0; i < binding.count; ++i) {
     const BoundPicture& bound = textures_[first + i];
-    const std::string elem = check.describe(binding) + ", an array whose element " + std::to_string(i) +
-                             " is [[texture(" + std::to_string(first + i) + ")]],";
+    const auto elem = [&] { return check.describe(binding) + ", an array whose element " + std::to_string(i) +
+                             " is [[texture(" + std::to_string(first + i) + ")]],"; };
     if (bound.picture == nullptr) {
-      refuse(elem + " and nothing is bound there; every element of a kernel's array is bound");
+      refuse(elem() + " and nothing is bound there; every element of a kernel's array is bound");
       return false;
     }
     const PictureRecord& picture = *bound.picture;
-    const std::string name = "'" + picture.label + "'";
+    const auto name = [&] { return "'" + picture.label + "'"; };
     if (bound.writable || bound.level >= 0) {
-      refuse(elem + " and " + name + " is bound there " + (bound.writable ? "to be written" : "by one of its levels") +
+      refuse(elem() + " and " + name() + " is bound there " + (bound.writable ? "to be written" : "by one of its levels") +
              "; an array's elements are pictures read whole, bound with setTexture");
       return false;
     }
     if (picture.description.depth > 1) {
-      refuse(elem + " and " + name + " is a volume; an array holds flat pictures");
+      refuse(elem() + " and " + name() + " is a volume; an array holds flat pictures");
       return false;
     }
-    auto whole = check.wholeBound.find(&picture);
-    if ((whole != check.wholeBound.end() && whole->second) || check.levelsBound.count(&picture) != 0) {
-      refuse(elem + " and " + name + " is written in the same dispatch");
+    const bool* whole = check.wholeOf(&picture);
+    if ((whole != nullptr && *whole) || check.anyLevelOf(&picture)) {
+      refuse(elem() + " and " + name() + " is written in the same dispatch");
       return false;
     }
-    check.wholeBound[&picture] = false;
+    check.bindWhole(&picture, false);
     if (picture.isTarget) {
-      if (declaredReads_.count(&picture) == 0 && declaredTargets_.count(&picture) == 0) {
-        refuse(elem + " and the pass did not declare target " + name + " in reads");
+      if (!declares(*declaredReads_, &picture) && !declares(*declaredTargets_, &picture)) {
+        refuse(elem() + " and the pass did not declare target " + name() + " in reads");
         return false;
       }
       if (!picture.sampled) {
-        refuse(elem + " and " + name + " was made never to be read by a shader");
+        refuse(elem() + " and " + name() + " was made never to be read by a shader");
         return false;
       }
       check.pictureUses.push_back({bound.picture, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, kCompute, kSampledRead});
     }
     if (sampledBothWays(picture, binding)) {
-      refuse(elem + " and samples " + name +
+      refuse(elem() + " and samples " + name() +
              " both by pixel coordinates, which Vulkan allows on one level alone, and through a sampler of its "
              "levels; sample it one way");
       return false;
@@ -231,49 +295,48 @@ bool VulkanComputeScope::checkArray(Check& check, const KernelBinding& binding) 
 
 bool VulkanComputeScope::checkLevel(Check& check, const KernelBinding& binding, const BoundPicture& bound) {
   PictureRecord& picture = *bound.picture;
-  const std::string desc = check.describe(binding);
-  const std::string name = "'" + picture.label + "'";
+  const auto desc = [&] { return check.describe(binding); };
+  const auto name = [&] { return "'" + picture.label + "'"; };
   const bool writes = binding.kind == ResourceKind::WritableTexture;
   if (bound.writable != writes) {
-    refuse(desc + (writes ? ", a picture it may write, bound with setTextureLevel; bind it with setWritableTextureLevel"
+    refuse(desc() + (writes ? ", a picture it may write, bound with setTextureLevel; bind it with setWritableTextureLevel"
                           : ", a picture it only reads, bound with setWritableTextureLevel; bind it with "
                             "setTextureLevel"));
     return false;
   }
   if (binding.volume) {
-    refuse(desc + ", a volume (texture3d), and one level of " + name + " is a flat picture");
+    refuse(desc() + ", a volume (texture3d), and one level of " + name() + " is a flat picture");
     return false;
   }
-  if (check.wholeBound.count(&picture) != 0) {
-    refuse(desc + ", and " + name + " is bound to it whole as well as by its levels; bind it one way in a dispatch");
+  if (check.wholeOf(&picture) != nullptr) {
+    refuse(desc() + ", and " + name() + " is bound to it whole as well as by its levels; bind it one way in a dispatch");
     return false;
   }
-  const bool firstLevel = check.levelsBound.count(&picture) == 0;
-  std::map<std::int32_t, bool>& levels = check.levelsBound[&picture];
-  auto same = levels.find(bound.level);
-  if (same != levels.end() && same->second != writes) {
-    refuse(desc + ", and level " + std::to_string(bound.level) + " of " + name +
+  const bool firstLevel = !check.anyLevelOf(&picture);
+  Check::LevelBound* same = check.levelOf(&picture, bound.level);
+  if (same != nullptr && same->writes != writes) {
+    refuse(desc() + ", and level " + std::to_string(bound.level) + " of " + name() +
            " is bound to it both to read and to write; a dispatch reads one level and writes another");
     return false;
   }
-  if (declaredTargets_.count(&picture) == 0) {
-    refuse(desc + ", one level of " + name +
+  if (!declares(*declaredTargets_, &picture)) {
+    refuse(desc() + ", one level of " + name() +
            ", and the pass did not declare it in targetsWritten, as a pass that binds a target's levels must (its "
            "levels are written)");
     return false;
   }
   if (writes && pipeline_->writesWithoutFormat && !canWriteWithoutFormat(device_, picture.format)) {
-    refuse(desc + ", which it writes, and these graphics cannot write " + name + " in a kernel without its format named");
+    refuse(desc() + ", which it writes, and these graphics cannot write " + name() + " in a kernel without its format named");
     return false;
   }
   if (writes && pipeline_->readsWithoutFormat && !canReadWithoutFormat(device_, picture.format)) {
-    refuse(desc + ", which it reads and writes, and these graphics cannot read " + name +
+    refuse(desc() + ", which it reads and writes, and these graphics cannot read " + name() +
            " in a kernel without its format named");
     return false;
   }
   VkImageView view = makeLevelViews(picture, static_cast<std::uint32_t>(bound.level));
   if (view == VK_NULL_HANDLE) {
-    refuse(desc + ", level " + std::to_string(bound.level) + " of " + name + ", which has " +
+    refuse(desc() + ", level " + std::to_string(bound.level) + " of " + name() + ", which has " +
            std::to_string(picture.levels) +
            " level(s) (or is a volume or a picture of layers, whose levels are not bound one at a time)");
     return false;
@@ -281,7 +344,11 @@ bool VulkanComputeScope::checkLevel(Check& check, const KernelBinding& binding, 
   if (firstLevel) {
     check.pictureUses.push_back({&picture, VK_IMAGE_LAYOUT_GENERAL, kCompute, kSampledRead | kStorageRead | kStorageWrite});
   }
-  levels[bound.level] = writes;
+  if (same != nullptr) {
+    same->writes = writes;
+  } else {
+    check.levelsBound.push_back({&picture, bound.level, writes});
+  }
   check.addImage(binding, view, VK_IMAGE_LAYOUT_GENERAL,
                  writes ? VK_DESCRIPTOR_TYPE_STORAGE_IMAGE : VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
   return true;
@@ -289,46 +356,46 @@ bool VulkanComputeScope::checkLevel(Check& check, const KernelBinding& binding, 
 
 bool VulkanComputeScope::checkWhole(Check& check, const KernelBinding& binding, const BoundPicture& bound) {
   PictureRecord& picture = *bound.picture;
-  const std::string desc = check.describe(binding);
-  const std::string name = "'" + picture.label + "'";
+  const auto desc = [&] { return check.describe(binding); };
+  const auto name = [&] { return "'" + picture.label + "'"; };
   const bool writes = binding.kind == ResourceKind::WritableTexture;
-  if (check.levelsBound.count(&picture) != 0) {
-    refuse(desc + ", and " + name + " is bound to it by its levels as well as whole; bind it one way in a dispatch");
+  if (check.anyLevelOf(&picture)) {
+    refuse(desc() + ", and " + name() + " is bound to it by its levels as well as whole; bind it one way in a dispatch");
     return false;
   }
   const bool isVolume = picture.description.depth > 1;
   if (binding.volume && !isVolume) {
-    refuse(desc + ", a volume (texture3d), and " + name + " is a flat picture");
+    refuse(desc() + ", a volume (texture3d), and " + name() + " is a flat picture");
     return false;
   }
   if (!binding.volume && isVolume) {
-    refuse(desc + ", a flat picture, and " + name + " is a volume (Resources, TextureDescription::depth)");
+    refuse(desc() + ", a flat picture, and " + name() + " is a volume (Resources, TextureDescription::depth)");
     return false;
   }
   if (bound.writable != writes) {
-    refuse(desc + (writes ? ", a picture it may write, bound with setTexture; bind it with setWritableTexture"
+    refuse(desc() + (writes ? ", a picture it may write, bound with setTexture; bind it with setWritableTexture"
                           : ", a picture it only reads, bound with setWritableTexture; bind it with setTexture"));
     return false;
   }
-  auto whole = check.wholeBound.find(&picture);
-  if (whole != check.wholeBound.end() && whole->second != writes) {
-    refuse(desc + ", and " + name +
+  const bool* whole = check.wholeOf(&picture);
+  if (whole != nullptr && *whole != writes) {
+    refuse(desc() + ", and " + name() +
            " is bound to it both to read and to write; a kernel reads and writes one picture through one RWTexture2D");
     return false;
   }
-  check.wholeBound[&picture] = writes;
+  check.bindWhole(&picture, writes);
   if (writes) {
-    if (declaredTargets_.count(&picture) == 0) {
-      refuse(desc + ", which it may write, and the pass did not declare " + name + " in targetsWritten");
+    if (!declares(*declaredTargets_, &picture)) {
+      refuse(desc() + ", which it may write, and the pass did not declare " + name() + " in targetsWritten");
       return false;
     }
     if (pipeline_->readsWithoutFormat && !canReadWithoutFormat(device_, picture.format)) {
-      refuse(desc + ", which it reads and writes, and these graphics cannot read " + name +
+      refuse(desc() + ", which it reads and writes, and these graphics cannot read " + name() +
              " in a kernel without its format named");
       return false;
     }
     if (pipeline_->writesWithoutFormat && !canWriteWithoutFormat(device_, picture.format)) {
-      refuse(desc + ", which it writes, and these graphics cannot write " + name + " in a kernel without its format named");
+      refuse(desc() + ", which it writes, and these graphics cannot write " + name() + " in a kernel without its format named");
       return false;
     }
     check.pictureUses.push_back({&picture, VK_IMAGE_LAYOUT_GENERAL, kCompute, kStorageRead | kStorageWrite});
@@ -336,18 +403,18 @@ bool VulkanComputeScope::checkWhole(Check& check, const KernelBinding& binding, 
     return true;
   }
   if (picture.isTarget) {
-    if (declaredReads_.count(&picture) == 0 && declaredTargets_.count(&picture) == 0) {
-      refuse(desc + ", and the pass did not declare target " + name + " in reads");
+    if (!declares(*declaredReads_, &picture) && !declares(*declaredTargets_, &picture)) {
+      refuse(desc() + ", and the pass did not declare target " + name() + " in reads");
       return false;
     }
     if (!picture.sampled) {
-      refuse(desc + ", and " + name + " was made never to be read by a shader");
+      refuse(desc() + ", and " + name() + " was made never to be read by a shader");
       return false;
     }
     check.pictureUses.push_back({&picture, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, kCompute, kSampledRead});
   }
   if (sampledBothWays(picture, binding)) {
-    refuse(desc + ", and samples " + name +
+    refuse(desc() + ", and samples " + name() +
            " both by pixel coordinates, which Vulkan allows on one level alone, and through a sampler of its levels; "
            "sample it one way");
     return false;
@@ -359,7 +426,7 @@ bool VulkanComputeScope::checkWhole(Check& check, const KernelBinding& binding, 
 bool VulkanComputeScope::takePool() {
   VkDescriptorPool pool = shared_->takePool();
   if (pool == VK_NULL_HANDLE) return false;
-  pools_.push_back(pool);
+  pools_->push_back(pool);
   room_ = wholePool();
   return true;
 }
@@ -367,11 +434,11 @@ bool VulkanComputeScope::takePool() {
 // A set is taken from the current pool while its room lasts, so that no pool is asked for more than it was
 // made for; a pool that still runs out gets one more try from a fresh pool.
 VkDescriptorSet VulkanComputeScope::takeSet(const PoolRoom& needed) {
-  if ((pools_.empty() || !fits(room_, needed)) && !takePool()) return VK_NULL_HANDLE;
+  if ((pools_->empty() || !fits(room_, needed)) && !takePool()) return VK_NULL_HANDLE;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1 && !takePool()) return VK_NULL_HANDLE;
     auto info = vkRecord<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
-    info.descriptorPool = pools_.back();
+    info.descriptorPool = pools_->back();
     info.descriptorSetCount = 1;
     info.pSetLayouts = &pipeline_->setLayout;
     VkDescriptorSet set = VK_NULL_HANDLE;
@@ -395,9 +462,12 @@ bool VulkanComputeScope::bindDescriptors(Check& check) {
     refuse("its resources could not be given to the graphics (descriptor pools exhausted)");
     return false;
   }
-  std::vector<VkWriteDescriptorSetAccelerationStructureKHR> structureWrites;
+  // The structure writes are pointed into, so their list is never grown past what was reserved.
+  std::vector<VkWriteDescriptorSetAccelerationStructureKHR>& structureWrites = check.structureWrites;
+  structureWrites.clear();
   structureWrites.reserve(check.structures.size());
-  std::vector<VkWriteDescriptorSet> writes;
+  std::vector<VkWriteDescriptorSet>& writes = check.descriptorWrites;
+  writes.clear();
   writes.reserve(check.writes.size());
   for (const DescriptorWrite& entry : check.writes) {
     auto write = vkRecord<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
@@ -426,11 +496,18 @@ bool VulkanComputeScope::bindDescriptors(Check& check) {
 }
 
 bool VulkanComputeScope::prepareDispatch(const char* operation, VulkanStorageBuffer* indirect) {
-  writtenThisDispatch_.clear();
-  Check check;
-  check.kernel = pipeline_->name();
-  check.label = std::string(operation) + " " + std::to_string(dispatchCount_) + " of compute pass '" + pass_.label +
-                "' ('" + check.kernel + "')";
+  writtenThisDispatch_->clear();
+  ReusedList<Check> kept;
+  Check& check = *kept;
+  check.kernel.assign(pipeline_->name());
+  check.label.assign(operation)
+      .append(" ")
+      .append(std::to_string(dispatchCount_))
+      .append(" of compute pass '")
+      .append(pass_.label)
+      .append("' ('")
+      .append(check.kernel)
+      .append("')");
   const std::size_t count = pipeline_->bindings.size();
   check.writes.reserve(count);
   check.pictureUses.reserve(count);
@@ -452,7 +529,7 @@ bool VulkanComputeScope::prepareDispatch(const char* operation, VulkanStorageBuf
       }
     }
     if (!passed) {
-      writtenThisDispatch_.clear();
+      writtenThisDispatch_->clear();
       return false;
     }
   }
@@ -461,7 +538,7 @@ bool VulkanComputeScope::prepareDispatch(const char* operation, VulkanStorageBuf
   }
   recorder_.barrier(commands_, check.pictureUses, check.bufferUses, check.label);
   if (!bindDescriptors(check)) {
-    writtenThisDispatch_.clear();
+    writtenThisDispatch_->clear();
     return false;
   }
   vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline_->pipeline);

@@ -4,7 +4,6 @@
 // the pass's declarations. A fault is reported once per pass and refuses the call; nothing throws.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +13,7 @@
 #include "render/vulkan/FrameRecorder.h"
 #include "render/vulkan/KernelLayout.h"
 #include "render/vulkan/KernelPipeline.h"
+#include "render/vulkan/Recycler.h"
 
 namespace lum::vulkan {
 
@@ -106,11 +106,12 @@ class VulkanComputeScope final : public ComputeScope {
   std::shared_ptr<VulkanComputePipeline> pipeline_;
   std::array<BoundBuffer, kKernelBufferSlots> buffers_{};
   std::array<BoundPicture, kKernelTextureSlots> textures_{};
-  std::set<const Buffer*> declaredBuffers_;
-  std::set<const PictureRecord*> declaredTargets_;
-  std::set<const PictureRecord*> declaredReads_;
-  std::vector<TrackedBuffer*> writtenThisDispatch_;
-  std::vector<VkDescriptorPool> pools_;
+  // The lists keep the memory of earlier passes' (few are declared, so they are searched whole).
+  ReusedList<std::vector<const Buffer*>> declaredBuffers_;
+  ReusedList<std::vector<const PictureRecord*>> declaredTargets_;
+  ReusedList<std::vector<const PictureRecord*>> declaredReads_;
+  ReusedList<std::vector<TrackedBuffer*>> writtenThisDispatch_;
+  ReusedList<std::vector<VkDescriptorPool>> pools_;
   // What is left of the last of `pools_`.
   PoolRoom room_;
   std::set<std::string> reported_;

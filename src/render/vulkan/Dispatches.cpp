@@ -66,7 +66,7 @@ void VulkanComputeScope::pushGrid(std::uint32_t x, std::uint32_t y, std::uint32_
 }
 
 void VulkanComputeScope::noteWrites() {
-  for (TrackedBuffer* buffer : writtenThisDispatch_) device_.track(buffer);
+  for (TrackedBuffer* buffer : *writtenThisDispatch_) device_.track(buffer);
 }
 
 void VulkanComputeScope::dispatchThreads(GridSize threads) {

@@ -1,5 +1,6 @@
 #include "render/vulkan/KernelPassStep.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -7,16 +8,41 @@
 #include "render/vulkan/DispatchScope.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanRecord.h"
 
 namespace lum::vulkan::detail {
 namespace {
 
+using Owners = std::vector<std::shared_ptr<PictureOwner>>;
+
+// A description that goes back to the spares when its last holder is destroyed; one moved from holds no list
+// memory and is not kept.
+struct KeptDescription {
+  ComputePassDescription value;
+
+  explicit KeptDescription(ComputePassDescription description) : value(std::move(description)) {}
+  KeptDescription(const KeptDescription&) = default;
+  KeptDescription(KeptDescription&&) noexcept = default;
+  KeptDescription& operator=(const KeptDescription&) = default;
+  KeptDescription& operator=(KeptDescription&&) noexcept = default;
+  ~KeptDescription() {
+    const bool grown = value.label.capacity() > std::string().capacity() || value.buffersWritten.capacity() != 0 ||
+                       value.targetsWritten.capacity() != 0 || value.reads.capacity() != 0;
+    if (!grown) return;
+    value.label.clear();
+    value.buffersWritten.clear();
+    value.targetsWritten.clear();
+    value.reads.clear();
+    Recycler<ComputePassDescription>::shared().giveBack(std::move(value));
+  }
+};
+
 struct KernelPassStep {
   std::shared_ptr<ComputeShared> shared;
   // The declared targets' pictures live at least as long as the step.
-  std::vector<std::shared_ptr<PictureOwner>> owners;
-  ComputePassDescription description;
+  ReusedList<Owners> owners;
+  KeptDescription kept;
   std::function<void(ComputeScope&)> record;
 
   bool operator()(VkCommandBuffer commands, FrameRecorder& recorder) const {
@@ -24,11 +50,11 @@ struct KernelPassStep {
     const bool labelled = device.beginLabel != nullptr && device.endLabel != nullptr;
     if (labelled) {
       auto label = vkRecord<VkDebugUtilsLabelEXT>(VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT);
-      label.pLabelName = description.label.c_str();
+      label.pLabelName = kept.value.label.c_str();
       device.beginLabel(commands, &label);
     }
     {
-      VulkanComputeScope scope(shared, recorder, commands, description);
+      VulkanComputeScope scope(shared, recorder, commands, kept.value);
       if (record) record(scope);
       scope.finish();
     }
@@ -38,7 +64,7 @@ struct KernelPassStep {
   }
 };
 
-void holdOwners(const std::vector<RenderTarget*>& targets, std::vector<std::shared_ptr<PictureOwner>>& owners) {
+void holdOwners(const std::vector<RenderTarget*>& targets, Owners& owners) {
   for (RenderTarget* target : targets) {
     if (target == nullptr) continue;
     if (std::shared_ptr<PictureOwner> owner = targetOwner(*target)) owners.push_back(std::move(owner));
@@ -49,10 +75,13 @@ void holdOwners(const std::vector<RenderTarget*>& targets, std::vector<std::shar
 
 void addKernelPassStep(std::shared_ptr<ComputeShared> shared, Frame& frame, ComputePassDescription description,
                        std::function<void(ComputeScope&)> record) {
-  std::vector<std::shared_ptr<PictureOwner>> owners;
-  holdOwners(description.targetsWritten, owners);
-  holdOwners(description.reads, owners);
-  addStep(frame, KernelPassStep{std::move(shared), std::move(owners), std::move(description), std::move(record)});
+  ReusedList<Owners> owners;
+  holdOwners(description.targetsWritten, *owners);
+  holdOwners(description.reads, *owners);
+  addStep(frame, recycledCall(KernelPassStep{std::move(shared), std::move(owners),
+                                             KeptDescription(std::move(description)), std::move(record)}));
 }
+
+ComputePassDescription reusedComputeDescription() { return Recycler<ComputePassDescription>::shared().take(); }
 
 }  // namespace lum::vulkan::detail

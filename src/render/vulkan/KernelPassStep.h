@@ -10,6 +10,11 @@ namespace lum::vulkan::detail {
 
 struct ComputeShared;
 
+// An empty description whose label and lists kept the memory they grew into in a step of a completed frame;
+// a step gives its description back when it is destroyed, so a steady frame's kernel passes ask the heap for
+// nothing.
+ComputePassDescription reusedComputeDescription();
+
 // Queues the step; a frame of another kind drops it without a word.
 void addKernelPassStep(std::shared_ptr<ComputeShared> shared, Frame& frame, ComputePassDescription description,
                        std::function<void(ComputeScope&)> record);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/vulkan/KernelPassStep.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/Recycler.h"
 
@@ -31,20 +32,35 @@ std::string gridText(GridSize grid) {
   return std::to_string(grid.x) + " by " + std::to_string(grid.y) + " by " + std::to_string(grid.z);
 }
 
+// The caller's bytes of a pass are copied one after another into one list the pass keeps, so that the caller may
+// change or free them as soon as the call returns; a call finds its bytes there by where they start.
+using Bytes = std::vector<std::uint8_t>;
+using Call = std::function<void(ComputeScope&, const Bytes&)>;
+
+// What a kernel pass recorded, kept by its frame until the frame is done; both lists go back to the spares then.
+struct RecordedCalls {
+  detail::ReusedList<std::vector<Call>> calls;
+  detail::ReusedList<Bytes> bytes;
+
+  void operator()(ComputeScope& scope) const {
+    for (const Call& call : *calls) call(scope, *bytes);
+  }
+};
+
 class RecordedKernelScope final : public KernelScope, public detail::RecycledStorage<RecordedKernelScope> {
  public:
-  RecordedKernelScope(detail::ScopeHome& home, KernelPassDescription description)
-      : home_(home), description_(std::move(description)) {
+  RecordedKernelScope(detail::ScopeHome& home, const KernelPassDescription& description)
+      : home_(home), description_(detail::reusedComputeDescription()) {
+    description_.label.assign(description.label);
+    description_.buffersWritten.assign(description.buffersWritten.begin(), description.buffersWritten.end());
+    description_.targetsWritten.assign(description.targetsWritten.begin(), description.targetsWritten.end());
+    description_.reads.assign(description.reads.begin(), description.reads.end());
     home_.scopeOpen = true;
   }
 
   // Every released scope becomes one kernel pass of the frame, whatever was refused while it was recorded.
   ~RecordedKernelScope() override {
-    ComputePassDescription pass{std::move(description_.label), std::move(description_.buffersWritten),
-                                std::move(description_.targetsWritten), std::move(description_.reads)};
-    home_.compute->addPass(home_.frame, std::move(pass), [calls = std::move(calls_)](ComputeScope& scope) {
-      for (const Call& call : calls) call(scope);
-    });
+    home_.compute->addPass(home_.frame, std::move(description_), detail::recycledCall(std::move(recorded_)));
     home_.scopeOpen = false;
   }
 
@@ -69,13 +85,15 @@ class RecordedKernelScope final : public KernelScope, public detail::RecycledSto
   void setBufferAt(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset, std::uint32_t index) override {
     record([buffer, offset, index](ComputeScope& s) { s.setBufferAt(buffer, offset, index); });
   }
+  // No bytes (none given, or a length of 0) replay as no bytes.
   void setBytes(const void* bytes, std::uint64_t length, std::uint32_t index) override {
-    auto copy = std::make_shared<const std::vector<std::uint8_t>>();
-    if (bytes != nullptr && length != 0) {
-      const auto* first = static_cast<const std::uint8_t*>(bytes);
-      copy = std::make_shared<const std::vector<std::uint8_t>>(first, first + length);
-    }
-    record([copy, index](ComputeScope& s) { s.setBytes(copy->empty() ? nullptr : copy->data(), copy->size(), index); });
+    if (bytes == nullptr) length = 0;
+    const std::size_t start = recorded_.bytes->size();
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    if (length != 0) recorded_.bytes->insert(recorded_.bytes->end(), first, first + length);
+    recorded_.calls->push_back(detail::recycledCall([start, length, index](ComputeScope& s, const Bytes& all) {
+      s.setBytes(length == 0 ? nullptr : all.data() + start, length, index);
+    }));
   }
   void setTexture(const TextureReadView& view, std::uint32_t index) override {
     record([view = &view, owner = detail::viewOwner(view), index](ComputeScope& s) { s.setTexture(*view, index); });
@@ -134,9 +152,11 @@ class RecordedKernelScope final : public KernelScope, public detail::RecycledSto
   }
 
  private:
-  using Call = std::function<void(ComputeScope&)>;
-
-  void record(Call call) { calls_.push_back(std::move(call)); }
+  template <typename Replay>
+  void record(Replay replay) {
+    recorded_.calls->push_back(
+        detail::recycledCall([replay = std::move(replay)](ComputeScope& s, const Bytes&) { replay(s); }));
+  }
 
   // The refused call is skipped at replay (a closure that does nothing holds its place), and each reason is
   // reported once by this scope.
@@ -157,8 +177,8 @@ class RecordedKernelScope final : public KernelScope, public detail::RecycledSto
   }
 
   detail::ScopeHome& home_;
-  KernelPassDescription description_;
-  std::vector<Call> calls_;
+  ComputePassDescription description_;
+  RecordedCalls recorded_;
   GridSize kernelGroup_;
   std::set<std::string> refused_;
 };
@@ -172,8 +192,8 @@ std::shared_ptr<KernelPipeline> wrapKernel(std::shared_ptr<ComputePipeline> pipe
 
 namespace detail {
 
-std::unique_ptr<KernelScope> makeRecordedKernelScope(ScopeHome& home, KernelPassDescription description) {
-  return std::make_unique<RecordedKernelScope>(home, std::move(description));
+std::unique_ptr<KernelScope> makeRecordedKernelScope(ScopeHome& home, const KernelPassDescription& description) {
+  return std::make_unique<RecordedKernelScope>(home, description);
 }
 
 }  // namespace detail

@@ -15,8 +15,8 @@ std::shared_ptr<KernelPipeline> wrapKernel(std::shared_ptr<ComputePipeline> pipe
 namespace detail {
 
 // A kernel pass recorded call by call, handed to the compute device when the scope is destroyed. Needs
-// `home.compute`.
-std::unique_ptr<KernelScope> makeRecordedKernelScope(ScopeHome& home, KernelPassDescription description);
+// `home.compute`. Its description, calls and bytes reuse the memory of earlier frames' passes.
+std::unique_ptr<KernelScope> makeRecordedKernelScope(ScopeHome& home, const KernelPassDescription& description);
 
 }  // namespace detail
 }  // namespace lum::vulkan

@@ -12,6 +12,8 @@
 
 namespace lum::vulkan::detail {
 
+// Enough for the calls of one kind that the frames in flight record (a painting's compose binds 16 pictures a
+// pass, and a pass binds many buffers alike).
 inline constexpr std::size_t kKeptForReuse = 64;
 
 // Spare values, moved out and back in whole; a value given back is kept as it is (the giver empties it).
