@@ -1,6 +1,7 @@
 #include "hearing/MelodyNotes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -12,13 +13,19 @@ constexpr std::size_t historyLength = 19;
 constexpr std::int32_t unvoicedFramesHeld = 8;
 constexpr std::int32_t confirmations = 4;
 
-float median(std::vector<float> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) * 0.5f;
+// Sorts a copy on the stack: the guard runs on every frame and must not allocate.
+float median(const std::vector<float>& history) {
+  std::array<float, historyLength> values;
+  const std::size_t count = history.size();
+  std::copy(history.begin(), history.end(), values.begin());
+  std::sort(values.begin(), values.begin() + std::ptrdiff_t(count));
+  const std::size_t middle = count / 2;
+  return count % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) * 0.5f;
 }
 
 }  // namespace
+
+NoteGuard::NoteGuard() { history_.reserve(historyLength); }
 
 float NoteGuard::held() const { return hasLast_ ? last_ : unvoiced; }
 
@@ -83,7 +90,8 @@ float NoteSmoother::step(float x) {
 void NoteSeries::push(double time, float note) {
   if (!points_.empty() && time <= points_.back().time) return;
   points_.push_back({time, note});
-  while (points_.front().time < time - 4) points_.pop_front();
+  const auto kept = std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return p.time >= time - 4; });
+  points_.erase(points_.begin(), kept);
 }
 
 NoteSeries::Found NoteSeries::query(double x) const {

@@ -3,7 +3,6 @@
 // one-pole smoother, and a short time series that answers for any time.
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace lum {
@@ -12,6 +11,7 @@ namespace lum {
 // confirmed, and keeps the last note through short unvoiced gaps. NaN stands for unvoiced.
 class NoteGuard {
  public:
+  NoteGuard();
   float step(float note);
   void reset();
 
@@ -40,7 +40,8 @@ class NoteSmoother {
   bool has_ = false;
 };
 
-// Smoothed notes by time, at most four seconds of them, times strictly increasing.
+// Smoothed notes by time, at most four seconds of them, times strictly increasing. Old notes are dropped from
+// the front in place, so once four seconds have been held the series stops allocating.
 class NoteSeries {
  public:
   struct Found {
@@ -57,7 +58,7 @@ class NoteSeries {
     double time;
     float note;
   };
-  std::deque<Point> points_;
+  std::vector<Point> points_;
 };
 
 }  // namespace lum
