@@ -12,6 +12,9 @@ constexpr float unvoiced = std::numeric_limits<float>::quiet_NaN();
 constexpr std::size_t historyLength = 19;
 constexpr std::int32_t unvoicedFramesHeld = 8;
 constexpr std::int32_t confirmations = 4;
+// Four seconds of notes, and the one pushed before trimming: the tracker stores a frame only more than half a
+// 16 ms frame after the last, since successive analyses' frame grids need not line up.
+constexpr std::size_t seriesRoom = 512;
 
 // Sorts a copy on the stack: the guard runs on every frame and must not allocate.
 float median(const std::vector<float>& history) {
@@ -86,6 +89,8 @@ float NoteSmoother::step(float x) {
   has_ = true;
   return value_;
 }
+
+NoteSeries::NoteSeries() { points_.reserve(seriesRoom); }
 
 void NoteSeries::push(double time, float note) {
   if (!points_.empty() && time <= points_.back().time) return;

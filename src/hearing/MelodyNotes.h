@@ -41,13 +41,14 @@ class NoteSmoother {
 };
 
 // Smoothed notes by time, at most four seconds of them, times strictly increasing. Old notes are dropped from
-// the front in place, so once four seconds have been held the series stops allocating.
+// the front in place into room made for four seconds of notes at least 8 ms apart, so pushing does not allocate.
 class NoteSeries {
  public:
   struct Found {
     bool found = false;
     float value = 0;
   };
+  NoteSeries();
   void push(double time, float note);
   Found query(double x) const;
   void clear() { points_.clear(); }

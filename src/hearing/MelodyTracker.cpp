@@ -62,6 +62,7 @@ void MelodyTracker::restart(double rate, std::uint64_t source) {
   source_ = source;
   rate_ = rate;
   samples_.clear();
+  samples_.reserve(samplesFor(keptSeconds, rate));
   guard_.reset();
   smoother_.reset();
   series_.clear();
@@ -72,10 +73,8 @@ void MelodyTracker::restart(double rate, std::uint64_t source) {
 void MelodyTracker::feed(std::span<const float> samples, double rate, double startTime, std::uint64_t source) {
   if (!(rate > 0) || samples.empty()) return;
   if (!started_ || source != source_ || std::abs(rate - rate_) > 0.5) restart(rate, source);
-  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  keep(samples);
   endTime_ = startTime + double(samples.size()) / rate;
-  const std::size_t kept = samplesFor(keptSeconds, rate_);
-  if (samples_.size() > kept) samples_.erase(samples_.begin(), samples_.end() - std::ptrdiff_t(kept));
   collect();
 
   const std::size_t wanted = samplesFor(analysedSeconds, rate_);
@@ -83,6 +82,19 @@ void MelodyTracker::feed(std::span<const float> samples, double rate, double sta
   nextDue_ = endTime_ + analysisInterval;
   window_.assign(samples_.end() - std::ptrdiff_t(wanted), samples_.end());
   handOver(endTime_);
+}
+
+// The newest two seconds of what was kept and what arrived; the oldest go before the new are appended, so the
+// buffer never holds more than it keeps and never grows after a restart.
+void MelodyTracker::keep(std::span<const float> samples) {
+  const std::size_t kept = samplesFor(keptSeconds, rate_);
+  if (samples.size() >= kept) {
+    samples_.assign(samples.end() - std::ptrdiff_t(kept), samples.end());
+    return;
+  }
+  const std::size_t total = samples_.size() + samples.size();
+  if (total > kept) samples_.erase(samples_.begin(), samples_.begin() + std::ptrdiff_t(total - kept));
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
 }
 
 // The window and its facts are written while the caller owns them; the worker reads them only after it has seen

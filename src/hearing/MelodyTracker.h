@@ -67,6 +67,7 @@ class MelodyTracker {
   enum class Job { idle, queued, done };
 
   void restart(double rate, std::uint64_t source);
+  void keep(std::span<const float> samples);
   void handOver(double endTime);
   void collect();
   void store(const Analysis& analysis);
