@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> beatCount{0}, analyses{0};
   NewSamples beatSamples(*rings, lum::SoundRings::ringSize);
-  const auto model = std::make_shared<lum::MelodyTracker::Model>();
+  lum::MelodyTracker::Model model;
+  lum::MelodyTracker::Analysis analysis;
   std::vector<float> melodyWindow(static_cast<std::size_t>(std::ceil(melodySeconds * rate)));
   {
     WorkerThread beatWorker(beatThread, [&] {
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
       const uint64_t total = rings->written();
       const std::size_t copied = rings->copyNewest(melodyWindow.data(), melodyWindow.size());
       if (copied < melodyWindow.size()) return;
-      lum::MelodyTracker::analyse(model, melodyWindow, rate, static_cast<double>(total) / rate, 1);
+      lum::MelodyTracker::analyse(model, melodyWindow, rate, static_cast<double>(total) / rate, 1, analysis);
       ++analyses;
     });
     FrameClock frames(*rings, rate, beatWorker, melodyWorker);

@@ -40,15 +40,15 @@ double beatTrackerCost(const std::string& weights, const std::vector<float>& sou
 }
 
 double melodyCost(const std::vector<float>& sound, double rate) {
-  const auto model = std::make_shared<lum::MelodyTracker::Model>();
+  lum::MelodyTracker::Model model;
+  lum::MelodyTracker::Analysis analysis;
   const std::size_t window = static_cast<std::size_t>(std::ceil(0.708 * rate));
   const std::size_t step = static_cast<std::size_t>(rate / analysesPerSecond);
   int analyses = 0;
   const double started = threadSeconds();
   for (std::size_t end = window; end <= sound.size(); end += step, ++analyses) {
-    std::vector<float> newest(sound.begin() + static_cast<std::ptrdiff_t>(end - window),
-                              sound.begin() + static_cast<std::ptrdiff_t>(end));
-    lum::MelodyTracker::analyse(model, std::move(newest), rate, double(end) / rate, 1);
+    const std::span<const float> newest = std::span(sound).subspan(end - window, window);
+    lum::MelodyTracker::analyse(model, newest, rate, double(end) / rate, 1, analysis);
   }
   const double perAnalysis = (threadSeconds() - started) / analyses;
   return perAnalysis * analysesPerSecond;

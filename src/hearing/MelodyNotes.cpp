@@ -1,6 +1,7 @@
 #include "hearing/MelodyNotes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -11,14 +12,23 @@ constexpr float unvoiced = std::numeric_limits<float>::quiet_NaN();
 constexpr std::size_t historyLength = 19;
 constexpr std::int32_t unvoicedFramesHeld = 8;
 constexpr std::int32_t confirmations = 4;
+// Four seconds of notes, and the one pushed before trimming: the tracker stores a frame only more than half a
+// 16 ms frame after the last, since successive analyses' frame grids need not line up.
+constexpr std::size_t seriesRoom = 512;
 
-float median(std::vector<float> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) * 0.5f;
+// Sorts a copy on the stack: the guard runs on every frame and must not allocate.
+float median(const std::vector<float>& history) {
+  std::array<float, historyLength> values;
+  const std::size_t count = history.size();
+  std::copy(history.begin(), history.end(), values.begin());
+  std::sort(values.begin(), values.begin() + std::ptrdiff_t(count));
+  const std::size_t middle = count / 2;
+  return count % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) * 0.5f;
 }
 
 }  // namespace
+
+NoteGuard::NoteGuard() { history_.reserve(historyLength); }
 
 float NoteGuard::held() const { return hasLast_ ? last_ : unvoiced; }
 
@@ -80,10 +90,13 @@ float NoteSmoother::step(float x) {
   return value_;
 }
 
+NoteSeries::NoteSeries() { points_.reserve(seriesRoom); }
+
 void NoteSeries::push(double time, float note) {
   if (!points_.empty() && time <= points_.back().time) return;
   points_.push_back({time, note});
-  while (points_.front().time < time - 4) points_.pop_front();
+  const auto kept = std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return p.time >= time - 4; });
+  points_.erase(points_.begin(), kept);
 }
 
 NoteSeries::Found NoteSeries::query(double x) const {

@@ -3,7 +3,6 @@
 // one-pole smoother, and a short time series that answers for any time.
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace lum {
@@ -12,6 +11,7 @@ namespace lum {
 // confirmed, and keeps the last note through short unvoiced gaps. NaN stands for unvoiced.
 class NoteGuard {
  public:
+  NoteGuard();
   float step(float note);
   void reset();
 
@@ -40,13 +40,15 @@ class NoteSmoother {
   bool has_ = false;
 };
 
-// Smoothed notes by time, at most four seconds of them, times strictly increasing.
+// Smoothed notes by time, at most four seconds of them, times strictly increasing. Old notes are dropped from
+// the front in place into room made for four seconds of notes at least 8 ms apart, so pushing does not allocate.
 class NoteSeries {
  public:
   struct Found {
     bool found = false;
     float value = 0;
   };
+  NoteSeries();
   void push(double time, float note);
   Found query(double x) const;
   void clear() { points_.clear(); }
@@ -57,7 +59,7 @@ class NoteSeries {
     double time;
     float note;
   };
-  std::deque<Point> points_;
+  std::vector<Point> points_;
 };
 
 }  // namespace lum

@@ -27,12 +27,34 @@ std::size_t samplesFor(double seconds, double rate) { return std::size_t(std::ce
 
 }  // namespace
 
-MelodyTracker::MelodyTracker() : model_(std::make_shared<Model>()) {}
+MelodyTracker::MelodyTracker() : worker_([this] { work(); }) {}
 
-MelodyTracker::~MelodyTracker() { wait(); }
+MelodyTracker::~MelodyTracker() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
 
 void MelodyTracker::wait() {
-  if (pending_.valid()) pending_.wait();
+  if (!inFlight_) return;
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [this] { return job_ == Job::done; });
+}
+
+void MelodyTracker::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || job_ == Job::queued; });
+    if (stopping_) return;
+    lock.unlock();
+    analyse(model_, window_, windowRate_, windowEnd_, windowSource_, result_);
+    lock.lock();
+    job_ = Job::done;
+    finished_.notify_all();
+  }
 }
 
 void MelodyTracker::restart(double rate, std::uint64_t source) {
@@ -40,6 +62,7 @@ void MelodyTracker::restart(double rate, std::uint64_t source) {
   source_ = source;
   rate_ = rate;
   samples_.clear();
+  samples_.reserve(samplesFor(keptSeconds, rate));
   guard_.reset();
   smoother_.reset();
   series_.clear();
@@ -50,37 +73,69 @@ void MelodyTracker::restart(double rate, std::uint64_t source) {
 void MelodyTracker::feed(std::span<const float> samples, double rate, double startTime, std::uint64_t source) {
   if (!(rate > 0) || samples.empty()) return;
   if (!started_ || source != source_ || std::abs(rate - rate_) > 0.5) restart(rate, source);
-  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  keep(samples);
   endTime_ = startTime + double(samples.size()) / rate;
-  const std::size_t kept = samplesFor(keptSeconds, rate_);
-  if (samples_.size() > kept) samples_.erase(samples_.begin(), samples_.end() - std::ptrdiff_t(kept));
   collect();
 
   const std::size_t wanted = samplesFor(analysedSeconds, rate_);
-  if (samples_.size() < wanted || endTime_ < nextDue_ || pending_.valid()) return;
+  if (samples_.size() < wanted || endTime_ < nextDue_ || inFlight_) return;
   nextDue_ = endTime_ + analysisInterval;
-  std::vector<float> newest(samples_.end() - std::ptrdiff_t(wanted), samples_.end());
-  pending_ = std::async(std::launch::async, &MelodyTracker::analyse, model_, std::move(newest), rate_, endTime_,
-                        source_);
+  window_.assign(samples_.end() - std::ptrdiff_t(wanted), samples_.end());
+  handOver(endTime_);
 }
 
-MelodyTracker::Analysis MelodyTracker::analyse(const std::shared_ptr<Model>& model, std::vector<float> samples,
-                                               double rate, double endTime, std::uint64_t source) {
+// The newest two seconds of what was kept and what arrived; the oldest go before the new are appended, so the
+// buffer never holds more than it keeps and never grows after a restart.
+void MelodyTracker::keep(std::span<const float> samples) {
+  const std::size_t kept = samplesFor(keptSeconds, rate_);
+  if (samples.size() >= kept) {
+    samples_.assign(samples.end() - std::ptrdiff_t(kept), samples.end());
+    return;
+  }
+  const std::size_t total = samples_.size() + samples.size();
+  if (total > kept) samples_.erase(samples_.begin(), samples_.begin() + std::ptrdiff_t(total - kept));
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
+}
+
+// The window and its facts are written while the caller owns them; the worker reads them only after it has seen
+// the job queued under the lock, and the caller touches them again only after it has seen the job done.
+void MelodyTracker::handOver(double endTime) {
+  {
+    const std::lock_guard lock(mutex_);
+    windowRate_ = rate_;
+    windowEnd_ = endTime;
+    windowSource_ = source_;
+    job_ = Job::queued;
+  }
+  inFlight_ = true;
+  wake_.notify_one();
+}
+
+void MelodyTracker::analyse(Model& model, std::span<const float> samples, double rate, double endTime,
+                            std::uint64_t source, Analysis& result) {
   const auto began = std::chrono::steady_clock::now();
-  Analysis result{{}, endTime - networkSeconds, source, 0, false};
-  const std::vector<float>& newest = model->resampler.convert(samples, rate, networkSamples);
-  if (newest.size() < networkSamples) return result;
-  const std::vector<PitchFrame> frames = model->net->predict(newest, minHz, maxHz, {firstUsedFrame, lastUsedFrame + 1});
-  result.hz.reserve(frames.size());
+  result.hz.clear();
+  result.start = endTime - networkSeconds;
+  result.source = source;
+  result.seconds = 0;
+  result.complete = false;
+  const std::vector<float>& newest = model.resampler.convert(samples, rate, networkSamples);
+  if (newest.size() < networkSamples) return;
+  const std::vector<PitchFrame> frames = model.net->predict(newest, minHz, maxHz, {firstUsedFrame, lastUsedFrame + 1});
   for (const PitchFrame& frame : frames) result.hz.push_back(frame.confidence >= leastConfidence ? float(frame.hz) : 0.0f);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   result.complete = true;
-  return result;
 }
 
 void MelodyTracker::collect() {
-  if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  const Analysis analysis = pending_.get();
+  if (!inFlight_) return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (job_ != Job::done) return;
+    job_ = Job::idle;
+  }
+  inFlight_ = false;
+  const Analysis& analysis = result_;
   if (!analysis.complete || analysis.source != source_) return;
   arrived_ = true;
   ++analyses_;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "os/Log.h"
+#include "testing/CountingNew.h"
 
 namespace {
 
@@ -144,6 +145,26 @@ TEST(MelodyTracker, ReportsItsWorkEveryFortyAnalysesWhenVerbose) {
   lum::setVerbose(false);
   EXPECT_NE(out.find("MELODY 40 analyses, worst "), std::string::npos) << out;
   EXPECT_NE(out.find("% of the last "), std::string::npos) << out;
+}
+
+// A steady feed is made once a frame on the render thread: after a warm-up that fills the two seconds of sound
+// and the four seconds of notes, feeding and asking must not allocate there. The tune changes note, jumps an
+// octave and falls silent, so the guard's median, its held notes and the series' trimming all run.
+TEST(MelodyTracker, ASteadyFeedDoesNotAllocate) {
+  const double rate = 48000;
+  std::vector<float> tune;
+  for (const double hz : {440.0, 523.25, 1046.5, 0.0, 392.0, 440.0}) {
+    const std::vector<float> part = sine(hz, rate, 0.75, hz > 0 ? 0.5 : 0.0);
+    tune.insert(tune.end(), part.begin(), part.end());
+  }
+  lum::MelodyTracker tracker;
+  Feeder feeder(tracker, rate, 1);
+  for (int i = 0; i < 2; ++i) feeder.play(tune, 69);
+  lum::testing::CountingNew counting;
+  Counts counts;
+  for (int i = 0; i < 2; ++i) counts.voiced += feeder.play(tune, 69).voiced;
+  EXPECT_EQ(counting.count(), 0u);
+  EXPECT_GT(counts.voiced, 200);
 }
 
 }  // namespace
