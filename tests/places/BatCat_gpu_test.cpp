@@ -26,16 +26,6 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, luma);
-    high = std::max(high, luma);
-  }
-  return high - low;
-}
-
 class BatCatGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
@@ -115,7 +105,7 @@ class BatCatGpuTest : public testing::DeviceTest {
 
 TEST_F(BatCatGpuTest, TheRingAndItsFiguresDrawAndTheMusicMovesThem) {
   const Picture silent = run(20, false);
-  EXPECT_GT(spread(silent), 0.1) << "a ring and figures on a dark ground";
+  EXPECT_GT(testing::lumaSpread(silent), 0.1) << "a ring and figures on a dark ground";
   EXPECT_EQ(word(16), kWidth / 2.0f) << "the canvas is half the picture";
   EXPECT_EQ(word(88), 1.0f) << "the canvas feeds back once shown";
   seconds_ = 0;

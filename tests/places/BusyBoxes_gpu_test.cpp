@@ -21,6 +21,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -43,12 +44,6 @@ Pixel pixelAt(const Picture& picture, float x, float y) {
   const int row = std::clamp(static_cast<int>((1 - y / view.height) / 2 * kHeight), 0, int(kHeight) - 1);
   const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
   return {picture[i], picture[i + 1], picture[i + 2]};
-}
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
 }
 
 double spread(const Picture& picture) {
@@ -166,7 +161,7 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
     const Picture withMusic = draw(*loud);
     const Picture inSilence = draw(*quiet);
     EXPECT_GT(spread(inSilence), 0.2) << c.slug << ": not a near-uniform picture";
-    EXPECT_GT(difference(withMusic, inSilence), 0.005) << c.slug;
+    EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.005) << c.slug;
   }
 }
 

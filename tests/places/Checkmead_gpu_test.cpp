@@ -22,6 +22,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -47,12 +48,6 @@ Shade meanOfRows(const Picture& picture, std::uint32_t firstRow, std::uint32_t e
   }
   const double n = double(endRow - firstRow) * kWidth;
   return {sum.r / n, sum.g / n, sum.b / n};
-}
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / double(a.size());
 }
 
 // Pixels whose colour is strongly saturated and not green: the flowers' and butterflies' chart colours.
@@ -193,7 +188,7 @@ TEST_F(CheckmeadGpuTest, AMeadowOfTheChartsColoursUnderASummerSkyThatMusicAndSil
   Picture quiet;
   for (int n = 0; n < 10; ++n) quiet = frame(false);
   EXPECT_GT(std::stod(statistic("quiet")), 0.05) << "silence lifts and slows the walk";
-  EXPECT_GT(difference(loud, quiet), 0.01);
+  EXPECT_GT(testing::meanDifference(loud, quiet), 0.01);
 }
 
 TEST_F(CheckmeadGpuTest, AWrittenZeroReachDrawsTheButterfliesAloneAndAScaleOfOneTracesTheWholeFrame) {

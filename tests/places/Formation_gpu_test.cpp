@@ -14,6 +14,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -21,22 +22,6 @@ namespace {
 constexpr PixelSize kSize{160, 90};
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float value = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, value);
-    high = std::max(high, value);
-  }
-  return high - low;
-}
 
 class FormationGpuTest : public testing::DeviceTest {
  protected:
@@ -107,8 +92,8 @@ TEST_F(FormationGpuTest, WithMusicTheEchelonAndItsSmokeShowOverTheCountry) {
   const Picture quiet = draw(silent);
   EXPECT_FALSE(music.smokeReady()) << "a picture this small draws its smoke itself";
   EXPECT_FALSE(music.smokePicture());
-  EXPECT_GT(spread(played), 0.3) << "jets and coloured smoke";
-  EXPECT_GT(difference(played, quiet), 0.002) << "the jets and their trails cover a small part of the picture";
+  EXPECT_GT(testing::lumaSpread(played), 0.3) << "jets and coloured smoke";
+  EXPECT_GT(testing::meanDifference(played, quiet), 0.002) << "the jets and their trails cover a small part of the picture";
 }
 
 }  // namespace

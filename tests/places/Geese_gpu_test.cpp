@@ -19,6 +19,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/TempFolder.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -27,12 +28,6 @@ constexpr std::uint32_t kWidth = 160;
 constexpr std::uint32_t kHeight = 90;
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
 
 // The mean brightness of the texels of a rectangle.
 double brightness(const Picture& picture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
@@ -176,7 +171,7 @@ TEST_F(GeeseGpuTest, AGooseShowsOverTheMarshWithItsReflectionSmoothedOrDirect) {
   EXPECT_NEAR(goose(smoothed), goose(direct), 0.1) << "smoothed or direct, the same goose";
   EXPECT_GT(std::fabs(below(smoothed) - below(marsh)), 0.005) << "its reflection on the water below";
   EXPECT_GT(std::fabs(below(direct) - below(marsh)), 0.005);
-  EXPECT_LT(difference(marsh, smoothed), 0.5) << "the rest of the marsh stays";
+  EXPECT_LT(testing::meanDifference(marsh, smoothed), 0.5) << "the rest of the marsh stays";
 }
 
 TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
@@ -185,7 +180,7 @@ TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
   music = draw();
   EXPECT_GT(effect_->world()->birdsInUse(), 0) << "the music sent a skein out";
   hear(true);
-  EXPECT_GT(difference(music, draw()), 1e-5) << "geese, reeds and water move between frames of music";
+  EXPECT_GT(testing::meanDifference(music, draw()), 1e-5) << "geese, reeds and water move between frames of music";
 
   std::unique_ptr<GeeseEffect> quiet = std::make_unique<GeeseEffect>();
   EffectContext context;
@@ -196,7 +191,7 @@ TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
   for (int n = 0; n < 41; ++n) hear(false);
   const Picture silence = draw();
   EXPECT_EQ(effect_->world()->birdsInUse(), 0);
-  EXPECT_GT(difference(music, silence), 1e-4) << "the same frame with music and in silence";
+  EXPECT_GT(testing::meanDifference(music, silence), 1e-4) << "the same frame with music and in silence";
 }
 
 TEST(GeeseCreate, RefusesWithoutADevice) {

@@ -17,6 +17,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -24,22 +25,6 @@ namespace {
 constexpr PixelSize kSize{160, 90};
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float value = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, value);
-    high = std::max(high, value);
-  }
-  return high - low;
-}
 
 class LocomotiveGpuTest : public testing::DeviceTest {
  protected:
@@ -142,9 +127,9 @@ TEST_F(LocomotiveGpuTest, TheMusicsSmokeAndHemsChangeThePictureThatSilenceLeaves
   const Picture played = draw(music);
   const Picture quiet = draw(silent);
   EXPECT_EQ(stat(music, "the haze drawn smaller by"), 4);
-  EXPECT_GT(spread(played), 0.3) << "the engine, its lamp and the dusk";
-  EXPECT_GT(spread(quiet), 0.3);
-  EXPECT_GT(difference(played, quiet), 0.003) << "dark smoke and a waving plume against thin steam";
+  EXPECT_GT(testing::lumaSpread(played), 0.3) << "the engine, its lamp and the dusk";
+  EXPECT_GT(testing::lumaSpread(quiet), 0.3);
+  EXPECT_GT(testing::meanDifference(played, quiet), 0.003) << "dark smoke and a waving plume against thin steam";
   EXPECT_GT(stat(music, "the engine's work"), 0.9);
   EXPECT_GT(stat(music, "the hems' spread"), 0.3);
   EXPECT_EQ(stat(silent, "the hems' spread"), 0);
@@ -159,10 +144,10 @@ TEST_F(LocomotiveGpuTest, TheSmallerHazeIsUsedOnlyAtTheSizeItWasDrawnFor) {
   const Picture onePass = draw(whole);
   EXPECT_EQ(stat(whole, "the haze drawn smaller by"), 0);
   const Picture hazed = draw(smaller);
-  EXPECT_GT(difference(onePass, hazed), 1e-4) << "the smoothed haze is laid over, not drawn in the scene's pass";
-  EXPECT_LT(difference(onePass, hazed), 0.05) << "but it is the same smoke";
+  EXPECT_GT(testing::meanDifference(onePass, hazed), 1e-4) << "the smoothed haze is laid over, not drawn in the scene's pass";
+  EXPECT_LT(testing::meanDifference(onePass, hazed), 0.05) << "but it is the same smoke";
   const Picture resized = draw(smaller, PixelSize{200, 90});
-  EXPECT_LT(difference(onePass, resized), 1e-6) << "a haze drawn for another size is not used";
+  EXPECT_LT(testing::meanDifference(onePass, resized), 1e-6) << "a haze drawn for another size is not used";
   EXPECT_EQ(stat(smaller, "the haze drawn smaller by"), 4);
 }
 
@@ -183,7 +168,7 @@ TEST_F(LocomotiveGpuTest, WhatTheEnvironmentChooses) {
     LocomotiveEffect& same = open("0", v.same);
     hear(asked, false, 1);
     hear(same, false, 1);
-    EXPECT_LT(difference(draw(asked), draw(same)), 1e-6);
+    EXPECT_LT(testing::meanDifference(draw(asked), draw(same)), 1e-6);
   }
   LocomotiveEffect& stands = open("0", "1", "-7.5");
   EXPECT_NEAR(stands.run().wheelAngle, 7.5 - 2 * std::numbers::pi, 1e-9);

@@ -15,6 +15,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -24,23 +25,7 @@ constexpr std::uint32_t kHeight = 90;
 
 using Picture = std::vector<float>;
 
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
 // The spread of the picture's brightness: the largest minus the smallest red, green and blue summed.
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float value = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, value);
-    high = std::max(high, value);
-  }
-  return high - low;
-}
-
 class NarrowsGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
@@ -94,21 +79,21 @@ class NarrowsGpuTest : public testing::DeviceTest {
 
 TEST_F(NarrowsGpuTest, MusicLightsTheCablesThatSilenceLeavesDark) {
   const Picture music = frames(10, 100, 0.5f);
-  EXPECT_GT(spread(music), 0.5) << "sky, hills, water, bridge and bow";
+  EXPECT_GT(testing::lumaSpread(music), 0.5) << "sky, hills, water, bridge and bow";
   for (std::size_t i = 0; i < music.size(); ++i) ASSERT_TRUE(std::isfinite(music[i])) << i;
   const Picture silent = frames(60, 100, 0.0f);
-  EXPECT_GT(spread(silent), 0.3);
+  EXPECT_GT(testing::lumaSpread(silent), 0.3);
   double lit = 0;
   for (std::size_t i = 0; i < music.size(); i += 4) lit += std::max(0.0f, music[i] - silent[i]);
   EXPECT_GT(lit, 1.0) << "the lit meters add light where the silent picture has none";
-  EXPECT_GT(difference(music, silent), 0.002);
+  EXPECT_GT(testing::meanDifference(music, silent), 0.002);
 }
 
 TEST_F(NarrowsGpuTest, TheBridgeAheadGrowsAsTheShipComesAndDimsTheSkyUnderIt) {
   const Picture far = frames(1, 16, 0.3f);
   const Picture near = frames(1, 118, 0.3f);
   const Picture under = frames(1, 128, 0.3f);
-  EXPECT_GT(difference(far, near), 0.003);
+  EXPECT_GT(testing::meanDifference(far, near), 0.003);
   // The top rows: open dusk sky far away, dimmer in the bridge's shade right under it.
   const auto topMean = [](const Picture& picture) {
     double sum = 0;
@@ -117,7 +102,7 @@ TEST_F(NarrowsGpuTest, TheBridgeAheadGrowsAsTheShipComesAndDimsTheSkyUnderIt) {
     }
     return sum / (kWidth * 8);
   };
-  EXPECT_GT(difference(near, under), 0.003);
+  EXPECT_GT(testing::meanDifference(near, under), 0.003);
   EXPECT_LT(topMean(under), 0.8 * topMean(far));
 }
 

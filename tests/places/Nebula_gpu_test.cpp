@@ -36,16 +36,6 @@ std::array<double, 3> meanColour(const Picture& picture) {
   return sum;
 }
 
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, luma);
-    high = std::max(high, luma);
-  }
-  return high - low;
-}
-
 class NebulaGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
@@ -123,7 +113,7 @@ TEST_F(NebulaGpuTest, TheGasIsNotUniformAndTheMusicChangesIt) {
   NoPicturesChosen none;
   open(none);
   const Picture silent = run(12, false);
-  EXPECT_GT(spread(silent), 0.05) << "the warped gas has lanes and folds";
+  EXPECT_GT(testing::lumaSpread(silent), 0.05) << "the warped gas has lanes and folds";
   EXPECT_EQ(word(1788), 0.0f) << "no picture chosen";
   seconds_ = 0;
   open(none);
@@ -156,7 +146,7 @@ TEST_F(NebulaGpuTest, WithoutTrailsTheGasIsDrawnStraightToTheScreen) {
   open(none);
   const Picture direct = run(2, true, 1u << 20);
   EXPECT_FALSE(effect_->echo().ready()) << "no trail targets that wide";
-  EXPECT_GT(spread(direct), 0.05);
+  EXPECT_GT(testing::lumaSpread(direct), 0.05);
 }
 
 TEST(NebulaCreate, RefusesWithoutADeviceOrASlideshow) {

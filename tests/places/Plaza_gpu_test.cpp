@@ -16,6 +16,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
 
 namespace lum {
 namespace {
@@ -23,22 +24,6 @@ namespace {
 constexpr PixelSize kSize{160, 90};
 
 using Picture = std::vector<float>;
-
-double difference(const Picture& a, const Picture& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::fabs(a[i] - b[i]);
-  return sum / static_cast<double>(a.size());
-}
-
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float value = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, value);
-    high = std::max(high, value);
-  }
-  return high - low;
-}
 
 // What one frame hears: a beat of the tracker over sounding samples, an onset with the bands of one group risen,
 // a kick.
@@ -146,9 +131,9 @@ TEST_F(PlazaGpuTest, CarsLetGoByTheMusicChangeThePictureThatSilenceLeaves) {
     played = draw(music);
     quiet = draw(silent);
   }
-  EXPECT_GT(spread(played), 0.2) << "road, islands, booths and a queue of cars";
-  EXPECT_GT(spread(quiet), 0.2);
-  EXPECT_GT(difference(played, quiet), 0.001);
+  EXPECT_GT(testing::lumaSpread(played), 0.2) << "road, islands, booths and a queue of cars";
+  EXPECT_GT(testing::lumaSpread(quiet), 0.2);
+  EXPECT_GT(testing::meanDifference(played, quiet), 0.001);
   EXPECT_EQ(stat(music, "let go: lane 1"), 3);
   EXPECT_EQ(stat(music, "let go: lane 6"), 3);
   EXPECT_EQ(stat(silent, "cars let go"), 0);
@@ -178,9 +163,9 @@ TEST_F(PlazaGpuTest, AScreenResizedAfterTheRoadWasDrawnIsDrawnInOnePass) {
   const Picture whole = draw(onePass);
   EXPECT_EQ(stat(onePass, "the road's picture drawn smaller by"), 0);
   const Picture composed = draw(twoPasses);
-  EXPECT_GT(difference(whole, composed), 1e-4) << "the smaller road is composed, not drawn whole";
+  EXPECT_GT(testing::meanDifference(whole, composed), 1e-4) << "the smaller road is composed, not drawn whole";
   const Picture resized = draw(twoPasses, PixelSize{200, 90});
-  EXPECT_LT(difference(whole, resized), 1e-6) << "the road drawn for another size is not used";
+  EXPECT_LT(testing::meanDifference(whole, resized), 1e-6) << "the road drawn for another size is not used";
 }
 
 }  // namespace

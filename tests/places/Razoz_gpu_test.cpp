@@ -26,16 +26,6 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, luma);
-    high = std::max(high, luma);
-  }
-  return high - low;
-}
-
 class RazozGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
@@ -111,7 +101,7 @@ TEST_F(RazozGpuTest, TheMusicPullsTheSheet) {
   NoPicturesChosen none;
   open(none);
   const Picture silent = run(10, false);
-  EXPECT_GT(spread(silent), 0.2) << "without pictures the sheet shows its lattice";
+  EXPECT_GT(testing::lumaSpread(silent), 0.2) << "without pictures the sheet shows its lattice";
   EXPECT_EQ(word(1880), 0.0f);
   EXPECT_EQ(word(1868), 12.0f) << "the field is a sixteenth of the picture";
   EXPECT_EQ(word(1872), 8.0f);

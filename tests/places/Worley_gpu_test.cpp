@@ -27,16 +27,6 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-double spread(const Picture& picture) {
-  float low = 1e9f, high = -1e9f;
-  for (std::size_t i = 0; i < picture.size(); i += 4) {
-    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
-    low = std::min(low, luma);
-    high = std::max(high, luma);
-  }
-  return high - low;
-}
-
 class WorleyGpuTest : public testing::DeviceTest {
  protected:
   void SetUp() override {
@@ -116,7 +106,7 @@ TEST_F(WorleyGpuTest, TheCellsAreLitAndTheMusicMovesThem) {
   open(none);
   const std::array<double, 2> start = effect_->drift();
   const Picture silent = run(8, false);
-  EXPECT_GT(spread(silent), 0.2) << "cells with lit slopes and creased borders";
+  EXPECT_GT(testing::lumaSpread(silent), 0.2) << "cells with lit slopes and creased borders";
   EXPECT_EQ(effect_->scene()->description().width, kWidth / 2) << "the cells are drawn at half size";
   EXPECT_EQ(effect_->drift(), start) << "silence does not drift the pattern";
   seconds_ = 0;

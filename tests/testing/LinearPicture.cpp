@@ -23,6 +23,16 @@ double greenSpread(const LinearPicture& picture) {
   return high - low;
 }
 
+double lumaSpread(const LinearPicture& picture) {
+  float low = 1e9f, high = -1e9f;
+  for (std::size_t i = 0; i + 2 < picture.size(); i += 4) {
+    const float luma = picture[i] + picture[i + 1] + picture[i + 2];
+    low = std::min(low, luma);
+    high = std::max(high, luma);
+  }
+  return high - low;
+}
+
 bool writeLinearPng(const std::string& path, std::uint32_t width, std::uint32_t height,
                     const LinearPicture& picture) {
   std::vector<std::byte> pixels(picture.size());

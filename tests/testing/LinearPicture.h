@@ -13,6 +13,8 @@ using LinearPicture = std::vector<float>;
 double meanDifference(const LinearPicture& a, const LinearPicture& b);
 // The largest minus the smallest green: zero for a uniform picture.
 double greenSpread(const LinearPicture& picture);
+// The largest minus the smallest sum of red, green and blue over the pixels: zero for a uniform picture.
+double lumaSpread(const LinearPicture& picture);
 // The picture as an 8-bit sRGB PNG, for a person to look at; false when it cannot be written.
 bool writeLinearPng(const std::string& path, std::uint32_t width, std::uint32_t height,
                     const LinearPicture& picture);

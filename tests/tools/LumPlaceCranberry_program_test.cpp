@@ -7,24 +7,10 @@
 #include "PngPicture.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
+#include "ToolRun.h"
 
 namespace lum::testing {
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun runTool(const std::string& tool, const std::string& arguments) {
-  ToolRun run;
-  run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" + buildFolder() + "/tools/" +
-                                 tool + "' " + arguments + " 2>&1",
-                             &run.status);
-  return run;
-}
-
-bool says(const ToolRun& run, const std::string& line) { return run.output.find(line) != std::string::npos; }
 
 TEST(LumPlaceCranberry, RingsGoOutOnTheClicksAndNotInSilence) {
   TempFolder folder;

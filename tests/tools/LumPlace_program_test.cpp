@@ -16,6 +16,7 @@
 #include "os/PngFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
+#include "ToolRun.h"
 
 namespace lum::testing {
 namespace {
@@ -23,19 +24,6 @@ namespace {
 constexpr const char* kSize = "320x180";
 
 std::string toolPath(const std::string& name) { return buildFolder() + "/tools/" + name; }
-
-struct ToolRun {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-ToolRun runTool(const std::string& tool, const std::string& arguments) {
-  ToolRun run;
-  run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" + toolPath(tool) + "' " +
-                                 arguments + " 2>&1",
-                             &run.status);
-  return run;
-}
 
 // The lines of the output that start with `start`.
 std::vector<std::string> linesStarting(const std::string& output, const std::string& start) {
