@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,6 +59,9 @@ TEST_F(KernelPassesTest, ASecondPassReadsWhatTheFirstWrote) {
 // Once frames are steady a kernel pass is recorded, checked and replayed in the memory of earlier frames': a
 // place that dispatches every frame asks the heap for nothing.
 TEST_F(KernelPassesTest, ASteadyKernelPassAsksTheHeapForNothing) {
+  // A layer between us and the driver allocates with the same operator new on this thread.
+  const char* layers = std::getenv("VK_INSTANCE_LAYERS");
+  if (layers != nullptr && *layers != '\0') GTEST_SKIP() << "a Vulkan layer's own allocations would be counted";
   std::shared_ptr<KernelPipeline> squares = device().makeKernel("kernelsSquaresKernel");
   std::shared_ptr<KernelPipeline> doubled = device().makeKernel("kernelsDoubleKernel");
   std::shared_ptr<Buffer> first = device().createStorageBuffer(nullptr, 64 * 4);
