@@ -11,12 +11,11 @@
 #include "hearing/Heard.h"
 #include "places/vol1/BatCatEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -75,19 +74,8 @@ class BatCatGpuTest : public testing::DeviceTest {
       hearing.uniforms = &frame;
       hearing.heard = &heard;
       effect_->hear(hearing);
-      EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-        effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-        PassDescription description;
-        description.label = "the screen";
-        ColorAttachment colour;
-        colour.target = screen_.get();
-        colour.load = LoadAction::Clear;
-        description.colorAttachments.push_back(colour);
-        if (RenderTarget* shown = effect_->canvasStage().target(false).get()) description.reads.push_back(shown);
-        std::unique_ptr<PassScope> scope = passes.renderPass(description);
-        ASSERT_TRUE(scope);
-        effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-      }));
+      EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
+                                          [&] { return effect_->canvasStage().target(false).get(); }));
     }
     return readHalves(*screen_);
   }

@@ -17,11 +17,10 @@
 #include "places/vol7/ShapeSorterEffect.h"
 #include "places/vol7/TalkingAnimalsEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -104,17 +103,7 @@ class BusyBoxesGpuTest : public testing::DeviceTest {
   }
 
   Picture draw(EffectModule& effect) {
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-    }));
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight}, [] { return nullptr; }));
     return readHalves(*screen_);
   }
 

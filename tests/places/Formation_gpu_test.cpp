@@ -10,11 +10,10 @@
 #include "hearing/Hearing.h"
 #include "places/vol5/FormationEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -64,18 +63,7 @@ class FormationGpuTest : public testing::DeviceTest {
   }
 
   Picture draw(FormationEffect& place) {
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      place.encode(FrameEncoder{nullptr, kSize, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      place.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, kSize});
-    }));
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, kSize, [] { return nullptr; }));
     return readHalves(*screen_);
   }
 

@@ -14,12 +14,11 @@
 #include "os/PngFile.h"
 #include "places/vol8/GeeseEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/TempFolder.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -61,11 +60,8 @@ class GeeseGpuTest : public testing::DeviceTest {
     DeviceTest::SetUp();
     if (HasFatalFailure()) return;
     screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    depth_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::Depth32Float));
+    depth_ = testing::makeScreenDepth(*device_, {kWidth, kHeight});
     ASSERT_TRUE(screen_ && depth_);
-    depthOff_ = device_->createDepthState(false, false);
-    depthOn_ = device_->createDepthState(true, true);
-    depthTestOnly_ = device_->createDepthState(false, true);
     EffectContext context;
     context.device = device_;
     ASSERT_TRUE(effect_->create(context));
@@ -75,7 +71,7 @@ class GeeseGpuTest : public testing::DeviceTest {
   void TearDown() override {
     effect_.reset();
     screen_.reset();
-    depth_.reset();
+    depth_ = {};
     DeviceTest::TearDown();
   }
 
@@ -102,23 +98,13 @@ class GeeseGpuTest : public testing::DeviceTest {
 
   // Encodes (smoothed, when asked and possible) and draws into the screen picture, read back.
   Picture draw(bool smoothed = true) {
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, smoothed ? &passes : nullptr});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      description.depth.target = depth_.get();
-      description.depth.load = LoadAction::Clear;
-      if (effect_->geeseDrawn()) {
-        description.reads = {effect_->mirrorColour(), effect_->mirrorHeight(), effect_->geesePicture()};
-      }
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect_->drawToScreen(ScreenDraw{scope.get(), depthOff_, depthOn_, depthTestOnly_, {kWidth, kHeight}});
-    }));
+    testing::PlaceFrameOptions options;
+    options.handsPasses = smoothed;
+    options.depth = &depth_;
+    options.reads = [&](std::vector<const RenderTarget*>& reads) {
+      if (effect_->geeseDrawn()) reads = {effect_->mirrorColour(), effect_->mirrorHeight(), effect_->geesePicture()};
+    };
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }
 
@@ -136,8 +122,7 @@ class GeeseGpuTest : public testing::DeviceTest {
   }
 
   std::shared_ptr<RenderTarget> screen_;
-  std::shared_ptr<RenderTarget> depth_;
-  std::shared_ptr<DepthState> depthOff_, depthOn_, depthTestOnly_;
+  testing::ScreenDepth depth_;
   lum::testing::TempFolder folder_;
   std::unique_ptr<GeeseEffect> effect_ = std::make_unique<GeeseEffect>();
   std::vector<float> wave_;

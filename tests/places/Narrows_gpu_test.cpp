@@ -11,11 +11,10 @@
 #include "hearing/Hearing.h"
 #include "places/vol5/NarrowsEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -59,17 +58,7 @@ class NarrowsGpuTest : public testing::DeviceTest {
       hearing.height = kHeight;
       place_->hear(hearing);
     }
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      place_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-    }));
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *place_, *screen_, {kWidth, kHeight}, [] { return nullptr; }));
     return readHalves(*screen_);
   }
 

@@ -10,12 +10,11 @@
 
 #include "places/vol1/NebulaEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 #include "places/TwoPictures.h"
 #include "win/PhotoSlideshow.h"
 
@@ -80,20 +79,8 @@ class NebulaGpuTest : public testing::DeviceTest {
       hearing.aspect = frame.aspect;
       hearing.uniforms = &frame;
       effect_->hear(hearing);
-      EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-        effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-        PassDescription description;
-        description.label = "the screen";
-        ColorAttachment colour;
-        colour.target = screen_.get();
-        colour.load = LoadAction::Clear;
-        description.colorAttachments.push_back(colour);
-        if (effect_->echo().historyB()) description.reads.push_back(effect_->echo().historyB().get());
-        std::unique_ptr<PassScope> scope = passes.renderPass(description);
-        ASSERT_TRUE(scope);
-        effect_->drawToScreen(ScreenDraw{scope.get(), device_->createDepthState(false, false), nullptr, nullptr,
-                                         {kWidth, kHeight}});
-      }));
+      EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
+                                          [&] { return effect_->echo().historyB().get(); }));
     }
     return readHalves(*screen_);
   }

@@ -12,11 +12,10 @@
 #include "hearing/Hearing.h"
 #include "places/vol5/PlazaEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -87,21 +86,14 @@ class PlazaGpuTest : public testing::DeviceTest {
 
   // Encodes at `encoded` and draws the screen pass at the picture's own size; reads the picture back.
   Picture draw(PlazaEffect& place, PixelSize encoded = kSize) {
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      place.encode(FrameEncoder{nullptr, encoded, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
+    testing::PlaceFrameOptions options;
+    options.encoded = encoded;
+    options.reads = [&](std::vector<const RenderTarget*>& reads) {
       for (const auto& picture : place.roadPictures()) {
-        if (picture) description.reads.push_back(picture.get());
+        if (picture) reads.push_back(picture.get());
       }
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      place.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, kSize});
-    }));
+    };
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, kSize, options));
     for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
     return readHalves(*screen_);
   }

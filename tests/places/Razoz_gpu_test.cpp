@@ -11,12 +11,11 @@
 #include "places/TwoPictures.h"
 #include "places/vol1/MorphEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -67,20 +66,8 @@ class RazozGpuTest : public testing::DeviceTest {
       hearing.uniforms = &frame;
       effect_->hear(hearing);
       EXPECT_EQ(effect_->frameWatchers().size(), 1u) << "the points were uploaded";
-      EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-        effect_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-        PassDescription description;
-        description.label = "the screen";
-        ColorAttachment colour;
-        colour.target = screen_.get();
-        colour.load = LoadAction::Clear;
-        description.colorAttachments.push_back(colour);
-        if (effect_->field()) description.reads.push_back(effect_->field().get());
-        std::unique_ptr<PassScope> scope = passes.renderPass(description);
-        ASSERT_TRUE(scope);
-        effect_->drawToScreen(ScreenDraw{scope.get(), device_->createDepthState(false, false), nullptr, nullptr,
-                                         {kWidth, kHeight}});
-      }));
+      EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
+                                          [&] { return effect_->field().get(); }));
       for (const auto& watcher : effect_->frameWatchers()) watcher->frameCompleted();
     }
     return readHalves(*screen_);

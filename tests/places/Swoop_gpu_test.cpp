@@ -8,12 +8,11 @@
 
 #include "places/vol1/SwoopEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -30,19 +29,15 @@ class SwoopGpuTest : public testing::DeviceTest {
     DeviceTest::SetUp();
     if (HasFatalFailure()) return;
     screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    depth_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::Depth32Float));
-    depthOn_ = device_->createDepthState(true, true);
-    depthOff_ = device_->createDepthState(false, false);
-    ASSERT_TRUE(screen_ && depth_ && depthOn_ && depthOff_);
+    depth_ = testing::makeScreenDepth(*device_, {kWidth, kHeight});
+    ASSERT_TRUE(screen_ && depth_);
   }
 
   void TearDown() override {
     unsetenv("LUM_SWOOP_MODE");
     effect_.reset();
     screen_.reset();
-    depth_.reset();
-    depthOn_.reset();
-    depthOff_.reset();
+    depth_ = {};
     DeviceTest::TearDown();
   }
 
@@ -73,27 +68,14 @@ class SwoopGpuTest : public testing::DeviceTest {
         for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
       }
     }
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      description.depth.target = depth_.get();
-      description.depth.load = LoadAction::Clear;
-      description.depth.store = StoreAction::DontCare;
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect_->drawToScreen(ScreenDraw{scope.get(), depthOff_, depthOn_, nullptr, {kWidth, kHeight}});
-    }));
+    testing::PlaceFrameOptions options;
+    options.depth = &depth_;
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }
 
   std::shared_ptr<RenderTarget> screen_;
-  std::shared_ptr<RenderTarget> depth_;
-  std::shared_ptr<DepthState> depthOn_;
-  std::shared_ptr<DepthState> depthOff_;
+  testing::ScreenDepth depth_;
   std::unique_ptr<SwoopEffect> effect_;
   double seconds_ = 0;
   std::size_t watched_ = 0;

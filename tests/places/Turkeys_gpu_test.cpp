@@ -13,8 +13,6 @@
 #include "hearing/Hearing.h"
 #include "places/vol8/TurkeysEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
@@ -78,19 +76,12 @@ class TurkeysGpuTest : public testing::DeviceTest {
     hearing.aspect = static_cast<float>(width) / static_cast<float>(height);
     hearing.heard = &heard_;
     effect_->hear(hearing);
-    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      effect_->encode(FrameEncoder{nullptr, {width, height}, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      ColorAttachment colour;
-      colour.target = screen_.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      if (const RenderTarget* shown = effect_->shownField()) description.reads.push_back(shown);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      effect_->drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kWidth, kHeight}});
-    }));
+    testing::PlaceFrameOptions options;
+    options.encoded = {width, height};
+    options.reads = [&](std::vector<const RenderTarget*>& reads) {
+      if (const RenderTarget* shown = effect_->shownField()) reads.push_back(shown);
+    };
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }
 

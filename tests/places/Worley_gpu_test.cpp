@@ -12,12 +12,11 @@
 #include "places/TwoPictures.h"
 #include "places/vol1/WorleyEffect.h"
 #include "render/DeviceFixture.h"
-#include "render/FramePasses.h"
-#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -71,20 +70,12 @@ class WorleyGpuTest : public testing::DeviceTest {
       hearing.uniforms = &frame;
       hearing.heard = &heard;
       effect_->hear(hearing);
-      EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-        effect_->encode(FrameEncoder{nullptr, {width, height}, &passes});
-        PassDescription description;
-        description.label = "the screen";
-        ColorAttachment colour;
-        colour.target = screen_.get();
-        colour.load = LoadAction::Clear;
-        description.colorAttachments.push_back(colour);
-        if (effect_->scene()) description.reads.push_back(effect_->scene().get());
-        std::unique_ptr<PassScope> scope = passes.renderPass(description);
-        ASSERT_TRUE(scope);
-        effect_->drawToScreen(ScreenDraw{scope.get(), device_->createDepthState(false, false), nullptr, nullptr,
-                                         {kWidth, kHeight}});
-      }));
+      testing::PlaceFrameOptions options;
+      options.encoded = {width, height};
+      options.reads = [&](std::vector<const RenderTarget*>& reads) {
+        if (effect_->scene()) reads.push_back(effect_->scene().get());
+      };
+      EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, options));
       for (const auto& watcher : effect_->frameWatchers()) watcher->frameCompleted();
     }
     return readHalves(*screen_);
