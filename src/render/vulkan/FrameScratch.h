@@ -26,6 +26,7 @@ struct FrameScratch {
   std::vector<PictureUse> pictureUses;
   std::vector<TrackedBufferUse> bufferUses;
   std::vector<VkRenderingAttachmentInfo> colourAttachments;
+  std::vector<std::uint32_t> inputIndices;
   SetWrites setWrites;
 };
 

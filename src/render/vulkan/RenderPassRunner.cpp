@@ -384,9 +384,10 @@ void beginRendering(const PassFrame& frame, const RenderPassDescription& descrip
 }
 
 // Every colour attachment is its own input attachment index once any is read in place.
-void mapInputAttachments(const DeviceState& device, const PreparedPass& pass, VkCommandBuffer commands) {
+void mapInputAttachments(const DeviceState& device, const PreparedPass& pass, std::vector<std::uint32_t>& indices,
+                         VkCommandBuffer commands) {
   if (pass.inPlaceMask == 0 || device.setInputAttachmentIndices == nullptr) return;
-  std::vector<std::uint32_t> indices(pass.colourPictures.size());
+  indices.resize(pass.colourPictures.size());
   std::iota(indices.begin(), indices.end(), 0u);
   VkRenderingInputAttachmentIndexInfoKHR info{};
   info.sType = VK_STRUCTURE_TYPE_RENDERING_INPUT_ATTACHMENT_INDEX_INFO_KHR;
@@ -457,7 +458,7 @@ void runRenderPass(const PassFrame& frame, VkCommandBuffer commands, const Rende
     device.beginLabel(commands, &debugLabel);
   }
   beginRendering(frame, description, prepared, commands);
-  mapInputAttachments(device, prepared, commands);
+  mapInputAttachments(device, prepared, frame.scratch.inputIndices, commands);
   {
     VulkanEncodeScope scope(frame, commands, prepared);
     scope.resetDynamicState();
