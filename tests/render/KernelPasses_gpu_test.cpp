@@ -56,9 +56,9 @@ TEST_F(KernelPassesTest, ASecondPassReadsWhatTheFirstWrote) {
   EXPECT_TRUE(refusals().empty());
 }
 
-// Once frames are steady a kernel pass is recorded, checked and replayed in the memory of earlier frames': a
-// place that dispatches every frame asks the heap for nothing.
-TEST_F(KernelPassesTest, ASteadyKernelPassAsksTheHeapForNothing) {
+// Once frames are steady a fill and a kernel pass are recorded, checked and replayed in the memory of earlier
+// frames': a place that clears and dispatches every frame asks the heap for nothing.
+TEST_F(KernelPassesTest, ASteadyKernelPassAndFillAskTheHeapForNothing) {
   // A layer between us and the driver allocates with the same operator new on this thread.
   const char* layers = std::getenv("VK_INSTANCE_LAYERS");
   if (layers != nullptr && *layers != '\0') GTEST_SKIP() << "a Vulkan layer's own allocations would be counted";
@@ -72,6 +72,7 @@ TEST_F(KernelPassesTest, ASteadyKernelPassAsksTheHeapForNothing) {
                                    {},
                                    {}};
   const std::function<void(FramePasses&)> work = [&](FramePasses& passes) {
+    ASSERT_TRUE(passes.fill(second, 0));
     std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
     scope->setPipeline(squares);
     scope->setBuffer(first, 0);

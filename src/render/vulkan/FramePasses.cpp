@@ -108,9 +108,11 @@ struct FillWork {
   bool operator()(VkCommandBuffer commands, FrameRecorder& recorder) const {
     recorder.context().track(tracked);
     waitForEverything(commands, VK_PIPELINE_STAGE_2_CLEAR_BIT);
-    recorder.barrier(commands, {},
-                     {TrackedBufferUse{tracked, VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT}},
-                     "fill of '" + tracked->label() + "'");
+    // A fill may come every frame (a place clearing its counts): its list reuses the memory of earlier ones, and
+    // the barrier's note names the buffer itself.
+    ReusedList<std::vector<TrackedBufferUse>> uses;
+    uses->assign(1, TrackedBufferUse{tracked, VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT});
+    recorder.barrier(commands, {}, *uses, "a fill");
     const std::uint32_t word = value * 0x01010101u;
     vkCmdFillBuffer(commands, tracked->buffer(), offset, size, word);
     recorder.keepShared(buffer);
@@ -356,7 +358,7 @@ bool VulkanFramePasses::fillPart(const std::shared_ptr<Buffer>& buffer, std::uin
 
 bool VulkanFramePasses::filled(const std::shared_ptr<Buffer>& buffer, std::uint8_t value, std::uint64_t offset,
                                std::uint64_t size) {
-  addStep(home_.frame, FillWork{buffer, dynamic_cast<TrackedBuffer*>(buffer.get()), value, offset, size});
+  addStep(home_.frame, recycledCall(FillWork{buffer, dynamic_cast<TrackedBuffer*>(buffer.get()), value, offset, size}));
   return true;
 }
 
