@@ -3,11 +3,12 @@
 #include <array>
 
 #include "places/vol3/AuroraEffect.h"
+#include "places/vol3/KitEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 1> makers = {{{"rain", makeRain}}};
+  static constexpr std::array<PlaceMaker, 2> makers = {{{"kit", makeKit}, {"rain", makeRain}}};
   return makers;
 }
 
