@@ -85,6 +85,7 @@ constexpr TimedRow kRows[] = {
     {"formation", kScreen, "the Formation, its smoke drawn whole", "LUM_FORMATION_SMOKE_WHOLE=1"},
     {"rain", kScreen, "Rain, the whole frame"},
     {"kit", kScreen, "the Kit, the whole frame"},
+    {"kit", kScreen, "the Kit, a pool of one particle", "LUM_KIT_PARTICLES=1"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

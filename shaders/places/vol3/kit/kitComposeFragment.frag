@@ -33,7 +33,9 @@ void main() {
   const vec2 p = vec2((pictureCoordinate.x * 2.0 - 1.0) * aspect, 1.0 - 2.0 * pictureCoordinate.y);
   vec3 stage = mix(vec3(0.003, 0.003, 0.006), vec3(0.018, 0.009, 0.007), smoothstep(0.3, -1.0, p.y));
   const float left = -aspect + 0.02, right = aspect - 0.02;
-  for (int d = 0; d < 5; ++d) {
+  // The drums stand in the bottom strip alone, and only the nearest one can cover a point of it.
+  if (p.y < -0.7) {
+    const int d = clamp(int((p.x - left) / (right - left) * 5.0), 0, 4);
     const float centre = left + (float(d) + 0.5) / 5.0 * (right - left);
     stage = mix(stage, kColours[d] * (0.03 + 0.05 * low), drumShape(p, centre, d));
   }
