@@ -86,6 +86,8 @@ constexpr TimedRow kRows[] = {
     {"rain", kScreen, "Rain, the whole frame"},
     {"kit", kScreen, "the Kit, the whole frame"},
     {"kit", kScreen, "the Kit, a pool of one particle", "LUM_KIT_PARTICLES=1"},
+    {"1mm", kScreen, "1MM, the whole frame"},
+    {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

@@ -4,11 +4,13 @@
 
 #include "places/vol3/AuroraEffect.h"
 #include "places/vol3/KitEffect.h"
+#include "places/vol3/OldFriendsEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 2> makers = {{{"kit", makeKit}, {"rain", makeRain}}};
+  static constexpr std::array<PlaceMaker, 3> makers = {
+      {{"1mm", makeOldFriends}, {"kit", makeKit}, {"rain", makeRain}}};
   return makers;
 }
 
