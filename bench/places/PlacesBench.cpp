@@ -88,6 +88,7 @@ constexpr TimedRow kRows[] = {
     {"kit", kScreen, "the Kit, a pool of one particle", "LUM_KIT_PARTICLES=1"},
     {"1mm", kScreen, "1MM, the whole frame"},
     {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
+    {"fireknot", kScreen, "Fireknot, the whole frame"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
