@@ -1,6 +1,6 @@
 // 1MM's particle passes on the software graphics, small: the first step seeds both buffers round the families'
-// attractors, the sorted steps draw the particles in towards their orbits, the coverage buffer grows with the
-// families and never shrinks, and a family moved away takes its particles with it.
+// attractors, the sorted steps draw the particles in towards their orbits, each draw finds the coverage emptied
+// by the one before, and the coverage buffer grows with the families and never shrinks.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,6 +89,7 @@ TEST_F(OldFriendsPassesGpuTest, StepsDrawTheSeededFamiliesInTowardsTheirAttracto
   const auto [settledLit, settledSpread] = spread(run(30, 4), attractors);
   ASSERT_GT(settledLit, 20);
   EXPECT_LT(settledSpread, 0.8 * seededSpread) << "drawn in from the seeded discs onto the orbits";
+  EXPECT_EQ(run(0, 4), run(0, 4)) << "each draw finds the counts emptied by the last, so draws alike match";
   run(0, 3);
   EXPECT_EQ(passes_->coverageEntries(), 4u * kSide * kSide) << "the coverage never shrinks";
 }

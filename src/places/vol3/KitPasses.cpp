@@ -96,7 +96,6 @@ void KitPasses::draw(FramePasses& passes, RenderTarget& target, KitUniforms& blo
   const std::uint32_t size[2] = {target.description().width, target.description().height};
   const std::size_t pixels = std::size_t{size[0]} * size[1];
   if (pixels == 0 || !ensureCoverage(pixels * std::max<std::size_t>(1, block.drums), pixels)) return;
-  if (!passes.fill(coverage_, 0)) return;
   {
     splatPass_.label = "the kit's splat";
     splatPass_.buffersWritten.assign(1, coverage_.get());
@@ -112,6 +111,9 @@ void KitPasses::draw(FramePasses& passes, RenderTarget& target, KitUniforms& blo
   }
   resolvePass_.label = "the kit's resolve";
   resolvePass_.colorAttachments.assign(1, {&target, LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 1}});
+  // The resolve empties the counts it reads: the buffer, zeroed when it is made, is clear again for the next
+  // frame without a fill of its own.
+  resolvePass_.buffersWritten.assign(1, coverage_.get());
   std::unique_ptr<PassScope> scope = passes.renderPass(resolvePass_);
   if (!scope) return;
   scope->setPipeline(resolve_);

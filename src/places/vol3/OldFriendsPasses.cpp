@@ -175,7 +175,6 @@ void OldFriendsPasses::draw(FramePasses& passes, RenderTarget& target, OldFriend
       return;
     }
   }
-  if (!passes.fill(coverage_, 0)) return;
   splatPass_.label = "old friends' splat";
   splatPass_.buffersWritten.assign(1, coverage_.get());
   if (std::unique_ptr<KernelScope> scope = passes.kernelPass(splatPass_)) {
@@ -189,6 +188,9 @@ void OldFriendsPasses::draw(FramePasses& passes, RenderTarget& target, OldFriend
   }
   resolvePass_.label = "old friends' resolve";
   resolvePass_.colorAttachments.assign(1, {&target, LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 1}});
+  // The resolve empties the counts it reads: the buffer, zeroed when it is made, is clear again for the next
+  // frame without a fill of its own.
+  resolvePass_.buffersWritten.assign(1, coverage_.get());
   std::unique_ptr<PassScope> scope = passes.renderPass(resolvePass_);
   if (!scope) return;
   scope->setPipeline(resolve_);
