@@ -104,6 +104,7 @@ TEST(OldFriendsGrid, TheGridFitsItsCellsAndFallsBackOnNonsense) {
       {"a million particles, sixty wide", 60, mostRadius, 0, 0},
       {"a tall picture counts as square", 0.25f, 0.02f, 58, 58},
       {"no radius", 1, 0, 1, 1},
+      {"a radius too small to ever fit", 1, 1e-30f, 1, 1},
       {"a radius that is not a number", 1, nan, 1, 1},
   };
   for (const Case& c : cases) {

@@ -29,9 +29,12 @@ OldFriendsGrid oldFriendsGrid(float aspect, float radius) {
   float cell = radius * 3.5f;
   if (!(std::isfinite(across) && across > 0 && std::isfinite(cell) && cell > 0)) return {1, 1, 1};
   for (int tries = 0; tries < 100; ++tries) {
-    const auto width = std::max(1u, static_cast<std::uint32_t>(std::ceil(across / cell)));
-    const auto height = std::max(1u, static_cast<std::uint32_t>(std::ceil(4 / cell)));
-    if (std::uint64_t{width} * height <= OldFriendsPasses::kMostCells) return {width, height, cell};
+    // Counted in doubles, so that a cell far too small is grown rather than turned into a count past 32 bits.
+    const double width = std::max(1.0, std::ceil(double(across) / cell));
+    const double height = std::max(1.0, std::ceil(4.0 / cell));
+    if (width * height <= OldFriendsPasses::kMostCells) {
+      return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), cell};
+    }
     cell *= 1.5f;
   }
   return {1, 1, 2 * std::max(2.0f, across / 2)};
