@@ -38,10 +38,10 @@ TEST(AuroraDrops, EachPartFollowsItsOwnMeasureOfTheCleanedInput) {
   AuroraInput huge;
   huge.hatStrength = 1e30f;
   const std::vector<Case> cases{
-      {"a kick frame drives part 0 with 1", kick, 0, 1.0f},
-      {"an onset of strength 0.2 drives part 3 with 0.6", weakOnset, 3, 0.6f},
-      {"a strong onset drives part 3 with its strength", strongOnset, 3, 0.9f},
-      {"a strength without an onset event drives part 3 as it is", strengthWithoutOnset, 3, 0.2f},
+      {"a kick frame drives the kick flag's part with 1", kick, 0, 1.0f},
+      {"an onset of strength 0.2 drives the onset part with 0.6", weakOnset, 3, 0.6f},
+      {"a strong onset drives the onset part with its strength", strongOnset, 3, 0.9f},
+      {"a strength without an onset event drives the onset part as it is", strengthWithoutOnset, 3, 0.2f},
       {"a level that is not a number is quiet", broken, 4, 0.0f},
       {"an endless low band is taken as the middle", broken, 5, 0.5f},
       {"a minus endless middle band is taken as the middle", broken, 6, 0.5f},
