@@ -83,6 +83,12 @@ constexpr TimedRow kRows[] = {
      "LUM_LOCO_VIEW=0 LUM_LOCO_HAZE_DIVISOR=0"},
     {"formation", kScreen, "the Formation, the whole frame"},
     {"formation", kScreen, "the Formation, its smoke drawn whole", "LUM_FORMATION_SMOKE_WHOLE=1"},
+    {"rain", kScreen, "Rain, the whole frame"},
+    {"kit", kScreen, "the Kit, the whole frame"},
+    {"kit", kScreen, "the Kit, a pool of one particle", "LUM_KIT_PARTICLES=1"},
+    {"1mm", kScreen, "1MM, the whole frame"},
+    {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
+    {"fireknot", kScreen, "Fireknot, the whole frame"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

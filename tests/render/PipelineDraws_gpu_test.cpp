@@ -1,11 +1,14 @@
-// Pipelines drawn for real and read back: the settings reach the picture (a specialised constant, blending),
-// and a tessellated draw runs the program's own patch stages, which read each patch's half-float levels.
+// Pipelines drawn for real and read back: the settings reach the picture (a specialised constant, blending, the
+// channels a described pipeline writes), a pass's load and store bytes outside their names fall back to keeping
+// and discarding, and a tessellated draw runs the program's own patch stages, which read each patch's half-float
+// levels.
 #include <gtest/gtest.h>
 
 #include "DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/vulkan/PipelineMaking.h"
+#include "render/vulkan/RenderPassRunner.h"
 
 namespace lum {
 namespace {
@@ -16,9 +19,11 @@ constexpr std::uint32_t kSide = 8;
 
 class PipelineDrawsTest : public testing::DeviceTest {
  protected:
-  // Draws with the pipeline into a cleared target and reads back the centre and a corner.
+  // Clears a target to blue in one pass, draws with the pipeline in a second pass opened with `secondLoad` (its
+  // clear colour green), and reads back the centre and a corner.
   std::vector<std::uint8_t> draw(const std::shared_ptr<Pipeline>& pipeline,
-                                 const std::function<void(PassScope&)>& record) {
+                                 const std::function<void(PassScope&)>& record,
+                                 LoadAction secondLoad = LoadAction::Load) {
     auto picture = device().createRenderTarget(describePicture(kSide, kSide, PixelFormat::RGBA8Unorm));
     EXPECT_TRUE(picture);
     std::shared_ptr<PixelsBack> centre, corner;
@@ -26,6 +31,9 @@ class PipelineDrawsTest : public testing::DeviceTest {
       PassDescription pass;
       pass.label = "a test draw";
       pass.colorAttachments.push_back({picture.get(), LoadAction::Clear, StoreAction::Store, {0.0, 0.0, 1.0, 1.0}});
+      passes.renderPass(pass).reset();
+      pass.colorAttachments[0].load = secondLoad;
+      pass.colorAttachments[0].clearColor = {0.0, 1.0, 0.0, 1.0};
       auto scope = passes.renderPass(pass);
       scope->setPipeline(pipeline);
       record(*scope);
@@ -54,6 +62,44 @@ TEST_F(PipelineDrawsTest, ASpecialisedConstantAndBlendingReachThePicture) {
   EXPECT_EQ(draw(plain, triangle), (std::vector<std::uint8_t>{255, 128, 64, 255, 0, 0, 255, 255}));
   EXPECT_EQ(draw(half, triangle), (std::vector<std::uint8_t>{128, 128, 64, 255, 0, 0, 255, 255}));
   EXPECT_EQ(draw(added, triangle), (std::vector<std::uint8_t>{255, 128, 255, 255, 0, 0, 255, 255}));
+}
+
+TEST_F(PipelineDrawsTest, ADescribedPipelineWritesTheChannelsItsMasksNameAndTheRestWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> masks;
+    std::vector<std::uint8_t> seen;  // centre, then a corner the triangle misses
+  };
+  const std::vector<Case> cases{
+      {"no masks: the one target is written whole", {}, {255, 128, 64, 255, 0, 0, 255, 255}},
+      {"red alone", {1}, {255, 0, 255, 255, 0, 0, 255, 255}},
+      {"nothing", {0}, {0, 0, 255, 255, 0, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineDescription description;
+    description.vertex = "testTriangleVertex";
+    description.fragment = "testSolidFragment";
+    description.colors = {PixelFormat::RGBA8Unorm};
+    description.writeMasks = c.masks;
+    auto pipeline = device().createDescribedPipeline(description);
+    ASSERT_TRUE(pipeline) << said();
+    EXPECT_EQ(draw(pipeline, [](PassScope& scope) { scope.drawTriangles(3, 0); }), c.seen);
+  }
+}
+
+TEST_F(PipelineDrawsTest, LoadAndStoreBytesOutsideTheirNamesKeepAndDiscard) {
+  PipelineSettings settings;
+  settings.colors = {PixelFormat::RGBA8Unorm};
+  auto plain = makePipelineTimed(device(), "testTriangleVertex", "testSolidFragment", settings);
+  ASSERT_TRUE(plain);
+  const auto nothing = [](PassScope&) {};
+  // The first pass clears to blue; the second clears to green only when its load byte means clearing.
+  EXPECT_EQ(draw(plain, nothing, static_cast<LoadAction>(7)), (std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 255, 255}))
+      << "a load byte of 7 keeps what the target holds";
+  EXPECT_EQ(draw(plain, nothing, LoadAction::Clear), (std::vector<std::uint8_t>{0, 255, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(vulkan::detail::storeOp(2), VK_ATTACHMENT_STORE_OP_DONT_CARE);
+  EXPECT_EQ(vulkan::detail::storeOp(0), VK_ATTACHMENT_STORE_OP_STORE);
 }
 
 TEST_F(PipelineDrawsTest, APatchIsCutByTheLevelsItsBufferHolds) {

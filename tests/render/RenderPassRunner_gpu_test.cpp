@@ -92,7 +92,7 @@ TEST_F(RenderPassRunnerTest, UnsignedTargetsClearToWholeNumbersInRange) {
     double asked;
     std::uint32_t cleared;
   };
-  const std::vector<Case> cases{{-1.0, 0}, {2.7, 2}, {5e9, 4294967295u}, {7.0, 7}};
+  const std::vector<Case> cases{{-1.0, 0}, {2.7, 2}, {5e9, 4294967295u}, {1e12, 4294967295u}, {7.0, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
     auto picture = target(4, 4, PixelFormat::R32Uint);
@@ -203,6 +203,7 @@ TEST_F(RenderPassRunnerTest, APassThatBreaksARuleIsNotDrawnAndSaysWhy) {
       {"depth and stencil in one picture named as both", [&](auto& d) { d.depth.target = d.stencil.target = both.get(); },
        ""},
       {"a stencil target alone", [&](auto& d) { d.stencil.target = stencil.get(); }, ""},
+      {"a depth target alone, as a shadow pass has", [&](auto& d) { d.depth.target = depth.get(); }, ""},
       {"a target in the tiles alone, cleared", [&](auto& d) { d.colorAttachments = {colour(tiles.get(), 1)}; }, ""},
       {"a target read twice", [&](auto& d) {
          d.colorAttachments = {colour(a.get())};

@@ -298,16 +298,6 @@ void barrierBuffers(const PassFrame& frame, VkCommandBuffer commands, const Prep
   if (!uses.empty()) frame.recorder.barrier(commands, {}, uses, label);
 }
 
-VkAttachmentLoadOp loadOp(std::uint8_t load) {
-  if (load == kLoadClear) return VK_ATTACHMENT_LOAD_OP_CLEAR;
-  if (load == kLoadDontCare) return VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-  return VK_ATTACHMENT_LOAD_OP_LOAD;
-}
-
-VkAttachmentStoreOp storeOp(std::uint8_t store) {
-  return store == 0 ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-}
-
 std::uint32_t clearUint(float value) {
   if (!(value > 0.0f)) return 0;
   if (static_cast<double>(value) > 4294967295.0) return 4294967295u;
@@ -397,6 +387,16 @@ void mapInputAttachments(const DeviceState& device, const PreparedPass& pass, st
 }
 
 }  // namespace
+
+VkAttachmentLoadOp loadOp(std::uint8_t load) {
+  if (load == kLoadClear) return VK_ATTACHMENT_LOAD_OP_CLEAR;
+  if (load == kLoadDontCare) return VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+  return VK_ATTACHMENT_LOAD_OP_LOAD;
+}
+
+VkAttachmentStoreOp storeOp(std::uint8_t store) {
+  return store == 0 ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
+}
 
 void PreparedPass::clear() {
   label.clear();

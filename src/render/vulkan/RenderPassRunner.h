@@ -21,6 +21,11 @@ void runRenderPass(const PassFrame& frame, VkCommandBuffer commands, const Rende
 bool preparePass(const DeviceState& device, const RenderPassDescription& description, PreparedPass& pass,
                  std::string& reason);
 
+// What a pass's load and store bytes ask of Vulkan: a load byte other than clearing or not caring keeps what
+// the target holds, and any store byte but 0 lets the graphics discard what was drawn.
+VkAttachmentLoadOp loadOp(std::uint8_t load);
+VkAttachmentStoreOp storeOp(std::uint8_t store);
+
 // "The pass '<label>' was not drawn: <reason>.  This is a fault in the program."
 void reportPassNotDrawn(DeviceState& device, const std::string& label, const std::string& reason);
 

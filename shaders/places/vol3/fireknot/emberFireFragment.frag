@@ -1,0 +1,14 @@
+#version 460
+// An ember: a soft round glow in the fire's colour for its heat, added over the others.
+#extension GL_GOOGLE_include_directive : require
+layout(std430, set = 0, binding = 16) readonly buffer EmberBlock { float words[964]; } ember;
+#include "emberKnot.glsl"
+float strokeWord(int stroke, int word) { return ember.words[kHeaderWords + stroke * kStrokeWords + word]; }
+layout(location = 0) in vec2 offset;
+layout(location = 1) in float heat;
+layout(location = 0) out vec4 colour;
+
+void main() {
+  const float glow = exp(-2.5 * dot(offset, offset));
+  colour = vec4(fireColour(heat) * glow * heat * 0.05, 0.0);
+}

@@ -1,0 +1,26 @@
+#version 460
+// The particles' picture: each pixel takes every drum's colour as strongly as that drum's particles cover it,
+// brighter while the music is loud; a crowded pixel saturates softly rather than burning out. Each pixel empties
+// its counts as it reads them, so that the buffer is clear for the next frame's splat without a fill.
+#extension GL_GOOGLE_include_directive : require
+#include "kit.glsl"
+layout(std430, set = 0, binding = 17) readonly buffer Drums { KitDrum drums[]; };
+layout(std430, set = 0, binding = 18) readonly buffer Block { KitBlock block; };
+layout(std430, set = 0, binding = 26) buffer Coverage { uint coverage[]; };
+layout(std430, set = 0, binding = 27) readonly buffer Size { uvec2 size; };
+layout(std430, set = 0, binding = 28) readonly buffer Tail { vec4 empty; };
+layout(location = 0) out vec4 colour;
+
+void main() {
+  const uvec2 at = min(uvec2(gl_FragCoord.xy), size - 1u);
+  const uint pixel = at.y * size.x + at.x;
+  vec3 light = vec3(0.0);
+  for (uint d = 0; d < block.drums; ++d) {
+    const uint at = d * size.x * size.y + pixel;
+    const float covered = float(coverage[at]) / 255.0;
+    coverage[at] = 0u;
+    light += kitColour(drums[d]) * drums[d].glow * covered * 0.12;
+  }
+  light *= 0.5 + 0.5 * block.peak;
+  colour = vec4(light / (1.0 + 0.15 * light), 1.0) + vec4(empty.rgb, 0.0);
+}

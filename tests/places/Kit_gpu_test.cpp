@@ -1,0 +1,127 @@
+// The Kit drawn on the software graphics at 320×180 with a pool of 20,000: a kick heard throws the kick drum's
+// sparks up from the bottom left in its red, so the picture with music differs from the one in silence, and the
+// sparks rise above the drums; an unusable pool count is refused and the tier decides.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "places/vol3/KitEffect.h"
+#include "render/ComputeFixture.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+class KitGpuTest : public testing::ComputeDeviceTest {
+ protected:
+  void SetUp() override {
+    ComputeDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    environment_.set("LUM_KIT_PARTICLES", "20000");
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+    context_.device = device_;
+    context_.size = {kWidth, kHeight};
+    spectrum_.assign(1025, 0.0f);
+    // A kick's band, 40 to 110 Hz, loud.
+    for (std::size_t bin = 2; bin <= 5; ++bin) spectrum_[bin] = 1.0f;
+  }
+
+  void TearDown() override {
+    screen_.reset();
+    ComputeDeviceTest::TearDown();
+  }
+
+  testing::LinearPicture frame(KitEffect& effect, int number, bool kick) {
+    uniforms_.aspect = float(kWidth) / kHeight;
+    heard_ = Heard{};
+    heard_.nyquist = 24000;
+    heard_.spectrum = spectrum_;
+    heard_.kickStrength = kick ? 2.0f : 0.0f;
+    Hearing hearing;
+    hearing.dt = 1 / 60.0;
+    hearing.seconds = number / 60.0;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = uniforms_.aspect;
+    hearing.uniforms = &uniforms_;
+    hearing.heard = &heard_;
+    effect.hear(hearing);
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
+                                        [&] { return effect.canvasStage().target(false).get(); }));
+    return readHalves(*screen_);
+  }
+
+  // The summed red and blue of a block of the picture: x and y from the top left, in pixels.
+  static std::pair<double, double> redAndBlue(const testing::LinearPicture& picture, std::uint32_t x0,
+                                              std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    double red = 0, blue = 0;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+      for (std::uint32_t x = x0; x < x1; ++x) {
+        red += picture[(std::size_t(y) * kWidth + x) * 4];
+        blue += picture[(std::size_t(y) * kWidth + x) * 4 + 2];
+      }
+    }
+    return {red, blue};
+  }
+
+  testing::ScopedEnvironment environment_;
+  std::shared_ptr<RenderTarget> screen_;
+  EffectContext context_;
+  FrameUniforms uniforms_{};
+  Heard heard_{};
+  std::vector<float> spectrum_;
+};
+
+TEST_F(KitGpuTest, AKickThrowsRedSparksUpFromTheFirstDrum) {
+  KitEffect loud, quiet;
+  ASSERT_TRUE(loud.create(context_));
+  ASSERT_TRUE(quiet.create(context_));
+  ASSERT_EQ(loud.drums()->pool(), 20000u);
+  testing::LinearPicture withMusic, inSilence;
+  for (int n = 1; n <= 20; ++n) {
+    withMusic = frame(loud, n, n % 8 == 1);
+    inSilence = frame(quiet, n, false);
+  }
+  EXPECT_EQ(loud.drums()->hits(KitDrums::kKick), 3u);
+  EXPECT_EQ(quiet.drums()->hits(KitDrums::kKick), 0u);
+  EXPECT_GT(testing::lumaSpread(inSilence), 0.01) << "the drums stand out of the dark stage";
+  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3);
+  // Above the kick drum, the fifth of the picture's width at the left, from a third up to just over the drums.
+  const auto [loudRed, loudBlue] = redAndBlue(withMusic, 0, kWidth / 5, kHeight / 3, kHeight * 4 / 5);
+  const auto [quietRed, quietBlue] = redAndBlue(inSilence, 0, kWidth / 5, kHeight / 3, kHeight * 4 / 5);
+  EXPECT_GT(loudRed, quietRed + 5.0) << "the kick's sparks rose";
+  EXPECT_GT(loudRed - quietRed, 2 * (loudBlue - quietBlue)) << "in the kick's red";
+  const auto [farRed, farBlue] = redAndBlue(withMusic, kWidth * 4 / 5, kWidth, kHeight / 3, kHeight * 4 / 5);
+  const auto [stillRed, stillBlue] = redAndBlue(inSilence, kWidth * 4 / 5, kWidth, kHeight / 3, kHeight * 4 / 5);
+  EXPECT_NEAR(farRed, stillRed, 1.0) << "the cymbal's place stays dark";
+}
+
+TEST_F(KitGpuTest, APoolCountWithAnythingAfterItIsRefusedAndTheTierDecides) {
+  environment_.set("LUM_KIT_PARTICLES", "20000x");
+  KitEffect effect;
+  ASSERT_TRUE(effect.create(context_));
+  EXPECT_NE(effect.drums()->pool(), 20000u);
+  EXPECT_GE(effect.drums()->pool(), 100000u);
+}
+
+TEST(KitEffect, RefusesWithoutARenderDevice) {
+  KitEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+  effect.hear(Hearing{});
+  std::vector<StatLine> lines;
+  effect.statistics(lines);
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+}  // namespace lum

@@ -1,0 +1,123 @@
+// 1MM drawn on the software graphics at 320×180 with 20,000 particles: the families' light stands out of the
+// dark field, the music pulls the families apart so that the picture with music differs from the one in
+// silence, a pause takes no step and shows the last canvas, and bad counts from the environment are refused.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "places/vol3/OldFriendsEffect.h"
+#include "render/ComputeFixture.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+class OldFriendsGpuTest : public testing::ComputeDeviceTest {
+ protected:
+  void SetUp() override {
+    ComputeDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    environment_.set("LUM_OLDFRIENDS_PARTICLES", "20000");
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+    context_.device = device_;
+    context_.size = {kWidth, kHeight};
+    wave_.assign(256, 0.0f);
+  }
+
+  void TearDown() override {
+    screen_.reset();
+    ComputeDeviceTest::TearDown();
+  }
+
+  testing::LinearPicture frame(OldFriendsEffect& effect, int number, bool loud, bool paused = false) {
+    uniforms_.aspect = float(kWidth) / kHeight;
+    uniforms_.low = loud ? 0.8f : 0.0f;
+    uniforms_.high = loud ? 0.6f : 0.0f;
+    heard_.kickStrength = loud ? 1.0f : 0.0f;
+    wave_[3] = loud ? 0.7f : 0.0f;
+    Hearing hearing;
+    hearing.wave = wave_;
+    hearing.dt = paused ? 0.0 : 1 / 30.0;
+    hearing.paused = paused;
+    hearing.seconds = number / 30.0;
+    hearing.beats = loud ? number / 15.0 : 0.0;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = uniforms_.aspect;
+    hearing.uniforms = &uniforms_;
+    hearing.heard = &heard_;
+    effect.hear(hearing);
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
+                                        [&] { return effect.canvasStage().target(false).get(); }));
+    return readHalves(*screen_);
+  }
+
+  testing::ScopedEnvironment environment_;
+  std::shared_ptr<RenderTarget> screen_;
+  EffectContext context_;
+  FrameUniforms uniforms_{};
+  Heard heard_{};
+  std::vector<float> wave_;
+};
+
+TEST_F(OldFriendsGpuTest, TheMusicPullsTheFamiliesApartAndAPauseHoldsThePicture) {
+  OldFriendsEffect loud, quiet;
+  ASSERT_TRUE(loud.create(context_));
+  ASSERT_TRUE(quiet.create(context_));
+  ASSERT_EQ(loud.passes()->count(), 20000u);
+  testing::LinearPicture withMusic, inSilence;
+  for (int n = 1; n <= 12; ++n) {
+    withMusic = frame(loud, n, true);
+    inSilence = frame(quiet, n, false);
+  }
+  EXPECT_GT(testing::lumaSpread(inSilence), 0.1) << "the families glow out of the dark field";
+  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 2e-3);
+  EXPECT_EQ(loud.smear()[6], 4.0f);
+
+  const OldFriendsFamily before = quiet.families()->record(1);
+  const testing::LinearPicture held = frame(quiet, 13, false, true);
+  EXPECT_FALSE(quiet.stepsThisFrame()) << "no particle step while paused after the first";
+  EXPECT_EQ(quiet.families()->record(1).position[0], before.position[0]);
+  EXPECT_EQ(testing::meanDifference(held, inSilence), 0.0) << "the last canvas is shown again";
+}
+
+TEST_F(OldFriendsGpuTest, CountsAndTapsOutOfRangeAreRefused) {
+  struct Case {
+    const char* particles;
+    const char* blur;
+    bool tierCount;
+    float taps;
+  };
+  const std::vector<Case> cases{{"0", "9", true, 4}, {"1048577", "0", true, 0}, {"300x", "2", true, 2},
+                                {"1", "8", false, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.particles);
+    environment_.set("LUM_OLDFRIENDS_PARTICLES", c.particles);
+    environment_.set("LUM_OLDFRIENDS_BLUR", c.blur);
+    OldFriendsEffect effect;
+    ASSERT_TRUE(effect.create(context_));
+    EXPECT_EQ(effect.passes()->count() >= 250000u, c.tierCount);
+    frame(effect, 1, false);
+    EXPECT_EQ(effect.smear()[6], c.taps);
+  }
+}
+
+TEST(OldFriendsEffect, RefusesWithoutARenderDevice) {
+  OldFriendsEffect effect;
+  EXPECT_FALSE(effect.create(EffectContext{}));
+  effect.hear(Hearing{});
+  EXPECT_EQ(effect.families(), nullptr);
+}
+
+}  // namespace
+}  // namespace lum
