@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kQuietRms = 0.004;
+constexpr double kMarkReached = 1e-3;
 
 // The barrel's inside in the beads' frame: the segment from -1.1 to 1.1 along x widened by this much.
 constexpr double kBarrelHalfLength = 1.1;
@@ -114,7 +115,9 @@ void RattlesState::turnBarrel(double h) {
 void RattlesState::easeMarks(double h) {
   for (int k = 0; k < kRattles; ++k) {
     marksShown[k] += (marks[k] - marksShown[k]) * (1 - std::exp(-h / 0.9));
-    if (marksShown[k] >= 6 && marks[k] >= 6) {
+    // An eased count only creeps toward six and can stall a rounding step below it; within a thousandth it
+    // draws the same, so both wrap there.
+    if (marksShown[k] >= 6 - kMarkReached && marks[k] >= 6) {
       marksShown[k] -= 6;
       marks[k] -= 6;
     }
