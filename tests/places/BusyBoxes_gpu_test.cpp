@@ -1,6 +1,7 @@
 // The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
-// paints a picture that is not near-uniform and that music changes, and the ring stacker's largest ring shows
-// its red paint where it stands on the peg.
+// paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
+// its red paint where it stands on the peg, and the rattles hang the user's picture, fading to the next one,
+// in their quilted frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/RattlesEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
@@ -22,6 +24,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
+#include "TwoPictures.h"
 
 namespace lum {
 namespace {
@@ -147,7 +150,8 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
                         {"xylophone", makeXylophone},
                         {"littletrain", makeLittleTrain},
                         {"shapesorter", makeShapeSorter},
-                        {"talkinganimals", makeTalkingAnimals}};
+                        {"talkinganimals", makeTalkingAnimals},
+                        {"rattles", makeRattles}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();
@@ -163,6 +167,36 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
     EXPECT_GT(spread(inSilence), 0.2) << c.slug << ": not a near-uniform picture";
     EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.005) << c.slug;
   }
+}
+
+TEST_F(BusyBoxesGpuTest, TheRattlesHangTheChosenPictureAndFadeToTheNext) {
+  testing::TwoPictures pictures;
+  pictures.current = testing::TwoPictures::plain(*device_, 230, 20, 20);
+  pictures.incoming = testing::TwoPictures::plain(*device_, 20, 20, 230);
+  auto effect = std::make_unique<RattlesEffect>();
+  EffectContext context;
+  context.device = device_;
+  context.photos = &pictures;
+  ASSERT_TRUE(effect->create(context));
+  listen(*effect, 0.1, false);
+  EXPECT_NEAR(pictures.advanced, 0.1 / 3, 1e-9) << "the slideshow goes at a third of the time";
+  // The upper right of the frame, clear of the rattles: the current picture, then the incoming one.
+  const float top = busyView(float(kWidth) / float(kHeight), kHeight).height;
+  struct Case {
+    float fade;
+    bool red;
+  };
+  for (const Case c : {Case{0.0f, true}, Case{1.0f, false}}) {
+    pictures.fade = c.fade;
+    const Pixel inFrame = pixelAt(draw(*effect), 0.22f, top - 0.22f);
+    const float shown = c.red ? inFrame.r : inFrame.b;
+    const float other = c.red ? inFrame.b : inFrame.r;
+    EXPECT_GT(shown, 0.5f) << c.fade;
+    EXPECT_GT(shown, 5 * other) << c.fade;
+  }
+  const std::unique_ptr<EffectModule> none = opened<RattlesEffect>();
+  const Pixel blank = pixelAt(draw(*none), 0.22f, top - 0.22f);
+  EXPECT_LT(blank.r, 3 * blank.b) << "no chosen picture: the appliqué, not a stale picture";
 }
 
 }  // namespace

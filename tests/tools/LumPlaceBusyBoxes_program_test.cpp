@@ -1,9 +1,10 @@
 // lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
 // size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
-// the ring stacker and the carousel lay out alike on two runs, the xylophone writes its frame log and the
-// talking animals report what they heard.
+// the ring stacker and the carousel lay out alike on two runs, the xylophone and the rattles write their frame
+// logs and the talking animals report what they heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,7 +58,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
-                                           "talkinganimals"),
+                                           "talkinganimals", "rattles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -90,6 +91,40 @@ TEST_F(LumPlaceBusyBoxes, TheXylophoneLogsItsSeedAndItsStrikes) {
   std::string field;
   for (int i = 0; i < 23; ++i) std::getline(fields, field, '\t');
   EXPECT_GE(std::stoi(field), 10) << "strikes, the 23rd field of " << last;
+}
+
+TEST_F(LumPlaceBusyBoxes, TheRattlesLogEveryBandAndReportHowTheyMove) {
+  const std::string log = file("r.tsv");
+  const std::string grabs = file("r.png");
+  const ToolRun run = runTool("LUM_RATTLES_LOG='" + log + "'", "lum-place",
+                              "rattles --size 320x180 --frames 600 --sound '" + song() + "' --png '" + grabs +
+                                  "' --every 150");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "# rattles frame log\tseed\t1386705205");
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("frame\tseconds\tstep\trms\t", 0), 0u) << line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    // The row number, 15 values and the barrel's tilt, then the 192 band levels.
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\t') + 1, 16 + 192) << "row " << rows;
+  }
+  EXPECT_EQ(rows, 600);
+  std::size_t at = 0;
+  for (const char* name : {"ball roll", "ring rock", "barrel turn", "paddles open", "roly-poly lean",
+                           "flower shake", "swell"}) {
+    const std::size_t found = run.output.find(std::string("statistic: ") + name + " = ", at);
+    ASSERT_NE(found, std::string::npos) << name << " in order in\n" << run.output;
+    at = found;
+  }
+  const auto first = readPng(file("r-0150.png"));
+  const auto last = readPng(file("r-0600.png"));
+  ASSERT_TRUE(first && last);
+  EXPECT_GT(first->channelSpread(), 64) << "not a near-uniform picture";
+  EXPECT_GT(meanDifference(*first, *last), 0.2) << "the grabs differ";
 }
 
 TEST_F(LumPlaceBusyBoxes, TheTalkingAnimalsSayWhatTheyHeardEveryFiveSecondsWhenVerbose) {
