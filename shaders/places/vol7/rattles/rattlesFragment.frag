@@ -95,6 +95,7 @@ vec3 framedPicture(vec3 c, vec2 p, float aa) {
   const float top = word(93);
   const vec2 centre = vec2(0.0, top - 0.33);
   const vec2 extent = vec2(0.34, 0.22);
+  if (any(greaterThan(abs(p - centre), extent + 0.12))) return c;
   const float frame = box(p, centre, extent + 0.05, 0.06);
   c = mix(c, c * 0.7, 0.5 * fill(frame + 0.02, 0.04) * (1.0 - fill(frame, aa)));
   c = paint(c, vec3(0.97, 0.62, 0.70), frame, aa);
@@ -122,6 +123,7 @@ vec3 framedPicture(vec3 c, vec2 p, float aa) {
 // Eyes at ±spread, a smile below; shut eyes when asleep, `open` opens the mouth into an O.
 vec3 face(vec3 c, vec2 q, vec2 at, float scale, float open, float aa) {
   const vec2 f = (q - at) / scale;
+  if (dot(f, f) > 0.64) return c;
   const float a = aa / scale;
   const float asleep = word(7);
   const vec3 ink = vec3(0.22, 0.14, 0.16);
@@ -157,6 +159,7 @@ vec3 marksAndShadow(vec3 c, vec2 p, int k, float aa) {
   c = mix(c, c * 0.72, 0.55 * spread * fill(ellipse(q, vec2(0.0, 0.0), vec2(0.95, 0.2) * (0.6 + 0.4 * spread)),
                                                 0.15));
   const float shown = word(84 + k);
+  if (abs(q.y + 0.38) > 0.16 || abs(q.x) > 1.0) return c;
   for (int i = 0; i < 6; ++i) {
     const float alpha = clamp(shown - float(i), 0.0, 1.0);
     if (alpha <= 0.0) break;
