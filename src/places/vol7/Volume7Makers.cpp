@@ -4,6 +4,7 @@
 
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
@@ -14,7 +15,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 8> makers = {{
+  static constexpr std::array<PlaceMaker, 9> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -23,6 +24,7 @@ std::span<const PlaceMaker> volume7Makers() {
       {"shapesorter", makeShapeSorter},
       {"talkinganimals", makeTalkingAnimals},
       {"rattles", makeRattles},
+      {"marblewall", makeMarbleWall},
   }};
   return makers;
 }
