@@ -13,6 +13,7 @@
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
@@ -151,7 +152,8 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
                         {"littletrain", makeLittleTrain},
                         {"shapesorter", makeShapeSorter},
                         {"talkinganimals", makeTalkingAnimals},
-                        {"rattles", makeRattles}};
+                        {"rattles", makeRattles},
+                        {"marblewall", makeMarbleWall}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();

@@ -1,7 +1,7 @@
 // lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
 // size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
-// the ring stacker and the carousel lay out alike on two runs, the xylophone and the rattles write their frame
-// logs and the talking animals report what they heard.
+// the ring stacker and the carousel lay out alike on two runs, the xylophone, the rattles and the marble wall
+// write their frame logs and the talking animals report what they heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +58,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
-                                           "talkinganimals", "rattles"),
+                                           "talkinganimals", "rattles", "marblewall"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -125,6 +125,25 @@ TEST_F(LumPlaceBusyBoxes, TheRattlesLogEveryBandAndReportHowTheyMove) {
   ASSERT_TRUE(first && last);
   EXPECT_GT(first->channelSpread(), 64) << "not a near-uniform picture";
   EXPECT_GT(meanDifference(*first, *last), 0.2) << "the grabs differ";
+}
+
+TEST_F(LumPlaceBusyBoxes, TheMarbleWallLogsItsSeedAndLetsMarblesGo) {
+  const std::string drums = file("drums.wav");
+  const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 40");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string log = file("m.tsv");
+  const ToolRun run = runTool("LUM_MARBLEWALL_LOG='" + log + "'", "lum-place",
+                              "marblewall --size 320x180 --frames 2400 --sound '" + drums + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string first, line, last;
+  std::getline(in, first);
+  EXPECT_EQ(first, "# marble wall frame log\tseed\t1296126540\tballs\t4");
+  while (std::getline(in, line)) last = line;
+  std::istringstream fields(last);
+  std::string field;
+  for (int i = 0; i < 8; ++i) std::getline(fields, field, '\t');
+  EXPECT_GE(std::stoi(field), 4) << "released, the 8th field of " << last.substr(0, 120);
 }
 
 TEST_F(LumPlaceBusyBoxes, TheTalkingAnimalsSayWhatTheyHeardEveryFiveSecondsWhenVerbose) {

@@ -8,7 +8,7 @@ namespace lum {
 namespace {
 
 constexpr float kFloor = -0.86f;
-constexpr float kCupY = -0.715f;
+constexpr double kCupY = -0.715;
 constexpr double kCupDrop = 0.127;
 
 float secondRail(float x) { return 0.19f + 0.029268295f * (x + 0.59f) + 0.08803768f; }
