@@ -132,8 +132,9 @@ TEST_F(LumPlaceBusyBoxes, TheMarbleWallLogsItsSeedAndLetsMarblesGo) {
   const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 40");
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string log = file("m.tsv");
+  // The log's positions are those of a 1280 by 720 picture whatever is drawn, so a small picture keeps it quick.
   const ToolRun run = runTool("LUM_MARBLEWALL_LOG='" + log + "'", "lum-place",
-                              "marblewall --size 320x180 --frames 2400 --sound '" + drums + "'");
+                              "marblewall --size 160x90 --frames 2400 --sound '" + drums + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   std::ifstream in(log);
   std::string first, line, last;
