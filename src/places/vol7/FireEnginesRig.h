@@ -1,0 +1,126 @@
+#pragma once
+// The fire engines' rig: everything the toy ladder engine and the pumper do, as one record stepped once a
+// frame. This file holds the record with its start values, the three small tools every piece of its step
+// uses (the spring step, the following of a goal, the seeded draw) and the pumper's acts: which act comes next,
+// the water show, the return to idle and the forecast of when the pumper will next move, lean or show.
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "places/vol7/BeatFollower.h"
+
+namespace lum {
+
+// A running peak of one span of band levels: decay time, floor and the peak itself.
+struct FirePeak {
+  double decay = 10;
+  double floor = 0.01;
+  double peak = 0.01;
+};
+
+// A value and its speed, moved toward a target by `fireSpringStep`.
+struct FireSpring {
+  double value = 0;
+  double speed = 0;
+};
+
+// One frame of `d` seconds of a spring of stiffness k and damping c toward `target`, in substeps of at most
+// 1/240 s; answers the number of substeps.
+int fireSpringStep(FireSpring& spring, double target, double k, double c, double d);
+// Moves `x` toward `goal` over `d` seconds: with the time `rising` when below it, `falling` when above.
+double fireFollow(double x, double goal, double rising, double falling, double d);
+// The rig's seeded draw for counter n and the constant of its kind, in [0, 1).
+double fireDraw(std::uint32_t seed, std::uint32_t n, std::uint32_t kind);
+
+// When the pumper will next set off for its other stop, lean out to wave, and begin the water show.
+struct ActForecast {
+  double untilMove = 0;
+  double untilLean = 0;
+  double untilShow = 0;
+};
+
+inline constexpr double kPumperNear = 0.42;
+inline constexpr double kPumperFar = 0.81;
+inline constexpr std::uint32_t kActChoiceDraw = 0xA0C366E7u;
+inline constexpr std::uint32_t kIdleLimitDraw = 0xE181045Du;
+
+struct FireEnginesRig {
+  FirePeak lowPeak{10, 0.01, 0.01};
+  FirePeak highPeak{10, 0.003, 0.003};
+  FirePeak midPeak{10, 0.004, 0.004};
+  FirePeak allPeak{10, 0.004, 0.004};
+  double sprayLevel = 0;
+  double highLevel = 0;
+  double level = 0;
+  double midPulse = 0;
+  double quickLevel = 0;
+  double quiet = 1;
+  double melodyHeight = 0;
+  double melodyPresence = 0;
+  FireSpring elevation{0.06, 0};
+  FireSpring length{0.92, 0};
+  FireSpring squash;
+  FireSpring swing;
+  BeatFollower beat;
+  double pressTime = 1000;
+  double pressFrom = 0;
+  double pressStrength = 0;
+  double pumperX = double(0.81f);
+  double pumperSpeed = 0;
+  FireSpring pumperTilt;
+  FireSpring pumperSway;
+  std::uint32_t seed = 0;
+  std::uint8_t act = 0;
+  std::uint8_t previousAct = 0;
+  std::uint8_t actBefore = 0;
+  std::int32_t stage = 0;
+  double stageStart = 0;
+  double actClock = 0;
+  bool atFar = true;
+  std::int32_t requestedClass = 0;
+  double idleTime = 0;
+  double idleLimit = 1.5;
+  std::uint32_t actCount = 0;
+  double pumperLadderRaise = 0;
+  double firefighterOut = 0;
+  double act5Amount = 0;
+  double driverLean = 0;
+  FireSpring climb;
+  FireSpring armAngle;
+  FireSpring armRaise;
+  FireSpring pumperSquash;
+  FireSpring waveAngle;
+  std::array<FireSpring, 8> beatWave{};
+  FireSpring lookX;
+  FireSpring lookY{-0.1, 0};
+  FireSpring toyBob;
+  FireSpring toyRock;
+  std::array<FireSpring, 3> toyAmount{FireSpring{1, 0}, FireSpring{}, FireSpring{}};
+  std::int32_t toys = 1;
+  double clock = 0;
+  double sectionClock = -std::numeric_limits<double>::infinity();
+  std::int32_t boardChanges = 0;
+  double elevationTarget = 0.06;
+  double elevationRate = 1.6;
+  double lengthTarget = 0.92;
+  double lengthRate = 1.8;
+
+  // Every field to its start value, the seed kept and the first idle limit drawn from it.
+  void reset(std::uint32_t seedValue);
+
+  // The next act, 1..7: a drive the board asked for, else a weighted choice that skips the last two acts.
+  static std::uint8_t chooseAct(bool atFar, std::uint8_t previous, std::uint8_t before, std::uint8_t requested,
+                                double r);
+  // One step of the water show (act 4), `t` seconds into its stage; may set the climb target and the spray.
+  void waterShowStep(double dt, double t, double& climbTarget, bool& spraying);
+  // Back to idle, with a new idle limit drawn.
+  void endAct();
+  double timeLeftInAct() const;
+  ActForecast actForecast() const;
+
+ private:
+  void nextStage(std::int32_t next);
+  double drawIdleLimit() const;
+};
+
+}  // namespace lum
