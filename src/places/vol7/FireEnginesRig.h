@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "places/vol7/BeatFollower.h"
+#include "places/vol7/RoundedBox.h"
 
 namespace lum {
 
@@ -31,6 +32,21 @@ int fireSpringStep(FireSpring& spring, double target, double k, double c, double
 double fireFollow(double x, double goal, double rising, double falling, double d);
 // The rig's seeded draw for counter n and the constant of its kind, in [0, 1).
 double fireDraw(std::uint32_t seed, std::uint32_t n, std::uint32_t kind);
+
+// The scene's parts as rounded boxes, by number.
+enum FirePart : std::uint8_t {
+  kLadderOperator = 0,
+  kLadderDriver = 1,
+  kPumperDriver = 2,
+  kFirefighter = 3,
+  kPumperLadder = 4,
+  kToyMiddle = 5,
+  kToyLarge = 6,
+  kToySmall = 7,
+};
+
+// The quintic smootherstep of v held to 0..1.
+double fireSmoother(double v);
 
 // When the pumper will next set off for its other stop, lean out to wave, and begin the water show.
 struct ActForecast {
@@ -117,6 +133,15 @@ struct FireEnginesRig {
   void endAct();
   double timeLeftInAct() const;
   ActForecast actForecast() const;
+
+  // The boxes of a part (empty for an unknown part or one not shown), from the rig's present values.
+  RoundedBoxSet partShapes(std::uint8_t part) const;
+  // The ladder at any pose, in picture units.
+  static RoundedBoxSet ladderShapes(double elevation, double length, double squash);
+  RoundedBoxSet ladderEngineShapes() const;
+  // Whether a ladder pose stays 0.02 clear of the pumper's driver, its ladder and the firefighter at every
+  // squash the engine may take.
+  bool ladderPoseIsClear(double elevation, double length) const;
 
  private:
   void nextStage(std::int32_t next);
