@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "places/vol7/BeatFollower.h"
+#include "places/vol7/FireStreamObstacles.h"
 #include "places/vol7/RoundedBox.h"
 
 namespace lum {
@@ -120,6 +121,15 @@ struct FireEnginesRig {
   double elevationRate = 1.6;
   double lengthTarget = 0.92;
   double lengthRate = 1.8;
+  // The hose's stream: drops owed to the emitter, where the arc lands, and how much of the spray may go.
+  double sprayAccumulator = 0;
+  double aim = 0.35;
+  double aimSpeed = 0;
+  double permission = 0;
+  bool streamOn = false;
+  std::int32_t holdCount = 0;
+  double heldAim = 0.35;
+  StreamObstacles forecast;
 
   // Every field to its start value, the seed kept and the first idle limit drawn from it.
   void reset(std::uint32_t seedValue);
@@ -143,8 +153,23 @@ struct FireEnginesRig {
   // squash the engine may take.
   bool ladderPoseIsClear(double elevation, double length) const;
 
+  // The stream planner, once a frame: chooses where the arc lands so that it keeps clear of the pumper's
+  // parts, now and as they will be, and sets how much of the spray may go. The nozzle's height is given
+  // relative to the squash.
+  void aimStream(double nozzleX, double nozzleY, double angle, double dt);
+  StreamObstacles buildStreamObstacles() const;
+  // The least clearance of the sixteen candidate arcs toward `aim`, answered early below `enough`; 1e9 when
+  // nothing was measured (as with no time step).
+  double streamClearance(const StreamObstacles& obstacles, double nozzleX, double nozzleY, double aimAt, double angle,
+                         double dt, double t0, double enough) const;
+  // The clearance of a drop of radius r at a point, t seconds ahead; 1e9 when nothing is near.
+  static double pointClearance(const StreamObstacles& obstacles, double x, double y, double r, double t);
+
  private:
   void nextStage(std::int32_t next);
+  double searchAim(double desired, double nozzleX, double nozzleY, double angle, double dt);
+  void buildDriver(StreamObstacles& o) const;
+  void buildShow(StreamObstacles& o) const;
   double drawIdleLimit() const;
 };
 

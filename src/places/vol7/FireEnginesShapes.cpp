@@ -6,20 +6,10 @@
 #include <numbers>
 
 #include "places/vol7/FireEnginesRig.h"
+#include "places/vol7/FirePartFrame.h"
 
 namespace lum {
 namespace {
-
-constexpr double kStroke = 0.0105;
-
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double smooth3(double v) {
@@ -27,116 +17,51 @@ double smooth3(double v) {
   return c * c * (3 - 2 * c);
 }
 
-// A frame that maps a part's local points to the picture: the ladder engine, the pumper, or a bobbing toy.
-struct PartFrame {
-  enum Kind { kLadderEngine, kPumper, kToy } kind;
-  double s = 0;   // squash
-  double turn = 0;
-  Point origin;
-  double size = 1;   // the size factor
-  double stroke = 0; // the outline's width in local units
-
-  static PartFrame ladderEngine(double squash) {
-    const double s = squash / 1.15;
-    return {kLadderEngine, s, 0, {}, 1.15 * std::max(std::abs(1 - 1.2 * s), std::abs(1 + 3.1 * s)), kStroke / 1.15};
-  }
-  static PartFrame pumper(double squash, double tilt, double x) {
-    const double s = squash / 0.9;
-    return {kPumper, s, tilt, {x, 0}, 0.9 * std::max(std::abs(1 - 1.2 * s), std::abs(1 + 3.1 * s)), kStroke / 0.9};
-  }
-  static PartFrame toy(Point origin, double scale, double turn) {
-    return {kToy, 0, turn, origin, scale, kStroke / std::max(0.5, scale)};
-  }
-
-  Point map(Point p) const {
-    switch (kind) {
-      case kLadderEngine: return {1.15 * (1 - 1.2 * s) * p.x - 0.62, 1.15 * ((1 + 3.1 * s) * (p.y - 0.1) + 0.1) - 0.74};
-      case kPumper: {
-        const double c = std::cos(turn), n = std::sin(turn);
-        return {origin.x - 0.9 * (1 - 1.2 * s) * (p.x * c - (p.y - 0.1) * n),
-                0.9 * ((1 + 3.1 * s) * (p.x * n + (p.y - 0.1) * c) + 0.1) - 0.4};
-      }
-      default: {
-        const double c = std::cos(turn), n = std::sin(turn);
-        return origin + size * Point{p.x * c - p.y * n, p.x * n + p.y * c};
-      }
-    }
-  }
-
-  // The picture direction of a local direction `d` at `at`, of unit length.
-  Point axis(Point at, Point d) const {
-    const Point mapped = map(at + d) - map(at);
-    const double l = std::hypot(mapped.x, mapped.y);
-    return l <= 1e-12 ? Point{1, 0} : (1 / l) * mapped;
-  }
-
-  void segment(RoundedBoxSet& set, Point p, Point q, double r) const {
-    const double l = std::hypot(q.x - p.x, q.y - p.y);
-    const Point d = l <= 1e-12 ? Point{1, 0} : (1 / l) * (q - p);
-    const Point mid = 0.5 * (p + q);
-    const Point c = map(mid), a = axis(mid, d);
-    set.add({c.x, c.y, a.x, a.y, std::max(0.0, size * l / 2), 0, std::max(0.0, size * std::max(0.0, r))});
-  }
-  void disc(RoundedBoxSet& set, Point p, double r) const {
-    const Point c = map(p), a = axis(p, {1, 0});
-    set.add({c.x, c.y, a.x, a.y, 0, 0, size * std::max(0.0, r)});
-  }
-  void box(RoundedBoxSet& set, Point at, Point d, double h1, double h2, double r) const {
-    const Point c = map(at), a = axis(at, d);
-    set.add({c.x, c.y, a.x, a.y, std::max(0.0, size * h1), std::max(0.0, size * h2), std::max(0.0, size * r)});
-  }
-  // A box whose corners are cut to `corner`: the rounding comes out of the half extents.
-  void trimmedBox(RoundedBoxSet& set, Point at, Point d, double h1, double h2, double corner) const {
-    const double rho = std::min({corner, h1, h2});
-    box(set, at, d, std::max(0.0, h1 - 0.7071 * rho), std::max(0.0, h2 - 0.7071 * rho), std::max(0.0, rho));
-  }
-};
-
 struct FigurePose {
-  Point base;
-  Point handA;
-  Point handC;
+  FirePoint base;
+  FirePoint handA;
+  FirePoint handC;
   double lift1 = 0;
   double lift2 = 0;
 };
 
-void addFigure(RoundedBoxSet& set, const PartFrame& f, const FigurePose& pose) {
+void addFigure(RoundedBoxSet& set, const FirePartFrame& f, const FigurePose& pose) {
   const double w = f.stroke;
-  const Point b = pose.base;
-  f.segment(set, b + Point{-0.039, pose.lift1}, b + Point{-0.021, pose.lift1}, 0.8 * w + 0.02);
-  f.segment(set, b + Point{0.021, pose.lift2}, b + Point{0.039, pose.lift2}, 0.8 * w + 0.02);
-  f.segment(set, b + Point{-0.05, 0.115}, pose.handA, 0.8 * w + 0.017);
+  const FirePoint b = pose.base;
+  f.segment(set, b + FirePoint{-0.039, pose.lift1}, b + FirePoint{-0.021, pose.lift1}, 0.8 * w + 0.02);
+  f.segment(set, b + FirePoint{0.021, pose.lift2}, b + FirePoint{0.039, pose.lift2}, 0.8 * w + 0.02);
+  f.segment(set, b + FirePoint{-0.05, 0.115}, pose.handA, 0.8 * w + 0.017);
   f.disc(set, pose.handA, 0.6 * w + 0.017);
-  f.segment(set, b + Point{0, 0.054}, b + Point{0, 0.09}, w + 0.058);
-  f.segment(set, b + Point{0.05, 0.115}, pose.handC, 0.8 * w + 0.017);
+  f.segment(set, b + FirePoint{0, 0.054}, b + FirePoint{0, 0.09}, w + 0.058);
+  f.segment(set, b + FirePoint{0.05, 0.115}, pose.handC, 0.8 * w + 0.017);
   f.disc(set, pose.handC, 0.6 * w + 0.018);
-  f.disc(set, b + Point{0, 0.2}, w + 0.085);
-  f.box(set, b + Point{0, 0.24}, {1, 0}, 0.02 * (1 + w / 0.07), 0, 0.07 + w);
-  f.segment(set, b + Point{-0.1, 0.24}, b + Point{0.1, 0.24}, w + 0.012);
+  f.disc(set, b + FirePoint{0, 0.2}, w + 0.085);
+  f.box(set, b + FirePoint{0, 0.24}, {1, 0}, 0.02 * (1 + w / 0.07), 0, 0.07 + w);
+  f.segment(set, b + FirePoint{-0.1, 0.24}, b + FirePoint{0.1, 0.24}, w + 0.012);
 }
 
-void addDriver(RoundedBoxSet& set, const PartFrame& f, Point at, double lean, double wave) {
+void addDriver(RoundedBoxSet& set, const FirePartFrame& f, FirePoint at, double lean, double wave) {
   const double w = f.stroke;
   f.disc(set, at, 0.5 * w + 0.036);
-  f.box(set, at + Point{0, 0.02}, {1, 0}, 0.014 * (1 + 0.5 * w / 0.032), 0, 0.032 + 0.5 * w);
+  f.box(set, at + FirePoint{0, 0.02}, {1, 0}, 0.014 * (1 + 0.5 * w / 0.032), 0, 0.032 + 0.5 * w);
   if (lean <= 0) return;
   const double g = smooth3(std::min(1.0, lean / 0.35));
-  const Point shoulder = at + Point{0.03, -0.025};
-  const Point hand = shoulder + 0.105 * lean * Point{std::cos(wave + 1.25), std::sin(wave + 1.25)};
+  const FirePoint shoulder = at + FirePoint{0.03, -0.025};
+  const FirePoint hand = shoulder + 0.105 * lean * FirePoint{std::cos(wave + 1.25), std::sin(wave + 1.25)};
   f.segment(set, shoulder, hand, g * (0.6 * w + 0.013));
   f.disc(set, hand, g * (0.5 * w + 0.016));
 }
 
 void addBobbingToy(RoundedBoxSet& set, const FireEnginesRig& rig, int toy) {
   constexpr double kWeight[3] = {1.0, 0.72, 0.66};
-  constexpr Point kOffset[3] = {{0.1, -0.005}, {-0.17, 0.01}, {0.27, -0.022}};
+  constexpr FirePoint kOffset[3] = {{0.1, -0.005}, {-0.17, 0.01}, {0.27, -0.022}};
   const double a = std::clamp(rig.toyAmount[toy].value, 0.0, 1.15) * kWeight[toy];
   if (a < 0.04) return;
-  const Point origin{0.62 + kOffset[toy].x, -0.79 + kOffset[toy].y + rig.toyBob.value * (toy == 0 ? 1.0 : 0.7)};
-  const PartFrame f = PartFrame::toy(origin, a, toy == 1 ? -rig.toyRock.value : rig.toyRock.value);
+  const FirePoint origin{0.62 + kOffset[toy].x, -0.79 + kOffset[toy].y + rig.toyBob.value * (toy == 0 ? 1.0 : 0.7)};
+  const FirePartFrame f = FirePartFrame::toy(origin, a, toy == 1 ? -rig.toyRock.value : rig.toyRock.value);
   const double u = f.stroke;
   f.box(set, {0, 0.034}, {1, 0}, 0.038 * (1 + 0.8 * u / 0.044), 0, 0.044 + 0.8 * u);
-  const Point tail{0.041, 0.06};
+  const FirePoint tail{0.041, 0.06};
   f.box(set, {0.0825, 0.057}, tail, std::hypot(tail.x, tail.y) / 2, 0, 0.8 * u + 0.024);
   f.disc(set, {-0.05, 0.098}, 0.8 * u + 0.04);
   f.box(set, {-0.098, 0.088}, {1, 0}, 0.016 * (1 + 0.6 * u / 0.012), 0, 0.012 + 0.6 * u);
@@ -151,8 +76,8 @@ double fireSmoother(double v) {
 
 RoundedBoxSet FireEnginesRig::partShapes(std::uint8_t part) const {
   RoundedBoxSet set;
-  const PartFrame engine = PartFrame::ladderEngine(squash.value);
-  const PartFrame pumper = PartFrame::pumper(pumperSquash.value, pumperTilt.value, pumperX);
+  const FirePartFrame engine = FirePartFrame::ladderEngine(squash.value);
+  const FirePartFrame pumper = FirePartFrame::pumper(pumperSquash.value, pumperTilt.value, pumperX);
   switch (part) {
     case kLadderOperator: {
       const double a = 0.95 + 0.45 * std::clamp(swing.value, -0.75, 0.75);
@@ -175,11 +100,11 @@ RoundedBoxSet FireEnginesRig::partShapes(std::uint8_t part) const {
       const double lift = std::sin(std::numbers::pi * f);
       const double phi = 1.22 * fireSmoother(pumperLadderRaise);
       const double along = 0.09 * c - 0.025;
-      const Point b{0.11 - along * std::cos(phi) + side * 0.01 * lift,
+      const FirePoint b{0.11 - along * std::cos(phi) + side * 0.01 * lift,
                     0.352 + along * std::sin(phi) - 0.017 - 0.36 * (1 - out)};
-      const Point rest = b + Point{0.058, 0.185 + side * (f - 0.5) * 0.02};
-      const Point reach = b + Point{0.05 + 0.085 * std::cos(armAngle.value + 0.7), 0.115 + 0.085 * std::sin(armAngle.value + 0.7)};
-      FigurePose pose{b, b + Point{-0.058, 0.185 - side * (f - 0.5) * 0.02},
+      const FirePoint rest = b + FirePoint{0.058, 0.185 + side * (f - 0.5) * 0.02};
+      const FirePoint reach = b + FirePoint{0.05 + 0.085 * std::cos(armAngle.value + 0.7), 0.115 + 0.085 * std::sin(armAngle.value + 0.7)};
+      FigurePose pose{b, b + FirePoint{-0.058, 0.185 - side * (f - 0.5) * 0.02},
                       rest + clamp01(armRaise.value) * (reach - rest), side < 0 ? 0.022 * lift : 0.0,
                       side > 0 ? 0.022 * lift : 0.0};
       addFigure(set, pumper, pose);
@@ -188,10 +113,10 @@ RoundedBoxSet FireEnginesRig::partShapes(std::uint8_t part) const {
     case kPumperLadder: {
       const double phi = 1.22 * fireSmoother(pumperLadderRaise);
       if (phi < 0.12) break;
-      const Point u{-std::cos(phi), std::sin(phi)};
+      const FirePoint u{-std::cos(phi), std::sin(phi)};
       const double t = 0.033 + 0.0325 * fireSmoother(pumperLadderRaise);
       const double rho = std::min({0.03, t, 0.267});
-      pumper.box(set, Point{0.11, 0.352} + 0.26 * u, u, 0.267 - 0.7071 * rho, t - 0.7071 * rho, rho);
+      pumper.box(set, FirePoint{0.11, 0.352} + 0.26 * u, u, 0.267 - 0.7071 * rho, t - 0.7071 * rho, rho);
       break;
     }
     case kToyMiddle: addBobbingToy(set, *this, 1); break;
@@ -204,9 +129,9 @@ RoundedBoxSet FireEnginesRig::partShapes(std::uint8_t part) const {
 
 RoundedBoxSet FireEnginesRig::ladderShapes(double elevation, double length, double squash) {
   RoundedBoxSet set;
-  const PartFrame picture = PartFrame::toy({0, 0}, 1, 0);
-  const Point pivot{-0.873, squash - 0.257};
-  const Point d{std::cos(elevation), std::sin(elevation)};
+  const FirePartFrame picture = FirePartFrame::toy({0, 0}, 1, 0);
+  const FirePoint pivot{-0.873, squash - 0.257};
+  const FirePoint d{std::cos(elevation), std::sin(elevation)};
   const double reach = length + 0.0084;
   picture.trimmedBox(set, pivot + 0.3335 * d, d, 0.344, 0.068, 0.03);
   if (reach > 0.4585) {
@@ -220,7 +145,7 @@ RoundedBoxSet FireEnginesRig::ladderShapes(double elevation, double length, doub
 
 RoundedBoxSet FireEnginesRig::ladderEngineShapes() const {
   RoundedBoxSet set;
-  const PartFrame f = PartFrame::ladderEngine(squash.value);
+  const FirePartFrame f = FirePartFrame::ladderEngine(squash.value);
   const double s = swing.value;
   f.box(set, {-0.12, 0.205}, {1, 0}, 0.27, 0.05, 0.068 / 1.15);
   f.box(set, {0.3, 0.245}, {1, 0}, 0.07, 0.06, 0.1025 / 1.15);
@@ -228,7 +153,7 @@ RoundedBoxSet FireEnginesRig::ladderEngineShapes() const {
   f.box(set, {0, 0.085}, {1, 0}, 0.424, 0.008, 0.0289 / 1.15);
   f.disc(set, {0.428, 0.2}, 0.0316 / 1.15);
   f.disc(set, {0.19, 0.4}, 0.06);
-  const Point rail{0.13, 0.06};
+  const FirePoint rail{0.13, 0.06};
   f.box(set, {0.465, 0.415}, rail, std::hypot(rail.x, rail.y) / 2, 0, 0.02 / 1.15);
   f.box(set, {0.33, 0.4075}, {0, 1}, 0.0225, 0, 0.02 / 1.15);
   f.box(set, {-0.22, 0.36}, {1, 0}, 0.045, 0.03, 0.045 / 1.15);
