@@ -176,3 +176,135 @@ ActForecast FireEnginesRig::actForecast() const {
 }
 
 }  // namespace lum
+
+namespace lum {
+namespace {
+
+bool standsAtStop(double x, double u, double stop) { return std::abs(x - stop) < 0.01 && std::abs(u) < 0.03; }
+
+// The parity sign of the act clock's whole units: +0.28 on even ones, -0.28 on odd ones.
+double alternate(double t) { return std::fmod(std::floor(t), 2.0) == 0 ? 0.28 : -0.28; }
+
+}  // namespace
+
+bool FireEnginesRig::startAct(const FireEnginesInput& in, bool tick) {
+  std::uint8_t cls = 0;
+  if (requestedClass != 0) {
+    if (idleTime < 0.6) return false;
+    cls = requestedClass == 2 ? 2 : (requestedClass == 4 ? std::uint8_t(2 - int(atFar)) : 1);
+  } else {
+    const bool strongKick = in.kick && (in.kickStrength <= 0 || in.kickStrength >= 0.55);
+    const bool due = idleTime >= 7.5 || (idleTime >= 5.5 && (in.kick || tick || in.onset)) ||
+                     (strongKick && idleTime >= idleLimit);
+    if (!due) return false;
+  }
+  act = chooseAct(atFar, previousAct, actBefore, cls, fireDraw(seed, actCount, kActChoiceDraw));
+  actBefore = previousAct;
+  previousAct = act;
+  requestedClass = 0;
+  ++actCount;
+  stage = 0;
+  stageStart = actClock;
+  return true;
+}
+
+void FireEnginesRig::runAct(double dActive, double t, bool tick, bool playing, double& waveTarget,
+                            double& climbTarget, bool& spraying) {
+  const bool atNear = standsAtStop(pumperX, pumperSpeed, kPumperNear);
+  const bool atFarStop = standsAtStop(pumperX, pumperSpeed, kPumperFar);
+  switch (act) {
+    case 1:
+      if (atNear) {
+        atFar = false;
+        endAct();
+      }
+      break;
+    case 2:
+      if (atFarStop) {
+        atFar = true;
+        endAct();
+      }
+      break;
+    case 3:
+      if ((stage == 0 && atFarStop) || (stage == 1 && t >= 4)) {
+        nextStage(stage + 1);
+      } else if (stage >= 2 && atNear) {
+        atFar = false;
+        endAct();
+      }
+      break;
+    case 4: waterShowStep(dActive, t, climbTarget, spraying); break;
+    case 5:
+      if (stage == 0) {
+        act5Amount = std::min(1.0, act5Amount + dActive / 1.6);
+        if (act5Amount >= 1) nextStage(1);
+      } else if (stage == 1) {
+        if (t >= 16) nextStage(2);
+      } else {
+        act5Amount = std::max(0.0, act5Amount - dActive / 1.6);
+        if (act5Amount <= 0) endAct();
+      }
+      break;
+    case 6:
+      if (tick) pumperSway.speed += (pumperSway.speed >= 0 ? 1.0 : -1.0) * 1.5;
+      if (t >= 12) endAct();
+      break;
+    case 7:
+      if (stage == 0) {
+        driverLean = std::min(1.0, driverLean + dActive / 1.2);
+        if (driverLean >= 1) nextStage(1);
+      } else if (stage == 1) {
+        waveTarget = playing ? alternate(t) : 0.0;
+        if (t >= 8) nextStage(2);
+      } else {
+        driverLean = std::max(0.0, driverLean - dActive / 1.2);
+        if (driverLean <= 0) endAct();
+      }
+      break;
+    default: break;
+  }
+}
+
+void FireEnginesRig::actStep(const FireEnginesInput& in, double beatDelta, double d) {
+  const bool playing = quickLevel >= 0.04;
+  bool tick = false;
+  if (playing) {
+    const double before = std::floor(actClock);
+    actClock += std::max(d, beatDelta);
+    tick = std::floor(actClock) > before;
+  }
+  const double dActive = playing ? d : 0.0;
+  if (act == 0) {
+    idleTime += dActive;
+    if (playing) startAct(in, tick);
+  }
+  double waveTarget = 0, climbTarget = 0;
+  bool spraying = false;
+  const double t = actClock - stageStart;
+  if (act != 0) runAct(dActive, t, tick, playing, waveTarget, climbTarget, spraying);
+  if (act == 4 && stage >= 3 && stage <= 5) fireSpringStep(climb, climbTarget, 49, 14, d);
+  fireSpringStep(armRaise, spraying ? 1.0 : 0.0, 25, 10, d);
+  fireSpringStep(armAngle, playing && spraying ? alternate(t) : 0.0, 36, 10.8, d);
+  fireSpringStep(waveAngle, waveTarget, 36, 10.8, d);
+  fireSpringStep(pumperSquash, 0, 101.0647, 7.037168, d);
+  pumperSquash.value = std::clamp(pumperSquash.value, -0.02, 0.02);
+  drivePumper(d);
+}
+
+void FireEnginesRig::drivePumper(double d) {
+  double stop = atFar ? kPumperFar : kPumperNear;
+  if (act == 1) stop = kPumperNear;
+  else if (act == 2 || act == 4) stop = kPumperFar;
+  else if (act == 3) stop = stage < 2 ? kPumperFar : kPumperNear;
+  const double u0 = pumperSpeed;
+  FireSpring drive{pumperX, pumperSpeed};
+  fireSpringStep(drive, stop, 2.25, 3, d);
+  pumperX = drive.value;
+  pumperSpeed = std::clamp(drive.speed, -0.55, 0.55);
+  fireSpringStep(pumperTilt, std::clamp(-0.05 * (pumperSpeed - u0) / d, -0.08, 0.08), 81, 10.8, d);
+  pumperSway.speed += 5 * (pumperSpeed - u0);
+  fireSpringStep(pumperSway, 0, 88.82644, 2.261947, d);
+  pumperSway.value = std::clamp(pumperSway.value, -0.6, 0.6);
+}
+
+}  // namespace lum

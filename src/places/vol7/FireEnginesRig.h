@@ -4,6 +4,7 @@
 // uses (the spring step, the following of a goal, the seeded draw) and the pumper's acts: which act comes next,
 // the water show, the return to idle and the forecast of when the pumper will next move, lean or show.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -48,6 +49,57 @@ enum FirePart : std::uint8_t {
 
 // The quintic smootherstep of v held to 0..1.
 double fireSmoother(double v);
+
+// What one frame hands the rig, read from the hearing by the place.
+struct FireEnginesInput {
+  const float* bands = nullptr;
+  std::size_t bandCount = 0;
+  bool melodyRunning = false;
+  bool melodyVoiced = false;
+  float melodyNote = 0;
+  bool onset = false;
+  bool kick = false;
+  float kickStrength = 0;
+  std::int32_t section = 0;
+  double beats = 0;
+  double rate = 0;
+  double trackerBeats = 0;
+  bool trackerLocked = false;
+  double dt = 0;
+  bool paused = false;
+};
+
+// A drop of water in flight, from the ladder's hose or the pumper's nozzle.
+struct FireDrop {
+  double x = 0;
+  double y = 0;
+  double vx = 0;
+  double vy = 0;
+  double floor = 0;
+  double radius = 0;
+  bool live = false;
+};
+
+// The splash ring of a landed drop.
+struct FirePuddle {
+  double x = 0;
+  double y = 0;
+  double age = 0;
+  bool live = false;
+};
+
+// A puff rising from the ladder engine.
+struct FirePuff {
+  double x = 0;
+  double y = 0;
+  double travelled = 0;
+  double vx = 0;
+  double vy = 0;
+  double size = 0;
+  double phase = 0;
+  double reach = 0;
+  bool live = false;
+};
 
 // When the pumper will next set off for its other stop, lean out to wave, and begin the water show.
 struct ActForecast {
@@ -130,6 +182,20 @@ struct FireEnginesRig {
   std::int32_t holdCount = 0;
   double heldAim = 0.35;
   StreamObstacles forecast;
+  std::array<FireDrop, 96> drops{};
+  std::array<FireDrop, 24> pumperDrops{};
+  std::array<FirePuddle, 16> puddles{};
+  std::array<FirePuff, 16> puffs{};
+  std::uint32_t dropCount = 0;
+  std::int32_t pumperDropCount = 0;
+  std::uint32_t puffCount = 0;
+  std::int32_t dropsThrown = 0;
+  std::int32_t dropsLanded = 0;
+  double pumperSprayAccumulator = 0;
+  double puffAccumulator = 0;
+  std::int32_t dropNext = 0;
+  std::int32_t pumperDropNext = 0;
+  std::int32_t puddleNext = 0;
 
   // Every field to its start value, the seed kept and the first idle limit drawn from it.
   void reset(std::uint32_t seedValue);
@@ -143,6 +209,18 @@ struct FireEnginesRig {
   void endAct();
   double timeLeftInAct() const;
   ActForecast actForecast() const;
+
+  // One frame: levels, melody, ladder, beat press, board, toys, acts, look, water and puffs.
+  void step(const FireEnginesInput& in);
+  // The act scheduler and the pumper's drive, for a frame of d seconds that moved the beat by beatDelta.
+  void actStep(const FireEnginesInput& in, double beatDelta, double d);
+  // The hose's and the pumper's water: throwing, flight, landing and puddles.
+  void waterStep(double d);
+  void puffStep(const FireEnginesInput& in, double d);
+  // The longest ladder in 0.5..1.38 that is clear at elevation e.
+  double maxClearLength(double e) const;
+  // After the springs moved the ladder into a part: shortens it or raises it, whichever moves its tip less.
+  void keepLadderClear();
 
   // The boxes of a part (empty for an unknown part or one not shown), from the rig's present values.
   RoundedBoxSet partShapes(std::uint8_t part) const;
@@ -167,6 +245,20 @@ struct FireEnginesRig {
 
  private:
   void nextStage(std::int32_t next);
+  bool startAct(const FireEnginesInput& in, bool tick);
+  void runAct(double dActive, double t, bool tick, bool playing, double& waveTarget, double& climbTarget,
+              bool& spraying);
+  void drivePumper(double d);
+  void throwHoseDrops(double d);
+  void throwPumperDrops(double d);
+  bool pathIsClear(double x, double y, double vx, double vy, double floor, double radius, double d) const;
+  void flyDrops(double d);
+  void hearLevels(const FireEnginesInput& in, double d);
+  void followMelody(const FireEnginesInput& in, double d);
+  void moveLadder(double d);
+  void pressOnTheBeat(const FireEnginesInput& in, double b, double d);
+  void changeBoard(const FireEnginesInput& in, double b);
+  void look(double b, double d);
   double searchAim(double desired, double nozzleX, double nozzleY, double angle, double dt);
   void buildDriver(StreamObstacles& o) const;
   void buildShow(StreamObstacles& o) const;
