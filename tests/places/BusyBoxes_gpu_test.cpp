@@ -12,6 +12,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
@@ -153,7 +154,8 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
                         {"shapesorter", makeShapeSorter},
                         {"talkinganimals", makeTalkingAnimals},
                         {"rattles", makeRattles},
-                        {"marblewall", makeMarbleWall}};
+                        {"marblewall", makeMarbleWall},
+                        {"fireengines", makeFireEngines}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();

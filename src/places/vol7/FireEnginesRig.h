@@ -231,6 +231,15 @@ struct FireEnginesRig {
   // squash the engine may take.
   bool ladderPoseIsClear(double elevation, double length) const;
 
+  // The least gap between a part and the things of one kind (0 drops, 1 pumper drops, 2 puddles, 3 puffs,
+  // 4 the ladder, 5 the ladder engine, 6 the pumper's ladder, 7 the firefighter, 8 the other bobbing toys);
+  // 1e9 when either is absent.
+  double probeGap(std::uint8_t part, std::uint8_t kind) const;
+  // The boxes of a solid kind (4 to 7); empty for any other.
+  RoundedBoxSet kindShapes(std::uint8_t kind) const;
+  // Which kinds touch each part, and which of those lie in front of it: one bit per kind, one mask per part.
+  void contactMasks(std::array<std::uint32_t, 8>& across, std::array<std::uint32_t, 8>& touching) const;
+
   // The stream planner, once a frame: chooses where the arc lands so that it keeps clear of the pumper's
   // parts, now and as they will be, and sets how much of the spray may go. The nozzle's height is given
   // relative to the squash.

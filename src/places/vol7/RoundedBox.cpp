@@ -13,15 +13,14 @@ double gridSize(const RoundedBox& b) {
   return (std::ceil(2 * b.halfLength / step) + 1) * (std::ceil(2 * b.halfWidth / step) + 1);
 }
 
-// The signed distance from a point to a box's solid.
-double distanceTo(const RoundedBox& o, double px, double py) {
+}  // namespace
+
+double roundedBoxCoreDistance(const RoundedBox& o, double px, double py) {
   const double dx = px - o.x, dy = py - o.y;
   const double along = std::abs(dx * o.axisX + dy * o.axisY) - o.halfLength;
   const double across = std::abs(-dx * o.axisY + dy * o.axisX) - o.halfWidth;
-  return std::hypot(std::max(along, 0.0), std::max(across, 0.0)) + std::min(std::max(along, across), 0.0) - o.radius;
+  return std::hypot(std::max(along, 0.0), std::max(across, 0.0)) + std::min(std::max(along, across), 0.0);
 }
-
-}  // namespace
 
 void RoundedBoxSet::add(const RoundedBox& box) {
   if (count < kCapacity) boxes[count++] = box;
@@ -47,7 +46,7 @@ double roundedBoxGap(const RoundedBox& a, const RoundedBox& b) {
       const double v = j * s2 - p.halfWidth;
       const double px = p.x + u * p.axisX - v * p.axisY;
       const double py = p.y + u * p.axisY + v * p.axisX;
-      least = std::min(least, distanceTo(o, px, py) - p.radius - half);
+      least = std::min(least, roundedBoxCoreDistance(o, px, py) - o.radius - p.radius - half);
     }
   }
   return least;

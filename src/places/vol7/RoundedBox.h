@@ -28,6 +28,9 @@ struct RoundedBoxSet {
   bool empty() const { return count == 0; }
 };
 
+// The signed distance from a point to a box's core rectangle (without its rounding).
+double roundedBoxCoreDistance(const RoundedBox& box, double x, double y);
+
 // The gap between two boxes, negative when they overlap: the bounding circles' gap when that is above 0.1,
 // else a conservative estimate from a grid of samples over the box with the smaller grid.
 double roundedBoxGap(const RoundedBox& a, const RoundedBox& b);

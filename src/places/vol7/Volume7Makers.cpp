@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
@@ -15,7 +16,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {{
+  static constexpr std::array<PlaceMaker, 10> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -25,6 +26,7 @@ std::span<const PlaceMaker> volume7Makers() {
       {"talkinganimals", makeTalkingAnimals},
       {"rattles", makeRattles},
       {"marblewall", makeMarbleWall},
+      {"fireengines", makeFireEngines},
   }};
   return makers;
 }
