@@ -1,16 +1,18 @@
 // lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
 // size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
-// the ring stacker and the carousel lay out alike on two runs, the xylophone, the rattles and the marble wall
-// write their frame logs and the talking animals report what they heard.
+// the ring stacker and the carousel lay out alike on two runs, the xylophone, the rattles, the marble wall and
+// the fire engines write their frame logs and the talking animals report what they heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "PngPicture.h"
+#include "hearing/WavFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 #include "ToolRun.h"
@@ -145,6 +147,50 @@ TEST_F(LumPlaceBusyBoxes, TheMarbleWallLogsItsSeedAndLetsMarblesGo) {
   std::string field;
   for (int i = 0; i < 8; ++i) std::getline(fields, field, '\t');
   EXPECT_GE(std::stoi(field), 4) << "released, the 8th field of " << last.substr(0, 120);
+}
+
+// 30 s of the song, 4 s of silence and 26 s more, as one mono file.
+void writeSongWithAGap(const std::string& path, const std::string& scratch) {
+  std::vector<float> mono;
+  double rate = 48000;
+  for (const char* seconds : {"30", "26"}) {
+    const ToolRun made = runTool("", "lum-sounds", "'" + scratch + "' song 120 " + seconds);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::optional<WavSound> part = readWav(scratch);
+    ASSERT_TRUE(part);
+    rate = part->sampleRate;
+    mono.insert(mono.end(), part->mono.begin(), part->mono.end());
+    if (mono.size() == part->mono.size()) mono.insert(mono.end(), std::size_t(4 * rate), 0.0f);
+  }
+  std::ofstream(path, std::ios::binary) << encodeWav(mono, int(rate), 1);
+}
+
+TEST_F(LumPlaceBusyBoxes, TheFireEnginesThrowWaterAndChangeTheBoardWhenTheMusicComesBack) {
+  const std::string gap = file("gap.wav");
+  writeSongWithAGap(gap, file("part.wav"));
+  const std::string log = file("f.tsv");
+  // The log does not depend on the picture's size, so a small picture keeps the long run quick.
+  const ToolRun run = runTool("LUM_FIREENGINES_LOG='" + log + "'", "lum-place",
+                              "fireengines --size 160x90 --frames 3600 --sound '" + gap + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "# fireengines frame log\tseed\t4046327413\tbands\t192");
+  std::getline(in, line);
+  int rows = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\t') + 1, 11 + 192 + 5 + 16 + 1) << "row " << rows;
+  }
+  EXPECT_EQ(rows, 3600);
+  const auto count = [&](const std::string& name) {
+    const std::size_t at = run.output.find("statistic: " + name + " = ");
+    return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + name.size() + 14));
+  };
+  EXPECT_GT(count("drops thrown"), 0) << run.output;
+  EXPECT_GT(count("drops landed"), 0) << run.output;
+  EXPECT_EQ(count("board changes"), 2) << "the first music and the music back after the gap\n" << run.output;
 }
 
 TEST_F(LumPlaceBusyBoxes, TheTalkingAnimalsSayWhatTheyHeardEveryFiveSecondsWhenVerbose) {
