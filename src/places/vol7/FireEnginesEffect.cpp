@@ -46,7 +46,11 @@ constexpr std::array<double, 4> kNoBox = {1e9, 1e9, -1e9, -1e9};
 
 }  // namespace
 
-FireEnginesEffect::FireEnginesEffect() { rig_.reset(1); }
+// Until `create` the place holds the rig of seed 1 and a deck of the nine friends that begins at friend 0.
+FireEnginesEffect::FireEnginesEffect() {
+  rig_.reset(1);
+  friends_.init(kFriendTag, 0);
+}
 
 // The members go in reverse order: the log is closed first, then the deck, the pictures and the pipeline.
 FireEnginesEffect::~FireEnginesEffect() = default;
