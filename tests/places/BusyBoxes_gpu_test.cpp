@@ -1,7 +1,7 @@
 // The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
 // paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
-// its red paint where it stands on the peg, and the rattles hang the user's picture, fading to the next one,
-// in their quilted frame.
+// its red paint where it stands on the peg, the rattles hang the user's picture, fading to the next one, in
+// their quilted frame, and the fire engines turn the chosen picture into the frame on their wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +201,23 @@ TEST_F(BusyBoxesGpuTest, TheRattlesHangTheChosenPictureAndFadeToTheNext) {
   const std::unique_ptr<EffectModule> none = opened<RattlesEffect>();
   const Pixel blank = pixelAt(draw(*none), 0.22f, top - 0.22f);
   EXPECT_LT(blank.r, 3 * blank.b) << "no chosen picture: the appliqué, not a stale picture";
+}
+
+TEST_F(BusyBoxesGpuTest, TheFireEnginesHangTheChosenPictureOnTheirWall) {
+  testing::TwoPictures pictures;
+  pictures.current = testing::TwoPictures::plain(*device_, 230, 20, 20);
+  auto effect = std::make_unique<FireEnginesEffect>();
+  EffectContext context;
+  context.device = device_;
+  context.photos = &pictures;
+  ASSERT_TRUE(effect->create(context));
+  listen(*effect, 6.5, true);  // the picture turns in over some six seconds
+  ASSERT_EQ(effect->block()[2], 1.0f) << "a picture hangs";
+  const Pixel centre = pixelAt(draw(*effect), -0.5f, 0.5f);
+  // The sRGB red 230 shows as its light, 0.79; a friend's face would not match it.
+  EXPECT_NEAR(centre.r, 0.79f, 0.05f);
+  EXPECT_LT(centre.g, 0.03f);
+  EXPECT_LT(centre.b, 0.03f);
 }
 
 }  // namespace
