@@ -37,7 +37,8 @@ float ellipse(vec2 q, vec2 c, vec2 r) { return (length((q - c) / r) - 1.0) * min
 // A soft shine from the upper left on a round shape of radius r around c.
 vec3 shaded(vec3 base, vec2 q, vec2 c, float r) {
   const float lit = clamp(1.0 - length(q - c - vec2(-0.35, 0.4) * r) / (1.6 * r), 0.0, 1.0);
-  return base * (0.72 + 0.4 * lit) + vec3(0.18) * pow(lit, 6.0);
+  const float shine = lit * lit * lit;
+  return base * (0.72 + 0.4 * lit) + vec3(0.18) * shine * shine;
 }
 
 // ---- the quilt and the picture ----
@@ -292,7 +293,7 @@ vec3 rattle(vec3 c, vec2 p, int k, float aa) {
   // The ring and the flower turn whole; the barrel turns in its cradle and the roly-poly rolls.
   const float pose = k == 1 || k == 5 ? place.w : 0.0;
   q = rotation(-(m.y + pose)) * q;
-  if (length(q - vec2(0.0, 1.3)) > 1.9) return c;
+  if (abs(q.x) > 1.4 || q.y < -0.3 || q.y > 2.85) return c;
   const float a = aa / (kGrow * place.z);
   if (k == 0) return ballRattle(c, q, m, a);
   if (k == 1) return ringRattle(c, q, m, a);
