@@ -1,13 +1,18 @@
 // The fire engines place without a device: the slideshow is first asked on the first frame (not while the
 // place opens), a paused frame steps nothing, the friend changes once per board change and fades over 2.5 s,
-// the block's stage follows the picture's shape; and the contact probe that the frame log reports.
+// the block's stage follows the picture's shape; the contact probe that the frame log reports; and the three
+// larger busy boxes hear their steady frames without allocating.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "hearing/Hearing.h"
 #include "places/vol7/FireEnginesEffect.h"
+#include "places/vol7/MarbleWallEffect.h"
+#include "places/vol7/RattlesEffect.h"
+#include "testing/CountingNew.h"
 #include "win/PhotoSlideshow.h"
 
 namespace lum {
@@ -123,6 +128,32 @@ TEST(FireEnginesProbe, NothingAfloatTouchesNothingAndWaterOnTheDriverIsInFront) 
   EXPECT_EQ(rig.probeGap(kPumperDriver, 3), 1e9);
   rig.puddles[0] = {driver.boxes[0].x - 0.012 - 0.13 * 0.2, driver.boxes[0].y, 0.2, true};
   EXPECT_LT(rig.probeGap(kPumperDriver, 2), 0);
+}
+
+TEST(LargerBusyBoxes, SteadyFramesAllocateNothing) {
+  struct Case {
+    const char* slug;
+    std::unique_ptr<EffectModule> (*make)();
+  };
+  for (const Case& c : {Case{"rattles", makeRattles}, Case{"marblewall", makeMarbleWall},
+                        Case{"fireengines", makeFireEngines}}) {
+    const std::unique_ptr<EffectModule> place = c.make();
+    Frame frame;
+    std::vector<float> wave(512, 0.2f);
+    frame.hearing.wave = wave;
+    const auto play = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        frame.hearing.beats = i / 30.0;
+        frame.hearing.kick = frame.hearing.onset = i % 30 == 0;
+        frame.hearing.section = i % 600 == 300 ? 1 : 0;
+        place->hear(frame.hearing);
+      }
+    };
+    play(0, 120);
+    testing::CountingNew counting;
+    play(120, 1320);
+    EXPECT_EQ(counting.count(), 0u) << c.slug;
+  }
 }
 
 }  // namespace
