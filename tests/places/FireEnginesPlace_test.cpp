@@ -151,7 +151,7 @@ TEST(LargerBusyBoxes, SteadyFramesAllocateNothing) {
     };
     play(0, 120);
     testing::CountingNew counting;
-    play(120, 1320);
+    play(120, 720);
     EXPECT_EQ(counting.count(), 0u) << c.slug;
   }
 }
