@@ -1,6 +1,7 @@
 // The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
-// paints a picture that is not near-uniform and that music changes, and the ring stacker's largest ring shows
-// its red paint where it stands on the peg.
+// paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
+// its red paint where it stands on the peg, the rattles hang the user's picture, fading to the next one, in
+// their quilted frame, and the fire engines turn the chosen picture into the frame on their wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,10 @@
 #include "hearing/Hearing.h"
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/MarbleWallEffect.h"
+#include "places/vol7/RattlesEffect.h"
 #include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
@@ -21,6 +25,7 @@
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
+#include "TwoPictures.h"
 
 namespace lum {
 namespace {
@@ -136,7 +141,10 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
                         {"xylophone", makeXylophone},
                         {"littletrain", makeLittleTrain},
                         {"shapesorter", makeShapeSorter},
-                        {"talkinganimals", makeTalkingAnimals}};
+                        {"talkinganimals", makeTalkingAnimals},
+                        {"rattles", makeRattles},
+                        {"marblewall", makeMarbleWall},
+                        {"fireengines", makeFireEngines}};
   for (const Case& c : cases) {
     const std::unique_ptr<EffectModule> loud = c.make();
     const std::unique_ptr<EffectModule> quiet = c.make();
@@ -152,6 +160,53 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
     EXPECT_GT(spread(inSilence), 0.2) << c.slug << ": not a near-uniform picture";
     EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.005) << c.slug;
   }
+}
+
+TEST_F(BusyBoxesGpuTest, TheRattlesHangTheChosenPictureAndFadeToTheNext) {
+  testing::TwoPictures pictures;
+  pictures.current = testing::TwoPictures::plain(*device_, 230, 20, 20);
+  pictures.incoming = testing::TwoPictures::plain(*device_, 20, 20, 230);
+  auto effect = std::make_unique<RattlesEffect>();
+  EffectContext context;
+  context.device = device_;
+  context.photos = &pictures;
+  ASSERT_TRUE(effect->create(context));
+  listen(*effect, 0.1, false);
+  EXPECT_NEAR(pictures.advanced, 0.1 / 3, 1e-9) << "the slideshow goes at a third of the time";
+  // The upper right of the frame, clear of the rattles: the current picture, then the incoming one.
+  const float top = busyView(float(kWidth) / float(kHeight), kHeight).height;
+  struct Case {
+    float fade;
+    bool red;
+  };
+  for (const Case c : {Case{0.0f, true}, Case{1.0f, false}}) {
+    pictures.fade = c.fade;
+    const Pixel inFrame = pixelAt(draw(*effect), 0.22f, top - 0.22f);
+    const float shown = c.red ? inFrame.r : inFrame.b;
+    const float other = c.red ? inFrame.b : inFrame.r;
+    EXPECT_GT(shown, 0.5f) << c.fade;
+    EXPECT_GT(shown, 5 * other) << c.fade;
+  }
+  const std::unique_ptr<EffectModule> none = opened<RattlesEffect>();
+  const Pixel blank = pixelAt(draw(*none), 0.22f, top - 0.22f);
+  EXPECT_LT(blank.r, 3 * blank.b) << "no chosen picture: the appliqué, not a stale picture";
+}
+
+TEST_F(BusyBoxesGpuTest, TheFireEnginesHangTheChosenPictureOnTheirWall) {
+  testing::TwoPictures pictures;
+  pictures.current = testing::TwoPictures::plain(*device_, 230, 20, 20);
+  auto effect = std::make_unique<FireEnginesEffect>();
+  EffectContext context;
+  context.device = device_;
+  context.photos = &pictures;
+  ASSERT_TRUE(effect->create(context));
+  listen(*effect, 6.5, true);  // the picture turns in over some six seconds
+  ASSERT_EQ(effect->block()[2], 1.0f) << "a picture hangs";
+  const Pixel centre = pixelAt(draw(*effect), -0.5f, 0.5f);
+  // The sRGB red 230 shows as its light, 0.79; a friend's face would not match it.
+  EXPECT_NEAR(centre.r, 0.79f, 0.05f);
+  EXPECT_LT(centre.g, 0.03f);
+  EXPECT_LT(centre.b, 0.03f);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"littletrain", "LittleTrainEffect 0.2: needs a render device.\n"},
       {"shapesorter", "ShapeSorterEffect 0.2: needs a render device.\n"},
       {"talkinganimals", "TalkingAnimalsEffect 1.0: no render device, so nothing can be drawn.\n"},
+      {"rattles", "RattlesEffect 1.0: needs a render device.\n"},
+      {"marblewall", "MarbleWallEffect 1.0: needs a render device.\n"},
+      {"fireengines", "FireEnginesEffect 1.2: needs a render device.\n"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

@@ -1,15 +1,18 @@
 // lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
 // size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
-// the ring stacker and the carousel lay out alike on two runs, the xylophone writes its frame log and the
-// talking animals report what they heard.
+// the ring stacker and the carousel lay out alike on two runs, the xylophone, the rattles, the marble wall and
+// the fire engines write their frame logs and the talking animals report what they heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "PngPicture.h"
+#include "hearing/WavFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 #include "ToolRun.h"
@@ -57,7 +60,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
-                                           "talkinganimals"),
+                                           "talkinganimals", "rattles", "marblewall", "fireengines"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -90,6 +93,104 @@ TEST_F(LumPlaceBusyBoxes, TheXylophoneLogsItsSeedAndItsStrikes) {
   std::string field;
   for (int i = 0; i < 23; ++i) std::getline(fields, field, '\t');
   EXPECT_GE(std::stoi(field), 10) << "strikes, the 23rd field of " << last;
+}
+
+TEST_F(LumPlaceBusyBoxes, TheRattlesLogEveryBandAndReportHowTheyMove) {
+  const std::string log = file("r.tsv");
+  const std::string grabs = file("r.png");
+  const ToolRun run = runTool("LUM_RATTLES_LOG='" + log + "'", "lum-place",
+                              "rattles --size 320x180 --frames 600 --sound '" + song() + "' --png '" + grabs +
+                                  "' --every 150");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "# rattles frame log\tseed\t1386705205");
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("frame\tseconds\tstep\trms\t", 0), 0u) << line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    // The row number, 15 values and the barrel's tilt, then the 192 band levels.
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\t') + 1, 16 + 192) << "row " << rows;
+  }
+  EXPECT_EQ(rows, 600);
+  std::size_t at = 0;
+  for (const char* name : {"ball roll", "ring rock", "barrel turn", "paddles open", "roly-poly lean",
+                           "flower shake", "swell"}) {
+    const std::size_t found = run.output.find(std::string("statistic: ") + name + " = ", at);
+    ASSERT_NE(found, std::string::npos) << name << " in order in\n" << run.output;
+    at = found;
+  }
+  const auto first = readPng(file("r-0150.png"));
+  const auto last = readPng(file("r-0600.png"));
+  ASSERT_TRUE(first && last);
+  EXPECT_GT(first->channelSpread(), 64) << "not a near-uniform picture";
+  EXPECT_GT(meanDifference(*first, *last), 0.2) << "the grabs differ";
+}
+
+TEST_F(LumPlaceBusyBoxes, TheMarbleWallLogsItsSeedAndLetsMarblesGo) {
+  const std::string drums = file("drums.wav");
+  const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 40");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string log = file("m.tsv");
+  // The log's positions are those of a 1280 by 720 picture whatever is drawn, so a small picture keeps it quick.
+  const ToolRun run = runTool("LUM_MARBLEWALL_LOG='" + log + "'", "lum-place",
+                              "marblewall --size 160x90 --frames 2400 --sound '" + drums + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string first, line, last;
+  std::getline(in, first);
+  EXPECT_EQ(first, "# marble wall frame log\tseed\t1296126540\tballs\t4");
+  while (std::getline(in, line)) last = line;
+  std::istringstream fields(last);
+  std::string field;
+  for (int i = 0; i < 8; ++i) std::getline(fields, field, '\t');
+  EXPECT_GE(std::stoi(field), 4) << "released, the 8th field of " << last.substr(0, 120);
+}
+
+// 30 s of the song, 4 s of silence and 26 s more, as one mono file.
+void writeSongWithAGap(const std::string& path, const std::string& scratch) {
+  std::vector<float> mono;
+  double rate = 48000;
+  for (const char* seconds : {"30", "26"}) {
+    const ToolRun made = runTool("", "lum-sounds", "'" + scratch + "' song 120 " + seconds);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::optional<WavSound> part = readWav(scratch);
+    ASSERT_TRUE(part);
+    rate = part->sampleRate;
+    mono.insert(mono.end(), part->mono.begin(), part->mono.end());
+    if (mono.size() == part->mono.size()) mono.insert(mono.end(), std::size_t(4 * rate), 0.0f);
+  }
+  std::ofstream(path, std::ios::binary) << encodeWav(mono, int(rate), 1);
+}
+
+TEST_F(LumPlaceBusyBoxes, TheFireEnginesThrowWaterAndChangeTheBoardWhenTheMusicComesBack) {
+  const std::string gap = file("gap.wav");
+  writeSongWithAGap(gap, file("part.wav"));
+  const std::string log = file("f.tsv");
+  // The log does not depend on the picture's size, so a small picture keeps the long run quick.
+  const ToolRun run = runTool("LUM_FIREENGINES_LOG='" + log + "'", "lum-place",
+                              "fireengines --size 160x90 --frames 3600 --sound '" + gap + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "# fireengines frame log\tseed\t4046327413\tbands\t192");
+  std::getline(in, line);
+  int rows = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    ASSERT_EQ(std::count(line.begin(), line.end(), '\t') + 1, 11 + 192 + 5 + 16 + 1) << "row " << rows;
+  }
+  EXPECT_EQ(rows, 3600);
+  const auto count = [&](const std::string& name) {
+    const std::size_t at = run.output.find("statistic: " + name + " = ");
+    return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + name.size() + 14));
+  };
+  EXPECT_GT(count("drops thrown"), 0) << run.output;
+  EXPECT_GT(count("drops landed"), 0) << run.output;
+  EXPECT_EQ(count("board changes"), 2) << "the first music and the music back after the gap\n" << run.output;
 }
 
 TEST_F(LumPlaceBusyBoxes, TheTalkingAnimalsSayWhatTheyHeardEveryFiveSecondsWhenVerbose) {

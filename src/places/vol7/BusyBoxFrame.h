@@ -32,6 +32,18 @@ std::uint32_t murmurFinal(std::uint32_t x);
 // the launch seed.
 std::uint32_t busyLaunchSeed(std::uint32_t tag);
 
+// The toys' seeded generator: one linear congruential step of `state`, its top 24 bits as a unit in [0, 1).
+inline double busyDraw(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return double(state >> 8) * 0x1.0p-24;
+}
+
+// The same step as a whole number below `count` (`count` above 0).
+inline std::uint32_t busyChoice(std::uint32_t& state, std::uint32_t count) {
+  state = state * 1664525u + 1013904223u;
+  return (state >> 8) % count;
+}
+
 // 1.0 for true, 0.0 for false, for the flags of a block.
 inline float busyFlag(bool on) { return on ? 1.0f : 0.0f; }
 

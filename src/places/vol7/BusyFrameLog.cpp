@@ -11,7 +11,7 @@ BusyFrameLog::~BusyFrameLog() {
 }
 
 bool BusyFrameLog::open(const char* tag, const char* variable, const char* toy, std::uint32_t seed,
-                        const char* columns) {
+                        const char* columns, const char* more) {
   if (lookedAt_) return file_ != nullptr;
   lookedAt_ = true;
   const char* path = std::getenv(variable);
@@ -21,7 +21,7 @@ bool BusyFrameLog::open(const char* tag, const char* variable, const char* toy, 
     logErr("%s: %s names %s, which could not be written; nothing is logged.\n", tag, variable, path);
     return false;
   }
-  std::fprintf(file_, "# %s frame log\tseed\t%u\n", toy, seed);
+  std::fprintf(file_, "# %s frame log\tseed\t%u%s\n", toy, seed, more);
   std::fputs(columns, file_);
   std::fputc('\n', file_);
   return true;

@@ -14,9 +14,11 @@ class BusyFrameLog {
   ~BusyFrameLog();
 
   // On the first call only: reads `variable`; when it names a file, opens it (replacing it) and writes the
-  // heading "# <toy> frame log", a tab, "seed", a tab and the seed, then `columns`, each ending its line; a file
-  // that cannot be written is reported once with the tag. Answers whether rows are written.
-  bool open(const char* tag, const char* variable, const char* toy, std::uint32_t seed, const char* columns);
+  // heading "# <toy> frame log", a tab, "seed", a tab and the seed, then `more` (such as further tab-separated
+  // pairs), then `columns`, each ending its line; a file that cannot be written is reported once with the tag.
+  // Answers whether rows are written.
+  bool open(const char* tag, const char* variable, const char* toy, std::uint32_t seed, const char* columns,
+            const char* more = "");
   // The file rows are written into after `open` answered true, else null.
   std::FILE* file() const { return file_; }
   // Starts a row: its number (from 0); counts the row and adds `dt` to the summed seconds given back.

@@ -3,7 +3,10 @@
 #include <array>
 
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
+#include "places/vol7/MarbleWallEffect.h"
+#include "places/vol7/RattlesEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
 #include "places/vol7/TalkingAnimalsEffect.h"
@@ -13,7 +16,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 7> makers = {{
+  static constexpr std::array<PlaceMaker, 10> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -21,6 +24,9 @@ std::span<const PlaceMaker> volume7Makers() {
       {"littletrain", makeLittleTrain},
       {"shapesorter", makeShapeSorter},
       {"talkinganimals", makeTalkingAnimals},
+      {"rattles", makeRattles},
+      {"marblewall", makeMarbleWall},
+      {"fireengines", makeFireEngines},
   }};
   return makers;
 }
