@@ -83,6 +83,7 @@ constexpr TimedRow kRows[] = {
      "LUM_LOCO_VIEW=0 LUM_LOCO_HAZE_DIVISOR=0"},
     {"formation", kScreen, "the Formation, the whole frame"},
     {"formation", kScreen, "the Formation, its smoke drawn whole", "LUM_FORMATION_SMOKE_WHOLE=1"},
+    {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
