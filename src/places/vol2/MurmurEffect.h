@@ -52,6 +52,7 @@ class MurmurEffect final : public EffectModule {
   const MurmurPasses* passes() const { return passes_.get(); }
   const MurmurStory& story() const { return story_; }
   const std::shared_ptr<RenderTarget>& flockTarget() const { return flockTarget_; }
+  const std::shared_ptr<RenderTarget>& backdropTarget() const { return backdropTarget_; }
   std::uint32_t birds() const { return birds_; }
   bool stepDue() const { return stepDue_; }
   float fade() const { return fade_; }
