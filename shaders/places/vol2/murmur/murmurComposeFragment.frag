@@ -65,7 +65,7 @@ void main() {
   }
   hidden *= block.fade;
   // The birds are dark against the light, but the sky shows faintly through the thinnest edges.
-  const vec3 silhouette = c * 0.06 + vec3(0.004, 0.004, 0.008);
+  const vec3 silhouette = c * 0.025 + vec3(0.008, 0.007, 0.014);
   c = mix(c, silhouette, hidden);
   const vec2 centred = (uv - 0.5) * vec2(block.aspect, 1.0);
   c *= 1.0 - 0.28 * smoothstep(0.45, 1.25, length(centred));

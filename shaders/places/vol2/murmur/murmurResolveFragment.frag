@@ -1,5 +1,5 @@
 #version 460
-// The flock picture from the birds' coverage: a soft three-by-three gather of the splatted darkness turned into
+// The flock picture from the birds' coverage: a three-by-three gather, weighted to the pixel itself, of the splatted darkness turned into
 // how much of the pixel the flock hides (alpha), over the sky's darkest blue where no bird flies. Thin edges
 // stay grey and the dense core goes fully black, as a murmuration does against the light.
 layout(std430, set = 0, binding = 26) readonly buffer Coverage { uint amounts[]; } coverage;
@@ -16,11 +16,11 @@ float amountAt(ivec2 at) {
 
 void main() {
   const ivec2 at = ivec2(gl_FragCoord.xy);
-  float gathered = 4.0 * amountAt(at);
-  gathered += 2.0 * (amountAt(at + ivec2(1, 0)) + amountAt(at - ivec2(1, 0)) + amountAt(at + ivec2(0, 1)) +
+  float gathered = 8.0 * amountAt(at);
+  gathered += 1.5 * (amountAt(at + ivec2(1, 0)) + amountAt(at - ivec2(1, 0)) + amountAt(at + ivec2(0, 1)) +
                      amountAt(at - ivec2(0, 1)));
-  gathered += amountAt(at + ivec2(1, 1)) + amountAt(at - ivec2(1, 1)) + amountAt(at + ivec2(1, -1)) +
-              amountAt(at + ivec2(-1, 1));
-  const float hidden = 1.0 - exp(-gathered / 16.0 * 1.6);
+  gathered += 0.5 * (amountAt(at + ivec2(1, 1)) + amountAt(at - ivec2(1, 1)) + amountAt(at + ivec2(1, -1)) +
+                     amountAt(at + ivec2(-1, 1)));
+  const float hidden = 1.0 - exp(-gathered / 16.0 * 3.0);
   colour = vec4(noBird.colour.rgb * (1.0 - hidden), hidden);
 }

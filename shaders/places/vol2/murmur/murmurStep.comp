@@ -27,7 +27,7 @@ struct Neighbourhood {
 Neighbourhood neighbours(uint self, vec2 p) {
   Neighbourhood n = Neighbourhood(vec2(0.0), vec2(0.0), vec2(0.0), 0.0);
   const ivec2 home = ivec2(cellCoordinates(p));
-  const float near = 1.6 * murmur.birdRadius;
+  const float near = 0.6 * murmur.birdRadius;
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       const ivec2 at = home + ivec2(dx, dy);
@@ -87,7 +87,7 @@ void main() {
   const Neighbourhood n = neighbours(i, p);
   vec2 want = vec2(0.0);
   if (n.count > 0.0) {
-    want += murmur.separation * n.apart * cruise * 6.0;
+    want += murmur.separation * n.apart * cruise * 2.0;
     want += murmur.alignment * (n.velocity / n.count - v);
     want += murmur.cohesion * (1.0 + 0.6 * murmur.kickPulse) * (n.position / n.count - p) * 6.0;
   }
@@ -95,13 +95,14 @@ void main() {
   const uint lobeIndex = murmur.lobes > 1u ? uint(bird.side) : 0u;
   const Lobe lobe = lobes.lobes[lobeIndex];
   const vec2 toLobe = lobe.position - p;
-  const float body = 0.2 * lobe.radius;
-  const float outside = length(toLobe * vec2(0.6, 1.0)) / body;
-  want += murmur.lobePull * lobe.weight * toLobe / body * (0.35 + outside * outside) * cruise * 4.0;
+  const float body = 0.11 * lobe.radius;
+  // Inside its body the flock is shaped by itself and the air; beyond it the lobe draws it back ever harder.
+  const float outside = max(length(toLobe * vec2(0.55, 1.0)) / body - 1.0, 0.0);
+  want += murmur.lobePull * lobe.weight * toLobe / body * (0.12 + outside * outside * 3.0) * cruise * 4.0;
   want += 0.5 * lobe.velocity;
 
   const float t = murmur.seconds;
-  want += murmur.wander * murmur.energyGain * cruise * 4.0 * swirl(p * 1.4, 0.6 * t);
+  want += murmur.wander * murmur.energyGain * cruise * 6.5 * swirl(p * 1.8, 0.6 * t);
   want += cruise * 5.0 * ripple(p, murmur.beatCentre, murmur.beatPhase, murmur.beatAmplitude, murmur.rippleSign);
   want += cruise * 7.0 * ripple(p, murmur.strongCentre, murmur.strongPhase, murmur.strongAmplitude,
                                 murmur.strongSign);
