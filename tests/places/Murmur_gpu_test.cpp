@@ -61,8 +61,8 @@ class MurmurGpuTest : public testing::ComputeDeviceTest {
     ComputeDeviceTest::TearDown();
   }
 
-  std::unique_ptr<MurmurEffect> opened() {
-    auto effect = std::make_unique<MurmurEffect>(fewBirds());
+  std::unique_ptr<MurmurEffect> opened(const MurmurSettings& settings = fewBirds()) {
+    auto effect = std::make_unique<MurmurEffect>(settings);
     ::testing::internal::CaptureStderr();
     const bool made = effect->create(context_);
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -74,8 +74,8 @@ class MurmurGpuTest : public testing::ComputeDeviceTest {
 
   // Frame n of a run at 30 frames a second, heard with music (two beats a second, an onset and a kick on each,
   // loud low bands) or in silence, then drawn; answers the screen picture.
-  testing::LinearPicture frame(MurmurEffect& effect, int n, bool music, bool paused = false) {
-    const double seconds = n / 30.0;
+  testing::LinearPicture frame(MurmurEffect& effect, int n, bool music, bool paused = false, double dt = 1 / 30.0) {
+    const double seconds = n * dt;
     std::fill(wave_.begin(), wave_.end(), 0.0f);
     bands_.fill(0.0f);
     Hearing hearing;
@@ -89,7 +89,7 @@ class MurmurGpuTest : public testing::ComputeDeviceTest {
     hearing.wave = wave_;
     hearing.bands = bands_.data();
     hearing.bandCount = bands_.size();
-    hearing.dt = 1 / 30.0;
+    hearing.dt = dt;
     hearing.seconds = seconds;
     hearing.width = kWidth;
     hearing.height = kHeight;
@@ -212,6 +212,47 @@ TEST_F(MurmurGpuTest, ADarkFlockFliesAgainstTheDuskAndAnswersTheMusic) {
   ASSERT_GT(birdPixels, 200u) << "a flock, not a scatter";
   ASSERT_GT(skyPixels, birdPixels) << "a shape in the sky, not a sky of birds";
   EXPECT_LT(birdLight / double(birdPixels), 0.25 * skyLight / double(skyPixels));
+}
+
+TEST_F(MurmurGpuTest, APauseHoldsTheStoryAndTheRulesWhileTheFlockIsStillDrawn) {
+  std::unique_ptr<MurmurEffect> effect = opened();
+  ASSERT_TRUE(effect);
+  for (int n = 0; n < 6; ++n) frame(*effect, n, true);
+  const double clock = effect->clock();
+  const testing::LinearPicture first = frame(*effect, 6, true, true);
+  EXPECT_FALSE(effect->stepDue());
+  EXPECT_EQ(effect->params().stepDt, 0.0f);
+  const testing::LinearPicture second = frame(*effect, 7, true, true);
+  EXPECT_EQ(effect->clock(), clock);
+  EXPECT_EQ(testing::meanDifference(first, second), 0.0) << "nothing moves while paused";
+  const std::vector<float> flock = readHalves(*effect->flockTarget());
+  float darkest = 0;
+  for (std::size_t i = 3; i < flock.size(); i += 4) darkest = std::max(darkest, flock[i]);
+  EXPECT_GT(darkest, 0.9f) << "the birds are still splatted and resolved";
+}
+
+TEST_F(MurmurGpuTest, TheRulesStepAtTheirOwnRateWithAtMostAFifteenthOfASecond) {
+  struct Case {
+    double hz, dt;
+    bool everyFrame;
+    float stepDt;
+  };
+  for (const Case c : {Case{240, 1 / 60.0, true, 1 / 60.0f}, Case{30, 1 / 60.0, false, 1 / 30.0f},
+                       Case{240, 0.5, true, 1 / 15.0f}}) {
+    MurmurSettings settings = fewBirds();
+    settings.stepHz = c.hz;
+    std::unique_ptr<MurmurEffect> effect = opened(settings);
+    ASSERT_TRUE(effect);
+    frame(*effect, 0, false, false, c.dt);
+    int steps = 0;
+    for (int n = 1; n <= 4; ++n) {
+      frame(*effect, n, false, false, c.dt);
+      if (!effect->stepDue()) continue;
+      ++steps;
+      EXPECT_NEAR(effect->params().stepDt, c.stepDt, 1e-6) << c.hz << " Hz, frame " << n;
+    }
+    EXPECT_EQ(steps, c.everyFrame ? 4 : 2) << c.hz << " Hz at " << c.dt << " s a frame";
+  }
 }
 
 TEST_F(MurmurGpuTest, TheRoomIsClampedAndTheCountFliesWithinIt) {
