@@ -102,19 +102,19 @@ class MurmurGpuTest : public testing::ComputeDeviceTest {
 
   // The effect's passes, then its screen pass, which samples both the flock picture and the backdrop.
   bool draw(MurmurEffect& effect) {
-    bool drawn = false;
-    const bool ran = device_->runNow([&](FramePasses& passes) {
-      effect.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
-      PassDescription description;
-      description.label = "the screen";
-      description.colorAttachments.push_back({screen_.get(), LoadAction::Clear, StoreAction::Store});
-      if (effect.flockTarget()) description.reads = {effect.flockTarget().get(), effect.backdropTarget().get()};
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
+    screenPass_.label = "the screen";
+    screenPass_.colorAttachments = {{screen_.get(), LoadAction::Clear, StoreAction::Store}};
+    screenPass_.reads = {effect.flockTarget().get(), effect.backdropTarget().get()};
+    drawing_ = &effect;
+    drawn_ = false;
+    const bool ran = device_->runNow([this](FramePasses& passes) {
+      drawing_->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      std::unique_ptr<PassScope> scope = passes.renderPass(screenPass_);
       if (!scope) return;
-      effect.drawToScreen(ScreenDraw{scope.get(), depthOff_, nullptr, nullptr, {kWidth, kHeight}});
-      drawn = true;
+      drawing_->drawToScreen(ScreenDraw{scope.get(), depthOff_, nullptr, nullptr, {kWidth, kHeight}});
+      drawn_ = true;
     });
-    return ran && drawn;
+    return ran && drawn_;
   }
 
   std::vector<BirdRecord> birdsOf(const std::shared_ptr<Buffer>& buffer, std::uint32_t count) {
@@ -129,6 +129,9 @@ class MurmurGpuTest : public testing::ComputeDeviceTest {
     return birds;
   }
 
+  PassDescription screenPass_;
+  MurmurEffect* drawing_ = nullptr;
+  bool drawn_ = false;
   std::shared_ptr<RenderTarget> screen_;
   std::shared_ptr<DepthState> depthOff_;
   EffectContext context_;

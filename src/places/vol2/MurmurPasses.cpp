@@ -56,7 +56,24 @@ std::unique_ptr<MurmurPasses> MurmurPasses::create(RenderDevice& device, std::ui
     return nullptr;
   }
   if (!kernelsMade || !pipelinesMade) return nullptr;
+  passes->describePasses();
   return passes;
+}
+
+void MurmurPasses::describePasses() {
+  sortPass_ = {"Murmur's sort",
+               {birds_[0].get(), birds_[1].get(), cellCounts_.get(), birdCells_.get(), cellStarts_.get(),
+                blockSums_.get(), birdScratch_.get()},
+               {},
+               {}};
+  for (std::uint32_t which = 0; which < 2; ++which) {
+    stepPasses_[which] = {"Murmur's step", {birds_[which].get()}, {}, {}};
+  }
+  footprintsPass_ = {"Murmur's footprints", {nullptr}, {}, {}};
+  flockPass_.label = "Murmur's flock";
+  flockPass_.colorAttachments = {{nullptr, LoadAction::DontCare, StoreAction::Store}};
+  duskPass_.label = "Murmur's dusk";
+  duskPass_.colorAttachments = {{nullptr, LoadAction::DontCare, StoreAction::Store}};
 }
 
 bool MurmurPasses::makeKernels(bool withSubgroups) {
@@ -143,12 +160,7 @@ bool MurmurPasses::sort(FramePasses& passes, MurmurParams& params, const MurmurL
   if (cells == 0) return false;
   cells = std::min<std::uint64_t>(cells, MurmurGrid::kMostCells);
   next_ = 1 - current_;
-  const KernelPassDescription description{"Murmur's sort",
-                                          {birds_[0].get(), birds_[1].get(), cellCounts_.get(), birdCells_.get(),
-                                           cellStarts_.get(), blockSums_.get(), birdScratch_.get()},
-                                          {},
-                                          {}};
-  std::unique_ptr<KernelScope> scope = passes.kernelPass(description);
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(sortPass_);
   if (!scope) return false;
   if (!seeded_ && seedKernel_) seed(*scope, params, lobes);
   scope->setBytes(&params, sizeof params, 2);
@@ -178,7 +190,7 @@ void MurmurPasses::step(FramePasses& passes, MurmurParams& params, const MurmurL
   if (lobes == nullptr || lobeCount == 0 || !stepKernel_) return;
   params.birds = flown_;
   params.lobes = std::min(lobeCount, 2u);
-  std::unique_ptr<KernelScope> scope = passes.kernelPass({"Murmur's step", {birds_[next_].get()}, {}, {}});
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(stepPasses_[next_]);
   if (!scope) return;
   scope->setBytes(&params, sizeof params, 2);
   scope->setBuffer(birds_[next_], 3);
@@ -203,6 +215,7 @@ bool MurmurPasses::coverageFor(std::uint64_t pixels) {
     return false;
   }
   coverageRoom_ = pixels;
+  footprintsPass_.buffersWritten[0] = coverage_.get();
   return true;
 }
 
@@ -214,7 +227,7 @@ void MurmurPasses::drawFlock(FramePasses& passes, const std::shared_ptr<RenderTa
   const std::uint32_t size[2] = {flockTarget->description().width, flockTarget->description().height};
   const std::uint64_t pixels = std::uint64_t{size[0]} * size[1];
   if (pixels == 0 || !coverageFor(pixels) || !passes.fill(coverage_, 0)) return;
-  if (std::unique_ptr<KernelScope> scope = passes.kernelPass({"Murmur's footprints", {coverage_.get()}, {}, {}})) {
+  if (std::unique_ptr<KernelScope> scope = passes.kernelPass(footprintsPass_)) {
     scope->setPipeline(splatKernel_);
     scope->setBuffer(birds_[current_], 0);
     scope->setBytes(&params, sizeof params, 2);
@@ -222,10 +235,8 @@ void MurmurPasses::drawFlock(FramePasses& passes, const std::shared_ptr<RenderTa
     scope->setBytes(size, sizeof size, 11);
     scope->dispatchThreads({flown_, 1, 1}, {groupWidth(splatKernel_.get()), 1, 1});
   }
-  PassDescription description;
-  description.label = "Murmur's flock";
-  description.colorAttachments.push_back({flockTarget.get(), LoadAction::DontCare, StoreAction::Store});
-  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  flockPass_.colorAttachments[0].target = flockTarget.get();
+  std::unique_ptr<PassScope> scope = passes.renderPass(flockPass_);
   if (!scope) return;
   scope->setPipeline(resolvePipeline_);
   scope->setCullMode(EncodeScope::CullMode::None);
@@ -238,10 +249,8 @@ void MurmurPasses::drawFlock(FramePasses& passes, const std::shared_ptr<RenderTa
 void MurmurPasses::drawBackdrop(FramePasses& passes, const std::shared_ptr<RenderTarget>& backdropTarget,
                                 const std::array<float, 4>& values) {
   if (!backdropPipeline_ || !backdropTarget) return;
-  PassDescription description;
-  description.label = "Murmur's dusk";
-  description.colorAttachments.push_back({backdropTarget.get(), LoadAction::DontCare, StoreAction::Store});
-  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  duskPass_.colorAttachments[0].target = backdropTarget.get();
+  std::unique_ptr<PassScope> scope = passes.renderPass(duskPass_);
   if (!scope) return;
   scope->setPipeline(backdropPipeline_);
   scope->setCullMode(EncodeScope::CullMode::None);

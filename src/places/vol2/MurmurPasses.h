@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "places/vol2/MurmurRecords.h"
+#include "render/FramePasses.h"
 
 namespace lum {
 
 class Buffer;
-class FramePasses;
 class KernelPipeline;
 class Pipeline;
 class RenderDevice;
@@ -60,6 +60,7 @@ class MurmurPasses {
   bool groupsFit() const;
   void seed(class KernelScope& scope, MurmurParams params, const MurmurLobe* lobes);
   bool coverageFor(std::uint64_t pixels);
+  void describePasses();
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<KernelPipeline> seedKernel_, clearKernel_, countKernel_, scanBlocksKernel_, scanSumsKernel_,
@@ -68,6 +69,12 @@ class MurmurPasses {
   std::array<std::shared_ptr<Buffer>, 2> birds_;
   std::shared_ptr<Buffer> cellCounts_, cellStarts_, blockSums_, birdCells_, birdScratch_, coverage_;
   std::uint64_t coverageRoom_ = 0;
+  // The passes' descriptions, made once, so that a steady frame asks the heap for nothing.
+  KernelPassDescription sortPass_;
+  std::array<KernelPassDescription, 2> stepPasses_;
+  KernelPassDescription footprintsPass_;
+  PassDescription flockPass_;
+  PassDescription duskPass_;
   std::uint32_t current_ = 0;
   std::uint32_t room_ = 1;
   std::uint32_t flown_ = 1;
