@@ -501,6 +501,45 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The picture passes at opening: without the fragments of the grain map and of steering the painting opens
+// all the same, says what its picture lacks, and switches the steering asked for off; the picture that steers
+// nothing is there for every traced group.
+TEST_F(PaintingTest, APaintingOpensWithoutItsMapOrSteeringAndSaysSo) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_STEER", "8");
+  environment.set("LUM_PAINTING_GRAIN_MAP", "9");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "laboca"));
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const bool opened = painting.create(context);
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << log;
+  EXPECT_NE(log.find("PaintingEffect 1.0: the steering's pass could not be built; the picture is traced alike.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("PaintingEffect 1.0: the map of its grain could not be built; the x key will show nothing.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("cannot be made"), std::string::npos) << "the graphics are not asked for what they lack";
+  EXPECT_FALSE(painting.settings().steer);
+  EXPECT_EQ(painting.settings().steerTile, 8);
+  EXPECT_EQ(painting.settings().mapMode, 4);
+  EXPECT_FALSE(painting.hasGrainMap());
+  EXPECT_FALSE(painting.hasLens()) << "only a swinging painting with blur has a lens";
+  ASSERT_NE(painting.steersNothing(), nullptr);
+  EXPECT_EQ(painting.steersNothing()->description().width, 1u);
+  EXPECT_EQ(painting.steersNothing()->description().format, PixelFormat::RGBA32Float);
+  forget();
+}
+
 TEST_F(PaintingTest, AnotherPaintingsFramingIsRefused) {
   ResourcesBundle bundle("");
   PaintingDescription description;
