@@ -248,7 +248,18 @@ RaysKeptKey PaintingEffect::groupKey(int bake, std::uint32_t width, std::uint32_
   return key;
 }
 
-void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder) {
+// The cast for the traced size; where these graphics cannot make it, the first row's live things stay still.
+bool PaintingEffect::openCastFor(const KernelMaker& ahead) {
+  const CastOpening opened = openCast(cast_, device_, liveRows_[0], framing_.traceFragment, tracedWidth_,
+                                      tracedHeight_, ahead, name_);
+  if (opened == CastOpening::RowStilled) {
+    liveRows_[0] = nullptr;
+    livePipelines_[0].reset();
+  }
+  return opened != CastOpening::Refused;
+}
+
+bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder) {
   const std::string resources = context.bundle->resourcesFolder();
   std::uint64_t shaderKey = paintingShaderKey(resources, name_);
   if (shaderKey != 0 && isSet("LUM_PAINTING_OTHER_SHADERS")) shaderKey ^= 1;
@@ -270,6 +281,8 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   const bool keeps = keepAsked_ || !bakesFound;
   const std::string folder = notKept || shaderKey == 0 ? std::string() : keptFolderPath(root, "paintings", name_);
   chooseWiderPicture(context, folder);
+  // The cast follows the traced size, which the wider picture changes.
+  if (widerShown_ && !openCastFor(nullptr)) return false;
   own_.open(context.reserved[0], context.reserved[1], folder, name_, keeps && !folder.empty());
   const std::string& pictures = widerShown_ ? wideFolder_ : bakesFolder;
   if (bakesFound || !pictures.empty()) {
@@ -283,6 +296,7 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
     const double seconds = std::atof(every);
     if (seconds > 0) keepEvery_ = seconds;
   }
+  return true;
 }
 
 // Whether the wider picture (two monitors side by side) exists beside the program or in the picture pack for
@@ -370,7 +384,12 @@ bool PaintingEffect::create(const EffectContext& context) {
   makeLens();
   if (!makePicturePasses() || !openLiveRows(ahead)) return false;
   const double bakes = lapSeconds(mark);
+  if (!openCastFor([&ahead](const char* kernel) { return ahead.takeKernel(kernel); })) return false;
   const double cast = lapSeconds(mark);
+  if (!openPlate(plate_, device_, liveRows_[0], liveRows_[1], framing_.traceFragment, description_.swings, stops_,
+                 name_)) {
+    return false;
+  }
   const double plate = lapSeconds(mark);
   if (description_.needsRayHardware) {
     logErr("%s: %s: it is traced on the ray tracing hardware, which this computer does not give it, so it is not "
@@ -378,7 +397,7 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   const double solids = lapSeconds(mark);
-  openKeepers(context, bakesFound, found.folder);
+  if (!openKeepers(context, bakesFound, found.folder)) return false;
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
          "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,

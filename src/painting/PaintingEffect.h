@@ -10,6 +10,7 @@
 
 #include "effect/CanvasStage.h"
 #include "effect/Effect.h"
+#include "painting/CastAndPlate.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
 #include "painting/MadeAhead.h"
@@ -60,6 +61,8 @@ class PaintingEffect : public EffectModule {
   const LiveDivisor& liveDrawDivisor() const { return liveDivisor_; }
   const std::shared_ptr<Buffer>& randomNumbers() const { return randomNumbers_; }
   const PaintingSettings& settings() const { return settings_; }
+  const PaintingCast& cast() const { return cast_; }
+  const PaintingPlate& plate() const { return plate_; }
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
   const RenderTarget* steersNothing() const { return steersNothing_.get(); }
@@ -83,8 +86,9 @@ class PaintingEffect : public EffectModule {
   void makeGrainAndSteering();
   void smoothUnshown(const FrameEncoder& encoder, int traced);
   bool openLiveRows(MadeAhead& ahead);
+  bool openCastFor(const KernelMaker& ahead);
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
-  void openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
+  bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool settled(int group) const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;
@@ -119,6 +123,8 @@ class PaintingEffect : public EffectModule {
   std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
   LiveDivisor liveDivisor_;
   std::shared_ptr<Buffer> randomNumbers_;
+  PaintingCast cast_;
+  PaintingPlate plate_;
   CanvasStage stage_;
   FrameUniforms frame_{};
   RaysKeeper own_;
