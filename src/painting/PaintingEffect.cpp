@@ -236,6 +236,32 @@ bool PaintingEffect::openLiveRows(MadeAhead& ahead) {
   liveDivisor_ = liveRows_[0] != nullptr ? liveDivisor(name_, description_.liveThingRows,
                                                         description_.liveThingRowCount, variant)
                                          : LiveDivisor{};
+  return makeLiveEnlargeAndHeld();
+}
+
+// Live things drawn smaller than the picture are laid over it enlarged; a first row whose live draws read what is
+// the same for every pixel of a frame has it held, worked out once a frame, in a picture of its own.
+bool PaintingEffect::makeLiveEnlargeAndHeld() {
+  if (liveDivisor_.divisor >= 2 || liveDivisor_.followsTrace) {
+    liveEnlarge_ = fullscreen("paintingLiveEnlargeFragment", PixelFormat::RGBA16Float, true);
+    if (!liveEnlarge_) {
+      logErr("%s: the pipeline that lays its live draws over the picture could not be built.\n", kTag);
+      return false;
+    }
+  }
+  if (liveRows_[0] == nullptr || description_.heldFragment == nullptr) return true;
+  held_ = fullscreen(description_.heldFragment, PixelFormat::RGBA32Float, false);
+  if (!held_) {
+    logErr("%s: the pipeline that holds what is the same for every pixel of a frame could not be built.\n", kTag);
+    return false;
+  }
+  const auto count = static_cast<std::uint32_t>(std::max(description_.heldCount, 1));
+  heldPicture_ = device_->createRenderTarget(describePicture(count, 1, PixelFormat::RGBA32Float));
+  if (!heldPicture_) {
+    logErr("%s: what its live draws read before what is the same for every pixel is made could not be made.\n",
+           kTag);
+    return false;
+  }
   return true;
 }
 

@@ -61,6 +61,8 @@ class PaintingEffect : public EffectModule {
   const LiveDivisor& liveDrawDivisor() const { return liveDivisor_; }
   const std::shared_ptr<Buffer>& randomNumbers() const { return randomNumbers_; }
   const PaintingSettings& settings() const { return settings_; }
+  bool hasLiveEnlarge() const { return liveEnlarge_ != nullptr; }
+  const RenderTarget* heldPicture() const { return heldPicture_.get(); }
   const PaintingCast& cast() const { return cast_; }
   const PaintingPlate& plate() const { return plate_; }
   bool hasLens() const { return lens_ != nullptr; }
@@ -86,6 +88,7 @@ class PaintingEffect : public EffectModule {
   void makeGrainAndSteering();
   void smoothUnshown(const FrameEncoder& encoder, int traced);
   bool openLiveRows(MadeAhead& ahead);
+  bool makeLiveEnlargeAndHeld();
   bool openCastFor(const KernelMaker& ahead);
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
@@ -123,6 +126,8 @@ class PaintingEffect : public EffectModule {
   std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
   LiveDivisor liveDivisor_;
   std::shared_ptr<Buffer> randomNumbers_;
+  std::shared_ptr<Pipeline> liveEnlarge_, held_;
+  std::shared_ptr<RenderTarget> heldPicture_;
   PaintingCast cast_;
   PaintingPlate plate_;
   CanvasStage stage_;

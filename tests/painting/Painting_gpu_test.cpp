@@ -218,11 +218,13 @@ TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpen
       << log;
   EXPECT_NE(timing.find("PaintingEffect 1.0: delftroom: opened in "), std::string::npos) << timing;
   EXPECT_EQ(painting.groupCount(), 9) << "its eight named groups and the free lamps' own";
+  EXPECT_FALSE(painting.hasLiveEnlarge()) << "a dropped row asks for no enlarging";
   forget();
 }
 
-// A row whose fragment the graphics build opens with its live pipeline, its table of random numbers and its
-// divisor.
+// A row whose fragment the graphics build opens with its live pipeline, its table of random numbers, its
+// divisor, the pass that lays its half-size draws over the picture, and the picture that holds what is the same
+// for every pixel of a frame.
 TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   TempFolder caches;
   ScopedEnvironment environment;
@@ -236,6 +238,7 @@ TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   paintingDescription(description, "delftroom");
   description.liveThingRows = rows;
   description.liveThingRowCount = 1;
+  description.heldFragment = "paintingComposeFragment", description.heldCount = 38;
   PaintingEffect painting(description);
   ResourcesBundle bundle(caches.path());
   EffectContext context;
@@ -249,6 +252,10 @@ TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   ASSERT_NE(painting.randomNumbers(), nullptr);
   EXPECT_EQ(painting.randomNumbers()->length(), 262'144u);
   EXPECT_EQ(painting.liveDrawDivisor().divisor, 2);
+  EXPECT_TRUE(painting.hasLiveEnlarge()) << "drawn at half size, the live things are laid over enlarged";
+  ASSERT_NE(painting.heldPicture(), nullptr);
+  EXPECT_EQ(painting.heldPicture()->description().width, 38u);
+  EXPECT_EQ(painting.heldPicture()->description().format, PixelFormat::RGBA32Float);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
