@@ -572,10 +572,22 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
-  settings.smooth = smoothing_.smooths ? 1 : 0;
+  settings.smooth = smoothsNow(group) ? 1 : 0;
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
+  const bool smoothingBefore = bake.round != 0;
   bake.encodeWithoutBinds(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
                           &blocks_[bakeOf(group)], kBlockBytes);
+  if (!smoothingBefore && bake.round != 0) first.smoothedRays = bake.progress.raysPerPixel;
+}
+
+// A smoothing's rounds cost more than a pass of rays, and the picture shown stays the last one smoothed: a group
+// goes on with a smoothing begun, smooths a picture that has none at its size, and begins another once it has
+// twice the rays the last began with (the grain left falls by a third each time, a step the eye sees).
+bool PaintingEffect::smoothsNow(int group) const {
+  if (!smoothing_.smooths) return false;
+  const RaysBake& bake = *bakes_[bakeOf(group)];
+  const std::uint64_t last = firstSweeps_[bakeOf(group)].smoothedRays;
+  return bake.round != 0 || !bake.smoothedCurrent() || bake.progress.raysPerPixel >= last * 2;
 }
 
 // A smoothed group shows once its rounds of smoothing are through, and a group takes a round only when it is

@@ -71,12 +71,14 @@ class PaintingEffect : public EffectModule {
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
-  // first traced at the traced size, and the film width it was last kept or taken up at.
+  // first traced at the traced size, and the film width it was last kept or taken up at; and the rays a pixel
+  // its last smoothing began at.
   struct FirstSweep {
     std::int32_t divisor = 1;
     bool atSize = false;
     std::uint64_t sweepsAtSize = 0;
     std::uint32_t keptWidth = 0;
+    std::uint64_t smoothedRays = 0;
   };
   bool readFraming(const EffectContext& context);
   std::size_t bakeOf(int group) const { return static_cast<std::size_t>(currentStop_ * groupCount_ + group); }
@@ -87,6 +89,7 @@ class PaintingEffect : public EffectModule {
   bool makePicturePasses();
   void makeGrainAndSteering();
   void smoothUnshown(const FrameEncoder& encoder, int traced);
+  bool smoothsNow(int group) const;
   bool openLiveRows(MadeAhead& ahead);
   bool makeLiveEnlargeAndHeld();
   bool openCastFor(const KernelMaker& ahead);

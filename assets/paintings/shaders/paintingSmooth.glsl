@@ -1,6 +1,8 @@
-// One round of a painting's smoothing: a 5 by 5 a-trous filter at a spacing of header float 12 pixels. A tap
-// counts as much as its facing and paint guides are like the middle's, and as its brightness lies within the
-// middle's noise, so that shadows and the edges of lit patches keep their shape while flat noise is evened out.
+// One round of a painting's smoothing: a 3 by 3 a-trous filter at a spacing of header float 12 pixels; five
+// rounds reach 31 pixels each way at a third of the taps of a 5 by 5 filter, which software graphics feel. A
+// tap counts as much as its facing and paint guides are like the middle's, and as its brightness lies within
+// the middle's noise, so that shadows and the edges of lit patches keep their shape while flat noise is evened
+// out.
 // The noise travels in alpha: the first round reads the film's mean of squares over header float 13 rays a
 // pixel, and where a pixel has too few rays to tell its own spread, takes the spread of its neighbours; each
 // round after it reads the spread the round before left.
@@ -44,11 +46,11 @@ void smoothRound() {
   if (firstRound) middleSpread = mix(neighboursSpread(at, last), middleSpread, clamp((rays - 1.0) / 7.0, 0.0, 1.0));
   const float tolerance = 4.0 * sqrt(middleSpread) + 0.002 + 0.02 * brightness;
   const float depthTolerance = 0.03 * facing.w * float(spacing) + 1e-3;
-  const float taps[3] = float[3](0.375, 0.25, 0.0625);
+  const float taps[2] = float[2](0.5, 0.25);
   vec3 sum = vec3(0.0);
   float weights = 0.0, spread = 0.0;
-  for (int y = -2; y <= 2; ++y) {
-    for (int x = -2; x <= 2; ++x) {
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) {
       const ivec2 tap = clamp(at + ivec2(x, y) * spacing, ivec2(0), last);
       const vec4 read = texelFetch(smoothRead, tap, 0);
       const vec4 f = texelFetch(smoothFacing, tap, 0), p = texelFetch(smoothPaint, tap, 0);
