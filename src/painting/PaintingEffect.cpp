@@ -314,6 +314,8 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (bakesFound || !pictures.empty()) {
     shipped_.open(context.reserved[0], context.reserved[1], pictures, name_, false);
   }
+  // A painting that may not trace here opens only where every group can take its picture up.
+  if (liveForbidden_ && !picturesTakeUp(pictures, !folder.empty())) return false;
   if (keepAsked_) {
     logOut("%s: %s: kept in \"%s\"; keeps=%d, shaders=%016" PRIx64 ", framing=%016" PRIx64 ".\n", kTag,
            name_.c_str(), own_.folder.c_str(), own_.canTakeUp() ? 1 : 0, shaderKey, keyTemplate_.framingHash);
@@ -321,6 +323,26 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (const char* every = std::getenv("LUM_PAINTING_KEPT_EVERY")) {
     const double seconds = std::atof(every);
     if (seconds > 0) keepEvery_ = seconds;
+  }
+  return true;
+}
+
+// Whether every bake's picture beside the program fits its key at the traced size, for a painting that may
+// not trace live; says why not.
+bool PaintingEffect::picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const {
+  if (!keptFolderUsable) {
+    logErr("%s: %s: its baked pictures are beside the program but cannot be taken up here.\n", kTag, name_.c_str());
+    return false;
+  }
+  const std::string sized = pictures + "/" + sizeTag(tracedWidth_, tracedHeight_) + "/";
+  for (std::size_t b = 0; b < bakes_.size(); ++b) {
+    const RaysKeptKey key = groupKey(static_cast<int>(b), tracedWidth_, tracedHeight_);
+    const std::string path = sized + keptFileName(key);
+    if (!RaysKeeper::headerFits(path, key)) {
+      logErr("%s: %s: refused: its baked picture %s cannot be taken up here, and a baked place is never traced "
+             "live here.\n", kTag, name_.c_str(), path.c_str());
+      return false;
+    }
   }
   return true;
 }
@@ -383,7 +405,8 @@ bool PaintingEffect::create(const EffectContext& context) {
   const bool liveRefused = traceLive != nullptr && std::string_view(traceLive) == "0";
   // Here "0" keeps the refusal to trace live, so it does not count as a setting that asks for tracing.
   const bool liveAsked = tracingSet || (traceLive != nullptr && !liveRefused);
-  if (!bakesFound && description_.shipped && liveRefused && !tracingSet) {
+  liveForbidden_ = description_.shipped && liveRefused && !tracingSet;
+  if (!bakesFound && liveForbidden_) {
     logErr("%s: %s: refused: its baked pictures are not beside the program, and a baked place is never traced live "
            "here.\n", kTag, name_.c_str());
     return false;

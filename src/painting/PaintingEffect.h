@@ -95,6 +95,7 @@ class PaintingEffect : public EffectModule {
   bool openCastFor(const KernelMaker& ahead);
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
+  bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
   bool settled(int group) const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;
@@ -142,6 +143,7 @@ class PaintingEffect : public EffectModule {
   std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
   bool budgetFixed_ = false;
   bool flatOut_ = false;
+  bool liveForbidden_ = false;  // shipped, and LUM_PAINTING_TRACE_LIVE=0 with no other setting that traces
   bool widerExists_ = false;
   bool widerShown_ = false;
   std::string wideFolder_;

@@ -479,7 +479,7 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
   };
   const Case cases[] = {
       {"dutchlace", true, nullptr, true, false},   {"dutchlace", true, "1", false, false},
-      {"dutchlace", true, "0", true, false},       {"dutchlace", false, nullptr, false, false},
+      {"dutchlace", false, nullptr, false, false},
       {"spanishlace", true, nullptr, true, false}, {"spanishlace", false, nullptr, false, true},
   };
   ResourcesBundle bundle(caches.path());
@@ -506,6 +506,37 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
   paintingBakesHook = nullptr;
   shippedFolder = nullptr;
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Told never to trace live, a painting whose pictures are beside the program but do not fit its keys is
+// refused, naming the first picture it cannot take up.
+TEST_F(PaintingTest, APaintingThatMayNotTraceIsRefusedWithoutPicturesItCanTakeUp) {
+  TempFolder caches, beside;
+  std::string folder = beside.path();
+  shippedFolder = &folder;
+  paintingBakesHook = shippedBeside;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACE_LIVE", "0");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const bool opened = painting.create(context);
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  paintingBakesHook = nullptr;
+  shippedFolder = nullptr;
+  EXPECT_FALSE(opened);
+  const std::string first = folder + "/" + sizeTag(1920, 1200) + "/" + keptFileName(painting.groupKey(0, 1920, 1200));
+  EXPECT_NE(log.find("PaintingEffect 1.0: dutchlace: refused: its baked picture " + first +
+                     " cannot be taken up here, and a baked place is never traced live here.\n"),
+            std::string::npos)
+      << log;
+  forget();
 }
 
 // The picture passes at opening: without the fragments of the grain map and of steering the painting opens
