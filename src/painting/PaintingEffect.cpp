@@ -305,7 +305,10 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   // No baked pictures ship with this program: a painting without them keeps what it traces, so that its next
   // opening at the same size is quick.
   const bool keeps = keepAsked_ || !bakesFound;
-  const std::string folder = notKept || shaderKey == 0 ? std::string() : keptFolderPath(root, "paintings", name_);
+  // A kept file names its painting in at most 39 bytes: a longer name keeps nothing and takes nothing up.
+  const bool keyWellFormed = !name_.empty() && name_.size() < 40 && groupCount_ >= 1;
+  const std::string folder =
+      notKept || shaderKey == 0 || !keyWellFormed ? std::string() : keptFolderPath(root, "paintings", name_);
   chooseWiderPicture(context, folder);
   // The cast follows the traced size, which the wider picture changes.
   if (widerShown_ && !openCastFor(nullptr)) return false;

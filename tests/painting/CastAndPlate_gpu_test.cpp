@@ -33,19 +33,19 @@ TEST_F(CastAndPlateTest, TheCastIsSizedByItsKernelAndRefusedWithoutOne) {
   const Case cases[] = {
       {"a cast at the reference size", castRow("kernelsDoubleKernel", "kernelsCastSizeKernel", false), 1920,
        CastOpening::Opened, 64, 40, true, nullptr},
-      {"twice as wide", castRow("kernelsDoubleKernel", "kernelsCastSizeKernel", false), 3840, CastOpening::Opened,
-       128, 80, true, nullptr},
+      {"twice as wide", castRow("kernelsDoubleKernel", "kernelsCastSizeKernel", false), 3840, CastOpening::Opened, 128,
+       80, true, nullptr},
       {"a kept cast has no live buffer", castRow("kernelsDoubleKernel", "kernelsCastSizeKernel", true), 1920,
        CastOpening::Opened, 64, 40, false, nullptr},
       {"no cast", castRow(nullptr, nullptr, false), 1920, CastOpening::Opened, 0, 0, false, nullptr},
-      {"its size kernel missing", castRow("kernelsDoubleKernel", "noSuchSizeKernel", false), 1920,
-       CastOpening::Refused, 0, 0, false, "PaintingEffect 1.0: delftroom: its kernel noSuchSizeKernel could not be made."},
+      {"its size kernel missing", castRow("kernelsDoubleKernel", "noSuchSizeKernel", false), 1920, CastOpening::Refused,
+       0, 0, false, "PaintingEffect 1.0: delftroom: its kernel noSuchSizeKernel could not be made."},
   };
   for (const Case& c : cases) {
     PaintingCast cast;
     ::testing::internal::CaptureStderr();
-    const CastOpening opened = openCast(cast, &device(), &c.row, "delftRoomTraceFragment", c.width,
-                                        c.width * 10 / 16, nullptr, "delftroom");
+    const CastOpening opened =
+        openCast(cast, &device(), &c.row, "delftRoomTraceFragment", c.width, c.width * 10 / 16, nullptr, "delftroom");
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(opened, c.opened) << c.what << log;
     EXPECT_EQ(cast.width, c.castWidth) << c.what;
@@ -65,7 +65,8 @@ TEST_F(CastAndPlateTest, TheCastIsSizedByItsKernelAndRefusedWithoutOne) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(openCast(cast, nullptr, &row, "delftRoomTraceFragment", 1920, 1200, nullptr, "delftroom"),
             CastOpening::Refused);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "PaintingEffect 1.0: delftroom: its cast needs a render device.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "PaintingEffect 1.0: delftroom: its cast needs a render device.\n");
   // A kernel started ahead is taken before the graphics are asked.
   int asked = 0;
   const KernelMaker ahead = [&](const char* name) {

@@ -478,9 +478,9 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
     bool tracesNone, smooths;
   };
   const Case cases[] = {
-      {"dutchlace", true, nullptr, true, false},   {"dutchlace", true, "1", false, false},
-      {"dutchlace", false, nullptr, false, false},
-      {"spanishlace", true, nullptr, true, false}, {"spanishlace", false, nullptr, false, true},
+      {"dutchlace", true, nullptr, true, false},    {"dutchlace", true, "1", false, false},
+      {"dutchlace", false, nullptr, false, false},  {"spanishlace", true, nullptr, true, false},
+      {"spanishlace", false, nullptr, false, true},
   };
   ResourcesBundle bundle(caches.path());
   EffectContext context;
@@ -496,8 +496,8 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
     const bool opened = painting.create(context);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(opened) << c.name << said();
-    const std::string what = std::string(c.name) + (c.pictures ? " with pictures" : "") + " " +
-                             (c.traceLive != nullptr ? c.traceLive : "");
+    const std::string what =
+        std::string(c.name) + (c.pictures ? " with pictures" : "") + " " + (c.traceLive != nullptr ? c.traceLive : "");
     EXPECT_EQ(painting.smoothing().tracesNone, c.tracesNone) << what;
     EXPECT_EQ(painting.smoothing().smooths, c.smooths) << what;
     EXPECT_EQ(painting.bake(0).tracePipeline == nullptr, c.tracesNone) << what;
@@ -575,6 +575,45 @@ TEST_F(PaintingTest, APaintingOpensWithoutItsMapOrSteeringAndSaysSo) {
   ASSERT_NE(painting.steersNothing(), nullptr);
   EXPECT_EQ(painting.steersNothing()->description().width, 1u);
   EXPECT_EQ(painting.steersNothing()->description().format, PixelFormat::RGBA32Float);
+  forget();
+}
+
+// A kept file names its painting in at most 39 bytes: a painting of a longer name keeps nothing.
+TEST_F(PaintingTest, APaintingOfALongNameKeepsNothing) {
+  TempFolder caches, resources, kept;
+  for (const auto& entry : std::filesystem::directory_iterator(buildFolder() + "/Resources")) {
+    std::filesystem::create_symlink(entry.path(), resources.path() + "/" + entry.path().filename().string());
+  }
+  class OwnResources final : public AppBundle {
+   public:
+    OwnResources(std::string resources, std::string caches)
+        : resources_(std::move(resources)), caches_(std::move(caches)) {}
+    std::string resourcesFolder() const override { return resources_; }
+    std::string cachesFolder() const override { return caches_; }
+    std::string keptFolder() const override { return {}; }
+    DecodedImage decodePicture(const std::string&) override { return {}; }
+
+   private:
+    std::string resources_, caches_;
+  };
+  OwnResources bundle(resources.path(), caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_KEEP", "1");
+  environment.set("LUM_PAINTING_KEPT_FOLDER", kept.path());
+  for (const std::size_t length : {39u, 40u}) {
+    const std::string name(length, 'a');
+    std::ofstream(resources.path() + "/" + name + ".framing") << "place " << name << "\ntrace delftRoomTraceFragment\n";
+    PaintingDescription description;
+    PaintingEffect painting(paintingDescription(description, name.c_str()));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(painting.create(context)) << length << said();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string folder = length < 40 ? kept.path() + "/paintings/" + name : "";
+    EXPECT_NE(log.find(": kept in \"" + folder + "\"; keeps="), std::string::npos) << length << log;
+  }
   forget();
 }
 
