@@ -22,6 +22,7 @@
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 #include "win/AppBundle.h"
 #include "win/BakesLookup.h"
 
@@ -98,30 +99,105 @@ bool PaintingEffect::readFraming(const EffectContext& context) {
     logErr("%s: %s: %s.\n", kTag, path.c_str(), error.c_str());
     return false;
   }
-  groupCount_ = framing_.groups.empty() ? 1 : std::clamp(static_cast<int>(framing_.groups.size()), 1, 16);
+  groupCount_ = lampGroupCount(framing_);
   return true;
 }
 
+// One bake and block for every stop and lamp group, stop by stop, so that stop s's group g is bake s x groups + g.
 bool PaintingEffect::makeBakes() {
-  const int named = framing_.groups.empty() ? 0 : std::clamp(groupCount_, 1, 15);
-  for (int g = 0; g < groupCount_; ++g) {
-    auto bake = std::make_unique<RaysBake>();
-    if (!bake->create(device_, framing_.traceFragment.c_str(), RaysSmoothing{})) return false;
-    bakes_.push_back(std::move(bake));
-    PaintingParameters block;
-    blocks_.push_back(paintingParameters(block, framing_, named == 0 ? -1.0f : static_cast<float>(g), named));
+  const int named = namedGroupCount(framing_);
+  RaysSmoothing smoothing;
+  if (smoothing_.smooths) {
+    smoothing.guideFragment = smoothing_.guideFragment.c_str();
+    smoothing.smoothFragment = smoothing_.smoothFragment.c_str();
+  }
+  for (int stop = 0; stop < stops_; ++stop) {
+    for (int g = 0; g < groupCount_; ++g) {
+      auto bake = std::make_unique<RaysBake>();
+      bake->noTracePipelines = smoothing_.tracesNone;
+      if (!bake->create(device_, framing_.traceFragment.c_str(), smoothing)) return false;
+      bakes_.push_back(std::move(bake));
+      PaintingParameters block;
+      const float group = named == 0 ? -1.0f : static_cast<float>(g);
+      blocks_.push_back(stopParameters(block, framing_, stop, description_.swings, group, named));
+    }
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
-  composeReads_.reserve(bakes_.size());
+  composeReads_.reserve(static_cast<std::size_t>(groupCount_));
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
-  weights_.assign(bakes_.size(), 1.0f);
-  compose_ = device_->createPipeline("fullscreenVertex", "paintingComposeFragment", PixelFormat::RGBA16Float, false,
-                                     false, false, false, 1);
-  if (!compose_ || !stage_.create(*device_)) {
+  weights_.assign(static_cast<std::size_t>(groupCount_), 1.0f);
+  return true;
+}
+
+std::shared_ptr<Pipeline> PaintingEffect::fullscreen(const std::string& fragment, PixelFormat format, bool blends) {
+  return device_->createPipeline("fullscreenVertex", fragment, format, false, blends, false, false, 1);
+}
+
+// A pass the painting goes on without: asked for only where the graphics have its fragment, so that its absence
+// is said once, by the painting, as what the picture lacks.
+std::shared_ptr<Pipeline> PaintingEffect::optionalPass(const char* fragment, PixelFormat format, bool blends) {
+  return device_->hasFunction(fragment) ? fullscreen(fragment, format, blends) : nullptr;
+}
+
+// A swinging painting with blur draws its stops through its own lens; without it the picture is shown sharp.
+void PaintingEffect::makeLens() {
+  if (!description_.swings || !(framing_.blur > 0)) return;
+  const std::string fragment = name_ + "LensFragment";
+  lens_ = fullscreen(fragment, PixelFormat::RGBA16Float, false);
+  if (!lens_) {
+    logErr("%s: %s: its lens's fragment %s could not be made; shown sharp.\n", kTag, name_.c_str(), fragment.c_str());
+  }
+}
+
+bool PaintingEffect::makePicturePasses() {
+  compose_ = fullscreen("paintingComposeFragment", PixelFormat::RGBA16Float, false);
+  enlarge_ = fullscreen("paintingEnlargeFragment", PixelFormat::RGBA16Float, false);
+  dark_ = fullscreen("raysDarkFragment", PixelFormat::RGBA16Float, false);
+  composedReady_ = false;
+  if (!compose_ || !enlarge_ || !dark_ || !stage_.create(*device_)) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
+  makeGrainAndSteering();
+  TextureDescription nothing = describePicture(1, 1, PixelFormat::RGBA32Float);
+  steersNothing_ = device_->createRenderTarget(nothing);
+  if (!steersNothing_) {
+    logErr("%s: the picture that steers nothing could not be made.\n", kTag);
+    return false;
+  }
   return true;
+}
+
+// The maps the x key shows and the pass that steers a traced group; either missing only lessens what is shown.
+void PaintingEffect::makeGrainAndSteering() {
+  struct GrainPass {
+    const char* fragment;
+    PixelFormat format;
+    bool blends, checked;
+  };
+  static constexpr std::array<GrainPass, 7> kGrainPasses{{
+      {"paintingGrainTileFragment", PixelFormat::RGBA32Float, false, true},
+      {"paintingGrainOverFragment", PixelFormat::RGBA16Float, true, true},
+      {"paintingGrainRankFragment", PixelFormat::RGBA32Float, false, true},
+      {"paintingGrainBandsFragment", PixelFormat::RGBA32Float, false, false},
+      {"paintingGrainBlockFragment", PixelFormat::RGBA32Float, false, true},
+      {"paintingGrainGuideFragment", PixelFormat::RGBA32Float, false, true},
+      {"paintingGrainAboveFragment", PixelFormat::RGBA32Float, false, false},
+  }};
+  grainMapMade_ = true;
+  for (std::size_t i = 0; i < kGrainPasses.size(); ++i) {
+    const GrainPass& pass = kGrainPasses[i];
+    grain_[i] = optionalPass(pass.fragment, pass.format, pass.blends);
+    if (pass.checked && !grain_[i]) grainMapMade_ = false;
+  }
+  settings_ = readPaintingSettings();
+  settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
+  steering_ = optionalPass("paintingSteerFragment", PixelFormat::RGBA32Float, false);
+  if (settings_.steer && !steering_) {
+    logErr("%s: the steering's pass could not be built; the picture is traced alike.\n", kTag);
+    settings_.steer = false;
+  }
+  if (!grainMapMade_) logErr("%s: the map of its grain could not be built; the x key will show nothing.\n", kTag);
 }
 
 // The live-thing rows of slots 0 and 1 with their live pipelines (taken from those made ahead, else made now),
@@ -160,6 +236,32 @@ bool PaintingEffect::openLiveRows(MadeAhead& ahead) {
   liveDivisor_ = liveRows_[0] != nullptr ? liveDivisor(name_, description_.liveThingRows,
                                                         description_.liveThingRowCount, variant)
                                          : LiveDivisor{};
+  return makeLiveEnlargeAndHeld();
+}
+
+// Live things drawn smaller than the picture are laid over it enlarged; a first row whose live draws read what is
+// the same for every pixel of a frame has it held, worked out once a frame, in a picture of its own.
+bool PaintingEffect::makeLiveEnlargeAndHeld() {
+  if (liveDivisor_.divisor >= 2 || liveDivisor_.followsTrace) {
+    liveEnlarge_ = fullscreen("paintingLiveEnlargeFragment", PixelFormat::RGBA16Float, true);
+    if (!liveEnlarge_) {
+      logErr("%s: the pipeline that lays its live draws over the picture could not be built.\n", kTag);
+      return false;
+    }
+  }
+  if (liveRows_[0] == nullptr || description_.heldFragment == nullptr) return true;
+  held_ = fullscreen(description_.heldFragment, PixelFormat::RGBA32Float, false);
+  if (!held_) {
+    logErr("%s: the pipeline that holds what is the same for every pixel of a frame could not be built.\n", kTag);
+    return false;
+  }
+  const auto count = static_cast<std::uint32_t>(std::max(description_.heldCount, 1));
+  heldPicture_ = device_->createRenderTarget(describePicture(count, 1, PixelFormat::RGBA32Float));
+  if (!heldPicture_) {
+    logErr("%s: what its live draws read before what is the same for every pixel is made could not be made.\n",
+           kTag);
+    return false;
+  }
   return true;
 }
 
@@ -172,7 +274,18 @@ RaysKeptKey PaintingEffect::groupKey(int bake, std::uint32_t width, std::uint32_
   return key;
 }
 
-void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder) {
+// The cast for the traced size; where these graphics cannot make it, the first row's live things stay still.
+bool PaintingEffect::openCastFor(const KernelMaker& ahead) {
+  const CastOpening opened = openCast(cast_, device_, liveRows_[0], framing_.traceFragment, tracedWidth_,
+                                      tracedHeight_, ahead, name_);
+  if (opened == CastOpening::RowStilled) {
+    liveRows_[0] = nullptr;
+    livePipelines_[0].reset();
+  }
+  return opened != CastOpening::Refused;
+}
+
+bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder) {
   const std::string resources = context.bundle->resourcesFolder();
   std::uint64_t shaderKey = paintingShaderKey(resources, name_);
   if (shaderKey != 0 && isSet("LUM_PAINTING_OTHER_SHADERS")) shaderKey ^= 1;
@@ -192,13 +305,20 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   // No baked pictures ship with this program: a painting without them keeps what it traces, so that its next
   // opening at the same size is quick.
   const bool keeps = keepAsked_ || !bakesFound;
-  const std::string folder = notKept || shaderKey == 0 ? std::string() : keptFolderPath(root, "paintings", name_);
+  // A kept file names its painting in at most 39 bytes: a longer name keeps nothing and takes nothing up.
+  const bool keyWellFormed = !name_.empty() && name_.size() < 40 && groupCount_ >= 1;
+  const std::string folder =
+      notKept || shaderKey == 0 || !keyWellFormed ? std::string() : keptFolderPath(root, "paintings", name_);
   chooseWiderPicture(context, folder);
+  // The cast follows the traced size, which the wider picture changes.
+  if (widerShown_ && !openCastFor(nullptr)) return false;
   own_.open(context.reserved[0], context.reserved[1], folder, name_, keeps && !folder.empty());
   const std::string& pictures = widerShown_ ? wideFolder_ : bakesFolder;
   if (bakesFound || !pictures.empty()) {
     shipped_.open(context.reserved[0], context.reserved[1], pictures, name_, false);
   }
+  // A painting that may not trace here opens only where every group can take its picture up.
+  if (liveForbidden_ && !picturesTakeUp(pictures, !folder.empty())) return false;
   if (keepAsked_) {
     logOut("%s: %s: kept in \"%s\"; keeps=%d, shaders=%016" PRIx64 ", framing=%016" PRIx64 ".\n", kTag,
            name_.c_str(), own_.folder.c_str(), own_.canTakeUp() ? 1 : 0, shaderKey, keyTemplate_.framingHash);
@@ -207,6 +327,27 @@ void PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
     const double seconds = std::atof(every);
     if (seconds > 0) keepEvery_ = seconds;
   }
+  return true;
+}
+
+// Whether every bake's picture beside the program fits its key at the traced size, for a painting that may
+// not trace live; says why not.
+bool PaintingEffect::picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const {
+  if (!keptFolderUsable) {
+    logErr("%s: %s: its baked pictures are beside the program but cannot be taken up here.\n", kTag, name_.c_str());
+    return false;
+  }
+  const std::string sized = pictures + "/" + sizeTag(tracedWidth_, tracedHeight_) + "/";
+  for (std::size_t b = 0; b < bakes_.size(); ++b) {
+    const RaysKeptKey key = groupKey(static_cast<int>(b), tracedWidth_, tracedHeight_);
+    const std::string path = sized + keptFileName(key);
+    if (!RaysKeeper::headerFits(path, key)) {
+      logErr("%s: %s: refused: its baked picture %s cannot be taken up here, and a baked place is never traced "
+             "live here.\n", kTag, name_.c_str(), path.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 // Whether the wider picture (two monitors side by side) exists beside the program or in the picture pack for
@@ -228,7 +369,7 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
       const TracedSize wide = widePictureSize();
       const RaysSize size{wide.width, wide.height, 1};
       state.fitted = true;
-      for (int b = 0; b < groupCount_ && state.fitted; ++b) {
+      for (int b = 0; b < static_cast<int>(bakes_.size()) && state.fitted; ++b) {
         const RaysKeptKey key = groupKey(b, wide.width, wide.height);
         state.fitted = RaysKeeper::headerFits(folder + "/" + sizeTag(size.width, size.height) + "/" +
                                                   keptFileName(key),
@@ -265,7 +406,10 @@ bool PaintingEffect::create(const EffectContext& context) {
   const bool bakesFound = !found.folder.empty();
   const char* traceLive = std::getenv("LUM_PAINTING_TRACE_LIVE");
   const bool liveRefused = traceLive != nullptr && std::string_view(traceLive) == "0";
-  if (!bakesFound && description_.shipped && liveRefused && !tracingSet) {
+  // Here "0" keeps the refusal to trace live, so it does not count as a setting that asks for tracing.
+  const bool liveAsked = tracingSet || (traceLive != nullptr && !liveRefused);
+  liveForbidden_ = description_.shipped && liveRefused && !tracingSet;
+  if (!bakesFound && liveForbidden_) {
     logErr("%s: %s: refused: its baked pictures are not beside the program, and a baked place is never traced live "
            "here.\n", kTag, name_.c_str());
     return false;
@@ -276,7 +420,6 @@ bool PaintingEffect::create(const EffectContext& context) {
   tracedWidth_ = size.width, tracedHeight_ = size.height;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
-  settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
     pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
     budgetFixed_ = true;
@@ -285,10 +428,20 @@ bool PaintingEffect::create(const EffectContext& context) {
   MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
                                     variant),
                   device_, {});
+  smoothing_ = smoothingChoice(description_, framing_.traceFragment, bakesFound && !liveAsked);
+  stops_ = paintingStops(description_.swings, framing_.cameras.size());
+  currentStop_ = 0;
   const double before = lapSeconds(mark);
-  if (!makeBakes() || !openLiveRows(ahead)) return false;
+  if (!makeBakes()) return false;
+  makeLens();
+  if (!makePicturePasses() || !openLiveRows(ahead)) return false;
   const double bakes = lapSeconds(mark);
+  if (!openCastFor([&ahead](const char* kernel) { return ahead.takeKernel(kernel); })) return false;
   const double cast = lapSeconds(mark);
+  if (!openPlate(plate_, device_, liveRows_[0], liveRows_[1], framing_.traceFragment, description_.swings, stops_,
+                 name_)) {
+    return false;
+  }
   const double plate = lapSeconds(mark);
   if (description_.needsRayHardware) {
     logErr("%s: %s: it is traced on the ray tracing hardware, which this computer does not give it, so it is not "
@@ -296,7 +449,7 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   const double solids = lapSeconds(mark);
-  openKeepers(context, bakesFound, found.folder);
+  if (!openKeepers(context, bakesFound, found.folder)) return false;
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
          "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,
@@ -357,7 +510,7 @@ void PaintingEffect::hear(const Hearing& hearing) {
 
 bool PaintingEffect::settled(int group) const {
   if (flatOut_) return false;
-  const RaysProgress& p = bakes_[static_cast<std::size_t>(group)]->progress;
+  const RaysProgress& p = bakes_[bakeOf(group)]->progress;
   const bool byTime = p.seconds >= (settleSeconds_ > 0 ? settleSeconds_ : 120.0);
   const bool byRays = description_.raysAtMost != 0 && p.raysPerPixel >= description_.raysAtMost;
   return byTime || byRays;
@@ -369,17 +522,17 @@ bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
 
 // Whether the group's bake has ended a sweep at the traced size, so that its picture may be kept.
 bool PaintingEffect::sweptAtSize(int group) const {
-  const RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
-  const FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+  const RaysBake& bake = *bakes_[bakeOf(group)];
+  const FirstSweep& first = firstSweeps_[bakeOf(group)];
   return first.atSize && atTracedSize(bake) && bake.progress.sweeps > first.sweepsAtSize;
 }
 
 // The group's kept picture at the traced size, else at its first sweep's size, taken up once a traced size.
 void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
-  RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(group)];
+  RaysKeeper::Kept& kept = kept_[bakeOf(group)];
   if (kept.triedWidth == tracedWidth_ && kept.triedHeight == tracedHeight_) return;
   kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
-  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
+  RaysBake& bake = *bakes_[bakeOf(group)];
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
   const std::int32_t small = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
   const std::array<std::int32_t, 2> divisors = {1, small};
@@ -388,16 +541,16 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
     // A step of no time sets the bake's pictures up at the size without tracing.
     RaysPassSettings settings;
     settings.divisor = divisor;
-    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
+    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[bakeOf(group)], kBlockBytes);
     const RaysSize size = filmSizeFor(tracedWidth_, tracedHeight_, divisor);
-    const RaysKeptKey key = groupKey(group, size.width, size.height);
+    const RaysKeptKey key = groupKey(static_cast<int>(bakeOf(group)), size.width, size.height);
     if (!(own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) &&
         !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
       continue;
     }
     ++takenUp_;
     kept.passes = bake.progress.passes;
-    FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+    FirstSweep& first = firstSweeps_[bakeOf(group)];
     first.keptWidth = size.width;
     first.divisor = divisor;
     logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
@@ -408,22 +561,22 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
 
 // The group's picture kept at the size its film has.
 void PaintingEffect::keepGroup(int group, FramePasses& passes) {
-  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
-  own_.keep(bake, kept_[static_cast<std::size_t>(group)], groupKey(group, bake.width, bake.height),
+  RaysBake& bake = *bakes_[bakeOf(group)];
+  own_.keep(bake, kept_[bakeOf(group)], groupKey(static_cast<int>(bakeOf(group)), bake.width, bake.height),
             {bake.width, bake.height, bake.divisor}, passes);
-  firstSweeps_[static_cast<std::size_t>(group)].keptWidth = bake.width;
+  firstSweeps_[bakeOf(group)].keptWidth = bake.width;
 }
 
 // A group is kept once its first sweep ends, and again once a sweep at the traced size has ended.
 bool PaintingEffect::sweepToKeep(int group) const {
-  const RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
-  if (firstSweeps_[static_cast<std::size_t>(group)].keptWidth == bake.width) return false;
+  const RaysBake& bake = *bakes_[bakeOf(group)];
+  if (firstSweeps_[bakeOf(group)].keptWidth == bake.width) return false;
   return atTracedSize(bake) ? sweptAtSize(group) : bake.progress.raysPerPixel > 0;
 }
 
 void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
-  RaysBake& bake = *bakes_[static_cast<std::size_t>(group)];
-  FirstSweep& first = firstSweeps_[static_cast<std::size_t>(group)];
+  RaysBake& bake = *bakes_[bakeOf(group)];
+  FirstSweep& first = firstSweeps_[bakeOf(group)];
   // A group shows once its first sweep ends: its first sweeps are traced whole, on a film small enough for the
   // budget where a divisor of 4 allows, until it has a few rays a pixel; the sweeps after them refine the picture
   // at the traced size within the budget, starting from the small one carried over.
@@ -445,9 +598,38 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
+  settings.smooth = smoothsNow(group) ? 1 : 0;
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
+  const bool smoothingBefore = bake.round != 0;
   bake.encodeWithoutBinds(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
-                          &blocks_[static_cast<std::size_t>(group)], kBlockBytes);
+                          &blocks_[bakeOf(group)], kBlockBytes);
+  if (!smoothingBefore && bake.round != 0) first.smoothedRays = bake.progress.raysPerPixel;
+}
+
+// A smoothing's rounds cost more than a pass of rays, and the picture shown stays the last one smoothed: a group
+// goes on with a smoothing begun, smooths a picture that has none at its size, and begins another once it has
+// twice the rays the last began with (the grain left falls by a third each time, a step the eye sees).
+bool PaintingEffect::smoothsNow(int group) const {
+  if (!smoothing_.smooths) return false;
+  const RaysBake& bake = *bakes_[bakeOf(group)];
+  const std::uint64_t last = firstSweeps_[bakeOf(group)].smoothedRays;
+  return bake.round != 0 || !bake.smoothedCurrent() || bake.progress.raysPerPixel >= last * 2;
+}
+
+// A smoothed group shows once its rounds of smoothing are through, and a group takes a round only when it is
+// traced; so the rounds of a group that has rays but does not show yet go on every frame, and the picture shows
+// a few frames after its first sweep (or its kept picture taken up) rather than a few of its turns after.
+void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
+  if (!smoothing_.smooths) return;
+  RaysPassSettings settings;
+  settings.raysPerPass = 1;
+  settings.smooth = 1;
+  const RaysPassBinds binds;
+  for (int g = 0; g < groupCount_; ++g) {
+    RaysBake& bake = *bakes_[bakeOf(g)];
+    if (g == traced || bake.progress.raysPerPixel == 0 || bake.shows()) continue;
+    bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, binds);
+  }
 }
 
 void PaintingEffect::encode(const FrameEncoder& encoder) {
@@ -455,22 +637,26 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
   ++frames_;
   const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
   for (int g = 0; g < groupCount_; ++g) takeUpKept(traced, g);
-  if (!paused_) {
+  int tracedGroup = -1;
+  // A painting that shows the pictures beside the program traces none of its groups.
+  if (!paused_ && !smoothing_.tracesNone) {
     for (int tries = 0; tries < groupCount_; ++tries) {
       const int g = nextGroup_;
       nextGroup_ = (nextGroup_ + 1) % groupCount_;
       if (settled(g)) continue;
       traceGroup(traced, g);
+      tracedGroup = g;
       if (own_.keepMode && (sweepToKeep(g) || settled(g))) keepGroup(g, *encoder.passes);
       break;
     }
   }
+  smoothUnshown(traced, tracedGroup);
   sinceKept_ += dt_;
   if (own_.keepMode && sinceKept_ >= keepEvery_) {
     sinceKept_ = 0;
     for (int g = 0; g < groupCount_; ++g) {
-      RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
-      RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
+      RaysKeeper::Kept& kept = kept_[bakeOf(g)];
+      RaysBake& bake = *bakes_[bakeOf(g)];
       if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
       keepGroup(g, *encoder.passes);
     }
@@ -483,7 +669,8 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
 void PaintingEffect::compose(FramePasses& passes) {
   RenderTarget* first = nullptr;
   composeReads_.clear();
-  for (const auto& bake : bakes_) {
+  for (int g = 0; g < groupCount_; ++g) {
+    const RaysBake* bake = bakes_[bakeOf(g)].get();
     if (!bake->shows()) continue;
     if (first == nullptr) first = bake->shownPicture();
     composeReads_.push_back(bake->shownPicture());
@@ -493,10 +680,10 @@ void PaintingEffect::compose(FramePasses& passes) {
   if (!scope) return;
   ComposeBlock block;
   block.head = {static_cast<float>(groupCount_), std::exp2(std::isfinite(framing_.stops) ? framing_.stops : 0.0f),
-                static_cast<float>(frames_), 0};
+                static_cast<float>(frames_), static_cast<float>(namedGroupCount(framing_))};
   scope->setPipeline(compose_);
   for (int g = 0; g < 16; ++g) {
-    const RaysBake* bake = g < groupCount_ ? bakes_[static_cast<std::size_t>(g)].get() : nullptr;
+    const RaysBake* bake = g < groupCount_ ? bakes_[bakeOf(g)].get() : nullptr;
     RenderTarget* picture = bake != nullptr && bake->shows() ? bake->shownPicture() : nullptr;
     block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? weights_[static_cast<std::size_t>(g)] : 0.0f;
     scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
@@ -516,11 +703,11 @@ std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return stage_.t
 
 void PaintingEffect::keepBeforeClosing() {
   if (!own_.keepMode || device_ == nullptr) return;
-  for (int g = 0; g < groupCount_; ++g) {
-    RaysKeeper::Kept& kept = kept_[static_cast<std::size_t>(g)];
-    RaysBake& bake = *bakes_[static_cast<std::size_t>(g)];
+  for (std::size_t b = 0; b < bakes_.size(); ++b) {
+    RaysKeeper::Kept& kept = kept_[b];
+    RaysBake& bake = *bakes_[b];
     if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
-    own_.keepNow(bake, kept, groupKey(g, bake.width, bake.height),
+    own_.keepNow(bake, kept, groupKey(static_cast<int>(b), bake.width, bake.height),
                  {bake.width, bake.height, bake.divisor}, *device_);
   }
   own_.waitForKeepings(10);
@@ -536,7 +723,7 @@ BakeProgress PaintingEffect::bakeProgress() {
   bool first = true;
   for (int g = 0; g < groupCount_; ++g) {
     if (settled(g)) continue;
-    const RaysProgress& p = bakes_[static_cast<std::size_t>(g)]->progress;
+    const RaysProgress& p = bakes_[bakeOf(g)]->progress;
     const std::int32_t percent = bakePercent({p.raysPerPixel, p.seconds, 0}, settleSeconds_, description_.raysAtMost);
     const auto left = static_cast<std::int32_t>(std::max(1.0, settleSeconds_ - p.seconds));
     if (first) {

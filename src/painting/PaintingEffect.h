@@ -10,13 +10,17 @@
 
 #include "effect/CanvasStage.h"
 #include "effect/Effect.h"
-#include "painting/MadeAhead.h"
+#include "painting/CastAndPlate.h"
 #include "painting/Framing.h"
+#include "painting/LampGroups.h"
+#include "painting/MadeAhead.h"
 #include "painting/PaintingParameters.h"
+#include "painting/PaintingSettings.h"
 #include "painting/PaintingRows.h"
 #include "rays/KeptKey.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
+#include "render/PixelFormat.h"
 
 namespace lum {
 
@@ -41,10 +45,14 @@ class PaintingEffect : public EffectModule {
   const std::string& name() const { return name_; }
   const Framing& framing() const { return framing_; }
   int groupCount() const { return groupCount_; }
+  int stopCount() const { return stops_; }
+  const SmoothingChoice& smoothing() const { return smoothing_; }
   double settleSeconds() const { return settleSeconds_; }
   const std::vector<float>& weights() const { return weights_; }
-  const RaysBake& bake(int group) const { return *bakes_[static_cast<std::size_t>(group)]; }
-  const PaintingParameters& block(int group) const { return blocks_[static_cast<std::size_t>(group)]; }
+  // The current stop's bake and block of a lamp group, and any bake's block by its place in the list.
+  const RaysBake& bake(int group) const { return *bakes_[bakeOf(group)]; }
+  const PaintingParameters& block(int group) const { return blocks_[bakeOf(group)]; }
+  const PaintingParameters& bakeBlock(int bake) const { return blocks_[static_cast<std::size_t>(bake)]; }
   RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
   std::uint64_t takenUp() const { return takenUp_; }
   bool widerShown() const { return widerShown_; }
@@ -52,21 +60,42 @@ class PaintingEffect : public EffectModule {
   const LiveThingRow* liveRow(int slot) const { return liveRows_[static_cast<std::size_t>(slot)]; }
   const LiveDivisor& liveDrawDivisor() const { return liveDivisor_; }
   const std::shared_ptr<Buffer>& randomNumbers() const { return randomNumbers_; }
+  const PaintingSettings& settings() const { return settings_; }
+  bool hasLiveEnlarge() const { return liveEnlarge_ != nullptr; }
+  const RenderTarget* heldPicture() const { return heldPicture_.get(); }
+  const PaintingCast& cast() const { return cast_; }
+  const PaintingPlate& plate() const { return plate_; }
+  bool hasLens() const { return lens_ != nullptr; }
+  bool hasGrainMap() const { return grainMapMade_; }
+  const RenderTarget* steersNothing() const { return steersNothing_.get(); }
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
-  // first traced at the traced size, and the film width it was last kept or taken up at.
+  // first traced at the traced size, and the film width it was last kept or taken up at; and the rays a pixel
+  // its last smoothing began at.
   struct FirstSweep {
     std::int32_t divisor = 1;
     bool atSize = false;
     std::uint64_t sweepsAtSize = 0;
     std::uint32_t keptWidth = 0;
+    std::uint64_t smoothedRays = 0;
   };
   bool readFraming(const EffectContext& context);
+  std::size_t bakeOf(int group) const { return static_cast<std::size_t>(currentStop_ * groupCount_ + group); }
   bool makeBakes();
+  std::shared_ptr<Pipeline> fullscreen(const std::string& fragment, PixelFormat format, bool blends);
+  std::shared_ptr<Pipeline> optionalPass(const char* fragment, PixelFormat format, bool blends);
+  void makeLens();
+  bool makePicturePasses();
+  void makeGrainAndSteering();
+  void smoothUnshown(const FrameEncoder& encoder, int traced);
+  bool smoothsNow(int group) const;
   bool openLiveRows(MadeAhead& ahead);
+  bool makeLiveEnlargeAndHeld();
+  bool openCastFor(const KernelMaker& ahead);
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
-  void openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
+  bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
+  bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
   bool settled(int group) const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;
@@ -84,16 +113,27 @@ class PaintingEffect : public EffectModule {
   Framing framing_;
   std::string framingText_;
   int groupCount_ = 1;
+  int stops_ = 1;
+  int currentStop_ = 0;
+  SmoothingChoice smoothing_;
   std::vector<std::unique_ptr<RaysBake>> bakes_;
   std::vector<PaintingParameters> blocks_;
   std::vector<RaysKeeper::Kept> kept_;
   std::vector<FirstSweep> firstSweeps_;
-  std::shared_ptr<Pipeline> compose_;
+  std::shared_ptr<Pipeline> compose_, enlarge_, dark_, lens_, steering_;
+  std::array<std::shared_ptr<Pipeline>, 7> grain_;
+  bool grainMapMade_ = false;
+  std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
+  PaintingSettings settings_;
   std::vector<const RenderTarget*> composeReads_;  // the compose pass's pictures, kept so a frame allocates none
   std::array<const LiveThingRow*, 2> liveRows_{};
   std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
   LiveDivisor liveDivisor_;
   std::shared_ptr<Buffer> randomNumbers_;
+  std::shared_ptr<Pipeline> liveEnlarge_, held_;
+  std::shared_ptr<RenderTarget> heldPicture_;
+  PaintingCast cast_;
+  PaintingPlate plate_;
   CanvasStage stage_;
   FrameUniforms frame_{};
   RaysKeeper own_;
@@ -103,6 +143,7 @@ class PaintingEffect : public EffectModule {
   std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
   bool budgetFixed_ = false;
   bool flatOut_ = false;
+  bool liveForbidden_ = false;  // shipped, and LUM_PAINTING_TRACE_LIVE=0 with no other setting that traces
   bool widerExists_ = false;
   bool widerShown_ = false;
   std::string wideFolder_;

@@ -13,6 +13,7 @@
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
 #include "painting/Framing.h"
+#include "painting/LampGroups.h"
 #include "painting/MadeAhead.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
@@ -26,6 +27,7 @@
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
+#include "win/BakesLookup.h"
 #include "win/DecodedImage.h"
 
 namespace lum::testing {
@@ -33,15 +35,17 @@ namespace {
 
 constexpr std::uint32_t kWidth = 64, kHeight = 40;
 
-Framing delftRoom() {
-  std::ifstream file(buildFolder() + "/Resources/delftroom.framing");
+Framing framingOf(const std::string& name) {
+  std::ifstream file(buildFolder() + "/Resources/" + name + ".framing");
   std::stringstream text;
   text << file.rdbuf();
   Framing framing;
   std::string error;
-  EXPECT_TRUE(framingText(text.str(), "delftroom", framing, error)) << error;
+  EXPECT_TRUE(framingText(text.str(), name, framing, error)) << error;
   return framing;
 }
+
+Framing delftRoom() { return framingOf("delftroom"); }
 
 class PaintingTest : public DeviceTest {
  protected:
@@ -66,13 +70,95 @@ class PaintingTest : public DeviceTest {
   }
 };
 
+double luminanceAt(const std::vector<float>& pixels, std::size_t pixel) {
+  return 0.2126 * pixels[pixel * 4] + 0.7152 * pixels[pixel * 4 + 1] + 0.0722 * pixels[pixel * 4 + 2];
+}
+
 double luminanceSpread(const std::vector<float>& pixels) {
   double low = 1e30, high = -1e30;
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    const double l = 0.2126 * pixels[i] + 0.7152 * pixels[i + 1] + 0.0722 * pixels[i + 2];
-    low = std::min(low, l), high = std::max(high, l);
+  for (std::size_t i = 0; i < pixels.size() / 4; ++i) {
+    low = std::min(low, luminanceAt(pixels, i)), high = std::max(high, luminanceAt(pixels, i));
   }
   return high - low;
+}
+
+// The mean difference in brightness between pixels side by side: the grain of a picture.
+double roughness(const std::vector<float>& pixels, std::uint32_t width) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 1 < pixels.size() / 4; ++i) {
+    if ((i + 1) % width == 0) continue;
+    sum += std::abs(luminanceAt(pixels, i + 1) - luminanceAt(pixels, i));
+    ++count;
+  }
+  return count > 0 ? sum / static_cast<double>(count) : 0.0;
+}
+
+double meanLuminance(const std::vector<float>& pixels) {
+  double sum = 0;
+  for (std::size_t i = 0; i < pixels.size() / 4; ++i) sum += luminanceAt(pixels, i);
+  return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size() / 4);
+}
+
+// A lamp group of the spanish lace traced a few rays a pixel, smoothed and not, from the same seeds: the
+// smoothing evens out the grain, keeps the light it was given, and leaves no lit patch dark (the open sky
+// through the window, whose guides match no surface, included).
+TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
+  const Framing framing = framingOf("spanishlace");
+  PaintingDescription description;
+  const SmoothingChoice choice =
+      smoothingChoice(paintingDescription(description, "spanishlace"), framing.traceFragment, false);
+  ASSERT_TRUE(choice.smooths);
+  PaintingParameters block;
+  paintingParameters(block, framing, 0, namedGroupCount(framing));
+  const auto traced = [&](bool smoothed) {
+    RaysSmoothing smoothing;
+    if (smoothed) {
+      smoothing.guideFragment = choice.guideFragment.c_str();
+      smoothing.smoothFragment = choice.smoothFragment.c_str();
+    }
+    RaysBake bake;
+    EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), smoothing)) << said();
+    RaysPassSettings settings;
+    settings.divisor = 1;
+    settings.smooth = smoothed ? 1 : 0;
+    const FrameEncoder encoder{nullptr, {kWidth, kHeight}, nullptr};
+    for (int frame = 0; frame < 4; ++frame) {
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        bake.encodeWithoutBinds(FrameEncoder{nullptr, encoder.size, &passes}, settings,
+                                static_cast<float>(kWidth) / kHeight, 1.0 / 60, &block, sizeof block);
+      }));
+    }
+    // The rounds of a smoothing begun on the last pass go on without tracing.
+    for (int round = 0; round < 4 && smoothed; ++round) {
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        bake.smooth(FrameEncoder{nullptr, encoder.size, &passes}, settings, &block, sizeof block, RaysPassBinds{});
+      }));
+    }
+    EXPECT_EQ(bake.smoothedCurrent(), smoothed);
+    EXPECT_TRUE(bake.shows());
+    return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
+  };
+  const std::vector<float> grainy = traced(false), smooth = traced(true);
+  ASSERT_EQ(grainy.size(), std::size_t{kWidth} * kHeight * 4);
+  ASSERT_EQ(smooth.size(), grainy.size());
+  EXPECT_LT(roughness(smooth, kWidth), 0.6 * roughness(grainy, kWidth));
+  EXPECT_NEAR(meanLuminance(smooth), meanLuminance(grainy), 0.15 * meanLuminance(grainy));
+  // A lone bright grain may be evened into its dark neighbours, but no lit patch of 4 by 4 pixels goes dark.
+  int darkened = 0;
+  for (std::uint32_t y = 0; y < kHeight; y += 4) {
+    for (std::uint32_t x = 0; x < kWidth; x += 4) {
+      double before = 0, after = 0;
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        const std::size_t pixel = std::size_t{y + i / 4} * kWidth + x + i % 4;
+        before += luminanceAt(grainy, pixel) / 16, after += luminanceAt(smooth, pixel) / 16;
+      }
+      if (before > 0.1 && after < 0.2 * before) ++darkened;
+    }
+  }
+  EXPECT_EQ(darkened, 0);
+  EXPECT_GT(luminanceSpread(smooth), 0.1) << "the smoothed picture keeps its light and shade";
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST_F(PaintingTest, EachLampGroupLightsTheRoomItsOwnWay) {
@@ -131,12 +217,14 @@ TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpen
             std::string::npos)
       << log;
   EXPECT_NE(timing.find("PaintingEffect 1.0: delftroom: opened in "), std::string::npos) << timing;
-  EXPECT_EQ(painting.groupCount(), 8);
+  EXPECT_EQ(painting.groupCount(), 9) << "its eight named groups and the free lamps' own";
+  EXPECT_FALSE(painting.hasLiveEnlarge()) << "a dropped row asks for no enlarging";
   forget();
 }
 
-// A row whose fragment the graphics build opens with its live pipeline, its table of random numbers and its
-// divisor.
+// A row whose fragment the graphics build opens with its live pipeline, its table of random numbers, its
+// divisor, the pass that lays its half-size draws over the picture, and the picture that holds what is the same
+// for every pixel of a frame.
 TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   TempFolder caches;
   ScopedEnvironment environment;
@@ -150,6 +238,7 @@ TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   paintingDescription(description, "delftroom");
   description.liveThingRows = rows;
   description.liveThingRowCount = 1;
+  description.heldFragment = "paintingComposeFragment", description.heldCount = 38;
   PaintingEffect painting(description);
   ResourcesBundle bundle(caches.path());
   EffectContext context;
@@ -163,6 +252,10 @@ TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   ASSERT_NE(painting.randomNumbers(), nullptr);
   EXPECT_EQ(painting.randomNumbers()->length(), 262'144u);
   EXPECT_EQ(painting.liveDrawDivisor().divisor, 2);
+  EXPECT_TRUE(painting.hasLiveEnlarge()) << "drawn at half size, the live things are laid over enlarged";
+  ASSERT_NE(painting.heldPicture(), nullptr);
+  EXPECT_EQ(painting.heldPicture()->description().width, 38u);
+  EXPECT_EQ(painting.heldPicture()->description().format, PixelFormat::RGBA32Float);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -261,7 +354,7 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   context.device = &device();
   context.bundle = &bundle;
   PaintingDescription description;
-  paintingDescription(description, "spanishlace");
+  paintingDescription(description, "dutchlace");
   const auto frames = [&](PaintingEffect& painting, int count) {
     for (int i = 0; i < count; ++i) {
       Hearing hearing;
@@ -278,39 +371,39 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     ::testing::internal::CaptureStdout();
     PaintingEffect painting(description);
     ASSERT_TRUE(painting.create(context)) << said();
-    ASSERT_EQ(painting.groupCount(), 3);
+    ASSERT_EQ(painting.groupCount(), 4);
     frames(painting, 1);
     EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
     EXPECT_TRUE(painting.bake(0).shows()) << "the first sweep is whole";
     EXPECT_NE(painting.pictureAsDrawn(), nullptr);
-    frames(painting, 2);
+    frames(painting, 3);
     ::testing::internal::GetCapturedStdout();
   }
-  EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(3, small));
+  EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(4, small));
   {
     ::testing::internal::CaptureStdout();
     PaintingEffect painting(description);
     ASSERT_TRUE(painting.create(context)) << said();
     frames(painting, 1);
     const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(painting.takenUp(), 3u) << log;
+    EXPECT_EQ(painting.takenUp(), 4u) << log;
     EXPECT_NE(log.find("took its kept picture up for lamp group 0 at 32 by 20: 1 rays a pixel."), std::string::npos)
         << log;
-    // Each group is traced every third frame: whole and small up to 4 rays a pixel, then carried to the traced
+    // Each group is traced every fourth frame: whole and small up to 4 rays a pixel, then carried to the traced
     // size, where six bands of 500 pixels make a sweep.
     ::testing::internal::CaptureStdout();
-    frames(painting, 2 * 3);
+    frames(painting, 2 * 4);
     EXPECT_EQ(painting.bake(0).width, 32u);
     EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 4u);
-    frames(painting, 3);
+    frames(painting, 4);
     EXPECT_EQ(painting.bake(0).width, kWidth) << "the small picture is carried to the traced size";
     EXPECT_EQ(painting.bake(0).height, kHeight);
     EXPECT_TRUE(painting.bake(0).shows());
-    frames(painting, 5 * 3 + 2);
+    frames(painting, 5 * 4 + 3);
     ::testing::internal::GetCapturedStdout();
   }
-  std::vector<std::string> both(3, small);
-  both.insert(both.end(), 3, traced);
+  std::vector<std::string> both(4, small);
+  both.insert(both.end(), 4, traced);
   std::sort(both.begin(), both.end());
   EXPECT_EQ(keptSizes(caches.path()), both);
   ::testing::internal::CaptureStdout();
@@ -318,8 +411,8 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   ASSERT_TRUE(again.create(context)) << said();
   frames(again, 1);
   const std::string log = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(again.takenUp(), 3u) << log;
-  EXPECT_NE(log.find("took its kept picture up for lamp group 2 at 64 by 40"), std::string::npos) << log;
+  EXPECT_EQ(again.takenUp(), 4u) << log;
+  EXPECT_NE(log.find("took its kept picture up for lamp group 3 at 64 by 40"), std::string::npos) << log;
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -362,6 +455,166 @@ TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
     EXPECT_FALSE(painting.wantsWiderPicture(2600, 1000));
   }
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+std::string* shippedFolder = nullptr;
+BakesLookup shippedBeside(std::string_view) {
+  BakesLookup found;
+  if (shippedFolder != nullptr) found.folder = *shippedFolder;
+  return found;
+}
+
+// With its pictures beside the program and no setting that asks for tracing, a shipped painting that does not
+// smooth traces none of its groups (the spanish lace and the copper kitchen show theirs unsmoothed); a setting
+// that asks for tracing, or no pictures, traces.
+TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
+  TempFolder caches, beside;
+  std::string folder = beside.path();
+  shippedFolder = &folder;
+  struct Case {
+    const char* name;
+    bool pictures;
+    const char* traceLive;
+    bool tracesNone, smooths;
+  };
+  const Case cases[] = {
+      {"dutchlace", true, nullptr, true, false},    {"dutchlace", true, "1", false, false},
+      {"dutchlace", false, nullptr, false, false},  {"spanishlace", true, nullptr, true, false},
+      {"spanishlace", false, nullptr, false, true},
+  };
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  for (const Case& c : cases) {
+    ScopedEnvironment environment;
+    if (c.traceLive != nullptr) environment.set("LUM_PAINTING_TRACE_LIVE", c.traceLive);
+    paintingBakesHook = c.pictures ? shippedBeside : nullptr;
+    PaintingDescription description;
+    PaintingEffect painting(paintingDescription(description, c.name));
+    ::testing::internal::CaptureStdout();
+    const bool opened = painting.create(context);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(opened) << c.name << said();
+    const std::string what =
+        std::string(c.name) + (c.pictures ? " with pictures" : "") + " " + (c.traceLive != nullptr ? c.traceLive : "");
+    EXPECT_EQ(painting.smoothing().tracesNone, c.tracesNone) << what;
+    EXPECT_EQ(painting.smoothing().smooths, c.smooths) << what;
+    EXPECT_EQ(painting.bake(0).tracePipeline == nullptr, c.tracesNone) << what;
+    EXPECT_EQ(painting.bake(0).smoothPipeline != nullptr, c.smooths) << what;
+  }
+  paintingBakesHook = nullptr;
+  shippedFolder = nullptr;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Told never to trace live, a painting whose pictures are beside the program but do not fit its keys is
+// refused, naming the first picture it cannot take up.
+TEST_F(PaintingTest, APaintingThatMayNotTraceIsRefusedWithoutPicturesItCanTakeUp) {
+  TempFolder caches, beside;
+  std::string folder = beside.path();
+  shippedFolder = &folder;
+  paintingBakesHook = shippedBeside;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACE_LIVE", "0");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const bool opened = painting.create(context);
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  paintingBakesHook = nullptr;
+  shippedFolder = nullptr;
+  EXPECT_FALSE(opened);
+  const std::string first = folder + "/" + sizeTag(1920, 1200) + "/" + keptFileName(painting.groupKey(0, 1920, 1200));
+  EXPECT_NE(log.find("PaintingEffect 1.0: dutchlace: refused: its baked picture " + first +
+                     " cannot be taken up here, and a baked place is never traced live here.\n"),
+            std::string::npos)
+      << log;
+  forget();
+}
+
+// The picture passes at opening: without the fragments of the grain map and of steering the painting opens
+// all the same, says what its picture lacks, and switches the steering asked for off; the picture that steers
+// nothing is there for every traced group.
+TEST_F(PaintingTest, APaintingOpensWithoutItsMapOrSteeringAndSaysSo) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_STEER", "8");
+  environment.set("LUM_PAINTING_GRAIN_MAP", "9");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "laboca"));
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const bool opened = painting.create(context);
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << log;
+  EXPECT_NE(log.find("PaintingEffect 1.0: the steering's pass could not be built; the picture is traced alike.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("PaintingEffect 1.0: the map of its grain could not be built; the x key will show nothing.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("cannot be made"), std::string::npos) << "the graphics are not asked for what they lack";
+  EXPECT_FALSE(painting.settings().steer);
+  EXPECT_EQ(painting.settings().steerTile, 8);
+  EXPECT_EQ(painting.settings().mapMode, 4);
+  EXPECT_FALSE(painting.hasGrainMap());
+  EXPECT_FALSE(painting.hasLens()) << "only a swinging painting with blur has a lens";
+  ASSERT_NE(painting.steersNothing(), nullptr);
+  EXPECT_EQ(painting.steersNothing()->description().width, 1u);
+  EXPECT_EQ(painting.steersNothing()->description().format, PixelFormat::RGBA32Float);
+  forget();
+}
+
+// A kept file names its painting in at most 39 bytes: a painting of a longer name keeps nothing.
+TEST_F(PaintingTest, APaintingOfALongNameKeepsNothing) {
+  TempFolder caches, resources, kept;
+  for (const auto& entry : std::filesystem::directory_iterator(buildFolder() + "/Resources")) {
+    std::filesystem::create_symlink(entry.path(), resources.path() + "/" + entry.path().filename().string());
+  }
+  class OwnResources final : public AppBundle {
+   public:
+    OwnResources(std::string resources, std::string caches)
+        : resources_(std::move(resources)), caches_(std::move(caches)) {}
+    std::string resourcesFolder() const override { return resources_; }
+    std::string cachesFolder() const override { return caches_; }
+    std::string keptFolder() const override { return {}; }
+    DecodedImage decodePicture(const std::string&) override { return {}; }
+
+   private:
+    std::string resources_, caches_;
+  };
+  OwnResources bundle(resources.path(), caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_KEEP", "1");
+  environment.set("LUM_PAINTING_KEPT_FOLDER", kept.path());
+  for (const std::size_t length : {39u, 40u}) {
+    const std::string name(length, 'a');
+    std::ofstream(resources.path() + "/" + name + ".framing") << "place " << name << "\ntrace delftRoomTraceFragment\n";
+    PaintingDescription description;
+    PaintingEffect painting(paintingDescription(description, name.c_str()));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(painting.create(context)) << length << said();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string folder = length < 40 ? kept.path() + "/paintings/" + name : "";
+    EXPECT_NE(log.find(": kept in \"" + folder + "\"; keeps="), std::string::npos) << length << log;
+  }
+  forget();
 }
 
 TEST_F(PaintingTest, AnotherPaintingsFramingIsRefused) {

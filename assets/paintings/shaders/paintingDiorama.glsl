@@ -1,9 +1,9 @@
 // The diorama every painting's trace fragment draws until the painting has a tracer of its own: its framing's
 // things as boxes in a room (or on open ground under the sky), lit by the far light and the three free lamps.
-// Each lamp group traces one light alone, so that the music can weigh the lights against each other: group g
-// traces light g mod 4 (0 the far light and the sky, 1 to 3 the free lamps); each further round of four shows
-// its light at a later hour: the far light turned by 40 degrees and lowered by 8 a round, a lamp moved 0.6 m
-// along x. A block for no named group traces every light at once.
+// Each lamp group traces its own light, so that the music can weigh the lights against each other: the named
+// groups trace the far light and the sky, each at its own hour (the first at the framing's light, each next one
+// with the light further round, lower and warmer), and the free lamps' own group (the index rows 12 to 14 hold)
+// traces the three free lamps together. A block for no named group traces every light at once.
 // The knobs: knob 0 the walls' colour and the room's half width (0: open ground), knob 1 the floor's colour and
 // the room's depth, knob 2 and knob 3 the two colours the things are painted between; knob 2's fourth number is
 // the room's height, knob 3's the sky's brightness.
@@ -11,7 +11,9 @@ layout(std430, set = 0, binding = 16) readonly buffer PaintingPass {
   float header[32];
   vec4 rows[88];
 } paintingPass;
+#ifndef DIORAMA_GUIDE
 layout(input_attachment_index = 0, set = 0, binding = 176) uniform subpassInput paintingFilm;
+#endif
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
@@ -38,27 +40,33 @@ float dioramaRandom() {
 
 vec4 row(int i) { return paintingPass.rows[i]; }
 int dioramaGroup() { return int(row(2).w); }
+bool lampOn(int l) { return row(9 + l).w > 0.0; }
 bool roomInside() { return row(5).w > 0.0; }
 
-// Whether light j (0 the far light, 1..3 the free lamps) is traced by this block's group.
-bool tracesLight(int j) {
-  const int g = dioramaGroup();
-  return g < 0 || g % 4 == j;
+// The free lamps' own group: the index a lit lamp's colour row holds; none when no lamp is lit.
+int freeGroup() {
+  const float index = max(max(row(12).w, row(13).w), row(14).w);
+  return lampOn(0) || lampOn(1) || lampOn(2) ? int(index) : -1;
 }
-int lightRound() { return max(dioramaGroup(), 0) / 4; }
+bool tracesFarLight() { return dioramaGroup() < 0 || dioramaGroup() != freeGroup(); }
+bool tracesLamps() { return dioramaGroup() < 0 || dioramaGroup() == freeGroup(); }
+float lightHour() { return tracesLamps() ? 0.0 : float(dioramaGroup()); }
 
+float farLightElevation() { return max(row(3).y * (1.0 - 0.09 * lightHour()), radians(3.0)); }
 vec3 farLightWay() {
-  const float azimuth = row(3).x + radians(40.0) * float(lightRound());
-  const float elevation = max(row(3).y - radians(8.0) * float(lightRound()), radians(4.0));
+  const float azimuth = row(3).x + radians(18.0) * lightHour(), elevation = farLightElevation();
   return normalize(vec3(cos(elevation) * sin(azimuth), sin(elevation), -cos(elevation) * cos(azimuth)));
 }
-vec3 farLightColour() { return vec3(1.0, 0.93, 0.82) * row(3).z * 2.0; }
+// A low light comes through more air and reaches the room warmer.
+vec3 farLightColour() {
+  const vec3 high = vec3(1.0, 0.93, 0.82), low = vec3(1.0, 0.6, 0.34);
+  return mix(low, high, smoothstep(radians(4.0), radians(30.0), farLightElevation())) * row(3).z * 2.0;
+}
 vec3 skyColour(vec3 way) {
   const float up = clamp(way.y, 0.0, 1.0);
   return mix(vec3(0.8, 0.78, 0.74), vec3(0.22, 0.42, 0.85), sqrt(up)) * row(8).w * max(row(3).z, 0.05);
 }
-bool lampOn(int l) { return row(9 + l).w > 0.0; }
-vec3 lampPlace(int l) { return row(9 + l).xyz + vec3(0.6 * float(lightRound()), 0.0, 0.0); }
+vec3 lampPlace(int l) { return row(9 + l).xyz; }
 
 void dioramaBox(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, inout DioramaHit hit, mat2 turn, vec3 at) {
   // Into the box's own frame: the thing turns about the vertical through its place.
@@ -77,7 +85,7 @@ void dioramaBox(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, inout D
 }
 
 void dioramaBulb(vec3 origin, vec3 way, int l, inout DioramaHit hit) {
-  if (!lampOn(l) || !tracesLight(l + 1)) return;
+  if (!lampOn(l) || !tracesLamps()) return;
   const vec3 centre = lampPlace(l);
   const float radius = row(9 + l).w;
   const vec3 oc = origin - centre;
@@ -141,14 +149,14 @@ bool dioramaSees(vec3 from, vec3 way, float distance) { return dioramaTrace(from
 // The light this block's lights send to a surface, one sample each.
 vec3 dioramaDirect(vec3 at, vec3 normal, vec3 albedo) {
   vec3 light = vec3(0.0);
-  if (tracesLight(0)) {
+  if (tracesFarLight()) {
     const vec3 sun = normalize(farLightWay() + 0.02 * vec3(dioramaRandom() - 0.5, dioramaRandom() - 0.5,
                                                              dioramaRandom() - 0.5));
     const float cosine = dot(normal, sun);
     if (cosine > 0.0 && dioramaSees(at, sun, dioramaNoHit)) light += farLightColour() * cosine;
   }
   for (int l = 0; l < 3; ++l) {
-    if (!tracesLight(l + 1) || !lampOn(l)) continue;
+    if (!tracesLamps() || !lampOn(l)) continue;
     const float radius = row(9 + l).w;
     const vec3 jitter = normalize(vec3(dioramaRandom(), dioramaRandom(), dioramaRandom()) - 0.5) * radius;
     const vec3 toLamp = lampPlace(l) + jitter - at;
@@ -171,12 +179,12 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
   for (int bounce = 0; bounce <= dioramaBounces; ++bounce) {
     const DioramaHit hit = dioramaTrace(origin, way, bounce == 0);
     if (hit.t >= dioramaNoHit) {
-      if (tracesLight(0)) light += through * skyColour(way);
+      if (tracesFarLight()) light += through * skyColour(way);
       break;
     }
     if (hit.glow > 0.0) {
       const int l = int(hit.glow) - 2;
-      if (tracesLight(l + 1)) light += through * row(12 + l).rgb * 0.25 / max(row(9 + l).w * row(9 + l).w, 1e-3);
+      if (tracesLamps()) light += through * row(12 + l).rgb * 0.25 / max(row(9 + l).w * row(9 + l).w, 1e-3);
       break;
     }
     origin = origin + way * hit.t + hit.normal * 1e-3;
@@ -201,6 +209,21 @@ vec3 dioramaEyeWay(vec2 picture) {
   return normalize(forward + r2 * centred.x * aspect * t + u2 * centred.y * t);
 }
 
+#ifdef DIORAMA_GUIDE
+// The smoothing's guides at the middle of each pixel: header float 14 chooses the facing guide (0: the first
+// surface's normal and distance) or the paint guide (1: its colour; a lamp's bulb and the open sky get colours
+// no painted surface has, so that the smoothing keeps their edges).
+void dioramaGuide() {
+  const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
+  const DioramaHit hit = dioramaTrace(row(0).xyz, dioramaEyeWay(gl_FragCoord.xy / size), true);
+  const bool sky = hit.t >= dioramaNoHit;
+  if (paintingPass.header[14] < 0.5) {
+    colour = sky ? vec4(0.0, 0.0, 0.0, 1000.0) : vec4(hit.normal, min(hit.t, 1000.0));
+  } else {
+    colour = vec4(sky ? vec3(-1.0) : hit.glow > 0.0 ? vec3(2.0) : hit.albedo, 1.0);
+  }
+}
+#else
 // One pass: a few rays a pixel mixed into the film's running mean by the pass's weight.
 void dioramaPass() {
   dioramaState = dioramaHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
@@ -218,3 +241,4 @@ void dioramaPass() {
   }
   colour = mix(subpassLoad(paintingFilm), vec4(sum, squares) / float(rays), paintingPass.header[2]);
 }
+#endif
