@@ -65,7 +65,8 @@ vec2 sheetPoint(int k, vec2 p) {
   return vec2(p.x / (s.w * s.z), (p.y - s.y) / (frame.heights[k] * s.z));
 }
 
-float sheetLevel(int k, float footprint) { return log2(max(footprint / frame.sheets[k].z, 1.0)); }
+// A whole level, so that a look-up filters one level, not two.
+float sheetLevel(int k, float footprint) { return round(log2(max(footprint / frame.sheets[k].z, 1.0))); }
 
 vec4 sandAOf(int k, vec2 uv, float level) {
   switch (k) {
@@ -98,6 +99,14 @@ int finestSheet(vec2 p, out float weight) {
   }
   weight = 0.0;
   return -1;
+}
+
+// The beach's height and slopes at p from the finest sheet alone, for finding the ray's hit.
+vec3 roughBeachAt(vec2 p, float footprint) {
+  float weight;
+  const int k = finestSheet(p, weight);
+  if (k < 0) return beachHeight(p, 1.0, scene);
+  return sandAOf(k, sheetPoint(k, p), sheetLevel(k, footprint)).xyz;
 }
 
 // The beach at p for a pixel covering `footprint`: x height, yz slopes, w dampness; the tracks' own record in
@@ -185,7 +194,7 @@ vec3 turtleColour(vec3 d, vec3 n, int part, vec3 local, PlacedTurtle t) {
   }
   const float lit = max(dot(n, l), 0.0);
   const float shine = pow(max(dot(reflect(d, n), l), 0.0), 60.0) * (part == 0 ? 1.5 : 0.4);
-  return albedo * (moonLight() * 0.3 * lit + skyLight() * (0.6 + 0.4 * n.y)) + moonLight() * shine +
+  return albedo * (moonLight() * 0.8 * lit + skyLight() * 3.0 * (0.6 + 0.4 * n.y)) + moonLight() * shine +
          0.15 * reflected(reflect(d, n), 3.0) * (part == 0 ? 1.0 : 0.3);
 }
 
@@ -214,10 +223,11 @@ vec3 sandColour(vec3 d, vec3 p, float footprint, float sea) {
   const float wet = max(smoothstep(edge - 1.1, edge - 0.05, p.z), 0.6 * smoothstep(0.5, 1.0, a.w));
   vec3 albedo = b.rgb * mix(1.0, g.w, fine) * (1.0 - 0.4 * stirred.w) * mix(1.0, 0.5, wet);
   float shadow = 1.0;
-  for (uint i = 0u; i < frame.turtleCount; ++i) {
+  for (uint i = 0u; i < frame.turtleCount && frame.presence > 0.0; ++i) {
+    const vec4 body = placed[i].body;
+    const vec2 off = p.xz - body.xz + 0.35 * l.xz / max(l.y, 0.2) * (0.8 * body.w);
+    if (dot(off, off) > 4.0 * body.w * body.w) continue;
     const PlacedTurtle t = placed[i];
-    if (t.pose.w <= 0.0) continue;
-    const vec2 off = p.xz - t.body.xz + 0.35 * l.xz / max(l.y, 0.2) * t.look.y;
     shadow *= 1.0 - 0.7 * t.pose.w * exp(-dot(off, off) / (t.look.x * t.look.y * 1.6));
   }
   const float lit = max(dot(grainNormal, l), 0.0) * shadow;
@@ -227,7 +237,7 @@ vec3 sandColour(vec3 d, vec3 p, float footprint, float sea) {
   colour += wet * fresnel * reflected(r, mix(4.0, 1.0, wet));
   const float twinkle = 0.5 + 0.5 * sin(scene.clock * 3.0 + 40.0 * g.w);
   const float glint = g.z * fine * pow(max(dot(reflect(d, grainNormal), l), 0.0), 60.0) * twinkle;
-  colour += moonLight() * (scene.grainStrength * 1.5 * glint + 0.5 * b.a * lit);
+  colour += moonLight() * (scene.grainStrength * glint + 0.3 * b.a * lit);
   return colour;
 }
 
@@ -305,15 +315,13 @@ void main() {
   const float fall = d.y - scene.shoreTilt * d.z;
   if (fall < -1e-4) {
     t = min((scene.shoreTilt * (o.z - scene.zOffset) - o.y) / fall, kFar);
-    for (int i = 0; i < 6 && t < kFar; ++i) {
+    // The beach departs from its mean fall by centimetres near the sea and by the dunes' rise behind: a few
+    // Newton steps along the ray from the plane's hit find it.
+    for (int i = 0; i < 3 && t < kFar; ++i) {
       const vec3 p = o + t * d;
-      vec4 stirred;
-      int k;
-      float weight;
-      const vec4 a = beachAt(p.xz, t * pixelAngle, stirred, k, weight);
-      const float gap = p.y - (a.x + stirred.x);
-      const float closing = min(d.y - dot(a.yz + stirred.yz, d.xz), -0.04);
-      t = clamp(t - gap / closing, 0.05, kFar);
+      const vec3 a = roughBeachAt(p.xz, t * pixelAngle);
+      const float closing = min(d.y - dot(a.yz, d.xz), -0.04);
+      t = clamp(t - (p.y - a.x) / closing, 0.05, kFar);
     }
   }
   const float sea = seaLevel(o.x + t * d.x);
@@ -334,13 +342,14 @@ void main() {
   }
   float newness = clamp(0.15 + 0.6 * pixelsMoved(o, d, hitT, uv, aspect), 0.0, 1.0);
   if (seaT < t) newness = max(newness, 0.5);
-  for (uint i = 0u; i < frame.turtleCount; ++i) {
+  for (uint i = 0u; i < frame.turtleCount && frame.presence > 0.0; ++i) {
+    const vec4 body = placed[i].body;
+    const vec3 toCentre = body.xyz - o;
+    const float along = dot(toCentre, d);
+    if (along <= 0.0 || along - body.w > hitT) continue;
+    if (dot(toCentre, toCentre) - along * along > body.w * body.w) continue;
     const PlacedTurtle turtle = placed[i];
     if (turtle.pose.w <= 0.0) continue;
-    const vec3 toCentre = turtle.body.xyz - o;
-    const float along = dot(toCentre, d);
-    if (along <= 0.0 || along - turtle.body.w > hitT) continue;
-    if (dot(toCentre, toCentre) - along * along > turtle.body.w * turtle.body.w) continue;
     vec3 n, local;
     int part;
     const float hit = turtleHit(o, d, turtle, n, part, local);
