@@ -59,6 +59,8 @@ constexpr TimedRow kRows[] = {
     {"cranberry", kScreen, "the Cranberry Harvest, the whole frame"},
     {"checkmead", kScreen, "Checkmead, the whole frame"},
     {"checkmead", {640, 360}, "Checkmead, a picture of 640 by 360"},
+    {"sandrift", kScreen, "Sandrift, the whole frame"},
+    {"sandrift", {640, 360}, "Sandrift, a picture of 640 by 360"},
     {"camping", kScreen, "Camping, the whole frame"},
     {"camping", {640, 360}, "Camping, a picture of 640 by 360"},
     {"ringstacker", kScreen, "the ring stacker, the whole frame"},

@@ -40,6 +40,15 @@ std::optional<unsigned long> tunableWhole(const char* tag, const char* name, uns
   return std::nullopt;
 }
 
+std::optional<double> decimalIn(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return std::nullopt;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
 bool tunableSet(const char* name) { return tunableText(name).has_value(); }
 
 bool fixedSeeds() {

@@ -19,6 +19,9 @@ double tunableNumber(const char* tag, const char* name, double low, double high,
 // is ignored." and nothing, so that the caller falls back to its derived value.
 std::optional<unsigned long> tunableWhole(const char* tag, const char* name, unsigned long low, unsigned long high);
 
+// The decimal number a variable's whole text spells (blanks after it allowed); nothing for any other text, so
+// that its owner can refuse it with its own message rather than read it as 0.
+std::optional<double> decimalIn(const std::string& text);
 // Whether a switch variable is set to anything non-empty.
 bool tunableSet(const char* name);
 

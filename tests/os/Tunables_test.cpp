@@ -64,6 +64,23 @@ TEST(Tunables, AWholeNumberIsTakenOnlyAsDigitsInRange) {
   }
 }
 
+TEST(Tunables, ADecimalIsReadOnlyFromTextThatIsWhollyANumber) {
+  const struct {
+    const char* text;
+    std::optional<double> expected;
+  } cases[] = {
+      {"0", 0.0},  // a written 0 keeps its meaning
+      {"0.05", 0.05},
+      {"1e6 ", 1e6},
+      {"-1", -1.0},
+      {"", std::nullopt},
+      {"half", std::nullopt},
+      {"4x", std::nullopt},
+      {" 2 3", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decimalIn(c.text), c.expected) << "'" << c.text << "'";
+}
+
 TEST(Tunables, ASwitchIsSetByAnyTextButAnEmptyOne) {
   testing::ScopedEnvironment environment;
   environment.set(kName, std::nullopt);

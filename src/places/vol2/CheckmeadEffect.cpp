@@ -23,16 +23,6 @@ constexpr std::size_t kTileRecords = 16384;
 constexpr double kLeastScale = 0.1;
 constexpr double kLeastTrace = 0.18;
 
-// The variable's value when its whole text is a decimal number; nothing (the caller refuses it) otherwise.
-std::optional<double> numberIn(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str()) return std::nullopt;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return std::nullopt;
-  return value;
-}
-
 float loudestOf(std::span<const float> wave) {
   float loudest = 0;
   for (const float sample : wave) {
@@ -87,7 +77,7 @@ bool CheckmeadEffect::create(const EffectContext& context) {
 
 void CheckmeadEffect::readEnvironment() {
   if (const std::optional<std::string> text = tunableText("LUM_CHECKMEAD_SCALE")) {
-    const std::optional<double> value = numberIn(*text);
+    const std::optional<double> value = decimalIn(*text);
     if (value && *value >= kLeastScale && *value <= 1) {
       scaleOverride_ = *value;
     } else {
@@ -96,7 +86,7 @@ void CheckmeadEffect::readEnvironment() {
     }
   }
   if (const std::optional<std::string> text = tunableText("LUM_CHECKMEAD_REACH")) {
-    const std::optional<double> value = numberIn(*text);
+    const std::optional<double> value = decimalIn(*text);
     if (value && std::isfinite(*value) && *value >= 0) {
       walk_->setReach(float(*value));
     } else {
@@ -104,7 +94,7 @@ void CheckmeadEffect::readEnvironment() {
     }
   }
   if (const std::optional<std::string> text = tunableText("LUM_CHECKMEAD_UPSCALED")) {
-    const std::optional<double> value = numberIn(*text);
+    const std::optional<double> value = decimalIn(*text);
     if (value && std::isfinite(*value) && *value > 0) {
       pixelBudgetOverride_ = *value;
     } else {

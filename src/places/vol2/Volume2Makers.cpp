@@ -7,16 +7,18 @@
 #include "places/vol2/CheckmeadEffect.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol2/OceanEffect.h"
+#include "places/vol2/SandriftEffect.h"
 #include "places/vol2/SparkEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 6> makers = {
+  static constexpr std::array<PlaceMaker, 7> makers = {
       {{"camping", makeCamping},
        {"catch", makeCatch},
        {"checkmead", makeCheckmead},
        {"murmur", makeMurmur},
+       {"sandrift", makeSandrift},
        {"sea", makeSea},
        {"spark", makeSpark}}};
   return makers;

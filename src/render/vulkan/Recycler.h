@@ -2,7 +2,8 @@
 // What a frame builds anew each time, kept for the next frame instead of being freed: a frame's lists keep the
 // memory they grew into, and a frame's objects reuse the blocks the last ones were made in. A steady frame then
 // asks the heap for nothing. Frames in flight are few, but a pass may bind many pictures (a painting binds 16 a
-// pass), so up to 64 of a kind are kept; past that, what is given back is freed.
+// pass, and the sand night's slide pass records a few hundred calls when its sheets slide and tracks are
+// stamped), so up to 512 of a kind are kept; past that, what is given back is freed.
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -13,8 +14,9 @@
 namespace lum::vulkan::detail {
 
 // Enough for the calls of one kind that the frames in flight record (a painting's compose binds 16 pictures a
-// pass, and a pass binds many buffers alike).
-inline constexpr std::size_t kKeptForReuse = 64;
+// pass, a pass binds many buffers alike, and a pass that rebuilds a picture's levels region by region dispatches
+// dozens of times).
+inline constexpr std::size_t kKeptForReuse = 512;
 
 // Spare values, moved out and back in whole; a value given back is kept as it is (the giver empties it).
 template <typename T>

@@ -1,0 +1,11 @@
+#version 460
+// Wipes one level of a tracks picture: the beach as it was before any turtle crawled.
+layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
+layout(push_constant) uniform Grid { uvec4 grid; };
+layout(set = 0, binding = 32, rgba16f) uniform writeonly image2D tracks;
+
+void main() {
+  const uvec3 id = gl_GlobalInvocationID;
+  if (any(greaterThanEqual(id, grid.xyz)) || any(greaterThanEqual(id.xy, uvec2(imageSize(tracks))))) return;
+  imageStore(tracks, ivec2(id.xy), vec4(0.0));
+}
