@@ -35,7 +35,8 @@ TEST(ShellfieldWindow, TheCornerOfAWindowIsTheNearestNode) {
 TEST(ShellfieldWindow, IndexListsCoverEveryTubeAndGroundCell) {
   const std::vector<std::uint32_t> tubes = shellfieldTubeIndices();
   ASSERT_EQ(tubes.size(), 12026880u);
-  EXPECT_EQ(std::vector<std::uint32_t>(tubes.begin(), tubes.begin() + 6), (std::vector<std::uint32_t>{0, 16, 1, 1, 16, 17}));
+  EXPECT_EQ(std::vector<std::uint32_t>(tubes.begin(), tubes.begin() + 6),
+            (std::vector<std::uint32_t>{0, 16, 1, 1, 16, 17}));
   // The last side of a ring closes onto its first.
   EXPECT_EQ(std::vector<std::uint32_t>(tubes.begin() + 90, tubes.begin() + 96),
             (std::vector<std::uint32_t>{15, 31, 0, 0, 31, 16}));

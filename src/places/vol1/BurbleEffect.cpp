@@ -168,7 +168,9 @@ void BurbleEffect::hear(const Hearing& hearing) {
   ensureGrids();
   if (!paused_) flight_.step(hearing.beats);
   const Camera camera = flight_.camera();
-  writeCamera(camera, static_cast<float>(std::max(hearing.width, 1u)) / static_cast<float>(std::max(hearing.height, 1u)));
+  const float aspect =
+      static_cast<float>(std::max(hearing.width, 1u)) / static_cast<float>(std::max(hearing.height, 1u));
+  writeCamera(camera, aspect);
   placeTeapot(camera);
   if (switches_.skyClock) updateClock(hearing.clock);
   put(uniforms_, 360, switches_.skyClock && clockPicture_ ? 1.0f : 0.0f);
@@ -529,7 +531,8 @@ CommandResult BurbleEffect::report(std::uint8_t code) const {
       break;
     case 4:
       result.on = switches_.table != 0;
-      result.message = result.on ? "BURBLE ripple kernel TABLE: summation only" : "BURBLE ripple kernel evaluated per texel";
+      result.message =
+          result.on ? "BURBLE ripple kernel TABLE: summation only" : "BURBLE ripple kernel evaluated per texel";
       break;
     case 5:
       result.on = switches_.patches != 0;

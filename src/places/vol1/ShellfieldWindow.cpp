@@ -39,7 +39,8 @@ float shellfieldTerrainHeight(float x, float z) {
 }
 
 LinearRgb shellfieldNodeColour(std::int32_t column, std::int32_t row, float t) {
-  std::uint32_t h = (static_cast<std::uint32_t>(column) * 0x9E3779B9u) ^ (static_cast<std::uint32_t>(row) * 0x85EBCA6Bu);
+  std::uint32_t h =
+      (static_cast<std::uint32_t>(column) * 0x9E3779B9u) ^ (static_cast<std::uint32_t>(row) * 0x85EBCA6Bu);
   h ^= h >> 16;
   h *= 0x7FEB352Du;
   h ^= h >> 15;
