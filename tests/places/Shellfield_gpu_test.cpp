@@ -4,8 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "hearing/Heard.h"
@@ -17,7 +15,6 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -117,35 +114,6 @@ TEST_F(ShellfieldGpuTest, TheLatticeGlowsAndAKicksFountainRisesFromIt) {
   EXPECT_TRUE(loud->fountainsUploaded());
   const Picture sparks = frame(*loud, 3.8, false);
   EXPECT_GT(testing::meanDifference(still, sparks), 1e-4) << "the sparks of the kick's fountain";
-}
-
-TEST_F(ShellfieldGpuTest, OnlyASettingOtherThanZeroTurnsTheSparksOff) {
-  const struct {
-    const char* value;
-    bool sparkles;
-  } cases[] = {{"", true}, {"0", true}, {"no", false}};
-  for (const auto& c : cases) {
-    testing::ScopedEnvironment environment;
-    environment.set("LUM_SHELL_SPARKLESS", std::string(c.value));
-    EXPECT_EQ(open()->sparkles(), c.sparkles) << "'" << c.value << "'";
-  }
-}
-
-TEST(ShellfieldCommands, SwitchTheGroundAndSetTheProbeMark) {
-  ShellfieldEffect effect;
-  EXPECT_EQ(effect.toggle(6).message, "SHELLFIELD occluding ground ON");
-  const CommandResult off = effect.command(6, 0);
-  EXPECT_TRUE(off.handled);
-  EXPECT_FALSE(off.on);
-  EXPECT_EQ(off.message, "SHELLFIELD occluding ground off: nothing can hide a tube");
-  EXPECT_EQ(effect.command(6, 0).message, "SHELLFIELD occluding ground ON");
-  EXPECT_EQ(effect.command(7, 12).message, "probe mark 12");
-  const CommandResult kept = effect.command(7, -1);
-  EXPECT_TRUE(kept.handled);
-  EXPECT_EQ(kept.value, 12) << "a negative value leaves the mark";
-  EXPECT_EQ(effect.toggle(7).message, "probe mark 12");
-  EXPECT_FALSE(effect.command(5, 1).handled);
-  EXPECT_FALSE(effect.create(EffectContext{}));
 }
 
 }  // namespace

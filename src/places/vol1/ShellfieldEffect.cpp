@@ -25,13 +25,12 @@ void put(FrameUniforms& block, std::size_t offset, float value) {
   std::memcpy(reinterpret_cast<unsigned char*>(&block) + offset, &value, sizeof value);
 }
 
-// The fountains sparkle unless the variable asks otherwise: unset, empty or "0" keeps them.
-bool sparklesWanted() {
+}  // namespace
+
+bool ShellfieldEffect::sparklesWanted() {
   const char* value = std::getenv("LUM_SHELL_SPARKLESS");
   return !value || value[0] == '\0' || std::string_view(value) == "0";
 }
-
-}  // namespace
 
 ShellfieldView shellfieldFlight(float seconds, float aspect) {
   const float t = seconds;

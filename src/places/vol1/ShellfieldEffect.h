@@ -35,6 +35,9 @@ class ShellfieldEffect final : public EffectModule {
   static constexpr std::uint32_t kSparkCorners = 17400;
   static constexpr double kLongestWait = 30;
 
+  // The fountains sparkle unless LUM_SHELL_SPARKLESS asks otherwise: unset, empty or "0" keeps them.
+  static bool sparklesWanted();
+
   ShellfieldEffect();
   ~ShellfieldEffect() override;
   bool create(const EffectContext& context) override;
