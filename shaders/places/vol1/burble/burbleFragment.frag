@@ -24,7 +24,7 @@ void main() {
     const float fall = pow(clamp(1.0 - distance / reach, 0.0, 1.0), 2.0) / (1.0 + distance * distance * 0.02);
     const vec3 light = burbleLightColour(i) * burbleLight(i, 3) * fall;
     const vec3 halfway = normalize(l + toEye);
-    const float glint = pow(max(dot(n, halfway), 0.0), 160.0) + 0.05 * pow(max(dot(n, halfway), 0.0), 16.0);
+    const float glint = pow(max(dot(n, halfway), 0.0), 160.0) + 0.3 * pow(max(dot(n, halfway), 0.0), 8.0);
     water += light * (0.006 * max(dot(n, l), 0.0) + 0.2 * glint * (0.3 + fresnel));
   }
   water += ringTint * (1.2 + 30.0 * max(ringHeight, 0.0));
