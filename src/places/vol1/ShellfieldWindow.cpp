@@ -88,44 +88,89 @@ std::vector<std::uint32_t> shellfieldGroundIndices() {
 }
 
 ShellfieldWindowBuilder::~ShellfieldWindowBuilder() {
-  if (pending_.valid()) pending_.wait();
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool ShellfieldWindowBuilder::waiting() const {
+  const std::lock_guard lock(mutex_);
+  return stage_ != Stage::idle;
 }
 
 bool ShellfieldWindowBuilder::launchIfMoved(float x, float z, float t) {
-  if (pending_.valid()) return false;
+  if (waiting()) return false;
   if (x == builtX_ && z == builtZ_) return false;
-  pendingX_ = x;
-  pendingZ_ = z;
-  pending_ = std::async(std::launch::async, [this, x, z, t] {
-    buildLattice(x, z, kShellfieldLift, t);
-    buildBeads(x, z, kShellfieldLift, t);
-    buildGround(x, z, t);
-  });
+  {
+    const std::lock_guard lock(mutex_);
+    pendingX_ = x;
+    pendingZ_ = z;
+    askedT_ = t;
+    stage_ = Stage::building;
+  }
+  if (!worker_.joinable()) worker_ = std::thread([this] { serve(); });
+  changed_.notify_all();
   return true;
+}
+
+void ShellfieldWindowBuilder::serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return ending_ || stage_ == Stage::building; });
+    if (ending_) return;
+    const float x = pendingX_, z = pendingZ_, t = askedT_;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      buildLattice(x, z, kShellfieldLift, t);
+      buildBeads(x, z, kShellfieldLift, t);
+      buildGround(x, z, t);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    failure_ = failure;
+    stage_ = Stage::built;
+    changed_.notify_all();
+  }
 }
 
 void ShellfieldWindowBuilder::buildHere(float x, float z, float t) {
   buildLattice(x, z, kShellfieldLift, t);
   buildBeads(x, z, kShellfieldLift, t);
   buildGround(x, z, t);
+  const std::lock_guard lock(mutex_);
   pendingX_ = x;
   pendingZ_ = z;
 }
 
 bool ShellfieldWindowBuilder::ready() const {
-  return pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  const std::lock_guard lock(mutex_);
+  return stage_ == Stage::built;
 }
 
 bool ShellfieldWindowBuilder::waitFor(double seconds) const {
-  return !pending_.valid() || pending_.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                           [this] { return stage_ != Stage::building; });
 }
 
 void ShellfieldWindowBuilder::collect(std::vector<ShellfieldTubePoint>& lattice,
                                       std::vector<ShellfieldGroundVertex>& ground,
                                       std::vector<ShellfieldBead>& beads) {
-  if (pending_.valid()) pending_.get();
-  builtX_ = pendingX_;
-  builtZ_ = pendingZ_;
+  std::exception_ptr failure;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stage_ != Stage::building; });
+    stage_ = Stage::idle;
+    std::swap(failure, failure_);
+    builtX_ = pendingX_;
+    builtZ_ = pendingZ_;
+  }
+  if (failure) std::rethrow_exception(failure);
   std::swap(lattice, lattice_);
   std::swap(ground, ground_);
   std::swap(beads, beads_);

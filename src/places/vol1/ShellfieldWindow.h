@@ -2,10 +2,13 @@
 // The Shellfield's window onto its endless terrain: 145 × 145 lattice nodes 0.45 units apart round a centre,
 // the lattice's 41,760 edges as tube points that follow the ground, a bead at every node and a 289 × 289 ground
 // mesh under them. Each node keeps its own place on the hue circle and all of them turn together. The builder
-// fills the three lists on a background task whenever the eye enters a new cell and hands them over, swapped,
-// never copied.
+// fills the three lists on its own thread whenever the eye enters a new cell and hands them over, swapped,
+// never copied. The thread lives as long as the builder, so that a new cell costs no allocation.
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "places/common/OklabColour.h"
@@ -85,7 +88,8 @@ class ShellfieldWindowBuilder {
   void buildGround(float x, float z, float t);
 
   bool hasBuilt() const { return builtX_ != kNone; }
-  bool waiting() const { return pending_.valid(); }
+  // A build was started and its result has not been collected yet.
+  bool waiting() const;
   // A result is waiting and its task has finished.
   bool ready() const;
   // Waits up to `seconds` for a waiting result; true when it finished.
@@ -99,12 +103,22 @@ class ShellfieldWindowBuilder {
  private:
   static constexpr float kNone = 1e30f;
 
+  enum class Stage : std::uint8_t { idle, building, built };
+
   void addEdge(float xa, float za, float xb, float zb, const LinearRgb& ca, const LinearRgb& cb, float lift);
+  // The builder's thread: one build each time a launch asks for one, until the builder ends.
+  void serve();
 
   std::vector<ShellfieldTubePoint> lattice_;
   std::vector<ShellfieldGroundVertex> ground_;
   std::vector<ShellfieldBead> beads_;
-  std::future<void> pending_;
+  std::thread worker_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  Stage stage_ = Stage::idle;
+  bool ending_ = false;
+  std::exception_ptr failure_;
+  float askedT_ = 0;
   float pendingX_ = 0;
   float pendingZ_ = 0;
   float builtX_ = kNone;
