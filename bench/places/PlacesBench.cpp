@@ -79,6 +79,8 @@ constexpr TimedRow kRows[] = {
     {"razoz", kScreen, "Razoz, the whole frame"},
     {"worley", kScreen, "Worley, the whole frame"},
     {"rectil", kScreen, "Rectil, the whole frame"},
+    {"burble", kScreen, "Burble, the whole frame"},
+    {"shellfield", kScreen, "the Shellfield, the whole frame"},
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
     {"sea", kScreen, "the Sea, the whole frame"},

@@ -9,9 +9,11 @@
 #include "effect/EffectRegistry.h"
 #include "places/vol1/BatCatEffect.h"
 #include "places/vol1/BraidEffect.h"
+#include "places/vol1/BurbleEffect.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
 #include "places/vol1/RectilEffect.h"
+#include "places/vol1/ShellfieldEffect.h"
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
@@ -21,7 +23,8 @@ namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
-  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil"}) {
+  for (const char* name :
+       {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil", "Burble", "Shellfield"}) {
     const EffectEntry* entry = nullptr;
     ASSERT_TRUE(findEffect(name, entry)) << name;
     EXPECT_EQ(entry->volume, 1) << name;
@@ -108,6 +111,35 @@ TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
       EXPECT_EQ(rectil.composition().bands()[0].toWidth, 0.011f);
       EXPECT_EQ(rectil.composition().ghosts()[0].time, -1000.0);
       EXPECT_EQ(rectil.revisions(), 0u);
+    }
+  }
+  {
+    auto [a, b] = twice<BurbleEffect>("burble");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<BurbleEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& burble = dynamic_cast<const BurbleEffect&>(*place);
+      const BurbleSwitches& switches = burble.switches();
+      EXPECT_EQ(switches.layers, 0);
+      EXPECT_EQ(switches.skyClock + switches.trail, 0) << "clock and trail start off";
+      EXPECT_EQ(switches.heightField + switches.table + switches.patches, 3) << "the cheaper water starts on";
+      EXPECT_EQ(burble.flight().heading(), 3.141592653589793);
+      EXPECT_EQ(burble.flight().z(), 5.0);
+      EXPECT_EQ(burble.tank().live(), 0u);
+    }
+  }
+  {
+    auto [a, b] = twice<ShellfieldEffect>("shellfield");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<ShellfieldEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& shellfield = dynamic_cast<const ShellfieldEffect&>(*place);
+      EXPECT_TRUE(shellfield.occludingGround());
+      EXPECT_TRUE(shellfield.sparkles());
+      EXPECT_EQ(shellfield.fountains().next(), 0u);
+      EXPECT_EQ(shellfield.fountains().lastOnset(), -1000.0);
+      EXPECT_EQ(shellfield.fountains().records()[63].start, -1000.0f);
+      EXPECT_FALSE(shellfield.builder().hasBuilt());
     }
   }
   {

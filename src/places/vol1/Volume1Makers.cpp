@@ -4,9 +4,11 @@
 
 #include "places/vol1/BatCatEffect.h"
 #include "places/vol1/BraidEffect.h"
+#include "places/vol1/BurbleEffect.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/NebulaEffect.h"
 #include "places/vol1/RectilEffect.h"
+#include "places/vol1/ShellfieldEffect.h"
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "places/vol1/WorleyEffect.h"
@@ -14,14 +16,16 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 8> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 10> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
                                                         {"swoop", makeSwoop},
                                                         {"razoz", makeMorph},
                                                         {"worley", makeWorley},
-                                                        {"rectil", makeRectil}}};
+                                                        {"rectil", makeRectil},
+                                                        {"burble", makeBurble},
+                                                        {"shellfield", makeShellfield}}};
   return makers;
 }
 

@@ -1,0 +1,270 @@
+#include "places/vol1/ShellfieldEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "hearing/Heard.h"
+#include "os/LaunchSeed.h"
+#include "os/Log.h"
+#include "render/EncodeScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kFixedSeed = 0x91E10DA5u;
+constexpr std::uint32_t kSeedTag = 0x5348454Cu;
+constexpr float kCell = 0.45f;
+constexpr std::size_t kUniformBytes = sizeof(FrameUniforms);
+
+void put(FrameUniforms& block, std::size_t offset, float value) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&block) + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+bool ShellfieldEffect::sparklesWanted() {
+  const char* value = std::getenv("LUM_SHELL_SPARKLESS");
+  return !value || value[0] == '\0' || std::string_view(value) == "0";
+}
+
+ShellfieldView shellfieldFlight(float seconds, float aspect) {
+  const float t = seconds;
+  const float x = 4 * std::sin(0.075f * t);
+  const float z = 1.35f * t;
+  ShellfieldView view;
+  view.eye[0] = x;
+  view.eye[1] = shellfieldTerrainHeight(x, z) + 0.4f + 0.12f * std::sin(0.21f * t);
+  view.eye[2] = z;
+  const float tx = x + 0.8f * std::sin(0.11f * t), tz = z + 14;
+  Camera camera;
+  std::copy(view.eye, view.eye + 3, camera.eye);
+  camera.target[0] = tx;
+  camera.target[1] = shellfieldTerrainHeight(tx, tz) + 0.22f;
+  camera.target[2] = tz;
+  camera.fov = 2 * std::atan(1 / 2.6050901f);
+  camera.nearDistance = 0.05f;
+  camera.farDistance = 90;
+  view.matrix = camera.viewProjection(aspect);
+  const float dx = tx - x, dz = tz - z;
+  const float length = std::sqrt(dx * dx + dz * dz);
+  float q[4] = {view.eye[0], view.eye[1], view.eye[2], 1};
+  if (length > 0.000001f) {
+    q[0] = x + 4000 * dx / length;
+    q[2] = z + 4000 * dz / length;
+  }
+  float c[4] = {0, 0, 0, 0};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) c[row] += view.matrix.at(row, column) * q[column];
+  }
+  const float w = std::abs(c[3]) <= 0.000001f ? 1 : c[3];
+  view.horizon = std::clamp(0.5f + 0.5f * c[1] / w, 0.0f, 0.98f);
+  return view;
+}
+
+ShellfieldEffect::ShellfieldEffect() : fountains_(kFixedSeed) {}
+
+ShellfieldEffect::~ShellfieldEffect() = default;
+
+bool ShellfieldEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  fountains_ = ShellfieldFountains(seedsFixed() ? kFixedSeed : seedFor(context.launch, kSeedTag));
+  if (!device_) {
+    logErr("%s: SHELLFIELD needs a render device.\n", kTag);
+    return false;
+  }
+  sparkles_ = sparklesWanted();
+  const auto pipeline = [&](const char* vertex, const char* fragment, bool blend, bool additive) {
+    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, blend, false, additive, 1);
+  };
+  groundPipeline_ = pipeline("shellfieldGroundVertex", "shellfieldGroundFragment", true, false);
+  skyPipeline_ = pipeline("shellfieldSkyVertex", "shellfieldSkyFragment", true, true);
+  beadPipeline_ = pipeline("shellfieldBeadVertex", "shellfieldBeadFragment", false, false);
+  latticePipeline_ = pipeline("shellfieldLatticeVertex", "shellfieldLatticeFragment", false, false);
+  particlePipeline_ = pipeline("shellfieldParticleVertex", "shellfieldParticleFragment", true, true);
+  makeBuffers();
+  if (verbose()) {
+    logOut("%s: SHELLFIELD lattice %d edges, %d tube points, %u tube indices; ground %d vertices, %u indices.\n",
+           kTag, static_cast<int>(kShellfieldEdges), static_cast<int>(kShellfieldTubePoints), tubeIndexCount_,
+           static_cast<int>(kShellfieldGroundVertices), groundIndexCount_);
+  }
+  return true;
+}
+
+void ShellfieldEffect::makeBuffers() {
+  fountainBuffer_ = device_->createDynamicBuffer(ShellfieldFountains::kCount * sizeof(ShellfieldFountain));
+  latticeBuffer_ = device_->createDynamicBuffer(kShellfieldTubePoints * sizeof(ShellfieldTubePoint));
+  groundBuffer_ = device_->createDynamicBuffer(kShellfieldGroundVertices * sizeof(ShellfieldGroundVertex));
+  beadBuffer_ = device_->createDynamicBuffer(kShellfieldBeads * sizeof(ShellfieldBead));
+  const std::vector<std::uint32_t> tubes = shellfieldTubeIndices();
+  tubeIndices_ = device_->createBuffer(tubes.data(), tubes.size() * sizeof(std::uint32_t));
+  if (tubeIndices_) tubeIndexCount_ = static_cast<std::uint32_t>(tubes.size());
+  const std::vector<std::uint32_t> ground = shellfieldGroundIndices();
+  groundIndices_ = device_->createBuffer(ground.data(), ground.size() * sizeof(std::uint32_t));
+  if (groundIndices_) groundIndexCount_ = static_cast<std::uint32_t>(ground.size());
+}
+
+void ShellfieldEffect::watch(const std::shared_ptr<DynamicBuffer>& buffer) {
+  if (watcherCount_ < watchers_.size()) watchers_[watcherCount_++] = buffer;
+}
+
+std::span<const std::shared_ptr<DynamicBuffer>> ShellfieldEffect::frameWatchers() {
+  return {watchers_.data(), watcherCount_};
+}
+
+void ShellfieldEffect::hear(const Hearing& hearing) {
+  watcherCount_ = 0;
+  fountainsUploaded_ = false;
+  if (!hearing.uniforms || !hearing.heard) return;
+  uniforms_ = *hearing.uniforms;
+  const float aspect =
+      hearing.height == 0 ? 1.0f : static_cast<float>(hearing.width) / static_cast<float>(hearing.height);
+  if (startTime_ < 0) startTime_ = hearing.seconds;
+  const auto placeTime = static_cast<float>(hearing.seconds - startTime_);
+  put(uniforms_, 0, placeTime);
+  const double nyquist = hearing.heard->nyquist;
+  if (nyquist > 0) {
+    put(uniforms_, 368, static_cast<float>(40 / (nyquist / 191)));
+    put(uniforms_, 372, static_cast<float>(8000 / (nyquist / 191)));
+  }
+  const ShellfieldView view = shellfieldFlight(placeTime, aspect);
+  for (std::size_t i = 0; i < 3; ++i) put(uniforms_, 256 + 4 * i, view.eye[i]);
+  std::memcpy(reinterpret_cast<unsigned char*>(&uniforms_) + 192, view.matrix.m.data(), sizeof view.matrix.m);
+  put(uniforms_, 376, view.horizon);
+  followWindow(hearing, view.eye);
+  const ShellfieldCorner built = shellfieldCorner(builder_.builtX(), builder_.builtZ());
+  put(uniforms_, 336, static_cast<float>(built.column));
+  put(uniforms_, 340, static_cast<float>(built.row));
+  stepFountains(hearing, placeTime, built);
+}
+
+void ShellfieldEffect::followWindow(const Hearing& hearing, const float (&eye)[3]) {
+  const float cx = std::floor(eye[0] / kCell) * kCell;
+  const float cz = std::floor(eye[2] / kCell) * kCell + 22.5f;
+  const auto t = static_cast<float>(hearing.seconds * 0.06);
+  const bool first = !builder_.hasBuilt();
+  if (first) {
+    builder_.buildHere(cx, cz, t);
+  } else {
+    builder_.launchIfMoved(cx, cz, t);
+  }
+  if (ownClock_ && builder_.waiting() && !builder_.waitFor(kLongestWait)) {
+    timeout_ = "shellfield: the terrain build did not finish within 30 s";
+  }
+  if (first || builder_.ready()) {
+    builder_.collect(lattice_, ground_, beads_);
+    upload();
+  }
+}
+
+void ShellfieldEffect::upload() {
+  if (latticeBuffer_ && latticeBuffer_->update(lattice_.data(), lattice_.size() * sizeof(ShellfieldTubePoint))) {
+    watch(latticeBuffer_);
+  }
+  if (groundBuffer_ && groundBuffer_->update(ground_.data(), ground_.size() * sizeof(ShellfieldGroundVertex))) {
+    watch(groundBuffer_);
+  }
+  if (beadBuffer_ && beadBuffer_->update(beads_.data(), beads_.size() * sizeof(ShellfieldBead))) watch(beadBuffer_);
+}
+
+void ShellfieldEffect::stepFountains(const Hearing& hearing, float placeTime, const ShellfieldCorner& window) {
+  ShellfieldBeat beat;
+  beat.samples = hearing.wave;
+  beat.spectrum = hearing.heard->spectrum;
+  beat.nyquist = hearing.heard->nyquist;
+  beat.beat = hearing.trackerPulsed;
+  beat.kick = hearing.heard->kick;
+  beat.seconds = hearing.seconds;
+  beat.placeTime = placeTime;
+  beat.aspect = hearing.height == 0 ? 1.0f : static_cast<float>(hearing.width) / static_cast<float>(hearing.height);
+  beat.firstColumn = window.column;
+  beat.firstRow = window.row;
+  beat.probeMark = probeMark_;
+  fountains_.step(beat);
+  put(uniforms_, 268, static_cast<float>(ShellfieldFountains::kCount));
+  if (!fountainBuffer_) return;
+  fountainsUploaded_ = fountainBuffer_->update(fountains_.records().data(), sizeof(ShellfieldFountain) *
+                                                                                ShellfieldFountains::kCount);
+  if (fountainsUploaded_) watch(fountainBuffer_);
+}
+
+void ShellfieldEffect::drawLayer(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline,
+                                 const std::shared_ptr<DepthState>& depth) {
+  scope.setPipeline(pipeline);
+  scope.setDepthState(depth);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setUniforms(&uniforms_, kUniformBytes);
+}
+
+void ShellfieldEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!screen.scope) return;
+  EncodeScope& scope = *screen.scope;
+  if (skyPipeline_) {
+    drawLayer(scope, skyPipeline_, screen.depthOff);
+    scope.drawFullscreenTriangle();
+  }
+  if (occludingGround_ && groundPipeline_ && groundBuffer_ && groundIndices_ && groundIndexCount_ > 0) {
+    drawLayer(scope, groundPipeline_, screen.depthOn);
+    scope.setVertexBuffer(groundBuffer_, 1);
+    scope.drawIndexedTriangles(groundIndices_, groundIndexCount_);
+  }
+  if (latticePipeline_ && latticeBuffer_ && tubeIndices_ && tubeIndexCount_ > 0) {
+    drawLayer(scope, latticePipeline_, screen.depthOn);
+    scope.setVertexBuffer(latticeBuffer_, 1);
+    scope.drawIndexedTriangles(tubeIndices_, tubeIndexCount_);
+  }
+  if (beadPipeline_ && beadBuffer_ && !beads_.empty()) {
+    drawLayer(scope, beadPipeline_, screen.depthOn);
+    scope.setVertexBuffer(beadBuffer_, 1);
+    scope.drawTriangles(kBeadCorners * static_cast<std::uint32_t>(beads_.size()), 0);
+  }
+  if (particlePipeline_ && fountainsUploaded_ && sparkles_ && beadBuffer_) {
+    drawLayer(scope, particlePipeline_, screen.depthTestOnly);
+    scope.setVertexBuffer(fountainBuffer_, 1);
+    scope.setVertexBuffer(beadBuffer_, 2);
+    scope.drawTriangles(static_cast<std::uint32_t>(ShellfieldFountains::kCount) * kSparkCorners, 0);
+  }
+}
+
+CommandResult ShellfieldEffect::groundReport() const {
+  CommandResult result;
+  result.handled = true;
+  result.on = occludingGround_;
+  result.message = occludingGround_ ? "SHELLFIELD occluding ground ON"
+                                    : "SHELLFIELD occluding ground off: nothing can hide a tube";
+  return result;
+}
+
+CommandResult ShellfieldEffect::probeReport() const {
+  CommandResult result;
+  result.handled = true;
+  result.value = probeMark_;
+  result.message = "probe mark " + std::to_string(probeMark_);
+  return result;
+}
+
+CommandResult ShellfieldEffect::command(std::uint8_t code, std::int32_t value) {
+  if (code == 6) {
+    occludingGround_ = !occludingGround_;
+    return groundReport();
+  }
+  if (code == 7) {
+    if (value >= 0) probeMark_ = value;
+    return probeReport();
+  }
+  return {};
+}
+
+CommandResult ShellfieldEffect::toggle(std::uint8_t code) {
+  if (code == 6) return groundReport();
+  if (code == 7) return probeReport();
+  return {};
+}
+
+std::unique_ptr<EffectModule> makeShellfield() { return std::make_unique<ShellfieldEffect>(); }
+
+}  // namespace lum
