@@ -27,6 +27,7 @@ void putRow(std::array<float, 68>& values, std::size_t row, orchard::Point p, fl
 
 void OrchardWorld::build(std::uint32_t newSeed) {
   seed = newSeed;
+  animals.reset(orchard::lowbias32(newSeed + 57061u));
   if (trees.empty()) growKinds();
   refresh();
 }
@@ -94,6 +95,24 @@ void OrchardWorld::step(const OrchardHeard& heard) {
   tearLeaves(previousFront, dt);
   for (OrchardTornLeaf& leaf : tornLeaves) leaf.step(wind, dt);
   refresh();
+  stepAnimals(heard, dt);
+}
+
+void OrchardWorld::stepAnimals(const OrchardHeard& heard, double dt) {
+  OrchardAnimalsHeard forAnimals;
+  forAnimals.beats = heard.beats;
+  forAnimals.dt = dt;
+  forAnimals.silent = silent;
+  forAnimals.snare = heard.snare;
+  forAnimals.hat = heard.hat;
+  forAnimals.onset = heard.onset;
+  forAnimals.melodyVoiced = heard.melodyVoiced;
+  forAnimals.melodyNote = heard.melodyNote;
+  forAnimals.loudness = loudness;
+  forAnimals.section = silent ? 0 : heard.section;
+  animals.step(forAnimals, [this](std::int32_t column, std::int32_t row, std::int32_t spot) {
+    return perchAt(column, row, spot);
+  });
 }
 
 void OrchardWorld::fillSwayEntries(std::size_t kind, std::vector<OrchardSwayEntry>& into) const {

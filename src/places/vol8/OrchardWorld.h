@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "places/vol8/OrchardAnimals.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardLoose.h"
 #include "places/vol8/OrchardPlanting.h"
@@ -78,6 +79,7 @@ class OrchardWorld {
   std::array<std::array<std::uint64_t, 32>, 24> fallenMasks{};  // [row + 12][column]: bit i, apple i has fallen
   OrchardSceneBlock sceneBlock;
   std::vector<OrchardSwayEntry> swayTable;  // every branch record of the six kinds, kinds in order
+  OrchardAnimals animals;
   std::array<std::uint64_t, kKinds> swayStart{};
   std::uint32_t seed = 0;
   std::uint64_t applesFallen = 0;
@@ -92,6 +94,7 @@ class OrchardWorld {
  private:
   void growKinds();
   void hearSound(std::span<const float> samples);
+  void stepAnimals(const OrchardHeard& heard, double dt);
   void fillSwayEntries(std::size_t kind, std::vector<OrchardSwayEntry>& into) const;
   void writeSceneBlock();
 

@@ -1,0 +1,212 @@
+// The orchard's animals from made-up hearings and perches: the start state drawn from the seed, seating the
+// songbirds, frames in which nothing may move, the deer following the melody (its thirds, the step after a
+// pause, the turns back into the meadow) and their blobs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "places/vol8/OrchardWorld.h"
+
+namespace lum {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// Apples hang on every tree of the grid from spot `firstHanging` on, 1 m above the cell's column and row.
+OrchardPerchLookup perchesFrom(std::int32_t firstHanging) {
+  return [firstHanging](std::int32_t column, std::int32_t row, std::int32_t spot) {
+    OrchardPerch perch;
+    if (spot >= firstHanging && column < 32) {
+      perch.position = {static_cast<float>(column), 1, static_cast<float>(row), 0};
+      perch.size = 0.04f;
+    }
+    return perch;
+  };
+}
+
+OrchardAnimalsHeard musicAt(double beats, bool voiced = false, float note = 0) {
+  OrchardAnimalsHeard heard;
+  heard.beats = beats;
+  heard.dt = kFrame;
+  heard.silent = false;
+  heard.loudness = 0.5f;
+  heard.melodyVoiced = voiced;
+  heard.melodyNote = note;
+  return heard;
+}
+
+TEST(OrchardAnimals, TheStartIsDrawnFromTheSeedInItsBands) {
+  OrchardAnimals zero, one, other;
+  zero.reset(0);
+  one.reset(1);
+  other.reset(0x9E3779B9u);
+  EXPECT_EQ(zero.deer[0].x, one.deer[0].x) << "a mixed seed of 0 starts the draws at 1";
+  EXPECT_EQ(zero.rng, one.rng);
+  EXPECT_NE(other.deer[0].x, one.deer[0].x);
+  for (const OrchardAnimals& animals : {one, other}) {
+    EXPECT_NEAR(animals.deer[0].z, -6.5f, 1.2f);
+    EXPECT_NEAR(animals.deer[1].z, 6.5f, 0.6f);
+    EXPECT_GE(animals.deer[2].x, 36.0f);
+    for (const OrchardDeer& deer : animals.deer) {
+      EXPECT_GE(deer.x, 30.0f);
+      EXPECT_LT(deer.x, 46.0f);
+      EXPECT_NEAR(std::fabs(std::cos(deer.heading)), std::cos(0.75f), 1e-5f);
+      EXPECT_NEAR(std::hypot(deer.hooves[0].now.x - deer.hooves[3].now.x,
+                             deer.hooves[0].now.z - deer.hooves[3].now.z),
+                  std::hypot(0.82f, 0.22f), 1e-5f);
+    }
+    for (const OrchardTurkey& turkey : animals.turkeys) {
+      EXPECT_GE(turkey.x, 22.0f);
+      EXPECT_LE(std::fabs(turkey.z), 1.2f);
+    }
+    for (const OrchardSongbird& bird : animals.songbirds) {
+      EXPECT_GE(bird.spot, 0);
+      EXPECT_LT(bird.spot, 40);
+    }
+    EXPECT_EQ(animals.songbirds[0].column, 4);
+    EXPECT_EQ(animals.songbirds[0].row, -1);
+    EXPECT_TRUE(animals.songbirds[0].robin);
+    EXPECT_EQ(animals.songbirds[5].column, 6);
+    EXPECT_EQ(animals.songbirds[5].side, -1.0f);
+    EXPECT_FALSE(animals.songbirds[5].robin);
+    EXPECT_EQ(animals.foxes[1].lane, 40.0f);
+    EXPECT_FALSE(animals.placed);
+  }
+}
+
+TEST(OrchardAnimals, TheFirstStepSeatsTheBirdsEvenInSilenceAndStillnessOnlyReseatsThem) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  for (OrchardSongbird& bird : animals.songbirds) bird.spot = 3;
+  animals.songbirds[5].column = 40;  // no tree there: never seated
+  OrchardAnimalsHeard hush = musicAt(2.0);
+  hush.silent = true;
+  animals.step(hush, perchesFrom(10));
+  EXPECT_TRUE(animals.placed);
+  EXPECT_EQ(animals.lastBeats, 2.0);
+  EXPECT_EQ(animals.songbirds[0].spot, 10) << "the first apple from its spot on that hangs";
+  EXPECT_FLOAT_EQ(animals.songbirds[0].position.y, 1.01f);
+  EXPECT_FLOAT_EQ(animals.songbirds[0].position.z, -1 + 0.115f);
+  EXPECT_EQ(animals.songbirds[5].position.y, -10.0f);
+  EXPECT_EQ(animals.songbirds[5].spot, 3) << "48 failed tries come back to the spot";
+
+  // The beat clock going back, standing still, or no time: nothing moves but the seats.
+  const float deerX = animals.deer[0].x;
+  for (double beats : {1.0, 1.0}) animals.step(musicAt(beats, true, 60), perchesFrom(0));
+  OrchardAnimalsHeard timeless = musicAt(3.0, true, 60);
+  timeless.dt = std::numeric_limits<double>::quiet_NaN();
+  animals.step(timeless, perchesFrom(0));
+  EXPECT_EQ(animals.deerSteps, 0u);
+  EXPECT_EQ(animals.deer[0].x, deerX);
+  EXPECT_EQ(animals.lastBeats, 3.0) << "the clock is followed even when nothing moves";
+  EXPECT_FLOAT_EQ(animals.songbirds[0].position.y, 1.01f);
+}
+
+TEST(OrchardAnimals, DeerStepWhenTheMelodyReturnsAndLiftTheHeadOfTheirThird) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  double beats = 0;
+  const auto play = [&](int frames, bool voiced, float note) {
+    for (int i = 0; i < frames; ++i) animals.step(musicAt(beats += 0.03, voiced, note), perchesFrom(0));
+  };
+  play(60, false, 0);
+  EXPECT_EQ(animals.deerSteps, 0u) << "no melody, no steps";
+  play(1, true, 60);
+  EXPECT_EQ(animals.deerSteps, 1u) << "the first voiced note starts a step at once";
+  play(120, true, 60);
+  EXPECT_EQ(animals.deerSteps, 1u) << "a held melody starts no further step";
+  play(12, false, 0);
+  play(1, true, 60);
+  EXPECT_EQ(animals.deerSteps, 1u) << "a pause of 0.2 s is too short";
+  play(30, false, 0);
+  play(1, true, 60);
+  EXPECT_EQ(animals.deerSteps, 2u);
+
+  // The range is at least 6 wide around its middle: low, middle and high notes pick deer 0, 1 and 2.
+  struct Case {
+    float note;
+    std::size_t deer;
+  };
+  for (const Case& c : {Case{58.5f, 0}, Case{59.2f, 1}, Case{60.9f, 1}, Case{61.6f, 2}}) {
+    OrchardAnimals fresh;
+    fresh.reset(5);
+    fresh.noteRangeSet = true;
+    fresh.noteLow = 59;
+    fresh.noteHigh = 61;
+    fresh.unvoicedTime = 0;
+    fresh.placed = true;
+    fresh.step(musicAt(0.03, true, c.note), perchesFrom(0));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(fresh.deer[i].alertTarget, i == c.deer ? 1.0f : 0.0f) << c.note;
+  }
+}
+
+TEST(OrchardAnimals, ADeersStepTakesItAlongItsHeadingAndBackIntoItsBand) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  OrchardDeer& deer = animals.deer[1];
+  deer.x = 35;
+  deer.z = 0;
+  deer.heading = 0.3f;
+  animals.startDeerStep(deer);
+  EXPECT_TRUE(deer.walking);
+  EXPECT_TRUE(deer.hooves[0].moving && deer.hooves[3].moving) << "a diagonal pair swings";
+  EXPECT_FALSE(deer.hooves[1].moving || deer.hooves[2].moving);
+  double beats = 0;
+  float highest = 0;
+  for (int i = 0; i < 50 && deer.walking; ++i) {
+    animals.step(musicAt(beats += 0.03), perchesFrom(0));
+    highest = std::max(highest, deer.hooves[0].now.y);
+  }
+  EXPECT_FALSE(deer.walking) << "a step lasts 0.7 s";
+  EXPECT_NEAR(std::hypot(deer.x - 35, deer.z), 0.4f, 1e-5f);
+  EXPECT_NEAR(highest, 0.09f, 0.005f) << "the hooves lift at mid-step";
+  EXPECT_EQ(deer.hooves[0].now.y, 0.0f);
+
+  struct Case {
+    float x, z, heading;
+    float towardX, towardZ;  // the sign the new heading's cos and sin must take
+  };
+  const Case cases[] = {
+      {41, 0, 0.2f, -1, 0},  // beyond the meadow, heading out: turns back, by at most 0.45 a step
+      {35, 1.6f, 1.2f, 0, -1},  // off the near band's centre heading away: turns back
+      {35, 3.4f, 1.2f, 0, -1},  // beyond 3.25 the far band holds it: still turned toward negative z
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    deer.x = c.x;
+    deer.z = c.z;
+    float turned = c.heading;
+    int steps = 0;
+    for (; steps < 12; ++steps) {
+      deer.heading = turned;
+      deer.walking = false;
+      animals.startDeerStep(deer);
+      EXPECT_LE(std::fabs(deer.heading - turned), 0.45f + 1e-6f);
+      turned = deer.heading;
+      const bool done = (c.towardX == 0 || std::cos(turned) * c.towardX > 0) &&
+                        (c.towardZ == 0 || std::sin(turned) * c.towardZ > 0);
+      if (done) break;
+    }
+    EXPECT_LT(steps, 12);
+    EXPECT_GT(steps, c.towardX != 0 ? 2 : 0) << "turning round takes several steps";
+  }
+}
+
+TEST(OrchardAnimals, TheStagHasAntlersAndTheBlobListNeverOverflows) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  animals.makeBlobs();
+  EXPECT_EQ(animals.blobCount, 35u + 27u + 27u);
+  for (std::size_t i = 0; i < animals.blobCount; ++i) {
+    const OrchardBlob& blob = animals.blobs[i];
+    ASSERT_GE(blob.centreY, -0.05f) << "a grazing muzzle reaches the grass";
+    ASSERT_LT(blob.centreY, 1.6f);
+    ASSERT_GE(blob.red, 0.0f);
+  }
+  for (int i = 0; i < 300; ++i) animals.addBox({}, {}, {}, {}, orchard::kCrowBlack);
+  EXPECT_EQ(animals.blobCount, OrchardAnimals::kMostBlobs);
+}
+
+}  // namespace
+}  // namespace lum
