@@ -193,11 +193,101 @@ TEST(OrchardAnimals, ADeersStepTakesItAlongItsHeadingAndBackIntoItsBand) {
   }
 }
 
+TEST(OrchardAnimals, TurkeysStepEachSlotOfTheirTempoAndPeckOnEveryFourth) {
+  struct Case {
+    double beatPeriod;
+    double beats;
+    std::uint64_t steps;  // steps begun by the four turkeys
+  };
+  // Slow music: a slot a beat, three steps and a peck in every four. Fast music: a slot every fourth beat,
+  // which is always turkey 3's peck.
+  for (const Case& c : {Case{0.6, 8, 4 * 6}, Case{0.25, 16, 3 * 4}}) {
+    SCOPED_TRACE(c.beatPeriod);
+    OrchardAnimals animals;
+    animals.reset(5);
+    animals.placed = true;
+    animals.beatPeriod = c.beatPeriod;
+    const double perFrame = kFrame / c.beatPeriod;
+    double beats = 0;
+    while (beats < c.beats - 0.5 * perFrame) animals.step(musicAt(beats += perFrame), perchesFrom(0));
+    EXPECT_NEAR(static_cast<double>(animals.turkeySteps), static_cast<double>(c.steps), 4.0);
+    for (const OrchardTurkey& turkey : animals.turkeys) {
+      EXPECT_GE(turkey.x, 18.0f);
+      EXPECT_LE(turkey.x, 30.0f);
+    }
+  }
+
+  // Walking into the fence: the step ends on it, and the turkey turns back by at most 0.6, the positive way.
+  OrchardAnimals animals;
+  animals.reset(5);
+  animals.beatPeriod = 0.6;
+  OrchardTurkey& turkey = animals.turkeys[0];
+  turkey.x = 29.9f;
+  turkey.heading = 0;
+  animals.startTurkeySlot(turkey, 0, 4.0);
+  ASSERT_TRUE(turkey.stepping);
+  EXPECT_FLOAT_EQ(turkey.headingTo, 0.6f);
+  EXPECT_EQ(turkey.stepTo[0], 30.0f);
+  // Slot 3 of turkey 0 is a peck, and the step after it eases in from rest.
+  turkey.stepping = false;
+  animals.startTurkeySlot(turkey, 0, 7.0);
+  EXPECT_TRUE(turkey.pecking);
+  EXPECT_FALSE(turkey.stepping);
+  EXPECT_FLOAT_EQ(turkey.stepBeats, 0.8f);
+  turkey.pecking = false;
+  animals.startTurkeySlot(turkey, 0, 8.0);
+  EXPECT_TRUE(turkey.easeIn);
+}
+
+TEST(OrchardAnimals, CrowsHopOnWholeBeatsAndCircleAwayWhenTheMusicTurnsQuieter) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  animals.placed = true;
+  animals.step(musicAt(2.5), perchesFrom(0));
+  EXPECT_EQ(animals.crowHops, 0u) << "the first frame only learns the beat";
+  animals.step(musicAt(3.01), perchesFrom(0));
+  EXPECT_EQ(animals.crowHops, 5u);
+  animals.step(musicAt(1.2), perchesFrom(0));
+  animals.step(musicAt(1.25), perchesFrom(0));
+  EXPECT_EQ(animals.crowBeat, 1.0) << "a clock that jumps back lowers the crows' beat";
+  EXPECT_EQ(animals.crowHops, 5u);
+  for (double beats = 1.3; beats < 3.1; beats += 0.05) animals.step(musicAt(beats), perchesFrom(0));
+  EXPECT_EQ(animals.crowHops, 10u) << "and they hop again on the next whole beat";
+
+  OrchardAnimalsHeard quieter = musicAt(3.15);
+  quieter.section = 2;
+  animals.step(quieter, perchesFrom(0));
+  EXPECT_EQ(animals.crowFlights, 1u);
+  for (const OrchardCrow& crow : animals.crows) EXPECT_GE(crow.flight, 0.0f);
+  quieter.beats = 3.2;
+  animals.step(quieter, perchesFrom(0));
+  EXPECT_EQ(animals.crowFlights, 2u) << "counted even with every crow already up";
+  const std::array<OrchardCrow, 5> up = animals.crows;
+  EXPECT_EQ(animals.blobCount, 35u + 27u + 27u + 4 * 7u + 5 * 6u) << "flying crows spread their wings";
+
+  double beats = 3.2, highest = 0;
+  int frames = 0;
+  for (; frames < 60 * 8 && animals.crows[0].flight >= 0; ++frames) {
+    animals.step(musicAt(beats += 0.03), perchesFrom(0));
+    highest = std::max(highest, static_cast<double>(animals.crows[0].position.y));
+  }
+  EXPECT_NEAR(frames * kFrame, 7.0, 0.05);
+  EXPECT_NEAR(highest, 5.0, 0.05);
+  EXPECT_EQ(animals.crowHops, 10u) << "no hops in flight";
+  for (std::size_t i = 0; i < 5; ++i) {
+    const OrchardCrow& crow = animals.crows[i];
+    EXPECT_EQ(crow.flight, -1.0f) << "landed after 7 s";
+    EXPECT_NEAR(crow.position.x, 13.5f, 2.0f);
+    EXPECT_NEAR(crow.position.z, 0.0f, 1.6f);
+    EXPECT_EQ(crow.position.x, up[i].to.x);
+  }
+}
+
 TEST(OrchardAnimals, TheStagHasAntlersAndTheBlobListNeverOverflows) {
   OrchardAnimals animals;
   animals.reset(5);
   animals.makeBlobs();
-  EXPECT_EQ(animals.blobCount, 35u + 27u + 27u);
+  EXPECT_EQ(animals.blobCount, 35u + 27u + 27u + 4 * 7u + 5 * 4u);
   for (std::size_t i = 0; i < animals.blobCount; ++i) {
     const OrchardBlob& blob = animals.blobs[i];
     ASSERT_GE(blob.centreY, -0.05f) << "a grazing muzzle reaches the grass";

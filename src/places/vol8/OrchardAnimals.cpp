@@ -120,6 +120,8 @@ void OrchardAnimals::step(const OrchardAnimalsHeard& heard, const OrchardPerchLo
     const double target = std::clamp(static_cast<double>(d) / beatStep, 0.15, 2.0);
     beatPeriod += (target - beatPeriod) * std::min(static_cast<double>(d) / 1.5, 1.0);
     stepDeer(heard, d);
+    stepTurkeys(heard);
+    stepCrows(heard, d);
   } else {
     // Standing still, the perched birds still ride their swaying branches.
     for (OrchardSongbird& bird : songbirds) {
@@ -132,6 +134,8 @@ void OrchardAnimals::step(const OrchardAnimalsHeard& heard, const OrchardPerchLo
 void OrchardAnimals::makeBlobs() {
   blobCount = 0;
   for (std::size_t i = 0; i < deer.size(); ++i) deerBlobs(deer[i], i == 0);
+  for (const OrchardTurkey& turkey : turkeys) turkeyBlobs(turkey);
+  for (const OrchardCrow& crow : crows) crowBlobs(crow);
 }
 
 void OrchardAnimals::addBox(Point centre, Point a1, Point a2, Point a3, OrchardColour colour, float shading) {

@@ -122,6 +122,8 @@ class OrchardAnimals {
 
   float draw();
   void startDeerStep(OrchardDeer& deer);
+  // Begins the turkey's next beat slot: a step, or on every fourth slot of its own a peck.
+  void startTurkeySlot(OrchardTurkey& turkey, int index, double beats);
   void seat(OrchardSongbird& bird, const OrchardPerchLookup& perch) const;
 
   void addBox(orchard::Point centre, orchard::Point a1, orchard::Point a2, orchard::Point a3, OrchardColour colour,
@@ -156,6 +158,13 @@ class OrchardAnimals {
   void stepDeer(const OrchardAnimalsHeard& heard, float d);
   int pickDeer(const OrchardAnimalsHeard& heard, float d);
   void deerBlobs(const OrchardDeer& deer, bool stag);
+  void stepTurkeys(const OrchardAnimalsHeard& heard);
+  void moveTurkey(OrchardTurkey& turkey, double beats);
+  void turkeyBlobs(const OrchardTurkey& turkey);
+  void stepCrows(const OrchardAnimalsHeard& heard, float d);
+  void hopOnTheBeat(const OrchardAnimalsHeard& heard);
+  void flyCrow(OrchardCrow& crow, float d);
+  void crowBlobs(const OrchardCrow& crow);
 };
 
 namespace orchard {
