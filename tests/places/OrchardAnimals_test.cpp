@@ -263,7 +263,7 @@ TEST(OrchardAnimals, CrowsHopOnWholeBeatsAndCircleAwayWhenTheMusicTurnsQuieter) 
   animals.step(quieter, perchesFrom(0));
   EXPECT_EQ(animals.crowFlights, 2u) << "counted even with every crow already up";
   const std::array<OrchardCrow, 5> up = animals.crows;
-  EXPECT_EQ(animals.blobCount, 35u + 27u + 27u + 4 * 7u + 5 * 6u) << "flying crows spread their wings";
+  EXPECT_EQ(animals.blobCount, 35u + 27u + 27u + 4 * 7u + 5 * 6u + 3 * 5u + 3 * 8u) << "flying crows spread wings";
 
   double beats = 3.2, highest = 0;
   int frames = 0;
@@ -281,6 +281,100 @@ TEST(OrchardAnimals, CrowsHopOnWholeBeatsAndCircleAwayWhenTheMusicTurnsQuieter) 
     EXPECT_NEAR(crow.position.z, 0.0f, 1.6f);
     EXPECT_EQ(crow.position.x, up[i].to.x);
   }
+}
+
+TEST(OrchardAnimals, RobinsPeckOnHatsInTurnAndHopEverySixthPeck) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  double beats = 0;
+  animals.step(musicAt(beats += 0.03), perchesFrom(0));
+  OrchardAnimalsHeard hat = musicAt(0);
+  hat.hat = true;
+  int hats = 0;
+  while (animals.songbirds[0].pecks < 6 && hats < 200) {
+    hat.beats = beats += 0.03;
+    animals.step(hat, perchesFrom(0));
+    ++hats;
+  }
+  EXPECT_EQ(animals.robinTurn, static_cast<std::uint64_t>(hats));
+  EXPECT_LT(animals.robinPecks, static_cast<std::uint64_t>(hats)) << "a robin still pecking lets its turn pass";
+  EXPECT_GE(animals.songbirds[0].flight, 0.0f) << "the sixth peck starts a hop";
+  EXPECT_EQ(animals.songbirds[0].peck, -1.0f);
+  EXPECT_EQ(animals.songbirds[0].toColumn, 4) << "to another apple of its own tree";
+  for (int i = 0; i < 30; ++i) animals.step(musicAt(beats += 0.03), perchesFrom(0));
+  EXPECT_EQ(animals.songbirds[0].flight, -1.0f) << "a hop lasts 0.4 s";
+  EXPECT_EQ(animals.songbirds[0].spot, animals.songbirds[0].toSpot);
+}
+
+TEST(OrchardAnimals, WaxwingsFlitOnOnsetsOnlyAfterSittingAndOnlyToAFreeApple) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  double beats = 0;
+  animals.step(musicAt(beats += 0.03), perchesFrom(0));
+  OrchardAnimalsHeard onset = musicAt(beats += 0.03);
+  onset.onset = true;
+  animals.step(onset, perchesFrom(0));
+  EXPECT_EQ(animals.waxwingTurn, 1u);
+  EXPECT_EQ(animals.waxwingFlits, 0u) << "a waxwing sits 1.5 s before it flits";
+  for (int i = 0; i < 100; ++i) animals.step(musicAt(beats += 0.03), perchesFrom(0));
+  onset.beats = beats += 0.03;
+  animals.step(onset, perchesFrom(0));
+  EXPECT_EQ(animals.waxwingFlits, 1u);
+  EXPECT_GE(animals.songbirds[4].flight, 0.0f);
+
+  // Only the apple it sits by hangs on its tree: no flight and no flit.
+  OrchardSongbird& waxwing = animals.songbirds[5];
+  const std::int32_t only = waxwing.spot;
+  const OrchardPerchLookup lonely = [only](std::int32_t column, std::int32_t row, std::int32_t spot) {
+    OrchardPerch perch;
+    if (spot == only) perch = {{static_cast<float>(column), 1, static_cast<float>(row), 0}, 0.04f};
+    return perch;
+  };
+  animals.choosePerch(waxwing, false, lonely);
+  EXPECT_EQ(waxwing.flight, -1.0f);
+
+  // A target that falls mid-flight: the bird lands back where it started, on the target's keys.
+  animals.choosePerch(waxwing, false, perchesFrom(0));
+  ASSERT_GE(waxwing.flight, 0.0f);
+  const orchard::Point start = waxwing.from;
+  for (int i = 0; i < 30; ++i) animals.step(musicAt(beats += 0.03), perchesFrom(100));
+  EXPECT_EQ(waxwing.flight, -1.0f);
+  EXPECT_FLOAT_EQ(waxwing.position.x, start.x);
+  EXPECT_FLOAT_EQ(waxwing.position.z, start.z);
+  EXPECT_EQ(waxwing.spot, waxwing.toSpot);
+}
+
+TEST(OrchardAnimals, AHushSendsAFoxAcrossTheFarFieldAtMostOneInTenSeconds) {
+  OrchardAnimals animals;
+  animals.reset(5);
+  animals.placed = true;
+  double beats = 0;
+  const auto play = [&](float loudness, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      OrchardAnimalsHeard heard = musicAt(beats += 0.03);
+      heard.loudness = loudness;
+      animals.step(heard, perchesFrom(0));
+    }
+  };
+  play(0.05f, 20);
+  play(0.01f, 2);
+  EXPECT_EQ(animals.foxRuns, 0u) << "near-silence sends no fox";
+  play(0.7f, 20);
+  play(0.1f, 1);
+  EXPECT_EQ(animals.foxRuns, 1u);
+  EXPECT_TRUE(animals.foxes[0].running);
+  EXPECT_EQ(animals.foxes[0].lane, 55.0f);
+  play(0.7f, 1);
+  play(0.1f, 1);
+  EXPECT_EQ(animals.foxRuns, 2u) << "the second hush within ten seconds sends the other fox";
+  EXPECT_EQ(animals.foxes[1].lane, 65.0f);
+  play(0.7f, 1);
+  play(0.1f, 1);
+  EXPECT_EQ(animals.foxRuns, 2u) << "a third sends nobody";
+  EXPECT_EQ(animals.blobCount, 137u + 3 * 5u + 3 * 8u + 2 * 14u);
+  play(0.7f, 15);
+  EXPECT_FALSE(animals.foxes[0].running) << "a run of 54 m at 3 m/s";
+  EXPECT_NEAR(std::fabs(animals.foxes[0].along), 30.0f, 0.06f) << "it ends at the far edge";
 }
 
 TEST(OrchardAnimals, TheStagHasAntlersAndTheBlobListNeverOverflows) {

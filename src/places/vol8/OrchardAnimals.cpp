@@ -122,6 +122,8 @@ void OrchardAnimals::step(const OrchardAnimalsHeard& heard, const OrchardPerchLo
     stepDeer(heard, d);
     stepTurkeys(heard);
     stepCrows(heard, d);
+    stepSongbirds(heard, d, perch);
+    stepFoxes(heard, d);
   } else {
     // Standing still, the perched birds still ride their swaying branches.
     for (OrchardSongbird& bird : songbirds) {
@@ -136,6 +138,8 @@ void OrchardAnimals::makeBlobs() {
   for (std::size_t i = 0; i < deer.size(); ++i) deerBlobs(deer[i], i == 0);
   for (const OrchardTurkey& turkey : turkeys) turkeyBlobs(turkey);
   for (const OrchardCrow& crow : crows) crowBlobs(crow);
+  for (const OrchardSongbird& bird : songbirds) songbirdBlobs(bird);
+  for (const OrchardFox& fox : foxes) foxBlobs(fox);
 }
 
 void OrchardAnimals::addBox(Point centre, Point a1, Point a2, Point a3, OrchardColour colour, float shading) {

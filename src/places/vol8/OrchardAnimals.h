@@ -125,6 +125,8 @@ class OrchardAnimals {
   // Begins the turkey's next beat slot: a step, or on every fourth slot of its own a peck.
   void startTurkeySlot(OrchardTurkey& turkey, int index, double beats);
   void seat(OrchardSongbird& bird, const OrchardPerchLookup& perch) const;
+  // Starts a flight of the bird to another hanging apple of its tree, or when `far` of a near tree drawn anew.
+  void choosePerch(OrchardSongbird& bird, bool far, const OrchardPerchLookup& perch);
 
   void addBox(orchard::Point centre, orchard::Point a1, orchard::Point a2, orchard::Point a3, OrchardColour colour,
               float shading = 0);
@@ -165,6 +167,12 @@ class OrchardAnimals {
   void hopOnTheBeat(const OrchardAnimalsHeard& heard);
   void flyCrow(OrchardCrow& crow, float d);
   void crowBlobs(const OrchardCrow& crow);
+  void stepSongbirds(const OrchardAnimalsHeard& heard, float d, const OrchardPerchLookup& perch);
+  void fly(OrchardSongbird& bird, float d, const OrchardPerchLookup& perch);
+  void songbirdBlobs(const OrchardSongbird& bird);
+  void stepFoxes(const OrchardAnimalsHeard& heard, float d);
+  void startFox(std::size_t index);
+  void foxBlobs(const OrchardFox& fox);
 };
 
 namespace orchard {
