@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+#include "effect/StatLine.h"
+#include "hearing/Heard.h"
+#include "hearing/Hearing.h"
 #include "places/vol8/OrchardCells.h"
 #include "places/vol8/OrchardWorld.h"
 
@@ -38,6 +41,42 @@ std::size_t applesDown(const OrchardWorld& world) {
   std::size_t down = 0;
   for (const OrchardLooseRecord& record : world.appleInstances) down += record.size > 0;
   return down;
+}
+
+TEST(OrchardHeard, TakesTheListenersFlagsAndGuardsTheClockAndMelody) {
+  const std::vector<float> wave = {0.1f, -0.2f};
+  std::vector<float> bands(192, 0.25f);
+  Hearing hearing;
+  hearing.wave = wave;
+  hearing.bands = bands.data();
+  hearing.bandCount = bands.size();
+  hearing.beats = std::numeric_limits<double>::infinity();
+  hearing.melodyVoiced = true;
+  hearing.melodyNote = std::numeric_limits<float>::quiet_NaN();
+  hearing.kick = true;
+  hearing.section = 1;
+  hearing.height = 180;
+  OrchardHeard heard = OrchardHeard::compose(hearing);
+  EXPECT_EQ(heard.samples.size(), 2u);
+  EXPECT_EQ(heard.bands.size(), 192u);
+  EXPECT_EQ(heard.beats, 0.0);
+  EXPECT_FALSE(heard.melodyVoiced) << "a note that is not a number is no melody";
+  EXPECT_EQ(heard.melodyNote, 0.0f);
+  EXPECT_FALSE(heard.snare) << "no listener snapshot, no flags";
+  EXPECT_FALSE(heard.hat);
+  EXPECT_TRUE(heard.kick);
+  EXPECT_EQ(heard.height, 180u);
+
+  Heard snapshot;
+  snapshot.mid = true;
+  snapshot.hat = true;
+  hearing.heard = &snapshot;
+  hearing.melodyNote = 64.5f;
+  heard = OrchardHeard::compose(hearing);
+  EXPECT_TRUE(heard.snare);
+  EXPECT_TRUE(heard.hat);
+  EXPECT_TRUE(heard.melodyVoiced);
+  EXPECT_EQ(heard.melodyNote, 64.5f);
 }
 
 TEST(OrchardWorld, BuildingGrowsTheSameKindsForEverySeedWithTheirSwayScaledByDepth) {
@@ -103,6 +142,22 @@ TEST(OrchardWorld, KicksAndLouderSectionsDropApplesThatRegrowOnStrippedTrees) {
       }
     }
   }
+
+  // The statistics in their fixed order, the wind last as a reading.
+  std::vector<StatLine> lines;
+  world.appendStatistics(lines);
+  const char* names[] = {"apples_fallen", "apples_down",  "leaves_torn",   "leaves_on_wind", "trees_drawn",
+                         "deer_steps",    "turkey_steps", "crow_hops",     "crow_flights",   "robin_pecks",
+                         "waxwing_flits", "foxes",        "wind"};
+  ASSERT_EQ(lines.size(), 13u);
+  for (std::size_t i = 0; i < 13; ++i) {
+    EXPECT_EQ(lines[i].name, names[i]);
+    EXPECT_EQ(lines[i].isCount, i < 12);
+  }
+  EXPECT_EQ(lines[0].count, 12u);
+  EXPECT_EQ(lines[1].count, 12u);
+  EXPECT_EQ(lines[4].count, world.layout.spots.size());
+  EXPECT_EQ(lines[12].real, world.wind.strength);
 
   // With every near tree stripped, a kick drops nothing.
   for (auto& row : world.fallenMasks) row.fill(~std::uint64_t{0});

@@ -18,6 +18,9 @@
 
 namespace lum {
 
+struct Hearing;
+struct StatLine;
+
 // What the orchard takes from one frame's hearing.
 struct OrchardHeard {
   std::span<const float> samples;
@@ -34,6 +37,8 @@ struct OrchardHeard {
   bool onset = false;
   bool melodyVoiced = false;
   float melodyNote = 0;
+
+  static OrchardHeard compose(const Hearing& hearing);
 };
 
 struct OrchardPerch {
@@ -62,6 +67,9 @@ class OrchardWorld {
   OrchardPerch perchAt(int column, int row, int spot) const;
   // After `dropped` fell: one apple of the tree grows back once more than 40% of its first 48 are down.
   static void regrowApple(std::uint64_t& mask, int dropped, std::size_t appleCount);
+
+  // The orchard's thirteen statistics, in their fixed order.
+  void appendStatistics(std::vector<StatLine>& lines) const;
 
   std::uint64_t& fallenMask(int column, int row);
   std::uint64_t fallenMask(int column, int row) const;
