@@ -13,6 +13,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol8/OrchardCells.h"
 #include "places/vol8/OrchardWorld.h"
+#include "testing/CountingNew.h"
 
 namespace lum {
 namespace {
@@ -231,6 +232,27 @@ TEST(OrchardWorld, APerchSitsOnAHangingAppleAndNowhereElse) {
   EXPECT_EQ(world.perchAt(4, -1, static_cast<int>(kind.apples.size())).size, 0.0f);
   world.fallenMask(4, -1) |= 1u;
   EXPECT_EQ(world.perchAt(4, -1, 0).size, 0.0f) << "a fallen apple is no perch";
+}
+
+TEST(OrchardWorld, TheSteadyStepAllocatesNothing) {
+  OrchardWorld world;
+  world.build(4);
+  MusicFrame music;
+  const auto frame = [&](int n) {
+    OrchardHeard heard = music.heard(n % 30 == 0, n % 90 == 45 ? 1 : (n % 90 == 80 ? 3 : 0));
+    heard.beats = n / 30.0;
+    heard.hat = n % 15 == 7;
+    heard.onset = n % 20 == 3;
+    heard.melodyVoiced = n % 120 < 80;
+    heard.melodyNote = 60.0f + static_cast<float>(n % 7);
+    world.step(heard);
+  };
+  for (int n = 0; n < 60; ++n) frame(n);
+  testing::CountingNew counting;
+  for (int n = 60; n < 240; ++n) frame(n);
+  EXPECT_EQ(counting.count(), 0u);
+  EXPECT_GT(world.applesFallen, 0u);
+  EXPECT_GT(world.animals.turkeySteps, 0u);
 }
 
 TEST(OrchardWorld, PausedAndTimelessFramesMoveNothingButFollowTheAspect) {
