@@ -53,7 +53,7 @@ class OrchardTreeGrower {
   void addLeafSpots(std::int32_t depth, std::size_t index, float length);
   void growChildren(std::int32_t depth, std::size_t index, float length, float along);
 
-  const OrchardTreeShape& shape_;
+  const OrchardTreeShape shape_;  // a copy: a grower may be handed a temporary shape
   std::uint32_t random_;
   OrchardTree& tree_;
   std::vector<OrchardBranchPath> paths_;
