@@ -30,6 +30,16 @@ inline std::uint32_t xorshift32(std::uint32_t& state) {
   return state;
 }
 
+// The Mulberry32 generator some places' grown shapes are fixed by: one step of `state`, answering the mixed
+// word. Every state, 0 included, goes on to a full-period sequence.
+inline std::uint32_t mulberry32(std::uint32_t& state) {
+  state += 0x6D2B79F5u;
+  std::uint32_t t = state;
+  t = (t ^ (t >> 15)) * (t | 1u);
+  t = (t + (t ^ (t >> 7)) * (t | 61u)) ^ t;
+  return t ^ (t >> 14);
+}
+
 // A seed for a generator: `fixed` when LUM_FIXED_SEEDS=1 asks for repeatable runs, else one from the system's
 // entropy.
 std::uint64_t seedOrFixed(std::uint64_t fixed);
