@@ -5,16 +5,18 @@
 #include "places/vol2/CatchEffect.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/CheckmeadEffect.h"
+#include "places/vol2/FeetEffect.h"
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/SparkEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 5> makers = {
+  static constexpr std::array<PlaceMaker, 6> makers = {
       {{"camping", makeCamping},
        {"catch", makeCatch},
        {"checkmead", makeCheckmead},
+       {"dancing", makeDancing},
        {"sea", makeSea},
        {"spark", makeSpark}}};
   return makers;
