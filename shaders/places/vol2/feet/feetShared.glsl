@@ -54,7 +54,7 @@ float feetLit(vec3 world, float bias) {
   const vec4 light = feet.light * vec4(world, 1.0);
   if (light.z >= 1.0) return 1.0;
   // The shadow map's rows run with the light's y.
-  const vec2 at = vec2(0.5 + 0.5 * light.x, 0.5 + 0.5 * light.y);
+  const vec2 at = vec2(0.5 + 0.5 * light.x, 0.5 - 0.5 * light.y);
   const float texel = 1.0 / 2048.0;
   float lit = 0.0;
   for (int i = 0; i < 9; ++i) {
