@@ -109,7 +109,7 @@ float feetShaft(vec3 p, FeetLast s, uint kind) {
   const vec2 radius = vec2(0.058, 0.046) * (kind == 0u ? 1.0 : 0.96);
   const vec2 d = p.xz - centre;
   const float round = (length(d / radius) - 1.0) * min(radius.x, radius.y);
-  const float dips = kind == 1u ? 0.035 * d.x * d.x / (dot(d, d) + 1e-6) : 0.0;
+  const float dips = kind == 1u ? 0.024 * d.x * d.x / (dot(d, d) + 1e-6) : 0.0;
   const float top = p.y - (s.shaftTop - dips);
   float shaft = feetSmax(round, top, 0.006);
   shaft = feetSmax(shaft, s.sole + 0.03 - p.y, 0.01);
