@@ -46,9 +46,10 @@ void main() {
   vec3 base = mix(upperColour(kind, shoe, shoePoint), trimColour(kind, shoe), parts.y);
   base = mix(base, soleColour(kind, shoe), parts.x);
   if (kind == 7u && parts.y > 0.5) {
-    // The spat's buttons down its outer side.
-    const vec2 b = vec2(fract((shoePoint.y - 0.02) / 0.028) - 0.5, abs(shoePoint.z) - 0.046);
-    base = mix(base, vec3(0.05), (1.0 - smoothstep(0.18, 0.3, length(b / vec2(1.0, 0.08)))) * step(0.03, shoePoint.y));
+    // The spat's four buttons up its outer side.
+    const float k = clamp(floor((shoePoint.y - 0.036) / 0.028 + 0.5), 0.0, 3.0);
+    const vec3 button = vec3(-0.012, 0.036 + 0.028 * k, 0.043);
+    base = mix(base, vec3(0.04), 1.0 - smoothstep(0.0032, 0.0042, distance(shoePoint, button)));
   }
   const float gloss = kGloss[kind] * (1.0 - parts.x) * (kind == 7u ? 1.0 - 0.8 * parts.y : 1.0);
   const float lit = feetLit(worldPoint, 0.0015);
