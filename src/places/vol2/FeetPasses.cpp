@@ -127,8 +127,10 @@ std::uint64_t FeetPasses::memoryBytes() const {
   return bytes;
 }
 
+// All four are made again when any is missing, so that a target refused once is asked for again next frame.
 bool FeetPasses::ensureTargets(std::uint32_t width, std::uint32_t height) {
-  if (colour_ && width == targetWidth_ && height == targetHeight_) return true;
+  const bool whole = colour_ && second_ && third_ && depth_;
+  if (whole && width == targetWidth_ && height == targetHeight_) return true;
   colour_.reset();
   second_.reset();
   third_.reset();

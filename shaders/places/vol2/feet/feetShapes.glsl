@@ -117,6 +117,12 @@ float feetShaft(vec3 p, FeetLast s, uint kind) {
   return feetSmax(shaft, -max(inner, s.shaftTop - 0.06 - p.y), 0.003);
 }
 
+// The character shoe's ankle strap, a ring round the top of the opening.
+float feetStrap(vec3 p, FeetLast s) {
+  const vec3 c = p - vec3(s.heelX + 0.070, s.sole + s.heelRise + 0.044, 0.0);
+  return length(vec2(length(c.xz / vec2(1.0, 0.72)) - 0.046, c.y)) - 0.005;
+}
+
 // A ridge of laces along the instep.
 float feetLaces(vec3 p, FeetLast s, float y) {
   const float ball = feetBallX(s);
@@ -134,12 +140,7 @@ float volumeField(uint kind, vec3 p) {
   shoe = min(shoe, feetHeelBlock(p, s));
   if (s.shaftTop > 0.0) shoe = feetSmin(shoe, feetShaft(p, s, kind), 0.012);
   if (kind == 0u || kind == 4u || kind == 6u) shoe = feetSmin(shoe, feetLaces(p, s, y), 0.006);
-  if (kind == 2u) {
-    // The ankle strap, a ring over the opening.
-    const vec3 c = p - vec3(s.heelX + 0.075, s.sole + s.heelRise + 0.060, 0.0);
-    const float ring = length(vec2(length(c.xz / vec2(1.0, 0.72)) - 0.046, c.y)) - 0.005;
-    shoe = min(shoe, ring);
-  }
+  if (kind == 2u) shoe = min(shoe, feetStrap(p, s));
   if (kind == 5u) {
     // The clown's bulb of a toe.
     shoe = feetSmin(shoe, feetEllipsoid(p - vec3(0.262, 0.066, 0.0), vec3(0.090, 0.064, 0.082)), 0.03);
@@ -170,7 +171,7 @@ vec3 feetShoeParts(uint kind, vec3 p) {
     trim = p.y > s.collar ? smoothstep(0.86, 0.95, curl) : 0.0;
     trim = max(trim, (1.0 - smoothstep(0.0006, 0.0016, abs(p.x - (ball - 0.05)))) * step(s.sole + 0.01, y));
   }
-  if (kind == 2u) trim = p.y > s.sole + s.heelRise + 0.05 || abs(p.z) < 0.008 && p.x < ball - 0.02 ? 1.0 : 0.0;
+  if (kind == 2u) trim = feetStrap(p, s) < 0.0015 || abs(p.z) < 0.008 && p.x < ball - 0.02 ? 1.0 : 0.0;
   if (kind == 5u) trim = smoothstep(0.0, 0.004, y - s.collar + 0.004) * step(p.x, s.heelX + 0.16);
   if (kind == 6u) trim = max(trim, step(ball + 0.01, p.x) * (1.0 - smoothstep(s.sole + 0.014, s.sole + 0.018, y)));
   if (kind == 7u) trim = step(s.sole + 0.014, y) * step(p.x, 0.128 - 0.35 * max(y - 0.04, 0.0));
