@@ -23,11 +23,13 @@ vec3 boards(vec2 xz) {
   const float tone = feetHash(vec2(plank, piece));
   vec3 wood = mix(vec3(0.36, 0.19, 0.09), vec3(0.52, 0.30, 0.15), tone);
   const float grain = sin((xz.x - plank * width) * 210.0 + 6.0 * sin(xz.y * 3.1 + tone * 9.0) + tone * 40.0);
-  wood *= 0.88 + 0.12 * grain;
+  // Grain and seams fade where they would be finer than a pixel.
+  const float near = 1.0 - smoothstep(1.8, 4.0, xz.y);
+  wood *= 1.0 + 0.12 * (grain - 0.5) * near;
   const float across = abs(fract(xz.x / width) - 0.5) * width;
   const float along = abs(fract((xz.y + offset) / pieceLength) - 0.5) * pieceLength;
   const float seam = smoothstep(0.0018, 0.0005, width * 0.5 - across) + smoothstep(0.0025, 0.0008, pieceLength * 0.5 - along);
-  return wood * (1.0 - 0.7 * clamp(seam, 0.0, 1.0));
+  return wood * (1.0 - 0.7 * clamp(seam, 0.0, 1.0) * mix(0.35, 1.0, near));
 }
 
 vec3 curtainColour(vec3 p) {
