@@ -84,6 +84,7 @@ constexpr TimedRow kRows[] = {
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
     {"sea", kScreen, "the Sea, the whole frame"},
+    {"dancing", kScreen, "Dancing, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, beside the engine", "LUM_LOCO_VIEW=0"},
     {"locomotive", kScreen, "the Steam Train, beside the engine in one pass",

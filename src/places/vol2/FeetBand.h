@@ -153,6 +153,9 @@ class FeetBand {
   // Members arranging, with footfalls queued or a foot in the air.
   std::size_t busyMembers() const;
   FeetState state() const { return state_; }
+  // The sound's level in dB, followed over about 3 s and about 20 s.
+  double fastLevel() const { return fastLevel_; }
+  double slowLevel() const { return slowLevel_; }
   void setState(FeetState state) { state_ = state; }
   double lastSurge() const { return lastSurge_; }
   void setLastSurge(double time) { lastSurge_ = time; }

@@ -5,6 +5,7 @@
 #include "places/vol2/CatchEffect.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/CheckmeadEffect.h"
+#include "places/vol2/FeetEffect.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/SandriftEffect.h"
@@ -13,10 +14,11 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 7> makers = {
+  static constexpr std::array<PlaceMaker, 8> makers = {
       {{"camping", makeCamping},
        {"catch", makeCatch},
        {"checkmead", makeCheckmead},
+       {"dancing", makeDancing},
        {"murmur", makeMurmur},
        {"sandrift", makeSandrift},
        {"sea", makeSea},
