@@ -166,4 +166,17 @@ void CanvasStage::drawToScreen(EncodeScope& scope, const FrameUniforms& uniforms
   scope.drawFullscreenTriangle();
 }
 
+void CanvasStage::composeToScreen(const ScreenDraw& screen, const std::shared_ptr<Pipeline>& compose,
+                                  const FrameUniforms& uniforms) const {
+  const std::shared_ptr<RenderTarget> shown = target(false);
+  if (!screen.scope || !shown || !compose) return;
+  EncodeScope& scope = *screen.scope;
+  scope.setPipeline(compose);
+  scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setUniforms(&uniforms, sizeof uniforms);
+  scope.setTexture(shown->readView(), 0);
+  scope.drawFullscreenTriangle();
+}
+
 }  // namespace lum

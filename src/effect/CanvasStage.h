@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "effect/Effect.h"
 #include "hearing/Hearing.h"
 #include "render/FramePasses.h"
 #include "render/Resources.h"
@@ -52,6 +53,9 @@ class CanvasStage {
   // Draws the canvas holding the latest finished picture into the program's screen pass with the frame's uniform
   // block; nothing before a picture was finished.
   void drawToScreen(EncodeScope& scope, const FrameUniforms& uniforms) const;
+  // The same through the place's own `compose` pipeline, without depth or culling.
+  void composeToScreen(const ScreenDraw& screen, const std::shared_ptr<Pipeline>& compose,
+                       const FrameUniforms& uniforms) const;
 
   bool drawn() const { return drawn_; }
   bool hasPicture() const { return hasPicture_; }

@@ -145,16 +145,8 @@ void AuroraEffect::drawCanvas(FramePasses& passes) {
 }
 
 void AuroraEffect::drawToScreen(const ScreenDraw& screen) {
-  const std::shared_ptr<RenderTarget> shown = stage_.target(false);
-  if (!screen.scope || !shown || !composePipeline_) return;
-  EncodeScope& scope = *screen.scope;
-  scope.setPipeline(composePipeline_);
-  scope.setDepthState(screen.depthOff);
-  scope.setCullMode(EncodeScope::CullMode::None);
-  scope.setUniforms(&uniforms_, sizeof uniforms_);
-  scope.setTexture(shown->readView(), 0);
-  scope.drawFullscreenTriangle();
-  if (!paused_ && stage_.drawn()) stage_.setShownOnce();
+  stage_.composeToScreen(screen, composePipeline_, uniforms_);
+  if (screen.scope && !paused_ && stage_.drawn()) stage_.setShownOnce();
 }
 
 std::unique_ptr<EffectModule> makeRain() { return std::make_unique<AuroraEffect>(); }

@@ -10,6 +10,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/common/EnvironmentCount.h"
+#include "places/vol3/SmearedCanvas.h"
 #include "render/OffscreenSurface.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -128,16 +129,7 @@ void KitEffect::hear(const Hearing& hearing) {
 
 void KitEffect::smearSideways(FramePasses& passes, const RenderTarget*& source) {
   if (!blurred_ || !source || !(smear_[6] > 0) || !(smear_[2] > 0.5f)) return;
-  blurPass_.label = "the kit's smear, sideways";
-  blurPass_.colorAttachments.assign(1, {blurred_.get(), LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 1}});
-  blurPass_.reads.assign(1, source);
-  std::unique_ptr<PassScope> scope = passes.renderPass(blurPass_);
-  if (!scope) return;
-  scope->setPipeline(blur_);
-  scope->setTexture(source->readView(), 0);
-  scope->setUniforms(blurSmear_.data(), sizeof blurSmear_);
-  scope->drawFullscreenTriangle();
-  source = blurred_.get();
+  lum::smearSideways(passes, blurPass_, "the kit's smear, sideways", *blurred_, blur_, blurSmear_, source);
 }
 
 void KitEffect::encode(const FrameEncoder& encoder) {
@@ -151,34 +143,13 @@ void KitEffect::encode(const FrameEncoder& encoder) {
   const std::shared_ptr<RenderTarget> last = stage_.target(false);
   const RenderTarget* source = last.get();
   if (!paused_) smearSideways(passes, source);
-  if (particles_) {
-    const RenderTarget* const reads[] = {source, particles_.get()};
-    const std::span<const RenderTarget* const> extra(reads + (source ? 0 : 1), source ? 2 : 1);
-    if (std::unique_ptr<PassScope> scope = stage_.open(passes, extra, paused_)) {
-      scope->setPipeline(canvas_);
-      // Before any canvas there is nothing to carry (shown is 0), but the function still reads a picture there.
-      scope->setTexture((source ? source : particles_.get())->readView(), 0);
-      scope->setTexture(particles_->readView(), 1);
-      scope->setUniforms(smear_.data(), sizeof smear_);
-      scope->drawFullscreenTriangle();
-      scope.reset();
-      stage_.markDrawn();
-    }
-  }
+  if (particles_) drawParticleCanvas(passes, stage_, source, *particles_, canvas_, smear_, paused_);
   if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) passes.keep(std::move(shown));
 }
 
 void KitEffect::drawToScreen(const ScreenDraw& screen) {
-  const std::shared_ptr<RenderTarget> shown = stage_.target(false);
-  if (!screen.scope || !shown || !compose_) return;
-  EncodeScope& scope = *screen.scope;
-  scope.setPipeline(compose_);
-  scope.setDepthState(screen.depthOff);
-  scope.setCullMode(EncodeScope::CullMode::None);
-  scope.setUniforms(&uniforms_, sizeof uniforms_);
-  scope.setTexture(shown->readView(), 0);
-  scope.drawFullscreenTriangle();
-  if (!paused_ && stage_.drawn()) stage_.setShownOnce();
+  stage_.composeToScreen(screen, compose_, uniforms_);
+  if (screen.scope && !paused_ && stage_.drawn()) stage_.setShownOnce();
 }
 
 void KitEffect::statistics(std::vector<StatLine>& lines) {
