@@ -85,6 +85,20 @@ std::map<std::string, std::optional<std::string>> windowedEnvironment(const Temp
 #define SKIP_WITHOUT_DISPLAY() \
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display to open the window on"
 
+// On a display the refusal waits in a message box for its button; the session ending closes it all the same.
+TEST(Program, AQuitSignalClosesTheRefusalsMessageBox) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  auto environment = quietEnvironment(home);
+  environment["DISPLAY"] = std::getenv("DISPLAY");
+  ChildProcess run(program(), {}, environment);
+  ASSERT_TRUE(run.started());
+  waitForText(home.file("log.txt"), "start: Sonorelume cannot run on this computer", 60);
+  EXPECT_FALSE(run.waitForExit(1).has_value()) << "the message box waits for its button";
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(30), 1);
+}
+
 TEST(Program, WithoutADisplayThereIsNoWindowAndTheStartEnds) {
   TempFolder home;
   auto environment = quietEnvironment(home);
