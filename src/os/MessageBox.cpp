@@ -27,7 +27,6 @@ gboolean closeOnQuit(gint, GIOCondition, gpointer data) {
 }
 
 void showDialog(const std::string& caption, const std::string& text) {
-  if (quitRequested()) return;
   GtkWidget* dialog =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
@@ -45,7 +44,8 @@ void showDialog(const std::string& caption, const std::string& text) {
 void showMessageBox(const std::string& caption, const std::string& text) {
   const std::string shownCaption = validUtf8(caption);
   const std::string shownText = validUtf8(text);
-  if (gtk_init_check(nullptr, nullptr)) {
+  // Once the session is ending no box is put up to wait on a click: the text goes to the log instead.
+  if (!quitRequested() && gtk_init_check(nullptr, nullptr)) {
     showDialog(shownCaption, shownText);
     return;
   }
