@@ -22,11 +22,8 @@ std::optional<unsigned long> wholeNumber(const std::string& text) {
 }
 
 std::optional<double> number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || errno != 0 || !std::isfinite(value)) return std::nullopt;
+  const std::optional<double> value = decimalIn(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

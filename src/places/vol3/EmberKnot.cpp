@@ -7,6 +7,7 @@
 
 #include "hearing/Heard.h"
 #include "os/Log.h"
+#include "os/Tunables.h"
 
 namespace lum {
 namespace {
@@ -26,11 +27,8 @@ double wrapTurn(double angle) { return std::fmod(angle, kTau); }
 }  // namespace
 
 std::optional<double> emberClockStart(std::string_view text) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || end == copy.c_str() || *end != '\0') return std::nullopt;
-  if (!std::isfinite(value) || std::fabs(value) > kLargestStart) return std::nullopt;
+  const std::optional<double> value = decimalIn(std::string(text));
+  if (!value || !std::isfinite(*value) || std::fabs(*value) > kLargestStart) return std::nullopt;
   return value;
 }
 
