@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/BatCatEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -25,30 +22,27 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-class BatCatGpuTest : public testing::DeviceTest {
+class BatCatGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  BatCatGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
+    PlaceScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
     open();
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open() {
     effect_ = std::make_unique<BatCatEffect>();
-    EffectContext context;
-    context.device = device_;
-    context.size = {kWidth, kHeight};
-    ASSERT_TRUE(effect_->create(context));
+    ASSERT_TRUE(effect_->create(context_));
   }
+
 
   // Frames `count` at 30 a second, loud (an onset every fourth frame) or silent; the last shown and read back.
   Picture run(int count, bool loud, bool paused = false) {
@@ -80,13 +74,8 @@ class BatCatGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  float word(std::size_t offset) const {
-    float value = 0;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
-    return value;
-  }
+  float word(std::size_t offset) const { return testing::floatAt(effect_->uniforms(), offset); }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<BatCatEffect> effect_;
   double seconds_ = 0;
 };

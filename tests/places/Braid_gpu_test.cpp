@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/BraidEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -25,31 +22,28 @@ constexpr std::uint32_t kHeight = 90;
 
 using Picture = std::vector<float>;
 
-class BraidGpuTest : public testing::DeviceTest {
+class BraidGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  BraidGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
+    PlaceScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
     open();
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open() {
     effect_ = std::make_unique<BraidEffect>();
     seconds_ = 0;
-    EffectContext context;
-    context.device = device_;
-    context.size = {kWidth, kHeight};
-    ASSERT_TRUE(effect_->create(context));
+    ASSERT_TRUE(effect_->create(context_));
   }
+
 
   // One frame a 30th of a second on: loud frames carry a swinging waveform and a beat with a kick.
   Picture frame(bool loud, bool paused = false, std::uint32_t width = kWidth, std::uint32_t height = kHeight) {
@@ -81,13 +75,8 @@ class BraidGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  float word(std::size_t offset) const {
-    float value = 0;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
-    return value;
-  }
+  float word(std::size_t offset) const { return testing::floatAt(effect_->uniforms(), offset); }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<BraidEffect> effect_;
   double seconds_ = 0;
 };

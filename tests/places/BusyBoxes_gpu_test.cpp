@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
@@ -20,9 +21,6 @@
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
 #include "places/vol7/TalkingAnimalsEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 #include "TwoPictures.h"
@@ -59,29 +57,18 @@ double spread(const Picture& picture) {
   return high - low;
 }
 
-class BusyBoxesGpuTest : public testing::DeviceTest {
+class BusyBoxesGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  BusyBoxesGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-  }
-
-  void TearDown() override {
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::SetUp();
   }
 
   template <class Toy>
   std::unique_ptr<Toy> opened() {
-    auto effect = std::make_unique<Toy>();
-    EffectContext context;
-    context.device = device_;
-    context.size = {kWidth, kHeight};
-    EXPECT_TRUE(effect->create(context));
-    return effect;
+    return openPlace<Toy>();
   }
 
   // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent.
@@ -108,11 +95,9 @@ class BusyBoxesGpuTest : public testing::DeviceTest {
   }
 
   Picture draw(EffectModule& effect) {
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight}, [] { return nullptr; }));
-    return readHalves(*screen_);
+    return drawAndRead(effect, [] { return nullptr; });
   }
 
-  std::shared_ptr<RenderTarget> screen_;
 };
 
 TEST_F(BusyBoxesGpuTest, TheLargestRingShowsItsRedWhereItStandsOnThePeg) {

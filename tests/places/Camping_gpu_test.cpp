@@ -10,11 +10,9 @@
 #include "effect/MeasuredDeadlines.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol2/camping/CampingEffect.h"
-#include "render/ComputeFixture.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
@@ -22,12 +20,19 @@ namespace {
 
 constexpr std::uint32_t kWidth = 160, kHeight = 90;
 
-class CampingGpuTest : public testing::ComputeDeviceTest {
+class CampingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
+  CampingGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
+  void SetUp() override {
+    PlaceScreenTest::SetUp();
+    context_.deadlines = &deadlines_;
+    context_.launch = 3;
+  }
+
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    ComputeDeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   std::vector<float> frame(bool music) {
@@ -43,13 +48,10 @@ class CampingGpuTest : public testing::ComputeDeviceTest {
     hearing.height = kHeight;
     hearing.aspect = float(kWidth) / kHeight;
     effect_->hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(device(), *effect_, *screen_, {kWidth, kHeight},
-                                        [&] { return effect_->picture().get(); }));
-    return readHalves(*screen_);
+    return drawAndRead(*effect_, [&] { return effect_->picture().get(); });
   }
 
   MeasuredDeadlines deadlines_;
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<CampingEffect> effect_;
   std::vector<float> wave_ = std::vector<float>(512, 0.0f);
   int frames_ = 0;
@@ -59,16 +61,10 @@ TEST_F(CampingGpuTest, ANightPastureIsDrawnAndTheSettingsAreTakenOrRefused) {
   testing::ScopedEnvironment environment;
   environment.set("LUM_CAMPING_EFFORT", "some");
   environment.set("LUM_CAMPING_LIGHT", "1.2");
-  screen_ = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-  EffectContext context;
-  context.device = &device();
-  context.deadlines = &deadlines_;
-  context.size = {kWidth, kHeight};
-  context.launch = 3;
   effect_ = std::make_unique<CampingEffect>();
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(effect_->create(context)) << said();
+  ASSERT_TRUE(effect_->create(context_)) << said();
   ::testing::internal::GetCapturedStdout();
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("CampingEffect 2.0: LUM_CAMPING_EFFORT=some is ignored; it must lie between 0 and 1.\n"),

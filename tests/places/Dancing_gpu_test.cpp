@@ -12,16 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "effect/StatLine.h"
-#include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol2/FeetEffect.h"
-#include "render/ComputeFixture.h"
-#include "render/FramePasses.h"
-#include "render/RenderDevice.h"
-#include "render/Resources.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -31,31 +24,16 @@ constexpr std::uint32_t kHeight = 180;
 constexpr double kStep = 0.1;         // seconds a frame
 constexpr double kBeatsAFrame = 0.2;  // 120 beats a minute
 
-class DancingGpuTest : public testing::ComputeDeviceTest {
+class DancingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
+  DancingGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
-    ComputeDeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = &device();
-    context_.size = {kWidth, kHeight};
+    PlaceScreenTest::SetUp();
     context_.launch = 5;
   }
-  void TearDown() override {
-    screen_.reset();
-    ComputeDeviceTest::TearDown();
-  }
 
-  // A place made and readied; `said` receives what it wrote to the log.
-  std::unique_ptr<FeetEffect> open(std::string& said) {
-    auto effect = std::make_unique<FeetEffect>();
-    ::testing::internal::CaptureStderr();
-    const bool made = effect->create(context_);
-    said = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(made) << said;
-    return made ? std::move(effect) : nullptr;
-  }
+  std::unique_ptr<FeetEffect> open(std::string& said) { return openPlace<FeetEffect>(said); }
 
   // Frame `n` heard (with music: a loud wave and a kick on every beat) and drawn; the screen read back.
   testing::LinearPicture frame(FeetEffect& effect, int n, bool music, bool paused = false,
@@ -75,24 +53,9 @@ class DancingGpuTest : public testing::ComputeDeviceTest {
     hearing.height = size.height;
     hearing.aspect = float(size.width) / float(size.height);
     effect.hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(device(), effect, *screen_, {kWidth, kHeight},
-                                        [&] { return effect.picture().get(); }));
-    for (const auto& buffer : effect.frameWatchers()) buffer->frameCompleted();
-    return readHalves(*screen_);
+    return drawAndRead(effect, [&] { return effect.picture().get(); });
   }
 
-  static double statistic(FeetEffect& effect, const char* name) {
-    std::vector<StatLine> lines;
-    effect.statistics(lines);
-    for (const StatLine& line : lines) {
-      if (line.name == name) return line.isCount ? double(line.count) : line.real;
-    }
-    ADD_FAILURE() << "no statistic " << name;
-    return 0;
-  }
-
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
   std::vector<float> wave_;
 };
 

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol3/EmberEffect.h"
-#include "render/DeviceFixture.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -19,48 +18,29 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
-class FireknotGpuTest : public testing::DeviceTest {
+class FireknotGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = device_;
-    context_.size = {kWidth, kHeight};
-    context_.launch = 2;
-  }
+  FireknotGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
 
-  void TearDown() override {
-    screen_.reset();
-    DeviceTest::TearDown();
+  void SetUp() override {
+    PlaceScreenTest::SetUp();
+    context_.launch = 2;
   }
 
   testing::LinearPicture frame(EmberEffect& effect, double dt, bool loud) {
     wave_.assign(128, 0.0f);
     for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = loud ? (i % 8 < 4 ? 0.6f : -0.6f) : 0.0001f;
-    uniforms_.aspect = float(kWidth) / kHeight;
     uniforms_.low = loud ? 0.7f : 0.0f;
-    Hearing hearing;
+    Hearing hearing = screenHearing();
     hearing.wave = wave_;
     hearing.dt = dt;
-    hearing.width = kWidth;
-    hearing.height = kHeight;
-    hearing.aspect = uniforms_.aspect;
-    hearing.uniforms = &uniforms_;
-    hearing.heard = &heard_;
     effect.hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
-                                        [&] { return effect.flame().get(); }));
-    return readHalves(*screen_);
+    return drawAndRead(effect, [&] { return effect.flame().get(); });
   }
 
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
-  FrameUniforms uniforms_{};
-  Heard heard_{};
   std::vector<float> wave_;
 };
+
 
 TEST_F(FireknotGpuTest, TheKnotBurnsOnceItHasTwoStrokesAndBurnsBrighterWithMusic) {
   EmberEffect loud, quiet;

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol5/FormationEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -22,27 +20,23 @@ constexpr PixelSize kSize{160, 90};
 
 using Picture = std::vector<float>;
 
-class FormationGpuTest : public testing::DeviceTest {
+class FormationGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  FormationGpuTest() : PlaceScreenTest(kSize) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kSize.width, kSize.height, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     places_.clear();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   FormationEffect& open() {
     places_.push_back(std::make_unique<FormationEffect>());
-    EffectContext context;
-    context.device = device_;
-    EXPECT_TRUE(places_.back()->create(context));
+    EXPECT_TRUE(places_.back()->create(context_));
     return *places_.back();
   }
 
@@ -67,7 +61,6 @@ class FormationGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::vector<std::unique_ptr<FormationEffect>> places_;
 };
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol3/KitEffect.h"
 #include "render/ComputeFixture.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
@@ -21,44 +21,28 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
-class KitGpuTest : public testing::ComputeDeviceTest {
+class KitGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
+  KitGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
-    ComputeDeviceTest::SetUp();
-    if (HasFatalFailure()) return;
+    PlaceScreenTest::SetUp();
     environment_.set("LUM_KIT_PARTICLES", "20000");
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = device_;
-    context_.size = {kWidth, kHeight};
     spectrum_.assign(1025, 0.0f);
     // A kick's band, 40 to 110 Hz, loud.
     for (std::size_t bin = 2; bin <= 5; ++bin) spectrum_[bin] = 1.0f;
   }
 
-  void TearDown() override {
-    screen_.reset();
-    ComputeDeviceTest::TearDown();
-  }
-
   testing::LinearPicture frame(KitEffect& effect, int number, bool kick) {
-    uniforms_.aspect = float(kWidth) / kHeight;
     heard_ = Heard{};
     heard_.nyquist = 24000;
     heard_.spectrum = spectrum_;
     heard_.kickStrength = kick ? 2.0f : 0.0f;
-    Hearing hearing;
+    Hearing hearing = screenHearing();
     hearing.dt = 1 / 60.0;
     hearing.seconds = number / 60.0;
-    hearing.width = kWidth;
-    hearing.height = kHeight;
-    hearing.aspect = uniforms_.aspect;
-    hearing.uniforms = &uniforms_;
-    hearing.heard = &heard_;
     effect.hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
-                                        [&] { return effect.canvasStage().target(false).get(); }));
-    return readHalves(*screen_);
+    return drawAndRead(effect, [&] { return effect.canvasStage().target(false).get(); });
   }
 
   // The summed red and blue of a block of the picture: x and y from the top left, in pixels.
@@ -75,12 +59,9 @@ class KitGpuTest : public testing::ComputeDeviceTest {
   }
 
   testing::ScopedEnvironment environment_;
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
-  FrameUniforms uniforms_{};
-  Heard heard_{};
   std::vector<float> spectrum_;
 };
+
 
 TEST_F(KitGpuTest, AKickThrowsRedSparksUpFromTheFirstDrum) {
   KitEffect loud, quiet;

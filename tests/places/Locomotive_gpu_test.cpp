@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol5/LocomotiveEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -25,20 +23,18 @@ constexpr PixelSize kSize{160, 90};
 
 using Picture = std::vector<float>;
 
-class LocomotiveGpuTest : public testing::DeviceTest {
+class LocomotiveGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  LocomotiveGpuTest() : PlaceScreenTest(kSize) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kSize.width, kSize.height, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     places_.clear();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   static void setOrClear(const char* name, const std::string& value) {
@@ -56,9 +52,7 @@ class LocomotiveGpuTest : public testing::DeviceTest {
     setOrClear("LUM_LOCO_VIEW", view);
     setOrClear("LUM_LOCO_STANDS", stands);
     places_.push_back(std::make_unique<LocomotiveEffect>());
-    EffectContext context;
-    context.device = device_;
-    EXPECT_TRUE(places_.back()->create(context));
+    EXPECT_TRUE(places_.back()->create(context_));
     for (const char* name : {"LUM_LOCO_HAZE_DIVISOR", "LUM_LOCO_VIEW", "LUM_LOCO_STANDS"}) unsetenv(name);
     return *places_.back();
   }
@@ -97,17 +91,6 @@ class LocomotiveGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  static double stat(LocomotiveEffect& place, const std::string& name) {
-    std::vector<StatLine> lines;
-    place.statistics(lines);
-    for (const StatLine& line : lines) {
-      if (line.name == name) return line.real;
-    }
-    ADD_FAILURE() << "no statistic " << name;
-    return 0;
-  }
-
-  std::shared_ptr<RenderTarget> screen_;
   std::vector<std::unique_ptr<LocomotiveEffect>> places_;
 };
 
@@ -118,13 +101,13 @@ TEST_F(LocomotiveGpuTest, TheMusicsSmokeAndHemsChangeThePictureThatSilenceLeaves
   hear(silent, false, 60);
   const Picture played = draw(music);
   const Picture quiet = draw(silent);
-  EXPECT_EQ(stat(music, "the haze drawn smaller by"), 4);
+  EXPECT_EQ(statistic(music, "the haze drawn smaller by"), 4);
   EXPECT_GT(testing::lumaSpread(played), 0.3) << "the engine, its lamp and the dusk";
   EXPECT_GT(testing::lumaSpread(quiet), 0.3);
   EXPECT_GT(testing::meanDifference(played, quiet), 0.003) << "dark smoke and a waving plume against thin steam";
-  EXPECT_GT(stat(music, "the engine's work"), 0.9);
-  EXPECT_GT(stat(music, "the hems' spread"), 0.3);
-  EXPECT_EQ(stat(silent, "the hems' spread"), 0);
+  EXPECT_GT(statistic(music, "the engine's work"), 0.9);
+  EXPECT_GT(statistic(music, "the hems' spread"), 0.3);
+  EXPECT_EQ(statistic(silent, "the hems' spread"), 0);
 }
 
 TEST_F(LocomotiveGpuTest, TheSmallerHazeIsUsedOnlyAtTheSizeItWasDrawnFor) {
@@ -134,13 +117,13 @@ TEST_F(LocomotiveGpuTest, TheSmallerHazeIsUsedOnlyAtTheSizeItWasDrawnFor) {
   hear(smaller, true, 30);
   hear(whole, true, 30);
   const Picture onePass = draw(whole);
-  EXPECT_EQ(stat(whole, "the haze drawn smaller by"), 0);
+  EXPECT_EQ(statistic(whole, "the haze drawn smaller by"), 0);
   const Picture hazed = draw(smaller);
   EXPECT_GT(testing::meanDifference(onePass, hazed), 1e-4) << "the smoothed haze is laid over, not drawn in the scene's pass";
   EXPECT_LT(testing::meanDifference(onePass, hazed), 0.05) << "but it is the same smoke";
   const Picture resized = draw(smaller, PixelSize{200, 90});
   EXPECT_LT(testing::meanDifference(onePass, resized), 1e-6) << "a haze drawn for another size is not used";
-  EXPECT_EQ(stat(smaller, "the haze drawn smaller by"), 4);
+  EXPECT_EQ(statistic(smaller, "the haze drawn smaller by"), 4);
 }
 
 TEST_F(LocomotiveGpuTest, WhatTheEnvironmentChooses) {

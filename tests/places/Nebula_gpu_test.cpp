@@ -4,15 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/NebulaEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 #include "places/TwoPictures.h"
@@ -35,30 +31,26 @@ std::array<double, 3> meanColour(const Picture& picture) {
   return sum;
 }
 
-class NebulaGpuTest : public testing::DeviceTest {
+class NebulaGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  NebulaGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open(PhotoSlideshow& photos) {
     effect_ = std::make_unique<NebulaEffect>();
-    EffectContext context;
-    context.device = device_;
-    context.photos = &photos;
-    context.size = {kWidth, kHeight};
-    ASSERT_TRUE(effect_->create(context));
+    context_.photos = &photos;
+    ASSERT_TRUE(effect_->create(context_));
   }
+
 
   // Frames `count` of a 30-a-second run, loud or silent, the last one shown and read back. The hearing's picture
   // is `hearingWidth` wide (the screen's unless a test asks otherwise).
@@ -85,13 +77,8 @@ class NebulaGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  float word(std::size_t offset) const {
-    float value = 0;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
-    return value;
-  }
+  float word(std::size_t offset) const { return testing::floatAt(effect_->uniforms(), offset); }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<NebulaEffect> effect_;
   double seconds_ = 0;
 };

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol3/OldFriendsEffect.h"
 #include "render/ComputeFixture.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
@@ -21,54 +21,35 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
-class OldFriendsGpuTest : public testing::ComputeDeviceTest {
+class OldFriendsGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
+  OldFriendsGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
-    ComputeDeviceTest::SetUp();
-    if (HasFatalFailure()) return;
+    PlaceScreenTest::SetUp();
     environment_.set("LUM_OLDFRIENDS_PARTICLES", "20000");
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = device_;
-    context_.size = {kWidth, kHeight};
     wave_.assign(256, 0.0f);
   }
 
-  void TearDown() override {
-    screen_.reset();
-    ComputeDeviceTest::TearDown();
-  }
-
   testing::LinearPicture frame(OldFriendsEffect& effect, int number, bool loud, bool paused = false) {
-    uniforms_.aspect = float(kWidth) / kHeight;
     uniforms_.low = loud ? 0.8f : 0.0f;
     uniforms_.high = loud ? 0.6f : 0.0f;
     heard_.kickStrength = loud ? 1.0f : 0.0f;
     wave_[3] = loud ? 0.7f : 0.0f;
-    Hearing hearing;
+    Hearing hearing = screenHearing();
     hearing.wave = wave_;
     hearing.dt = paused ? 0.0 : 1 / 30.0;
     hearing.paused = paused;
     hearing.seconds = number / 30.0;
     hearing.beats = loud ? number / 15.0 : 0.0;
-    hearing.width = kWidth;
-    hearing.height = kHeight;
-    hearing.aspect = uniforms_.aspect;
-    hearing.uniforms = &uniforms_;
-    hearing.heard = &heard_;
     effect.hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
-                                        [&] { return effect.canvasStage().target(false).get(); }));
-    return readHalves(*screen_);
+    return drawAndRead(effect, [&] { return effect.canvasStage().target(false).get(); });
   }
 
   testing::ScopedEnvironment environment_;
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
-  FrameUniforms uniforms_{};
-  Heard heard_{};
   std::vector<float> wave_;
 };
+
 
 TEST_F(OldFriendsGpuTest, TheMusicPullsTheFamiliesApartAndAPauseHoldsThePicture) {
   OldFriendsEffect loud, quiet;

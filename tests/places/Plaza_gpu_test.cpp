@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol5/PlazaEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -32,20 +30,18 @@ struct Heard {
   bool kick = false;
 };
 
-class PlazaGpuTest : public testing::DeviceTest {
+class PlazaGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  PlazaGpuTest() : PlaceScreenTest(kSize) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kSize.width, kSize.height, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     places_.clear();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   // A place made with the road divisor the environment names (unset: the default).
@@ -56,9 +52,7 @@ class PlazaGpuTest : public testing::DeviceTest {
       unsetenv("LUM_PLAZA_ROAD_DIVISOR");
     }
     places_.push_back(std::make_unique<PlazaEffect>());
-    EffectContext context;
-    context.device = device_;
-    EXPECT_TRUE(places_.back()->create(context));
+    EXPECT_TRUE(places_.back()->create(context_));
     unsetenv("LUM_PLAZA_ROAD_DIVISOR");
     return *places_.back();
   }
@@ -98,17 +92,6 @@ class PlazaGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  static double stat(PlazaEffect& place, const std::string& name) {
-    std::vector<StatLine> lines;
-    place.statistics(lines);
-    for (const StatLine& line : lines) {
-      if (line.name == name) return line.real;
-    }
-    ADD_FAILURE() << "no statistic " << name;
-    return 0;
-  }
-
-  std::shared_ptr<RenderTarget> screen_;
   std::vector<std::unique_ptr<PlazaEffect>> places_;
   double beats_ = 0;
 };
@@ -126,23 +109,23 @@ TEST_F(PlazaGpuTest, CarsLetGoByTheMusicChangeThePictureThatSilenceLeaves) {
   EXPECT_GT(testing::lumaSpread(played), 0.2) << "road, islands, booths and a queue of cars";
   EXPECT_GT(testing::lumaSpread(quiet), 0.2);
   EXPECT_GT(testing::meanDifference(played, quiet), 0.001);
-  EXPECT_EQ(stat(music, "let go: lane 1"), 3);
-  EXPECT_EQ(stat(music, "let go: lane 6"), 3);
-  EXPECT_EQ(stat(silent, "cars let go"), 0);
-  EXPECT_EQ(stat(music, "the road's picture drawn smaller by"), 4);
+  EXPECT_EQ(statistic(music, "let go: lane 1"), 3);
+  EXPECT_EQ(statistic(music, "let go: lane 6"), 3);
+  EXPECT_EQ(statistic(silent, "cars let go"), 0);
+  EXPECT_EQ(statistic(music, "the road's picture drawn smaller by"), 4);
 }
 
 TEST_F(PlazaGpuTest, ABeatAndABandAnswerOnOneFrameOpenTwoLanesAndAKickJustAfterABeatNone) {
   PlazaEffect& place = open(nullptr);
   hear(place, Heard{});
   hear(place, Heard{true, 2, false});
-  EXPECT_EQ(stat(place, "let go: lane 1"), 1);
-  EXPECT_EQ(stat(place, "let go: lane 3"), 1) << "group 2 answers 2, the third lane";
+  EXPECT_EQ(statistic(place, "let go: lane 1"), 1);
+  EXPECT_EQ(statistic(place, "let go: lane 3"), 1) << "group 2 answers 2, the third lane";
   for (int i = 0; i < 30; ++i) hear(place, Heard{});
   hear(place, Heard{true, -1, false});
   hear(place, Heard{false, -1, true});
-  EXPECT_EQ(stat(place, "let go: lane 2"), 0) << "the bass right after the beat opens no lane";
-  EXPECT_EQ(stat(place, "new sounds heard"), 2);
+  EXPECT_EQ(statistic(place, "let go: lane 2"), 0) << "the bass right after the beat opens no lane";
+  EXPECT_EQ(statistic(place, "new sounds heard"), 2);
 }
 
 TEST_F(PlazaGpuTest, AScreenResizedAfterTheRoadWasDrawnIsDrawnInOnePass) {
@@ -153,7 +136,7 @@ TEST_F(PlazaGpuTest, AScreenResizedAfterTheRoadWasDrawnIsDrawnInOnePass) {
     hear(onePass, Heard{frame == 1, -1, false});
   }
   const Picture whole = draw(onePass);
-  EXPECT_EQ(stat(onePass, "the road's picture drawn smaller by"), 0);
+  EXPECT_EQ(statistic(onePass, "the road's picture drawn smaller by"), 0);
   const Picture composed = draw(twoPasses);
   EXPECT_GT(testing::meanDifference(whole, composed), 1e-4) << "the smaller road is composed, not drawn whole";
   const Picture resized = draw(twoPasses, PixelSize{200, 90});

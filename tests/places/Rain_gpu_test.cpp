@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol3/AuroraEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
-#include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -20,54 +16,34 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
-class RainGpuTest : public testing::DeviceTest {
+class RainGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  RainGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = device_;
-    context_.size = {kWidth, kHeight};
+    PlaceScreenTest::SetUp();
     context_.launch = 4;
     wave_.assign(256, 0.0f);
-  }
-
-  void TearDown() override {
-    screen_.reset();
-    DeviceTest::TearDown();
   }
 
   // One frame a sixtieth of a second on, heard with a kick and a loud wave or in silence, drawn and read back.
   testing::LinearPicture frame(AuroraEffect& effect, int number, bool kick, bool paused = false) {
     uniforms_.time = float(number) / 60.0f;
-    uniforms_.aspect = float(kWidth) / kHeight;
     heard_.kick = kick;
     heard_.kickStrength = kick ? 1.0f : 0.0f;
     wave_[10] = kick ? 0.8f : 0.0f;
-    Hearing hearing;
+    Hearing hearing = screenHearing();
     hearing.wave = wave_;
     hearing.kick = kick;
     hearing.dt = paused ? 0.0 : 1 / 60.0;
     hearing.paused = paused;
-    hearing.width = kWidth;
-    hearing.height = kHeight;
-    hearing.aspect = uniforms_.aspect;
-    hearing.uniforms = &uniforms_;
-    hearing.heard = &heard_;
     effect.hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
-                                        [&] { return effect.canvasStage().target(false).get(); }));
-    for (const auto& buffer : effect.frameWatchers()) buffer->frameCompleted();
-    return readHalves(*screen_);
+    return drawAndRead(effect, [&] { return effect.canvasStage().target(false).get(); });
   }
 
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
-  FrameUniforms uniforms_{};
-  Heard heard_{};
   std::vector<float> wave_;
 };
+
 
 TEST_F(RainGpuTest, DropsFallOverTheSkyAndSwellWithTheMusicAndAPauseHoldsThePicture) {
   constexpr int kFrames = 12;

@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "places/TwoPictures.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/MorphEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -25,29 +21,26 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-class RazozGpuTest : public testing::DeviceTest {
+class RazozGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  RazozGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open(PhotoSlideshow& photos) {
     effect_ = std::make_unique<MorphEffect>();
-    EffectContext context;
-    context.device = device_;
-    context.photos = &photos;
-    ASSERT_TRUE(effect_->create(context));
+    context_.photos = &photos;
+    ASSERT_TRUE(effect_->create(context_));
   }
+
 
   // Frames at 30 a second, loud ones rising and falling so that the points are kicked again and again.
   Picture run(int count, bool loud) {
@@ -73,13 +66,8 @@ class RazozGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  float word(std::size_t offset) const {
-    float value = 0;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
-    return value;
-  }
+  float word(std::size_t offset) const { return testing::floatAt(effect_->uniforms(), offset); }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<MorphEffect> effect_;
   double seconds_ = 0;
 };

@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/RectilEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -22,29 +19,26 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-class RectilGpuTest : public testing::DeviceTest {
+class RectilGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  RectilGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open() {
     effect_ = std::make_unique<RectilEffect>();
     seconds_ = 0;
-    EffectContext context;
-    context.device = device_;
-    ASSERT_TRUE(effect_->create(context));
+    ASSERT_TRUE(effect_->create(context_));
   }
+
 
   // One frame half a second on, with a strong beat or none.
   Picture frame(bool beat) {
@@ -76,7 +70,6 @@ class RectilGpuTest : public testing::DeviceTest {
     return {picture[at], picture[at + 1], picture[at + 2]};
   }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<RectilEffect> effect_;
   double seconds_ = 0;
 };

@@ -13,12 +13,10 @@
 #include "effect/MeasuredDeadlines.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol2/SandriftEffect.h"
-#include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
@@ -39,12 +37,19 @@ double brightnessOfRows(const std::vector<float>& picture, std::uint32_t first, 
   return sum / (double(end - first) * (kWidth - left));
 }
 
-class SandriftGpuTest : public testing::ComputeDeviceTest {
+class SandriftGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
+  SandriftGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
+  void SetUp() override {
+    PlaceScreenTest::SetUp();
+    context_.deadlines = &deadlines_;
+    context_.launch = 5;
+  }
+
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    ComputeDeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   // A quarter of a second of music (a loud wave, a beat every other frame) or of silence, drawn and read back.
@@ -61,11 +66,10 @@ class SandriftGpuTest : public testing::ComputeDeviceTest {
     hearing.height = kHeight;
     hearing.aspect = float(kWidth) / kHeight;
     effect_->hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(device(), *effect_, *screen_, {kWidth, kHeight}, [&]() -> const RenderTarget* {
+    return drawAndRead(*effect_, [&]() -> const RenderTarget* {
       const RayFrameDoor* door = effect_->frame();
       return door ? door->stretchedPictures[door->lastWritten].get() : nullptr;
-    }));
-    return readHalves(*screen_);
+    });
   }
 
   std::string statistic(const char* name) {
@@ -78,7 +82,6 @@ class SandriftGpuTest : public testing::ComputeDeviceTest {
   }
 
   MeasuredDeadlines deadlines_;
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<SandriftEffect> effect_;
   std::vector<float> wave_ = std::vector<float>(512, 0.0f);
   int frames_ = 0;
@@ -90,15 +93,9 @@ TEST_F(SandriftGpuTest, MusicBringsTurtlesThatStampTracksAndSilenceFadesThemAndW
   environment.set("LUM_SANDRIFT_SCALE", "0.05");
   environment.set("LUM_SANDRIFT_UPSCALED", "many");
   environment.set("LUM_SANDRIFT_FLIGHT", "-1");
-  screen_ = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-  EffectContext context;
-  context.device = &device();
-  context.deadlines = &deadlines_;
-  context.size = {kWidth, kHeight};
-  context.launch = 5;
   effect_ = std::make_unique<SandriftEffect>();
   ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(effect_->create(context)) << said();
+  ASSERT_TRUE(effect_->create(context_)) << said();
   const std::string errors = ::testing::internal::GetCapturedStderr();
   for (const char* refusal :
        {"SandriftEffect 1.0: LUM_SANDRIFT_SCALE=0.05 is ignored; it must lie between 0.10 and 1.\n",

@@ -10,16 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "effect/StatLine.h"
-#include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol2/OceanEffect.h"
-#include "render/ComputeFixture.h"
-#include "render/FramePasses.h"
-#include "render/RenderDevice.h"
-#include "render/Resources.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -29,31 +22,16 @@ constexpr std::uint32_t kHeight = 180;
 constexpr double kStep = 0.1;       // seconds a frame
 constexpr double kBeatsAFrame = 0.4;  // 240 beats a minute
 
-class SeaGpuTest : public testing::ComputeDeviceTest {
+class SeaGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
+  SeaGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
-    ComputeDeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = &device();
-    context_.size = {kWidth, kHeight};
+    PlaceScreenTest::SetUp();
     context_.launch = 3;
   }
-  void TearDown() override {
-    screen_.reset();
-    ComputeDeviceTest::TearDown();
-  }
 
-  // A place made and readied; `said` receives what it wrote to the log.
-  std::unique_ptr<OceanEffect> open(std::string& said) {
-    auto effect = std::make_unique<OceanEffect>();
-    ::testing::internal::CaptureStderr();
-    const bool made = effect->create(context_);
-    said = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(made) << said;
-    return made ? std::move(effect) : nullptr;
-  }
+  std::unique_ptr<OceanEffect> open(std::string& said) { return openPlace<OceanEffect>(said); }
 
   // Frame `n` heard (with music: a loud wave and a kick every fifth frame) and drawn; the screen read back.
   testing::LinearPicture frame(OceanEffect& effect, int n, bool music, bool paused = false,
@@ -72,20 +50,7 @@ class SeaGpuTest : public testing::ComputeDeviceTest {
     hearing.height = size.height;
     hearing.aspect = float(size.width) / float(size.height);
     effect.hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(device(), effect, *screen_, {kWidth, kHeight},
-                                        [&] { return effect.picture().get(); }));
-    for (const auto& buffer : effect.frameWatchers()) buffer->frameCompleted();
-    return readHalves(*screen_);
-  }
-
-  static std::uint64_t statistic(OceanEffect& effect, const char* name) {
-    std::vector<StatLine> lines;
-    effect.statistics(lines);
-    for (const StatLine& line : lines) {
-      if (line.name == name) return line.count;
-    }
-    ADD_FAILURE() << "no statistic " << name;
-    return 0;
+    return drawAndRead(effect, [&] { return effect.picture().get(); });
   }
 
   // The mean of blue less red over a band of rows.
@@ -100,8 +65,6 @@ class SeaGpuTest : public testing::ComputeDeviceTest {
     return sum / (double(end - first) * kWidth);
   }
 
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
   std::vector<float> wave_;
 };
 
@@ -124,13 +87,13 @@ TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
     withMusic = frame(*music, n, true);
     inSilence = frame(*silence, n, false);
   }
-  EXPECT_GE(statistic(*music, "fish"), 1u);
-  EXPECT_GT(statistic(*music, "in_air"), 7u) << "fish in the air besides the seven birds";
-  EXPECT_GE(statistic(*music, "splashes"), 1u);
-  EXPECT_EQ(statistic(*silence, "fish") + statistic(*silence, "dolphins") + statistic(*silence, "orcas"), 0u);
-  EXPECT_EQ(statistic(*silence, "dives"), 0u);
-  EXPECT_EQ(statistic(*silence, "in_air"), 7u) << "the flock flies on in silence";
-  EXPECT_EQ(statistic(*silence, "ships"), 1u);
+  EXPECT_GE(statistic(*music, "fish"), 1.0);
+  EXPECT_GT(statistic(*music, "in_air"), 7.0) << "fish in the air besides the seven birds";
+  EXPECT_GE(statistic(*music, "splashes"), 1.0);
+  EXPECT_EQ(statistic(*silence, "fish") + statistic(*silence, "dolphins") + statistic(*silence, "orcas"), 0.0);
+  EXPECT_EQ(statistic(*silence, "dives"), 0.0);
+  EXPECT_EQ(statistic(*silence, "in_air"), 7.0) << "the flock flies on in silence";
+  EXPECT_EQ(statistic(*silence, "ships"), 1.0);
 
   EXPECT_GT(testing::greenSpread(inSilence), 0.2);
   EXPECT_GT(blueOverRed(inSilence, 0, kHeight / 4), 0.1) << "a blue sky above";

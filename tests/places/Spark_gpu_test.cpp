@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol2/SparkEffect.h"
-#include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
@@ -36,68 +33,52 @@ double meanBrightness(const Picture& picture) {
   return sum / double(picture.size() / 4);
 }
 
-class SparkGpuTest : public testing::DeviceTest {
+class SparkGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  SparkGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
+    PlaceScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    context_.device = device_;
-    context_.size = {kWidth, kHeight};
     context_.launch = 3;
     ASSERT_TRUE(effect_->create(context_));
-    frame_.width = kWidth;
-    frame_.height = kHeight;
-    frame_.aspect = float(kWidth) / kHeight;
+    uniforms_.width = kWidth;
+    uniforms_.height = kHeight;
     wave_.assign(512, 0.0f);
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   // One frame a sixtieth of a second on: heard (with a kick and a loud wave, or in silence), drawn and read back.
   Picture frame(bool kick) {
     ++frames_;
-    frame_.time = float(frames_) / 60.0f;
+    uniforms_.time = float(frames_) / 60.0f;
     heard_.kick = kick;
     heard_.kickStrength = kick ? 1.2f : 0.0f;
     heard_.onset = kick;
     std::fill(wave_.begin(), wave_.end(), 0.0f);
     if (kick) wave_[100] = 0.6f;
-    Hearing hearing;
+    Hearing hearing = screenHearing();
     hearing.wave = wave_;
     hearing.dt = 1 / 60.0;
-    hearing.seconds = frame_.time;
-    hearing.width = kWidth;
-    hearing.height = kHeight;
-    hearing.aspect = frame_.aspect;
-    hearing.uniforms = &frame_;
-    hearing.heard = &heard_;
+    hearing.seconds = uniforms_.time;
     effect_->hear(hearing);
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight},
-                                        [&] { return effect_->surface().get(); }));
-    for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
-    return readHalves(*screen_);
+    return drawAndRead(*effect_, [&] { return effect_->surface().get(); });
   }
 
   // Where a point of the net lands in the screen picture: the net's y runs upwards.
   std::pair<std::uint32_t, std::uint32_t> pixelOf(const SparkNode& node) const {
-    const float xs = frame_.aspect / 1.6f * 0.95f;
-    const float x = (xs * node.x / frame_.aspect * 0.5f + 0.5f) * kWidth;
+    const float xs = uniforms_.aspect / 1.6f * 0.95f;
+    const float x = (xs * node.x / uniforms_.aspect * 0.5f + 0.5f) * kWidth;
     const float y = (0.5f - 0.5f * node.y) * kHeight;
     return {std::uint32_t(std::clamp(x, 0.0f, kWidth - 1.0f)), std::uint32_t(std::clamp(y, 0.0f, kHeight - 1.0f))};
   }
 
-  std::shared_ptr<RenderTarget> screen_;
-  EffectContext context_;
   std::unique_ptr<SparkEffect> effect_ = std::make_unique<SparkEffect>();
-  FrameUniforms frame_{};
-  Heard heard_{};
   std::vector<float> wave_;
   int frames_ = 0;
 };

@@ -6,11 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/SwoopEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -22,30 +19,28 @@ constexpr std::uint32_t kHeight = 90;
 
 using Picture = std::vector<float>;
 
-class SwoopGpuTest : public testing::DeviceTest {
+class SwoopGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  SwoopGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
+    PlaceScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
     depth_ = testing::makeScreenDepth(*device_, {kWidth, kHeight});
-    ASSERT_TRUE(screen_ && depth_);
+    ASSERT_TRUE(depth_);
   }
 
   void TearDown() override {
     unsetenv("LUM_SWOOP_MODE");
     effect_.reset();
-    screen_.reset();
     depth_ = {};
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open() {
     effect_ = std::make_unique<SwoopEffect>();
-    EffectContext context;
-    context.device = device_;
-    ASSERT_TRUE(effect_->create(context));
+    ASSERT_TRUE(effect_->create(context_));
   }
 
   // `count` frames a 30th of a second apart, loud or silent; the last drawn and read back.
@@ -74,7 +69,6 @@ class SwoopGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  std::shared_ptr<RenderTarget> screen_;
   testing::ScreenDepth depth_;
   std::unique_ptr<SwoopEffect> effect_;
   double seconds_ = 0;

@@ -2,18 +2,11 @@
 // block its shader reads.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "places/vol1/ThreadwellRings.h"
+#include "testing/BlockWords.h"
 
 namespace lum {
 namespace {
-
-float wordAt(const FrameUniforms& block, std::size_t offset) {
-  float value = 0;
-  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&block) + offset, sizeof value);
-  return value;
-}
 
 Hearing onsetAt(double seconds, bool onset = true, bool paused = false) {
   Hearing hearing;
@@ -79,14 +72,14 @@ TEST_F(ThreadwellRingsTest, AgeFieldsAcrossARingsLife) {
   } cases[] = {{3.0, -1.0f}, {4.0, 0.0f}, {5.5, 1.5f}, {7.8, 3.8f}, {7.81, -1.0f}};
   for (const auto& c : cases) {
     rings_.writeRings(c.seconds, false);
-    EXPECT_NEAR(wordAt(rings_.block(), 1576), c.age, 1e-5f) << c.seconds;
-    EXPECT_EQ(wordAt(rings_.block(), 1580), -1.0f) << "a ring never launched";
+    EXPECT_NEAR(testing::floatAt(rings_.block(), 1576), c.age, 1e-5f) << c.seconds;
+    EXPECT_EQ(testing::floatAt(rings_.block(), 1580), -1.0f) << "a ring never launched";
   }
-  EXPECT_NEAR(wordAt(rings_.block(), 1608), rings_.rings()[0].scale, 0);
-  EXPECT_EQ(wordAt(rings_.block(), 1640), rings_.rings()[0].strength);
-  EXPECT_EQ(wordAt(rings_.block(), 1672), 5.0f);
-  EXPECT_EQ(wordAt(rings_.block(), 1704), 0.0f);
-  EXPECT_EQ(wordAt(rings_.block(), 1676), 7.0f) << "unused rings keep their first look";
+  EXPECT_NEAR(testing::floatAt(rings_.block(), 1608), rings_.rings()[0].scale, 0);
+  EXPECT_EQ(testing::floatAt(rings_.block(), 1640), rings_.rings()[0].strength);
+  EXPECT_EQ(testing::floatAt(rings_.block(), 1672), 5.0f);
+  EXPECT_EQ(testing::floatAt(rings_.block(), 1704), 0.0f);
+  EXPECT_EQ(testing::floatAt(rings_.block(), 1676), 7.0f) << "unused rings keep their first look";
 }
 
 TEST_F(ThreadwellRingsTest, BlockCopiesTheFrameWithTheTimeOffsetAndFeedbackSwitch) {
@@ -103,9 +96,9 @@ TEST_F(ThreadwellRingsTest, BlockCopiesTheFrameWithTheTimeOffsetAndFeedbackSwitc
   EXPECT_EQ(seeded.block().time, 2.5f + static_cast<float>(seeded.timeOffset()));
   EXPECT_EQ(seeded.block().width, 256.0f);
   EXPECT_EQ(seeded.block().bands[3], 0.75f);
-  EXPECT_EQ(wordAt(seeded.block(), 88), 1.0f);
+  EXPECT_EQ(testing::floatAt(seeded.block(), 88), 1.0f);
   seeded.writeRings(0, false);
-  EXPECT_EQ(wordAt(seeded.block(), 88), 0.0f);
+  EXPECT_EQ(testing::floatAt(seeded.block(), 88), 0.0f);
 
   rings_.copyFrame(frame);
   EXPECT_EQ(rings_.timeOffset(), 0.0);

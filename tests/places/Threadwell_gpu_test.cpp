@@ -17,6 +17,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/BlockWords.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 #include "testing/TempFolder.h"
@@ -98,11 +99,7 @@ class ThreadwellGpuTest : public testing::DeviceTest {
     return drawn ? readHalves(*drawn) : Picture{};
   }
 
-  float blockWord(std::size_t offset) const {
-    float value = 0;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->rings().block()) + offset, sizeof value);
-    return value;
-  }
+  float blockWord(std::size_t offset) const { return testing::floatAt(effect_->rings().block(), offset); }
 
   const CanvasStage& stage() const { return effect_->canvasStage(); }
 

@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol7/ToyBlocksEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 #include "testing/TempFolder.h"
@@ -52,29 +50,16 @@ Vec3f panelPoint(int block) {
           pose.position.z + pose.axes[0].z * local.x + pose.axes[1].z * local.y + pose.axes[2].z * local.z};
 }
 
-class ToyBlocksGpuTest : public testing::DeviceTest {
+class ToyBlocksGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  ToyBlocksGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
-  void TearDown() override {
-    screen_.reset();
-    DeviceTest::TearDown();
-  }
-
-  std::unique_ptr<ToyBlocksEffect> opened() {
-    auto effect = std::make_unique<ToyBlocksEffect>();
-    EffectContext context;
-    context.device = device_;
-    context.size = {kWidth, kHeight};
-    EXPECT_TRUE(effect->create(context));
-    return effect;
-  }
+  std::unique_ptr<ToyBlocksEffect> opened() { return openPlace<ToyBlocksEffect>(); }
 
   // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent.
   static void listen(ToyBlocksEffect& effect, double seconds, bool music) {
@@ -96,11 +81,9 @@ class ToyBlocksGpuTest : public testing::DeviceTest {
   }
 
   Picture draw(ToyBlocksEffect& effect) {
-    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight}, [] { return nullptr; }));
-    return readHalves(*screen_);
+    return drawAndRead(effect, [] { return nullptr; });
   }
 
-  std::shared_ptr<RenderTarget> screen_;
   lum::testing::TempFolder folder_;
 };
 

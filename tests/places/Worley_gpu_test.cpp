@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "hearing/Heard.h"
 #include "places/TwoPictures.h"
+#include "places/PlaceScreenTest.h"
 #include "places/vol1/WorleyEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/PixelFormat.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 
@@ -26,29 +22,26 @@ constexpr std::uint32_t kHeight = 108;
 
 using Picture = std::vector<float>;
 
-class WorleyGpuTest : public testing::DeviceTest {
+class WorleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
+  WorleyGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
   void SetUp() override {
     options_.validation = true;
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
+    PlaceScreenTest::SetUp();
   }
 
   void TearDown() override {
     effect_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
+    PlaceScreenTest::TearDown();
   }
 
   void open(PhotoSlideshow& photos) {
     effect_ = std::make_unique<WorleyEffect>();
-    EffectContext context;
-    context.device = device_;
-    context.photos = &photos;
-    ASSERT_TRUE(effect_->create(context));
+    context_.photos = &photos;
+    ASSERT_TRUE(effect_->create(context_));
   }
+
 
   Picture run(int count, bool loud, std::uint32_t width = kWidth, std::uint32_t height = kHeight) {
     std::vector<float> spectrum(1024, loud ? 0.003f : 0.0f);
@@ -81,13 +74,8 @@ class WorleyGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
-  float word(std::size_t offset) const {
-    float value = 0;
-    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&effect_->uniforms()) + offset, sizeof value);
-    return value;
-  }
+  float word(std::size_t offset) const { return testing::floatAt(effect_->uniforms(), offset); }
 
-  std::shared_ptr<RenderTarget> screen_;
   std::unique_ptr<WorleyEffect> effect_;
   double seconds_ = 0;
 };
