@@ -16,9 +16,10 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target lum_test_shaders lum_builtin_modules "${readers[@]/#/lum-fuzz-}"
 
-summary=()
-for reader in "${readers[@]}"; do
-  work="$build/fuzz/$reader"
+# One reader's run in its own folder; its summary line goes to summary.txt there.
+fuzz_reader() {
+  local reader=$1 work="$build/fuzz/$1" runs
+  rm -f "$work/summary.txt"
   mkdir -p "$work/corpus" "$work/crashes"
   if [ "$reader" = spirv ]; then
     cp "$build"/Shaders/*.spv "$build"/shaders/builtin/*.spv "$work/corpus"/
@@ -26,12 +27,28 @@ for reader in "${readers[@]}"; do
     cp "$seeds/$reader"/* "$work/corpus"/
   fi
   "$build/tests/lum-fuzz-$reader" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
-    -artifact_prefix="$work/crashes/" -print_final_stats=1 2>"$work/log.txt" || {
+    -artifact_prefix="$work/crashes/" -print_final_stats=1 2>"$work/log.txt" || return 1
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.txt")
+  echo "fuzzing: $reader: ${runs:-?} inputs in ${seconds} s, nothing found" >"$work/summary.txt"
+}
+
+# The readers run side by side, as many at once as there are cores, each for its full time.
+cores=$(nproc)
+for reader in "${readers[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+  fuzz_reader "$reader" &
+done
+wait
+
+failed=0
+for reader in "${readers[@]}"; do
+  work="$build/fuzz/$reader"
+  if [ -f "$work/summary.txt" ]; then
+    cat "$work/summary.txt"
+  else
     tail -n 40 "$work/log.txt"
     echo "fuzzing: the $reader reader failed; its input is in $work/crashes" >&2
-    exit 1
-  }
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.txt")
-  summary+=("fuzzing: $reader: ${runs:-?} inputs in ${seconds} s, nothing found")
+    failed=1
+  fi
 done
-printf '%s\n' "${summary[@]}"
+exit "$failed"
