@@ -28,7 +28,7 @@ void main() {
       const vec2 ground = (sceneEye() + (-sceneEye().y / rd.y) * rd).xz;
       const vec2 along = normalize(vec2(frame.gustA[0], frame.gustA[2]) + 1e-4);
       const float front = dot(ground, along) - mix(-4.0, 6.0, frame.gustRise);
-      colour *= 1.0 + 0.35 * frame.gustEnvelope * exp(-front * front * 1.5) * noise2(ground * 9.0);
+      colour *= 1.0 + 0.35 * frame.gustEnvelope * exp(-front * front * 1.5) * valueNoise(ground * 9.0);
     }
   }
   const vec4 rect = fireRect();

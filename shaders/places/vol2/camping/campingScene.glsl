@@ -44,27 +44,19 @@ float random01() {
   rngState = pcg(rngState);
   return float(rngState >> 8) * (1.0 / 16777216.0);
 }
-float hash12(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-float noise2(vec2 p) {
-  const vec2 i = floor(p), f = fract(p), u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash12(i), hash12(i + vec2(1, 0)), u.x), mix(hash12(i + vec2(0, 1)), hash12(i + vec2(1, 1)), u.x),
-             u.y);
-}
+
+#include "valueNoise.glsl"
 
 // The hills' height on the horizon at a direction's heading.
 float hillLine(float heading) {
-  return 0.035 + 0.03 * noise2(vec2(heading * 5.0, 1.7)) + 0.015 * noise2(vec2(heading * 17.0, 4.2));
+  return 0.035 + 0.03 * valueNoise(vec2(heading * 5.0, 1.7)) + 0.015 * valueNoise(vec2(heading * 17.0, 4.2));
 }
 
 vec3 nightSky(vec3 d) {
   const float up = max(d.y, 0.0);
   vec3 sky = mix(vec3(0.010, 0.016, 0.040), vec3(0.0015, 0.0025, 0.009), pow(up, 0.6));
   const float heading = atan(d.x, d.z);
-  if (d.y < hillLine(heading)) return vec3(0.0016, 0.0022, 0.0035) + 0.002 * noise2(vec2(heading * 60.0, d.y * 90.0));
+  if (d.y < hillLine(heading)) return vec3(0.0016, 0.0022, 0.0035) + 0.002 * valueNoise(vec2(heading * 60.0, d.y * 90.0));
   // A star is a point at a place of its own inside a cell of the sky, in a few of the cells.
   const vec2 angles = vec2(heading, asin(clamp(d.y, -1.0, 1.0))) * sqrt(scene.constants.y) * 1.4;
   const vec2 cell = floor(angles);
@@ -146,7 +138,7 @@ Hit traceWorld(vec3 ro, vec3 rd, bool withFireLogs) {
     const float t = -ro.y / rd.y;
     if (t < 80.0) {
       const vec2 g = (ro + t * rd).xz;
-      const float blades = noise2(g * 23.0) * 0.5 + noise2(g * 3.1) * 0.5;
+      const float blades = valueNoise(g * 23.0) * 0.5 + valueNoise(g * 3.1) * 0.5;
       const float bare = smoothstep(0.75, 0.45, length(g));
       h = Hit(t, vec3(0, 1, 0), mix(vec3(0.055, 0.085, 0.030) * (0.6 + 0.8 * blades), vec3(0.06, 0.05, 0.04), bare), 1);
     }

@@ -39,22 +39,5 @@ vec2 waterPointOf(vec2 mapCoordinate) {
   return vec2((mapCoordinate.x * 2.0 - 1.0) * mapReach() * depth, depth);
 }
 
-float hash12(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
+#include "valueNoise.glsl"
 
-vec2 hash22(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.xx + q.yz) * q.zy);
-}
-
-float valueNoise(vec2 p) {
-  const vec2 i = floor(p);
-  const vec2 f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash12(i), hash12(i + vec2(1.0, 0.0)), u.x), mix(hash12(i + vec2(0.0, 1.0)), hash12(i + vec2(1.0)), u.x),
-             u.y);
-}

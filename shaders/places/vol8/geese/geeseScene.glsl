@@ -50,30 +50,7 @@ vec4 project(vec3 point) {
   return vec4(dot(d, rightAxis()) / (t * aspectRatio()), dot(d, upAxis()) / t, z, depth);
 }
 
-float hash12(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-
-float valueNoise(vec2 p) {
-  const vec2 i = floor(p);
-  const vec2 f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash12(i), hash12(i + vec2(1.0, 0.0)), u.x), mix(hash12(i + vec2(0.0, 1.0)), hash12(i + vec2(1.0)), u.x),
-             u.y);
-}
-
-float fbm(vec2 p, int octaves) {
-  float sum = 0.0;
-  float amplitude = 0.5;
-  for (int i = 0; i < octaves; ++i) {
-    sum += amplitude * valueNoise(p);
-    p = mat2(1.6, 1.2, -1.2, 1.6) * p;
-    amplitude *= 0.5;
-  }
-  return sum;
-}
+#include "valueNoise.glsl"
 
 const vec3 kSunColour = vec3(1.0, 0.55, 0.22);
 

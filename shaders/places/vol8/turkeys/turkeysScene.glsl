@@ -34,30 +34,7 @@ vec3 viewRay(vec2 screen) {
 // Picture coordinates (0, 0) top left to (1, 1) bottom right, as -1..1 with y up.
 vec2 screenOf(vec2 pictureCoordinate) { return vec2(pictureCoordinate.x * 2.0 - 1.0, 1.0 - pictureCoordinate.y * 2.0); }
 
-float hash12(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-
-float valueNoise(vec2 p) {
-  const vec2 i = floor(p);
-  const vec2 f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash12(i), hash12(i + vec2(1.0, 0.0)), u.x), mix(hash12(i + vec2(0.0, 1.0)), hash12(i + vec2(1.0)), u.x),
-             u.y);
-}
-
-float fbm(vec2 p, int octaves) {
-  float sum = 0.0;
-  float amplitude = 0.5;
-  for (int i = 0; i < octaves; ++i) {
-    sum += amplitude * valueNoise(p);
-    p = mat2(1.6, 1.2, -1.2, 1.6) * p;
-    amplitude *= 0.5;
-  }
-  return sum;
-}
+#include "valueNoise.glsl"
 
 // The colour of the low sun's light and of the cold sky light in the shadows.
 const vec3 kSunLight = vec3(1.0, 0.62, 0.36);
