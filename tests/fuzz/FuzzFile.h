@@ -10,11 +10,16 @@
 
 namespace lum::fuzz {
 
+// The process's file, removed when the fuzzer exits so that runs leave nothing behind.
+struct FuzzFile {
+  std::string path;
+  ~FuzzFile() { std::remove(path.c_str()); }
+};
+
 inline const std::string& fuzzFilePath(const char* extension) {
-  static const std::string path =
-      std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/lum-fuzz-" +
-      std::to_string(::getpid()) + extension;
-  return path;
+  static const FuzzFile file{std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+                             "/lum-fuzz-" + std::to_string(::getpid()) + extension};
+  return file.path;
 }
 
 inline void writeFuzzFile(const std::string& path, std::string_view bytes) {
