@@ -131,11 +131,10 @@ uint orchardHash(uint x) {
 
 float orchardUnit(uint x) { return float(orchardHash(x) >> 8) / 16777216.0; }
 
-// Turns `p` about `origin` by the rotation vector `r` (its length the angle).
-vec3 orchardRotate(vec3 p, vec3 origin, vec3 r) {
+// The turn by the rotation vector `r` (its length the angle) as a matrix, by Rodrigues' formula; a short turn
+// takes the series, which keeps its precision where the angle is tiny.
+mat3 orchardTurn(vec3 r) {
   const float a2 = dot(r, r);
-  if (a2 < 1e-14) return p;
-  const vec3 d = p - origin;
   float s, c1, c;
   if (a2 <= 0.25) {
     s = 1.0 - a2 / 6.0 + a2 * a2 / 120.0;
@@ -147,8 +146,12 @@ vec3 orchardRotate(vec3 p, vec3 origin, vec3 r) {
     c = cos(a);
     c1 = (1.0 - c) / a2;
   }
-  return origin + c * d + s * cross(r, d) + c1 * dot(r, d) * r;
+  const mat3 k = mat3(0.0, r.z, -r.y, -r.z, 0.0, r.x, r.y, -r.x, 0.0);
+  return mat3(c) + s * k + c1 * outerProduct(r, r);
 }
+
+// Turns `p` about `origin` by the rotation vector `r`.
+vec3 orchardRotate(vec3 p, vec3 origin, vec3 r) { return origin + orchardTurn(r) * (p - origin); }
 
 // The tree's own frame to the world: turned by its yaw, scaled, stood at its place.
 vec3 orchardToWorld(vec3 local, OrchardInstance tree) {

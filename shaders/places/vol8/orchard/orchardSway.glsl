@@ -28,9 +28,10 @@ void orchardSwayChain(inout vec3 point, inout vec3 along, inout vec3 normal, int
     const float v = 0.22 * a * g * e.w;
     const vec3 t = b.direction.xyz;
     const vec3 rotation = v * cross(t, vec3(0.0, 1.0, 0.0)) + h * cross(t, wind) + q * cross(t, across);
-    point = orchardRotate(point, b.origin.xyz, rotation);
-    along = orchardRotate(along, vec3(0.0), rotation);
-    normal = orchardRotate(normal, vec3(0.0), rotation);
+    const mat3 turn = orchardTurn(rotation);
+    point = b.origin.xyz + turn * (point - b.origin.xyz);
+    along = turn * along;
+    normal = turn * normal;
     branch = int(b.sway.w);
   }
 }
