@@ -15,7 +15,7 @@ void main() {
   const float around = atan(shape.z, shape.x);
   const float streak = 0.5 + 0.5 * sin(around * 23.0 + sin(around * 5.0 + look.x * 20.0) * 2.0);
   const float flush = clamp(0.35 + 0.9 * look.x + 0.35 * shape.y + 0.25 * streak, 0.0, 1.0);
-  vec3 albedo = mix(vec3(0.42, 0.40, 0.07), vec3(0.38, 0.025, 0.02), flush);
+  vec3 albedo = mix(vec3(0.42, 0.40, 0.07), vec3(0.30, 0.012, 0.01), flush);
   if (look.y > 0.5) {
     const float bruise = smoothstep(0.55, 0.9, dot(normalize(shape.xyz + 1e-5), normalize(vec3(0.3, -0.5, 0.8))));
     albedo = mix(albedo, vec3(0.13, 0.07, 0.03), bruise * 0.8);
@@ -25,6 +25,6 @@ void main() {
   vec3 lit = orchardLit(albedo, n, 0.8, sunLit, 0.0);
   const vec3 halfway = normalize(orchardSunDirection() + toEye);
   lit += kOrchardSun * 0.12 * pow(max(dot(n, halfway), 0.0), 40.0) * sunLit * (1.0 - shape.w);
-  lit += orchardSky(reflect(-toEye, n)) * 0.05;
+  lit += orchardSky(reflect(-toEye, n)) * 0.015;
   colour = vec4(orchardHazed(lit, -toEye, length(world - orchardEye())), 1.0);
 }

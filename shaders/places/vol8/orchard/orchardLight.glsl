@@ -32,7 +32,7 @@ vec3 orchardSky(vec3 ray) {
   const vec3 sun = orchardSunDirection();
   const float toSun = max(dot(ray, sun), 0.0);
   const float height = max(ray.y, 0.0);
-  vec3 sky = mix(vec3(0.78, 0.74, 0.68), vec3(0.36, 0.45, 0.58), pow(height, 0.55));
+  vec3 sky = mix(vec3(0.72, 0.69, 0.64), vec3(0.30, 0.39, 0.53), pow(height, 0.5));
   sky += vec3(1.0, 0.72, 0.42) * (0.55 * pow(toSun, 10.0) + 0.25 * pow(toSun, 3.0)) * (1.0 - height);
   // Cloud: long streaks that drift with the far wind.
   const vec2 drift = view.rows[7].xy * 0.02;
