@@ -5,6 +5,7 @@
 
 void main() {
   const OrchardPlacement apple = placed[draw.firstPlacement + uint(gl_InstanceIndex)];
-  const vec3 world = apple.a.xyz + apple.a.w * (orchardHangingFrame(apple.b.xyz, apple.c.x) * meshPositions[gl_VertexIndex].xyz);
+  const mat3 frame = orchardHangingFrame(apple.b.xyz, apple.c.x);
+  const vec3 world = apple.a.xyz + apple.a.w * (frame * meshPositions[gl_VertexIndex].xyz);
   gl_Position = apple.a.w > 0.0 ? orchardSunClip(world) : kOrchardNowhere;
 }

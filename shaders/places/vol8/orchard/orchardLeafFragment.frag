@@ -14,8 +14,8 @@ vec3 autumnColour(float autumn, float random) {
   const vec3 olive = vec3(0.24, 0.27, 0.05);
   const vec3 yellow = vec3(0.52, 0.38, 0.06);
   const vec3 brown = vec3(0.30, 0.13, 0.045);
-  vec3 c = autumn < 0.3 ? mix(green, olive, autumn / 0.3)
-                        : autumn < 0.7 ? mix(olive, yellow, (autumn - 0.3) / 0.4) : mix(yellow, brown, (autumn - 0.7) / 0.3);
+  vec3 c = autumn < 0.7 ? mix(olive, yellow, (autumn - 0.3) / 0.4) : mix(yellow, brown, (autumn - 0.7) / 0.3);
+  if (autumn < 0.3) c = mix(green, olive, autumn / 0.3);
   return c * (0.8 + 0.4 * random);
 }
 
