@@ -1,0 +1,22 @@
+#version 460
+// A corner of a leaf torn off by the wind, tumbling as its record turns it; an empty slot draws nothing.
+#extension GL_GOOGLE_include_directive : require
+#define ORCHARD_VIEW_BINDING 0
+#include "orchardScene.glsl"
+#include "orchardLeafCard.glsl"
+layout(std430, set = 0, binding = 2) readonly buffer Torn { OrchardLoose torn[]; };
+layout(location = 0) out vec3 world;
+layout(location = 1) out vec3 normal;
+layout(location = 2) out vec2 card;
+layout(location = 3) out vec4 look;
+
+void main() {
+  const OrchardLoose leaf = torn[gl_InstanceIndex];
+  const vec3 axis = normalize(orchardRotate(vec3(1.0, 0.0, 0.0), vec3(0.0), leaf.turn.xyz * leaf.turn.w));
+  normal = normalize(orchardRotate(vec3(0.0, 1.0, 0.0), vec3(0.0), leaf.turn.xyz * leaf.turn.w));
+  const vec3 base = leaf.place.xyz - axis * 0.5 * leaf.place.w;
+  world = orchardLeafCorner(base, axis, normal, leaf.place.w, card);
+  const float random = orchardUnit(uint(gl_InstanceIndex) * 747796405u + 11u);
+  look = vec4(1.0, 0.65 + 0.35 * random, 1.0, random);
+  gl_Position = leaf.place.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
+}

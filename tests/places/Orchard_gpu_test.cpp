@@ -1,0 +1,147 @@
+// The orchard drawn on the software graphics at 320×180, few frames drawn (each places and draws some half a
+// million leaves): four seconds of drums drop apples and sway the trees into a picture that differs from the
+// same orchard in silence; with the ground alone asked for, the sky and the ground still carry the trees'
+// shadows, and no draw is refused for placements that were never made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/StatLine.h"
+#include "hearing/Hearing.h"
+#include "places/vol8/OrchardEffect.h"
+#include "render/ComputeFixture.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace lum {
+namespace {
+
+constexpr PixelSize kSize{320, 180};
+
+class OrchardGpuTest : public testing::ComputeDeviceTest {
+ protected:
+  void SetUp() override {
+    options_.validation = true;
+    ComputeDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kSize.width, kSize.height, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+  }
+
+  void TearDown() override {
+    screen_.reset();
+    ComputeDeviceTest::TearDown();
+  }
+
+  std::unique_ptr<OrchardEffect> open() {
+    auto effect = std::make_unique<OrchardEffect>();
+    EffectContext context;
+    context.device = device_;
+    context.launch = 7;
+    if (!effect->create(context)) return nullptr;
+    return effect;
+  }
+
+  // `frames` frames at 30 a second of a 120-beat pattern: a kick on every beat with loud bands, or silence with
+  // the beat clock still running. Only heard: each frame's copies go back as if it had been drawn.
+  void hear(OrchardEffect& effect, bool music, int frames) {
+    for (int n = 0; n < frames; ++n) {
+      ++number_;
+      for (std::size_t i = 0; i < wave_.size(); ++i) {
+        wave_[i] = music ? 0.4f * std::sin(0.05f * static_cast<float>(i + wave_.size() * number_)) : 0.0f;
+      }
+      for (std::size_t i = 0; i < bands_.size(); ++i) bands_[i] = music ? 0.2f + 0.1f * ((i + number_) % 7) : 0.0f;
+      Hearing hearing;
+      hearing.wave = wave_;
+      hearing.bands = bands_.data();
+      hearing.bandCount = bands_.size();
+      hearing.beats = number_ / 15.0;
+      hearing.kick = music && number_ % 15 == 1;
+      hearing.dt = 1.0 / 30;
+      hearing.width = kSize.width;
+      hearing.height = kSize.height;
+      hearing.aspect = static_cast<float>(kSize.width) / static_cast<float>(kSize.height);
+      effect.hear(hearing);
+      for (const auto& buffer : effect.frameWatchers()) buffer->frameCompleted();
+    }
+  }
+
+  lum::testing::LinearPicture draw(OrchardEffect& effect) {
+    EXPECT_TRUE(effect.frameReady());
+    EXPECT_TRUE(lum::testing::drawPlaceFrame(*device_, effect, *screen_, kSize, [&] { return effect.picture(); }));
+    return readHalves(*screen_);
+  }
+
+  static double statistic(OrchardEffect& effect, const std::string& name) {
+    std::vector<StatLine> lines;
+    effect.statistics(lines);
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const StatLine& l) { return l.name == name; });
+    if (line == lines.end()) return -1;
+    return line->isCount ? static_cast<double>(line->count) : line->real;
+  }
+
+  // The mean of red, green and blue over the rows from `top` to `bottom` (fractions of the height).
+  static double meanLight(const lum::testing::LinearPicture& picture, double top, double bottom) {
+    const std::size_t rowValues = std::size_t{kSize.width} * 4;
+    const auto first = static_cast<std::size_t>(top * kSize.height);
+    const auto last = static_cast<std::size_t>(bottom * kSize.height);
+    double sum = 0;
+    for (std::size_t i = first * rowValues; i < last * rowValues; ++i) sum += i % 4 == 3 ? 0.0 : picture[i];
+    return sum / static_cast<double>((last - first) * kSize.width * 3);
+  }
+
+  std::shared_ptr<RenderTarget> screen_;
+  std::vector<float> wave_ = std::vector<float>(512, 0.0f);
+  std::vector<float> bands_ = std::vector<float>(FrameUniforms::bandCount, 0.0f);
+  int number_ = 0;
+};
+
+TEST_F(OrchardGpuTest, DrumsDropApplesAndMoveTheOrchardThatSilenceLeavesStill) {
+  std::unique_ptr<OrchardEffect> music = open();
+  ASSERT_TRUE(music) << said();
+  hear(*music, true, 120);
+  const lum::testing::LinearPicture swaying = draw(*music);
+  EXPECT_GT(statistic(*music, "apples_fallen"), 0) << "eight kicks";
+  EXPECT_GT(statistic(*music, "trees_drawn"), 0);
+  EXPECT_GT(lum::testing::greenSpread(swaying), 0.1) << "trees, grass and sky, not a fill";
+  EXPECT_GT(meanLight(swaying, 0.0, 0.2), meanLight(swaying, 0.8, 1.0)) << "a bright sky over the darker grass";
+  music.reset();
+
+  std::unique_ptr<OrchardEffect> silence = open();
+  ASSERT_TRUE(silence) << said();
+  hear(*silence, false, 120);
+  const lum::testing::LinearPicture still = draw(*silence);
+  EXPECT_EQ(statistic(*silence, "apples_fallen"), 0);
+  EXPECT_GT(lum::testing::meanDifference(swaying, still), 1e-3) << "the music's wind moves the trees";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {
+  lum::testing::ScopedEnvironment environment;
+  environment.set("LUM_ORCHARD_ONLY", "ground");
+  std::unique_ptr<OrchardEffect> effect = open();
+  ASSERT_TRUE(effect) << said();
+  ASSERT_TRUE(effect->groundOnly());
+  hear(*effect, true, 1);
+  const lum::testing::LinearPicture ground = draw(*effect);
+  // No leaf or apple was ever placed, so the sun's pass draws the bark alone and refuses nothing.
+  EXPECT_TRUE(refusals().empty()) << said();
+  EXPECT_GT(meanLight(ground, 0.0, 0.2), meanLight(ground, 0.8, 1.0)) << "sky above the ground";
+  // The trunks' long shadows lie across the ground near the eye: its darkest pixels are far below its mean.
+  const std::size_t rowValues = std::size_t{kSize.width} * 4;
+  double darkest = 1e9;
+  for (std::size_t i = rowValues * (kSize.height * 3 / 4); i < ground.size(); i += 4) {
+    darkest = std::min(darkest, double{ground[i]} + ground[i + 1] + ground[i + 2]);
+  }
+  EXPECT_LT(darkest, 0.6 * 3 * meanLight(ground, 0.75, 1.0)) << "shadows on the ground";
+}
+
+}  // namespace
+}  // namespace lum
