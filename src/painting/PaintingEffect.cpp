@@ -68,12 +68,6 @@ struct ComposeBlock {
   std::array<float, 16> weights{};
 };
 
-float meanOf(const std::array<float, 192>& bands, std::size_t from, std::size_t to) {
-  float sum = 0;
-  for (std::size_t i = from; i < to; ++i) sum += std::isfinite(bands[i]) ? bands[i] : 0.0f;
-  return to > from ? sum / static_cast<float>(to - from) : 0.0f;
-}
-
 }  // namespace
 
 PaintingEffect::PaintingEffect(const PaintingDescription& description)
@@ -125,7 +119,7 @@ bool PaintingEffect::makeBakes() {
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
   composeReads_.reserve(static_cast<std::size_t>(groupCount_));
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
-  weights_.assign(static_cast<std::size_t>(groupCount_), 1.0f);
+  lampRow_ = breathingRow(description_.framingRow, groupCount_);
   return true;
 }
 
@@ -191,6 +185,8 @@ void PaintingEffect::makeGrainAndSteering() {
     if (pass.checked && !grain_[i]) grainMapMade_ = false;
   }
   settings_ = readPaintingSettings();
+  levels_.lightsOn = settings_.lightsOn;
+  levels_.sail = settings_.sail;
   settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   steering_ = optionalPass("paintingSteerFragment", PixelFormat::RGBA32Float, false);
   if (settings_.steer && !steering_) {
@@ -457,55 +453,21 @@ bool PaintingEffect::create(const EffectContext& context) {
   return true;
 }
 
-float PaintingEffect::levelOf(const LampGroupStyle& style, int group) const {
-  switch (style.kind) {
-    case 1: return loudness_;
-    case 2: return meanOf(bands_, 0, 64);
-    case 3: return meanOf(bands_, 64, 128);
-    case 4: return meanOf(bands_, 128, 192);
-    case 5: {
-      const std::size_t turns = std::clamp<std::size_t>(style.turns, 1, 16);
-      const std::size_t turn = std::min<std::size_t>(style.turn, turns - 1);
-      return meanOf(bands_, 192 * turn / turns, 192 * (turn + 1) / turns);
-    }
-    default: {
-      // A plain group breathes with its third of the bands, so that every painting answers the music.
-      const std::size_t third = static_cast<std::size_t>(group % 3);
-      return meanOf(bands_, 64 * third, 64 * (third + 1));
-    }
-  }
-}
-
 void PaintingEffect::hear(const Hearing& hearing) {
   paused_ = hearing.paused;
   if (hearing.uniforms != nullptr) frame_ = *hearing.uniforms;
   if (device_ != nullptr) stage_.resize(*device_, hearing.width, hearing.height);
-  dt_ = hearing.paused ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
-  bands_.fill(0);
-  if (hearing.bands != nullptr) {
-    std::copy_n(hearing.bands, std::min<std::size_t>(hearing.bandCount, bands_.size()), bands_.begin());
-  }
-  loudness_ = std::clamp(meanOf(bands_, 0, 192) * 1.5f, 0.0f, 1.0f);
+  dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
   // The path budget follows the graphics' time: a frame aims at 85 percent of a sixtieth of a second.
   if (!budgetFixed_ && hearing.gpuSeconds > 0 && std::isfinite(hearing.gpuSeconds)) {
     const double scale = std::clamp(0.85 / 60.0 / hearing.gpuSeconds, 0.5, 2.0);
     pixelBudget_ = static_cast<std::uint32_t>(std::clamp(pixelBudget_ * scale, 2'000.0, 4'000'000.0));
   }
-  heard_ = loudness_ > 0.002f;
-  const FramingRow* row = description_.framingRow;
-  const float rate = std::clamp(row != nullptr ? row->gain : 1.0f, 0.0f, 4.0f) * 4.0f;
-  // The first frame starts every weight at its target, so that a lamp dark in silence opens dark.
-  const float step = weightsStarted_ ? std::min(1.0f, rate * static_cast<float>(std::min(dt_, 1.0 / 30.0)) * 4.0f)
-                                     : 1.0f;
-  weightsStarted_ = true;
-  for (std::size_t g = 0; g < weights_.size(); ++g) {
-    const bool styled = row != nullptr && static_cast<std::int32_t>(g) < row->groupCount;
-    LampGroupStyle style = styled ? row->groups[g] : LampGroupStyle{};
-    if (!styled || style.kind == 0) style = LampGroupStyle{0, 0.8f, 1.25f, 1.0f};
-    const float level = std::clamp(levelOf(style, static_cast<int>(g)) * 2.0f, 0.0f, 1.0f);
-    const float target = heard_ ? style.a + (style.b - style.a) * level : style.c;
-    weights_[g] = style.flag0 ? target : weights_[g] + (target - weights_[g]) * step;
-  }
+  if (paused_ || bakes_.empty()) return;
+  const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);
+  // No moving thing has its gatherings yet, so none may move.
+  levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
+  if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
 }
 
 bool PaintingEffect::settled(int group) const {
@@ -685,7 +647,7 @@ void PaintingEffect::compose(FramePasses& passes) {
   for (int g = 0; g < 16; ++g) {
     const RaysBake* bake = g < groupCount_ ? bakes_[bakeOf(g)].get() : nullptr;
     RenderTarget* picture = bake != nullptr && bake->shows() ? bake->shownPicture() : nullptr;
-    block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? weights_[static_cast<std::size_t>(g)] : 0.0f;
+    block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? levels_.weights[static_cast<std::size_t>(g)] : 0.0f;
     scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
   }
   scope->setUniforms(&block, sizeof block);

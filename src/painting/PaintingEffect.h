@@ -13,6 +13,7 @@
 #include "painting/CastAndPlate.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
+#include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
@@ -48,7 +49,9 @@ class PaintingEffect : public EffectModule {
   int stopCount() const { return stops_; }
   const SmoothingChoice& smoothing() const { return smoothing_; }
   double settleSeconds() const { return settleSeconds_; }
-  const std::vector<float>& weights() const { return weights_; }
+  const LampLevels& lampLevels() const { return levels_; }
+  // The lamp groups' weights, of which the painting uses its group count.
+  const std::array<float, 16>& weights() const { return levels_.weights; }
   // The current stop's bake and block of a lamp group, and any bake's block by its place in the list.
   const RaysBake& bake(int group) const { return *bakes_[bakeOf(group)]; }
   const PaintingParameters& block(int group) const { return blocks_[bakeOf(group)]; }
@@ -104,7 +107,6 @@ class PaintingEffect : public EffectModule {
   void traceGroup(const FrameEncoder& encoder, int group);
   void takeUpKept(const FrameEncoder& encoder, int group);
   void compose(FramePasses& passes);
-  float levelOf(const LampGroupStyle& style, int group) const;
 
   std::string name_;
   PaintingDescription description_;
@@ -156,11 +158,8 @@ class PaintingEffect : public EffectModule {
   bool composedReady_ = false;
   std::uint64_t takenUp_ = 0;
   std::uint64_t frames_ = 0;
-  std::array<float, 192> bands_{};
-  float loudness_ = 0;
-  bool heard_ = false;
-  std::vector<float> weights_;
-  bool weightsStarted_ = false;
+  FramingRow lampRow_;  // the framing row the lamp levels follow, with plain groups breathing
+  LampLevels levels_;
 };
 
 // A plain painting made by name.

@@ -320,7 +320,7 @@ TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   bands.assign(192, 0.5f);
   const std::vector<float> heard = frames(60);
   ASSERT_EQ(heard.size(), silent.size());
-  EXPECT_GT(painting.weights()[7], 0.9f);
+  EXPECT_NEAR(painting.weights()[7], 60 * 0.0025f, 1e-3f) << "it rises at the room's slow rate";
   double difference = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) difference += std::abs(heard[i] - silent[i]);
   EXPECT_GT(difference / static_cast<double>(heard.size()), 0.01);
