@@ -75,6 +75,9 @@ PaintingEffect::PaintingEffect(const PaintingDescription& description)
       description_(description),
       settleSeconds_(settleThreshold(description.settleValue)) {
   description_.name = name_.c_str();
+  // Read once for the whole run, whichever painting opens first and on whichever thread.
+  static const bool raysFlatOut = isSet("LUM_RAYS_FLAT_OUT");
+  budget_.flatOut = raysFlatOut;
 }
 
 PaintingEffect::~PaintingEffect() {
@@ -417,8 +420,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
-    pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
-    budgetFixed_ = true;
+    fixedPixels_ = static_cast<std::uint32_t>(std::atoi(pixels));
   }
   const bool variant = device_->limits().abilities[2] != 0;
   MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
@@ -458,16 +460,12 @@ void PaintingEffect::hear(const Hearing& hearing) {
   if (hearing.uniforms != nullptr) frame_ = *hearing.uniforms;
   if (device_ != nullptr) stage_.resize(*device_, hearing.width, hearing.height);
   dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
-  // The path budget follows the graphics' time: a frame aims at 85 percent of a sixtieth of a second.
-  if (!budgetFixed_ && hearing.gpuSeconds > 0 && std::isfinite(hearing.gpuSeconds)) {
-    const double scale = std::clamp(0.85 / 60.0 / hearing.gpuSeconds, 0.5, 2.0);
-    pixelBudget_ = static_cast<std::uint32_t>(std::clamp(pixelBudget_ * scale, 2'000.0, 4'000'000.0));
-  }
   if (paused_ || bakes_.empty()) return;
   const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);
   // No moving thing has its gatherings yet, so none may move.
   levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
   if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
+  budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[bakeOf(currentGroup_)]->progress.seconds);
 }
 
 bool PaintingEffect::settled(int group) const {
@@ -496,7 +494,7 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
   kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
   RaysBake& bake = *bakes_[bakeOf(group)];
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
-  const std::int32_t small = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+  const std::int32_t small = sweepDivisor(bake);
   const std::array<std::int32_t, 2> divisors = {1, small};
   for (std::size_t i = 0; i < (small == 1 ? 1u : 2u); ++i) {
     const std::int32_t divisor = divisors[i];
@@ -536,6 +534,17 @@ bool PaintingEffect::sweepToKeep(int group) const {
   return atTracedSize(bake) ? sweptAtSize(group) : bake.progress.raysPerPixel > 0;
 }
 
+std::uint32_t PaintingEffect::pixelsFor(const RaysBake& bake) const {
+  const std::uint64_t pixels = std::uint64_t{bake.width} * bake.height;
+  return stepPixels(budget_, {bake.progress.seconds, pixels, flatOut_, fixedPixels_});
+}
+
+// The flat-out mode traces each step whole (no pixel limit), so its first sweep is at the traced size.
+std::int32_t PaintingEffect::sweepDivisor(const RaysBake& bake) const {
+  const std::uint32_t pixels = pixelsFor(bake);
+  return pixels == 0 ? 1 : firstSweepDivisor(tracedWidth_, tracedHeight_, pixels);
+}
+
 void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysBake& bake = *bakes_[bakeOf(group)];
   FirstSweep& first = firstSweeps_[bakeOf(group)];
@@ -544,7 +553,7 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   // at the traced size within the budget, starting from the small one carried over.
   const bool firstSweep = bake.progress.raysPerPixel == 0;
   if (firstSweep && bake.progress.band == 0) {
-    first.divisor = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+    first.divisor = sweepDivisor(bake);
   } else if (bake.progress.raysPerPixel >= kWholeSweeps || first.atSize) {
     first.divisor = 1;
   }
@@ -556,7 +565,7 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysPassSettings settings;
   settings.divisor = first.divisor;
   settings.raysPerPass = 1;
-  settings.pixelBudget = whole ? 0 : pixelBudget_;
+  settings.pixelBudget = whole ? 0 : pixelsFor(bake);
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
@@ -607,7 +616,7 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
       nextGroup_ = (nextGroup_ + 1) % groupCount_;
       if (settled(g)) continue;
       traceGroup(traced, g);
-      tracedGroup = g;
+      tracedGroup = currentGroup_ = g;
       if (own_.keepMode && (sweepToKeep(g) || settled(g))) keepGroup(g, *encoder.passes);
       break;
     }

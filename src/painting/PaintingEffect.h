@@ -15,6 +15,7 @@
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
+#include "painting/PathBudget.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
 #include "painting/PaintingRows.h"
@@ -68,6 +69,7 @@ class PaintingEffect : public EffectModule {
   const RenderTarget* heldPicture() const { return heldPicture_.get(); }
   const PaintingCast& cast() const { return cast_; }
   const PaintingPlate& plate() const { return plate_; }
+  const PathBudget& pathBudget() const { return budget_; }
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
   const RenderTarget* steersNothing() const { return steersNothing_.get(); }
@@ -104,6 +106,8 @@ class PaintingEffect : public EffectModule {
   bool sweptAtSize(int group) const;
   bool sweepToKeep(int group) const;
   void keepGroup(int group, FramePasses& passes);
+  std::uint32_t pixelsFor(const RaysBake& bake) const;
+  std::int32_t sweepDivisor(const RaysBake& bake) const;
   void traceGroup(const FrameEncoder& encoder, int group);
   void takeUpKept(const FrameEncoder& encoder, int group);
   void compose(FramePasses& passes);
@@ -142,9 +146,10 @@ class PaintingEffect : public EffectModule {
   RaysKeeper shipped_;
   RaysKeptKey keyTemplate_;
   std::uint32_t tracedWidth_ = 1920, tracedHeight_ = 1200;
-  std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
-  bool budgetFixed_ = false;
-  bool flatOut_ = false;
+  PathBudget budget_;
+  std::uint32_t fixedPixels_ = 0;  // LUM_PAINTING_PIXELS
+  bool flatOut_ = false;           // LUM_PAINTING_FLAT_OUT: no group settles, and each step traces it whole
+  int currentGroup_ = 0;           // the group traced last
   bool liveForbidden_ = false;  // shipped, and LUM_PAINTING_TRACE_LIVE=0 with no other setting that traces
   bool widerExists_ = false;
   bool widerShown_ = false;
