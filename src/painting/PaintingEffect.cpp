@@ -12,6 +12,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "pack/WidePaintings.h"
+#include "painting/PaintingCommands.h"
 #include "painting/PaintingKeys.h"
 #include "painting/RandomTable.h"
 #include "painting/ShaderNames.h"
@@ -189,6 +190,7 @@ void PaintingEffect::makeGrainAndSteering() {
   }
   settings_ = readPaintingSettings();
   levels_.lightsOn = settings_.lightsOn;
+  mapMode_ = settings_.mapMode;
   levels_.sail = settings_.sail;
   settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   steering_ = optionalPass("paintingSteerFragment", PixelFormat::RGBA32Float, false);
@@ -508,13 +510,15 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
         !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
       continue;
     }
+    const std::uint64_t rays = bake.progress.raysPerPixel;
+    fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
     kept.passes = bake.progress.passes;
     FirstSweep& first = firstSweeps_[bakeOf(group)];
     first.keptWidth = size.width;
     first.divisor = divisor;
-    logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
-           name_.c_str(), group, size.width, size.height, bake.progress.raysPerPixel);
+    logOut("%s: %s: group %d of %d taken up at %u by %u: %" PRIu64 " rays a pixel, %.1f seconds of building.\n",
+           kTag, name_.c_str(), group + 1, groupCount_, size.width, size.height, rays, bake.progress.seconds);
     return;
   }
 }
@@ -664,11 +668,60 @@ void PaintingEffect::compose(FramePasses& passes) {
   scope.reset();
   stage_.markDrawn();
   composedReady_ = true;
+  ++picturesComposed_;
 }
 
 void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
-  if (screen.scope != nullptr) stage_.drawToScreen(*screen.scope, frame_);
+  if (screen.scope == nullptr) return;
+  // Only dark frames after a first picture count: they are the ones a user sees as the painting going out.
+  if (composedReady_) {
+    shownOnce_ = true;
+  } else if (shownOnce_) {
+    ++darkFrames_;
+  }
+  stage_.drawToScreen(*screen.scope, frame_);
 }
+
+CommandResult PaintingEffect::command(std::uint8_t code, std::int32_t direction) {
+  if (code != kLetterKey) return {};
+  if (direction == kLightsLetter) return lightsCommand(description_.framingRow, levels_.lightsOn);
+  if (direction == kMapLetter) return mapCommand(mapMode_);
+  return {};
+}
+
+PaintingFigures PaintingEffect::figures() const {
+  PaintingFigures f;
+  f.groups = static_cast<std::uint64_t>(groupCount_);
+  f.hasBakes = !bakes_.empty();
+  bool first = true;
+  for (const std::unique_ptr<RaysBake>& bake : bakes_) {
+    const RaysProgress& p = bake->progress;
+    f.fewestRays = first ? p.raysPerPixel : std::min(f.fewestRays, p.raysPerPixel);
+    first = false;
+    f.mostSeconds = std::max(f.mostSeconds, p.seconds);
+    if (p.seconds >= 60) ++f.resting;
+    if (bake->settled) ++f.settled;
+    f.pictureBytes += bake->bytes();
+  }
+  if (f.hasBakes) f.tracedWidth = bakes_[0]->width, f.tracedHeight = bakes_[0]->height;
+  f.darkFrames = darkFrames_;
+  f.takenUp = takenUp_;
+  f.fewestRaysTakenUp = fewestRaysTakenUp_;
+  f.keptNotTakenUp = own_.notTakenUp;
+  f.shippedNotTakenUp = shipped_.notTakenUp;
+  f.filesKept = own_.keptCount();
+  f.bytesKept = own_.keptBytes();
+  f.keepingsFailed = own_.failedCount();
+  f.picturesComposed = picturesComposed_;
+  f.pixelsAFrame = budget_.flatOut ? PathBudget::kMost : std::clamp(budget_.pixels, budget_.floor, PathBudget::kMost);
+  f.load = budget_.load;
+  f.lateFrames = budget_.lateCuts;
+  f.firstWeight = levels_.weights[0];
+  f.secondWeight = levels_.weights[1];
+  return f;
+}
+
+void PaintingEffect::statistics(std::vector<StatLine>& lines) { addPaintingStatistics(lines, figures()); }
 
 std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return stage_.target(false); }
 

@@ -15,6 +15,7 @@
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
+#include "painting/PaintingFigures.h"
 #include "painting/PathBudget.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
@@ -43,6 +44,8 @@ class PaintingEffect : public EffectModule {
   void keepBeforeClosing() override;
   bool wantsWiderPicture(std::uint32_t width, std::uint32_t height) override;
   BakeProgress bakeProgress() override;
+  void statistics(std::vector<StatLine>& lines) override;
+  CommandResult command(std::uint8_t code, std::int32_t direction) override;
 
   const std::string& name() const { return name_; }
   const Framing& framing() const { return framing_; }
@@ -59,6 +62,7 @@ class PaintingEffect : public EffectModule {
   const PaintingParameters& bakeBlock(int bake) const { return blocks_[static_cast<std::size_t>(bake)]; }
   RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
   std::uint64_t takenUp() const { return takenUp_; }
+  std::int32_t mapMode() const { return mapMode_; }
   bool widerShown() const { return widerShown_; }
   std::uint32_t tracedWidth() const { return tracedWidth_; }
   const LiveThingRow* liveRow(int slot) const { return liveRows_[static_cast<std::size_t>(slot)]; }
@@ -102,6 +106,7 @@ class PaintingEffect : public EffectModule {
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
   bool settled(int group) const;
+  PaintingFigures figures() const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;
   bool sweepToKeep(int group) const;
@@ -162,6 +167,11 @@ class PaintingEffect : public EffectModule {
   bool paused_ = false;
   bool composedReady_ = false;
   std::uint64_t takenUp_ = 0;
+  std::uint64_t fewestRaysTakenUp_ = 0;
+  std::uint64_t picturesComposed_ = 0;
+  bool shownOnce_ = false;
+  std::uint64_t darkFrames_ = 0;  // frames drawn dark after a picture was shown
+  std::int32_t mapMode_ = 0;      // 0 none, 1 the grain map, 2 the importance map
   std::uint64_t frames_ = 0;
   FramingRow lampRow_;  // the framing row the lamp levels follow, with plain groups breathing
   LampLevels levels_;

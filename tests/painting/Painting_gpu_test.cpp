@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effect/Effect.h"
+#include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
@@ -387,7 +388,8 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     frames(painting, 1);
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(painting.takenUp(), 4u) << log;
-    EXPECT_NE(log.find("took its kept picture up for lamp group 0 at 32 by 20: 1 rays a pixel."), std::string::npos)
+    EXPECT_NE(log.find("PaintingEffect 1.0: dutchlace: group 1 of 4 taken up at 32 by 20: 1 rays a pixel, "),
+              std::string::npos)
         << log;
     // Each group is traced every fourth frame: whole and small up to 4 rays a pixel, then carried to the traced
     // size, where six bands of 500 pixels make a sweep.
@@ -412,7 +414,18 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   frames(again, 1);
   const std::string log = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(again.takenUp(), 4u) << log;
-  EXPECT_NE(log.find("took its kept picture up for lamp group 3 at 64 by 40"), std::string::npos) << log;
+  EXPECT_NE(log.find("dutchlace: group 4 of 4 taken up at 64 by 40: "), std::string::npos) << log;
+  std::vector<StatLine> lines;
+  again.statistics(lines);
+  const auto count = [&lines](const char* name) -> std::int64_t {
+    for (const StatLine& line : lines) {
+      if (line.name == name) return static_cast<std::int64_t>(line.count);
+    }
+    return -1;
+  };
+  EXPECT_EQ(count("pictures taken up from an earlier run"), 4);
+  EXPECT_GE(count("rays a pixel taken up, the group with fewest"), 1);
+  EXPECT_EQ(count("traced width"), kWidth);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
