@@ -81,9 +81,7 @@ PaintingEffect::PaintingEffect(const PaintingDescription& description)
   budget_.flatOut = raysFlatOut;
 }
 
-PaintingEffect::~PaintingEffect() {
-  own_.waitForKeepings(10);
-}
+PaintingEffect::~PaintingEffect() { keep(); }
 
 bool PaintingEffect::readFraming(const EffectContext& context) {
   if (context.bundle == nullptr) {
@@ -725,15 +723,30 @@ void PaintingEffect::statistics(std::vector<StatLine>& lines) { addPaintingStati
 
 std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return stage_.target(false); }
 
-void PaintingEffect::keepBeforeClosing() {
-  if (!own_.keepMode || device_ == nullptr) return;
+void PaintingEffect::keepBeforeClosing() { keep(); }
+
+// Keeping while tracing is for this painting's own folder only, and a painting traced flat out keeps only when
+// asked to: its pictures are no measure of a user's.
+bool PaintingEffect::mayKeep() const { return own_.canTakeUp() && (keepAsked_ || !flatOut_); }
+
+// Every group's picture traced further since it was last kept, read back now and written before the painting
+// goes; the closing line counts only the pictures the keeper took.
+void PaintingEffect::keep() {
+  own_.waitForKeepings(10);
+  if (device_ == nullptr || !mayKeep()) return;
+  std::uint64_t pictures = 0;
   for (std::size_t b = 0; b < bakes_.size(); ++b) {
     RaysKeeper::Kept& kept = kept_[b];
     RaysBake& bake = *bakes_[b];
-    if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
+    if (bake.progress.raysPerPixel == 0 || bake.progress.passes == kept.passes) continue;
     own_.keepNow(bake, kept, groupKey(static_cast<int>(b), bake.width, bake.height),
                  {bake.width, bake.height, bake.divisor}, *device_);
+    if (kept.passes == bake.progress.passes) ++pictures;
   }
+  if (pictures == 0) return;
+  logOut("%s: %s: kept at closing: %" PRIu64 " pictures and %" PRIu64 " gatherings, in %s.\n", kTag, name_.c_str(),
+         pictures, std::uint64_t{0}, own_.folder.c_str());
+  // The files are written on the keeper's threads; the painting waits a while so that they are whole.
   own_.waitForKeepings(10);
 }
 

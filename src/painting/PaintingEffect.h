@@ -106,6 +106,8 @@ class PaintingEffect : public EffectModule {
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
   bool settled(int group) const;
+  bool mayKeep() const;
+  void keep();
   PaintingFigures figures() const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;

@@ -477,6 +477,66 @@ BakesLookup shippedBeside(std::string_view) {
   return found;
 }
 
+// At closing a painting keeps every group traced further since it was last kept and says how many the keeper
+// took: none where its keeper only takes pictures up (the pictures beside the program were found and keeping was
+// not asked for); and a second closing with nothing traced since says nothing.
+TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTheKeeperTook) {
+  struct Case {
+    const char* what;
+    bool keepAsked, picturesBeside;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"asked to keep", true, false, "PaintingEffect 1.0: dutchlace: kept at closing: 4 pictures and 0 gatherings, in "},
+      {"a keeper that only takes up", false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempFolder caches, beside;
+    std::string besideFolder = beside.path();
+    shippedFolder = &besideFolder;
+    paintingBakesHook = c.picturesBeside ? shippedBeside : nullptr;
+    ScopedEnvironment environment;
+    environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+    environment.set("LUM_PAINTING_PIXELS", "500");
+    if (c.keepAsked) environment.set("LUM_PAINTING_KEEP", "1");
+    environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
+    ResourcesBundle bundle(caches.path());
+    EffectContext context;
+    context.device = &device();
+    context.bundle = &bundle;
+    PaintingDescription description;
+    paintingDescription(description, "dutchlace");
+    ::testing::internal::CaptureStdout();
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    // Each of the 4 groups is kept after its first sweep, then traced once more.
+    for (int i = 0; i < 8; ++i) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      hearing.width = kWidth, hearing.height = kHeight;
+      painting.hear(hearing);
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    painting.keepBeforeClosing();
+    const std::string closing = ::testing::internal::GetCapturedStdout();
+    if (c.line != nullptr) {
+      EXPECT_NE(closing.find(c.line + caches.path() + "/paintings/dutchlace."), std::string::npos) << closing;
+    } else {
+      EXPECT_EQ(closing.find("kept at closing"), std::string::npos) << c.what << ": " << closing;
+    }
+    ::testing::internal::CaptureStdout();
+    painting.keepBeforeClosing();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.what << ": nothing was traced since";
+    paintingBakesHook = nullptr;
+    shippedFolder = nullptr;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // With its pictures beside the program and no setting that asks for tracing, a shipped painting that does not
 // smooth traces none of its groups (the spanish lace and the copper kitchen show theirs unsmoothed); a setting
 // that asks for tracing, or no pictures, traces.
