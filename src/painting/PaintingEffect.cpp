@@ -14,11 +14,13 @@
 #include "pack/WidePaintings.h"
 #include "painting/PaintingCommands.h"
 #include "painting/PaintingKeys.h"
+#include "painting/PlateWriter.h"
 #include "painting/RandomTable.h"
 #include "painting/ShaderNames.h"
 #include "painting/SettleCurve.h"
 #include "rays/FilmSize.h"
 #include "rays/KeptKey.h"
+#include "rays/PlateExport.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -732,6 +734,8 @@ bool PaintingEffect::mayKeep() const { return own_.canTakeUp() && (keepAsked_ ||
 // Every group's picture traced further since it was last kept, read back now and written before the painting
 // goes; the closing line counts only the pictures the keeper took.
 void PaintingEffect::keep() {
+  const char* plateRoot = std::getenv("LUM_PAINTING_PLATE");
+  if (plateRoot != nullptr && *plateRoot != '\0') writePlate(plateRoot);
   own_.waitForKeepings(10);
   if (device_ == nullptr || !mayKeep()) return;
   std::uint64_t pictures = 0;
@@ -748,6 +752,48 @@ void PaintingEffect::keep() {
          pictures, std::uint64_t{0}, own_.folder.c_str());
   // The files are written on the keeper's threads; the painting waits a while so that they are whole.
   own_.waitForKeepings(10);
+}
+
+// Camera k's lamp groups as the plate writer asks for them; fewer than the painting's groups when its bakes end.
+std::vector<RaysPlateGroup> PaintingEffect::plateAsks(int camera) {
+  std::vector<RaysPlateGroup> asks;
+  const FramingRow* row = description_.framingRow;
+  for (int j = 0; j < groupCount_; ++j) {
+    const auto b = static_cast<std::size_t>(camera * groupCount_ + j);
+    if (b >= bakes_.size()) break;
+    const bool plain = row != nullptr && j < row->groupCount && row->groups[static_cast<std::size_t>(j)].plainPass;
+    RaysPlateGroup ask;
+    ask.bake = bakes_[b].get();
+    ask.settings.headerValue = plain ? 0 : 6;
+    ask.settings.raysPerPass = 1;
+    ask.settings.smooth = 1;
+    ask.settings.seedOffset = 8199 + 4099 * j;
+    ask.settings.bandsMost = 64;
+    ask.uniforms = &blocks_[b];
+    ask.uniformBytes = kBlockBytes;
+    asks.push_back(ask);
+  }
+  return asks;
+}
+
+// The plate of every camera in the folder LUM_PAINTING_PLATE names, once a folder; a rehearsal bakes the light of
+// one group for the first camera only.
+void PaintingEffect::writePlate(const char* root) {
+  if (bakes_.empty() || device_ == nullptr) return;
+  const std::string tag = sizeTag(bakes_[0]->width, bakes_[0]->height);
+  const std::string folder = std::string(root) + "/" + name_ + "/" + tag;
+  if (folder == lastPlateFolder_) return;
+  const std::string plateFragment = plateFragmentName(framing_.traceFragment);
+  const auto writeCamera = [&](int camera, const std::string& cameraFolder) {
+    const std::vector<RaysPlateGroup> asks = plateAsks(camera);
+    if (static_cast<int>(asks.size()) < groupCount_) return false;
+    const std::uint64_t most = settings_.plateRehearsal ? (camera == 0 ? 1 : 0) : UINT64_MAX;
+    return raysKeepPlate(device_, own_.queue, cameraFolder, name_, framing_.traceFragment.c_str(),
+                         plateFragment.c_str(), asks, RaysPassBinds{}, most);
+  };
+  if (writeCameraPlates(folder, name_, tag, std::max(1, stops_), description_.swings, writeCamera)) {
+    lastPlateFolder_ = folder;
+  }
 }
 
 bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {

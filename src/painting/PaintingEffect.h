@@ -28,6 +28,7 @@
 namespace lum {
 
 class Pipeline;
+struct RaysPlateGroup;
 
 class PaintingEffect : public EffectModule {
  public:
@@ -108,6 +109,8 @@ class PaintingEffect : public EffectModule {
   bool settled(int group) const;
   bool mayKeep() const;
   void keep();
+  std::vector<RaysPlateGroup> plateAsks(int camera);
+  void writePlate(const char* root);
   PaintingFigures figures() const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;
@@ -162,6 +165,7 @@ class PaintingEffect : public EffectModule {
   bool widerShown_ = false;
   std::string wideFolder_;
   bool keepAsked_ = false;
+  std::string lastPlateFolder_;  // the plate is written into a folder once
   double keepEvery_ = 180;
   double sinceKept_ = 0;
   int nextGroup_ = 0;
