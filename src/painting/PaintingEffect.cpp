@@ -621,23 +621,35 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
       if (settled(g)) continue;
       traceGroup(traced, g);
       tracedGroup = currentGroup_ = g;
-      if (own_.keepMode && (sweepToKeep(g) || settled(g))) keepGroup(g, *encoder.passes);
       break;
     }
   }
   smoothUnshown(traced, tracedGroup);
-  sinceKept_ += dt_;
-  if (own_.keepMode && sinceKept_ >= keepEvery_) {
-    sinceKept_ = 0;
-    for (int g = 0; g < groupCount_; ++g) {
-      RaysKeeper::Kept& kept = kept_[bakeOf(g)];
-      RaysBake& bake = *bakes_[bakeOf(g)];
-      if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
-      keepGroup(g, *encoder.passes);
-    }
-  }
+  if (tracedGroup >= 0) keepWhileRunning(*encoder.passes);
   compose(*encoder.passes);
   if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
+}
+
+// At most one group's picture is kept a frame, and only while no other is being written: the first whose first
+// sweep (at its size) ended, that has rested (built a minute, or settled), or that the keep-all timer marked, and
+// that was traced since it was last kept.
+void PaintingEffect::keepWhileRunning(FramePasses& passes) {
+  if (!own_.keepMode || !mayKeep()) return;
+  sinceKept_ += std::isfinite(dt_) && dt_ > 0 ? dt_ : 0.0;
+  if (keepEvery_ > 0 && sinceKept_ >= keepEvery_) {
+    sinceKept_ = 0;
+    for (RaysKeeper::Kept& kept : kept_) kept.pending = true;
+  }
+  if (own_.isKeeping()) return;
+  for (int g = 0; g < groupCount_; ++g) {
+    const RaysBake& bake = *bakes_[bakeOf(g)];
+    const RaysKeeper::Kept& kept = kept_[bakeOf(g)];
+    if (bake.progress.raysPerPixel == 0 || bake.progress.passes == kept.passes) continue;
+    const bool rested = bake.progress.seconds >= 60 || settled(g);
+    if (!(rested || kept.pending || sweepToKeep(g))) continue;
+    keepGroup(g, passes);
+    return;
+  }
 }
 
 // The lamp groups' pictures weighed and summed into the frame's canvas.

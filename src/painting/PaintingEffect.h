@@ -116,6 +116,7 @@ class PaintingEffect : public EffectModule {
   bool sweptAtSize(int group) const;
   bool sweepToKeep(int group) const;
   void keepGroup(int group, FramePasses& passes);
+  void keepWhileRunning(FramePasses& passes);
   std::uint32_t pixelsFor(const RaysBake& bake) const;
   std::int32_t sweepDivisor(const RaysBake& bake) const;
   void traceGroup(const FrameEncoder& encoder, int group);
