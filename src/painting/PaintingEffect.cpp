@@ -12,12 +12,15 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "pack/WidePaintings.h"
+#include "painting/PaintingCommands.h"
 #include "painting/PaintingKeys.h"
+#include "painting/PlateWriter.h"
 #include "painting/RandomTable.h"
 #include "painting/ShaderNames.h"
 #include "painting/SettleCurve.h"
 #include "rays/FilmSize.h"
 #include "rays/KeptKey.h"
+#include "rays/PlateExport.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -68,12 +71,6 @@ struct ComposeBlock {
   std::array<float, 16> weights{};
 };
 
-float meanOf(const std::array<float, 192>& bands, std::size_t from, std::size_t to) {
-  float sum = 0;
-  for (std::size_t i = from; i < to; ++i) sum += std::isfinite(bands[i]) ? bands[i] : 0.0f;
-  return to > from ? sum / static_cast<float>(to - from) : 0.0f;
-}
-
 }  // namespace
 
 PaintingEffect::PaintingEffect(const PaintingDescription& description)
@@ -81,11 +78,12 @@ PaintingEffect::PaintingEffect(const PaintingDescription& description)
       description_(description),
       settleSeconds_(settleThreshold(description.settleValue)) {
   description_.name = name_.c_str();
+  // Read once for the whole run, whichever painting opens first and on whichever thread.
+  static const bool raysFlatOut = isSet("LUM_RAYS_FLAT_OUT");
+  budget_.flatOut = raysFlatOut;
 }
 
-PaintingEffect::~PaintingEffect() {
-  own_.waitForKeepings(10);
-}
+PaintingEffect::~PaintingEffect() { keep(); }
 
 bool PaintingEffect::readFraming(const EffectContext& context) {
   if (context.bundle == nullptr) {
@@ -125,7 +123,7 @@ bool PaintingEffect::makeBakes() {
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
   composeReads_.reserve(static_cast<std::size_t>(groupCount_));
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
-  weights_.assign(static_cast<std::size_t>(groupCount_), 1.0f);
+  lampRow_ = breathingRow(description_.framingRow, groupCount_);
   return true;
 }
 
@@ -191,6 +189,9 @@ void PaintingEffect::makeGrainAndSteering() {
     if (pass.checked && !grain_[i]) grainMapMade_ = false;
   }
   settings_ = readPaintingSettings();
+  levels_.lightsOn = settings_.lightsOn;
+  mapMode_ = settings_.mapMode;
+  levels_.sail = settings_.sail;
   settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   steering_ = optionalPass("paintingSteerFragment", PixelFormat::RGBA32Float, false);
   if (settings_.steer && !steering_) {
@@ -421,8 +422,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
-    pixelBudget_ = static_cast<std::uint32_t>(std::atoi(pixels));
-    budgetFixed_ = true;
+    fixedPixels_ = static_cast<std::uint32_t>(std::atoi(pixels));
   }
   const bool variant = device_->limits().abilities[2] != 0;
   MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
@@ -457,55 +457,17 @@ bool PaintingEffect::create(const EffectContext& context) {
   return true;
 }
 
-float PaintingEffect::levelOf(const LampGroupStyle& style, int group) const {
-  switch (style.kind) {
-    case 1: return loudness_;
-    case 2: return meanOf(bands_, 0, 64);
-    case 3: return meanOf(bands_, 64, 128);
-    case 4: return meanOf(bands_, 128, 192);
-    case 5: {
-      const std::size_t turns = std::clamp<std::size_t>(style.turns, 1, 16);
-      const std::size_t turn = std::min<std::size_t>(style.turn, turns - 1);
-      return meanOf(bands_, 192 * turn / turns, 192 * (turn + 1) / turns);
-    }
-    default: {
-      // A plain group breathes with its third of the bands, so that every painting answers the music.
-      const std::size_t third = static_cast<std::size_t>(group % 3);
-      return meanOf(bands_, 64 * third, 64 * (third + 1));
-    }
-  }
-}
-
 void PaintingEffect::hear(const Hearing& hearing) {
   paused_ = hearing.paused;
   if (hearing.uniforms != nullptr) frame_ = *hearing.uniforms;
   if (device_ != nullptr) stage_.resize(*device_, hearing.width, hearing.height);
-  dt_ = hearing.paused ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
-  bands_.fill(0);
-  if (hearing.bands != nullptr) {
-    std::copy_n(hearing.bands, std::min<std::size_t>(hearing.bandCount, bands_.size()), bands_.begin());
-  }
-  loudness_ = std::clamp(meanOf(bands_, 0, 192) * 1.5f, 0.0f, 1.0f);
-  // The path budget follows the graphics' time: a frame aims at 85 percent of a sixtieth of a second.
-  if (!budgetFixed_ && hearing.gpuSeconds > 0 && std::isfinite(hearing.gpuSeconds)) {
-    const double scale = std::clamp(0.85 / 60.0 / hearing.gpuSeconds, 0.5, 2.0);
-    pixelBudget_ = static_cast<std::uint32_t>(std::clamp(pixelBudget_ * scale, 2'000.0, 4'000'000.0));
-  }
-  heard_ = loudness_ > 0.002f;
-  const FramingRow* row = description_.framingRow;
-  const float rate = std::clamp(row != nullptr ? row->gain : 1.0f, 0.0f, 4.0f) * 4.0f;
-  // The first frame starts every weight at its target, so that a lamp dark in silence opens dark.
-  const float step = weightsStarted_ ? std::min(1.0f, rate * static_cast<float>(std::min(dt_, 1.0 / 30.0)) * 4.0f)
-                                     : 1.0f;
-  weightsStarted_ = true;
-  for (std::size_t g = 0; g < weights_.size(); ++g) {
-    const bool styled = row != nullptr && static_cast<std::int32_t>(g) < row->groupCount;
-    LampGroupStyle style = styled ? row->groups[g] : LampGroupStyle{};
-    if (!styled || style.kind == 0) style = LampGroupStyle{0, 0.8f, 1.25f, 1.0f};
-    const float level = std::clamp(levelOf(style, static_cast<int>(g)) * 2.0f, 0.0f, 1.0f);
-    const float target = heard_ ? style.a + (style.b - style.a) * level : style.c;
-    weights_[g] = style.flag0 ? target : weights_[g] + (target - weights_[g]) * step;
-  }
+  dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
+  if (paused_ || bakes_.empty()) return;
+  const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);
+  // No moving thing has its gatherings yet, so none may move.
+  levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
+  if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
+  budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[bakeOf(currentGroup_)]->progress.seconds);
 }
 
 bool PaintingEffect::settled(int group) const {
@@ -534,7 +496,7 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
   kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
   RaysBake& bake = *bakes_[bakeOf(group)];
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
-  const std::int32_t small = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+  const std::int32_t small = sweepDivisor(bake);
   const std::array<std::int32_t, 2> divisors = {1, small};
   for (std::size_t i = 0; i < (small == 1 ? 1u : 2u); ++i) {
     const std::int32_t divisor = divisors[i];
@@ -548,13 +510,15 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
         !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
       continue;
     }
+    const std::uint64_t rays = bake.progress.raysPerPixel;
+    fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
     kept.passes = bake.progress.passes;
     FirstSweep& first = firstSweeps_[bakeOf(group)];
     first.keptWidth = size.width;
     first.divisor = divisor;
-    logOut("%s: %s: took its kept picture up for lamp group %d at %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
-           name_.c_str(), group, size.width, size.height, bake.progress.raysPerPixel);
+    logOut("%s: %s: group %d of %d taken up at %u by %u: %" PRIu64 " rays a pixel, %.1f seconds of building.\n",
+           kTag, name_.c_str(), group + 1, groupCount_, size.width, size.height, rays, bake.progress.seconds);
     return;
   }
 }
@@ -574,6 +538,17 @@ bool PaintingEffect::sweepToKeep(int group) const {
   return atTracedSize(bake) ? sweptAtSize(group) : bake.progress.raysPerPixel > 0;
 }
 
+std::uint32_t PaintingEffect::pixelsFor(const RaysBake& bake) const {
+  const std::uint64_t pixels = std::uint64_t{bake.width} * bake.height;
+  return stepPixels(budget_, {bake.progress.seconds, pixels, flatOut_, fixedPixels_});
+}
+
+// The flat-out mode traces each step whole (no pixel limit), so its first sweep is at the traced size.
+std::int32_t PaintingEffect::sweepDivisor(const RaysBake& bake) const {
+  const std::uint32_t pixels = pixelsFor(bake);
+  return pixels == 0 ? 1 : firstSweepDivisor(tracedWidth_, tracedHeight_, pixels);
+}
+
 void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysBake& bake = *bakes_[bakeOf(group)];
   FirstSweep& first = firstSweeps_[bakeOf(group)];
@@ -582,7 +557,7 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   // at the traced size within the budget, starting from the small one carried over.
   const bool firstSweep = bake.progress.raysPerPixel == 0;
   if (firstSweep && bake.progress.band == 0) {
-    first.divisor = firstSweepDivisor(tracedWidth_, tracedHeight_, pixelBudget_);
+    first.divisor = sweepDivisor(bake);
   } else if (bake.progress.raysPerPixel >= kWholeSweeps || first.atSize) {
     first.divisor = 1;
   }
@@ -594,7 +569,7 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   RaysPassSettings settings;
   settings.divisor = first.divisor;
   settings.raysPerPass = 1;
-  settings.pixelBudget = whole ? 0 : pixelBudget_;
+  settings.pixelBudget = whole ? 0 : pixelsFor(bake);
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
@@ -645,24 +620,36 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
       nextGroup_ = (nextGroup_ + 1) % groupCount_;
       if (settled(g)) continue;
       traceGroup(traced, g);
-      tracedGroup = g;
-      if (own_.keepMode && (sweepToKeep(g) || settled(g))) keepGroup(g, *encoder.passes);
+      tracedGroup = currentGroup_ = g;
       break;
     }
   }
   smoothUnshown(traced, tracedGroup);
-  sinceKept_ += dt_;
-  if (own_.keepMode && sinceKept_ >= keepEvery_) {
-    sinceKept_ = 0;
-    for (int g = 0; g < groupCount_; ++g) {
-      RaysKeeper::Kept& kept = kept_[bakeOf(g)];
-      RaysBake& bake = *bakes_[bakeOf(g)];
-      if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
-      keepGroup(g, *encoder.passes);
-    }
-  }
+  if (tracedGroup >= 0) keepWhileRunning(*encoder.passes);
   compose(*encoder.passes);
   if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
+}
+
+// At most one group's picture is kept a frame, and only while no other is being written: the first whose first
+// sweep (at its size) ended, that has rested (built a minute, or settled), or that the keep-all timer marked, and
+// that was traced since it was last kept.
+void PaintingEffect::keepWhileRunning(FramePasses& passes) {
+  if (!own_.keepMode || !mayKeep()) return;
+  sinceKept_ += std::isfinite(dt_) && dt_ > 0 ? dt_ : 0.0;
+  if (keepEvery_ > 0 && sinceKept_ >= keepEvery_) {
+    sinceKept_ = 0;
+    for (RaysKeeper::Kept& kept : kept_) kept.pending = true;
+  }
+  if (own_.isKeeping()) return;
+  for (int g = 0; g < groupCount_; ++g) {
+    const RaysBake& bake = *bakes_[bakeOf(g)];
+    const RaysKeeper::Kept& kept = kept_[bakeOf(g)];
+    if (bake.progress.raysPerPixel == 0 || bake.progress.passes == kept.passes) continue;
+    const bool rested = bake.progress.seconds >= 60 || settled(g);
+    if (!(rested || kept.pending || sweepToKeep(g))) continue;
+    keepGroup(g, passes);
+    return;
+  }
 }
 
 // The lamp groups' pictures weighed and summed into the frame's canvas.
@@ -685,7 +672,7 @@ void PaintingEffect::compose(FramePasses& passes) {
   for (int g = 0; g < 16; ++g) {
     const RaysBake* bake = g < groupCount_ ? bakes_[bakeOf(g)].get() : nullptr;
     RenderTarget* picture = bake != nullptr && bake->shows() ? bake->shownPicture() : nullptr;
-    block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? weights_[static_cast<std::size_t>(g)] : 0.0f;
+    block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? levels_.weights[static_cast<std::size_t>(g)] : 0.0f;
     scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
   }
   scope->setUniforms(&block, sizeof block);
@@ -693,24 +680,132 @@ void PaintingEffect::compose(FramePasses& passes) {
   scope.reset();
   stage_.markDrawn();
   composedReady_ = true;
+  ++picturesComposed_;
 }
 
 void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
-  if (screen.scope != nullptr) stage_.drawToScreen(*screen.scope, frame_);
+  if (screen.scope == nullptr) return;
+  // Only dark frames after a first picture count: they are the ones a user sees as the painting going out.
+  if (composedReady_) {
+    shownOnce_ = true;
+  } else if (shownOnce_) {
+    ++darkFrames_;
+  }
+  stage_.drawToScreen(*screen.scope, frame_);
 }
+
+CommandResult PaintingEffect::command(std::uint8_t code, std::int32_t direction) {
+  if (code != kLetterKey) return {};
+  if (direction == kLightsLetter) return lightsCommand(description_.framingRow, levels_.lightsOn);
+  if (direction == kMapLetter) return mapCommand(mapMode_);
+  return {};
+}
+
+PaintingFigures PaintingEffect::figures() const {
+  PaintingFigures f;
+  f.groups = static_cast<std::uint64_t>(groupCount_);
+  f.hasBakes = !bakes_.empty();
+  bool first = true;
+  for (const std::unique_ptr<RaysBake>& bake : bakes_) {
+    const RaysProgress& p = bake->progress;
+    f.fewestRays = first ? p.raysPerPixel : std::min(f.fewestRays, p.raysPerPixel);
+    first = false;
+    f.mostSeconds = std::max(f.mostSeconds, p.seconds);
+    if (p.seconds >= 60) ++f.resting;
+    if (bake->settled) ++f.settled;
+    f.pictureBytes += bake->bytes();
+  }
+  if (f.hasBakes) f.tracedWidth = bakes_[0]->width, f.tracedHeight = bakes_[0]->height;
+  f.darkFrames = darkFrames_;
+  f.takenUp = takenUp_;
+  f.fewestRaysTakenUp = fewestRaysTakenUp_;
+  f.keptNotTakenUp = own_.notTakenUp;
+  f.shippedNotTakenUp = shipped_.notTakenUp;
+  f.filesKept = own_.keptCount();
+  f.bytesKept = own_.keptBytes();
+  f.keepingsFailed = own_.failedCount();
+  f.picturesComposed = picturesComposed_;
+  f.pixelsAFrame = budget_.flatOut ? PathBudget::kMost : std::clamp(budget_.pixels, budget_.floor, PathBudget::kMost);
+  f.load = budget_.load;
+  f.lateFrames = budget_.lateCuts;
+  f.firstWeight = levels_.weights[0];
+  f.secondWeight = levels_.weights[1];
+  return f;
+}
+
+void PaintingEffect::statistics(std::vector<StatLine>& lines) { addPaintingStatistics(lines, figures()); }
 
 std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return stage_.target(false); }
 
-void PaintingEffect::keepBeforeClosing() {
-  if (!own_.keepMode || device_ == nullptr) return;
+void PaintingEffect::keepBeforeClosing() { keep(); }
+
+// Keeping while tracing is for this painting's own folder only, and a painting traced flat out keeps only when
+// asked to: its pictures are no measure of a user's.
+bool PaintingEffect::mayKeep() const { return own_.canTakeUp() && (keepAsked_ || !flatOut_); }
+
+// Every group's picture traced further since it was last kept, read back now and written before the painting
+// goes; the closing line counts only the pictures the keeper took.
+void PaintingEffect::keep() {
+  const char* plateRoot = std::getenv("LUM_PAINTING_PLATE");
+  if (plateRoot != nullptr && *plateRoot != '\0') writePlate(plateRoot);
+  own_.waitForKeepings(10);
+  if (device_ == nullptr || !mayKeep()) return;
+  std::uint64_t pictures = 0;
   for (std::size_t b = 0; b < bakes_.size(); ++b) {
     RaysKeeper::Kept& kept = kept_[b];
     RaysBake& bake = *bakes_[b];
-    if (bake.progress.passes == kept.passes || bake.progress.raysPerPixel == 0) continue;
+    if (bake.progress.raysPerPixel == 0 || bake.progress.passes == kept.passes) continue;
     own_.keepNow(bake, kept, groupKey(static_cast<int>(b), bake.width, bake.height),
                  {bake.width, bake.height, bake.divisor}, *device_);
+    if (kept.passes == bake.progress.passes) ++pictures;
   }
+  if (pictures == 0) return;
+  logOut("%s: %s: kept at closing: %" PRIu64 " pictures and %" PRIu64 " gatherings, in %s.\n", kTag, name_.c_str(),
+         pictures, std::uint64_t{0}, own_.folder.c_str());
+  // The files are written on the keeper's threads; the painting waits a while so that they are whole.
   own_.waitForKeepings(10);
+}
+
+// Camera k's lamp groups as the plate writer asks for them; fewer than the painting's groups when its bakes end.
+std::vector<RaysPlateGroup> PaintingEffect::plateAsks(int camera) {
+  std::vector<RaysPlateGroup> asks;
+  const FramingRow* row = description_.framingRow;
+  for (int j = 0; j < groupCount_; ++j) {
+    const auto b = static_cast<std::size_t>(camera * groupCount_ + j);
+    if (b >= bakes_.size()) break;
+    const bool plain = row != nullptr && j < row->groupCount && row->groups[static_cast<std::size_t>(j)].plainPass;
+    RaysPlateGroup ask;
+    ask.bake = bakes_[b].get();
+    ask.settings.headerValue = plain ? 0 : 6;
+    ask.settings.raysPerPass = 1;
+    ask.settings.smooth = 1;
+    ask.settings.seedOffset = 8199 + 4099 * j;
+    ask.settings.bandsMost = 64;
+    ask.uniforms = &blocks_[b];
+    ask.uniformBytes = kBlockBytes;
+    asks.push_back(ask);
+  }
+  return asks;
+}
+
+// The plate of every camera in the folder LUM_PAINTING_PLATE names, once a folder; a rehearsal bakes the light of
+// one group for the first camera only.
+void PaintingEffect::writePlate(const char* root) {
+  if (bakes_.empty() || device_ == nullptr) return;
+  const std::string tag = sizeTag(bakes_[0]->width, bakes_[0]->height);
+  const std::string folder = std::string(root) + "/" + name_ + "/" + tag;
+  if (folder == lastPlateFolder_) return;
+  const std::string plateFragment = plateFragmentName(framing_.traceFragment);
+  const auto writeCamera = [&](int camera, const std::string& cameraFolder) {
+    const std::vector<RaysPlateGroup> asks = plateAsks(camera);
+    if (static_cast<int>(asks.size()) < groupCount_) return false;
+    const std::uint64_t most = settings_.plateRehearsal ? (camera == 0 ? 1 : 0) : UINT64_MAX;
+    return raysKeepPlate(device_, own_.queue, cameraFolder, name_, framing_.traceFragment.c_str(),
+                         plateFragment.c_str(), asks, RaysPassBinds{}, most);
+  };
+  if (writeCameraPlates(folder, name_, tag, std::max(1, stops_), description_.swings, writeCamera)) {
+    lastPlateFolder_ = folder;
+  }
 }
 
 bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {

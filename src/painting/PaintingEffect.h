@@ -13,7 +13,10 @@
 #include "painting/CastAndPlate.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
+#include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
+#include "painting/PaintingFigures.h"
+#include "painting/PathBudget.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
 #include "painting/PaintingRows.h"
@@ -25,6 +28,7 @@
 namespace lum {
 
 class Pipeline;
+struct RaysPlateGroup;
 
 class PaintingEffect : public EffectModule {
  public:
@@ -41,6 +45,8 @@ class PaintingEffect : public EffectModule {
   void keepBeforeClosing() override;
   bool wantsWiderPicture(std::uint32_t width, std::uint32_t height) override;
   BakeProgress bakeProgress() override;
+  void statistics(std::vector<StatLine>& lines) override;
+  CommandResult command(std::uint8_t code, std::int32_t direction) override;
 
   const std::string& name() const { return name_; }
   const Framing& framing() const { return framing_; }
@@ -48,13 +54,16 @@ class PaintingEffect : public EffectModule {
   int stopCount() const { return stops_; }
   const SmoothingChoice& smoothing() const { return smoothing_; }
   double settleSeconds() const { return settleSeconds_; }
-  const std::vector<float>& weights() const { return weights_; }
+  const LampLevels& lampLevels() const { return levels_; }
+  // The lamp groups' weights, of which the painting uses its group count.
+  const std::array<float, 16>& weights() const { return levels_.weights; }
   // The current stop's bake and block of a lamp group, and any bake's block by its place in the list.
   const RaysBake& bake(int group) const { return *bakes_[bakeOf(group)]; }
   const PaintingParameters& block(int group) const { return blocks_[bakeOf(group)]; }
   const PaintingParameters& bakeBlock(int bake) const { return blocks_[static_cast<std::size_t>(bake)]; }
   RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
   std::uint64_t takenUp() const { return takenUp_; }
+  std::int32_t mapMode() const { return mapMode_; }
   bool widerShown() const { return widerShown_; }
   std::uint32_t tracedWidth() const { return tracedWidth_; }
   const LiveThingRow* liveRow(int slot) const { return liveRows_[static_cast<std::size_t>(slot)]; }
@@ -65,6 +74,7 @@ class PaintingEffect : public EffectModule {
   const RenderTarget* heldPicture() const { return heldPicture_.get(); }
   const PaintingCast& cast() const { return cast_; }
   const PaintingPlate& plate() const { return plate_; }
+  const PathBudget& pathBudget() const { return budget_; }
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
   const RenderTarget* steersNothing() const { return steersNothing_.get(); }
@@ -97,14 +107,21 @@ class PaintingEffect : public EffectModule {
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
   bool settled(int group) const;
+  bool mayKeep() const;
+  void keep();
+  std::vector<RaysPlateGroup> plateAsks(int camera);
+  void writePlate(const char* root);
+  PaintingFigures figures() const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(int group) const;
   bool sweepToKeep(int group) const;
   void keepGroup(int group, FramePasses& passes);
+  void keepWhileRunning(FramePasses& passes);
+  std::uint32_t pixelsFor(const RaysBake& bake) const;
+  std::int32_t sweepDivisor(const RaysBake& bake) const;
   void traceGroup(const FrameEncoder& encoder, int group);
   void takeUpKept(const FrameEncoder& encoder, int group);
   void compose(FramePasses& passes);
-  float levelOf(const LampGroupStyle& style, int group) const;
 
   std::string name_;
   PaintingDescription description_;
@@ -140,14 +157,16 @@ class PaintingEffect : public EffectModule {
   RaysKeeper shipped_;
   RaysKeptKey keyTemplate_;
   std::uint32_t tracedWidth_ = 1920, tracedHeight_ = 1200;
-  std::uint32_t pixelBudget_ = 60'000;  // pixels a frame traces once a group shows
-  bool budgetFixed_ = false;
-  bool flatOut_ = false;
+  PathBudget budget_;
+  std::uint32_t fixedPixels_ = 0;  // LUM_PAINTING_PIXELS
+  bool flatOut_ = false;           // LUM_PAINTING_FLAT_OUT: no group settles, and each step traces it whole
+  int currentGroup_ = 0;           // the group traced last
   bool liveForbidden_ = false;  // shipped, and LUM_PAINTING_TRACE_LIVE=0 with no other setting that traces
   bool widerExists_ = false;
   bool widerShown_ = false;
   std::string wideFolder_;
   bool keepAsked_ = false;
+  std::string lastPlateFolder_;  // the plate is written into a folder once
   double keepEvery_ = 180;
   double sinceKept_ = 0;
   int nextGroup_ = 0;
@@ -155,12 +174,14 @@ class PaintingEffect : public EffectModule {
   bool paused_ = false;
   bool composedReady_ = false;
   std::uint64_t takenUp_ = 0;
+  std::uint64_t fewestRaysTakenUp_ = 0;
+  std::uint64_t picturesComposed_ = 0;
+  bool shownOnce_ = false;
+  std::uint64_t darkFrames_ = 0;  // frames drawn dark after a picture was shown
+  std::int32_t mapMode_ = 0;      // 0 none, 1 the grain map, 2 the importance map
   std::uint64_t frames_ = 0;
-  std::array<float, 192> bands_{};
-  float loudness_ = 0;
-  bool heard_ = false;
-  std::vector<float> weights_;
-  bool weightsStarted_ = false;
+  FramingRow lampRow_;  // the framing row the lamp levels follow, with plain groups breathing
+  LampLevels levels_;
 };
 
 // A plain painting made by name.

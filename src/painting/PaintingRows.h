@@ -19,9 +19,18 @@ struct LampGroupStyle {
   float loudestShare = 0;
 };
 
+struct ScreenBox {
+  std::uint8_t ok = 0;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+using ThingBoxFunction = ScreenBox (*)(const Framing&, float aspect, float pad);
+// The factor a painted thing's turn (0..1) gives the one lamp group it drives.
+using GroupDriver = float (*)(const Framing&, float phase);
+
 struct PaintedThingHook {
   std::int32_t thing = -1;
   std::uint8_t kind = 0;
+  ThingBoxFunction box = nullptr;
   std::int32_t levels = 6;
   std::uint8_t smoothstep = 0;
   const char* fragment = nullptr;
@@ -35,13 +44,9 @@ struct FramingRow {
   float gain = 1;
   std::array<PaintedThingHook, 3> hooks{};
   std::int32_t drivenGroup = -1;
+  GroupDriver groupDriver = nullptr;
 };
 
-struct ScreenBox {
-  std::uint8_t ok = 0;
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-using ThingBoxFunction = ScreenBox (*)(const Framing&, float aspect, float pad);
 using LiveFunction = void (*)(const Framing&, const float* heard, float dt, float* values);
 
 // A painting's live things and the functions that move them; a row without its functions is void.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effect/Effect.h"
+#include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
@@ -320,7 +321,7 @@ TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   bands.assign(192, 0.5f);
   const std::vector<float> heard = frames(60);
   ASSERT_EQ(heard.size(), silent.size());
-  EXPECT_GT(painting.weights()[7], 0.9f);
+  EXPECT_NEAR(painting.weights()[7], 60 * 0.0025f, 1e-3f) << "it rises at the room's slow rate";
   double difference = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) difference += std::abs(heard[i] - silent[i]);
   EXPECT_GT(difference / static_cast<double>(heard.size()), 0.01);
@@ -387,7 +388,8 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     frames(painting, 1);
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(painting.takenUp(), 4u) << log;
-    EXPECT_NE(log.find("took its kept picture up for lamp group 0 at 32 by 20: 1 rays a pixel."), std::string::npos)
+    EXPECT_NE(log.find("PaintingEffect 1.0: dutchlace: group 1 of 4 taken up at 32 by 20: 1 rays a pixel, "),
+              std::string::npos)
         << log;
     // Each group is traced every fourth frame: whole and small up to 4 rays a pixel, then carried to the traced
     // size, where six bands of 500 pixels make a sweep.
@@ -412,7 +414,18 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   frames(again, 1);
   const std::string log = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(again.takenUp(), 4u) << log;
-  EXPECT_NE(log.find("took its kept picture up for lamp group 3 at 64 by 40"), std::string::npos) << log;
+  EXPECT_NE(log.find("dutchlace: group 4 of 4 taken up at 64 by 40: "), std::string::npos) << log;
+  std::vector<StatLine> lines;
+  again.statistics(lines);
+  const auto count = [&lines](const char* name) -> std::int64_t {
+    for (const StatLine& line : lines) {
+      if (line.name == name) return static_cast<std::int64_t>(line.count);
+    }
+    return -1;
+  };
+  EXPECT_EQ(count("pictures taken up from an earlier run"), 4);
+  EXPECT_GE(count("rays a pixel taken up, the group with fewest"), 1);
+  EXPECT_EQ(count("traced width"), kWidth);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -462,6 +475,66 @@ BakesLookup shippedBeside(std::string_view) {
   BakesLookup found;
   if (shippedFolder != nullptr) found.folder = *shippedFolder;
   return found;
+}
+
+// At closing a painting keeps every group traced further since it was last kept and says how many the keeper
+// took: none where its keeper only takes pictures up (the pictures beside the program were found and keeping was
+// not asked for); and a second closing with nothing traced since says nothing.
+TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTheKeeperTook) {
+  struct Case {
+    const char* what;
+    bool keepAsked, picturesBeside;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"asked to keep", true, false, "PaintingEffect 1.0: dutchlace: kept at closing: 4 pictures and 0 gatherings, in "},
+      {"a keeper that only takes up", false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempFolder caches, beside;
+    std::string besideFolder = beside.path();
+    shippedFolder = &besideFolder;
+    paintingBakesHook = c.picturesBeside ? shippedBeside : nullptr;
+    ScopedEnvironment environment;
+    environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+    environment.set("LUM_PAINTING_PIXELS", "500");
+    if (c.keepAsked) environment.set("LUM_PAINTING_KEEP", "1");
+    environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
+    ResourcesBundle bundle(caches.path());
+    EffectContext context;
+    context.device = &device();
+    context.bundle = &bundle;
+    PaintingDescription description;
+    paintingDescription(description, "dutchlace");
+    ::testing::internal::CaptureStdout();
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    // Each of the 4 groups is kept after its first sweep, then traced once more.
+    for (int i = 0; i < 8; ++i) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      hearing.width = kWidth, hearing.height = kHeight;
+      painting.hear(hearing);
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    painting.keepBeforeClosing();
+    const std::string closing = ::testing::internal::GetCapturedStdout();
+    if (c.line != nullptr) {
+      EXPECT_NE(closing.find(c.line + caches.path() + "/paintings/dutchlace."), std::string::npos) << closing;
+    } else {
+      EXPECT_EQ(closing.find("kept at closing"), std::string::npos) << c.what << ": " << closing;
+    }
+    ::testing::internal::CaptureStdout();
+    painting.keepBeforeClosing();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.what << ": nothing was traced since";
+    paintingBakesHook = nullptr;
+    shippedFolder = nullptr;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 // With its pictures beside the program and no setting that asks for tracing, a shipped painting that does not

@@ -1,0 +1,34 @@
+#pragma once
+// The figures a painting reports among the program's statistics: how its lamp groups are traced, kept and
+// taken up, the path budget, and the first two groups' weights.
+#include <cstdint>
+#include <vector>
+
+#include "effect/StatLine.h"
+
+namespace lum {
+
+struct PaintingFigures {
+  std::uint64_t groups = 0;
+  bool hasBakes = false;
+  std::uint64_t fewestRays = 0;
+  double mostSeconds = 0;
+  std::uint64_t resting = 0;  // groups that have built for their rest time with nothing pending
+  std::uint64_t settled = 0;  // groups with their finished picture
+  std::uint64_t darkFrames = 0;
+  std::uint64_t pictureBytes = 0;
+  std::uint32_t tracedWidth = 0, tracedHeight = 0;
+  std::uint64_t takenUp = 0, fewestRaysTakenUp = 0;
+  std::uint64_t keptNotTakenUp = 0, shippedNotTakenUp = 0;
+  std::uint64_t filesKept = 0, bytesKept = 0, keepingsFailed = 0;
+  std::uint64_t picturesComposed = 0;
+  double pixelsAFrame = 0;
+  double load = 0;
+  std::uint64_t lateFrames = 0;
+  float firstWeight = 0, secondWeight = 0;
+};
+
+// Appends the figures' lines in their order; the traced size only when the painting has bakes.
+void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& figures);
+
+}  // namespace lum

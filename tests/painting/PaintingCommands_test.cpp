@@ -1,0 +1,124 @@
+// The keys a painting answers and the figures it reports: the l key only where a lamp group is a room light,
+// the x key's round of maps, and the statistics' lines with their whole decimal megabytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "painting/PaintingCommands.h"
+#include "painting/PaintingFigures.h"
+#include "painting/PaintingRows.h"
+
+namespace lum::testing {
+namespace {
+
+FramingRow roomLightAt(int group, int groupCount) {
+  FramingRow row;
+  row.groupCount = groupCount;
+  row.groups[static_cast<std::size_t>(group)].switchable = 1;
+  return row;
+}
+
+TEST(PaintingCommands, TheLKeySwitchesOnlyWhereALampGroupIsARoomLight) {
+  const FramingRow within = roomLightAt(2, 3);
+  const FramingRow beyond = roomLightAt(3, 3);
+  const FramingRow noGroups = roomLightAt(0, 0);
+  struct Case {
+    const char* what;
+    const FramingRow* row;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"no framing row", nullptr, false},
+      {"a plain row", framingRowByName("delftroom"), false},
+      {"a room light among its groups", &within, true},
+      {"a room light past its groups", &beyond, false},
+      {"a row of no groups", &noGroups, false},
+  };
+  for (const Case& c : cases) {
+    bool lights = true;
+    const CommandResult off = lightsCommand(c.row, lights);
+    EXPECT_EQ(off.handled, c.handled) << c.what;
+    EXPECT_EQ(lights, !c.handled) << c.what;
+    if (!c.handled) {
+      EXPECT_TRUE(off.message.empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(off.message, "the room's lights off (l: on)");
+    EXPECT_FALSE(off.on);
+    const CommandResult on = lightsCommand(c.row, lights);
+    EXPECT_TRUE(lights);
+    EXPECT_TRUE(on.on);
+    EXPECT_EQ(on.value, 1);
+    EXPECT_EQ(on.message, "the room's lights on (l: off)");
+  }
+}
+
+TEST(PaintingCommands, TheXKeyGoesRoundTheGrainMapTheImportanceMapAndNone) {
+  struct Case {
+    std::int32_t from, to;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {0, 1, "the grain map: grain left"},
+      {1, 2, "the importance map, as an order"},
+      {2, 0, "the maps hidden"},
+      {3, 1, "the grain map"},       // LUM_PAINTING_GRAIN_MAP=3 starts beyond the round
+      {4, 2, "the importance map"},
+  };
+  for (const Case& c : cases) {
+    std::int32_t mode = c.from;
+    const CommandResult result = mapCommand(mode);
+    EXPECT_EQ(mode, c.to) << c.from;
+    EXPECT_TRUE(result.handled);
+    EXPECT_EQ(result.value, c.to);
+    EXPECT_EQ(result.on, c.to != 0);
+    EXPECT_EQ(result.message.rfind(c.starts, 0), 0u) << result.message;
+  }
+}
+
+const StatLine* lineNamed(const std::vector<StatLine>& lines, const std::string& name) {
+  const auto it = std::find_if(lines.begin(), lines.end(), [&](const StatLine& l) { return l.name == name; });
+  return it != lines.end() ? &*it : nullptr;
+}
+
+TEST(PaintingFigures, MegabytesKeptAreWholeDecimalMegabytes) {
+  struct Case {
+    std::uint64_t bytes, megabytes;
+  };
+  for (const Case& c : {Case{0, 0}, Case{999'999, 0}, Case{1'000'000, 1}, Case{2'500'000, 2}, Case{1ull << 20, 1}}) {
+    PaintingFigures figures;
+    figures.bytesKept = c.bytes;
+    std::vector<StatLine> lines;
+    addPaintingStatistics(lines, figures);
+    const StatLine* kept = lineNamed(lines, "megabytes kept this run");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isCount);
+    EXPECT_EQ(kept->count, c.megabytes) << c.bytes;
+  }
+}
+
+TEST(PaintingFigures, TheTracedSizeIsReportedOnlyWithBakes) {
+  PaintingFigures figures;
+  figures.tracedWidth = 480, figures.tracedHeight = 300;
+  figures.firstWeight = 1.25f;
+  figures.pictureBytes = 3u << 20;
+  std::vector<StatLine> without;
+  addPaintingStatistics(without, figures);
+  EXPECT_EQ(lineNamed(without, "traced width"), nullptr);
+  figures.hasBakes = true;
+  std::vector<StatLine> with;
+  addPaintingStatistics(with, figures);
+  ASSERT_EQ(with.size(), without.size() + 2);
+  ASSERT_NE(lineNamed(with, "traced width"), nullptr);
+  EXPECT_EQ(lineNamed(with, "traced width")->count, 480u);
+  EXPECT_EQ(lineNamed(with, "traced height")->count, 300u);
+  EXPECT_FLOAT_EQ(static_cast<float>(lineNamed(with, "weight of the first group")->real), 1.25f);
+  EXPECT_DOUBLE_EQ(lineNamed(with, "megabytes the groups' pictures hold")->real, 3.0) << "binary megabytes";
+  EXPECT_EQ(with.front().name, "groups of lamps");
+  EXPECT_EQ(with.back().name, "weight of the second group");
+}
+
+}  // namespace
+}  // namespace lum::testing
