@@ -40,6 +40,17 @@ inline std::uint32_t mulberry32(std::uint32_t& state) {
   return t ^ (t >> 14);
 }
 
+// The output step of the permuted congruential generator (a random xorshift, a multiply, an xorshift): mixes a
+// word that is already spread. The shaders that must agree with the processor use the same steps.
+inline std::uint32_t pcgOutput(std::uint32_t x) {
+  x ^= x >> ((x >> 28) + 4);
+  x *= 277803737u;
+  return x ^ (x >> 22);
+}
+
+// A word's hash: one congruential step, then the output step.
+inline std::uint32_t pcgHash(std::uint32_t v) { return pcgOutput(v * 747796405u + 2891336453u); }
+
 // A seed for a generator: `fixed` when LUM_FIXED_SEEDS=1 asks for repeatable runs, else one from the system's
 // entropy.
 std::uint64_t seedOrFixed(std::uint64_t fixed);

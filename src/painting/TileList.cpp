@@ -1,15 +1,9 @@
 #include "painting/TileList.h"
 
+#include "os/Random.h"
+
 namespace lum {
 namespace {
-
-// The hash the groups' kernel uses for the same choice, so that both sides agree on every tile.
-std::uint32_t tileHash(std::uint32_t x) {
-  x = x * 747796405u + 2891336453u;
-  x ^= x >> ((x >> 28) + 4);
-  x *= 277803737u;
-  return x ^ (x >> 22);
-}
 
 }  // namespace
 
@@ -19,11 +13,11 @@ std::vector<std::uint32_t> tileList(std::uint32_t width, std::uint32_t height, s
   if (std::uint64_t{width} + 3 > kMost || std::uint64_t{height} + 3 > kMost) return {};
   const std::uint32_t across = (width + 3) / 4, down = (height + 3) / 4;
   std::vector<std::uint32_t> tiles;
-  const std::uint32_t rows = tileHash(seed);
+  const std::uint32_t rows = pcgHash(seed);
   for (std::uint32_t i = 0; i < down; ++i) {
-    const std::uint32_t row = tileHash(rows + i);
+    const std::uint32_t row = pcgHash(rows + i);
     for (std::uint32_t j = 0; j < across; ++j) {
-      if (subsets < 2 || tileHash(row + j) % subsets == subset) tiles.push_back(j | (i << 16));
+      if (subsets < 2 || pcgHash(row + j) % subsets == subset) tiles.push_back(j | (i << 16));
     }
   }
   return tiles;

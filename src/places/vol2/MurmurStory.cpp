@@ -1,5 +1,7 @@
 #include "places/vol2/MurmurStory.h"
 
+#include "os/Random.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -25,13 +27,7 @@ float ripple(float seconds, float& phase, float strength) {
 
 }  // namespace
 
-std::uint32_t pcgMix(std::uint32_t x) {
-  std::uint32_t w = x ^ (x >> ((x >> 28) + 4));
-  w *= 277803737u;
-  return w ^ (w >> 22);
-}
-
-float MurmurStory::draw(std::uint32_t x) const { return float(pcgMix(x)) * 0x1p-32f; }
+float MurmurStory::draw(std::uint32_t x) const { return float(pcgOutput(x)) * 0x1p-32f; }
 
 void MurmurStory::step(const MurmurStoryInput& input) {
   const float c = float(input.clock);

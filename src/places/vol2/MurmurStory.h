@@ -9,9 +9,6 @@
 
 namespace lum {
 
-// A permuted congruential output step over a 32-bit word.
-std::uint32_t pcgMix(std::uint32_t x);
-
 struct MurmurStoryInput {
   double clock = 0;
   double dt = 0;  // 0 while paused

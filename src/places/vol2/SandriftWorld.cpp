@@ -1,5 +1,7 @@
 #include "places/vol2/SandriftWorld.h"
 
+#include "os/Random.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 float corner(std::int32_t i, std::int32_t k) {
-  return float(sandriftUnit(bits(k) ^ sandriftPcg(bits(i) ^ 0x1C5F2C17u)));
+  return float(sandriftUnit(bits(k) ^ pcgHash(bits(i) ^ 0x1C5F2C17u)));
 }
 
 // Value noise at (x, z): corner values blended first along z, then along x.
@@ -49,16 +51,10 @@ float phase(std::int32_t lane) { return float(sandriftUnit(bits(lane) ^ 0xFFEB72
 
 }  // namespace
 
-std::uint32_t sandriftPcg(std::uint32_t v) {
-  const std::uint32_t s = v * 747796405u + 2891336453u;
-  const std::uint32_t w = ((s >> ((s >> 28u) + 4u)) ^ s) * 277803737u;
-  return (w >> 22u) ^ w;
-}
-
-double sandriftUnit(std::uint32_t v) { return sandriftPcg(v) * kTwoToMinus32; }
+double sandriftUnit(std::uint32_t v) { return pcgHash(v) * kTwoToMinus32; }
 
 double sandriftHash3(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  return sandriftPcg(a ^ sandriftPcg(b ^ sandriftPcg(c))) * kTwoToMinus32;
+  return pcgHash(a ^ pcgHash(b ^ pcgHash(c))) * kTwoToMinus32;
 }
 
 SandriftWorld::SandriftWorld(const SandriftSettings& settings, float aspect, float distance)

@@ -51,8 +51,7 @@ struct SandriftTurtleState {
   double lastStep = 0;     // the hearing seconds of the last step
 };
 
-// The hashes the lanes are drawn from (the published PCG hash and its mixes), shared with the sand's kernels.
-std::uint32_t sandriftPcg(std::uint32_t v);
+// The hashes the lanes are drawn from (mixes of the PCG hash), shared with the sand's kernels.
 double sandriftUnit(std::uint32_t v);
 double sandriftHash3(std::uint32_t a, std::uint32_t b, std::uint32_t c);
 

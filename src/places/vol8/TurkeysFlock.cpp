@@ -1,5 +1,7 @@
 #include "places/vol8/TurkeysFlock.h"
 
+#include "os/Random.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -38,13 +40,6 @@ constexpr double kStrideMetres = 0.27;
 constexpr double kPlantedReach = 0.1674;  // 0.27 * 0.62: how far the body passes over a planted foot
 constexpr double kStance = 0.62;  // the share of a foot's cycle spent on the ground
 constexpr double kFootLateral[2] = {0.075, -0.075};
-
-// The permuted-congruential output step.
-std::uint32_t hashWord(std::uint32_t x) {
-  x ^= x >> ((x >> 28) + 4);
-  x *= 277803737u;
-  return (x >> 22) ^ x;
-}
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double smoothstep(double t) {
@@ -192,7 +187,7 @@ TurkeyPose WildTurkey::pose() const {
 
 double TurkeysFlock::draw(std::uint32_t i, std::uint32_t k, std::uint32_t c) const {
   const std::uint32_t x = seed * 0x9E3779B1u + i * 0x2C9277B5u + k * 0xAC564B05u + c;
-  return static_cast<double>(hashWord(x)) / 4294967296.0;
+  return static_cast<double>(pcgOutput(x)) / 4294967296.0;
 }
 
 void TurkeysFlock::reset(std::uint32_t seedValue) {
