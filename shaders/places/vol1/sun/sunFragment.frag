@@ -124,7 +124,8 @@ vec3 archGlow(int record, vec3 origin, vec3 direction, float starDistance) {
     if (!hidden) glow = max(glow, core + halo);
     previous = next;
   }
-  const float strength = feature(record, 2) * (0.6 + 0.4 * feature(record, 1));
+  // A tall arch thins out as it climbs away.
+  const float strength = feature(record, 2) * (0.6 + 0.4 * feature(record, 1)) / (1.0 + 0.6 * feature(record, 11));
   // The tube's core runs hotter than its red edges.
   return glow * strength * mix(vec3(1.0, 0.28, 0.16), vec3(1.0, 0.7, 0.45), 0.3 * min(glow, 1.0)) * 1.6;
 }
@@ -163,10 +164,13 @@ vec3 coronaAndRings(vec3 origin, vec3 direction, float reach, vec3 closest) {
   light += vec3(1.0, 0.85, 0.6) * exp(-height * 28.0) * 0.5;
   const float age = (reach - kRingStart) / kRingSpacing - sunHistoryFraction();
   if (age >= 0.0 && age < 127.0) {
+    // A rise of the bass becomes a bright front travelling outward; a steady bass leaves only a faint haze.
     const int k = int(age);
-    const float value = mix(features.words[kHistoryWord + k], features.words[kHistoryWord + k + 1], age - float(k));
-    const float fade = exp(-age / 30.0);
-    light += vec3(1.0, 0.55, 0.22) * value * value * fade * 0.3;
+    const float newer = features.words[kHistoryWord + k], older = features.words[kHistoryWord + k + 1];
+    const float front = max(newer - older, 0.0);
+    const float value = mix(newer, older, age - float(k));
+    const float fade = exp(-age / 40.0);
+    light += vec3(1.0, 0.55, 0.22) * (3.0 * front + 0.06 * value) * fade;
   }
   return light;
 }
