@@ -53,7 +53,9 @@ bool leaving(const SunVector& position, const SunVector& velocity) {
 
 std::uint32_t SunScene::packRecords(std::span<std::uint8_t, kFeatureBytes> block) const {
   std::uint32_t count = 0;
-  const auto add = [&](const Record& record) { write(block, kRecordBytes * count++, record.words.data(), kRecordBytes); };
+  const auto add = [&](const Record& record) {
+    write(block, kRecordBytes * count++, record.words.data(), kRecordBytes);
+  };
   for (const SunSpot& spot : spots_) {
     const double brightness = spot.active ? spotBrightness(spot) : 0;
     if (brightness <= 0.01) continue;
@@ -62,7 +64,8 @@ std::uint32_t SunScene::packRecords(std::span<std::uint8_t, kFeatureBytes> block
     record.words[3] = static_cast<float>(spot.age);
     setVector(record, 4, narrow(spotBodyPoint(spot)));
     record.words[7] = static_cast<float>(spot.size * (0.4 + 0.6 * brightness));
-    setVector(record, 8, {static_cast<float>(-std::sin(spot.longitude)), 0, static_cast<float>(std::cos(spot.longitude))});
+    // The eastward tangent at the spot's longitude.
+    setVector(record, 8, narrow({-std::sin(spot.longitude), 0, std::cos(spot.longitude)}));
     record.words[12] = spot.random;
     add(record);
   }

@@ -24,7 +24,8 @@ struct SpotKind {
   double size[2];
   double life[2];
 };
-constexpr SpotKind kSpotKinds[3] = {{{0.015, 0.028}, {0.3, 2.0}}, {{0.035, 0.065}, {7, 14}}, {{0.065, 0.095}, {32, 80}}};
+constexpr SpotKind kSpotKinds[3] = {
+    {{0.015, 0.028}, {0.3, 2.0}}, {{0.035, 0.065}, {7, 14}}, {{0.065, 0.095}, {32, 80}}};
 
 double smoothstep(double s) {
   s = std::clamp(s, 0.0, 1.0);
