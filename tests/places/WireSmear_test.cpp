@@ -1,10 +1,14 @@
 // Rurav Udedivore's smear on the processor: the two kernels' weights, a lone peak widened into a mountain with
-// the heights the landscape is known by, edges that keep their level, and the fade at the horizon.
+// the heights the landscape is known by, edges that keep their level, the fade at the horizon, and the table
+// the graphics chip's smear reads.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "places/vol1/WireSmear.h"
+#include "places/vol1/WireSmearKernels.h"
 #include "places/vol1/WireSurface.h"
 
 namespace lum {
@@ -76,6 +80,32 @@ TEST(WireSmear, AHistoryOfAnotherSizeIsCopied) {
   std::vector<float> smeared = {9};
   smearOnCpu(history, smeared);
   EXPECT_EQ(smeared, history);
+}
+
+TEST(WireSmearTable, HoldsBothKernelsAndTheComposition) {
+  std::array<std::uint8_t, kSmearTableBytes> table{};
+  ASSERT_TRUE(smearTable(table));
+  std::int32_t radii[4];
+  std::memcpy(radii, table.data(), sizeof radii);
+  EXPECT_EQ(radii[0], 3);
+  EXPECT_EQ(radii[1], 8);
+  EXPECT_EQ(radii[2], 1);
+  EXPECT_EQ(radii[3], 3);
+  float words[4];
+  std::memcpy(words, table.data() + 16, sizeof words);
+  EXPECT_EQ(words[0], 1.0f);
+  EXPECT_NEAR(words[1], 0.528461f, 1e-6);
+  std::memcpy(words, table.data() + 16 + 4 * 4, sizeof(float));
+  EXPECT_EQ(words[0], 0.0f) << "narrow's across weights end at its radius";
+  std::memcpy(words, table.data() + 160 + 3 * 4, sizeof(float));
+  EXPECT_NEAR(words[0], 0.011109f, 1e-6);
+  std::uint32_t counts[2];
+  std::memcpy(words, table.data() + 208, 2 * sizeof(float));
+  std::memcpy(counts, table.data() + 216, sizeof counts);
+  EXPECT_EQ(words[0], 1.0f);
+  EXPECT_EQ(words[1], 0.5f);
+  EXPECT_EQ(counts[0], 8u);
+  EXPECT_EQ(counts[1], 17408u);
 }
 
 }  // namespace
