@@ -117,24 +117,39 @@ WireSample sampleWire(std::span<const float> grid, float row, float column) {
 void buildSurfaceMesh(std::span<const float> grid, std::vector<WireVertex>& vertices) {
   vertices.clear();
   if (!wholeGrid(grid)) return;
+  vertices.resize(kWireSurfaceVertices);
+  // The band's rows of points, each shared by the quads on both sides of it: the near edge of every sub-row,
+  // then the far edge of the last, which meets the next band's coarser cuts.
+  thread_local std::vector<std::vector<WireVertex>> edges(6);
+  std::size_t written = 0;
   for (int band = 0; band < kWireBands; ++band) {
     const std::uint32_t factor = bandFactor(band);
     const std::uint32_t previous = band > 0 ? bandFactor(band - 1) : factor;
     const std::uint32_t next = band + 1 < kWireBands ? bandFactor(band + 1) : factor;
     const int pieces = static_cast<int>(factor);
+    for (int r = 0; r <= pieces; ++r) {
+      const float row = static_cast<float>(band) + static_cast<float>(r) / static_cast<float>(factor);
+      const std::uint32_t neighbour = r == 0 ? previous : (r == pieces ? next : factor);
+      std::vector<WireVertex>& edge = edges[static_cast<std::size_t>(r)];
+      edge.resize(static_cast<std::size_t>(kWireCells * pieces + 1));
+      for (int cell = 0; cell < kWireCells; ++cell) {
+        for (int q = 0; q < pieces; ++q) {
+          edge[static_cast<std::size_t>(cell * pieces + q)] =
+              wireVertexAt(grid, row, static_cast<float>(cell) + seamed(q, factor, neighbour));
+        }
+      }
+      edge.back() = wireVertexAt(grid, row, static_cast<float>(kWireCells));
+    }
     for (int cell = 0; cell < kWireCells; ++cell) {
       for (int r = 0; r < pieces; ++r) {
-        const float nearRow = static_cast<float>(band) + static_cast<float>(r) / static_cast<float>(factor);
-        const float farRow = static_cast<float>(band) + static_cast<float>(r + 1) / static_cast<float>(factor);
-        const std::uint32_t nearNeighbour = r == 0 ? previous : factor;
-        const std::uint32_t farNeighbour = r == pieces - 1 ? next : factor;
+        const std::vector<WireVertex>& near = edges[static_cast<std::size_t>(r)];
+        const std::vector<WireVertex>& far = edges[static_cast<std::size_t>(r + 1)];
         for (int q = 0; q < pieces; ++q) {
-          const float j = static_cast<float>(cell);
-          const WireVertex nearLeft = wireVertexAt(grid, nearRow, j + seamed(q, factor, nearNeighbour));
-          const WireVertex nearRight = wireVertexAt(grid, nearRow, j + seamed(q + 1, factor, nearNeighbour));
-          const WireVertex farLeft = wireVertexAt(grid, farRow, j + seamed(q, factor, farNeighbour));
-          const WireVertex farRight = wireVertexAt(grid, farRow, j + seamed(q + 1, factor, farNeighbour));
-          vertices.insert(vertices.end(), {nearLeft, nearRight, farLeft, farLeft, nearRight, farRight});
+          const auto left = static_cast<std::size_t>(cell * pieces + q);
+          for (const WireVertex* corner : {&near[left], &near[left + 1], &far[left], &far[left], &near[left + 1],
+                                           &far[left + 1]}) {
+            vertices[written++] = *corner;
+          }
         }
       }
     }
