@@ -113,5 +113,34 @@ TEST(WireHistory, TheSwayNeverPassesTwentyFiveDegrees) {
   }
 }
 
+std::array<float, 4> clipOf(const Matrix4& matrix, const std::array<float, 3>& point) {
+  std::array<float, 4> clip{};
+  for (int row = 0; row < 4; ++row) {
+    clip[row] = matrix.at(row, 0) * point[0] + matrix.at(row, 1) * point[1] + matrix.at(row, 2) * point[2] +
+                matrix.at(row, 3);
+  }
+  return clip;
+}
+
+TEST(WireCamera, TheViewSwaysAboutAnAxisThroughTheEye) {
+  const Camera camera{{-12, 31, 12}, {-12, 3.3617897f, -60}, {0, 1, 0}, 50 * 3.14159265f / 180, 0.1f, 400};
+  const Matrix4 still = wireViewProjection(16.0f / 9, 0.4f, 0);
+  EXPECT_EQ(still.m, camera.viewProjection(16.0f / 9).m);
+  struct Case {
+    float tilt;
+    std::array<float, 3> onAxis;  // a point on the sway's axis below the eye
+  };
+  for (const Case& c : {Case{0, {-12, 0, 12}}, Case{1, {-12 - 0.35836795f * 20, 31 - (1 - 0.06641954f) * 20, 12}}}) {
+    const auto before = clipOf(wireViewProjection(16.0f / 9, c.tilt, 0), c.onAxis);
+    const auto ahead = clipOf(wireViewProjection(16.0f / 9, c.tilt, 0), {-12, 3, -60});
+    for (const float sway : {-0.43f, 0.2f, 0.43f}) {
+      const auto after = clipOf(wireViewProjection(16.0f / 9, c.tilt, sway), c.onAxis);
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(after[i], before[i], 1e-3) << c.tilt << " " << sway << " " << i;
+      const auto swung = clipOf(wireViewProjection(16.0f / 9, c.tilt, sway), {-12, 3, -60});
+      EXPECT_GT(std::abs(swung[0] / swung[3] - ahead[0] / ahead[3]), 0.05) << "the view ahead swings";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum

@@ -61,6 +61,32 @@ void spectrumRow(std::span<const float> spectrum, double nyquist, std::span<floa
   }
 }
 
+Matrix4 wireViewProjection(float aspect, float tilt, float sway) {
+  const Camera camera{{-12, 31, 12}, {-12, 3.3617897f, -60}, {0, 1, 0}, 50 * 3.14159265f / 180, 0.1f, 400};
+  float axis[3] = {-0.35836795f * tilt, -1 + 0.06641954f * tilt, 0};
+  const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  for (float& a : axis) a /= length;
+  const float c = std::cos(sway), s = std::sin(sway), m = 1 - c;
+  Matrix4 turn = Matrix4::identity();
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      turn.at(row, column) = m * axis[row] * axis[column] + (row == column ? c : 0);
+    }
+  }
+  turn.at(0, 1) -= s * axis[2];
+  turn.at(0, 2) += s * axis[1];
+  turn.at(1, 0) += s * axis[2];
+  turn.at(1, 2) -= s * axis[0];
+  turn.at(2, 0) -= s * axis[1];
+  turn.at(2, 1) += s * axis[0];
+  Matrix4 toEye = Matrix4::identity(), fromEye = Matrix4::identity();
+  for (int i = 0; i < 3; ++i) {
+    toEye.at(i, 3) = camera.eye[i];
+    fromEye.at(i, 3) = -camera.eye[i];
+  }
+  return camera.viewProjection(aspect) * (toEye * turn * fromEye);
+}
+
 double WireHistory::sway() const { return kSwayLimit * std::tanh(roll_ / kSwayLimit); }
 
 void WireHistory::step(std::span<const float> spectrum, double nyquist, double dt) {

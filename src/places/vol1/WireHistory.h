@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "places/common/Camera.h"
 #include "places/vol1/WireSurface.h"
 
 namespace lum {
@@ -17,6 +18,11 @@ std::span<const float, kWireColumns + 1> axisEdges();
 // The spectrum (magnitudes from 0 Hz to the Nyquist frequency) gathered into the columns: a bin's magnitude of 1
 // stands 70 high at the left edge and 175 at the right; all 0 without a spectrum.
 void spectrumRow(std::span<const float> spectrum, double nyquist, std::span<float, kWireColumns> row);
+
+// The camera's projection × view from its fixed eye at (−12, 31, 12), swung by `sway` radians about an axis
+// through the eye that leans from straight down towards −x as `tilt` goes from 0 to 1: the view sways, the eye
+// stays.
+Matrix4 wireViewProjection(float aspect, float tilt, float sway);
 
 class WireHistory {
  public:
