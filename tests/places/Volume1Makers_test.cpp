@@ -14,6 +14,7 @@
 #include "places/vol1/NebulaEffect.h"
 #include "places/vol1/RectilEffect.h"
 #include "places/vol1/ShellfieldEffect.h"
+#include "places/vol1/SunEffect.h"
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
@@ -23,8 +24,8 @@ namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
   ASSERT_TRUE(providePlaceMakers(volume1Makers()));
-  for (const char* name :
-       {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil", "Burble", "Shellfield"}) {
+  for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil", "Burble",
+                           "Shellfield", "Sun"}) {
     const EffectEntry* entry = nullptr;
     ASSERT_TRUE(findEffect(name, entry)) << name;
     EXPECT_EQ(entry->volume, 1) << name;
@@ -140,6 +141,19 @@ TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
       EXPECT_EQ(shellfield.fountains().lastOnset(), -1000.0);
       EXPECT_EQ(shellfield.fountains().records()[63].start, -1000.0f);
       EXPECT_FALSE(shellfield.builder().hasBuilt());
+    }
+  }
+  {
+    auto [a, b] = twice<SunEffect>("sun");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameBlock<SunEffect>(*a, *b));
+    for (const EffectModule* place : {a.get(), b.get()}) {
+      const auto& sun = dynamic_cast<const SunEffect&>(*place);
+      EXPECT_EQ(sun.scene().randomState(), 1u) << "create seeds the scene again";
+      EXPECT_EQ(sun.scene().spotsAlive() + sun.scene().flaresAlive() + sun.scene().archesAlive(), 0);
+      EXPECT_FALSE(sun.scene().visitor().inFlight);
+      EXPECT_FALSE(sun.ready());
+      EXPECT_EQ(sun.fixedScale(), 0.0);
     }
   }
   {

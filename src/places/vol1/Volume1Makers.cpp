@@ -9,6 +9,7 @@
 #include "places/vol1/NebulaEffect.h"
 #include "places/vol1/RectilEffect.h"
 #include "places/vol1/ShellfieldEffect.h"
+#include "places/vol1/SunEffect.h"
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "places/vol1/WorleyEffect.h"
@@ -16,7 +17,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 11> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -25,7 +26,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"worley", makeWorley},
                                                         {"rectil", makeRectil},
                                                         {"burble", makeBurble},
-                                                        {"shellfield", makeShellfield}}};
+                                                        {"shellfield", makeShellfield},
+                                                        {"sun", makeSun}}};
   return makers;
 }
 
