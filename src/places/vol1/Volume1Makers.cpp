@@ -12,11 +12,12 @@
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "places/vol1/WorleyEffect.h"
+#include "places/vol1/aquarium/AquariumEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 11> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -25,7 +26,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"worley", makeWorley},
                                                         {"rectil", makeRectil},
                                                         {"burble", makeBurble},
-                                                        {"shellfield", makeShellfield}}};
+                                                        {"shellfield", makeShellfield},
+                                                        {"aquarium", makeAquarium}}};
   return makers;
 }
 
