@@ -106,9 +106,12 @@ bool shadowed(vec3 at, vec3 toLight) {
   return rayQueryGetIntersectionTypeEXT(query, true) != gl_RayQueryCommittedIntersectionNoneEXT;
 }
 
+// The caustic light at a point, its peaks softened so that the brightest lines stay lines, not white sheets.
 vec3 causticAt(texture2D map, vec3 at, float level) {
   const vec2 uv = vec2((at.x + 1.0) * 0.5, at.z / -0.62);
-  return textureLod(sampler2D(map, linearClamp), uv, level).rgb;
+  vec3 c = textureLod(sampler2D(map, linearClamp), uv, level).rgb;
+  c = mix(c, vec3(0.0), isnan(c));
+  return c / (1.0 + 0.35 * c);
 }
 
 vec4 look(uint fish, int colour) { return looks[fish * 6u + uint(colour)]; }
@@ -138,7 +141,7 @@ vec3 fishSkin(Hit hit) {
 vec3 finColour(Hit hit) {
   const float fin = floor(hit.uv.y);
   const float across = fract(hit.uv.y);
-  const vec3 base = mix(look(hit.fish, 0).rgb, vec3(1.0, 0.85, 0.7), 0.35 + 0.4 * hit.uv.x);
+  const vec3 base = mix(look(hit.fish, 0).rgb, vec3(1.0, 0.8, 0.6), 0.15 + 0.35 * hit.uv.x);
   const float rays = 0.85 + 0.15 * sin(across * (fin < 0.5 ? 70.0 : 40.0));
   return base * rays;
 }
@@ -175,7 +178,10 @@ vec3 room(vec3 origin, vec3 direction) {
   const float along = (kWallZ - origin.z) / min(direction.z, -0.05);
   const vec3 wall = origin + direction * along;
   const float light = trace.t[90];
-  vec3 colour = vec3(0.32, 0.26, 0.2) * light * (1.0 - 0.3 * smoothstep(0.4, 1.6, length(wall.xy - vec2(0.0, 0.35))));
+  // A warm lamp to the upper left, the wall falling darker towards the floor and the corners.
+  const float lamp = exp(-2.0 * dot(wall.xy - vec2(-0.9, 0.9), wall.xy - vec2(-0.9, 0.9)));
+  vec3 colour = vec3(0.34, 0.27, 0.2) * light * (0.55 + 0.45 * smoothstep(-0.4, 0.8, wall.y)) +
+                vec3(0.9, 0.6, 0.3) * lamp * light;
   const float aspect = 1.5;
   const vec2 frame = (wall.xy - vec2(0.0, 0.32)) / vec2(0.55 * aspect, 0.55) + 0.5;
   if (trace.t[88] > 0.5 && all(greaterThan(frame, vec2(0.0))) && all(lessThan(frame, vec2(1.0)))) {
@@ -194,13 +200,14 @@ vec3 underside(Hit hit, vec3 direction) {
   if (n.y < 0.0) n = -n;
   const vec3 out_ = refract(direction, -n, 1.333);
   const vec3 deep = vec3(0.02, 0.09, 0.11);
-  if (dot(out_, out_) == 0.0) return deep * 1.6 + vec3(0.02, 0.05, 0.05) * (1.0 - n.y) * 12.0;
+  // Beyond the window the surface mirrors the tank's depths, its ripples catching the light as they tilt.
+  if (dot(out_, out_) == 0.0) return deep * (1.4 + 14.0 * (1.0 - n.y)) + vec3(0.3, 0.4, 0.38) * pow(1.0 - n.y, 2.0) * 40.0;
   return mix(vec3(0.45, 0.7, 0.75), vec3(1.2, 1.25, 1.15), smoothstep(0.6, 1.0, out_.y)) * (0.7 + 0.6 * out_.y);
 }
 
 vec3 shade(Hit hit, vec3 direction) {
   const vec3 toLight = normalize(vec3(trace.t[48], trace.t[49], trace.t[50]));
-  const vec3 sun = vec3(trace.t[52], trace.t[53], trace.t[54]) * 0.55;
+  const vec3 sun = vec3(trace.t[52], trace.t[53], trace.t[54]) * 0.42;
   const vec3 ambient = vec3(0.09, 0.16, 0.18);
   vec3 albedo;
   vec3 caustic = vec3(0.0);
@@ -224,7 +231,7 @@ vec3 shade(Hit hit, vec3 direction) {
   const float facing = max(dot(hit.normal, toLight), 0.0);
   const float lit = shadowed(hit.at + hit.normal * 0.001, toLight) ? 0.25 : 1.0;
   const float depth = clamp((kSurfaceLevel - hit.at.y) / kSurfaceLevel, 0.0, 1.0);
-  const vec3 direct = sun * facing * lit * (0.45 + 0.9 * caustic) * mix(vec3(1.0), vec3(0.7, 0.9, 0.95), depth);
+  const vec3 direct = sun * facing * lit * (0.25 + 1.1 * caustic) * mix(vec3(1.0), vec3(0.7, 0.9, 0.95), depth);
   const vec3 bounce = ambient * (0.6 + 0.4 * hit.normal.y);
   const vec3 h = normalize(toLight - direction);
   const float gloss = pow(max(dot(hit.normal, h), 0.0), 40.0) * shine * lit;
@@ -263,6 +270,7 @@ void main() {
     colour = clear.met ? room(at, direction) * vec3(0.75, 0.88, 0.85) : vec3(0.0);
   }
   colour = veil(colour, min(distance, 1.2), direction);
+  colour = clamp(mix(colour, vec3(0.05, 0.17, 0.2), isnan(colour)), vec3(0.0), vec3(64.0));
   imageStore(colourOut, ivec2(id), vec4(colour, 1.0));
   imageStore(depthOut, ivec2(id), vec4(distance));
   imageStore(pairOut, ivec2(id), vec4(0.0, 1.0, 0.0, 0.0));

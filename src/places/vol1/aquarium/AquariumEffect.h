@@ -36,6 +36,9 @@ class AquariumEffect final : public EffectModule {
   void drawToScreen(const ScreenDraw& screen) override;
   void statistics(std::vector<StatLine>& lines) override;
 
+  const RayFrameDoor* frame() const { return frame_.get(); }
+  std::uint64_t frames() const { return frames_; }
+
  private:
   bool addMeshes();
   void readEnvironment();
