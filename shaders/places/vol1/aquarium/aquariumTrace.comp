@@ -110,7 +110,7 @@ bool shadowed(vec3 at, vec3 toLight) {
 vec3 causticAt(texture2D map, vec3 at, float level) {
   const vec2 uv = vec2((at.x + 1.0) * 0.5, at.z / -0.62);
   vec3 c = textureLod(sampler2D(map, linearClamp), uv, level).rgb;
-  c = mix(c, vec3(0.0), isnan(c));
+  c = clamp(mix(c, vec3(0.0), isnan(c)), vec3(0.0), vec3(40.0));
   return c / (1.0 + 0.35 * c);
 }
 
@@ -151,7 +151,7 @@ vec3 morayColour(Hit hit) {
   if (hit.uv.y > 3.0) return vec3(0.9, 0.88, 0.8);                               // teeth
   if (hit.uv.y > 2.0) return vec3(0.35, 0.08, 0.06);                             // inside the mouth
   const vec2 p = vec2(hit.uv.x * 90.0, hit.uv.y * 8.0);
-  const vec3 skin = mix(vec3(0.16, 0.2, 0.06), vec3(0.42, 0.42, 0.12), smoothstep(0.35, 0.65, noise(p)));
+  const vec3 skin = mix(vec3(0.1, 0.11, 0.04), vec3(0.3, 0.28, 0.1), smoothstep(0.35, 0.65, noise(p)));
   return mix(skin, vec3(0.05, 0.06, 0.02), 0.6 * smoothstep(0.62, 0.7, noise(p * 1.7 + 3.0)));
 }
 
@@ -170,7 +170,7 @@ vec3 propColour(Hit hit) {
 vec3 sandColour(Hit hit) {
   const vec2 p = hit.at.xz * 180.0;
   const float grain = noise(p) * 0.5 + noise(p * 3.1) * 0.3 + hash(p) * 0.2;
-  return mix(vec3(0.55, 0.45, 0.3), vec3(0.78, 0.68, 0.5), grain);
+  return mix(vec3(0.5, 0.38, 0.24), vec3(0.72, 0.58, 0.38), grain);
 }
 
 // The room beyond the back glass: a dim wall with the user's picture hung in its middle, lit by the room.
@@ -188,8 +188,8 @@ vec3 room(vec3 origin, vec3 direction) {
     const vec3 now = textureLod(sampler2D(pictureNow, linearClamp), frame, 0.0).rgb;
     const vec3 next = textureLod(sampler2D(pictureNext, linearClamp), frame, 0.0).rgb;
     colour = mix(now, next, trace.t[89]) * 0.9;
-  } else if (all(greaterThan(frame, vec2(-0.03))) && all(lessThan(frame, vec2(1.03)))) {
-    colour = vec3(0.08, 0.06, 0.05) * light;  // an empty frame on the wall
+  } else if (trace.t[88] > 0.5 && all(greaterThan(frame, vec2(-0.03))) && all(lessThan(frame, vec2(1.03)))) {
+    colour = vec3(0.08, 0.06, 0.05) * light;  // the picture's frame
   }
   return colour;
 }
