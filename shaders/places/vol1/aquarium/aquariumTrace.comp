@@ -110,7 +110,8 @@ bool shadowed(vec3 at, vec3 toLight) {
 vec3 causticAt(texture2D map, vec3 at, float level) {
   const vec2 uv = vec2((at.x + 1.0) * 0.5, at.z / -0.62);
   vec3 c = textureLod(sampler2D(map, linearClamp), uv, level).rgb;
-  c = clamp(mix(c, vec3(0.0), isnan(c)), vec3(0.0), vec3(40.0));
+  if (any(isnan(c)) || any(isinf(c))) c = textureLod(sampler2D(map, linearClamp), uv, level + 2.0).rgb;
+  c = clamp(mix(c, vec3(1.0), isnan(c)), vec3(0.0), vec3(40.0));
   return c / (1.0 + 0.35 * c);
 }
 
@@ -240,7 +241,7 @@ vec3 shade(Hit hit, vec3 direction) {
 
 vec3 veil(vec3 colour, float distance, vec3 direction) {
   const vec3 water = vec3(0.05, 0.17, 0.2) * (0.8 + 0.5 * max(direction.y, 0.0));
-  const vec3 keep = exp(-distance * vec3(1.6, 0.75, 0.6));
+  const vec3 keep = exp(-distance * vec3(1.0, 0.55, 0.5));
   return colour * keep + water * (1.0 - keep);
 }
 
