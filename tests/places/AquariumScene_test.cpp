@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "places/vol1/aquarium/AquariumScene.h"
+#include "testing/CountingNew.h"
 
 namespace lum {
 namespace {
@@ -138,6 +139,26 @@ TEST(AquariumScene, PhasesStayWithinATurnOverLongRuns) {
     }
   }
   EXPECT_EQ(scene.wavesBlock()[1], 1.0f);
+}
+
+TEST(AquariumScene, ASteadyFrameAllocatesNothing) {
+  AquariumScene scene(1);
+  std::vector<vulkan::TracedInstance> instances;
+  instances.reserve(64);
+  std::array<float, 96> block{};
+  AquariumFrame frame = frameOf(640, 200);
+  frame.music.samplePeak = 0.5f;
+  frame.music.kick = frame.music.onset = true;
+  frame.music.kickStrength = frame.music.onsetStrength = 3;
+  for (int f = 0; f < 3; ++f) scene.update(frame, allMeshes(), instances, block);
+  testing::CountingNew counting;
+  for (int f = 3; f < 120; ++f) {
+    frame.frameIndex = static_cast<std::uint64_t>(f);
+    frame.seconds = f / 60.0;
+    frame.music.beats = f / 30.0;
+    scene.update(frame, allMeshes(), instances, block);
+  }
+  EXPECT_EQ(counting.count(), 0u);
 }
 
 }  // namespace
