@@ -92,9 +92,8 @@ bool AquariumDoorPasses::encodeWaves(FramePasses& passes, TracedScene& scene, in
   return true;
 }
 
-bool AquariumDoorPasses::encodeCaustics(FramePasses& passes, const std::shared_ptr<TracedScene>& scene,
-                                        const std::array<float, 196>& waves, const std::array<float, 16>& caustic,
-                                        const std::array<float, 192>& fish) {
+bool AquariumDoorPasses::encodeCaustics(FramePasses& passes, const std::array<float, 196>& waves,
+                                        const std::array<float, 16>& caustic) {
   raysPass_.label.assign("the aquarium's caustic rays");
   raysPass_.buffersWritten.assign(1, rays_.get());
   {
@@ -104,8 +103,6 @@ bool AquariumDoorPasses::encodeCaustics(FramePasses& passes, const std::shared_p
     scope->setBuffer(rays_, 0);
     scope->setBytes(waves.data(), sizeof waves, 1);
     scope->setBytes(caustic.data(), sizeof caustic, 2);
-    scope->setTracedScene(scene, 3, 4, 5);
-    scope->setBytes(fish.data(), sizeof fish, 6);
     scope->dispatchThreads({kRayColumns, kRayRows, 1}, kGroup);
   }
   const bool sand = splat(passes, "the aquarium's caustic map", caustic_, *causticSamples_, *causticMap_, caustic);

@@ -1,7 +1,9 @@
 #pragma once
 // The aquarium's graphics work each frame: a kernel moves the water's surface, a kernel casts the caustic rays
-// of a 577 x 201 grid through it, two additive passes splat that grid into caustic maps (the sand's and the
-// fish's plane), and the trace kernel draws the tank into the traced frame with ray queries.
+// of a 577 x 201 grid through it down to the sand's level and the fish's plane, two additive passes splat that
+// grid into the two caustic maps, and the trace kernel draws the tank into the traced frame with ray queries.
+// The caustic rays land on level planes rather than being traced through the scene: on the software graphics
+// a ray query for each of them doubled the frame's cost, and the maps are read by height-less x and z anyway.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,9 +26,8 @@ class AquariumDoorPasses {
   static std::unique_ptr<AquariumDoorPasses> make(RenderDevice& device);
 
   bool encodeWaves(FramePasses& passes, TracedScene& scene, int surfaceMesh, const std::array<float, 196>& waves);
-  bool encodeCaustics(FramePasses& passes, const std::shared_ptr<TracedScene>& scene,
-                      const std::array<float, 196>& waves, const std::array<float, 16>& caustic,
-                      const std::array<float, 192>& fish);
+  bool encodeCaustics(FramePasses& passes, const std::array<float, 196>& waves,
+                      const std::array<float, 16>& caustic);
   bool encodeTrace(FramePasses& passes, const std::shared_ptr<TracedScene>& scene, const RayFrameDoor& frame,
                    const std::array<float, 96>& trace, const std::array<float, 192>& fish,
                    const std::shared_ptr<Texture>& current, const std::shared_ptr<Texture>& incoming);
