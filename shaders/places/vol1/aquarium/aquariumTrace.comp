@@ -229,7 +229,8 @@ vec3 shade(Hit hit, vec3 direction) {
     caustic = causticAt(causticMap, hit.at, 1.0);
     shine = hit.uv.y >= 0.5 && hit.uv.y < 2.5 ? 0.6 : 0.05;
   }
-  const float facing = max(dot(hit.normal, toLight), 0.0);
+  // Fins are thin: light through them from behind shows as much as light on their front.
+  const float facing = hit.part == kFins ? abs(dot(hit.normal, toLight)) : max(dot(hit.normal, toLight), 0.0);
   const float lit = shadowed(hit.at + hit.normal * 0.001, toLight) ? 0.25 : 1.0;
   const float depth = clamp((kSurfaceLevel - hit.at.y) / kSurfaceLevel, 0.0, 1.0);
   const vec3 direct = sun * facing * lit * (0.25 + 1.1 * caustic) * mix(vec3(1.0), vec3(0.7, 0.9, 0.95), depth);
