@@ -3,6 +3,7 @@
 // sand below) that music and silence part.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -127,6 +128,20 @@ TEST_F(AquariumGpuTest, TheTankIsLitAndMusicMovesIt) {
   const float* sand = &loud[(std::size_t{kHeight - 6} * kWidth + kWidth / 3) * 4];
   EXPECT_GT(sand[0] + sand[1] + sand[2], 0.3f) << "lit sand below";
   EXPECT_GT(testing::meanDifference(loud, quiet), 0.001) << "music and silence part";
+  // A pixel budget shrinks the full size keeping its shape; a stretch outside the frame's bounds is left to the
+  // trace scale, which traces every pixel of so small a frame.
+  environment.set("LUM_AQUARIUM_UPSCALED", "40000");
+  environment.set("LUM_AQUARIUM_SCALE", "5");
+  effects_.push_back(std::make_unique<AquariumEffect>());
+  ASSERT_TRUE(effects_[2]->create(context()));
+  Hearing hearing;
+  hearing.width = kWidth;
+  hearing.height = kHeight;
+  hearing.dt = 0.1;
+  effects_[2]->hear(hearing);
+  ASSERT_NE(effects_[2]->frame(), nullptr);
+  EXPECT_EQ(effects_[2]->frame()->fullSize, (std::array<std::uint32_t, 2>{267, 150}));
+  EXPECT_EQ(effects_[2]->frame()->tracedSize, (std::array<std::uint32_t, 2>{267, 150}));
   if (const char* folder = std::getenv("LUM_TEST_PICTURES")) {
     testing::writeLinearPng(std::string(folder) + "/aquarium.png", kWidth, kHeight, loud);
   }
