@@ -35,9 +35,6 @@ class AquariumMoray {
   const TankVec& headPosition() const { return head_; }
 
   float gape() const { return gape_; }
-  float snap() const { return snap_; }
-  float hidden() const { return hidden_; }
-  float yawn() const { return yawn_; }
   float bassPeak() const { return bassPeak_; }
   int watchedFish() const { return watched_; }
   MorayGaze gazeTarget() const { return target_; }

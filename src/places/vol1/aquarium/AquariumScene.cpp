@@ -151,8 +151,9 @@ void AquariumScene::update(const AquariumFrame& frame, const AquariumMeshIds& me
     const int body = meshes.fishBody(static_cast<int>(i)), fins = meshes.fishFins(static_cast<int>(i));
     if (body < 0 || fins < 0) continue;
     const auto index = static_cast<std::uint32_t>(i);
-    place(instances, body, TankPart::FishBody, index, 1, fish[i].transformNow, fish[i].transformBefore);
-    place(instances, fins, TankPart::FishFins, index, 4, fish[i].transformNow, fish[i].transformBefore);
+    const int n = static_cast<int>(i);
+    place(instances, body, TankPart::FishBody, index, 1, school_.transformNow(n), school_.transformBefore(n));
+    place(instances, fins, TankPart::FishFins, index, 4, school_.transformNow(n), school_.transformBefore(n));
   }
 }
 

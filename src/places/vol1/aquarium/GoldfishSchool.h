@@ -32,7 +32,6 @@ class GoldfishSchool {
   // For checks that set a fish up in a given state.
   Goldfish& fish(int i) { return fish_[static_cast<std::size_t>(i)]; }
   bool playing() const { return playing_; }
-  float loudness() const { return loudness_; }
 
   // Swimming, one fish at a time (the step decides who does what).
   void newTarget(Goldfish& fish);
