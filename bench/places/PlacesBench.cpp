@@ -103,6 +103,7 @@ constexpr TimedRow kRows[] = {
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},
     {"orchard", kScreen, "the Orchard in the Wind, the whole frame"},
     {"orchard", {320, 180}, "the Orchard in the Wind, a picture of 320 by 180"},
+    {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

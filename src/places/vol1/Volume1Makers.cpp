@@ -13,11 +13,12 @@
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
 #include "places/vol1/WorleyEffect.h"
+#include "places/vol1/aquarium/AquariumEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 11> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 12> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -27,7 +28,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"rectil", makeRectil},
                                                         {"burble", makeBurble},
                                                         {"shellfield", makeShellfield},
-                                                        {"sun", makeSun}}};
+                                                        {"sun", makeSun},
+                                                        {"aquarium", makeAquarium}}};
   return makers;
 }
 

@@ -1,0 +1,161 @@
+#include "places/vol1/aquarium/AquariumDoorPasses.h"
+
+#include <vector>
+
+#include "os/Log.h"
+#include "render/EncodeScope.h"
+#include "render/KernelScope.h"
+#include "render/PassScope.h"
+#include "render/PipelineDescription.h"
+#include "render/TextureDescription.h"
+#include "rays/RayFrameDoor.h"
+
+namespace lum {
+namespace {
+
+constexpr GridSize kGroup{8, 8, 1};
+
+std::vector<std::uint32_t> gridIndices() {
+  constexpr std::uint32_t w = AquariumDoorPasses::kRayColumns;
+  std::vector<std::uint32_t> out;
+  out.reserve((AquariumDoorPasses::kRayRows - 1) * (w - 1) * 6);
+  for (std::uint32_t row = 0; row + 1 < AquariumDoorPasses::kRayRows; ++row)
+    for (std::uint32_t column = 0; column + 1 < w; ++column) {
+      const std::uint32_t f = row * w + column;
+      out.insert(out.end(), {f, f + 1, f + w, f + 1, f + w + 1, f + w});
+    }
+  return out;
+}
+
+std::shared_ptr<Pipeline> splatPipeline(RenderDevice& device, const char* vertex, const char* fragment) {
+  PipelineDescription description;
+  description.vertex = vertex;
+  description.fragment = fragment;
+  description.colors = {PixelFormat::RGBA16Float};
+  description.blendMode = PipelineDescription::kAdditive;
+  description.samples = 4;
+  return device.createDescribedPipeline(description);
+}
+
+std::shared_ptr<RenderTarget> causticTarget(RenderDevice& device, std::uint32_t width, std::uint32_t height,
+                                            bool samples, std::uint32_t levels) {
+  TextureDescription description = describePicture(width, height, PixelFormat::RGBA16Float);
+  description.read = samples ? 0 : 1;
+  description.samples = samples ? 4 : 1;
+  description.mipLevels = levels;
+  return device.createRenderTarget(description);
+}
+
+}  // namespace
+
+std::unique_ptr<AquariumDoorPasses> AquariumDoorPasses::make(RenderDevice& device) {
+  auto made = std::unique_ptr<AquariumDoorPasses>(new AquariumDoorPasses());
+  AquariumDoorPasses& p = *made;
+  p.waves_ = device.makeKernel("aquariumWaves");
+  p.causticRays_ = device.makeKernel("aquariumCausticRays");
+  p.trace_ = device.makeKernel("aquariumTrace");
+  p.caustic_ = splatPipeline(device, "aquariumCausticVertex", "aquariumCausticFragment");
+  p.fishCaustic_ = splatPipeline(device, "aquariumCausticFishVertex", "aquariumCausticFishFragment");
+  const std::vector<std::uint8_t> zeros(std::size_t{kRayColumns} * kRayRows * kRayRecordBytes, 0);
+  p.rays_ = device.createStorageBuffer(zeros.data(), zeros.size());
+  const std::vector<std::uint32_t> indices = gridIndices();
+  p.indices_ = device.createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
+  p.indexCount_ = static_cast<std::uint32_t>(indices.size());
+  p.causticMap_ = causticTarget(device, 1152, 400, false, 11);
+  p.causticSamples_ = causticTarget(device, 1152, 400, true, 1);
+  p.fishCausticMap_ = causticTarget(device, 576, 200, false, 1);
+  p.fishCausticSamples_ = causticTarget(device, 576, 200, true, 1);
+  if (!p.waves_ || !p.causticRays_ || !p.trace_ || !p.caustic_ || !p.fishCaustic_ || !p.rays_ || !p.indices_ ||
+      !p.causticMap_ || !p.causticSamples_ || !p.fishCausticMap_ || !p.fishCausticSamples_) {
+    logErr(
+        "%s: the aquarium's passes could not all be made (a message just above says which), so the effect cannot "
+        "run.  Any other effect still will.\n",
+        kTag);
+    return nullptr;
+  }
+  return made;
+}
+
+bool AquariumDoorPasses::encodeWaves(FramePasses& passes, TracedScene& scene, int surfaceMesh,
+                                     const std::array<float, 196>& waves) {
+  if (surfaceMesh < 0) return false;
+  const std::shared_ptr<Buffer> vertices = scene.deformVertices(static_cast<unsigned>(surfaceMesh));
+  if (!vertices) return false;
+  wavesPass_.label.assign("the aquarium's waves");
+  wavesPass_.buffersWritten.assign(1, vertices.get());
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(wavesPass_);
+  if (!scope) return false;
+  scope->setPipeline(waves_);
+  scope->setBuffer(vertices, 0);
+  scope->setBytes(waves.data(), sizeof waves, 2);
+  scope->dispatchThreads({257, 81, 1}, kGroup);
+  return true;
+}
+
+bool AquariumDoorPasses::encodeCaustics(FramePasses& passes, const std::array<float, 196>& waves,
+                                        const std::array<float, 16>& caustic) {
+  raysPass_.label.assign("the aquarium's caustic rays");
+  raysPass_.buffersWritten.assign(1, rays_.get());
+  {
+    std::unique_ptr<KernelScope> scope = passes.kernelPass(raysPass_);
+    if (!scope) return false;
+    scope->setPipeline(causticRays_);
+    scope->setBuffer(rays_, 0);
+    scope->setBytes(waves.data(), sizeof waves, 1);
+    scope->setBytes(caustic.data(), sizeof caustic, 2);
+    scope->dispatchThreads({kRayColumns, kRayRows, 1}, kGroup);
+  }
+  const bool sand = splat(passes, "the aquarium's caustic map", caustic_, *causticSamples_, *causticMap_, caustic);
+  const bool plane = splat(passes, "the aquarium's caustic map on the fish's plane", fishCaustic_,
+                           *fishCausticSamples_, *fishCausticMap_, caustic);
+  return sand && plane && passes.makeLevels(*causticMap_);
+}
+
+bool AquariumDoorPasses::splat(FramePasses& passes, const char* label, const std::shared_ptr<Pipeline>& pipeline,
+                               RenderTarget& samples, RenderTarget& map, const std::array<float, 16>& caustic) {
+  splatPass_.label.assign(label);
+  splatPass_.colorAttachments.assign(1, ColorAttachment{});
+  ColorAttachment& colour = splatPass_.colorAttachments[0];
+  colour.target = &samples;
+  colour.load = LoadAction::Clear;
+  colour.store = StoreAction::DontCare;
+  colour.resolveTarget = &map;
+  splatPass_.buffersWritten.clear();
+  splatPass_.reads.clear();
+  std::unique_ptr<PassScope> scope = passes.renderPass(splatPass_);
+  if (!scope) return false;
+  scope->setPipeline(pipeline);
+  scope->setCullMode(EncodeScope::CullMode::None);
+  scope->setVertexBuffer(rays_, 1);
+  scope->setFragmentBytes(caustic.data(), sizeof caustic, 0);
+  scope->drawIndexedTriangles(indices_, indexCount_);
+  return true;
+}
+
+bool AquariumDoorPasses::encodeTrace(FramePasses& passes, const std::shared_ptr<TracedScene>& scene,
+                                     const RayFrameDoor& frame, const std::array<float, 96>& trace,
+                                     const std::array<float, 192>& fish, const std::shared_ptr<Texture>& current,
+                                     const std::shared_ptr<Texture>& incoming) {
+  tracePass_.label.assign("the aquarium's trace");
+  tracePass_.targetsWritten.assign({frame.tracedColour.get(), frame.tracedDepth.get(), frame.tracedPair.get()});
+  tracePass_.reads.assign({causticMap_.get(), fishCausticMap_.get()});
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(tracePass_);
+  if (!scope) return false;
+  scope->setPipeline(trace_);
+  scope->setWritableTexture(*frame.tracedColour, 0);
+  scope->setWritableTexture(*frame.tracedDepth, 1);
+  scope->setWritableTexture(*frame.tracedPair, 2);
+  scope->setTexture(causticMap_->readView(), 3);
+  const TextureReadView& shown = current ? current->readView() : causticMap_->readView();
+  const TextureReadView& next = incoming ? incoming->readView() : shown;
+  scope->setTexture(shown, 4);
+  scope->setTexture(next, 5);
+  scope->setTexture(fishCausticMap_->readView(), 6);
+  scope->setBytes(trace.data(), sizeof trace, 0);
+  scope->setTracedScene(scene, 1, 2, 3);
+  scope->setBytes(fish.data(), sizeof fish, 4);
+  scope->dispatchThreads({frame.tracedSize[0], frame.tracedSize[1], 1}, kGroup);
+  return true;
+}
+
+}  // namespace lum

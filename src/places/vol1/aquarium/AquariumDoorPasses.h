@@ -1,0 +1,58 @@
+#pragma once
+// The aquarium's graphics work each frame: a kernel moves the water's surface, a kernel casts the caustic rays
+// of a 577 x 201 grid through it down to the sand's level and the fish's plane, two additive passes splat that
+// grid into the two caustic maps, and the trace kernel draws the tank into the traced frame with ray queries.
+// The caustic rays land on level planes rather than being traced through the scene: on the software graphics
+// a ray query for each of them doubled the frame's cost, and the maps are read by height-less x and z anyway.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "render/FramePasses.h"
+#include "render/RenderDevice.h"
+
+namespace lum {
+
+struct RayFrameDoor;
+
+class AquariumDoorPasses {
+ public:
+  static constexpr const char* kTag = "AquariumDoorPasses 1.0";
+  static constexpr std::uint32_t kRayColumns = 577;
+  static constexpr std::uint32_t kRayRows = 201;
+  static constexpr std::uint32_t kRayRecordBytes = 64;
+
+  // None, with one line, when any part could not be made.
+  static std::unique_ptr<AquariumDoorPasses> make(RenderDevice& device);
+
+  bool encodeWaves(FramePasses& passes, TracedScene& scene, int surfaceMesh, const std::array<float, 196>& waves);
+  bool encodeCaustics(FramePasses& passes, const std::array<float, 196>& waves,
+                      const std::array<float, 16>& caustic);
+  bool encodeTrace(FramePasses& passes, const std::shared_ptr<TracedScene>& scene, const RayFrameDoor& frame,
+                   const std::array<float, 96>& trace, const std::array<float, 192>& fish,
+                   const std::shared_ptr<Texture>& current, const std::shared_ptr<Texture>& incoming);
+
+ private:
+  bool splat(FramePasses& passes, const char* label, const std::shared_ptr<Pipeline>& pipeline,
+             RenderTarget& samples, RenderTarget& map, const std::array<float, 16>& caustic);
+
+  std::shared_ptr<KernelPipeline> waves_;
+  std::shared_ptr<KernelPipeline> causticRays_;
+  std::shared_ptr<KernelPipeline> trace_;
+  std::shared_ptr<Pipeline> caustic_;
+  std::shared_ptr<Pipeline> fishCaustic_;
+  std::shared_ptr<Buffer> rays_;
+  std::shared_ptr<Buffer> indices_;
+  std::shared_ptr<RenderTarget> causticMap_;
+  std::shared_ptr<RenderTarget> causticSamples_;
+  std::shared_ptr<RenderTarget> fishCausticMap_;
+  std::shared_ptr<RenderTarget> fishCausticSamples_;
+  std::uint32_t indexCount_ = 0;
+  // Refilled each frame in the memory of the last, so that a steady frame allocates nothing.
+  KernelPassDescription wavesPass_;
+  KernelPassDescription raysPass_;
+  KernelPassDescription tracePass_;
+  PassDescription splatPass_;
+};
+
+}  // namespace lum
