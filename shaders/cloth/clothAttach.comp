@@ -2,7 +2,9 @@
 #extension GL_GOOGLE_include_directive : require
 layout(local_size_x = 64) in;
 #include "clothShared.glsl"
-// An attached particle is led along its target's motion through the frame, substep by substep.
+// An attached particle is led along its target's motion through the frame, substep by substep. It weighs nothing
+// until the substep's velocities are taken, so that the cloth it holds cannot pull it off its path; its own
+// weight waits in its previous position's fourth value, where the prediction left it.
 layout(std430, set = 0, binding = 0) buffer Positions { vec4 positions[]; };
 layout(std430, set = 0, binding = 1) readonly buffer Previous { vec4 previous[]; };
 layout(std430, set = 0, binding = 2) buffer Velocities { vec4 velocities[]; };
@@ -17,6 +19,6 @@ void main() {
   const Attachment a = attachments[i];
   const uint p = a.particle.x;
   const vec3 to = a.target.xyz + a.motion.xyz * b.substepFraction;
-  positions[p] = vec4(to, positions[p].w);
+  positions[p] = vec4(to, 0.0);
   velocities[p] = vec4(b.frameTime > 0.0 ? a.motion.xyz / b.frameTime : vec3(0.0), 0.0);
 }
