@@ -98,6 +98,7 @@ constexpr TimedRow kRows[] = {
     {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
     {"fireknot", kScreen, "Fireknot, the whole frame"},
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},
+    {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
