@@ -150,9 +150,10 @@ bool Cloth::makeBuffers(RenderDevice& device, const ClothMesh& mesh, std::string
     return false;
   }
   stepPass.label = "the cloth's step";
-  for (ClothBuffer written : std::initializer_list<ClothBuffer>{kClothPositions, kClothPrevious, kClothVelocities, kClothNormals, kClothOffsets,
-                              kClothCorrections, kClothDistanceMultipliers, kClothBendMultipliers, kClothCellCounts,
-                              kClothCellStarts, kClothCellCursors, kClothParticleCells, kClothSortedParticles}) {
+  for (ClothBuffer written : std::initializer_list<ClothBuffer>{
+           kClothPositions, kClothPrevious, kClothVelocities, kClothNormals, kClothOffsets, kClothCorrections,
+           kClothDistanceMultipliers, kClothBendMultipliers, kClothCellCounts, kClothCellStarts, kClothCellCursors,
+           kClothParticleCells, kClothSortedParticles}) {
     stepPass.buffersWritten.push_back(buffers[written].get());
   }
   return true;

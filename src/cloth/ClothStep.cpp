@@ -259,7 +259,8 @@ bool Cloth::step(FramePasses& passes, float dt, const ClothStepSettings& stepSet
     record.normals();
     normalsMade = true;
   }
-  const std::uint32_t wanted = std::min<std::uint32_t>(stepSettings.level, static_cast<std::uint32_t>(levels.size() - 1));
+  const std::uint32_t wanted =
+      std::min<std::uint32_t>(stepSettings.level, static_cast<std::uint32_t>(levels.size() - 1));
   if (wanted != currentLevel) {
     record.changeLevel(levels[wanted]);
     detailBlend = 1.0f;
@@ -289,7 +290,8 @@ void Cloth::recordSubsteps(ClothRecorder& record, float f, const ClothStepSettin
     if (attached > 0) record.attach(block, attached);
     for (std::uint32_t i = 0; i < iterations; ++i) {
       block.iteration = i;
-      record.colours(ClothKernel::Distance, kClothDistanceMultipliers, level, kLevelDistances, level.distanceStarts, block);
+      record.colours(ClothKernel::Distance, kClothDistanceMultipliers, level, kLevelDistances, level.distanceStarts,
+                     block);
       if (stepSettings.bending) {
         record.colours(ClothKernel::Bend, kClothBendMultipliers, level, kLevelBends, level.bendStarts, block);
       }

@@ -110,7 +110,8 @@ void resample(const DecodedImage& picture, std::uint8_t* layer) {
     for (std::uint32_t i = 0; i < kMapLayerSide; ++i) {
       const float fx = across.weight[i];
       const auto mixed = [&](int c) {
-        const float top = (1 - fx) * at(down.first[j], across.first[i], c) + fx * at(down.first[j], across.second[i], c);
+        const float top =
+            (1 - fx) * at(down.first[j], across.first[i], c) + fx * at(down.first[j], across.second[i], c);
         const float bottom =
             (1 - fx) * at(down.second[j], across.first[i], c) + fx * at(down.second[j], across.second[i], c);
         return (1 - fy) * top + fy * bottom;

@@ -170,8 +170,9 @@ void drawBird(PapyrusCanvas& canvas, const BirdPlacement& place, const BirdPose&
   body(bird);
   const double s = bird.scale();
   bird.dot({static_cast<float>(place.x), static_cast<float>(place.y)}, 2.4 * s, 16, kInk, false);
-  bird.dot({static_cast<float>(place.x - 0.6 * place.facing * s / canvas.xStretch), static_cast<float>(place.y - 0.7 * s)},
-           0.65 * s, 8, kFoam, false);
+  bird.dot(
+      {static_cast<float>(place.x - 0.6 * place.facing * s / canvas.xStretch), static_cast<float>(place.y - 0.7 * s)},
+      0.65 * s, 8, kFoam, false);
   const PapyrusPoint red[4][2] = {{{-14, -10}, {-45, -36}}, {{-22, -14}, {-46, -45}}, {{-7, -4}, {-46, -37}},
                                   {{-15, -7}, {-48, -46}}};
   for (const auto& line : red) bird.strokePart(line[0], line[1], 0, 1.4, kOchreRed);

@@ -94,7 +94,8 @@ bool PapyrusCanvas::clipEars(const PapyrusPoint* points, std::uint32_t n, float 
       for (std::uint32_t k = 0; k < length && ear; ++k) {
         if (k == i || k == (i + length - 1) % length || k == (i + 1) % length) continue;
         const PapyrusPoint q = points[list[k]];
-        ear = !(o * cross(minus(cur, prev), minus(q, prev)) > 1e-5f && o * cross(minus(next, cur), minus(q, cur)) > 1e-5f &&
+        ear = !(o * cross(minus(cur, prev), minus(q, prev)) > 1e-5f &&
+                o * cross(minus(next, cur), minus(q, cur)) > 1e-5f &&
                 o * cross(minus(prev, next), minus(q, next)) > 1e-5f);
       }
       if (!ear) continue;

@@ -23,7 +23,9 @@ double smootherstep(double x) { return x * x * x * (x * (6 * x - 15) + 10); }
 double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
 double wrapAngle(double a) { return std::remainder(a, kTwoPi); }
 
-void follow(double& value, double target, double tau, double s) { value = target + (value - target) * std::exp(-s / tau); }
+void follow(double& value, double target, double tau, double s) {
+  value = target + (value - target) * std::exp(-s / tau);
+}
 
 double unitOf(std::uint64_t z, int lastShift) {
   return static_cast<double>((z >> 11) ^ (z >> lastShift)) * 0x1.0p-53;
@@ -128,7 +130,8 @@ void stepKingfisher(PapyrusKingfisher& k, std::uint32_t i, const PapyrusMarsh& m
   const KingfisherRow& row = kKingfisherRows[i];
   const auto along = [&k](const std::array<double, 4>& w, int what) {
     double sum = 0;
-    for (int c = 0; c < 4; ++c) sum += w[c] * (what == 0 ? k.controls[c].x : what == 1 ? k.controls[c].y : k.controls[c].speed);
+    for (int c = 0; c < 4; ++c)
+      sum += w[c] * (what == 0 ? k.controls[c].x : what == 1 ? k.controls[c].y : k.controls[c].speed);
     return sum;
   };
   const std::array<double, 4> slopes = splineSlopes(k.u);

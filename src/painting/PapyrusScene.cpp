@@ -79,7 +79,8 @@ void ripples(PapyrusCanvas& canvas, const PapyrusMarsh& marsh) {
 void leaf(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) {
   const float side = shape % 2 == 1 ? 1.0f : -1.0f;
   const float k = s.baseY - 0.29f * (s.baseY - s.headY);
-  const PapyrusPoint l = leanedPoint(s, {s.baseX, k + 24}, lean), u = leanedPoint(s, {s.baseX + 96 * side, k - 98}, lean);
+  const PapyrusPoint l = leanedPoint(s, {s.baseX, k + 24}, lean),
+                     u = leanedPoint(s, {s.baseX + 96 * side, k - 98}, lean);
   PapyrusPath blade;
   blade.moveTo(l), blade.cubicTo({l[0] + 20 * side, l[1] - 56}, {u[0] - 28 * side, u[1] + 12}, u);
   blade.cubicTo({u[0] - 9 * side, u[1] + 53}, {l[0] + 18 * side, l[1] - 9}, l);
@@ -167,13 +168,15 @@ void drawCartouche(PapyrusCanvas& canvas) {
   };
   const auto filled = [&](std::initializer_list<PapyrusPoint> points) {
     PapyrusPath path;
-    for (const PapyrusPoint& p : points) path.count == 0 ? path.moveTo(place(p[0], p[1])) : path.lineTo(place(p[0], p[1]));
+    for (const PapyrusPoint& p : points)
+      path.count == 0 ? path.moveTo(place(p[0], p[1])) : path.lineTo(place(p[0], p[1]));
     canvas.fill(path, kGlyph, true);
   };
   PapyrusPath ring;
   for (int n = 0; n <= 16; ++n) {
     const float a = kPi * (-0.5f + static_cast<float>(n) / 16);
-    ring.count == 0 ? ring.moveTo(place(48 + 6 * std::cos(a), 6 * std::sin(a))) : ring.lineTo(place(48 + 6 * std::cos(a), 6 * std::sin(a)));
+    const PapyrusPoint p = place(48 + 6 * std::cos(a), 6 * std::sin(a));
+    ring.count == 0 ? ring.moveTo(p) : ring.lineTo(p);
   }
   for (int n = 0; n <= 16; ++n) {
     const float a = kPi * (0.5f + static_cast<float>(n) / 16);
@@ -219,7 +222,8 @@ void drawLotus(PapyrusCanvas& canvas, float x, float y, float size) {
     const PapyrusPoint tip{x + 0.19f * static_cast<float>(j) * size, y - (0.86f - 0.13f * a) * size};
     PapyrusPath petal;
     petal.moveTo(base);
-    petal.cubicTo({tip[0] - 0.22f * size, y - 0.2f * size}, {tip[0] - 0.15f * size, y - (0.67f - 0.08f * a) * size}, tip);
+    petal.cubicTo({tip[0] - 0.22f * size, y - 0.2f * size}, {tip[0] - 0.15f * size, y - (0.67f - 0.08f * a) * size},
+                  tip);
     petal.cubicTo({tip[0] + 0.25f * size, y - 0.5f * size}, {tip[0] + 0.22f * size, y - 1}, base);
     canvas.fill(petal, kFoam, true);
     canvas.stroke(petal, 0.8f, kOchreRed);

@@ -196,7 +196,8 @@ TEST_F(ModelsFixture, RefusalsAndTheEmptyList) {
       paintingModelsMade("", PlaceAssetList{}, view(), decodeAny, readFileBytes);
   EXPECT_EQ(none.why, "its models need the app's resources, a decoder and a reader");
 
-  const PaintingModelsMade empty = paintingModelsMade(resources.path(), PlaceAssetList{}, view(), decodeAny, readFileBytes);
+  const PaintingModelsMade empty =
+      paintingModelsMade(resources.path(), PlaceAssetList{}, view(), decodeAny, readFileBytes);
   ASSERT_TRUE(empty.made);
   EXPECT_EQ(empty.corners, (std::vector<std::uint32_t>{0, 1, 2}));
   EXPECT_EQ(empty.points[1], -1000000.0f);

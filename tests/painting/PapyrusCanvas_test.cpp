@@ -29,7 +29,8 @@ Painted measure(const std::vector<PaintedVertex>& v) {
   Painted p;
   for (std::size_t t = 0; t + 2 < v.size(); t += 3) {
     if (v[t].coverage == 1 && v[t + 1].coverage == 1 && v[t + 2].coverage == 1) {
-      p.area += std::abs((v[t + 1].x - v[t].x) * (v[t + 2].y - v[t].y) - (v[t + 2].x - v[t].x) * (v[t + 1].y - v[t].y)) / 2;
+      p.area +=
+          std::abs((v[t + 1].x - v[t].x) * (v[t + 2].y - v[t].y) - (v[t + 2].x - v[t].x) * (v[t + 1].y - v[t].y)) / 2;
       ++p.solid;
     } else {
       ++p.fringe;
