@@ -28,9 +28,14 @@ class PapyrusGpuTest : public DeviceTest {
     if (HasFatalFailure()) return;
     screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
     ASSERT_TRUE(screen_);
+    open();
+  }
+
+  void open() {
     EffectContext context;
     context.device = device_;
     context.size = {kWidth, kHeight};
+    context.launch = 7;
     effect_ = std::make_unique<PapyrusEffect>();
     ASSERT_TRUE(effect_->create(context));
   }
@@ -102,6 +107,14 @@ TEST_F(PapyrusGpuTest, TheMarshIsPaintedAndTheMusicLeansIt) {
   run(120, false);
   EXPECT_LT(effect_->marsh().wind, windAfterMusic / 2) << "in silence the wind decays";
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(PapyrusGpuTest, TheSameLaunchAndSoundPaintTheSamePicture) {
+  const LinearPicture first = run(90, true);
+  open();
+  const LinearPicture second = run(90, true);
+  EXPECT_EQ(meanDifference(first, second), 0.0);
+  EXPECT_GT(lumaSpread(first), 0.05) << "not a uniform picture";
 }
 
 }  // namespace
