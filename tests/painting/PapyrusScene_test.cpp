@@ -46,7 +46,8 @@ TEST(PapyrusScene, TheCartoucheKeepsItsShapeOnAWidePicture) {
     drawCartouche(canvas);
     float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
     for (const PaintedVertex& v : canvas.vertices) {
-      left = std::min(left, v.x), right = std::max(right, v.x), top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+      left = std::min(left, v.x), right = std::max(right, v.x);
+      top = std::min(top, v.y), bottom = std::max(bottom, v.y);
     }
     return std::array<float, 3>{(right - left) / canvas.xStretch / 1200.0f * static_cast<float>(width) / 750.0f,
                                 bottom - top, canvas.xStretch};
