@@ -157,8 +157,9 @@ TEST_F(ClothTest, AStepKeepsItsLevelRampAndDetailFromFrameToFrame) {
   std::unique_ptr<Cloth> cloth = make(flatSheet(7));
   ASSERT_TRUE(cloth);
   ASSERT_EQ(cloth->levels.size(), 2u);
+  // One substep a frame: only what the step keeps from frame to frame is looked at here.
   ClothStepSettings settings;
-  settings.level = 5, settings.selfCollision = true;
+  settings.substeps = 1, settings.level = 5, settings.selfCollision = true;
   // A time step that is not a finite positive number does nothing at all.
   for (float dt : {0.0f, -0.01f, std::nanf(""), INFINITY}) {
     EXPECT_TRUE(run(*cloth, 1, settings, dt));
