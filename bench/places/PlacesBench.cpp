@@ -104,6 +104,7 @@ constexpr TimedRow kRows[] = {
     {"orchard", kScreen, "the Orchard in the Wind, the whole frame"},
     {"orchard", {320, 180}, "the Orchard in the Wind, a picture of 320 by 180"},
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
+    {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

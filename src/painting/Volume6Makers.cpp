@@ -3,6 +3,7 @@
 #include <array>
 
 #include "painting/PaintingEffect.h"
+#include "painting/PapyrusEffect.h"
 
 namespace lum {
 namespace {
@@ -21,11 +22,12 @@ constexpr char kNightOffice[] = "nightoffice";
 constexpr char kCopperKitchen[] = "copperkitchen";
 constexpr char kParasol[] = "parasol";
 constexpr char kLaBoca[] = "laboca";
+constexpr char kPapyrus[] = "papyrus";
 
 }  // namespace
 
 std::span<const PlaceMaker> volume6Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {{
+  static constexpr std::array<PlaceMaker, 10> makers = {{
       {kSpanishLace, makePainting<kSpanishLace>},
       {kDutchLace, makePainting<kDutchLace>},
       {kDelftRoom, makePainting<kDelftRoom>},
@@ -35,6 +37,7 @@ std::span<const PlaceMaker> volume6Makers() {
       {kCopperKitchen, makePainting<kCopperKitchen>},
       {kParasol, makePainting<kParasol>},
       {kLaBoca, makePainting<kLaBoca>},
+      {kPapyrus, makePapyrus},
   }};
   return makers;
 }
