@@ -1,0 +1,37 @@
+#version 460
+// The water: white where it falls fast and breaks at the bend, clear green-blue as it slows across the floor,
+// streaked along its flow; its surface mirrors the sky, and the user's picture runs along with it, faintly.
+#extension GL_GOOGLE_include_directive : require
+#include "cascade.glsl"
+#include "cascadeLight.glsl"
+layout(std430, set = 0, binding = 16) readonly buffer Block { CascadeBlock block; };
+layout(set = 0, binding = 97) uniform texture2D picture;
+layout(set = 0, binding = 98) uniform texture2D previousPicture;
+layout(set = 0, binding = 160) uniform sampler pictureSampler;
+layout(location = 0) in vec3 worldPosition;
+layout(location = 1) in vec3 worldNormal;
+layout(location = 2) in vec3 flow;
+layout(location = 0) out vec4 colour;
+
+void main() {
+  vec3 normal = normalize(worldNormal);
+  if (!gl_FrontFacing) normal = -normal;
+  const float falling = smoothstep(0.4, 2.0, worldPosition.y) * (1.0 - smoothstep(block.bendEndZ, block.bendEndZ +
+                        1.5, worldPosition.z));
+  const float streak = cascadeNoise(vec2(flow.z * 90.0, worldPosition.y * 2.5 - block.time * 3.0));
+  const float breaking = exp(-abs(worldPosition.z - block.bendEndZ) * 0.7);
+  const float foam = clamp(falling * (0.55 + 0.45 * streak) + breaking * 0.8 + flow.x * 0.35, 0.0, 1.0);
+  vec3 water = mix(vec3(0.05, 0.16, 0.18), vec3(0.78, 0.86, 0.9), foam);
+  if (block.pictureShown > 0.5) {
+    const vec2 along = vec2(flow.z, fract(worldPosition.z / max(block.farRun, 1.0) - block.pictureScroll));
+    vec3 shown = texture(sampler2D(picture, pictureSampler), along).rgb;
+    shown = mix(shown, texture(sampler2D(previousPicture, pictureSampler), along).rgb, block.pictureFade);
+    water = mix(water, water * shown * 1.6, 0.35 * (1.0 - foam));
+  }
+  if (block.clay > 0.5) water = vec3(0.6);
+  vec3 lit = cascadeLit(water, normal, worldPosition, block) + water * foam * 0.25;
+  const vec3 view = normalize(worldPosition - block.eye);
+  const float fresnel = 0.03 + 0.97 * pow(1.0 - abs(dot(view, normal)), 5.0);
+  lit = mix(lit, cascadeSky(reflect(view, normal), block), fresnel * (1.0 - foam));
+  colour = vec4(cascadeFogged(lit, worldPosition, block) * block.exposure * 1.6, 1.0);
+}
