@@ -145,9 +145,9 @@ void rockPoint(uint index, float halfWidth, float height, float farRun, out vec3
 // The sky along a direction: night blue overhead, a dusky band at the horizon, the low sun behind the falls.
 vec3 cascadeSky(vec3 direction, CascadeBlock block) {
   const float up = clamp(direction.y, -1.0, 1.0);
-  vec3 sky = mix(vec3(0.05, 0.06, 0.09), vec3(0.006, 0.012, 0.04), smoothstep(0.0, 0.6, up));
-  sky += vec3(0.30, 0.13, 0.06) * exp(-abs(up) * 9.0);
+  vec3 sky = mix(vec3(0.035, 0.045, 0.08), vec3(0.004, 0.008, 0.03), smoothstep(0.0, 0.5, up));
+  sky += vec3(0.16, 0.07, 0.035) * exp(-abs(up) * 12.0);
   const float toSun = max(dot(direction, normalize(block.sun)), 0.0);
-  sky += vec3(1.0, 0.55, 0.25) * (pow(toSun, 8.0) * 0.35 + pow(toSun, 400.0) * 6.0);
+  sky += vec3(1.0, 0.5, 0.22) * (pow(toSun, 24.0) * 0.18 + pow(toSun, 900.0) * 5.0);
   return sky;
 }

@@ -18,8 +18,13 @@ layout(location = 0) out vec4 colour;
 
 void main() {
   const vec3 normal = normalize(worldNormal);
-  const vec2 onFace = abs(normal.y) > 0.7 ? worldPosition.xz * 0.12 : worldPosition.xy * vec2(0.12, 0.09);
-  const vec4 stone = texture(sampler2D(rockTile, rockSampler), onFace);
+  // Seen from the three axes and blended by the normal, so no face of the rock shows the tile stretched.
+  vec3 weights = pow(abs(normal), vec3(4.0));
+  weights /= weights.x + weights.y + weights.z;
+  const vec3 p = worldPosition * vec3(0.12, 0.09, 0.12);
+  const vec4 stone = texture(sampler2D(rockTile, rockSampler), p.zy) * weights.x +
+                     texture(sampler2D(rockTile, rockSampler), p.xz) * weights.y +
+                     texture(sampler2D(rockTile, rockSampler), p.xy) * weights.z;
   vec3 albedo = block.clay > 0.5 ? vec3(0.5) : stone.rgb;
   // Wet where the water runs: within the sheet's width on the floor, and on the face just behind it.
   const float inStream = 1.0 - smoothstep(block.halfWidth, block.halfWidth + 1.5, abs(worldPosition.x));

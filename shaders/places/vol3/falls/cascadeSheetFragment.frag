@@ -18,10 +18,12 @@ void main() {
   if (!gl_FrontFacing) normal = -normal;
   const float falling = smoothstep(0.4, 2.0, worldPosition.y) * (1.0 - smoothstep(block.bendEndZ, block.bendEndZ +
                         1.5, worldPosition.z));
-  const float streak = cascadeNoise(vec2(flow.z * 90.0, worldPosition.y * 2.5 - block.time * 3.0));
-  const float breaking = exp(-abs(worldPosition.z - block.bendEndZ) * 0.7);
-  const float foam = clamp(falling * (0.55 + 0.45 * streak) + breaking * 0.8 + flow.x * 0.35, 0.0, 1.0);
-  vec3 water = mix(vec3(0.05, 0.16, 0.18), vec3(0.78, 0.86, 0.9), foam);
+  // Streaks run down the sheet with the water, finer towards its foot.
+  const float streak = cascadeFbm(vec2(flow.z * 70.0, worldPosition.y * 1.2 + block.time * 2.5));
+  const float breaking = exp(-abs(worldPosition.z - block.bendEndZ) * 0.9);
+  const float foam = clamp(falling * smoothstep(0.25, 0.75, streak) * (0.6 + 0.5 * flow.x) + breaking * 0.75 +
+                           flow.x * 0.2 * (1.0 - falling), 0.0, 1.0);
+  vec3 water = mix(vec3(0.03, 0.10, 0.12), vec3(0.72, 0.80, 0.86), foam);
   if (block.pictureShown > 0.5) {
     const vec2 along = vec2(flow.z, fract(worldPosition.z / max(block.farRun, 1.0) - block.pictureScroll));
     vec3 shown = texture(sampler2D(picture, pictureSampler), along).rgb;
