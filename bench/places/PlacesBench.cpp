@@ -97,6 +97,8 @@ constexpr TimedRow kRows[] = {
     {"1mm", kScreen, "1MM, the whole frame"},
     {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
     {"fireknot", kScreen, "Fireknot, the whole frame"},
+    {"falls", kScreen, "the Falls, the whole frame"},
+    {"falls", kScreen, "the Falls, without its rock", "LUM_CASCADE_NO_ROCK=1"},
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},
 };
 
