@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,62 @@ TEST_F(FallsGpuTest, AGrabIsWrittenInTightRowsOnceForEachCountReached) {
   EXPECT_TRUE(falls.command(9, 0).handled);
   for (int n = 0; n < 3; ++n) frame(falls, 0.0, false, true);
   EXPECT_TRUE(testing::exists(capture));
+}
+
+TEST_F(FallsGpuTest, PassesClampTheirSizesAndTheLastDropIsTheLastRecord) {
+  traceRays();
+  struct Case {
+    std::uint32_t columns, ranks, madeColumns, madeRanks;
+  };
+  for (const Case& c : std::vector<Case>{{1, 600, 2, 512}, {1000, 3, 384, 3}}) {
+    SCOPED_TRACE(c.columns);
+    std::unique_ptr<CascadePasses> passes = CascadePasses::create(*device_, nullptr, c.columns, c.ranks);
+    ASSERT_TRUE(passes) << said();
+    EXPECT_EQ(passes->columns(), c.madeColumns);
+    EXPECT_EQ(passes->ranks(), c.madeRanks);
+    // The last rank born, read back: its last column left from the lip's right end at its birth time.
+    CascadeUniforms rank;
+    rank.columns = passes->columns();
+    rank.ranks = passes->ranks();
+    rank.newestRank = rank.ranks - 1;
+    rank.time = 12.5f;
+    rank.bandLift = 0;
+    const std::vector<float> levels(rank.columns, 0.5f);
+    ASSERT_TRUE(device_->runNow([&](FramePasses& frame) {
+      passes->emitRank(frame, rank, levels.data());
+      passes->readBackDrops(frame);
+    }));
+    std::array<float, 8> drop{};
+    ASSERT_TRUE(passes->dropAt(rank.ranks - 1, rank.columns - 1, drop));
+    EXPECT_FLOAT_EQ(drop[0], rank.halfWidth);
+    EXPECT_FLOAT_EQ(drop[1], rank.lipY);
+    EXPECT_FLOAT_EQ(drop[3], rank.speed);
+    EXPECT_FLOAT_EQ(drop[4], 12.5f);
+    EXPECT_FALSE(passes->dropAt(rank.ranks, 0, drop));
+    EXPECT_FALSE(passes->dropAt(0, rank.columns, drop));
+  }
+}
+
+TEST_F(FallsGpuTest, TheDepthFollowsThePicturesSize) {
+  traceRays();
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  frame(falls, 1 / 8.0, true);
+  const RenderTarget* first = falls.passes()->depthAttachment().get();
+  ASSERT_NE(first, nullptr);
+  frame(falls, 1 / 8.0, true);
+  EXPECT_EQ(falls.passes()->depthAttachment().get(), first) << "an unchanged size keeps it";
+  Hearing smaller;
+  smaller.dt = 1 / 8.0;
+  smaller.width = 160;
+  smaller.height = 90;
+  smaller.aspect = 16.0f / 9.0f;
+  falls.hear(smaller);
+  EXPECT_TRUE(testing::drawPlaceFrame(*device_, falls, *screen_, {kWidth, kHeight},
+                                      [&] { return falls.surface().get(); }));
+  ASSERT_TRUE(falls.passes()->depthAttachment());
+  EXPECT_EQ(falls.passes()->depthAttachment()->description().width, 160u);
+  EXPECT_EQ(falls.passes()->depthAttachment()->description().height, 90u);
 }
 
 TEST_F(FallsGpuTest, GraphicsWithoutRayQueriesRefuseTheFallsSayingWhy) {

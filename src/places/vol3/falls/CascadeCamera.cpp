@@ -33,14 +33,19 @@ Matrix4 isometricProjection(float aspect, float h) {
 
 }  // namespace
 
+// The four settings are read once, before anything changes them: a command stepped before the first camera
+// update would otherwise be overwritten by the settings read after it.
+void CascadeEffect::readEyeOnce() {
+  if (eyeRead_) return;
+  eyeRead_ = true;
+  eye_.up = float(tunableNumber(kTag, "LUM_CASCADE_EYE_UP", -1, 8, 0.65));
+  eye_.back = float(tunableNumber(kTag, "LUM_CASCADE_EYE_BACK", 0.2, 20, 2));
+  eye_.turn = float(tunableNumber(kTag, "LUM_CASCADE_EYE_TURN", -3.2, 3.2, 0.6458));
+  eye_.aim = float(tunableNumber(kTag, "LUM_CASCADE_EYE_AIM", -1, 2, 0.55));
+}
+
 void CascadeEffect::updateCamera() {
-  if (!eyeRead_) {
-    eyeRead_ = true;
-    eye_.up = float(tunableNumber(kTag, "LUM_CASCADE_EYE_UP", -1, 8, 0.65));
-    eye_.back = float(tunableNumber(kTag, "LUM_CASCADE_EYE_BACK", 0.2, 20, 2));
-    eye_.turn = float(tunableNumber(kTag, "LUM_CASCADE_EYE_TURN", -3.2, 3.2, 0.6458));
-    eye_.aim = float(tunableNumber(kTag, "LUM_CASCADE_EYE_AIM", -1, 2, 0.55));
-  }
+  readEyeOnce();
   CascadeUniforms& u = uniforms_;
   const float lip[3] = {0.0f, u.lipY, u.lipZ};
   const float landingAge = std::sqrt(std::max(u.lipY - u.turn, 0.01f) * 2.0f / 9.81f);
@@ -90,6 +95,7 @@ CommandResult CascadeEffect::command(std::uint8_t code, std::int32_t argument) {
     return result;
   }
   if (code != 8 || argument < 0 || argument > 8) return result;
+  readEyeOnce();
   switch (argument) {
     case 0: eye_.turn -= 0.21f; break;
     case 1: eye_.turn += 0.21f; break;

@@ -64,6 +64,7 @@ class CascadeEffect final : public EffectModule {
   void advance(const Hearing& hearing, float dt);
   void bearRanks();
   void followSlideshow(double dt);
+  void readEyeOnce();
   void updateCamera();
   void updateView(float aspect);
   void askGrabAt();
