@@ -1,6 +1,6 @@
 #version 460
 // Bends the ray scene's water sheet to this frame's drops: point (row i, column j) is the drop of the i-th
-// youngest rank. Ranks not yet born are folded away far below the floor, where no ray goes.
+// youngest rank.
 #extension GL_GOOGLE_include_directive : require
 layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
 #include "cascade.glsl"
@@ -21,15 +21,17 @@ void main() {
   const uint column = n % block.columns;
   const uint rank = (block.newestRank + block.ranks - row) % block.ranks;
   const CascadeDrop drop = drops[rank * block.columns + column];
-  vec3 position = vec3(0.0, -500.0, 0.0);
-  vec3 normal = vec3(0.0, 1.0, 0.0);
-  if (row < block.aliveRanks) {
-    const FallsPoint p = fallsPath(drop.lipAndSpeed.xyz, drop.lipAndSpeed.w, block.time - drop.birthLevelAcross.x,
-                                   block.gravity, block.turn, block.keep, block.jet);
-    const float s = max(length(p.velocity), 1e-5);
-    position = p.position;
-    normal = vec3(0.0, p.velocity.y / s, -p.velocity.x / s);
-  }
+  // A rank not yet born keeps the shape the sheet was built in, drawn together to the middle of the lip so its
+  // triangles have no area: the scene's boxes are refitted each frame, and a point thrown far away would stretch
+  // them over the whole scene and make every ray test every triangle.
+  const bool born = row < block.aliveRanks;
+  const vec3 lip = born ? drop.lipAndSpeed.xyz : vec3(0.0, block.lipY, block.lipZ);
+  const float speed = born ? drop.lipAndSpeed.w : block.speed;
+  const float age = born ? block.time - drop.birthLevelAcross.x : block.life * float(row) / float(block.ranks);
+  const FallsPoint p = fallsPath(lip, speed, age, block.gravity, block.turn, block.keep, block.jet);
+  const float s = max(length(p.velocity), 1e-5);
+  const vec3 position = p.position;
+  const vec3 normal = vec3(0.0, p.velocity.y / s, -p.velocity.x / s);
   const RayPoint point = RayPoint(float[3](position.x, position.y, position.z),
                                   float[3](normal.x, normal.y, normal.z), 0.0, 0.0);
   points[n] = point;
