@@ -12,9 +12,11 @@ void main() {
   const vec3 direction = normalize(block.forward + ndc.x * block.aspect * block.tanHalfFov * block.right +
                                    ndc.y * block.tanHalfFov * block.up);
   vec3 sky = cascadeSky(direction, block);
-  const vec2 starCell = floor(vec2(atan(direction.x, -direction.z) * 180.0 + block.cyclePhase * 2.0,
-                                   direction.y * 160.0));
-  const float star = step(0.997, cascadeHash(starCell)) * smoothstep(0.05, 0.4, direction.y);
+  // Stars on a fine grid of directions, each a soft point in its cell so none shows as a square.
+  const vec2 starAt = vec2(atan(direction.x, -direction.z) * 560.0 + block.cyclePhase * 6.0, direction.y * 500.0);
+  const vec2 starCell = floor(starAt);
+  const float point = 1.0 - smoothstep(0.05, 0.35, length(fract(starAt) - 0.5));
+  const float star = step(0.9985, cascadeHash(starCell)) * point * smoothstep(0.05, 0.4, direction.y);
   sky += vec3(0.6, 0.65, 0.8) * star;
   colour = vec4(sky * block.exposure * 1.6, 1.0);
 }
