@@ -2,6 +2,7 @@
 // ranks, and the grab's pixels handed on in tight rows however the graphics padded them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,9 @@ PixelsBack pixelsBack(std::uint32_t width, std::uint32_t height, std::uint64_t r
   back.rowBytes = rowBytes;
   back.pixels.resize(rowBytes * height, 0xEE);
   for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width * 8; ++x) back.pixels[y * rowBytes + x] = std::uint8_t(y * 16 + x % 16);
+    for (std::uint64_t x = 0; x < std::min<std::uint64_t>(width * 8, rowBytes); ++x) {
+      back.pixels[y * rowBytes + x] = std::uint8_t(y * 16 + x % 16);
+    }
   }
   return back;
 }
