@@ -100,6 +100,8 @@ constexpr TimedRow kRows[] = {
     {"1mm", kScreen, "1MM, the whole frame"},
     {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
     {"fireknot", kScreen, "Fireknot, the whole frame"},
+    {"falls", kScreen, "the Falls, the whole frame"},
+    {"falls", kScreen, "the Falls, a sheet of 32 columns", "LUM_CASCADE_COLUMNS=32"},
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},
     {"orchard", kScreen, "the Orchard in the Wind, the whole frame"},
     {"orchard", {320, 180}, "the Orchard in the Wind, a picture of 320 by 180"},

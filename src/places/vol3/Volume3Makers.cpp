@@ -5,13 +5,17 @@
 #include "places/vol3/AuroraEffect.h"
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/KitEffect.h"
+#include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/OldFriendsEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 4> makers = {
-      {{"1mm", makeOldFriends}, {"fireknot", makeFireknot}, {"kit", makeKit}, {"rain", makeRain}}};
+  static constexpr std::array<PlaceMaker, 5> makers = {{{"1mm", makeOldFriends},
+                                                        {"falls", makeFalls},
+                                                        {"fireknot", makeFireknot},
+                                                        {"kit", makeKit},
+                                                        {"rain", makeRain}}};
   return makers;
 }
 

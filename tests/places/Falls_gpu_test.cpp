@@ -1,0 +1,198 @@
+// The Falls on the software graphics at 320×180 with a narrow sheet of 16 columns: its reflections are traced,
+// its picture is not uniform and differs with music from silence; a frame grab reaches its file of tight rows,
+// asked once for each advanced-frame count even while paused frames keep the count still; and graphics without
+// ray queries refuse it with the reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "hearing/Hearing.h"
+#include "places/vol3/falls/CascadeEffect.h"
+#include "render/ComputeFixture.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "render/vulkan/TracedScene.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+class FallsGpuTest : public testing::ComputeDeviceTest {
+ protected:
+  void SetUp() override {
+    ComputeDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    ASSERT_TRUE(screen_);
+    environment_.set("LUM_CASCADE_COLUMNS", "16");
+    environment_.set("LUM_SKETCH_DIR", sketches_.path());
+    context_.device = device_;
+    context_.size = {kWidth, kHeight};
+    context_.launch = 3;
+  }
+
+  void TearDown() override {
+    if (device_) device().attachStructures(nullptr);
+    screen_.reset();
+    maker_.reset();
+    ComputeDeviceTest::TearDown();
+  }
+
+  void traceRays() {
+    maker_ = vulkan::makeStructureMaker(device());
+    device().attachStructures(maker_.get());
+  }
+
+  testing::LinearPicture frame(CascadeEffect& effect, double dt, bool loud, bool paused = false) {
+    wave_.assign(128, 0.0f);
+    for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = loud ? (i % 8 < 4 ? 0.6f : -0.6f) : 0.0f;
+    bands_.assign(FrameUniforms::bandCount, 0.0f);
+    for (std::size_t i = 0; i < bands_.size(); ++i) bands_[i] = loud ? 0.2f + 0.6f * float(i % 7) / 7.0f : 0.0f;
+    Hearing hearing;
+    hearing.wave = wave_;
+    hearing.bands = bands_.data();
+    hearing.bandCount = bands_.size();
+    hearing.dt = dt;
+    hearing.paused = paused;
+    hearing.beats = loud ? seconds_ * 2.0 : 0.0;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = float(kWidth) / kHeight;
+    hearing.heard = &heard_;
+    seconds_ += dt;
+    effect.hear(hearing);
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight},
+                                        [&] { return effect.surface().get(); }));
+    return readHalves(*screen_);
+  }
+
+  std::unique_ptr<vulkan::StructureMaker> maker_;
+  std::shared_ptr<RenderTarget> screen_;
+  testing::TempFolder sketches_;
+  testing::ScopedEnvironment environment_;
+  EffectContext context_;
+  Heard heard_{};
+  std::vector<float> wave_;
+  std::vector<float> bands_;
+  double seconds_ = 0;
+};
+
+TEST_F(FallsGpuTest, TheWaterFallsTracedAndTheMusicShapesIt) {
+  traceRays();
+  CascadeEffect loud, quiet;
+  ASSERT_TRUE(loud.create(context_)) << said();
+  ASSERT_TRUE(quiet.create(context_)) << said();
+  EXPECT_TRUE(loud.traced());
+  testing::LinearPicture withMusic, inSilence;
+  for (int n = 0; n < 10; ++n) {
+    withMusic = frame(loud, 1 / 8.0, true);
+    inSilence = frame(quiet, 1 / 8.0, false);
+  }
+  EXPECT_TRUE(loud.passes()->tracedLastFrame());
+  EXPECT_GT(testing::lumaSpread(inSilence), 0.05) << "sky, rock and water are not one colour";
+  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3);
+  EXPECT_GT(loud.uniforms().lipZ, quiet.uniforms().lipZ) << "beats push the lip forward";
+}
+
+TEST_F(FallsGpuTest, AGrabIsWrittenInTightRowsOnceForEachCountReached) {
+  traceRays();
+  environment_.set("LUM_CASCADE_GRAB_AT", "2");
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  const std::string capture = sketches_.file("capture.rgbaf");
+  // Two frames advance the count to 2; paused frames then keep it there while the grab is asked and written.
+  for (int n = 0; n < 2; ++n) frame(falls, 1 / 8.0, true);
+  for (int n = 0; n < 3; ++n) frame(falls, 1 / 8.0, true, true);
+  const std::string written = testing::readFile(capture);
+  ASSERT_EQ(written.size(), 8u + kWidth * kHeight * 8u);
+  EXPECT_EQ(written.substr(0, 8), std::string("\x40\x01\0\0\xb4\0\0\0", 8)) << "320 by 180";
+  // Further paused frames must not ask for the same count's grab again.
+  std::remove(capture.c_str());
+  for (int n = 0; n < 4; ++n) frame(falls, 1 / 8.0, true, true);
+  EXPECT_FALSE(testing::exists(capture));
+  // The grab command asks for one at once, paused or not.
+  EXPECT_TRUE(falls.command(9, 0).handled);
+  for (int n = 0; n < 3; ++n) frame(falls, 0.0, false, true);
+  EXPECT_TRUE(testing::exists(capture));
+}
+
+TEST_F(FallsGpuTest, PassesClampTheirSizesAndTheLastDropIsTheLastRecord) {
+  traceRays();
+  struct Case {
+    std::uint32_t columns, ranks, madeColumns, madeRanks;
+  };
+  for (const Case& c : std::vector<Case>{{1, 600, 2, 512}, {1000, 3, 384, 3}}) {
+    SCOPED_TRACE(c.columns);
+    std::unique_ptr<CascadePasses> passes = CascadePasses::create(*device_, nullptr, c.columns, c.ranks);
+    ASSERT_TRUE(passes) << said();
+    EXPECT_EQ(passes->columns(), c.madeColumns);
+    EXPECT_EQ(passes->ranks(), c.madeRanks);
+    // The last rank born, read back: its last column left from the lip's right end at its birth time.
+    CascadeUniforms rank;
+    rank.columns = passes->columns();
+    rank.ranks = passes->ranks();
+    rank.newestRank = rank.ranks - 1;
+    rank.time = 12.5f;
+    rank.bandLift = 0;
+    const std::vector<float> levels(rank.columns, 0.5f);
+    ASSERT_TRUE(device_->runNow([&](FramePasses& frame) {
+      passes->emitRank(frame, rank, levels.data());
+      passes->readBackDrops(frame);
+    }));
+    std::array<float, 8> drop{};
+    ASSERT_TRUE(passes->dropAt(rank.ranks - 1, rank.columns - 1, drop));
+    EXPECT_FLOAT_EQ(drop[0], rank.halfWidth);
+    EXPECT_FLOAT_EQ(drop[1], rank.lipY);
+    EXPECT_FLOAT_EQ(drop[3], rank.speed);
+    EXPECT_FLOAT_EQ(drop[4], 12.5f);
+    EXPECT_FALSE(passes->dropAt(rank.ranks, 0, drop));
+    EXPECT_FALSE(passes->dropAt(0, rank.columns, drop));
+  }
+}
+
+TEST_F(FallsGpuTest, TheDepthFollowsThePicturesSize) {
+  traceRays();
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  frame(falls, 1 / 8.0, true);
+  const RenderTarget* first = falls.passes()->depthAttachment().get();
+  ASSERT_NE(first, nullptr);
+  frame(falls, 1 / 8.0, true);
+  EXPECT_EQ(falls.passes()->depthAttachment().get(), first) << "an unchanged size keeps it";
+  Hearing smaller;
+  smaller.dt = 1 / 8.0;
+  smaller.width = 160;
+  smaller.height = 90;
+  smaller.aspect = 16.0f / 9.0f;
+  falls.hear(smaller);
+  EXPECT_TRUE(testing::drawPlaceFrame(*device_, falls, *screen_, {kWidth, kHeight},
+                                      [&] { return falls.surface().get(); }));
+  ASSERT_TRUE(falls.passes()->depthAttachment());
+  EXPECT_EQ(falls.passes()->depthAttachment()->description().width, 160u);
+  EXPECT_EQ(falls.passes()->depthAttachment()->description().height, 90u);
+}
+
+TEST_F(FallsGpuTest, GraphicsWithoutRayQueriesRefuseTheFallsSayingWhy) {
+  CascadeEffect falls;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(falls.create(context_));
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("could not make one (they have no ray queries), so the falls cannot be drawn here."),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(falls.passes(), nullptr);
+}
+
+}  // namespace
+}  // namespace lum
