@@ -1,4 +1,4 @@
-// The volume-1 makers handed to the registry: the rows they name become places that can be opened, and each
+// The program's places handed to the registry, volume 1's among them: the rows they name become places that can be opened, and each
 // factory makes a fresh place every time.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "effect/EffectRegistry.h"
+#include "places/BuiltPlaces.h"
 #include "places/vol1/BatCatEffect.h"
 #include "places/vol1/BraidEffect.h"
 #include "places/vol1/BurbleEffect.h"
@@ -16,14 +17,14 @@
 #include "places/vol1/ShellfieldEffect.h"
 #include "places/vol1/SunEffect.h"
 #include "places/vol1/SwoopEffect.h"
-#include "places/vol1/WorleyEffect.h"
 #include "places/vol1/Volume1Makers.h"
+#include "places/vol1/WorleyEffect.h"
 
 namespace lum {
 namespace {
 
 TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
-  ASSERT_TRUE(providePlaceMakers(volume1Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   for (const char* name : {"Threadwell", "BatCat", "Braid", "Nebula", "Swoop", "Razoz", "Worley", "Rectil", "Burble",
                            "Shellfield", "Sun", "Aquarium"}) {
     const EffectEntry* entry = nullptr;
@@ -37,7 +38,7 @@ TEST(Volume1Makers, EveryBuiltPlaceOpensFromItsRow) {
 }
 
 TEST(Volume1Makers, TheNebulaFactoryMakesEqualIndependentStartingStates) {
-  ASSERT_TRUE(providePlaceMakers(volume1Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   const EffectEntry* entry = nullptr;
   ASSERT_TRUE(findEffect("nebula", entry));
   std::unique_ptr<EffectModule> first = entry->factory();
@@ -75,7 +76,7 @@ bool sameBlock(const EffectModule& a, const EffectModule& b) {
 }
 
 TEST(Volume1Makers, TheOtherFactoriesMakeEqualIndependentStartingStates) {
-  ASSERT_TRUE(providePlaceMakers(volume1Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   {
     auto [a, b] = twice<BatCatEffect>("batcat");
     ASSERT_TRUE(a && b);

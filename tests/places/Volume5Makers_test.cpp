@@ -1,14 +1,15 @@
-// The volume-5 makers handed to the registry: the rows they name become places that can be opened.
+// The program's places handed to the registry: the volume-5 rows become places that can be opened.
 #include <gtest/gtest.h>
 
 #include "effect/EffectRegistry.h"
+#include "places/BuiltPlaces.h"
 #include "places/vol5/Volume5Makers.h"
 
 namespace lum {
 namespace {
 
 TEST(Volume5Makers, EachPlaceOpensFromItsVolumeFiveRow) {
-  ASSERT_TRUE(providePlaceMakers(volume5Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   for (const PlaceMaker& maker : volume5Makers()) {
     SCOPED_TRACE(maker.slug);
     const EffectEntry* entry = nullptr;

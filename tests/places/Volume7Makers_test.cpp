@@ -1,4 +1,4 @@
-// The volume-7 makers handed to the registry: each built toy's row becomes a place that can be opened, and
+// The program's places handed to the registry, volume 7's among them: each built toy's row becomes a place that can be opened, and
 // without a render device it refuses with its own tag.
 #include <gtest/gtest.h>
 
@@ -6,13 +6,14 @@
 
 #include "effect/EffectRegistry.h"
 #include "hearing/Hearing.h"
+#include "places/BuiltPlaces.h"
 #include "places/vol7/Volume7Makers.h"
 
 namespace lum {
 namespace {
 
 TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
-  ASSERT_TRUE(providePlaceMakers(volume7Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   struct Case {
     const char* slug;
     const char* refusal;

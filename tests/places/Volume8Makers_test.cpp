@@ -1,14 +1,15 @@
-// The volume-8 makers handed to the registry: the rows they name become places that can be opened.
+// The program's places handed to the registry: the rows they name become places that can be opened.
 #include <gtest/gtest.h>
 
 #include "effect/EffectRegistry.h"
+#include "places/BuiltPlaces.h"
 #include "places/vol8/Volume8Makers.h"
 
 namespace lum {
 namespace {
 
 TEST(Volume8Makers, EachPlaceOpensFromItsVolumeEightRow) {
-  ASSERT_TRUE(providePlaceMakers(volume8Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   for (const PlaceMaker& maker : volume8Makers()) {
     SCOPED_TRACE(maker.slug);
     const EffectEntry* entry = nullptr;
