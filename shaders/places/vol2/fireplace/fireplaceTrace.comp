@@ -145,9 +145,14 @@ Shade shadeHit(Hit hit, vec3 direction, float dither, inout uint state) {
     return shade;
   }
   if (hit.material == kPrints) {
-    const Shade lit = diffuse(hit, vec3(1.0), state);
-    shade.moving = printColour(hit.place) * (lit.still + lit.moving);
-    return shade;
+    // A print's picture may change at any frame, so once the light map gives its light without noise the print
+    // is drawn anew each frame; while the map bakes, its traced light converges with the rest.
+    const Shade lit = diffuse(hit, printColour(hit.place), state);
+    if (fp.constants.w > 0.5) {
+      shade.moving = lit.still + lit.moving;
+      return shade;
+    }
+    return lit;
   }
   shade = diffuse(hit, albedoOf(hit.material, hit.place), state);
   if (hit.material == kTelevision) shade.moving += screenColour(hit.place);
