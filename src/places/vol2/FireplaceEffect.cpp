@@ -64,6 +64,7 @@ float aspectOf(const Texture* picture) {
 }  // namespace
 
 FireplaceEffect::~FireplaceEffect() {
+  binder_ = nullptr;
   pictures_ = {};
   instances_.clear();
   passes_.reset();
@@ -168,6 +169,8 @@ bool FireplaceEffect::rebuildRoom(float aspect) {
   lightMapBaked_ = false;
   if (!passes_->prepareLightMap(room.surfaces())) logErr("%s: no light map; the room will be traced every frame.\n", kTag);
   scene_ = std::move(scene);
+  // Made once a build, so that a frame binds the scene without making a binder of its own.
+  binder_ = [scene = scene_](KernelScope& scope) { scope.setTracedScene(scene, 1, 2, 3); };
   builtAspect_ = aspect;
   samples_ = 0;
   if (verbose()) {
@@ -217,6 +220,7 @@ void FireplaceEffect::hear(const Hearing& hearing) {
   if (!scene_ || std::fabs(aspect - builtAspect_) > 0.01f) {
     if (!rebuildRoom(aspect)) {
       scene_.reset();
+      binder_ = nullptr;
       return;
     }
     aim();
@@ -287,7 +291,7 @@ void FireplaceEffect::encode(const FrameEncoder& encoder) {
   if (!passes.beginTracedScene(*scene_) || !scene_->placeInstances(instances_) || !passes.buildTracedScene(*scene_)) {
     return;
   }
-  const SceneBinder binder = [scene = scene_](KernelScope& scope) { scope.setTracedScene(scene, 1, 2, 3); };
+  const SceneBinder& binder = binder_;
   bakeLightMap(passes, binder);
   if (!passes_->stepFlame(passes, uniforms_)) return;
   std::array<const TextureReadView*, 3> pictures{};

@@ -61,6 +61,7 @@ class FireplaceEffect final : public EffectModule {
   PhotoSlideshow* photos_ = nullptr;
   VideoWall* videoWall_ = nullptr;
   std::shared_ptr<TracedScene> scene_;
+  SceneBinder binder_;
   std::unique_ptr<FireplaceDoorPasses> passes_;
   std::shared_ptr<Pipeline> compose_;
   std::vector<vulkan::TracedInstance> instances_;
