@@ -18,13 +18,16 @@ void main() {
   const float burner = fp.boxMinFlash.y;
   vec2 sum = vec2(0.0);
   if (termOn(2u)) {
+    // One torn edge for the cell, shared by the flames that reach it; a flame farther off than it can lick is
+    // passed over before any of its shape is worked out.
+    const float torn = valueNoise(vec3(p.x * 14.0, p.y * 9.0 - clock * 3.1, p.z * 14.0 + clock * 0.7));
     for (int i = 0; i < int(fp.fire.z); ++i) {
       const Flame flame = fp.flames[i];
+      if (abs(p.x - flame.place.x) > 2.5 * flame.place.w) continue;
       const float height = max(flame.place.y - burner, 0.02);
       const float h = (p.y - burner) / height;
       if (h < 0.0 || h > 1.35) continue;
       const float seed = float(i) * 7.31;
-      const float torn = valueNoise(vec3(p.x * 14.0 + seed, p.y * 9.0 - clock * 3.1, p.z * 14.0 + clock * 0.7));
       const float lick = sin(h * 7.0 - clock * (5.0 + 0.2 * float(i % 5)) + seed) * 0.025 * h;
       const vec2 off = vec2(p.x - flame.place.x - lick - (torn - 0.5) * 0.05 * h, (p.z - flame.place.z) * 1.4);
       const float shape = flame.place.w * (0.55 + 1.1 * sqrt(max(h, 0.0)) * (1.0 - 0.78 * h)) * (0.8 + 0.4 * torn);
