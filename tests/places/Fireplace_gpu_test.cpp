@@ -3,6 +3,7 @@
 // commands' restarts; and the passes' refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -155,6 +156,44 @@ TEST_F(FireplaceGpuTest, CameraMovesRestartThePictureAndOtherCommandsDoNot) {
   const testing::LinearPicture after = frame(*effect, 3, false);
   EXPECT_EQ(effect->samples(), 1u);
   EXPECT_GT(testing::meanDifference(before, after), 1e-3) << "the camera stepped right";
+}
+
+TEST_F(FireplaceGpuTest, TheFlamesClockFollowsTheTempoOnlyWhileMusicPlays) {
+  std::unique_ptr<FireplaceEffect> effect = opened();
+  ASSERT_TRUE(effect);
+  struct Case {
+    bool music;
+    double tempo;
+    bool paused;
+    double pace;
+  };
+  const Case cases[] = {
+      {false, 240, false, 1.0}, {true, 240, false, 2.0}, {true, 30, false, 0.5},
+      {true, 0, false, 1.0},    {true, 600, false, 2.0}, {true, 120, true, 0.0},
+  };
+  for (const Case& c : cases) {
+    Hearing hearing;
+    std::fill(wave_.begin(), wave_.end(), c.music ? 0.3f : 0.0f);
+    hearing.wave = wave_;
+    hearing.tempo = c.tempo;
+    hearing.paused = c.paused;
+    hearing.dt = 0.05;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    const float before = effect->fire().clock;
+    effect->hear(hearing);
+    EXPECT_NEAR(effect->fire().clock - before, 0.05 * c.pace, 1e-4)
+        << "music " << c.music << ", tempo " << c.tempo << ", paused " << c.paused;
+  }
+  // A step longer than a tenth of a second counts as a tenth.
+  Hearing slow;
+  slow.wave = wave_;
+  slow.dt = 2.0;
+  slow.width = kWidth;
+  slow.height = kHeight;
+  const float before = effect->fire().clock;
+  effect->hear(slow);
+  EXPECT_NEAR(effect->fire().clock - before, 0.1f, 1e-4);
 }
 
 TEST_F(FireplaceGpuTest, ThePassesRefuseWhatTheyCannotHold) {
