@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "places/vol2/FireplaceCamera.h"
 #include "places/vol2/FireplaceFurnishings.h"
 #include "places/vol2/FireplaceUniforms.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -47,11 +47,12 @@ TEST(FireplaceLayout, TheWidthVariableIsReadAsADecimalFactor) {
     double factor;
   };
   const Case cases[] = {{"0.5", 0.5}, {"abc", 0}, {"1.25", 1.25}, {"", 1}};
+  testing::ScopedEnvironment environment;
   for (const Case& c : cases) {
-    setenv("LUM_FIRE_WIDTH", c.text, 1);
+    environment.set("LUM_FIRE_WIDTH", c.text);
     EXPECT_DOUBLE_EQ(fireWidthFactor(), c.factor) << c.text;
   }
-  unsetenv("LUM_FIRE_WIDTH");
+  environment.set("LUM_FIRE_WIDTH", std::nullopt);
   EXPECT_DOUBLE_EQ(fireWidthFactor(), 1.0);
 }
 
