@@ -280,8 +280,8 @@ const Texture* FireplaceEffect::choosePictures(std::array<const TextureReadView*
   uniforms_.printAspects = {aspectOf(older), aspectOf(newest), aspectOf(fading)};
   if (video_) return video_.get();
   const Texture* shown = pictures_[2] ? pictures_[2].get() : older;
-  // Slideshow pictures are stored top row first, as video frames are, so the window is the same upright one.
-  if (shown == nullptr) uniforms_.televisionWindow = {0, 0, 0, 0};
+  // Slideshow pictures are stored bottom row first, so their window runs upward.
+  uniforms_.televisionWindow = shown == nullptr ? std::array<float, 4>{0, 0, 0, 0} : std::array<float, 4>{0, 1, 1, -1};
   return shown;
 }
 

@@ -96,7 +96,8 @@ vec3 printColour(vec3 p) {
   const vec2 inset = aspect <= 0.0 ? vec2(0.7) : (aspect > 1.0 ? vec2(0.7, 0.7 / aspect) : vec2(0.7 * aspect, 0.7));
   if (abs(q.x) > inset.x || abs(q.y) > inset.y) return vec3(0.86, 0.85, 0.81);
   if (aspect <= 0.0) return printedAbstract(q / inset, left);
-  const vec2 uv = vec2(q.x / inset.x, -q.y / inset.y) * 0.5 + 0.5;
+  // Slideshow pictures are stored bottom row first.
+  const vec2 uv = vec2(q.x / inset.x, q.y / inset.y) * 0.5 + 0.5;
   if (left) return pictureAt(0, uv);
   const vec3 newest = pictureAt(1, uv);
   return fp.printFadeAspects.x > 0.0 ? mix(pictureAt(2, uv), newest, fp.printFadeAspects.x) : newest;
