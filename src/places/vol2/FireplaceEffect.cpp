@@ -139,12 +139,12 @@ bool FireplaceEffect::rebuildRoom(float aspect) {
   const std::array<RoomMesh, 2> vessels = turnedVessels(layout_);
   const RoomMesh bed = mediaBed(layout_);
   const RoomMesh trim = openingTrim(layout_);
-  struct Part {
+  struct MeshEntry {
     const RoomMesh& mesh;
     std::int32_t material;
     const char* name;
   };
-  const Part parts[] = {
+  const MeshEntry entries[] = {
       {room.meshOf(0), 0, "walls"},           {room.meshOf(1), 1, "ceiling"},
       {room.meshOf(2), 2, "carpet"},          {room.meshOf(3), 3, "hearth tile"},
       {room.meshOf(4), 4, "stone surround"},  {room.meshOf(5), 5, "firebox"},
@@ -153,8 +153,8 @@ bool FireplaceEffect::rebuildRoom(float aspect) {
       {room.meshOf(10), 10, "television"},    {room.meshOf(11), 11, "television bezel"},
       {room.meshOf(12), 12, "framed prints"},
   };
-  for (const Part& part : parts) {
-    if (addRoomMesh(*scene, part.mesh, part.material, part.name)) continue;
+  for (const MeshEntry& entry : entries) {
+    if (addRoomMesh(*scene, entry.mesh, entry.material, entry.name)) continue;
     logErr("%s: the room could not be built for the ray tracer, so this effect cannot run.  A message just above "
            "says which surface and why.\n",
            kTag);
