@@ -4,7 +4,7 @@
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
 // output pass); every other place in the table at the whole size, some also at a smaller picture (the Catch
 // draws the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys time once their
-// field is baked; places asking for pictures run with none chosen).
+// field is baked, the Fireplace once its light map is; places asking for pictures run with none chosen).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
@@ -43,6 +43,8 @@ struct TimedRow {
   const char* what;
   // A variable the place is opened with, as "NAME=value", or none.
   const char* setting = nullptr;
+  // Frames drawn before the timing starts, for a place that bakes over its first frames.
+  int framesBefore = 0;
 };
 
 // Threadwell's three rows come first: the scales' comparison reads rows 1 and 3.
@@ -107,6 +109,7 @@ constexpr TimedRow kRows[] = {
     {"orchard", {320, 180}, "the Orchard in the Wind, a picture of 320 by 180"},
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
+    {"fireplace", kScreen, "the Fireplace, its light map baked, the whole frame", nullptr, 260},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
@@ -171,6 +174,16 @@ int main(int argc, char** argv) {
     places.push_back(bench::timedPlace(*entry, *device, services, kScreen, row.picture, "bench-places"));
     applySetting(row.setting, false);
     if (!places.back()) return 1;
+    if (row.framesBefore > 0) {
+      bool failedBefore = false;
+      std::string whyBefore;
+      bench::timeFrames(*device, bench::wholeFrame(*places.back(), *output, kScreen, failedBefore, whyBefore),
+                        row.framesBefore, 2);
+      if (failedBefore) {
+        std::fprintf(stderr, "bench-places: %s could not draw its first frames: %s\n", row.slug, whyBefore.c_str());
+        return 1;
+      }
+    }
     labels.push_back(row.what);
   }
 

@@ -15,6 +15,8 @@ constexpr double kSettleSeconds = 0.3;
 
 bool positiveFinite(double value) { return value > 0 && std::isfinite(value); }
 
+}  // namespace
+
 float radicalInverse(std::uint64_t k, std::uint64_t base) {
   float weight = 1.0f;
   float sum = 0.0f;
@@ -26,8 +28,6 @@ float radicalInverse(std::uint64_t k, std::uint64_t base) {
   }
   return sum;
 }
-
-}  // namespace
 
 void TraceScale::reset(double low, double high, double start) {
   lowBound = std::isfinite(low) ? std::clamp(low, 0.0, 1.0) : 0.0;

@@ -27,6 +27,9 @@ struct TraceScale {
   void update(int missedCount, int lateCount, double seconds);
 };
 
+// The digits of k in `base` mirrored behind the point: the k-th point of a van der Corput sequence, in [0, 1).
+float radicalInverse(std::uint64_t k, std::uint64_t base);
+
 // The offset, in traced pixels within [-0.5, 0.5), to trace frame `frameIndex` at; `scale` is the full width
 // over the traced width. A Halton sequence of bases 2 and 3 over a period of max(8, ceil(8 scale^2)) frames.
 void traceJitter(std::uint64_t frameIndex, float scale, float& x, float& y);

@@ -6,6 +6,7 @@
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/CheckmeadEffect.h"
 #include "places/vol2/FeetEffect.h"
+#include "places/vol2/FireplaceEffect.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/SandriftEffect.h"
@@ -14,11 +15,12 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 8> makers = {
+  static constexpr std::array<PlaceMaker, 9> makers = {
       {{"camping", makeCamping},
        {"catch", makeCatch},
        {"checkmead", makeCheckmead},
        {"dancing", makeDancing},
+       {"fireplace", makeFireplace},
        {"murmur", makeMurmur},
        {"sandrift", makeSandrift},
        {"sea", makeSea},
