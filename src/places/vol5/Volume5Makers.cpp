@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "places/vol5/CoachEffect.h"
 #include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
 #include "places/vol5/NarrowsEffect.h"
@@ -10,10 +11,11 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 4> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 5> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
-                                                         {"formation", makeFormation}}};
+                                                         {"formation", makeFormation},
+                                                         {"coach", makeCoach}}};
   return makers;
 }
 
