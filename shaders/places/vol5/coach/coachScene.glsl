@@ -10,7 +10,7 @@ const float PI = 3.14159265;
 const float kNoHit = 1e9;
 const vec3 kEye = vec3(0.0, 1.45, 13.5);
 const vec3 kSun = vec3(-0.80, 0.085, 0.36) / 0.8814;  // toward the sun, unit length
-const vec3 kSunLight = vec3(2.6, 1.25, 0.55);
+const vec3 kSunLight = vec3(1.7, 0.78, 0.34);
 
 // What a line meets. kind: 0 nothing (sky and hills), 1 road, 2 verge and fields, 3 the coach's paint,
 // 4 a wheel's face, 5 a window, 6 the chrome and the roof, 7 a lamp.
@@ -100,7 +100,9 @@ void coachPaint(inout Hit hit, vec3 at) {
     return;
   }
   const float belt = smoothstep(2.16, 2.24, at.y);
-  hit.albedo = mix(vec3(0.34, 0.035, 0.03), vec3(0.78, 0.69, 0.52), belt);
+  hit.albedo = mix(vec3(0.2, 0.028, 0.026), vec3(0.66, 0.58, 0.43), belt);
+  if (at.y < 1.45 && at.y > 0.66 && fract(at.y * 9.0) < 0.22) hit.albedo *= 0.55;  // the fluted lower panels
+  if (abs(fract((at.x + 6.0) / 1.25) - 0.5) > 0.49 && at.y < 2.1) hit.albedo *= 0.5;  // panel seams
   if (at.y < 0.62) hit.albedo = vec3(0.05);  // the skirt
 }
 
@@ -114,7 +116,7 @@ void coachWheel(vec3 origin, vec3 way, float centreX, float faceZ, inout Hit hit
       const float r = length(offset) / kWheelRadius;
       hit.t = t;
       hit.normal = vec3(0.0, 0.0, sign(-way.z));
-      hit.albedo = r < 0.66 ? vec3(0.55, 0.55, 0.53) : r < 0.72 ? vec3(0.2) : vec3(0.025);
+      hit.albedo = r < 0.5 ? vec3(0.3, 0.3, 0.31) : r < 0.58 ? vec3(0.08) : vec3(0.022);
       hit.kind = 4.0;
       hit.surface = offset;
     }
@@ -182,18 +184,41 @@ float coachRidge(vec3 way) {
          0.006 * sin(bearing * 41.0);
 }
 
+float coachHash(vec2 p) {
+  p = fract(p * vec2(123.34, 456.21));
+  p += dot(p, p + 45.32);
+  return fract(p.x * p.y);
+}
+
+float coachNoise(vec2 p) {
+  const vec2 i = floor(p), f = fract(p);
+  const vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(coachHash(i), coachHash(i + vec2(1, 0)), u.x),
+             mix(coachHash(i + vec2(0, 1)), coachHash(i + vec2(1, 1)), u.x), u.y);
+}
+
+// The afterglow: a warm band along the horizon, hottest toward the sun, a violet belt above it and deep blue
+// overhead; long thin clouds low in the sky, lit from below; the hills dark against it.
 vec3 coachSky(vec3 way, bool seesSun) {
   const float up = max(way.y, 0.0);
-  const float towardSun = max(dot(normalize(vec3(way.x, 0.0, way.z)), normalize(vec3(kSun.x, 0.0, kSun.z))), 0.0);
-  const vec3 zenith = vec3(0.030, 0.055, 0.16);
-  const vec3 horizon = mix(vec3(0.55, 0.30, 0.32), vec3(1.45, 0.62, 0.22), towardSun * towardSun);
-  vec3 sky = mix(horizon, zenith, pow(up, 0.42));
+  const vec2 level = normalize(vec2(way.x, way.z) + vec2(1e-6));
+  const float towardSun = max(dot(level, normalize(kSun.xz)), 0.0);
+  const float towardGlow = max(dot(level, normalize(vec2(-0.9, -0.45))), 0.0);  // the west, beyond the road
+  const vec3 warm = mix(vec3(1.0, 0.46, 0.30), vec3(2.2, 1.0, 0.34), max(towardGlow, towardSun * towardSun));
+  const vec3 belt = vec3(0.30, 0.22, 0.42);
+  const vec3 zenith = vec3(0.035, 0.065, 0.19);
+  vec3 sky = mix(warm, belt, smoothstep(0.0, 0.09, up));
+  sky = mix(sky, zenith, smoothstep(0.05, 0.38, up));
   sky += vec3(1.6, 0.7, 0.25) * pow(max(dot(way, kSun), 0.0), 24.0) * 0.8;
   if (seesSun && dot(way, kSun) > 0.99985) sky += vec3(40.0, 22.0, 9.0);
+  const float bearing = atan(way.x, -way.z);
+  const float streaks = coachNoise(vec2(bearing * 4.0, up * 38.0)) * coachNoise(vec2(bearing * 11.0, up * 90.0));
+  const float cloud = smoothstep(0.18, 0.42, streaks) * smoothstep(0.03, 0.07, up) * (1.0 - smoothstep(0.16, 0.3, up));
+  sky = mix(sky, mix(vec3(0.9, 0.36, 0.30), vec3(1.5, 0.62, 0.30), towardGlow) * (0.5 + up * 2.0), cloud * 0.8);
   const float ridge = coachRidge(way);
   if (way.y < ridge) {
     const float haze = smoothstep(-0.02, ridge, way.y);
-    sky = mix(vec3(0.10, 0.075, 0.11), horizon * 0.55, 0.35 + 0.45 * haze);
+    sky = mix(vec3(0.07, 0.055, 0.09), warm * 0.45, 0.25 + 0.4 * haze);
   }
   return sky;
 }
@@ -212,7 +237,7 @@ vec3 coachLampLight(float kind, vec3 albedo) { return kind == 7.0 ? albedo * 6.0
 vec3 coachEyeWay(vec2 picture, float aspect) {
   const vec2 centred = vec2(picture.x * 2.0 - 1.0, 1.0 - picture.y * 2.0);
   const float lens = 0.40 * max(1.0, 1.45 / max(aspect, 0.2));  // narrow screens see more, not less, height
-  const vec3 forward = normalize(vec3(0.0, 0.025, -1.0));
+  const vec3 forward = normalize(vec3(0.0, 0.07, -1.0));
   const vec3 right = vec3(1.0, 0.0, 0.0);
   const vec3 up = cross(right, forward);
   return normalize(forward + right * centred.x * aspect * lens + up * centred.y * lens);

@@ -58,9 +58,10 @@ float wheelPattern(vec2 offset) {
   const float r = length(offset) / kWheelRadius;
   const float turn = atan(offset.y, offset.x) + coachFrame.values[6];
   const float blur = clamp(coachFrame.values[7] * 3.0, 0.0, 1.0);
-  if (r < 0.66) {
-    const float spokes = smoothstep(0.55, 0.85, cos(turn * 6.0)) * step(0.18, r);
-    return mix(0.55 + 0.9 * spokes, 0.55 + 0.9 * 0.22, blur);
+  if (r < 0.5) {
+    const float spokes = smoothstep(0.55, 0.85, cos(turn * 6.0)) * step(0.16, r) + step(r, 0.1);
+    const float rings = 0.8 + 0.4 * step(0.5, fract(r * 9.0));
+    return mix(0.45 + 1.3 * spokes, rings, blur);
   }
   if (r > 0.8) return mix(0.7 + 0.6 * step(0.5, fract(turn * 24.0 / (2.0 * PI))), 1.0, blur);
   return 1.0;
@@ -112,10 +113,10 @@ void main() {
     light += windowGlow(floor(meets.y), vec2(fract(meets.y), meets.z));
   } else if (meets.x == 7.0) {
     light *= 0.7 + 0.6 * band(0);
-  } else if (meets.x == 0.0 && way.y > 0.12) {
+  } else if (meets.x == 0.0 && way.y > 0.2) {
     const vec2 cell = floor(vec2(atan(way.x, -way.z), way.y) * 260.0);
-    const float star = step(0.9965, hash21(cell));
-    light += vec3(0.9, 0.92, 1.0) * star * smoothstep(0.12, 0.3, way.y) * (0.25 + 0.5 * band(7));
+    const float star = step(0.998, hash21(cell));
+    light += vec3(0.9, 0.92, 1.0) * star * smoothstep(0.2, 0.4, way.y) * (0.25 + 0.5 * band(7));
   }
   vec2 on;
   // Marker posts on the near verge, white with an amber reflector, every 50 m.
@@ -125,14 +126,14 @@ void main() {
     light = on.y > 0.82 && on.y < 0.92 ? vec3(1.4, 0.6, 0.12) * (0.6 + band(1)) : white;
   }
   // Telegraph poles across the field, every 45 m, and their two wires sagging between them.
-  const float pole = uprightAt(way, -24.0, 45.0, 0.14, 8.2, meets.w, on);
-  if (pole < kNoHit || (on.y > 7.2 && on.y < 7.4 && abs(on.x) < 0.9)) light = mix(light, vec3(0.035, 0.028, 0.035), 0.92);
+  const float pole = uprightAt(way, -30.0, 45.0, 0.16, 10.0, meets.w, on);
+  if (pole < kNoHit || (on.y > 9.1 && on.y < 9.3 && abs(on.x) < 0.9)) light = mix(light, vec3(0.035, 0.028, 0.035), 0.92);
   if (way.z < 0.0) {
-    const float t = (-24.0 - kEye.z) / way.z;
+    const float t = (-30.0 - kEye.z) / way.z;
     if (t < meets.w) {
       const vec3 at = kEye + way * t;
       const float across = fract((at.x + gone()) / 45.0);
-      const float sag = 7.5 - 0.9 * 4.0 * across * (1.0 - across);
+      const float sag = 9.4 - 0.9 * 4.0 * across * (1.0 - across);
       for (int wire = 0; wire < 2; ++wire) {
         const float height = sag - 0.45 * float(wire);
         if (abs(at.y - height) < 0.035 * t / 30.0) light = mix(light, vec3(0.04, 0.03, 0.04), 0.8);

@@ -19,7 +19,7 @@ void main() {
       const ivec2 tap = clamp(at + ivec2(x, y) * spacing, ivec2(0), last);
       const vec4 f = texelFetch(coachFacing, tap, 0), p = texelFetch(coachPaint, tap, 0);
       const float alike = exp(-8.0 * max(0.0, 1.0 - dot(f.xyz, facing.xyz)) - 4.0 * abs(f.w - facing.w) -
-                              8.0 * length(p.rgb - paint.rgb) - 40.0 * abs(p.a - paint.a));
+                              60.0 * length(p.rgb - paint.rgb) - 40.0 * abs(p.a - paint.a));
       const float w = taps[abs(x)] * taps[abs(y)] * alike;
       sum += texelFetch(coachRead, tap, 0) * w;
       weights += w;
