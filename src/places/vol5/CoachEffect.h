@@ -33,6 +33,7 @@ class CoachEffect final : public TracedPlace {
   std::array<float, 16> frameBlock() const;
   const CoachMotion& motion() const { return motion_; }
   std::uint64_t meetsDrawn() const { return meetsDrawn_; }
+  const RenderTarget* meetsPicture() const { return meets_.get(); }
 
  private:
   void drawMeets(const FrameEncoder& encoder);
