@@ -1,6 +1,6 @@
 // lum-place opening the Coach on the software graphics: a drum pattern at 120 beats a minute drives it along the
 // road and its grabs differ as it goes; a pinned position holds; and with LUM_RAYS_PLATE the plate of its traced
-// size lands in the journeys' folder when it closes.
+// size lands in the journeys' folder when it closes, once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,11 +41,22 @@ TEST(LumPlaceCoach, ADrumPatternDrivesTheCoachAlongAndTheGrabsDiffer) {
   EXPECT_GT(meanDifference(*early, *late), 0.5) << "the road slides by and the windows follow the music";
 }
 
-TEST(LumPlaceCoach, APinnedPositionHoldsAndThePlateLandsInTheJourneysFolder) {
+TEST(LumPlaceCoach, APinnedPositionHolds) {
+  struct Case {
+    const char* gone;
+    double metres;
+  } cases[] = {{"7300", 100}, {"-50", 50}, {"far", 0}};
+  for (const Case& c : cases) {
+    const ToolRun run = runTool(std::string("LUM_COACH_GONE=") + c.gone, "lum-place",
+                                "coach --size 160x120 --frames 20 --silence");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(statistic(run, "metres gone"), c.metres) << c.gone;
+  }
+}
+
+// The plate writer traces its probes and shadow maps whatever the picture's size: this takes some seconds.
+TEST(LumPlaceCoach, ThePlateLandsInTheJourneysFolderOnce) {
   TempFolder folder;
-  const ToolRun pinned = runTool("LUM_COACH_GONE=7300", "lum-place", "coach --size 160x120 --frames 20 --silence");
-  ASSERT_EQ(pinned.status, 0) << pinned.output;
-  EXPECT_EQ(statistic(pinned, "metres gone"), 100.0) << pinned.output;
   const std::string plates = folder.file("p");
   const ToolRun run = runTool("LUM_RAYS_FLAT_OUT=1 LUM_RAYS_PLATE='" + plates + "'", "lum-place",
                               "coach --size 160x120 --frames 20 --silence");
@@ -53,6 +64,10 @@ TEST(LumPlaceCoach, APinnedPositionHoldsAndThePlateLandsInTheJourneysFolder) {
   EXPECT_EQ(statistic(run, "pixels a frame"), 4000000.0);
   EXPECT_EQ(statistic(run, "share of the pace"), 1.0);
   EXPECT_TRUE(std::filesystem::exists(plates + "/journeys/coach/80x60/plate.txt")) << run.output;
+  const std::string written = "its plate written";
+  const std::size_t first = run.output.find(written);
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(written, first + 1), std::string::npos) << "closed, then destroyed: written once";
 }
 
 }  // namespace
