@@ -41,17 +41,15 @@ TEST(LumPlaceCoach, ADrumPatternDrivesTheCoachAlongAndTheGrabsDiffer) {
   EXPECT_GT(meanDifference(*early, *late), 0.5) << "the road slides by and the windows follow the music";
 }
 
+// How the text reads is CoachMotion's test; here the variable reaches the place and holds it over a drum pattern.
 TEST(LumPlaceCoach, APinnedPositionHolds) {
-  struct Case {
-    const char* gone;
-    double metres;
-  } cases[] = {{"7300", 100}, {"-50", 50}, {"far", 0}};
-  for (const Case& c : cases) {
-    const ToolRun run = runTool(std::string("LUM_COACH_GONE=") + c.gone, "lum-place",
-                                "coach --size 160x120 --frames 20 --silence");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(statistic(run, "metres gone"), c.metres) << c.gone;
-  }
+  TempFolder folder;
+  const std::string drums = folder.file("drums.wav");
+  ASSERT_EQ(runTool("", "lum-sounds", "'" + drums + "' song 120 2").status, 0);
+  const ToolRun run = runTool("LUM_COACH_GONE=7300", "lum-place",
+                              "coach --size 160x120 --frames 60 --sound '" + drums + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(statistic(run, "metres gone"), 100.0) << run.output;
 }
 
 // The plate writer traces its probes and shadow maps whatever the picture's size: this takes some seconds.
