@@ -85,7 +85,9 @@ void TracedPlace::encodeTraced(const FrameEncoder& encoder, float aspect, double
                                std::size_t bytes) {
   const FrameEncoder traced = tracedEncoder(encoder);
   const RaysPassSettings settings = traceSettings();
-  keeper_.lookForShipped();
+  // A shipped bake found now is taken up into a fresh film, while the picture built so far stays on screen
+  // until the new one shows.
+  if (keeper_.lookForShipped() && bake_.shows()) bake_.freshStartAsked = true;
   keeper_.takeUp(bake_, 0, traced, settings, aspect, tracedSize(encoder), uniforms, bytes);
   bake_.encodeWithoutBinds(traced, settings, aspect, step, uniforms, bytes);
 }
