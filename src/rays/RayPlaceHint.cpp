@@ -24,7 +24,9 @@ std::string downloadNotice(std::int64_t bytesDone, std::int64_t bytesInAll) {
 }
 
 std::string rayPlaceHint(const RaysPlaceKeeper& keeper) {
-  if (keeper.fetchFailed && keeper.failureSeenAt >= 0 && keeper.clockNow - keeper.failureSeenAt < kFailureShownSeconds) {
+  const bool failedLately =
+      keeper.fetchFailed && keeper.failureSeenAt >= 0 && keeper.clockNow - keeper.failureSeenAt < kFailureShownSeconds;
+  if (failedLately) {
     return "Cannot download assets. Tracing locally.";
   }
   return downloadNotice(keeper.fetchDone, keeper.fetchTotal);

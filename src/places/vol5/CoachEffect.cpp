@@ -100,7 +100,8 @@ void CoachEffect::encode(const FrameEncoder& encoder) {
 void CoachEffect::drawMeets(const FrameEncoder& encoder) {
   if (device_ == nullptr || encoder.passes == nullptr || encoder.size.empty()) return;
   if (meets_ && meetsSize_ == encoder.size && meetsAspect_ == aspect_) return;
-  meets_ = device_->createRenderTarget(describePicture(encoder.size.width, encoder.size.height, PixelFormat::RGBA32Float));
+  meets_ = device_->createRenderTarget(
+      describePicture(encoder.size.width, encoder.size.height, PixelFormat::RGBA32Float));
   if (!meets_) return;
   std::unique_ptr<PassScope> scope = openBakePass(*encoder.passes, *meets_, "the Coach's meets", {});
   if (!scope) {
