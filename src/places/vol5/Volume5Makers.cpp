@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol5/CoachEffect.h"
+#include "places/vol5/FlightDeckEffect.h"
 #include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
 #include "places/vol5/NarrowsEffect.h"
@@ -11,11 +12,12 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 5> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 6> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
-                                                         {"coach", makeCoach}}};
+                                                         {"coach", makeCoach},
+                                                         {"flightdeck", makeFlightDeck}}};
   return makers;
 }
 
