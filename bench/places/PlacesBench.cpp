@@ -100,6 +100,8 @@ constexpr TimedRow kRows[] = {
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},
     {"coach", kScreen, "the Coach, the whole frame, in its first minute"},
     {"coach", {640, 480}, "the Coach, a picture of 640 by 480, in its first minute"},
+    {"flightdeck", kScreen, "the Flight Deck, the whole frame, in its first minute"},
+    {"flightdeck", {640, 480}, "the Flight Deck, a picture of 640 by 480, in its first minute"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
