@@ -8,16 +8,18 @@
 #include "places/vol5/LocomotiveEffect.h"
 #include "places/vol5/NarrowsEffect.h"
 #include "places/vol5/PlazaEffect.h"
+#include "places/vol5/StationEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 6> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 7> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
                                                          {"coach", makeCoach},
-                                                         {"flightdeck", makeFlightDeck}}};
+                                                         {"flightdeck", makeFlightDeck},
+                                                         {"station", makeStation}}};
   return makers;
 }
 
