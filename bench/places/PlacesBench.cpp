@@ -102,6 +102,8 @@ constexpr TimedRow kRows[] = {
     {"coach", {640, 480}, "the Coach, a picture of 640 by 480, in its first minute"},
     {"flightdeck", kScreen, "the Flight Deck, the whole frame, in its first minute"},
     {"flightdeck", {640, 480}, "the Flight Deck, a picture of 640 by 480, in its first minute"},
+    {"station", kScreen, "the Filling Station, the whole frame, in its first minute"},
+    {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
