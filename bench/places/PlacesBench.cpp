@@ -110,6 +110,12 @@ constexpr TimedRow kRows[] = {
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
     {"fireplace", kScreen, "the Fireplace, its light map baked, the whole frame", nullptr, 260},
+    {"coach", kScreen, "the Coach, the whole frame, in its first minute"},
+    {"coach", {640, 480}, "the Coach, a picture of 640 by 480, in its first minute"},
+    {"flightdeck", kScreen, "the Flight Deck, the whole frame, in its first minute"},
+    {"flightdeck", {640, 480}, "the Flight Deck, a picture of 640 by 480, in its first minute"},
+    {"station", kScreen, "the Filling Station, the whole frame, in its first minute"},
+    {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

@@ -2,18 +2,24 @@
 
 #include <array>
 
+#include "places/vol5/CoachEffect.h"
+#include "places/vol5/FlightDeckEffect.h"
 #include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
 #include "places/vol5/NarrowsEffect.h"
 #include "places/vol5/PlazaEffect.h"
+#include "places/vol5/StationEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 4> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 7> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
-                                                         {"formation", makeFormation}}};
+                                                         {"formation", makeFormation},
+                                                         {"coach", makeCoach},
+                                                         {"flightdeck", makeFlightDeck},
+                                                         {"station", makeStation}}};
   return makers;
 }
 

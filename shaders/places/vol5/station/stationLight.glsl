@@ -1,0 +1,76 @@
+// The Filling Station's light, shared by its trace and its plate light: the pass's header, a random stream a
+// pixel, the sodium lamp and the canopy's lamp on whatever a line meets, the blue sky, and the wet forecourt
+// turning much of the light like a dark mirror.
+#include "stationScene.glsl"
+layout(std430, set = 0, binding = 16) readonly buffer StationPass { float header[32]; } stationPass;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+uint stState;
+uint stHash(uint x) {
+  x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
+  return x;
+}
+float stRandom() {
+  stState = stHash(stState + 0x9e3779b9u);
+  return float(stState >> 8) / 16777216.0;
+}
+void stSeed(uint salt) {
+  stState = stHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
+                   uint(stationPass.header[1]) * 83492791u ^ uint(stationPass.header[3]) * 2654435761u ^ salt);
+}
+
+vec3 stCosineWay(vec3 normal) {
+  const float a = 2.0 * PI * stRandom(), r = sqrt(stRandom());
+  const vec3 side = normalize(abs(normal.x) < 0.5 ? cross(normal, vec3(1, 0, 0)) : cross(normal, vec3(0, 1, 0)));
+  const vec3 other = cross(normal, side);
+  return normalize(side * cos(a) * r + other * sin(a) * r + normal * sqrt(max(0.0, 1.0 - r * r)));
+}
+
+vec3 stPointOn(vec3 at, vec3 normal, vec3 lamp, vec3 strength) {
+  const vec3 to = lamp - at;
+  const float distance = length(to);
+  const float cosine = dot(normal, to / distance);
+  if (cosine <= 0.0 || stTrace(at + normal * 1e-3, to / distance).t < distance - 0.25) return vec3(0.0);
+  return strength * cosine / max(distance * distance, 0.1) * 6.0;
+}
+
+vec3 stLampsOn(vec3 at, vec3 normal, vec3 albedo) {
+  const vec3 jitter = (vec3(stRandom(), stRandom(), stRandom()) - 0.5) * 0.3;
+  return albedo * (stPointOn(at, normal, kLamp + jitter, kLampLight) + stPointOn(at, normal, kCanopyLamp + jitter,
+                                                                                     kCanopyLight));
+}
+
+vec3 stRadiance(vec3 origin, vec3 way, int bounces) {
+  vec3 light = vec3(0.0), through = vec3(1.0);
+  for (int bounce = 0; bounce <= bounces; ++bounce) {
+    const Hit hit = stTrace(origin, way);
+    if (hit.t >= kNoHit) {
+      light += through * stSky(way);
+      break;
+    }
+    const vec3 at = origin + way * hit.t;
+    light += through * stGlow(hit);
+    if (hit.kind == 7.0) break;
+    // The wet forecourt and the glass globes turn part of the light like mirrors, more at a glance.
+    const float wet = hit.kind == 1.0 ? 0.35 + 0.55 * pow(1.0 - abs(way.y), 4.0) : hit.kind == 6.0 ? 0.5 : 0.0;
+    if (wet > 0.0 && stRandom() < wet) {
+      origin = at + hit.normal * 1e-3;
+      way = reflect(way, hit.normal);
+      continue;
+    }
+    light += through * stLampsOn(at, hit.normal, hit.albedo);
+    through *= hit.albedo;
+    origin = at + hit.normal * 1e-3;
+    way = stCosineWay(hit.normal);
+  }
+  return light;
+}
+
+vec2 stPixelPoint(bool jittered) {
+  const vec2 size = vec2(stationPass.header[6], stationPass.header[7]);
+  const vec2 offset = jittered ? vec2(stRandom(), stRandom()) : vec2(0.5);
+  return (floor(gl_FragCoord.xy) + offset) / size;
+}
+
+float stAspect() { return max(stationPass.header[0], 1e-3); }

@@ -1,0 +1,119 @@
+#include "places/traced/TracedPlace.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "effect/StatLine.h"
+#include "hearing/Hearing.h"
+#include "rays/PlateExport.h"
+#include "rays/RayPlaceHint.h"
+#include "rays/SettleThreshold.h"
+#include "rays/TracedSize.h"
+#include "win/AppBundle.h"
+
+namespace lum {
+
+namespace {
+
+constexpr const char* kJourneysSet = "journeys";
+constexpr std::uint64_t kNoLampLimit = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
+
+std::string_view TracedPlace::hint() {
+  hint_ = rayPlaceHint(keeper_);
+  return hint_;
+}
+
+float TracedPlace::readiness() { return bakeReadiness(bake_); }
+
+BakeProgress TracedPlace::bakeProgress() { return bakeProgressOf(bake_); }
+
+RaysPassSettings TracedPlace::traceSettings() const {
+  RaysPassSettings settings = plateSettings();
+  settings.pixelBudget = pace_.pixelsThisFrame(bake_.progress.seconds, RaysSize{bake_.width, bake_.height, 1});
+  settings.limitByRays = 1;
+  settings.secondsWanted = placeSettleThreshold(scene_.place, 1.0);
+  return settings;
+}
+
+RaysPassSettings TracedPlace::plateSettings() const {
+  RaysPassSettings settings;
+  settings.headerValue = scene_.bounces;
+  settings.raysPerPass = 1;
+  settings.divisor = scene_.divisor;
+  settings.smooth = 1;
+  settings.bandsMost = kMostPartsASweep;
+  return settings;
+}
+
+FrameEncoder TracedPlace::tracedEncoder(const FrameEncoder& encoder) const {
+  FrameEncoder traced = encoder;
+  traced.size = tracedPictureSize(encoder.size);
+  return traced;
+}
+
+RaysSize TracedPlace::tracedSize(const FrameEncoder& encoder) const {
+  const PixelSize size = tracedPictureSize(encoder.size);
+  return filmSizeFor(size.width, size.height, scene_.divisor);
+}
+
+bool TracedPlace::createTraced(const EffectContext& context, const char* guideFragment, const char* smoothFragment) {
+  device_ = context.device;
+  queue_ = context.reserved[1];
+  if (!bake_.create(device_, scene_.traceFragment, RaysSmoothing{guideFragment, smoothFragment, 0})) return false;
+  keeper_.device = context.reserved[0];
+  keeper_.queue = context.reserved[1];
+  const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
+  const std::string caches = context.bundle != nullptr ? context.bundle->cachesFolder() : std::string();
+  keeper_.open(resources, caches, kJourneysSet, scene_.place, 1, kJourneysKey, scene_.bounces,
+               std::getenv(scene_.notKeptVariable) != nullptr, std::string(scene_.tag) + ": " + scene_.place,
+               "ray_shaders.txt");
+  return true;
+}
+
+void TracedPlace::hearTraced(const Hearing& hearing, double step) {
+  keeper_.clockNow = hearing.clock;
+  if (keeper_.fetchFailed && keeper_.failureSeenAt < 0) keeper_.failureSeenAt = hearing.clock;
+  if (!hearing.paused && bake_.progress.seconds < TracePace::kLearningSeconds) pace_.learn(hearing.gpuSeconds, step);
+}
+
+void TracedPlace::encodeTraced(const FrameEncoder& encoder, float aspect, double step, const void* uniforms,
+                               std::size_t bytes) {
+  const FrameEncoder traced = tracedEncoder(encoder);
+  const RaysPassSettings settings = traceSettings();
+  // A shipped bake found now is taken up into a fresh film, while the picture built so far stays on screen
+  // until the new one shows.
+  if (keeper_.lookForShipped() && bake_.shows()) bake_.freshStartAsked = true;
+  keeper_.takeUp(bake_, 0, traced, settings, aspect, tracedSize(encoder), uniforms, bytes);
+  bake_.encodeWithoutBinds(traced, settings, aspect, step, uniforms, bytes);
+}
+
+void TracedPlace::keepPlate(const void* uniforms, std::size_t bytes) {
+  if (plateWritten_ || bake_.width == 0 || bake_.height == 0) return;
+  const std::string folder = plateFolder(kJourneysSet, scene_.place, RaysSize{bake_.width, bake_.height, 1});
+  if (folder.empty()) return;
+  const std::array<RaysPlateGroup, 1> groups = {{{&bake_, plateSettings(), uniforms, bytes}}};
+  plateWritten_ = raysKeepPlateNoBinds(device_, queue_, folder, scene_.place, scene_.traceFragment,
+                                       scene_.plateFragment, groups, kNoLampLimit);
+}
+
+void TracedPlace::bakeStatistics(std::vector<StatLine>& lines) const {
+  addCountStat(lines, "paths traced", bake_.totalRays);
+  addCountStat(lines, "pictures taken up from an earlier run", keeper_.takenUp);
+  addCountStat(lines, "kept files not taken up", keeper_.own.notTakenUp);
+  addCountStat(lines, "files kept this run", keeper_.own.keptCount());
+  addCountStat(lines, "keepings that failed", keeper_.own.failedCount());
+  addCountStat(lines, "rays a pixel", bake_.progress.raysPerPixel);
+  addRealStat(lines, "seconds building", bake_.progress.seconds);
+  addCountStat(lines, "pixels a frame", pace_.shownBudget());
+  addRealStat(lines, "share of the pace", paceShare(bake_.progress.seconds));
+  addCountStat(lines, "picture rests", bakeRests(bake_) ? 1 : 0);
+  addRealStat(lines, "gpu busy, of a frame", pace_.busyShare);
+  addCountStat(lines, "frames late", pace_.framesLate);
+}
+
+}  // namespace lum

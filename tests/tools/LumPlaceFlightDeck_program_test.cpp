@@ -1,0 +1,48 @@
+// lum-place opening the Flight Deck on the software graphics at 400×300, a shape that traces at its own size:
+// flat out it traces the most pixels a frame at the whole pace; learning, it keeps within its bounds from the
+// GPU's readings; either way the grab is a picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PngPicture.h"
+#include "testing/TempFolder.h"
+#include "ToolRun.h"
+
+namespace lum::testing {
+namespace {
+
+double statistic(const ToolRun& run, const std::string& name) {
+  const std::string mark = "statistic: " + name + " = ";
+  const std::size_t at = run.output.rfind(mark);
+  return at == std::string::npos ? -1.0 : std::atof(run.output.c_str() + at + mark.size());
+}
+
+TEST(LumPlaceFlightDeck, FlatOutOrLearningThePaceKeepsItsBoundsAndTheGrabIsAPicture) {
+  TempFolder folder;
+  struct Case {
+    const char* environment;
+    double least, most;
+  } cases[] = {{"LUM_RAYS_FLAT_OUT=1", 4000000, 4000000}, {"", 16000, 4000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    const std::string png = folder.file("fd.png");
+    const ToolRun run =
+        runTool(c.environment, "lum-place", "flightdeck --size 400x300 --frames 60 --silence --png '" + png + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const double pixels = statistic(run, "pixels a frame");
+    EXPECT_GE(pixels, c.least) << run.output;
+    EXPECT_LE(pixels, c.most);
+    EXPECT_EQ(statistic(run, "share of the pace"), 1.0);
+    if (*c.environment == '\0') {
+      EXPECT_GT(statistic(run, "gpu busy, of a frame"), 0.0) << "the pace learns from the GPU's readings";
+    }
+    const auto grab = readPng(png);
+    ASSERT_TRUE(grab) << run.output;
+    EXPECT_GT(grab->channelSpread(), 64) << "the cloud, the panel and the luminous needles";
+  }
+}
+
+}  // namespace
+}  // namespace lum::testing
