@@ -244,6 +244,23 @@ BeadWire makeBeadWire(std::uint32_t wire) {
   return result;
 }
 
+BeadWireSample sampleWire(const BeadWire& wire, double s) {
+  BeadWireSample sample;
+  const std::size_t count = wire.points.size();
+  if (count < 2 || !(wire.length > 0)) return sample;
+  const double u = std::isfinite(s) ? std::clamp(s / wire.length, 0.0, 1.0) : 0.0;
+  const double f = u * double(count - 1);
+  const std::size_t k = std::min(static_cast<std::size_t>(f), count - 2);
+  const float r = static_cast<float>(f - double(k));
+  sample.centre = mix(wire.points[k], wire.points[k + 1], r);
+  const BeadVec t = mix(wire.tangents[k], wire.tangents[k + 1], r);
+  sample.tangent = lengthOf(t) > 0.000001f ? (1.0f / lengthOf(t)) * t : wire.tangents[k];
+  const BeadVec n = mix(wire.normals[k], wire.normals[k + 1], r);
+  const BeadVec across = n - dot(n, sample.tangent) * sample.tangent;
+  sample.normal = lengthOf(across) > 0.000001f ? (1.0f / lengthOf(across)) * across : wire.normals[k];
+  return sample;
+}
+
 std::array<BeadWire, kBeadWires> makeBeadWires() {
   std::array<BeadWire, kBeadWires> wires;
   for (std::uint32_t i = 0; i < kBeadWires; ++i) wires[i] = makeBeadWire(i);

@@ -47,7 +47,16 @@ float packedLength(std::uint32_t wire);
 using TriangleMesh = CpuMesh;
 inline constexpr std::uint32_t kToyVertexFloats = 8;
 
+struct BeadWireSample {
+  BeadVec centre;
+  BeadVec tangent{0, 1, 0};
+  BeadVec normal{0, 0, 1};
+};
+
 BeadWire makeBeadWire(std::uint32_t wire);
+// The wire at `s` units from its first point (clamped to the wire; 0 when not finite), mixed between the two
+// points around it; a wire without length gives the origin, up and towards the camera.
+BeadWireSample sampleWire(const BeadWire& wire, double s);
 std::array<BeadWire, kBeadWires> makeBeadWires();
 // The 21 coordinates along one axis of the rounded base: a quarter circle, nine flat steps, a quarter circle.
 std::array<float, 21> roundedAxis(float half, float radius);
