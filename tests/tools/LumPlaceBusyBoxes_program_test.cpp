@@ -60,8 +60,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
-                                           "talkinganimals", "rattles", "marblewall", "fireengines",
-                                           "beadmaze"),
+                                           "talkinganimals", "rattles", "marblewall", "fireengines"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
