@@ -43,7 +43,7 @@ void put(std::span<float, kBeadMazeBlockFloats> block, std::size_t at, BeadVec v
 void putBead(std::span<float, kBeadMazeBlockFloats> block, std::uint32_t b, std::uint32_t wire,
              const BeadMazeFrame& frame) {
   const BeadState& bead = frame.motion.beads[b];
-  const BeadSpec& spec = beadTable()[b];
+  const BeadSpec& kind = beadTable()[b];
   const BeadWireSample sample = sampleWire(frame.wires[wire], bead.s);
   const float q = static_cast<float>(std::clamp(bead.squash, -0.16, 0.16));
   const float phi = static_cast<float>(bead.spin);
@@ -51,14 +51,14 @@ void putBead(std::span<float, kBeadMazeBlockFloats> block, std::uint32_t b, std:
       add(scale(std::cos(phi), sample.normal), scale(std::sin(phi), cross(sample.tangent, sample.normal)));
   const std::size_t at = 40 + 16 * std::size_t(b);
   put(block, at, sample.centre);
-  block[at + 3] = spec.across * (1 + 0.5f * q);
+  block[at + 3] = kind.across * (1 + 0.5f * q);
   put(block, at + 4, sample.tangent);
-  block[at + 7] = spec.along * (1 - q);
+  block[at + 7] = kind.along * (1 - q);
   put(block, at + 8, turned);
   block[at + 11] = wire == frame.ear.lead ? static_cast<float>(std::clamp(frame.ear.leadGlow, 0.0, 1.0)) : 0.0f;
-  block[at + 12] = float(spec.colour);
-  block[at + 13] = float(spec.secondColour);
-  block[at + 14] = float(spec.shape);
+  block[at + 12] = float(kind.colour);
+  block[at + 13] = float(kind.secondColour);
+  block[at + 14] = float(kind.shape);
   block[at + 15] = float(wire);
 }
 
