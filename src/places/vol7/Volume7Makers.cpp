@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "places/vol7/BeadMazeEffect.h"
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
@@ -16,7 +17,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {{
+  static constexpr std::array<PlaceMaker, 11> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -27,6 +28,7 @@ std::span<const PlaceMaker> volume7Makers() {
       {"rattles", makeRattles},
       {"marblewall", makeMarbleWall},
       {"fireengines", makeFireEngines},
+      {"beadmaze", makeBeadMaze},
   }};
   return makers;
 }

@@ -1,0 +1,97 @@
+#include "places/vol7/BeadMazeEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "hearing/Hearing.h"
+#include "os/LaunchSeed.h"
+#include "os/Log.h"
+#include "render/EncodeScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+
+namespace lum {
+
+std::uint32_t beadMazeSeed(std::uint32_t tag, std::uint32_t launchNumber) {
+  return seedsFixed() ? tag : seedFor(launchNumber, tag);
+}
+
+bool BeadMazeEffect::makePipelines() {
+  auto make = [&](const char* vertex, const char* fragment) {
+    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, 1);
+  };
+  roomPipeline_ = make("fullscreenVertex", "beadmazeRoomFragment");
+  toyPipeline_ = make("beadmazeToyVertex", "beadmazeToyFragment");
+  beadPipeline_ = make("beadmazeBeadVertex", "beadmazeBeadFragment");
+  return roomPipeline_ && toyPipeline_ && beadPipeline_;
+}
+
+bool BeadMazeEffect::makeToy() {
+  TriangleMesh mesh;
+  makeToyBox(mesh);
+  for (std::uint32_t i = 0; i < kBeadWires; ++i) addWireTube(mesh, wires_[i], i);
+  toyVertices_ = device_->createBuffer(mesh.vertices.data(), mesh.vertices.size() * sizeof(float));
+  toyIndices_ = device_->createBuffer(mesh.triangles.data(), mesh.triangles.size() * sizeof(std::uint32_t));
+  toyIndexCount_ = static_cast<std::uint32_t>(mesh.triangles.size());
+  return toyVertices_ && toyIndices_ && toyIndexCount_ > 0;
+}
+
+bool BeadMazeEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  if (!device_) {
+    logErr("%s: needs a render device.\n", kTag);
+    return false;
+  }
+  if (!makePipelines()) {
+    logErr("%s: its pipelines could not be built.\n", kTag);
+    return false;
+  }
+  wires_ = makeBeadWires();
+  if (!makeToy()) {
+    logErr("%s: the toy's buffers could not be made.\n", kTag);
+    return false;
+  }
+  seed_ = beadMazeSeed(kSeedTag, context.launch);
+  ear_ = BeadMazeEar{};
+  ear_.reset(seed_);
+  sway_ = BeadMazeSway{};
+  sway_.phase = 2 * std::numbers::pi * double(((seed_ ^ 0x51ED270Bu) * 0x9E3779B1u) >> 8) / double(1u << 24);
+  sway_.yaw = 0.62 * std::sin(sway_.phase);
+  motion_ = BeadMazeMotion{};
+  motion_.place(wires_, ear_.reversed);
+  return true;
+}
+
+void BeadMazeEffect::hear(const Hearing& hearing) {
+  if (hearing.paused) return;
+  const double dt = std::isfinite(hearing.dt) && hearing.dt > 0 ? hearing.dt : 0.0;
+  ear_.step(std::span<const float>(hearing.bands, hearing.bandCount), hearing.kick, hearing.section, dt);
+  motion_.step(wires_, ear_, dt);
+  sway_.step(ear_, dt);
+}
+
+void BeadMazeEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!screen.scope || !screen.depthOff || !screen.depthOn) return;
+  const float w = std::max(1.0f, float(screen.size.width));
+  const float h = std::max(1.0f, float(screen.size.height));
+  fillBeadMazeBlock(block_, beadMazeCamera(w / h, sway_.yaw), w, h, {wires_, motion_, ear_});
+  EncodeScope& scope = *screen.scope;
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setDepthState(screen.depthOff);
+  scope.setPipeline(roomPipeline_);
+  scope.setUniforms(block_.data(), sizeof block_);
+  scope.drawFullscreenTriangle();
+  scope.setDepthState(screen.depthOn);
+  scope.setPipeline(toyPipeline_);
+  scope.setUniforms(block_.data(), sizeof block_);
+  scope.setVertexBuffer(toyVertices_, 1);
+  scope.drawIndexedTriangles(toyIndices_, toyIndexCount_);
+  scope.setPipeline(beadPipeline_);
+  scope.setUniforms(block_.data(), sizeof block_);
+  scope.drawTrianglesInstanced(6, 0, kBeads, 0);
+}
+
+std::unique_ptr<EffectModule> makeBeadMaze() { return std::make_unique<BeadMazeEffect>(); }
+
+}  // namespace lum

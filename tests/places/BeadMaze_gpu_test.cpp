@@ -1,0 +1,131 @@
+// The bead maze drawn on the software graphics into a small screen pass with depth: the beads show in their
+// paint where the camera sees them, the wooden base in front of the room, and music changes the picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
+#include "places/vol7/BeadMazeEffect.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+using Picture = std::vector<float>;
+
+struct Pixel {
+  float r;
+  float g;
+  float b;
+};
+
+class BeadMazeGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
+ protected:
+  BeadMazeGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
+  void SetUp() override {
+    PlaceScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    depth_ = testing::makeScreenDepth(*device_, {kWidth, kHeight});
+    ASSERT_TRUE(depth_);
+  }
+
+  void TearDown() override {
+    depth_ = {};
+    PlaceScreenTest::TearDown();
+  }
+
+  std::unique_ptr<BeadMazeEffect> open() {
+    auto effect = std::make_unique<BeadMazeEffect>();
+    EffectContext context;
+    context.device = device_;
+    context.size = {kWidth, kHeight};
+    EXPECT_TRUE(effect->create(context));
+    return effect;
+  }
+
+  // Seconds of frames with steady bands (a kick every half second) or silence.
+  static void listen(EffectModule& effect, double seconds, bool music) {
+    std::vector<float> bands(192, 0.0f);
+    for (int frame = 1; frame <= static_cast<int>(seconds * 60); ++frame) {
+      for (std::size_t k = 0; k < bands.size(); ++k) {
+        bands[k] = music ? 0.3f + 0.25f * float((frame / 20 + k / 40) % 3) : 0.0f;
+      }
+      Hearing hearing;
+      hearing.bands = bands.data();
+      hearing.bandCount = bands.size();
+      hearing.dt = 1.0 / 60;
+      hearing.kick = music && frame % 30 == 0;
+      hearing.section = music && frame == 30 ? 1 : 0;
+      effect.hear(hearing);
+    }
+  }
+
+  Picture draw(EffectModule& effect) {
+    testing::PlaceFrameOptions options;
+    options.depth = &depth_;
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight}, options));
+    return readHalves(*screen_);
+  }
+
+  // The pixel where a scene point shows through the maze's camera.
+  static Pixel pixelAt(const Picture& picture, const BeadMazeCamera& camera, BeadVec p) {
+    const BeadVec d{p.x - camera.eye.x, p.y - camera.eye.y, p.z - camera.eye.z};
+    auto dot = [](BeadVec a, BeadVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const float z = dot(d, camera.forward);
+    const float x = dot(d, camera.right) / (0.2867f * camera.aspect * z);
+    const float y = dot(d, camera.up) / (0.2867f * z);
+    const int column = std::clamp(static_cast<int>((x + 1) / 2 * kWidth), 0, int(kWidth) - 1);
+    const int row = std::clamp(static_cast<int>((1 - y) / 2 * kHeight), 0, int(kHeight) - 1);
+    const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
+    return {picture[i], picture[i + 1], picture[i + 2]};
+  }
+
+  testing::ScreenDepth depth_;
+};
+
+TEST_F(BeadMazeGpuTest, TheBeadsAndTheBaseShowInTheirPaintAndMusicChangesThePicture) {
+  const std::unique_ptr<BeadMazeEffect> loud = open();
+  const std::unique_ptr<BeadMazeEffect> quiet = open();
+  listen(*loud, 2, true);
+  listen(*quiet, 2, false);
+  const Picture withMusic = draw(*loud);
+  const Picture inSilence = draw(*quiet);
+
+  float low = 1e9f;
+  float high = -1e9f;
+  for (std::size_t i = 0; i < inSilence.size(); i += 4) {
+    low = std::min(low, inSilence[i + 1]);
+    high = std::max(high, inSilence[i + 1]);
+  }
+  EXPECT_GT(high - low, 0.2f) << "not a near-uniform picture";
+  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.005);
+
+  // In silence nothing moves the camera from its seeded swing; the block's camera is found again by the fit.
+  BeadMazeSway sway;
+  const std::uint32_t seed = beadMazeSeed(BeadMazeEffect::kSeedTag, 0);
+  sway.phase = 2 * std::acos(-1.0) * double(((seed ^ 0x51ED270Bu) * 0x9E3779B1u) >> 8) / double(1u << 24);
+  const BeadMazeCamera camera = beadMazeCamera(double(kWidth) / kHeight, 0.62 * std::sin(sway.phase));
+
+  // The front of the wooden base, below the wires: warm wood, nearer than the room behind.
+  const Pixel wood = pixelAt(inSilence, camera, {0.0f, -0.16f, 1.0f});
+  EXPECT_GT(wood.r, wood.g);
+  EXPECT_GT(wood.g, wood.b * 1.2f);
+  // The front wire's beads, in front of everything else: bead 13 is painted pink (colour 7).
+  const BeadWires wires = makeBeadWires();
+  const BeadWireSample at = sampleWire(wires[4], quiet->motion().beads[13].s);
+  const Pixel pink = pixelAt(inSilence, camera, at.centre);
+  EXPECT_GT(pink.r, pink.g * 1.3f) << "bead 13 is hidden or unpainted";
+  EXPECT_GT(pink.b, pink.g * 0.8f);
+}
+
+}  // namespace
+}  // namespace lum
