@@ -21,6 +21,7 @@
 #include "rays/FilmSize.h"
 #include "rays/KeptKey.h"
 #include "rays/PlateExport.h"
+#include "rays/TracePace.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -78,9 +79,7 @@ PaintingEffect::PaintingEffect(const PaintingDescription& description)
       description_(description),
       settleSeconds_(settleThreshold(description.settleValue)) {
   description_.name = name_.c_str();
-  // Read once for the whole run, whichever painting opens first and on whichever thread.
-  static const bool raysFlatOut = isSet("LUM_RAYS_FLAT_OUT");
-  budget_.flatOut = raysFlatOut;
+  budget_.flatOut = TracePace::tracingFlatOut();
 }
 
 PaintingEffect::~PaintingEffect() { keep(); }

@@ -7,21 +7,6 @@
 
 namespace lum {
 
-double settleCurve(double t) {
-  if (!std::isfinite(t) || t < 0) t = 0;
-  return std::min(t, 60.0) + 0.5 * std::clamp(t - 60, 0.0, 15.0) + 0.25 * std::clamp(t - 75, 0.0, 15.0) +
-         0.125 * std::clamp(t - 90, 0.0, 30.0);
-}
-
-double settleThreshold(double settleValue) {
-  const double x = settleValue * 75;
-  if (x <= 60) return x;
-  if (x <= 67.5) return 60 + (x - 60) / 0.5;
-  if (x <= 71.25) return 75 + (x - 67.5) / 0.25;
-  if (x <= 75) return 90 + (x - 71.25) / 0.125;
-  return 120;
-}
-
 double doneThreshold(const char* setting, double threshold) {
   if (setting == nullptr || *setting == '\0') return threshold;
   char* end = nullptr;
@@ -38,8 +23,8 @@ std::int32_t bakePercent(const BakeState& bake, double threshold, std::uint64_t 
   const double limit = static_cast<double>(raysAtMost);
   if (bake.pending == 0 && raysAtMost != 0 && bake.raysPerPixel >= raysAtMost) return 100;
   const double d = raysAtMost != 0 ? std::min(1.0, rays / limit) : 0.0;
-  const double whole = settleCurve(t);
-  const double e = whole > 0 ? std::min(1.0, settleCurve(bake.seconds) / whole) : 1.0;
+  const double whole = settleEffort(t);
+  const double e = whole > 0 ? std::min(1.0, settleEffort(bake.seconds) / whole) : 1.0;
   return std::min(99, static_cast<std::int32_t>(100 * std::max(d, e)));
 }
 

@@ -1,14 +1,11 @@
 #pragma once
-// How long a lamp group is traced before it counts as settled, how far a bake has come, and when a window's
-// shape asks for the other picture.
+// How long a lamp group is traced before it counts as settled (the traced places' settle curve), how far a bake
+// has come, and when a window's shape asks for the other picture.
 #include <cstdint>
 
-namespace lum {
+#include "rays/SettleThreshold.h"
 
-// Progress units for seconds of building: the last minute of tracing counts less and less.
-double settleCurve(double seconds);
-// The seconds a settle value (0..1 of the curve's 75 units) asks for; the curve's inverse.
-double settleThreshold(double settleValue);
+namespace lum {
 
 // The threshold LUM_PAINTING_DONE asks for: a whole number from 1 to 100 (more counts as 100) as the percent of
 // the settle value; anything else leaves `threshold`.

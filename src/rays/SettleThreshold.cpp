@@ -33,13 +33,7 @@ double settleEffort(double seconds) {
          0.125 * std::clamp(t - 90, 0.0, 30.0);
 }
 
-double placeSettleThreshold(const char* name, double fallback) {
-  double factor = fallback;
-  if (name != nullptr) {
-    for (const auto& [place, rowFactor] : kSettleTable) {
-      if (std::strcmp(place, name) == 0) factor = rowFactor;
-    }
-  }
+double settleThreshold(double factor) {
   const double x = factor * 75;
   if (std::isnan(x)) return kLongestRest;
   if (x <= 60) return x;
@@ -47,6 +41,16 @@ double placeSettleThreshold(const char* name, double fallback) {
   if (x <= 71.25) return 75 + (x - 67.5) / 0.25;
   if (x <= 75) return 90 + (x - 71.25) / 0.125;
   return kLongestRest;
+}
+
+double placeSettleThreshold(const char* name, double fallback) {
+  double factor = fallback;
+  if (name != nullptr) {
+    for (const auto& [place, rowFactor] : kSettleTable) {
+      if (std::strcmp(place, name) == 0) factor = rowFactor;
+    }
+  }
+  return settleThreshold(factor);
 }
 
 double bakeRestSeconds(const RaysBake& bake) {

@@ -13,6 +13,10 @@ struct RaysBake;
 // The effort of `seconds` of building; seconds that are not finite or below 0 count as 0.
 double settleEffort(double seconds);
 
+// The seconds of building a settle factor asks for: `factor` × 75 of effort through the curve's inverse, 120 for
+// a factor past 1 or not a number.
+double settleThreshold(double factor);
+
 // Seconds a place's bake traces before its picture rests: its row of the settle table, or `fallback` for a name
 // outside it (or none), stretched through the effort curve's inverse; 120 when the factor is not a number.
 double placeSettleThreshold(const char* name, double fallback);

@@ -175,7 +175,7 @@ TEST(PaintingSettling, ThresholdsPercentsAndTheWiderPicturesLimits) {
   EXPECT_DOUBLE_EQ(settleThreshold(1.2), 120);
   EXPECT_DOUBLE_EQ(settleThreshold(0.5), 37.5);
   for (double t : {0.0, 30.0, 60.0, 70.0, 80.0, 100.0, 119.0}) {
-    EXPECT_NEAR(settleThreshold(settleCurve(t) / 75), t, 1e-9) << "the threshold inverts the curve at " << t;
+    EXPECT_NEAR(settleThreshold(settleEffort(t) / 75), t, 1e-9) << "the threshold inverts the curve at " << t;
   }
   EXPECT_EQ(bakePercent({0, 30, 0}, 45, 0), 66);
   EXPECT_EQ(bakePercent({200, 30, 0}, 45, 256), 78);
