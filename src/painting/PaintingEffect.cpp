@@ -291,6 +291,7 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (shaderKey != 0 && isSet("LUM_PAINTING_OTHER_SHADERS")) shaderKey ^= 1;
   keyTemplate_.name = name_;
   keyTemplate_.framingHash = byteHash(framingText_);
+  if (models_) keyTemplate_.framingHash = framingHashWithModels(keyTemplate_.framingHash, models_->sceneHash);
   keyTemplate_.shaderKey = shaderKey;
   keyTemplate_.dice = seedsHash(groupCount_);
   keyTemplate_.groupCount = static_cast<std::uint32_t>(bakes_.size());
@@ -392,6 +393,35 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
   }
 }
 
+// The painting's models, stood on its framing things as its first lamp group sees them; a painting that lists
+// none has none.
+bool PaintingEffect::openAssets(const EffectContext& context) {
+  models_.reset();
+  traceBinds_.binder = nullptr;
+  const PlaceAssetList& assets = description_.assets;
+  if (assets.count == 0) return true;
+  const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
+  if (device_ == nullptr || blocks_.empty() || resources.empty()) {
+    logErr("%s: %s: its models need a render device, a view and the app's resources.\n", kTag, name_.c_str());
+    return false;
+  }
+  AppBundle* bundle = context.bundle;
+  models_ = PaintingModels::make(*device_, resources,
+                                 [bundle](const std::string& path) { return bundle->decodePicture(path); }, assets,
+                                 blocks_.front());
+  if (!models_) return false;
+  traceBinds_.binder = [models = models_.get()](PassScope& scope) { models->bindTo(scope); };
+  return true;
+}
+
+// The cloth of a live-thing slot; opening the first slot lets go of both slots' cloths of an earlier opening.
+bool PaintingEffect::openCloth(int slot) {
+  if (slot == 0) cloths_ = {};
+  const LiveThingRow* row = liveRows_[static_cast<std::size_t>(slot)];
+  if (row == nullptr || row->cloth == nullptr) return true;
+  return openPaintingCloth(cloths_[static_cast<std::size_t>(slot)], device_, *row->cloth, framing_, name_);
+}
+
 bool PaintingEffect::create(const EffectContext& context) {
   device_ = context.device;
   if (device_ == nullptr) {
@@ -448,6 +478,7 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   const double solids = lapSeconds(mark);
+  if (!openAssets(context) || !openCloth(0) || !openCloth(1)) return false;
   if (!openKeepers(context, bakesFound, found.folder)) return false;
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
@@ -466,6 +497,7 @@ void PaintingEffect::hear(const Hearing& hearing) {
   // No moving thing has its gatherings yet, so none may move.
   levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
   if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
+  for (PaintingCloth& cloth : cloths_) blowPaintingCloth(cloth, bands, static_cast<float>(dt_), framing_);
   budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[bakeOf(currentGroup_)]->progress.seconds);
 }
 
@@ -575,8 +607,8 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
   settings.smooth = smoothsNow(group) ? 1 : 0;
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
   const bool smoothingBefore = bake.round != 0;
-  bake.encodeWithoutBinds(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
-                          &blocks_[bakeOf(group)], kBlockBytes);
+  bake.encode(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
+              &blocks_[bakeOf(group)], kBlockBytes, traceBinds_);
   if (!smoothingBefore && bake.round != 0) first.smoothedRays = bake.progress.raysPerPixel;
 }
 
@@ -598,17 +630,17 @@ void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
   RaysPassSettings settings;
   settings.raysPerPass = 1;
   settings.smooth = 1;
-  const RaysPassBinds binds;
   for (int g = 0; g < groupCount_; ++g) {
     RaysBake& bake = *bakes_[bakeOf(g)];
     if (g == traced || bake.progress.raysPerPixel == 0 || bake.shows()) continue;
-    bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, binds);
+    bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, traceBinds_);
   }
 }
 
 void PaintingEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr || bakes_.empty()) return;
   ++frames_;
+  for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);
   const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
   for (int g = 0; g < groupCount_; ++g) takeUpKept(traced, g);
   int tracedGroup = -1;

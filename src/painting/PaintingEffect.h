@@ -15,7 +15,9 @@
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
+#include "painting/PaintingCloth.h"
 #include "painting/PaintingFigures.h"
+#include "painting/PaintingModels.h"
 #include "painting/PathBudget.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
@@ -78,6 +80,8 @@ class PaintingEffect : public EffectModule {
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
   const RenderTarget* steersNothing() const { return steersNothing_.get(); }
+  const PaintingModels* models() const { return models_.get(); }
+  const PaintingCloth& cloth(int slot) const { return cloths_[static_cast<std::size_t>(slot)]; }
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
@@ -103,6 +107,8 @@ class PaintingEffect : public EffectModule {
   bool openLiveRows(MadeAhead& ahead);
   bool makeLiveEnlargeAndHeld();
   bool openCastFor(const KernelMaker& ahead);
+  bool openAssets(const EffectContext& context);
+  bool openCloth(int slot);
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
@@ -153,6 +159,9 @@ class PaintingEffect : public EffectModule {
   PaintingPlate plate_;
   CanvasStage stage_;
   FrameUniforms frame_{};
+  std::unique_ptr<PaintingModels> models_;
+  RaysPassBinds traceBinds_;  // the models bound into every trace pass, made once they are
+  std::array<PaintingCloth, 2> cloths_;
   RaysKeeper own_;
   RaysKeeper shipped_;
   RaysKeptKey keyTemplate_;

@@ -1,5 +1,6 @@
 #include "painting/PaintingKeys.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -30,6 +31,12 @@ std::string withoutReturns(const std::string& text) {
 }  // namespace
 
 std::uint32_t lampGroupSeed(std::int32_t group) { return 8199u + 4099u * static_cast<std::uint32_t>(group); }
+
+std::uint64_t framingHashWithModels(std::uint64_t framingHash, std::uint64_t modelsHash) {
+  std::array<char, 8> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((framingHash >> (8 * i)) & 0xFF);
+  return byteHash(std::string_view(bytes.data(), bytes.size())) ^ modelsHash;
+}
 
 std::uint64_t seedsHash(std::int32_t count) {
   std::uint64_t h = kEmptyHash;

@@ -13,6 +13,10 @@ namespace lum {
 // The program's byte hash (the kept pictures' hash).
 inline std::uint64_t byteHash(std::string_view bytes) { return keptHash(bytes); }
 
+// A painting with models keeps its pictures under a framing value that also follows its models: the hash of the
+// framing value's eight bytes, lowest first, mixed with the models' own hash.
+std::uint64_t framingHashWithModels(std::uint64_t framingHash, std::uint64_t modelsHash);
+
 // The seed lamp group g traces with.
 std::uint32_t lampGroupSeed(std::int32_t group);
 // The hash of the seeds of `count` lamp groups.

@@ -4,10 +4,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "painting/PlaceAssets.h"
 
 namespace lum {
 
+class Cloth;
+struct ClothMesh;
+struct ClothSettings;
 struct Framing;
 
 struct LampGroupStyle {
@@ -49,6 +55,22 @@ struct FramingRow {
 
 using LiveFunction = void (*)(const Framing&, const float* heard, float dt, float* values);
 
+// A cloth a live-thing row carries: the scene builds its mesh from the framing and says what it is made of once
+// at opening; every frame its live function keeps its nine values, blows it and places what it must stay out of.
+using ClothMaker = void (*)(ClothMesh& mesh, const Framing& framing);
+using ClothStuff = void (*)(ClothSettings& settings);
+using ClothLive = void (*)(float* state, std::span<const float> bands, float dt, const Framing& framing,
+                          Cloth& cloth);
+
+struct ClothRow {
+  std::uint32_t thing = 0;
+  ClothMaker maker = nullptr;
+  ClothStuff settings = nullptr;
+  ClothLive live = nullptr;
+  std::int32_t steps = 1;  // the fewest steps of a frame, each a sixtieth of a second
+  bool bends = false;
+};
+
 // A painting's live things and the functions that move them; a row without its functions is void.
 struct LiveThingRow {
   const char* name = nullptr;
@@ -74,6 +96,7 @@ struct LiveThingRow {
   const char* fragmentVariant = nullptr;
   std::int32_t wakeIndex = -1;
   bool followsTrace = false;
+  const ClothRow* cloth = nullptr;
 };
 
 struct PaintingDescription {
@@ -92,6 +115,7 @@ struct PaintingDescription {
   std::int32_t composeEvery = 1;
   bool swings = false;
   std::int32_t extraCount = 0;
+  PlaceAssetList assets{};
 };
 
 PaintingDescription& paintingDescription(PaintingDescription& out, const char* name);

@@ -1,0 +1,94 @@
+#include "painting/PaintingCloth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "os/Log.h"
+#include "painting/ClothGrid.h"
+#include "render/RenderDevice.h"
+
+namespace lum {
+namespace {
+
+constexpr const char* kTag = "PaintingEffect 1.0";
+constexpr std::uint32_t kMostSteps = 64;
+
+std::shared_ptr<Buffer> restBuffer(RenderDevice& device, const ClothMesh& mesh) {
+  std::vector<float> rest;
+  rest.reserve(mesh.particles.size() / 3 * 4);
+  for (std::size_t i = 0; i + 2 < mesh.particles.size(); i += 3) {
+    rest.insert(rest.end(), {mesh.particles[i], mesh.particles[i + 1], mesh.particles[i + 2], 0.0f});
+  }
+  return device.createBuffer(rest.data(), rest.size() * sizeof(float));
+}
+
+}  // namespace
+
+std::uint32_t clothFrameSteps(std::int32_t rowSteps, float seconds) {
+  const auto fewest = static_cast<std::uint32_t>(std::clamp<std::int32_t>(rowSteps, 1, kMostSteps));
+  const double a = std::isfinite(seconds) && seconds > 0 ? static_cast<double>(seconds) : 0.0;
+  // The tenth taken off keeps a frame of exactly a sixtieth from asking a step more than it needs.
+  const double wanted = std::ceil(std::min(a, 1.0 / 30.0) * fewest * 60.0 - 0.1);
+  if (wanted >= kMostSteps + 1) return kMostSteps;
+  return std::min(kMostSteps, std::max(fewest, static_cast<std::uint32_t>(std::max(wanted, 0.0))));
+}
+
+bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow& row, const Framing& framing,
+                       const std::string& name) {
+  slot = PaintingCloth{};
+  if (device == nullptr || row.maker == nullptr || row.settings == nullptr || row.live == nullptr ||
+      row.thing > 23) {
+    logErr("%s: %s: its cloth needs a device, a thing, how it is made, of what and how it is blown, and how it is "
+           "drawn.\n", kTag, name.c_str());
+    return false;
+  }
+  ClothMesh mesh;
+  row.maker(mesh, framing);
+  ClothSettings settings;
+  row.settings(settings);
+  std::string error;
+  slot.cloth = Cloth::make(*device, mesh, settings, &error);
+  if (!slot.cloth || slot.cloth->indexCount < 3) {
+    logErr("%s: %s: its cloth could not be made: %s\n", kTag, name.c_str(),
+           error.empty() ? "it has no triangles" : error.c_str());
+    slot.cloth.reset();
+    return false;
+  }
+  slot.rest = restBuffer(*device, mesh);
+  if (!slot.rest) {
+    logErr("%s: %s: its cloth's buffers could not be made.\n", kTag, name.c_str());
+    slot.cloth.reset();
+    return false;
+  }
+  slot.row = &row;
+  return true;
+}
+
+void blowPaintingCloth(PaintingCloth& slot, std::span<const float> bands, float dt, const Framing& framing) {
+  if (!slot.cloth) return;
+  slot.row->live(slot.state.data(), bands, dt, framing, *slot.cloth);
+  slot.pending = dt;
+}
+
+void stepPaintingCloth(PaintingCloth& slot, FramePasses& passes) {
+  if (!slot.cloth) return;
+  const float a = slot.pending;
+  slot.pending = 0.0f;
+  slot.stepped = true;
+  if (!(a > 0.0f)) return;
+  ClothStepSettings step;
+  step.substeps = clothFrameSteps(slot.row->steps, a);
+  step.iterations = 1;
+  step.bending = slot.row->bends;
+  step.selfCollision = false;
+  step.longRange = true;
+  step.level = 0;
+  step.collideEvery = 1;
+  slot.cloth->step(passes, a, step);
+  slot.cloth->pushes.clear();
+  slot.cloth->attachments.clear();
+  ++slot.steps;
+}
+
+}  // namespace lum

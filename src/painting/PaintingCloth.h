@@ -1,0 +1,41 @@
+#pragma once
+// A painting's cloth in one of its two live-thing slots: made at opening from its row's mesh and stuff, blown by
+// the row's live function every frame, and stepped on the graphics in as many steps as the frame's time needs.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "cloth/Cloth.h"
+#include "painting/PaintingRows.h"
+
+namespace lum {
+
+class Buffer;
+class FramePasses;
+class RenderDevice;
+struct Framing;
+
+struct PaintingCloth {
+  std::unique_ptr<Cloth> cloth;
+  std::shared_ptr<Buffer> rest;  // x, y, z and 0 a particle, as the mesh was made
+  const ClothRow* row = nullptr;
+  std::array<float, 9> state{};
+  float pending = 0.0f;  // seconds the next step covers
+  std::uint64_t steps = 0;
+  bool stepped = false;
+};
+
+// How many steps a frame's `seconds` takes with a row's fewest `rowSteps`: at least those, one more for each
+// sixtieth of a second past them (at most a thirtieth of a second counted), never more than 64.
+std::uint32_t clothFrameSteps(std::int32_t rowSteps, float seconds);
+
+// Makes the slot's cloth from its row, or refuses after one line tagged with the painting's name.
+bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow& row, const Framing& framing,
+                       const std::string& name);
+// The row's live function with this frame's bands and time, which the next step then covers.
+void blowPaintingCloth(PaintingCloth& slot, std::span<const float> bands, float dt, const Framing& framing);
+void stepPaintingCloth(PaintingCloth& slot, FramePasses& passes);
+
+}  // namespace lum
