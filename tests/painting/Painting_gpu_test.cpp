@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -486,8 +487,11 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     bool keepAsked, picturesBeside;
     const char* line;
   };
+  // How many groups a keep while running reached depends on when the keeper's threads finished, so the closing
+  // keeps between one and all four of them.
   const Case cases[] = {
-      {"asked to keep", true, false, "PaintingEffect 1.0: dutchlace: kept at closing: 4 pictures and 0 gatherings, in "},
+      {"asked to keep", true, false,
+       "PaintingEffect 1\\.0: dutchlace: kept at closing: [1-4] pictures and 0 gatherings, in "},
       {"a keeper that only takes up", false, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -524,7 +528,8 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     painting.keepBeforeClosing();
     const std::string closing = ::testing::internal::GetCapturedStdout();
     if (c.line != nullptr) {
-      EXPECT_NE(closing.find(c.line + caches.path() + "/paintings/dutchlace."), std::string::npos) << closing;
+      EXPECT_TRUE(std::regex_search(closing, std::regex(c.line + caches.path() + "/paintings/dutchlace\\.")))
+          << closing;
     } else {
       EXPECT_EQ(closing.find("kept at closing"), std::string::npos) << c.what << ": " << closing;
     }
