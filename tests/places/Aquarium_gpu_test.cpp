@@ -1,6 +1,7 @@
 // The aquarium on the software graphics at 320×180, traced at half size: without the ray tracer it refuses to
 // open with its line; with it, it adds every mesh of the tank, and a frame is a lit tank (bright water above,
-// sand below) that music and silence part.
+// sand below) that music and silence part. A tank held still keeps part of its last picture, so the jittered
+// traces settle; the raw trace, when asked for, is shown as traced.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,8 +47,9 @@ class AquariumGpuTest : public testing::ComputeDeviceTest {
     return made;
   }
 
-  // One frame of a tenth of a second, with a loud kick or in silence, drawn and read back.
-  std::vector<float> frame(AquariumEffect& effect, int index, bool music) {
+  // One frame of a tenth of a second, with a loud kick or in silence, drawn and read back; a held frame takes no
+  // time at all, so only the trace's jitter changes from one to the next.
+  std::vector<float> frame(AquariumEffect& effect, int index, bool music, bool held = false, bool raw = false) {
     std::vector<float> wave(512, 0.0f);
     for (std::size_t i = 0; i < wave.size() && music; ++i) wave[i] = 0.6f * std::sin(0.07f * float(i));
     Heard heard;
@@ -58,17 +60,36 @@ class AquariumGpuTest : public testing::ComputeDeviceTest {
     hearing.kick = music;
     hearing.beats = 0.2 * index;
     hearing.tempo = 120;
-    hearing.dt = 0.1;
-    hearing.seconds = 0.1 * (index + 1);
+    hearing.dt = held ? 0.0 : 0.1;
+    hearing.seconds = held ? 1.0 : 0.1 * (index + 1);
     hearing.width = kWidth;
     hearing.height = kHeight;
     effect.hear(hearing);
     EXPECT_TRUE(testing::drawPlaceFrame(device(), effect, *screen_, {kWidth, kHeight}, [&]() -> const RenderTarget* {
       const RayFrameDoor* door = effect.frame();
-      return door ? door->stretchedPictures[door->lastWritten].get() : nullptr;
+      if (!door) return nullptr;
+      return raw ? door->tracedColour.get() : door->stretchedPictures[door->lastWritten].get();
     }));
     EXPECT_EQ(effect.frames(), static_cast<std::uint64_t>(index + 1));
     return readHalves(*screen_);
+  }
+
+  // The part of a picture read back that a traced size covers, four floats a texel.
+  std::vector<float> traced(const RenderTarget& picture, const std::array<std::uint32_t, 2>& size) {
+    const std::vector<float> whole = readHalves(picture);
+    const std::size_t width = picture.description().width;
+    std::vector<float> part;
+    for (std::uint32_t y = 0; y < size[1]; ++y) {
+      const auto row = whole.begin() + static_cast<std::ptrdiff_t>((y * width) * 4);
+      part.insert(part.end(), row, row + static_cast<std::ptrdiff_t>(size[0] * 4));
+    }
+    return part;
+  }
+
+  void openWithTheRayTracer() {
+    maker_ = vulkan::makeStructureMaker(device());
+    device().attachStructures(maker_.get());
+    screen_ = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
   }
 
   MeasuredDeadlines deadlines_;
@@ -145,6 +166,52 @@ TEST_F(AquariumGpuTest, TheTankIsLitAndMusicMovesIt) {
   if (const char* folder = std::getenv("LUM_TEST_PICTURES")) {
     testing::writeLinearPng(std::string(folder) + "/aquarium.png", kWidth, kHeight, loud);
   }
+}
+
+// Held still, the tank changes only by the trace's jitter: the stretch keeps part of what it showed, so its
+// picture moves less from frame to frame than the traces themselves do.
+TEST_F(AquariumGpuTest, AStillTankKeepsPartOfItsLastPicture) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_AQUARIUM_SCALE", "2");
+  openWithTheRayTracer();
+  effects_.push_back(std::make_unique<AquariumEffect>());
+  AquariumEffect& effect = *effects_[0];
+  ASSERT_TRUE(effect.create(context()));
+  std::vector<float> tracedBefore, stretchedBefore;
+  double tracesMoved = 0, stretchMoved = 0;
+  for (int i = 0; i < 4; ++i) {
+    frame(effect, i, false, true);
+    const RayFrameDoor& door = *effect.frame();
+    const std::vector<float> tracedNow = traced(*door.tracedColour, door.tracedSize);
+    const std::vector<float> stretchedNow = readHalves(*door.stretchedPictures[door.lastWritten]);
+    if (i >= 2) {
+      tracesMoved += testing::meanDifference(tracedNow, tracedBefore);
+      stretchMoved += testing::meanDifference(stretchedNow, stretchedBefore);
+    }
+    tracedBefore = tracedNow;
+    stretchedBefore = stretchedNow;
+  }
+  ASSERT_GT(tracesMoved, 0.0) << "the jitter moves the traces";
+  // Taking each trace whole moves the stretched picture about 0.6 as much as the traces; keeping half, 0.25.
+  EXPECT_LT(stretchMoved, 0.45 * tracesMoved) << "the stretch keeps part of its last picture";
+}
+
+// Asked for the raw trace, the place shows the traced pixels themselves over the whole screen: the same frame as
+// the stretched picture shows, not a corner of the traced picture nor its unwritten rest.
+TEST_F(AquariumGpuTest, TheRawTraceFillsTheScreenAsTheStretchDoes) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_AQUARIUM_SCALE", "2");
+  openWithTheRayTracer();
+  effects_.push_back(std::make_unique<AquariumEffect>());
+  ASSERT_TRUE(effects_[0]->create(context()));
+  environment.set("LUM_AQUARIUM_RAW", "1");
+  effects_.push_back(std::make_unique<AquariumEffect>());
+  ASSERT_TRUE(effects_[1]->create(context()));
+  const std::vector<float> stretched = frame(*effects_[0], 0, true);
+  const std::vector<float> raw = frame(*effects_[1], 0, true, false, true);
+  ASSERT_EQ(effects_[1]->frame()->tracedSize, (std::array<std::uint32_t, 2>{kWidth / 2, kHeight / 2}));
+  ASSERT_GT(testing::lumaSpread(raw), 0.2) << "not a near-uniform picture";
+  EXPECT_LT(testing::meanDifference(raw, stretched), 0.02) << "the raw trace shows the same tank, whole";
 }
 
 }  // namespace

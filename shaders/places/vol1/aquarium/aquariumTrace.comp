@@ -46,6 +46,7 @@ struct Hit {
   vec2 uv;
   uint part;
   uint fish;
+  uint instance;
 };
 
 vec3 vec3At(int i) { return vec3(trace.t[i], trace.t[i + 1], trace.t[i + 2]); }
@@ -68,6 +69,7 @@ Hit hitOf(rayQueryEXT query, vec3 origin, vec3 direction) {
   const InstanceRecord record = instances.records[index];
   hit.part = record.head.y;
   hit.fish = record.head.z;
+  hit.instance = uint(index);
   const uvec4 addresses = meshes[record.head.x * 2u];
   const uvec4 more = meshes[record.head.x * 2u + 1u];
   Vertices vertices = Vertices(addresses.xy);
@@ -240,6 +242,40 @@ vec3 shade(Hit hit, vec3 direction) {
   return albedo * (direct + bounce) + sun * gloss;
 }
 
+mat4 viewProjection(int first) {
+  return mat4(trace.t[first], trace.t[first + 1], trace.t[first + 2], trace.t[first + 3], trace.t[first + 4],
+              trace.t[first + 5], trace.t[first + 6], trace.t[first + 7], trace.t[first + 8], trace.t[first + 9],
+              trace.t[first + 10], trace.t[first + 11], trace.t[first + 12], trace.t[first + 13],
+              trace.t[first + 14], trace.t[first + 15]);
+}
+
+vec2 onPicture(mat4 camera, vec3 at, vec2 size) {
+  const vec4 clip = camera * vec4(at, 1.0);
+  return clip.xy / max(abs(clip.w), 1e-6) * 0.5 * size;
+}
+
+// How far, in traced pixels, the point the ray met has moved across the picture since the last frame: the point
+// is carried back into its instance's own space, out again by the instance's previous transform, and seen by the
+// previous camera.
+float movedPixels(Hit hit, vec2 size) {
+  const InstanceRecord record = instances.records[hit.instance];
+  const mat3 turn = transpose(mat3(record.world[0].xyz, record.world[1].xyz, record.world[2].xyz));
+  const vec3 place = vec3(record.world[0].w, record.world[1].w, record.world[2].w);
+  const vec4 own = vec4(inverse(turn) * (hit.at - place), 1.0);
+  const vec3 before = vec3(dot(record.last[0], own), dot(record.last[1], own), dot(record.last[2], own));
+  return length(onPicture(viewProjection(0), hit.at, size) - onPicture(viewProjection(16), before, size));
+}
+
+// How much of this frame's trace the stretch takes over what it showed at the pixel before. Still things keep
+// half of the last picture, so the jittered traces smooth their edges over a few frames without smearing the
+// moving caustics; things that bend every frame (the fish, the moray, the surface) and anything that moved a
+// pixel are taken nearly or wholly new, so they leave no trails.
+float newness(Hit hit, vec2 size) {
+  if (!hit.met) return 0.5;
+  const bool bends = hit.part == kSurface || hit.part == kBody || hit.part == kFins || hit.part == kMoray;
+  return max(bends ? 0.75 : 0.5, smoothstep(0.25, 1.0, movedPixels(hit, size)));
+}
+
 vec3 veil(vec3 colour, float distance, vec3 direction) {
   const vec3 water = vec3(0.05, 0.17, 0.2) * (0.8 + 0.5 * max(direction.y, 0.0));
   const vec3 keep = exp(-distance * vec3(1.0, 0.55, 0.5));
@@ -260,6 +296,7 @@ void main() {
   const Hit clear = castRay(eye, direction, 0x02u, solid.met ? solid.distance : kFar);
   vec3 colour;
   float distance;
+  const Hit seen = clear.met ? clear : solid;
   if (!clear.met && solid.met) {
     colour = shade(solid, direction);
     distance = solid.distance;
@@ -275,5 +312,5 @@ void main() {
   colour = clamp(mix(colour, vec3(0.05, 0.17, 0.2), isnan(colour)), vec3(0.0), vec3(64.0));
   imageStore(colourOut, ivec2(id), vec4(colour, 1.0));
   imageStore(depthOut, ivec2(id), vec4(distance));
-  imageStore(pairOut, ivec2(id), vec4(0.0, 1.0, 0.0, 0.0));
+  imageStore(pairOut, ivec2(id), vec4(0.0, newness(seen, size), 0.0, 0.0));
 }
