@@ -12,13 +12,14 @@
 #include "places/vol1/SunEffect.h"
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/ThreadwellEffect.h"
+#include "places/vol1/WireEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/aquarium/AquariumEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 12> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 13> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -29,7 +30,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"burble", makeBurble},
                                                         {"shellfield", makeShellfield},
                                                         {"sun", makeSun},
-                                                        {"aquarium", makeAquarium}}};
+                                                        {"aquarium", makeAquarium},
+                                                        {"ruravudedivore", makeWire}}};
   return makers;
 }
 

@@ -32,6 +32,11 @@ class WireHistory {
   // One frame: the clocks and followers move by dt (nothing when dt lies outside (0, 1)), rows freeze, and the
   // live row becomes the new spectrum's.
   void step(std::span<const float> spectrum, double nyquist, double dt);
+  // Where the camera's clock and the second clock start, so that each opening sways from its own moment.
+  void startClocks(double clock, double secondClock) {
+    clock_ = clock;
+    secondClock_ = secondClock;
+  }
 
   std::span<const float> rows() const { return rows_; }
   float at(int row, int column) const { return rows_[static_cast<std::size_t>(row * kWireColumns + column)]; }

@@ -1,0 +1,92 @@
+#pragma once
+// Rurav Udedivore: the spectrum of what is playing as a landscape. Every frame the newest spectrum is the front
+// row of heights; fifteen times a second that row freezes and moves one step away, so the last four and a half
+// seconds stand as a range rolling towards the horizon under a blue sky, seen by a camera that sways with the
+// music. The heights are smeared before they are drawn, and the surface is built either on the graphics chip from
+// a table of bands or, when that cannot be made or LUM_WIRE_CPU=1 asks for it, on the processor; both give the
+// same picture. The picture passes through the echo stage, which copies it to the screen.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "effect/Effect.h"
+#include "hearing/Hearing.h"
+#include "places/vol1/EchoStage.h"
+#include "places/vol1/WireHistory.h"
+#include "places/vol1/WireSurface.h"
+
+namespace lum {
+
+class Pipeline;
+
+enum class WireSurfaceKind : std::uint8_t { none, gpuBuilt, cpuBuilt };
+
+class WireEffect final : public EffectModule {
+ public:
+  static constexpr const char* kTag = "WireEffect 1.0";
+  static constexpr std::uint8_t kSurfaceCommand = 5;
+
+  ~WireEffect() override;
+  bool create(const EffectContext& context) override;
+  void hear(const Hearing& hearing) override;
+  std::span<const std::shared_ptr<DynamicBuffer>> frameWatchers() override;
+  void encode(const FrameEncoder& encoder) override;
+  void drawToScreen(const ScreenDraw& screen) override;
+  CommandResult command(std::uint8_t code, std::int32_t direction) override;
+  CommandResult toggle(std::uint8_t code) override;
+
+  const WireHistory& history() const { return history_; }
+  std::span<const float> smeared() const { return smeared_; }
+  const FrameUniforms& uniforms() const { return uniforms_; }
+  WireSurfaceKind surface() const { return surface_; }
+  std::uint32_t vertexCount() const { return vertexCount_; }
+  bool gridAllowed() const { return gridAllowed_; }
+  bool copyMode() const { return copyMode_; }
+  bool ready() const { return ready_; }
+  // The picture the screen pass shows: the echo stage's trail.
+  const std::shared_ptr<RenderTarget>& shownPicture() const { return echo_.historyB(); }
+
+ private:
+  void makePipelines();
+  bool ensureDepth(std::uint32_t width, std::uint32_t height);
+  WireSurfaceKind chooseSurface() const;
+  void prepareSurface();
+  void watch(const std::shared_ptr<DynamicBuffer>& buffer);
+  void writeUniforms(float aspect);
+  void drawScene(PassScope& scope);
+  CommandResult surfaceAnswer(bool honoured) const;
+
+  RenderDevice* device_ = nullptr;
+  std::shared_ptr<Pipeline> cpuSurface_;
+  std::shared_ptr<Pipeline> blendDeposit_;
+  std::shared_ptr<Pipeline> sky_;
+  std::shared_ptr<Pipeline> fade_;
+  EchoStage echo_;
+  std::shared_ptr<RenderTarget> depth_;
+  std::shared_ptr<DepthState> depthOn_;
+  std::shared_ptr<DepthState> depthOff_;
+  std::uint32_t vertexCount_ = 0;
+  WireHistory history_;
+  std::vector<float> smeared_;
+  std::vector<WireVertex> vertices_;
+  std::shared_ptr<DynamicBuffer> vertexBuffer_;
+  std::shared_ptr<DynamicBuffer> recordBuffer_;
+  bool gridAllowed_ = true;
+  bool copyMode_ = false;
+  std::shared_ptr<Pipeline> copy_;
+  std::shared_ptr<Pipeline> gridSurface_;
+  std::shared_ptr<DynamicBuffer> bandBuffer_;
+  std::array<WireBand, kWireBands> bands_{};
+  FrameUniforms uniforms_{};
+  WireSurfaceKind surface_ = WireSurfaceKind::none;
+  bool paused_ = false;
+  bool ready_ = false;
+  std::array<std::shared_ptr<DynamicBuffer>, 2> watchers_;
+  std::size_t watcherCount_ = 0;
+};
+
+std::unique_ptr<EffectModule> makeWire();
+
+}  // namespace lum

@@ -1,0 +1,97 @@
+// Rurav Udedivore drawn on the software graphics at a small size: a flat plain in silence that music raises into
+// a range of mountains, and the surface built on the graphics chip from the band table giving the same picture
+// as the one the processor builds (LUM_WIRE_CPU=1).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hearing/Heard.h"
+#include "places/PlaceScreenTest.h"
+#include "places/vol1/WireEffect.h"
+#include "testing/LinearPicture.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 160;
+constexpr std::uint32_t kHeight = 90;
+// Frames of half a second freeze seven rows each: six of them fill most of the record.
+constexpr int kMusicFrames = 6;
+
+class WireGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
+ protected:
+  WireGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
+  void SetUp() override {
+    options_.validation = true;
+    PlaceScreenTest::SetUp();
+  }
+
+  // A bass mound, a few sharp lines across the middle and a little treble, changing with the frame so that
+  // the rows differ.
+  static std::vector<float> spectrum(int frame) {
+    std::vector<float> bins(1024, 0.0f);
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+      const double bass = std::exp(-std::pow((static_cast<double>(i) - 3.0 - frame) / 2.5, 2));
+      bins[i] = static_cast<float>(0.9 * bass + 0.02);
+    }
+    for (const std::size_t line : {20u, 45u, 90u, 200u, 420u}) bins[line + static_cast<std::size_t>(frame)] = 0.8f;
+    return bins;
+  }
+
+  void hear(WireEffect& place, const std::vector<float>& bins, double dt) {
+    heard_.spectrum = bins;
+    heard_.nyquist = 24000;
+    Hearing hearing = screenHearing();
+    hearing.dt = dt;
+    place.hear(hearing);
+  }
+
+  testing::LinearPicture draw(WireEffect& place) {
+    return drawAndRead(place, [&place] { return place.shownPicture().get(); });
+  }
+
+  // The place fed the same music as every other one here; its picture of the last frame.
+  testing::LinearPicture withMusic(WireEffect& place) {
+    for (int frame = 0; frame < kMusicFrames; ++frame) {
+      hear(place, spectrum(frame), 0.5);
+      if (frame + 1 < kMusicFrames) {
+        for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
+      }
+    }
+    return draw(place);
+  }
+
+  testing::ScopedEnvironment environment_;
+};
+
+TEST_F(WireGpuTest, MusicRaisesMountainsAndBothBuildersDrawTheSameSurface) {
+  std::unique_ptr<WireEffect> grid = openPlace<WireEffect>();
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(grid->gridAllowed());
+  hear(*grid, std::vector<float>(1024, 0.0f), 1.0 / 30);
+  EXPECT_EQ(grid->surface(), WireSurfaceKind::gpuBuilt);
+  EXPECT_EQ(grid->vertexCount(), kWireSurfaceVertices);
+  const testing::LinearPicture silent = draw(*grid);
+  EXPECT_GT(testing::greenSpread(silent), 0.05) << "the plain under the sky";
+  const testing::LinearPicture fromBands = withMusic(*grid);
+  EXPECT_GT(testing::meanDifference(silent, fromBands), 0.02) << "music raises the range";
+
+  environment_.set("LUM_WIRE_CPU", "1");
+  std::unique_ptr<WireEffect> processor = openPlace<WireEffect>();
+  ASSERT_TRUE(processor);
+  EXPECT_FALSE(processor->gridAllowed());
+  hear(*processor, std::vector<float>(1024, 0.0f), 1.0 / 30);
+  for (const auto& buffer : processor->frameWatchers()) buffer->frameCompleted();
+  const testing::LinearPicture fromProcessor = withMusic(*processor);
+  EXPECT_EQ(processor->surface(), WireSurfaceKind::cpuBuilt);
+  EXPECT_EQ(processor->vertexCount(), kWireSurfaceVertices);
+  EXPECT_LT(testing::meanDifference(fromBands, fromProcessor), 0.004);
+}
+
+}  // namespace
+}  // namespace lum
