@@ -23,6 +23,7 @@ constexpr std::size_t kGridFloats = static_cast<std::size_t>(kWireRows) * kWireC
 constexpr std::size_t kMostVertices = 2562750;
 constexpr std::array<double, 4> kClearColour{0.145, 0.33, 0.72, 1.0};
 constexpr const char* kCpuState = "RURAVUDEDIVORE surface built by the CPU: a million vertices a frame";
+constexpr const char* kGridState = "RURAVUDEDIVORE surface built on the graphics chip from the band table";
 
 bool startsWithOne(const char* name) {
   const char* text = std::getenv(name);
@@ -94,11 +95,6 @@ bool WireEffect::create(const EffectContext& context) {
   recordBuffer_ = device_->createDynamicBuffer(kGridFloats * sizeof(float));
   depthOn_ = device_->createDepthState(true, true);
   depthOff_ = device_->createDepthState(false, false);
-  // The tessellated surface is not made yet: say so once, since the surface command asks for it.
-  logErr("%s: the GPU-subdivided spectral surface could not be built, so the surface is built on the CPU "
-         "instead.\nIt looks the same and costs about twelve milliseconds a frame more.  Nothing is missing from the "
-         "picture.\n",
-         kTag);
   return true;
 }
 
@@ -231,9 +227,10 @@ CommandResult WireEffect::surfaceAnswer(bool honoured) const {
   CommandResult result;
   result.handled = true;
   result.on = false;
-  result.message = honoured ? std::string(kCpuState)
+  const char* state = chooseSurface() == WireSurfaceKind::gpuBuilt ? kGridState : kCpuState;
+  result.message = honoured ? std::string(state)
                             : std::string("the GPU-subdivided spectral surface was never built, so the request "
-                                          "cannot be honoured; ") + kCpuState;
+                                          "cannot be honoured; ") + state;
   return result;
 }
 
@@ -241,7 +238,7 @@ CommandResult WireEffect::command(std::uint8_t code, std::int32_t) {
   if (code != kSurfaceCommand) return {};
   // The tessellated surface is not made by this place yet, so the switch always keeps the current builder.
   logErr("%s: the GPU-subdivided spectral surface was never built, so the request to use it cannot be honoured and "
-         "the CPU keeps building the mesh.\nThe reason it was not built was printed at start-up.\n",
+         "the surface stays as it is.\n",
          kTag);
   return surfaceAnswer(false);
 }
