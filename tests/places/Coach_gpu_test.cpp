@@ -4,74 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
-#include "hearing/Hearing.h"
+#include "places/TracedJourneyTest.h"
 #include "places/vol5/CoachEffect.h"
-#include "render/DeviceFixture.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
-#include "testing/PlaceFrame.h"
 
 namespace lum {
 namespace {
 
-constexpr std::uint32_t kWidth = 320;
-constexpr std::uint32_t kHeight = 240;
-
-class CoachGpuTest : public testing::DeviceTest {
- protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_ = device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    ASSERT_TRUE(screen_);
-    EffectContext context;
-    context.device = device_;
-    ASSERT_TRUE(place_->create(context));
-  }
-
-  void TearDown() override {
-    place_.reset();
-    screen_.reset();
-    DeviceTest::TearDown();
-  }
-
-  // Frames at 60 a second, two beats a second, every band at `level`, each drawn at `size`; the last picture.
-  testing::LinearPicture frames(int count, float level, PixelSize size = {kWidth, kHeight}) {
-    std::vector<float> bands(192, level);
-    for (int n = 0; n < count; ++n) {
-      beats_ += 2.0 / 60;
-      Hearing hearing;
-      hearing.bands = bands.data();
-      hearing.bandCount = bands.size();
-      hearing.beats = beats_;
-      hearing.dt = 1.0 / 60;
-      hearing.aspect = float(size.width) / float(size.height);
-      hearing.width = size.width;
-      hearing.height = size.height;
-      place_->hear(hearing);
-      testing::PlaceFrameOptions options;
-      options.encoded = size;
-      options.reads = [this](std::vector<const RenderTarget*>& reads) {
-        const std::initializer_list<const RenderTarget*> sampled = {place_->bake().shownPicture(),
-                                                                     place_->meetsPicture()};
-        for (const RenderTarget* read : sampled) {
-          if (read != nullptr) reads.push_back(read);
-        }
-      };
-      EXPECT_TRUE(testing::drawPlaceFrame(*device_, *place_, *screen_, {kWidth, kHeight}, options));
-    }
-    return readHalves(*screen_);
-  }
-
-  double beats_ = 0;
-  std::shared_ptr<RenderTarget> screen_;
-  std::unique_ptr<CoachEffect> place_ = std::make_unique<CoachEffect>();
-};
+class CoachGpuTest : public testing::TracedJourneyTest<CoachEffect> {};
 
 TEST_F(CoachGpuTest, DarkUntilTracedThenADuskWhoseWindowsLightWithTheMusic) {
   const testing::LinearPicture first = frames(1, 0.0f);

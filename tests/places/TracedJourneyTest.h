@@ -1,0 +1,73 @@
+#pragma once
+// What the traced journeys' GPU tests stand on: the place opened on a 320×240 screen (a shape outside 16:9 and
+// 16:10, so it traces at its own size), and frames at 60 a second, two beats a second, drawn as the live place
+// draws them with the pictures its screen pass samples.
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "places/PlaceScreenTest.h"
+
+namespace lum::testing {
+
+template <class Place>
+class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
+ protected:
+  static constexpr PixelSize kScreen{320, 240};
+
+  TracedJourneyTest() : PlaceScreenTest(kScreen) {}
+
+  void SetUp() override {
+    PlaceScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(place_->create(context_));
+  }
+
+  void TearDown() override {
+    place_.reset();
+    PlaceScreenTest::TearDown();
+  }
+
+  // `count` frames with the bands at `bands`, each encoded at `size`; the last picture.
+  LinearPicture frames(int count, const std::vector<float>& bands, PixelSize size = kScreen) {
+    for (int n = 0; n < count; ++n) {
+      beats_ += 2.0 / 60;
+      Hearing hearing = screenHearing();
+      hearing.bands = bands.data();
+      hearing.bandCount = bands.size();
+      hearing.beats = beats_;
+      hearing.dt = 1.0 / 60;
+      hearing.aspect = float(size.width) / float(size.height);
+      hearing.width = size.width;
+      hearing.height = size.height;
+      place_->hear(hearing);
+      PlaceFrameOptions options;
+      options.encoded = size;
+      options.reads = [this](std::vector<const RenderTarget*>& reads) { sampled(reads); };
+      EXPECT_TRUE(drawPlaceFrame(device(), *place_, *screen_, kScreen, options));
+    }
+    return readHalves(*screen_);
+  }
+
+  // Every band at `level`.
+  LinearPicture frames(int count, float level, PixelSize size = kScreen) {
+    return frames(count, std::vector<float>(192, level), size);
+  }
+
+  double beats_ = 0;
+  std::unique_ptr<Place> place_ = std::make_unique<Place>();
+
+ private:
+  void sampled(std::vector<const RenderTarget*>& reads) const {
+    const std::initializer_list<const RenderTarget*> pictures = {place_->bake().shownPicture(),
+                                                                 place_->bake().bestPicture()};
+    for (const RenderTarget* read : pictures) {
+      if (read != nullptr) reads.push_back(read);
+    }
+    if constexpr (requires { place_->meetsPicture(); }) {
+      if (place_->meetsPicture() != nullptr) reads.push_back(place_->meetsPicture());
+    }
+  }
+};
+
+}  // namespace lum::testing
