@@ -30,6 +30,9 @@ inline std::uint32_t xorshift32(std::uint32_t& state) {
   return state;
 }
 
+// The low 24 bits of a generator's word as a fraction in [0, 1).
+inline double unit24(std::uint32_t word) { return static_cast<double>(word & 0xFFFFFFu) / 16777216.0; }
+
 // The Mulberry32 generator some places' grown shapes are fixed by: one step of `state`, answering the mixed
 // word. Every state, 0 included, goes on to a full-period sequence.
 inline std::uint32_t mulberry32(std::uint32_t& state) {

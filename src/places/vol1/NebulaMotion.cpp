@@ -4,21 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "os/Random.h"
+
 namespace lum {
 namespace {
 
 constexpr double kWindowSeconds = 26;
 constexpr double kEnergyTimeConstant = 0.3;
 constexpr double kSwayTimeConstant = 1.1;
-
-std::uint32_t xorshift(std::uint32_t m) {
-  m ^= m << 13;
-  m ^= m >> 17;
-  m ^= m << 5;
-  return m;
-}
-
-double unit(std::uint32_t m) { return static_cast<double>(m & 0xFFFFFFu) / 16777216.0; }
 
 // A critically damped spring of time constant `tau` moved towards `goal` over `dt` in equal sub-steps.
 void settle(double& position, double& rate, double goal, double dt, double tau) {
@@ -36,9 +29,10 @@ void settle(double& position, double& rate, double goal, double dt, double tau) 
 
 NebulaWindow nebulaWindow(std::uint64_t index) {
   const std::uint32_t seed = static_cast<std::uint32_t>(index * 2654435761u) | 1u;
-  const std::uint32_t first = xorshift(seed);
-  const std::uint32_t second = xorshift(first);
-  return {0.72 + 0.14 * unit(first), 0.55 + 0.6 * unit(second)};
+  std::uint32_t state = seed;
+  const double first = unit24(xorshift32(state));
+  const double second = unit24(xorshift32(state));
+  return {0.72 + 0.14 * first, 0.55 + 0.6 * second};
 }
 
 double nebulaSwell(double seconds) {

@@ -9,6 +9,7 @@
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "os/Random.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -38,15 +39,6 @@ double numberOr(const char* name, double unset) {
   const char* value = std::getenv(name);
   return value ? std::atof(value) : unset;
 }
-
-std::uint32_t xorshift(std::uint32_t x) {
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return x;
-}
-
-double unit(std::uint32_t x) { return static_cast<double>(x & 0xFFFFFFu) / 16777216.0; }
 
 }  // namespace
 
@@ -85,11 +77,12 @@ bool WorleyEffect::create(const EffectContext& context) {
   device_ = context.device;
   photos_ = context.photos;
   if (!seedsFixed()) {
-    const std::uint32_t x1 = xorshift(seedFor(context.launch, kSeedTag));
-    const std::uint32_t x2 = xorshift(x1), x3 = xorshift(x2), x4 = xorshift(x3);
-    drift_ = {64 * unit(x1), 64 * unit(x2)};
-    churn_ = 64 * unit(x3);
-    order_ = unit(x4);
+    std::uint32_t state = seedFor(context.launch, kSeedTag);
+    const double driftX = 64 * unit24(xorshift32(state));
+    const double driftY = 64 * unit24(xorshift32(state));
+    drift_ = {driftX, driftY};
+    churn_ = 64 * unit24(xorshift32(state));
+    order_ = unit24(xorshift32(state));
   }
   if (!device_) {
     logErr("%s: WORLEY needs a render device.\n", kTag);

@@ -1,10 +1,10 @@
 #include "places/vol2/MurmurStory.h"
 
-#include "os/Random.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "os/Random.h"
 
 namespace lum {
 namespace {

@@ -1,9 +1,9 @@
 #include "places/vol2/SandriftWorld.h"
 
-#include "os/Random.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "os/Random.h"
 
 namespace lum {
 namespace {

@@ -9,6 +9,7 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "os/Random.h"
 #include "os/Tunables.h"
 #include "rays/SettleThreshold.h"
 #include "render/FramePasses.h"
@@ -31,13 +32,6 @@ constexpr TracedJourney kDeckScene{.tag = FlightDeckEffect::kTag,
                                    .bounces = 4,
                                    .divisor = 2};
 
-std::uint32_t xorshift(std::uint32_t s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return s;
-}
-
 }  // namespace
 
 FlightDeckEffect::FlightDeckEffect() : TracedPlace(kDeckScene) {}
@@ -52,9 +46,9 @@ std::int32_t FlightDeckEffect::passKindFrom(const char* text) {
 }
 
 double FlightDeckEffect::offsetFor(std::uint32_t seed) {
-  const std::uint32_t first = xorshift(seed);
-  const std::uint32_t second = xorshift(first);
-  const double u1 = double(first & 0xFFFFFFu) * 0x1p-24, u2 = double(second & 0xFFFFFFu) * 0x1p-24;
+  std::uint32_t state = seed;
+  const double u1 = unit24(xorshift32(state));
+  const double u2 = unit24(xorshift32(state));
   return std::floor(u1 * 6000) * 300 + u2 * 30;
 }
 

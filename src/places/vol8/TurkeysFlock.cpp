@@ -1,10 +1,10 @@
 #include "places/vol8/TurkeysFlock.h"
 
-#include "os/Random.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "os/Random.h"
 
 namespace lum {
 namespace {
