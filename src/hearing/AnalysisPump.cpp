@@ -45,14 +45,21 @@ void AnalysisPump::run() {
     pass();
   }
   buffer_ = {};
+  leftBuffer_ = {};
+  rightBuffer_ = {};
 }
 
 void AnalysisPump::pass() {
   if (listener_->privateMode()) return;
   const double rate = rings_.sampleRate();
   if (!(rate > 0)) return;
-  buffer_.resize(windowFor(rate));
-  const std::size_t copied = rings_.copyNewest(buffer_.data(), buffer_.size());
+  const std::size_t window = windowFor(rate);
+  buffer_.resize(window);
+  leftBuffer_.resize(window);
+  rightBuffer_.resize(window);
+  const bool stereo = rings_.stereo();
+  const std::size_t copied = stereo ? rings_.copyNewest(buffer_.data(), leftBuffer_.data(), rightBuffer_.data(), window)
+                                    : rings_.copyNewest(buffer_.data(), window);
 
   const uint64_t total = rings_.total();
   const uint64_t fresh = hadPass_ && total >= previousTotal_ ? total - previousTotal_ : 0;
@@ -61,7 +68,12 @@ void AnalysisPump::pass() {
   if (copied == 0) return;
 
   const double time = clock_ ? clock_(total, rate) : os::soundSeconds();
-  listener_->hear(SoundBlock{buffer_.data(), copied, fresh, rate, stream_, time}, false);
+  SoundBlock block{buffer_.data(), copied, fresh, rate, stream_, time};
+  if (stereo) {
+    block.left = leftBuffer_.data();
+    block.right = rightBuffer_.data();
+  }
+  listener_->hear(block, false);
   deliveries_.fetch_add(1);
   lastTotal_.store(total);
 }

@@ -47,6 +47,8 @@ class AnalysisPump {
 
   // The thread's own state.
   std::vector<float> buffer_;
+  std::vector<float> leftBuffer_;
+  std::vector<float> rightBuffer_;
   uint64_t seenGeneration_ = 0;
   uint64_t previousTotal_ = 0;
   bool hadPass_ = false;

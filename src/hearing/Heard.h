@@ -14,12 +14,16 @@ struct SoundBlock {
   uint64_t fresh = 0;
   double sampleRate = 0;
   uint64_t stream = 0;
-  double time = 0;  // seconds on the hearing clock
+  double time = 0;             // seconds on the hearing clock
+  const float* left = nullptr;  // the same samples' left and right channels, `count` each; none for one channel
+  const float* right = nullptr;
 };
 
 // The listener's snapshot for one frame.
 struct Heard {
   std::span<const float> spectrum;  // 1,024 magnitudes of `samples`, valid until the next snapshot
+  std::span<const float> leftSpectrum;   // the same of the left and right channels alone; empty for one channel
+  std::span<const float> rightSpectrum;
   std::span<const float> samples;   // the newest samples, at most 2,048, oldest first
   double sampleRate = 0;
   double nyquist = 0;

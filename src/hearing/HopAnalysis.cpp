@@ -9,7 +9,11 @@ uint64_t hopSamples(double sampleRate) {
   return std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(sampleRate / 60.0)));
 }
 
-HopAnalysis::HopAnalysis() : frameAnalyzer_(SpectrumAnalyzer::create()), hopAnalyzer_(SpectrumAnalyzer::create()) {}
+HopAnalysis::HopAnalysis()
+    : frameAnalyzer_(SpectrumAnalyzer::create()),
+      hopAnalyzer_(SpectrumAnalyzer::create()),
+      leftAnalyzer_(SpectrumAnalyzer::create()),
+      rightAnalyzer_(SpectrumAnalyzer::create()) {}
 
 void HopAnalysis::advance(std::span<const float> samples, uint64_t fresh, double sampleRate, double time) {
   position_ += fresh;
@@ -99,6 +103,16 @@ uint64_t HopAnalysis::takeSnapshot(Heard& heard, std::span<const float> frameSam
   const uint64_t hops = hopsSinceSnapshot_;
   hopsSinceSnapshot_ = 0;
   return hops;
+}
+
+void HopAnalysis::takeSideSpectra(Heard& heard, std::span<const float> left, std::span<const float> right) {
+  if (left.empty() || right.empty()) {
+    heard.leftSpectrum = {};
+    heard.rightSpectrum = {};
+    return;
+  }
+  heard.leftSpectrum = leftAnalyzer_->analyse(left);
+  heard.rightSpectrum = rightAnalyzer_->analyse(right);
 }
 
 }  // namespace lum

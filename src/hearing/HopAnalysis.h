@@ -25,6 +25,9 @@ class HopAnalysis {
   // Fills the snapshot fields of `heard` from `frameSamples` and the hops merged since the last snapshot, then
   // starts a new merge; answers how many hops were merged.
   uint64_t takeSnapshot(Heard& heard, std::span<const float> frameSamples, double sampleRate, double time);
+  // Fills the snapshot's left and right spectra from the frame's two channels, or empties both when either
+  // channel is missing (a one-channel stream).
+  void takeSideSpectra(Heard& heard, std::span<const float> left, std::span<const float> right);
 
   uint64_t position() const { return position_; }
   const HopSummary& pending() const { return summary_; }
@@ -35,6 +38,8 @@ class HopAnalysis {
 
   std::unique_ptr<SpectrumAnalyzer> frameAnalyzer_;
   std::unique_ptr<SpectrumAnalyzer> hopAnalyzer_;
+  std::unique_ptr<SpectrumAnalyzer> leftAnalyzer_;
+  std::unique_ptr<SpectrumAnalyzer> rightAnalyzer_;
   OnsetAnalyzer onsets_;
   uint64_t carry_ = 0;
   bool started_ = false;

@@ -37,7 +37,13 @@ void Listener::hear(const SoundBlock& delivery, bool mode) {
   const std::span<const float> samples(delivery.samples, delivery.count);
   analysis_.advance(samples, delivery.fresh, delivery.sampleRate, delivery.time);
   newestSize_ = std::min(delivery.count, newestCount);
-  std::copy(samples.end() - static_cast<std::ptrdiff_t>(newestSize_), samples.end(), newest_.begin());
+  const auto skipped = static_cast<std::ptrdiff_t>(delivery.count - newestSize_);
+  std::copy(samples.begin() + skipped, samples.end(), newest_.begin());
+  newestStereo_ = delivery.left != nullptr && delivery.right != nullptr;
+  if (newestStereo_) {
+    std::copy(delivery.left + skipped, delivery.left + delivery.count, newestLeft_.begin());
+    std::copy(delivery.right + skipped, delivery.right + delivery.count, newestRight_.begin());
+  }
   rate_ = delivery.sampleRate;
   stream_ = delivery.stream;
   hasSound_ = true;
@@ -94,9 +100,13 @@ bool Listener::heardAt(Heard& heard, double time, uint64_t* hops) {
   if (!hasSound_) return false;
   std::copy(newest_.begin(), newest_.begin() + static_cast<std::ptrdiff_t>(newestSize_), frameSamples_.begin());
   frameSize_ = newestSize_;
+  frameSideSize_ = newestStereo_ ? newestSize_ : 0;
+  std::copy(newestLeft_.begin(), newestLeft_.begin() + static_cast<std::ptrdiff_t>(frameSideSize_), frameLeft_.begin());
+  std::copy(newestRight_.begin(), newestRight_.begin() + static_cast<std::ptrdiff_t>(frameSideSize_), frameRight_.begin());
   heard.sampleRate = rate_;
   heard.stream = stream_;
   const uint64_t merged = analysis_.takeSnapshot(heard, {frameSamples_.data(), frameSize_}, rate_, time);
+  analysis_.takeSideSpectra(heard, {frameLeft_.data(), frameSideSize_}, {frameRight_.data(), frameSideSize_});
   if (hops != nullptr) *hops = merged;
   keepSnapshot(heard, time);
   lastBeats_ = beatAnswer();
@@ -110,6 +120,8 @@ void Listener::keepSnapshot(const Heard& heard, double time) {
   cacheRate_ = heard.sampleRate;
   cacheSeconds_ = heard.windowSeconds;
   cacheSpectrum_ = heard.spectrum;
+  cacheLeftSpectrum_ = heard.leftSpectrum;
+  cacheRightSpectrum_ = heard.rightSpectrum;
   cachePosition_ = heard.position;
   cacheSummary_ = HopSummary{heard.onsetStrength, heard.kickStrength, heard.onset,        heard.kick,
                              heard.hatStrength,   heard.hat,          heard.midStrength,  heard.lowMidStrength,
@@ -134,6 +146,8 @@ bool Listener::repeatLastSnapshot(Heard& heard, double time) {
   heard.nyquist = cacheRate_ * 0.5;
   heard.windowStart = time - cacheSeconds_;
   heard.spectrum = cacheSpectrum_;
+  heard.leftSpectrum = cacheLeftSpectrum_;
+  heard.rightSpectrum = cacheRightSpectrum_;
   heard.position = cachePosition_;
   heard.tempoGuess = cacheSummary_.tempoGuess;
   heard.tempoConfidence = cacheSummary_.tempoConfidence;

@@ -59,17 +59,25 @@ class Listener {
   std::atomic<bool> beatsFromHear_{false};
   HopAnalysis analysis_;
   std::array<float, newestCount> newest_{};
+  std::array<float, newestCount> newestLeft_{};
+  std::array<float, newestCount> newestRight_{};
   std::size_t newestSize_ = 0;
+  bool newestStereo_ = false;
   double rate_ = 0;
   uint64_t stream_ = 0;
   bool hasSound_ = false;
   std::array<float, newestCount> frameSamples_{};
+  std::array<float, newestCount> frameLeft_{};
+  std::array<float, newestCount> frameRight_{};
   std::size_t frameSize_ = 0;
+  std::size_t frameSideSize_ = 0;  // frameSize_ for a stereo frame, else 0
 
   bool cacheValid_ = false;
   double cacheRate_ = 0;
   double cacheSeconds_ = 0;
   std::span<const float> cacheSpectrum_;
+  std::span<const float> cacheLeftSpectrum_;
+  std::span<const float> cacheRightSpectrum_;
   uint64_t cachePosition_ = 0;
   HopSummary cacheSummary_;
   double cacheTime_ = 0;

@@ -27,7 +27,10 @@ void SoundRings::append(const float* samples, std::size_t frames, std::size_t ch
   raise(openPeak_, peak);
 
   const float share = 1.0f / static_cast<float>(channels);
+  const std::size_t rightChannel = channels > 1 ? 1 : 0;
   std::array<float, chunkFrames> mono;
+  std::array<float, chunkFrames> left;
+  std::array<float, chunkFrames> right;
   for (std::size_t first = 0; first < frames; first += chunkFrames) {
     const std::size_t count = std::min(chunkFrames, frames - first);
     for (std::size_t f = 0; f < count; ++f) {
@@ -35,9 +38,12 @@ void SoundRings::append(const float* samples, std::size_t frames, std::size_t ch
       float sum = 0.0f;
       for (std::size_t c = 0; c < channels; ++c) sum += finiteOrZero(frame[c]) * share;
       mono[f] = sum;
+      left[f] = finiteOrZero(frame[0]);
+      right[f] = finiteOrZero(frame[rightChannel]);
     }
-    storeChunk(mono.data(), count);
+    storeChunk({mono.data(), left.data(), right.data()}, count);
   }
+  stereo_.store(channels > 1);
   announce(frames);
 }
 
@@ -45,16 +51,21 @@ void SoundRings::appendSilence(std::size_t frames) {
   if (frames == 0) return;
   static constexpr std::array<float, chunkFrames> zeros{};
   for (std::size_t first = 0; first < frames; first += chunkFrames) {
-    storeChunk(zeros.data(), std::min(chunkFrames, frames - first));
+    storeChunk({zeros.data(), zeros.data(), zeros.data()}, std::min(chunkFrames, frames - first));
   }
   announce(frames);
 }
 
-void SoundRings::storeChunk(const float* mono, std::size_t count) {
+void SoundRings::storeChunk(Chunk chunk, std::size_t count) {
   const uint64_t start = written_.load(std::memory_order_relaxed);
   writing_.store(start + count, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
-  for (std::size_t i = 0; i < count; ++i) ring_[(start + i) % ringSize].store(mono[i], std::memory_order_relaxed);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = (start + i) % ringSize;
+    ring_[at].store(chunk.mono[i], std::memory_order_relaxed);
+    left_[at].store(chunk.left[i], std::memory_order_relaxed);
+    right_[at].store(chunk.right[i], std::memory_order_relaxed);
+  }
   written_.store(start + count, std::memory_order_release);
 }
 
@@ -93,11 +104,17 @@ bool SoundRings::stopped() {
   return stop_;
 }
 
-bool SoundRings::copyOnce(float* out, std::size_t count, std::size_t& copied) const {
+bool SoundRings::copyOnce(float* out, float* left, float* right, std::size_t count, std::size_t& copied) const {
   const uint64_t newest = written_.load(std::memory_order_acquire);
   const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(std::min(count, ringSize), newest));
   const uint64_t start = newest - n;
   for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(start + i) % ringSize].load(std::memory_order_relaxed);
+  if (left != nullptr && right != nullptr) {
+    for (std::size_t i = 0; i < n; ++i) {
+      left[i] = left_[(start + i) % ringSize].load(std::memory_order_relaxed);
+      right[i] = right_[(start + i) % ringSize].load(std::memory_order_relaxed);
+    }
+  }
   std::atomic_thread_fence(std::memory_order_acquire);
   copied = n;
   // Past this distance the writer may already have stored over the oldest sample copied.
@@ -105,8 +122,12 @@ bool SoundRings::copyOnce(float* out, std::size_t count, std::size_t& copied) co
 }
 
 std::size_t SoundRings::copyNewest(float* out, std::size_t count) const {
+  return copyNewest(out, nullptr, nullptr, count);
+}
+
+std::size_t SoundRings::copyNewest(float* out, float* left, float* right, std::size_t count) const {
   std::size_t copied = 0;
-  if (copyOnce(out, count, copied) || copyOnce(out, count, copied)) return copied;
+  if (copyOnce(out, left, right, count, copied) || copyOnce(out, left, right, count, copied)) return copied;
   return 0;
 }
 

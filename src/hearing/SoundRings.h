@@ -1,6 +1,7 @@
 #pragma once
-// The one block through which sound passes from the capture thread to the analysis thread: a ring of the newest
-// 65,536 mono samples with its write totals, two peak levels the shell reads, the stream's sample rate, and the
+// The one block through which sound passes from the capture thread to the analysis thread: rings of the newest
+// 65,536 samples (the mono mix, and the left and right channels apart for places that weigh their balance) with
+// their write totals, two peak levels the shell reads, the stream's sample rate, and the
 // lock and condition variable on which the analysis thread sleeps.
 //
 // One writer (the capture thread) and one reader (the analysis pump) share the ring without a lock: the writer
@@ -21,9 +22,10 @@ class SoundRings {
   static constexpr std::size_t chunkFrames = 4096;
 
   // Capture thread: interleaved frames mixed to mono (the mean of the channels), a non-finite sample counting
-  // as 0; raises both peaks to the loudest sample.
+  // as 0; the first two channels are also kept apart as left and right (a one-channel stream gives both its one
+  // channel and reads as not stereo); raises both peaks to the loudest sample.
   void append(const float* samples, std::size_t frames, std::size_t channels);
-  // Capture thread: that many zero samples; the peaks stay as they are.
+  // Capture thread: that many zero samples in every ring; the peaks and the stereo flag stay as they are.
   void appendSilence(std::size_t frames);
   // Capture thread, at every opened stream: the since-open peak and the frame peak go back to 0, the rate is set.
   void startStream(double sampleRate);
@@ -35,6 +37,8 @@ class SoundRings {
   // Frames appended since the start, sound and silence.
   uint64_t total() const { return total_.load(); }
   double sampleRate() const { return sampleRate_.load(); }
+  // Whether the newest appended sound had two channels or more.
+  bool stereo() const { return stereo_.load(); }
 
   // Analysis pump: waits until an append after `seen` (then answers its count), a stop, or the timeout.
   uint64_t waitForSound(uint64_t seen, double timeoutSeconds);
@@ -45,16 +49,29 @@ class SoundRings {
   // Copies the newest min(count, ring size, written) samples, oldest first, into `out`; answers how many were copied, or
   // nothing when the writer overran the copy twice.
   std::size_t copyNewest(float* out, std::size_t count) const;
+  // The same for the mono mix into `out` and, from the same writes, the left and right channels into `left` and
+  // `right` (each `count` long).
+  std::size_t copyNewest(float* out, float* left, float* right, std::size_t count) const;
 
   uint64_t written() const { return written_.load(std::memory_order_acquire); }
   uint64_t writing() const { return writing_.load(std::memory_order_acquire); }
 
  private:
-  void storeChunk(const float* mono, std::size_t count);
-  void announce(std::size_t frames);
-  bool copyOnce(float* out, std::size_t count, std::size_t& copied) const;
+  struct Chunk {
+    const float* mono;
+    const float* left;
+    const float* right;
+  };
+  using Ring = std::array<std::atomic<float>, ringSize>;
 
-  std::array<std::atomic<float>, ringSize> ring_{};
+  void storeChunk(Chunk chunk, std::size_t count);
+  void announce(std::size_t frames);
+  bool copyOnce(float* out, float* left, float* right, std::size_t count, std::size_t& copied) const;
+
+  Ring ring_{};
+  Ring left_{};
+  Ring right_{};
+  std::atomic<bool> stereo_{false};
   std::atomic<uint64_t> written_{0};
   std::atomic<uint64_t> writing_{0};
   std::atomic<float> framePeak_{0.0f};

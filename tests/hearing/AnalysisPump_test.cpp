@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -51,6 +54,68 @@ TEST_F(PumpTest, DeliversTheNewestSamplesWithWhatIsFresh) {
   ASSERT_TRUE(listener->heardAt(heard, 1.1));
   EXPECT_EQ(heard.position, 800u);
   EXPECT_EQ(pump.lastTotal(), 10800u);
+  pump.stop();
+}
+
+// Interleaved frames of a 1 kHz sine of amplitude 0.5 on the chosen channels (0 left, 1 right) and zero on the rest.
+std::vector<float> toneOn(std::size_t frames, std::size_t channels, std::vector<std::size_t> sounding) {
+  std::vector<float> out(frames * channels, 0.0f);
+  for (std::size_t f = 0; f < frames; ++f) {
+    const float v = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * double(f) / 48000.0));
+    for (std::size_t c : sounding) out[f * channels + c] = v;
+  }
+  return out;
+}
+
+// Where most of a spectrum's energy lies, and how much it holds there.
+std::pair<std::size_t, float> loudestBin(std::span<const float> spectrum) {
+  const auto at = std::max_element(spectrum.begin(), spectrum.end());
+  return {static_cast<std::size_t>(at - spectrum.begin()), *at};
+}
+
+// A tone on one channel only shows in that side's spectrum (bin 43 ≈ 1 kHz at 48 kHz) and not in the other's;
+// the mix still hears it at half its level. A one-channel stream hands no side spectra.
+TEST_F(PumpTest, AToneOnOneChannelShowsOnlyInThatSidesSpectrum) {
+  AnalysisPump pump(*rings, listener, 1, [](uint64_t total, double rate) { return total / rate; });
+  rings->startStream(48000);
+  struct Case {
+    const char* name;
+    std::size_t channels;
+    std::vector<std::size_t> sounding;
+    float left, right;  // the expected level at 1 kHz on each side; negative: no side spectra
+  };
+  const std::vector<Case> cases{
+      {"left only", 2, {0}, 0.5f, 0.0f},
+      {"right only", 2, {1}, 0.0f, 0.5f},
+      {"both", 2, {0, 1}, 0.5f, 0.5f},
+      {"one channel", 1, {0}, -1.0f, -1.0f},
+  };
+  uint64_t deliveries = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> frames = toneOn(4096, c.channels, c.sounding);
+    rings->append(frames.data(), 4096, c.channels);
+    ASSERT_TRUE(waitForDeliveries(pump, ++deliveries));
+    Heard heard;
+    ASSERT_TRUE(listener->heardAt(heard, double(deliveries)));
+    if (c.left < 0) {
+      EXPECT_TRUE(heard.leftSpectrum.empty());
+      EXPECT_TRUE(heard.rightSpectrum.empty());
+      continue;
+    }
+    ASSERT_EQ(heard.leftSpectrum.size(), heard.spectrum.size());
+    ASSERT_EQ(heard.rightSpectrum.size(), heard.spectrum.size());
+    EXPECT_NEAR(heard.leftSpectrum[43], c.left, 0.08f);
+    EXPECT_NEAR(heard.rightSpectrum[43], c.right, 0.08f);
+    const float mixed = (c.left + c.right) / 2;
+    EXPECT_NEAR(heard.spectrum[43], mixed, 0.08f);
+    for (std::span<const float> side : {heard.leftSpectrum, heard.rightSpectrum}) {
+      const auto [bin, level] = loudestBin(side);
+      if (level > 0.1f) {
+        EXPECT_NEAR(double(bin), 43.0, 1.0);
+      }
+    }
+  }
   pump.stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -106,6 +107,30 @@ TEST_F(ListenerTest, HearsOnlyDeliveriesOfItsModeWithARate) {
   EXPECT_DOUBLE_EQ(heard.windowStart, 1.01 - 2048.0 / 48000);
 }
 
+// Each side's spectrum is taken from the newest 2,048 of its channel's samples, as the mix's is: sound only
+// before them must not show. A later one-channel delivery leaves the snapshot without sides.
+TEST_F(ListenerTest, SideSpectraComeFromTheNewestSamplesOfEachChannel) {
+  std::vector<float> left = tone(4000);
+  std::vector<float> right(4000, 0.0f);
+  std::fill(right.begin(), right.end() - 2048, 0.9f);
+  std::vector<float> mono(4000);
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (left[i] + right[i]) / 2;
+  listener->hear(SoundBlock{mono.data(), mono.size(), 4000, 48000, 1, 1.0, left.data(), right.data()}, true);
+  Heard heard;
+  ASSERT_TRUE(listener->heardAt(heard, 1.0));
+  ASSERT_EQ(heard.leftSpectrum.size(), heard.spectrum.size());
+  ASSERT_EQ(heard.rightSpectrum.size(), heard.spectrum.size());
+  // The tone (0.01 of the rate, bin 20.48) is on the left; the right's newest samples are silent.
+  EXPECT_GT(heard.leftSpectrum[20] + heard.leftSpectrum[21], 0.3f);
+  EXPECT_EQ(*std::max_element(heard.rightSpectrum.begin(), heard.rightSpectrum.end()), 0.0f);
+
+  listener->hear(SoundBlock{mono.data(), mono.size(), 4000, 48000, 1, 1.1}, true);
+  ASSERT_TRUE(listener->heardAt(heard, 1.1));
+  EXPECT_TRUE(heard.leftSpectrum.empty());
+  EXPECT_TRUE(heard.rightSpectrum.empty());
+  EXPECT_FALSE(heard.spectrum.empty());
+}
+
 TEST_F(ListenerTest, ASecondSnapshotWithoutHopsHasNoEventsButKeepsTheTempo) {
   listener->setPrivateMode(false);
   std::vector<float> sound(14048, 0.0f);
@@ -135,9 +160,11 @@ TEST_F(ListenerTest, BusyLockRepeatsTheLastSnapshotAndLosesNoOnset) {
   listener->setPrivateMode(false);
   listener->setBeatsFromHear(true);
   std::vector<float> sound(14048, 0.0f);
-  listener->hear(SoundBlock{sound.data(), sound.size(), 0, 48000, 1, 1.0}, false);
+  const std::vector<float> side = tone(sound.size());
+  listener->hear(SoundBlock{sound.data(), sound.size(), 0, 48000, 1, 1.0, side.data(), sound.data()}, false);
   Heard before;
   ASSERT_TRUE(listener->heardAt(before, 1.0));
+  ASSERT_FALSE(before.leftSpectrum.empty());
 
   // The analysis thread hears a click (where the window sees it) and stays inside the listener, its tracker's
   // feed blocking.
@@ -154,6 +181,8 @@ TEST_F(ListenerTest, BusyLockRepeatsTheLastSnapshotAndLosesNoOnset) {
   EXPECT_EQ(hops, 0u);
   EXPECT_FALSE(busy.onset);
   EXPECT_EQ(busy.spectrum.data(), before.spectrum.data());
+  EXPECT_EQ(busy.leftSpectrum.data(), before.leftSpectrum.data());
+  EXPECT_EQ(busy.rightSpectrum.size(), before.rightSpectrum.size());
   EXPECT_EQ(busy.samples.size(), before.samples.size());
   EXPECT_DOUBLE_EQ(busy.windowStart, 1.2 - before.windowSeconds);
   const HeardBeats quiet = listener->beatsNow();

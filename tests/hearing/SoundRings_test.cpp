@@ -27,6 +27,49 @@ TEST(SoundRings, StereoOppositesMixToSilenceAndRaiseBothPeaks) {
   EXPECT_EQ(rings->takeFramePeak(), 0.0f);
 }
 
+// The left and right rings are filled by the same writes as the mix, so one copy hands out three views of the
+// same moment; a one-channel stream gives both sides its channel and is not stereo.
+TEST(SoundRings, TheFirstTwoChannelsAreKeptApartBesideTheMix) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<float> frames;
+    std::size_t channels;
+    bool stereo;
+    std::vector<float> mono, left, right;
+  };
+  const std::vector<Case> cases{
+      {"two channels", {0.5f, -0.25f, 1.0f, 0.0f}, 2, true, {0.125f, 0.5f}, {0.5f, 1.0f}, {-0.25f, 0.0f}},
+      {"a third channel only mixed", {0.75f, 0.0f, -0.75f}, 3, true, {0.0f}, {0.75f}, {0.0f}},
+      {"not finite on one side", {nan, 0.5f}, 2, true, {0.25f}, {0.0f}, {0.5f}},
+      {"one channel", {0.25f, -0.5f}, 1, false, {0.25f, -0.5f}, {0.25f, -0.5f}, {0.25f, -0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rings = std::make_unique<SoundRings>();
+    rings->append(c.frames.data(), c.frames.size() / c.channels, c.channels);
+    EXPECT_EQ(rings->stereo(), c.stereo);
+    const std::size_t n = c.mono.size();
+    std::vector<float> mono(n + 4, 7.0f), left(n + 4, 7.0f), right(n + 4, 7.0f);
+    ASSERT_EQ(rings->copyNewest(mono.data(), left.data(), right.data(), n + 4), n);
+    EXPECT_EQ(std::vector<float>(mono.begin(), mono.begin() + n), c.mono);
+    EXPECT_EQ(std::vector<float>(left.begin(), left.begin() + n), c.left);
+    EXPECT_EQ(std::vector<float>(right.begin(), right.begin() + n), c.right);
+  }
+}
+
+TEST(SoundRings, SilenceIsSilentOnBothSidesAndKeepsTheStereoFlag) {
+  auto rings = std::make_unique<SoundRings>();
+  const std::vector<float> loud = {0.5f, -0.5f};
+  rings->append(loud.data(), 1, 2);
+  rings->appendSilence(2);
+  EXPECT_TRUE(rings->stereo());
+  std::vector<float> mono(3), left(3), right(3);
+  ASSERT_EQ(rings->copyNewest(mono.data(), left.data(), right.data(), 3), 3u);
+  EXPECT_EQ(left, (std::vector<float>{0.5f, 0.0f, 0.0f}));
+  EXPECT_EQ(right, (std::vector<float>{-0.5f, 0.0f, 0.0f}));
+}
+
 TEST(SoundRings, NonFiniteSamplesCountAsZero) {
   auto rings = std::make_unique<SoundRings>();
   const float nan = std::numeric_limits<float>::quiet_NaN();

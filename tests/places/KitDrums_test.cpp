@@ -3,6 +3,7 @@
 // particle kernel is dispatched in.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "hearing/Heard.h"
@@ -160,6 +161,66 @@ TEST(KitDrums, AStrikeThrowsItsShareFromTheCursorAtLeastOneAndTheCursorWraps) {
   EXPECT_EQ(noKick.hear(&heard, 1 / 60.0f, false, 1.0f), KitDrums::kKick);
   EXPECT_EQ(noKick.records()[KitDrums::kKick].thrown, 0u) << "a drum of no particles throws none";
   EXPECT_EQ(noKick.hits(KitDrums::kKick), 1u);
+}
+
+// The pan weighs the right spectrum against the left over the struck drum's band only (the hi-hat and cymbal
+// share the hat band); anything that leaves no balance to weigh gives 0.
+TEST(KitDrums, APanIsTheBalanceOfTheSidesInTheDrumsBand) {
+  Spectrum silent;
+  Spectrum kickBand;
+  kickBand.band(40, 110, 1.0f);
+  Spectrum kickBandTriple;
+  kickBandTriple.band(40, 110, 3.0f);
+  Spectrum hatBand;
+  hatBand.band(6000, 16000, 1.0f);
+  const std::vector<float> shorter(512, 1.0f);
+  struct Case {
+    const char* name;
+    int drum;
+    std::span<const float> left, right;
+    double nyquist;
+    float pan;
+  };
+  const std::vector<Case> cases{
+      {"left only", KitDrums::kKick, kickBand.bins, silent.bins, 24000, -1.0f},
+      {"right only", KitDrums::kKick, silent.bins, kickBand.bins, 24000, 1.0f},
+      {"even", KitDrums::kKick, kickBand.bins, kickBand.bins, 24000, 0.0f},
+      {"right three times the left", KitDrums::kKick, kickBand.bins, kickBandTriple.bins, 24000, 0.5f},
+      {"loud only outside the band", KitDrums::kTom, hatBand.bins, silent.bins, 24000, 0.0f},
+      {"the cymbal hears the hat band", KitDrums::kCymbal, silent.bins, hatBand.bins, 24000, 1.0f},
+      {"sides of different sizes", KitDrums::kKick, kickBand.bins, shorter, 24000, 0.0f},
+      {"no side spectra", KitDrums::kKick, {}, {}, 24000, 0.0f},
+      {"no Nyquist", KitDrums::kKick, kickBand.bins, silent.bins, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Heard heard;
+    heard.leftSpectrum = c.left;
+    heard.rightSpectrum = c.right;
+    heard.nyquist = c.nyquist;
+    EXPECT_NEAR(kitPan(heard, c.drum), c.pan, 1e-5f);
+  }
+}
+
+// A struck frame with sides leans its throw against the pan and sets the stereo flag; one without them does not.
+TEST(KitDrums, AStrikeLeansAgainstItsPanAndTellsWhetherItWasStereo) {
+  Spectrum low;
+  low.band(40, 110, 1.0f);
+  Spectrum silent;
+  KitDrums drums(100000);
+  Heard heard = heardOf(low, 1.0f, 0, 0, 0);
+  heard.leftSpectrum = silent.bins;
+  heard.rightSpectrum = low.bins;
+  ASSERT_EQ(drums.hear(&heard, 1 / 60.0f, false, 1.0f), KitDrums::kKick);
+  EXPECT_TRUE(drums.stereo());
+  EXPECT_FLOAT_EQ(drums.lastPan(), 1.0f);
+  EXPECT_FLOAT_EQ(drums.records()[KitDrums::kKick].lean, -0.45f);
+
+  const Heard mono = heardOf(low, 1.0f, 0, 0, 0);
+  ASSERT_EQ(drums.hear(&mono, 1 / 60.0f, false, 1.0f), KitDrums::kKick);
+  EXPECT_FALSE(drums.stereo());
+  EXPECT_EQ(drums.lastPan(), 0.0f);
+  EXPECT_EQ(drums.records()[KitDrums::kKick].lean, 0.0f);
 }
 
 TEST(EnvironmentCount, OnlyAWholeNumberInRangeWithNothingAfterIt) {

@@ -65,6 +65,11 @@ BandKind verdict(const BandSums& sums) {
 
 }  // namespace
 
+float spectrumBandSum(std::span<const float> spectrum, double nyquist, double lowHz, double highHz) {
+  if (spectrum.size() < 2 || !(nyquist > 0)) return 0;
+  return bandSum(spectrum, nyquist / double(spectrum.size() - 1), lowHz, highHz);
+}
+
 BandKind sumBands(BandSums& sums, const Heard& heard, float dt) {
   sums.kickStrength = heard.kickStrength;
   sums.lowMidStrength = heard.lowMidStrength;

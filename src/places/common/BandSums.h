@@ -3,6 +3,7 @@
 // band with how long it has stayed loud, and a verdict on which band carries the current hit. The caller owns
 // the record, zero-fills it once and hands the same one every frame.
 #include <cstdint>
+#include <span>
 
 namespace lum {
 
@@ -27,5 +28,9 @@ enum class BandKind : std::uint8_t { none = 0, low = 1, lowMid = 2, highMid = 3,
 
 // `dt` is the frame's time step, 0 while paused.
 BandKind sumBands(BandSums& sums, const Heard& heard, float dt);
+
+// A spectrum running from 0 Hz to `nyquist` in equal steps, summed from the bin holding `lowHz` to the one holding
+// `highHz` as the four bands are; 0 for fewer than two bins or a Nyquist that is not positive.
+float spectrumBandSum(std::span<const float> spectrum, double nyquist, double lowHz, double highHz);
 
 }  // namespace lum

@@ -16,14 +16,16 @@ struct DrumLook {
   float throwShare;
   float speed;
   float spread;
+  float lowHz;  // the band the drum is heard in, where its channels' balance is weighed
+  float highHz;
 };
 
 constexpr DrumLook kLooks[KitDrums::kDrums] = {
-    {{1.0f, 0.26f, 0.10f}, 0.85f, 0.40f, 0.055f, 0.95f, 0.12f},
-    {{1.0f, 0.66f, 0.18f}, 0.95f, 0.25f, 0.07f, 1.15f, 0.18f},
-    {{0.42f, 1.0f, 0.52f}, 1.05f, 0.17f, 0.09f, 1.35f, 0.26f},
-    {{0.30f, 0.82f, 1.0f}, 1.2f, 0.11f, 0.13f, 1.6f, 0.34f},
-    {{0.72f, 0.46f, 1.0f}, 1.35f, 0.0f, 0.20f, 1.48f, 0.42f},
+    {{1.0f, 0.26f, 0.10f}, 0.85f, 0.40f, 0.055f, 0.95f, 0.12f, 40, 110},
+    {{1.0f, 0.66f, 0.18f}, 0.95f, 0.25f, 0.07f, 1.15f, 0.18f, 110, 350},
+    {{0.42f, 1.0f, 0.52f}, 1.05f, 0.17f, 0.09f, 1.35f, 0.26f, 1500, 6000},
+    {{0.30f, 0.82f, 1.0f}, 1.2f, 0.11f, 0.13f, 1.6f, 0.34f, 6000, 16000},
+    {{0.72f, 0.46f, 1.0f}, 1.35f, 0.0f, 0.20f, 1.48f, 0.42f, 6000, 16000},
 };
 
 int drumOf(BandKind kind) {
@@ -38,6 +40,18 @@ int drumOf(BandKind kind) {
 }
 
 }  // namespace
+
+float kitPan(const Heard& heard, int drum) {
+  const DrumLook& look = kLooks[drum];
+  if (heard.leftSpectrum.empty() || heard.leftSpectrum.size() != heard.rightSpectrum.size() || !(heard.nyquist > 0)) {
+    return 0.0f;
+  }
+  const float left = spectrumBandSum(heard.leftSpectrum, heard.nyquist, look.lowHz, look.highHz);
+  const float right = spectrumBandSum(heard.rightSpectrum, heard.nyquist, look.lowHz, look.highHz);
+  // A side that is not finite would carry into the lean and fling the throw off the picture.
+  if (!std::isfinite(left) || !std::isfinite(right) || !(left + right > 0.0001f)) return 0.0f;
+  return std::clamp((right - left) / (left + right), -1.0f, 1.0f);
+}
 
 KitDrums::KitDrums(std::uint32_t pool) : pool_(pool) {
   std::uint32_t first = 0;
@@ -78,9 +92,8 @@ int KitDrums::hear(const Heard* heard, float dt, bool paused, float aspect) {
   const float strongest = std::max({heard->kickStrength, heard->lowMidStrength, heard->midStrength, heard->hatStrength});
   const int drum = paused ? kNone : drumOf(kind);
   if (drum == kNone) return kNone;
-  // The listener hands one mixed spectrum, so there is no balance of channels to lean the throw by.
-  throwFrom(drum, std::min(1.0f, strongest * 0.5f), 0.0f);
-  stereo_ = false;
+  throwFrom(drum, std::min(1.0f, strongest * 0.5f), kitPan(*heard, drum));
+  stereo_ = !heard->leftSpectrum.empty();
   return drum;
 }
 

@@ -52,6 +52,11 @@ struct KitUniforms {
 };
 static_assert(sizeof(KitUniforms) == 64);
 
+// The balance a strike of `drum` is thrown with: (R − L) / (L + R) of the right and left spectra summed over the
+// drum's band (the hi-hat and cymbal share the hat band), within −1..1; 0 without two spectra of one size, a
+// positive Nyquist, or anything heard in that band.
+float kitPan(const Heard& heard, int drum);
+
 class KitDrums {
  public:
   static constexpr std::size_t kDrums = 5;
