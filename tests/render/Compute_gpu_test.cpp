@@ -375,6 +375,32 @@ TEST_F(ComputeTest, AKernelPaintsATargetItWrites) {
   EXPECT_TRUE(refusals().empty());
 }
 
+// A target with levels that a kernel writes is made for storage whichever of the device's calls asks for it.
+TEST_F(ComputeTest, AMippedTargetAKernelWritesIsAStorageTargetFromEitherCall) {
+  TextureDescription d = describePicture(16, 16, PixelFormat::RGBA8Unorm);
+  d.kernelWrites = 1;
+  d.mipLevels = 3;
+  std::shared_ptr<RenderTarget> target = device().createMippedTarget(d, 3);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(vulkan::detail::targetPicture(*target)->label.rfind("storage target ", 0), 0u)
+      << vulkan::detail::targetPicture(*target)->label;
+  std::shared_ptr<KernelPipeline> kernel = device().makeKernel("kernelsPaintKernel");
+  std::shared_ptr<PixelsBack> back;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    std::unique_ptr<KernelScope> scope = passes.kernelPass({"paint", {}, {target.get()}, {}});
+    scope->setPipeline(kernel);
+    scope->setWritableTexture(*target, 0);
+    scope->dispatchThreads({16, 16, 1}, {8, 8, 1});
+    scope.reset();
+    back = passes.readBack(*target, PixelRect{});
+  }));
+  ASSERT_TRUE(back && back->ready);
+  const std::uint8_t* pixel = back->pixels.data() + 3 * back->rowBytes + 5 * 4;
+  EXPECT_EQ(pixel[0], 5);
+  EXPECT_EQ(pixel[1], 3);
+  EXPECT_TRUE(refusals().empty());
+}
+
 TEST_F(ComputeTest, PassRefusalsTable) {
   std::shared_ptr<Buffer> out = compute_->createStorageBuffer(nullptr, 256);
   std::shared_ptr<Buffer> counts = compute_->createStorageBuffer(nullptr, 16);

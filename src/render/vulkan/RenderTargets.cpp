@@ -203,6 +203,8 @@ std::shared_ptr<RenderTarget> VulkanDeviceImpl::makeTarget(const TextureDescript
 
 std::shared_ptr<RenderTarget> VulkanDeviceImpl::createMippedTarget(const TextureDescription& d, unsigned levels) {
   if (d.width == 0 || d.height == 0 || state->lost.load()) return nullptr;
+  // A target a kernel writes needs storage use, which only the kernel device's targets carry.
+  if (d.kernelWrites && d.samples == 1 && compute() != nullptr) return compute()->createMippedStorageTarget(d, levels);
   std::string reason;
   const std::uint32_t count = checkLevels(d.width, d.height, levels, reason);
   if (!isColourFormat(d.format) || isCompressedFormat(d.format) || d.tileOnly) {
