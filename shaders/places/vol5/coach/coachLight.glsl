@@ -5,30 +5,13 @@ layout(std430, set = 0, binding = 16) readonly buffer CoachPass { float header[3
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-uint coachState;
-uint coachHash(uint x) {
-  x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
-  return x;
-}
-float coachRandom() {
-  coachState = coachHash(coachState + 0x9e3779b9u);
-  return float(coachState >> 8) / 16777216.0;
-}
-void coachSeed(uint salt) {
-  coachState = coachHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
-                         uint(coachPass.header[1]) * 83492791u ^ uint(coachPass.header[3]) * 2654435761u ^ salt);
-}
+#include "tracedStream.glsl"
 
-vec3 coachCosineWay(vec3 normal) {
-  const float a = 2.0 * PI * coachRandom(), r = sqrt(coachRandom());
-  const vec3 side = normalize(abs(normal.x) < 0.5 ? cross(normal, vec3(1, 0, 0)) : cross(normal, vec3(0, 1, 0)));
-  const vec3 other = cross(normal, side);
-  return normalize(side * cos(a) * r + other * sin(a) * r + normal * sqrt(max(0.0, 1.0 - r * r)));
-}
+void coachSeed(uint salt) { tracedSeed(coachPass.header[1], coachPass.header[3], salt); }
 
 // The sun's light on a surface, through a slightly widened disc so that shadows soften with distance.
 vec3 coachSunOn(vec3 at, vec3 normal, vec3 albedo) {
-  vec3 toSun = normalize(kSun + (vec3(coachRandom(), coachRandom(), coachRandom()) - 0.5) * 0.018);
+  vec3 toSun = normalize(kSun + (vec3(tracedRandom(), tracedRandom(), tracedRandom()) - 0.5) * 0.018);
   const float cosine = dot(normal, toSun);
   if (cosine <= 0.0) return vec3(0.0);
   if (coachTrace(at + normal * 1e-3, toSun).t < kNoHit) return vec3(0.0);
@@ -49,7 +32,7 @@ vec3 coachRadiance(vec3 origin, vec3 way, int bounces) {
     light += through * coachLampLight(hit.kind, hit.albedo);
     const bool shiny = hit.kind == 5.0 || hit.kind == 6.0;
     const float fresnel = hit.kind == 5.0 ? 0.04 + 0.96 * pow(1.0 - abs(dot(way, hit.normal)), 5.0) : 0.55;
-    if (shiny && coachRandom() < fresnel) {
+    if (shiny && tracedRandom() < fresnel) {
       origin = at + hit.normal * 1e-3;
       way = reflect(way, hit.normal);
       through *= hit.kind == 6.0 ? vec3(0.85) : vec3(1.0);
@@ -63,14 +46,14 @@ vec3 coachRadiance(vec3 origin, vec3 way, int bounces) {
       break;  // far fields: their bounced light is lost in the haze
     }
     origin = at + hit.normal * 1e-3;
-    way = coachCosineWay(hit.normal);
+    way = tracedCosineWay(hit.normal);
   }
   return light;
 }
 
 vec2 coachPixelPoint(bool jittered) {
   const vec2 size = vec2(coachPass.header[6], coachPass.header[7]);
-  const vec2 offset = jittered ? vec2(coachRandom(), coachRandom()) : vec2(0.5);
+  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
   return (floor(gl_FragCoord.xy) + offset) / size;
 }
 

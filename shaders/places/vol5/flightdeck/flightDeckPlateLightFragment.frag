@@ -27,7 +27,7 @@ vec4 probeTerm() {
   const ivec3 cell = ivec3(pixel.x / 9, pixel.y % countY, pixel.y / countY);
   const vec3 along = vec3(cell) / max(vec3(countX, countY, countZ) - 1.0, vec3(1.0));
   const vec3 at = mix(low, high, along);
-  const float z = deckRandom() * 2.0 - 1.0, a = 2.0 * PI * deckRandom();
+  const float z = tracedRandom() * 2.0 - 1.0, a = 2.0 * PI * tracedRandom();
   const vec3 way = vec3(sqrt(1.0 - z * z) * cos(a), sqrt(1.0 - z * z) * sin(a), z);
   return vec4(deckRadiance(at, way, 2) * shTerm(pixel.x % 9, way) * 4.0 * PI, 0.0);
 }

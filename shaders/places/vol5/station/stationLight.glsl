@@ -6,26 +6,9 @@ layout(std430, set = 0, binding = 16) readonly buffer StationPass { float header
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-uint stState;
-uint stHash(uint x) {
-  x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
-  return x;
-}
-float stRandom() {
-  stState = stHash(stState + 0x9e3779b9u);
-  return float(stState >> 8) / 16777216.0;
-}
-void stSeed(uint salt) {
-  stState = stHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
-                   uint(stationPass.header[1]) * 83492791u ^ uint(stationPass.header[3]) * 2654435761u ^ salt);
-}
+#include "tracedStream.glsl"
 
-vec3 stCosineWay(vec3 normal) {
-  const float a = 2.0 * PI * stRandom(), r = sqrt(stRandom());
-  const vec3 side = normalize(abs(normal.x) < 0.5 ? cross(normal, vec3(1, 0, 0)) : cross(normal, vec3(0, 1, 0)));
-  const vec3 other = cross(normal, side);
-  return normalize(side * cos(a) * r + other * sin(a) * r + normal * sqrt(max(0.0, 1.0 - r * r)));
-}
+void stSeed(uint salt) { tracedSeed(stationPass.header[1], stationPass.header[3], salt); }
 
 vec3 stPointOn(vec3 at, vec3 normal, vec3 lamp, vec3 strength) {
   const vec3 to = lamp - at;
@@ -36,7 +19,7 @@ vec3 stPointOn(vec3 at, vec3 normal, vec3 lamp, vec3 strength) {
 }
 
 vec3 stLampsOn(vec3 at, vec3 normal, vec3 albedo) {
-  const vec3 jitter = (vec3(stRandom(), stRandom(), stRandom()) - 0.5) * 0.3;
+  const vec3 jitter = (vec3(tracedRandom(), tracedRandom(), tracedRandom()) - 0.5) * 0.3;
   return albedo * (stPointOn(at, normal, kLamp + jitter, kLampLight) + stPointOn(at, normal, kCanopyLamp + jitter,
                                                                                      kCanopyLight));
 }
@@ -54,7 +37,7 @@ vec3 stRadiance(vec3 origin, vec3 way, int bounces) {
     if (hit.kind == 7.0) break;
     // The wet forecourt and the glass globes turn part of the light like mirrors, more at a glance.
     const float wet = hit.kind == 1.0 ? 0.35 + 0.55 * pow(1.0 - abs(way.y), 4.0) : hit.kind == 6.0 ? 0.5 : 0.0;
-    if (wet > 0.0 && stRandom() < wet) {
+    if (wet > 0.0 && tracedRandom() < wet) {
       origin = at + hit.normal * 1e-3;
       way = reflect(way, hit.normal);
       continue;
@@ -62,14 +45,14 @@ vec3 stRadiance(vec3 origin, vec3 way, int bounces) {
     light += through * stLampsOn(at, hit.normal, hit.albedo);
     through *= hit.albedo;
     origin = at + hit.normal * 1e-3;
-    way = stCosineWay(hit.normal);
+    way = tracedCosineWay(hit.normal);
   }
   return light;
 }
 
 vec2 stPixelPoint(bool jittered) {
   const vec2 size = vec2(stationPass.header[6], stationPass.header[7]);
-  const vec2 offset = jittered ? vec2(stRandom(), stRandom()) : vec2(0.5);
+  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
   return (floor(gl_FragCoord.xy) + offset) / size;
 }
 
