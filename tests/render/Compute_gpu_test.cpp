@@ -350,6 +350,26 @@ TEST_F(ComputeTest, StorageTargetRefusals) {
   EXPECT_EQ(vulkan::detail::targetPicture(*mipped)->label, "storage target 1, 16 by 16 RGBA16Float, 5 levels");
 }
 
+// `target` (16 by 16 RGBA8Unorm) painted by the paint kernel, which writes each texel's x and y, and read back;
+// the texel at (5, 3) must hold them.
+void paintAndCheck(vulkan::detail::VulkanDeviceImpl& device, RenderTarget& target) {
+  std::shared_ptr<KernelPipeline> kernel = device.makeKernel("kernelsPaintKernel");
+  std::shared_ptr<PixelsBack> back;
+  ASSERT_TRUE(device.runNow([&](FramePasses& passes) {
+    std::unique_ptr<KernelScope> scope = passes.kernelPass({"paint", {}, {&target}, {}});
+    scope->setPipeline(kernel);
+    scope->setWritableTexture(target, 0);
+    scope->dispatchThreads({16, 16, 1}, {8, 8, 1});
+    scope.reset();
+    back = passes.readBack(target, PixelRect{});
+  }));
+  ASSERT_TRUE(back && back->ready);
+  const std::uint8_t* pixel = back->pixels.data() + 3 * back->rowBytes + 5 * 4;
+  EXPECT_EQ(pixel[0], 5);
+  EXPECT_EQ(pixel[1], 3);
+  EXPECT_EQ(pixel[3], 255);
+}
+
 TEST_F(ComputeTest, AKernelPaintsATargetItWrites) {
   std::shared_ptr<RenderTarget> target = device().createRenderTarget([] {
     TextureDescription d = describePicture(16, 16, PixelFormat::RGBA8Unorm);
@@ -357,21 +377,7 @@ TEST_F(ComputeTest, AKernelPaintsATargetItWrites) {
     return d;
   }());
   ASSERT_TRUE(target);
-  std::shared_ptr<KernelPipeline> kernel = device().makeKernel("kernelsPaintKernel");
-  std::shared_ptr<PixelsBack> back;
-  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-    std::unique_ptr<KernelScope> scope = passes.kernelPass({"paint", {}, {target.get()}, {}});
-    scope->setPipeline(kernel);
-    scope->setWritableTexture(*target, 0);
-    scope->dispatchThreads({16, 16, 1}, {8, 8, 1});
-    scope.reset();
-    back = passes.readBack(*target, PixelRect{});
-  }));
-  ASSERT_TRUE(back && back->ready);
-  const std::uint8_t* pixel = back->pixels.data() + 3 * back->rowBytes + 5 * 4;
-  EXPECT_EQ(pixel[0], 5);
-  EXPECT_EQ(pixel[1], 3);
-  EXPECT_EQ(pixel[3], 255);
+  paintAndCheck(device(), *target);
   EXPECT_TRUE(refusals().empty());
 }
 
@@ -384,20 +390,7 @@ TEST_F(ComputeTest, AMippedTargetAKernelWritesIsAStorageTargetFromEitherCall) {
   ASSERT_TRUE(target);
   EXPECT_EQ(vulkan::detail::targetPicture(*target)->label.rfind("storage target ", 0), 0u)
       << vulkan::detail::targetPicture(*target)->label;
-  std::shared_ptr<KernelPipeline> kernel = device().makeKernel("kernelsPaintKernel");
-  std::shared_ptr<PixelsBack> back;
-  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-    std::unique_ptr<KernelScope> scope = passes.kernelPass({"paint", {}, {target.get()}, {}});
-    scope->setPipeline(kernel);
-    scope->setWritableTexture(*target, 0);
-    scope->dispatchThreads({16, 16, 1}, {8, 8, 1});
-    scope.reset();
-    back = passes.readBack(*target, PixelRect{});
-  }));
-  ASSERT_TRUE(back && back->ready);
-  const std::uint8_t* pixel = back->pixels.data() + 3 * back->rowBytes + 5 * 4;
-  EXPECT_EQ(pixel[0], 5);
-  EXPECT_EQ(pixel[1], 3);
+  paintAndCheck(device(), *target);
   EXPECT_TRUE(refusals().empty());
 }
 
