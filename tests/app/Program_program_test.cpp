@@ -296,10 +296,13 @@ TEST(Program, VerboseLinesAreWrittenWhenAskedAndAHangUpEndsTheRunInOrder) {
 
 // Cycling after its period opens a place again, the last picture held meanwhile: another place when the build
 // has more than one that can open, else the same one.
+// Cycling keeps to two favourites that open quickly: a place picked at random from them all may spend a minute
+// compiling its shaders on the software graphics, and the end would then wait for it.
 TEST(Program, CyclingOpensAPlaceAgainAfterItsMinutes) {
   SKIP_WITHOUT_DISPLAY();
   TempFolder home;
-  const std::string log = runUntilAPlaceIsReady(home, "threadwell", "place: ", "cycle=1\nwithin=all\nminutes=1\n", 2, 150);
+  const std::string log = runUntilAPlaceIsReady(
+      home, "threadwell", "place: ", "cycle=1\nwithin=favorites\nfavorites=threadwell,batcat\nminutes=1\n", 2, 150);
   EXPECT_NE(log.find("place: threadwell ready in "), std::string::npos) << log;
   EXPECT_EQ(countOf(log, " ready in "), 2u) << log;
   EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
