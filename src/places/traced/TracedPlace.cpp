@@ -18,7 +18,6 @@ namespace lum {
 
 namespace {
 
-constexpr const char* kJourneysSet = "journeys";
 constexpr std::uint64_t kNoLampLimit = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace
@@ -35,6 +34,7 @@ BakeProgress TracedPlace::bakeProgress() { return bakeProgressOf(bake_); }
 RaysPassSettings TracedPlace::traceSettings() const {
   RaysPassSettings settings = plateSettings();
   settings.pixelBudget = pace_.pixelsThisFrame(bake_.progress.seconds, RaysSize{bake_.width, bake_.height, 1});
+  settings.bandsMost = scene_.frameBands;
   settings.limitByRays = 1;
   settings.secondsWanted = placeSettleThreshold(scene_.place, 1.0);
   return settings;
@@ -50,14 +50,20 @@ RaysPassSettings TracedPlace::plateSettings() const {
   return settings;
 }
 
+PixelSize TracedPlace::tracedPictureFor(PixelSize picture) const {
+  const bool couldTakeUp =
+      keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));
+  return scene_.snapsOnlyForKept && !couldTakeUp ? picture : tracedPictureSize(picture);
+}
+
 FrameEncoder TracedPlace::tracedEncoder(const FrameEncoder& encoder) const {
   FrameEncoder traced = encoder;
-  traced.size = tracedPictureSize(encoder.size);
+  traced.size = tracedPictureFor(encoder.size);
   return traced;
 }
 
 RaysSize TracedPlace::tracedSize(const FrameEncoder& encoder) const {
-  const PixelSize size = tracedPictureSize(encoder.size);
+  const PixelSize size = tracedPictureFor(encoder.size);
   return filmSizeFor(size.width, size.height, scene_.divisor);
 }
 
@@ -69,9 +75,10 @@ bool TracedPlace::createTraced(const EffectContext& context, const char* guideFr
   keeper_.queue = context.reserved[1];
   const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
   const std::string caches = context.bundle != nullptr ? context.bundle->cachesFolder() : std::string();
-  keeper_.open(resources, caches, kJourneysSet, scene_.place, 1, kJourneysKey, scene_.bounces,
-               std::getenv(scene_.notKeptVariable) != nullptr, std::string(scene_.tag) + ": " + scene_.place,
-               "ray_shaders.txt");
+  const bool notKept = scene_.keepVariable != nullptr ? std::getenv(scene_.keepVariable) == nullptr
+                                                      : std::getenv(scene_.notKeptVariable) != nullptr;
+  keeper_.open(resources, caches, scene_.set, scene_.place, 1, scene_.key, scene_.bounces, notKept,
+               std::string(scene_.tag) + ": " + scene_.place, scene_.shaderKeyFile);
   return true;
 }
 
@@ -94,7 +101,7 @@ void TracedPlace::encodeTraced(const FrameEncoder& encoder, float aspect, double
 
 void TracedPlace::keepPlate(const void* uniforms, std::size_t bytes) {
   if (plateWritten_ || bake_.width == 0 || bake_.height == 0) return;
-  const std::string folder = plateFolder(kJourneysSet, scene_.place, RaysSize{bake_.width, bake_.height, 1});
+  const std::string folder = plateFolder(scene_.set, scene_.place, RaysSize{bake_.width, bake_.height, 1});
   if (folder.empty()) return;
   const std::array<RaysPlateGroup, 1> groups = {{{&bake_, plateSettings(), uniforms, bytes}}};
   plateWritten_ = raysKeepPlateNoBinds(device_, queue_, folder, scene_.place, scene_.traceFragment,

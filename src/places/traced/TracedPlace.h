@@ -25,12 +25,16 @@ struct TracedJourney {
   const char* notKeptVariable = "";  // present: nothing kept by earlier runs is taken up
   std::int32_t bounces = 5;
   std::int32_t divisor = 2;
+  const char* set = "journeys";  // the folder its kept pictures and plates lie under
+  std::uint64_t key = 0x6A6F75726E657973ull;  // one key for every traced journey's kept pictures
+  const char* shaderKeyFile = "ray_shaders.txt";
+  const char* keepVariable = nullptr;  // named: pictures of earlier runs are taken up only while it is set
+  std::int32_t frameBands = 64;        // most slices a frame's sweep of the film is cut into
+  bool snapsOnlyForKept = false;       // traces at the common shapes' large sizes only when it could take one up
 };
 
 class TracedPlace : public EffectModule {
  public:
-  // One key for every traced journey's kept pictures.
-  static constexpr std::uint64_t kJourneysKey = 0x6A6F75726E657973ull;
   static constexpr std::int32_t kMostPartsASweep = 64;
 
   explicit TracedPlace(const TracedJourney& scene) : scene_(scene) {}
@@ -65,6 +69,8 @@ class TracedPlace : public EffectModule {
   void keepPlate(const void* uniforms, std::size_t bytes);
   // The bake's and the pace's statistics, from "paths traced" on.
   void bakeStatistics(std::vector<StatLine>& lines) const;
+
+  PixelSize tracedPictureFor(PixelSize picture) const;
 
   TracedJourney scene_;
   RenderDevice* device_ = nullptr;

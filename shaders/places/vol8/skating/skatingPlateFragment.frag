@@ -1,0 +1,17 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_control_flow_attributes : require
+// The pond's plate layers, through each pixel's middle: 0 position and distance, 1 normal and thing, 2 colour
+// and kind (2: matte); 3 to 8 the lines turned back and on through glass, which the pond has none of.
+#include "skatingLight.glsl"
+void main() {
+  const int layer = int(skatingPass.header[20]);
+  const vec3 way = eyeWay(skatingPixelPoint(false), skatingAspect());
+  const Hit hit = traceScene(kEye, way);
+  const bool met = hit.t < kNoHit;
+  if (layer == 0) colour = met ? vec4(kEye + way * hit.t, hit.t) : vec4(0.0, 0.0, 0.0, -1.0);
+  else if (layer == 1) colour = met ? vec4(hit.normal, hit.kind + 2.0) : vec4(0.0);
+  else if (layer == 2) colour = met ? vec4(hit.albedo, 2.0) : vec4(0.0);
+  else if (layer == 3 || layer == 6) colour = vec4(0.0, 0.0, 0.0, -1.0);
+  else colour = vec4(0.0);
+}
