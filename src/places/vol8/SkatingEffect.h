@@ -61,6 +61,7 @@ class SkatingEffect final : public TracedPlace {
   const PondLearner& learner() const { return learner_; }
   const SkatingShowRows& showRows() const { return show_; }
   std::uint64_t cutsLaid() const { return cutsLaid_; }
+  const RenderTarget* iceLayer() const { return iceLayer_.get(); }
 
  private:
   void readPlate(const std::string& keptFolder);
