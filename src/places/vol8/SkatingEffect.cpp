@@ -320,6 +320,12 @@ void SkatingEffect::statistics(std::vector<StatLine>& lines) {
 
 void SkatingEffect::keepBeforeClosing() { keepPondPlate(); }
 
+BakeProgress SkatingEffect::bakeProgress() {
+  BakeProgress progress = TracedPlace::bakeProgress();
+  progress.steady = bake_.progress.seconds >= TracePace::kLearningSeconds && progress.state == 2;
+  return progress;
+}
+
 std::unique_ptr<EffectModule> makeSkating() { return std::make_unique<SkatingEffect>(); }
 
 }  // namespace lum

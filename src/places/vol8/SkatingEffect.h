@@ -49,6 +49,8 @@ class SkatingEffect final : public TracedPlace {
   void drawToScreen(const ScreenDraw& screen) override;
   void statistics(std::vector<StatLine>& lines) override;
   void keepBeforeClosing() override;
+  // The bake's progress, marked steady once it has built for a minute with a picture to show.
+  BakeProgress bakeProgress() override;
 
   // What the pond takes from a frame's hearing: the thirds of the bands, loudness, centroid and the flags.
   static PondHearing pondHearing(const Hearing& hearing, double step);
