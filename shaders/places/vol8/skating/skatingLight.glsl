@@ -42,13 +42,15 @@ vec3 skatingRadiance(vec3 origin, vec3 way, int bounces) {
     light += through * glowOf(hit);
     if (hit.kind == 7.0 || hit.kind == 5.0) break;
     if (hit.kind == 9.0) {
-      light += through * hit.albedo * duskSky(vec3(0.0, 1.0, 0.0)) * 2.0;
+      // Far forest: a dark silhouette softened by the haze of the dusk between.
+      light += through * (hit.albedo * 0.6 + 0.07 * duskSky(normalize(vec3(way.x, 0.02, way.z))));
       break;
     }
     if (hit.kind == 1.0) {
       // Ice: a mirror at grazing angles with a faint frost, dark clear ice beneath.
       const float cosine = abs(way.y);
-      const float fresnel = 0.05 + 0.95 * pow(1.0 - cosine, 5.0);
+      // Frosted patches (the hit's group carries how frosted) mirror less.
+      const float fresnel = (0.05 + 0.95 * pow(1.0 - cosine, 5.0)) * (1.0 - 0.6 * hit.group);
       if (tracedRandom() < max(fresnel, 0.35)) {
         origin = at + vec3(0.0, 1e-3, 0.0);
         way = normalize(reflect(way, hit.normal) + (vec3(tracedRandom(), tracedRandom(), tracedRandom()) - 0.5) * 0.012);

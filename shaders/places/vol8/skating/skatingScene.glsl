@@ -18,7 +18,7 @@ struct Hit {
   vec3 normal;
   vec3 albedo;
   float kind;
-  float group;  // which lamp group lights a glowing surface
+  float group;  // which lamp group lights a glowing surface; on the ice, how frosted it is
 };
 
 // The view's half height at unit depth: atan 0.27 down to an aspect of 1.5, wider below.
@@ -242,8 +242,16 @@ void farTrees(vec3 o, vec3 w, inout Hit hit) {
   if (t >= hit.t) return;
   const vec3 at = o + w * t;
   const float bearing = atan(at.x, at.z - 60.0);
-  const float height = 9.0 + 7.0 * skatingNoise(vec2(bearing * 5.0, 1.0)) + 5.0 * skatingNoise(vec2(bearing * 60.0, 2.0)) +
-                       3.0 * abs(sin(bearing * 260.0));
+  // Low hills, and on them the tips of firs of every height, two rows deep.
+  const float hill = 4.0 + 5.0 * skatingNoise(vec2(bearing * 5.0, 1.0));
+  float height = hill;
+  [[dont_unroll]] for (int row = 0; row < 2; ++row) {
+    const float cell = bearing * (110.0 + 50.0 * float(row)) + 0.37 * float(row);
+    const float tree = floor(cell), across = fract(cell);
+    const float tall = 3.0 + 3.5 * skatingHash(vec2(tree, float(row) + 5.0));
+    const float middle = 0.35 + 0.3 * skatingHash(vec2(tree, float(row) + 9.0));
+    height = max(height, hill + tall * max(0.0, 1.0 - abs(across - middle) * 1.6) - 1.0 * float(row));
+  }
   if (at.y < height) takeHit(hit, t, normalize(vec3(-w.x, 0.3, -w.z)), vec3(0.02, 0.035, 0.03), 9.0, 0.0);
 }
 
@@ -254,7 +262,9 @@ Hit traceScene(vec3 o, vec3 w) {
     const float t = -o.y / w.y;
     const vec2 xz = o.xz + w.xz * t;
     if (onIce(xz)) {
-      takeHit(hit, t, vec3(0.0, 1.0, 0.0), vec3(0.2, 0.24, 0.28), 1.0, 0.0);
+      // Clear black ice in places, grey frosted patches in others, where the ice took the snow.
+      const float frost = smoothstep(0.35, 0.75, skatingNoise(xz * 0.22) * 0.7 + skatingNoise(xz * 1.7) * 0.3);
+      takeHit(hit, t, vec3(0.0, 1.0, 0.0), mix(vec3(0.12, 0.15, 0.19), vec3(0.42, 0.45, 0.5), frost), 1.0, frost);
     } else {
       const float drift = skatingNoise(xz * 0.35) * 0.6 + skatingNoise(xz * 2.1) * 0.25;
       const vec3 n = normalize(vec3(skatingNoise(xz * 1.3) - 0.5, 4.0, skatingNoise(xz * 1.3 + 7.0) - 0.5));
