@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "hearing/Hearing.h"
@@ -12,6 +14,8 @@
 #include "places/vol7/BeadMazeEffect.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
 
 namespace lum {
 namespace {
@@ -125,6 +129,59 @@ TEST_F(BeadMazeGpuTest, TheBeadsAndTheBaseShowInTheirPaintAndMusicChangesThePict
   const Pixel pink = pixelAt(inSilence, camera, at.centre);
   EXPECT_GT(pink.r, pink.g * 1.3f) << "bead 13 is hidden or unpainted";
   EXPECT_GT(pink.b, pink.g * 0.8f);
+}
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  std::string field;
+  while (std::getline(in, field, '\t')) fields.push_back(field);
+  return fields;
+}
+
+// The log's shape, and what it shows: a paused frame writes no row, a frame without a usable dt is logged as 0,
+// and a strike carries a wire's beads.
+TEST_F(BeadMazeGpuTest, TheFrameLogWritesARowForEveryFrameHeard) {
+  testing::TempFolder folder;
+  const std::string path = folder.file("b.tsv");
+  {
+    testing::ScopedEnvironment environment;
+    environment.set("LUM_BEADMAZE_LOG", path);
+    const std::unique_ptr<BeadMazeEffect> effect = open();
+    std::vector<float> bands(192, 0.0f);
+    Hearing paused;
+    paused.paused = true;
+    effect->hear(paused);
+    Hearing noTime;
+    noTime.bands = bands.data();
+    noTime.bandCount = bands.size();
+    noTime.dt = std::nan("");
+    effect->hear(noTime);
+    effect->hear(paused);
+    listen(*effect, 3, true);
+  }
+  std::istringstream log(testing::readFile(path));
+  std::string line;
+  std::getline(log, line);
+  EXPECT_EQ(line, "# beadmaze frame log\tseed\t" + std::to_string(beadMazeSeed(BeadMazeEffect::kSeedTag, 0)) +
+                      "\tbands\t192");
+  std::getline(log, line);
+  EXPECT_EQ(line, "frame\tdt\tkick\tsection\tbands...\talong0..15\ttravelling0..4\tround");
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(log, line)) rows.push_back(fieldsOf(line));
+  ASSERT_EQ(rows.size(), 1u + 180u) << "no row for the paused frames";
+  bool travelled = false;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 4u + 192u + 16u + 5u + 1u) << "row " << r;
+    EXPECT_EQ(rows[r][0], std::to_string(r));
+    for (std::size_t wire = 0; wire < 5; ++wire) travelled |= rows[r][4 + 192 + 16 + wire] == "1";
+  }
+  EXPECT_EQ(rows[0][1], "0") << "a dt that is not a number counts as none";
+  EXPECT_EQ(rows[1][1], "0.016666666666666666");
+  EXPECT_EQ(rows[30][2], "1") << "the kick of frame 30";
+  EXPECT_EQ(rows[30][3], "1") << "the section of frame 30, logged as heard";
+  EXPECT_EQ(rows[31][3], "0");
+  EXPECT_TRUE(travelled) << "no wire's beads were carried";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "hearing/Hearing.h"
@@ -44,7 +45,7 @@ bool BeadMazeEffect::create(const EffectContext& context) {
     return false;
   }
   if (!makePipelines()) {
-    logErr("%s: its pipelines could not be built.\n", kTag);
+    logErr("%s: its pipelines could not be made.\n", kTag);
     return false;
   }
   wires_ = makeBeadWires();
@@ -69,6 +70,25 @@ void BeadMazeEffect::hear(const Hearing& hearing) {
   ear_.step(std::span<const float>(hearing.bands, hearing.bandCount), hearing.kick, hearing.section, dt);
   motion_.step(wires_, ear_, dt);
   sway_.step(ear_, dt);
+  writeLogRow(hearing, dt);
+}
+
+void BeadMazeEffect::writeLogRow(const Hearing& hearing, double dt) {
+  const std::size_t bandCount = hearing.bands ? hearing.bandCount : 0;
+  char bands[48];
+  std::snprintf(bands, sizeof bands, "\tbands\t%zu", bandCount);
+  char columns[96];
+  std::snprintf(columns, sizeof columns, "frame\tdt\tkick\tsection\tbands...\talong0..%u\ttravelling0..%u\tround",
+                kBeads - 1, kBeadWires - 1);
+  if (!log_.open(kTag, "LUM_BEADMAZE_LOG", "beadmaze", seed_, columns, bands)) return;
+  std::FILE* file = log_.file();
+  log_.startRow(dt);
+  std::fprintf(file, "\t%.17g\t%d\t%d", dt, int(hearing.kick), int(hearing.section));
+  for (std::size_t k = 0; k < bandCount; ++k) std::fprintf(file, "\t%.9g", double(hearing.bands[k]));
+  for (const BeadState& bead : motion_.beads) std::fprintf(file, "\t%.6f", bead.s);
+  for (const bool travelling : motion_.travelling) std::fprintf(file, "\t%d", travelling ? 1 : 0);
+  std::fprintf(file, "\t%.6f", sway_.yaw);
+  log_.endRow();
 }
 
 void BeadMazeEffect::drawToScreen(const ScreenDraw& screen) {

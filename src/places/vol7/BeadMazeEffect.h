@@ -11,6 +11,7 @@
 #include "places/vol7/BeadMazeGeometry.h"
 #include "places/vol7/BeadMazeMotion.h"
 #include "places/vol7/BeadMazeView.h"
+#include "places/vol7/BusyFrameLog.h"
 
 namespace lum {
 
@@ -35,6 +36,7 @@ class BeadMazeEffect final : public EffectModule {
  private:
   bool makePipelines();
   bool makeToy();
+  void writeLogRow(const Hearing& hearing, double dt);
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<Pipeline> roomPipeline_;
@@ -48,6 +50,7 @@ class BeadMazeEffect final : public EffectModule {
   BeadMazeMotion motion_;
   BeadMazeSway sway_;
   std::array<float, kBeadMazeBlockFloats> block_{};
+  BusyFrameLog log_;
   std::uint32_t seed_ = 0;
 };
 
