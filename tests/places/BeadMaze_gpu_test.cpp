@@ -73,9 +73,16 @@ class BeadMazeGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     }
   }
 
-  Picture draw(EffectModule& effect) {
+  // The frame as the live place draws it: the kept room and toy put back when the frame hands passes over, else
+  // the room and the toy drawn in the screen pass itself.
+  Picture draw(BeadMazeEffect& effect, bool handsPasses = true) {
     testing::PlaceFrameOptions options;
     options.depth = &depth_;
+    options.handsPasses = handsPasses;
+    options.reads = [&effect](std::vector<const RenderTarget*>& reads) {
+      const BeadMazeKeptToy& kept = effect.keptToy();
+      if (kept.colour()) reads.insert(reads.end(), {kept.colour(), kept.depth()});
+    };
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, effect, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }
@@ -129,6 +136,42 @@ TEST_F(BeadMazeGpuTest, TheBeadsAndTheBaseShowInTheirPaintAndMusicChangesThePict
   const Pixel pink = pixelAt(inSilence, camera, at.centre);
   EXPECT_GT(pink.r, pink.g * 1.3f) << "bead 13 is hidden or unpainted";
   EXPECT_GT(pink.b, pink.g * 0.8f);
+}
+
+// The room and the toy are drawn again only once the swing has moved them by a pixel, and what is put back with
+// its depth shows the same picture as the mesh drawn in the screen pass.
+TEST_F(BeadMazeGpuTest, TheKeptToyIsDrawnAgainOnlyWhenTheSwingMovesItAPixel) {
+  const std::unique_ptr<BeadMazeEffect> effect = open();
+  const double aspect = double(kWidth) / kHeight;
+  const auto drift = [&] {
+    return beadMazeDrift(beadMazeCamera(aspect, effect->keptToy().yaw()),
+                         beadMazeCamera(aspect, effect->sway().yaw), kWidth, kHeight);
+  };
+  listen(*effect, 4, true);
+  draw(*effect);
+  EXPECT_EQ(effect->keptToy().yaw(), effect->sway().yaw) << "the first frame draws the toy";
+  double before = effect->keptToy().yaw();
+  int stood = 0;
+  int redrawn = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    listen(*effect, 0.25, true);
+    const bool moved = drift() >= 1.0f;
+    draw(*effect);
+    if (moved) {
+      EXPECT_EQ(effect->keptToy().yaw(), effect->sway().yaw) << "frame " << frame;
+    } else {
+      EXPECT_EQ(effect->keptToy().yaw(), before) << "frame " << frame;
+    }
+    stood += !moved;
+    redrawn += moved;
+    before = effect->keptToy().yaw();
+  }
+  EXPECT_GT(stood, 0) << "the music never held the picture";
+  EXPECT_GT(redrawn, 0) << "the music never swung the camera a pixel";
+
+  const Picture kept = draw(*effect);
+  const Picture inTheScreenPass = draw(*effect, false);
+  EXPECT_LT(testing::meanDifference(kept, inTheScreenPass), 0.002);
 }
 
 std::vector<std::string> fieldsOf(const std::string& line) {
