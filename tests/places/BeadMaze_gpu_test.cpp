@@ -12,6 +12,7 @@
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol7/BeadMazeEffect.h"
+#include "testing/CountingNew.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 #include "testing/ScopedEnvironment.h"
@@ -172,6 +173,24 @@ TEST_F(BeadMazeGpuTest, TheKeptToyIsDrawnAgainOnlyWhenTheSwingMovesItAPixel) {
   const Picture kept = draw(*effect);
   const Picture inTheScreenPass = draw(*effect, false);
   EXPECT_LT(testing::meanDifference(kept, inTheScreenPass), 0.002);
+}
+
+TEST_F(BeadMazeGpuTest, HearingTheMusicAllocatesNothing) {
+  const std::unique_ptr<BeadMazeEffect> effect = open();
+  listen(*effect, 0.5, true);
+  std::vector<float> bands(192, 0.5f);
+  Hearing hearing;
+  hearing.bands = bands.data();
+  hearing.bandCount = bands.size();
+  hearing.dt = 1.0 / 60;
+  testing::CountingNew counting;
+  for (int frame = 0; frame < 240; ++frame) {
+    hearing.kick = frame % 30 == 0;
+    hearing.section = frame == 120 ? 3 : 0;
+    bands[frame % 192] = float(frame % 7) / 7;
+    effect->hear(hearing);
+  }
+  EXPECT_EQ(counting.count(), 0u);
 }
 
 std::vector<std::string> fieldsOf(const std::string& line) {
