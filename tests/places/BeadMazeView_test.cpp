@@ -56,6 +56,23 @@ TEST(BeadMazeCamera, FitsTheWholeToyTightlyAtAnyAspectAndSwing) {
   EXPECT_GT(beadMazeCamera(0.5, 0).distance, beadMazeCamera(2, 0).distance) << "a tall picture stands back";
 }
 
+// The drift decides when the toy's kept picture is drawn again: none for the same camera, in proportion to the
+// picture's size and, for small swings, to the swing; a pixel at 1280x720 takes a swing of a few thousandths.
+TEST(BeadMazeCamera, DriftsInPixelsOfThePictureAsItSwings) {
+  const double aspect = 16.0 / 9.0;
+  const BeadMazeCamera still = beadMazeCamera(aspect, 0.3);
+  EXPECT_EQ(beadMazeDrift(still, still, 1280, 720), 0.0f);
+  const auto drift = [&](double swing, float width) {
+    return beadMazeDrift(still, beadMazeCamera(aspect, 0.3 + swing), width, width * 9 / 16);
+  };
+  EXPECT_NEAR(drift(0.004, 1280) / drift(0.004, 320), 4.0, 1e-3);
+  EXPECT_NEAR(drift(0.004, 1280) / drift(0.002, 1280), 2.0, 0.05);
+  EXPECT_NEAR(drift(-0.004, 1280), drift(0.004, 1280), 0.05);
+  EXPECT_LT(drift(0.001, 1280), 1.0f);
+  EXPECT_GT(drift(0.01, 1280), 1.0f);
+  EXPECT_GT(drift(-0.9, 1280), 200.0f) << "a swing from side to side crosses much of the picture";
+}
+
 TEST(BeadMazeBlock, CarriesEachBeadOnItsWireSquashedSpunAndLitByTheLead) {
   BeadWires wires = makeBeadWires();
   wires[4] = BeadWire{};

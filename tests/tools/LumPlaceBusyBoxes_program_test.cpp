@@ -1,7 +1,7 @@
 // lum-place opening the busy boxes on the software graphics over a 120-beat song: each toy opens at the small
 // size and the large one, its grabs change from frame to frame, the music changes the picture against silence,
-// the ring stacker and the carousel lay out alike on two runs, the xylophone, the rattles, the marble wall and
-// the fire engines write their frame logs and the talking animals report what they heard.
+// the ring stacker and the carousel lay out alike on two runs, the xylophone, the rattles, the marble wall, the
+// fire engines and the bead maze write their frame logs and the talking animals report what they heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,7 +60,8 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
-                                           "talkinganimals", "rattles", "marblewall", "fireengines"),
+                                           "talkinganimals", "rattles", "marblewall", "fireengines",
+                                           "beadmaze"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -147,6 +148,34 @@ TEST_F(LumPlaceBusyBoxes, TheMarbleWallLogsItsSeedAndLetsMarblesGo) {
   std::string field;
   for (int i = 0; i < 8; ++i) std::getline(fields, field, '\t');
   EXPECT_GE(std::stoi(field), 4) << "released, the 8th field of " << last.substr(0, 120);
+}
+
+TEST_F(LumPlaceBusyBoxes, TheBeadMazeLogsItsSeedAndCarriesBeadsOnTheDrums) {
+  const std::string drums = file("drums.wav");
+  const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 30");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string log = file("b.tsv");
+  // The log does not depend on the picture's size, so a small picture keeps the long run quick.
+  const ToolRun run = runTool("LUM_BEADMAZE_LOG='" + log + "'", "lum-place",
+                              "beadmaze --size 160x90 --frames 1800 --sound '" + drums + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "# beadmaze frame log\tseed\t3199023662\tbands\t192");
+  std::getline(in, line);
+  int rows = 0;
+  int travelling = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    std::istringstream fields(line);
+    std::string field;
+    // The row number, dt, kick, section, the 192 bands and the 16 beads' places; then the five wires' flags.
+    for (int i = 0; i < 4 + 192 + 16; ++i) std::getline(fields, field, '\t');
+    for (int wire = 0; wire < 5 && std::getline(fields, field, '\t'); ++wire) travelling += field == "1";
+  }
+  EXPECT_EQ(rows, 1800);
+  EXPECT_GT(travelling, 0) << "no wire carried its beads";
 }
 
 // 30 s of the song, 4 s of silence and 26 s more, as one mono file.

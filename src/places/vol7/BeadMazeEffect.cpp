@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "render/EncodeScope.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 
@@ -24,7 +27,7 @@ bool BeadMazeEffect::makePipelines() {
   roomPipeline_ = make("fullscreenVertex", "beadmazeRoomFragment");
   toyPipeline_ = make("beadmazeToyVertex", "beadmazeToyFragment");
   beadPipeline_ = make("beadmazeBeadVertex", "beadmazeBeadFragment");
-  return roomPipeline_ && toyPipeline_ && beadPipeline_;
+  return roomPipeline_ && toyPipeline_ && beadPipeline_ && kept_.create(*device_);
 }
 
 bool BeadMazeEffect::makeToy() {
@@ -44,7 +47,7 @@ bool BeadMazeEffect::create(const EffectContext& context) {
     return false;
   }
   if (!makePipelines()) {
-    logErr("%s: its pipelines could not be built.\n", kTag);
+    logErr("%s: its pipelines could not be made.\n", kTag);
     return false;
   }
   wires_ = makeBeadWires();
@@ -69,24 +72,73 @@ void BeadMazeEffect::hear(const Hearing& hearing) {
   ear_.step(std::span<const float>(hearing.bands, hearing.bandCount), hearing.kick, hearing.section, dt);
   motion_.step(wires_, ear_, dt);
   sway_.step(ear_, dt);
+  writeLogRow(hearing, dt);
 }
 
-void BeadMazeEffect::drawToScreen(const ScreenDraw& screen) {
-  if (!screen.scope || !screen.depthOff || !screen.depthOn) return;
-  const float w = std::max(1.0f, float(screen.size.width));
-  const float h = std::max(1.0f, float(screen.size.height));
-  fillBeadMazeBlock(block_, beadMazeCamera(w / h, sway_.yaw), w, h, {wires_, motion_, ear_});
-  EncodeScope& scope = *screen.scope;
+void BeadMazeEffect::writeLogRow(const Hearing& hearing, double dt) {
+  const std::size_t bandCount = hearing.bands ? hearing.bandCount : 0;
+  char bands[48];
+  std::snprintf(bands, sizeof bands, "\tbands\t%zu", bandCount);
+  char columns[96];
+  std::snprintf(columns, sizeof columns, "frame\tdt\tkick\tsection\tbands...\talong0..%u\ttravelling0..%u\tround",
+                kBeads - 1, kBeadWires - 1);
+  if (!log_.open(kTag, "LUM_BEADMAZE_LOG", "beadmaze", seed_, columns, bands)) return;
+  std::FILE* file = log_.file();
+  log_.startRow(dt);
+  std::fprintf(file, "\t%.17g\t%d\t%d", dt, int(hearing.kick), int(hearing.section));
+  for (std::size_t k = 0; k < bandCount; ++k) std::fprintf(file, "\t%.9g", double(hearing.bands[k]));
+  for (const BeadState& bead : motion_.beads) std::fprintf(file, "\t%.6f", bead.s);
+  for (const bool travelling : motion_.travelling) std::fprintf(file, "\t%d", travelling ? 1 : 0);
+  std::fprintf(file, "\t%.6f", sway_.yaw);
+  log_.endRow();
+}
+
+void BeadMazeEffect::fillBlock(PixelSize size, double yaw) {
+  const float w = std::max(1.0f, float(size.width));
+  const float h = std::max(1.0f, float(size.height));
+  fillBeadMazeBlock(block_, beadMazeCamera(w / h, yaw), w, h, {wires_, motion_, ear_});
+}
+
+void BeadMazeEffect::drawRoomAndToy(EncodeScope& scope, const std::shared_ptr<DepthState>& depthOff,
+                                    const std::shared_ptr<DepthState>& depthOn) {
   scope.setCullMode(EncodeScope::CullMode::None);
-  scope.setDepthState(screen.depthOff);
+  scope.setDepthState(depthOff);
   scope.setPipeline(roomPipeline_);
   scope.setUniforms(block_.data(), sizeof block_);
   scope.drawFullscreenTriangle();
-  scope.setDepthState(screen.depthOn);
+  scope.setDepthState(depthOn);
   scope.setPipeline(toyPipeline_);
   scope.setUniforms(block_.data(), sizeof block_);
   scope.setVertexBuffer(toyVertices_, 1);
   scope.drawIndexedTriangles(toyIndices_, toyIndexCount_);
+}
+
+void BeadMazeEffect::encode(const FrameEncoder& encoder) {
+  if (!encoder.passes || encoder.size.empty()) {
+    kept_.forget();
+    return;
+  }
+  if (kept_.stale(sway_.yaw, encoder.size)) {
+    if (std::unique_ptr<PassScope> scope = kept_.redraw(*encoder.passes, encoder.size, sway_.yaw)) {
+      fillBlock(encoder.size, sway_.yaw);
+      drawRoomAndToy(*scope, kept_.depthOff(), kept_.depthOn());
+    }
+  }
+  kept_.keepFor(*encoder.passes);
+}
+
+void BeadMazeEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!screen.scope || !screen.depthOff || !screen.depthOn) return;
+  EncodeScope& scope = *screen.scope;
+  if (kept_.shows(screen.size)) {
+    fillBlock(screen.size, kept_.yaw());
+    scope.setCullMode(EncodeScope::CullMode::None);
+    kept_.show(scope, screen.depthOn);
+  } else {
+    fillBlock(screen.size, sway_.yaw);
+    drawRoomAndToy(scope, screen.depthOff, screen.depthOn);
+  }
+  scope.setDepthState(screen.depthOn);
   scope.setPipeline(beadPipeline_);
   scope.setUniforms(block_.data(), sizeof block_);
   scope.drawTrianglesInstanced(6, 0, kBeads, 0);

@@ -9,12 +9,16 @@
 #include "effect/Effect.h"
 #include "places/vol7/BeadMazeEar.h"
 #include "places/vol7/BeadMazeGeometry.h"
+#include "places/vol7/BeadMazeKeptToy.h"
 #include "places/vol7/BeadMazeMotion.h"
 #include "places/vol7/BeadMazeView.h"
+#include "places/vol7/BusyFrameLog.h"
 
 namespace lum {
 
 class Buffer;
+class DepthState;
+class EncodeScope;
 class Pipeline;
 
 // The seed tag itself when seeds are fixed, else the launch's seed for it.
@@ -27,14 +31,21 @@ class BeadMazeEffect final : public EffectModule {
 
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
+  void encode(const FrameEncoder& encoder) override;
   void drawToScreen(const ScreenDraw& screen) override;
 
   const BeadMazeEar& ear() const { return ear_; }
   const BeadMazeMotion& motion() const { return motion_; }
+  const BeadMazeSway& sway() const { return sway_; }
+  const BeadMazeKeptToy& keptToy() const { return kept_; }
 
  private:
   bool makePipelines();
   bool makeToy();
+  void writeLogRow(const Hearing& hearing, double dt);
+  void fillBlock(PixelSize size, double yaw);
+  void drawRoomAndToy(EncodeScope& scope, const std::shared_ptr<DepthState>& depthOff,
+                      const std::shared_ptr<DepthState>& depthOn);
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<Pipeline> roomPipeline_;
@@ -47,7 +58,9 @@ class BeadMazeEffect final : public EffectModule {
   BeadMazeEar ear_;
   BeadMazeMotion motion_;
   BeadMazeSway sway_;
+  BeadMazeKeptToy kept_;
   std::array<float, kBeadMazeBlockFloats> block_{};
+  BusyFrameLog log_;
   std::uint32_t seed_ = 0;
 };
 

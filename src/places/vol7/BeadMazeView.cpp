@@ -34,6 +34,14 @@ bool seesEverything(const BeadMazeCamera& camera) {
   return true;
 }
 
+// Where a scene point falls on a width x height picture, in pixels from its centre.
+std::array<float, 2> pixelOf(const BeadMazeCamera& camera, BeadVec point, float width, float height) {
+  const BeadVec d = sub(point, camera.eye);
+  const float z = std::max(dot(d, camera.forward), 0.4f);
+  return {dot(d, camera.right) / (kHalfFieldTan * camera.aspect * z) * width / 2,
+          dot(d, camera.up) / (kHalfFieldTan * z) * height / 2};
+}
+
 void put(std::span<float, kBeadMazeBlockFloats> block, std::size_t at, BeadVec v) {
   block[at] = v.x;
   block[at + 1] = v.y;
@@ -82,6 +90,16 @@ BeadMazeCamera beadMazeCamera(double aspect, double yaw) {
   camera.distance = high;
   camera.eye = add(kLookAt, scale(high, c));
   return camera;
+}
+
+float beadMazeDrift(const BeadMazeCamera& before, const BeadMazeCamera& after, float width, float height) {
+  float drift = 0;
+  for (const BeadVec& point : kCheckPoints) {
+    const std::array<float, 2> from = pixelOf(before, point, width, height);
+    const std::array<float, 2> to = pixelOf(after, point, width, height);
+    drift = std::max(drift, std::hypot(to[0] - from[0], to[1] - from[1]));
+  }
+  return drift;
 }
 
 void fillBeadMazeBlock(std::span<float, kBeadMazeBlockFloats> block, const BeadMazeCamera& camera, float width,

@@ -26,6 +26,10 @@ inline constexpr std::size_t kBeadMazeBlockFloats = 296;
 // at most 0.05).
 BeadMazeCamera beadMazeCamera(double aspect, double yaw);
 
+// The farthest any of the toy's outer points moves, in pixels of a width x height picture, from where `before`
+// shows it to where `after` does: below a pixel the picture drawn for one camera stands for the other's.
+float beadMazeDrift(const BeadMazeCamera& before, const BeadMazeCamera& after, float width, float height);
+
 struct BeadMazeFrame {
   const BeadWires& wires;
   const BeadMazeMotion& motion;
