@@ -136,6 +136,8 @@ bool RaysBake::smoothedCurrent() const {
 }
 
 bool RaysBake::shows() const {
+  // A settled bake has let go of its film: its finished picture is what it shows.
+  if (settled) return true;
   if (progress.raysPerPixel == 0) return false;
   return plain || !guidePipeline || !smoothPipeline || smoothedCurrent() || carriedShows ||
          progress.raysPerPixel >= kShowsAlone;
@@ -147,6 +149,7 @@ int RaysBake::state() const {
 }
 
 RenderTarget* RaysBake::shownPicture() const {
+  if (settled) return settled.get();
   if (shows()) return developed.get();
   if (setAside && setAsideDeveloped) return setAsideDeveloped.get();
   return nullptr;
