@@ -661,7 +661,7 @@ void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
   settings.smooth = 1;
   for (int g = 0; g < groupCount_; ++g) {
     RaysBake& bake = *bakes_[bakeOf(g)];
-    if (g == traced || bake.progress.raysPerPixel == 0 || bake.shows()) continue;
+    if (g == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
     bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, traceBinds_);
   }
 }
@@ -723,9 +723,10 @@ void PaintingEffect::compose(FramePasses& passes) {
   composeReads_.clear();
   for (int g = 0; g < groupCount_; ++g) {
     const RaysBake* bake = bakes_[bakeOf(g)].get();
-    if (!bake->shows()) continue;
-    if (first == nullptr) first = bake->shownPicture();
-    composeReads_.push_back(bake->shownPicture());
+    RenderTarget* picture = groupPicture(*bake);
+    if (picture == nullptr) continue;
+    if (first == nullptr) first = picture;
+    composeReads_.push_back(picture);
   }
   if (first == nullptr) return;
   std::unique_ptr<PassScope> scope = stage_.open(passes, composeReads_, paused_);
@@ -736,7 +737,7 @@ void PaintingEffect::compose(FramePasses& passes) {
   scope->setPipeline(compose_);
   for (int g = 0; g < 16; ++g) {
     const RaysBake* bake = g < groupCount_ ? bakes_[bakeOf(g)].get() : nullptr;
-    RenderTarget* picture = bake != nullptr && bake->shows() ? bake->shownPicture() : nullptr;
+    RenderTarget* picture = bake != nullptr ? groupPicture(*bake) : nullptr;
     block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? levels_.weights[static_cast<std::size_t>(g)] : 0.0f;
     scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
   }

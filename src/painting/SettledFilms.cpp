@@ -16,6 +16,11 @@ bool bakeSettled(const RaysProgress& progress, const SettleRule& rule) {
   return progress.seconds >= seconds || (rule.raysAtMost != 0 && progress.raysPerPixel >= rule.raysAtMost);
 }
 
+RenderTarget* groupPicture(const RaysBake& bake) {
+  if (bake.settled) return bake.settled.get();
+  return bake.shows() ? bake.shownPicture() : nullptr;
+}
+
 int dropSettledFilms(std::span<const std::unique_ptr<RaysBake>> bakes, std::span<const RaysKeeper::Kept> kept,
                      const SettleRule& rule, const SettledFilmsFacts& facts, FramePasses& passes,
                      const std::string& painting, int groupsPerStop) {

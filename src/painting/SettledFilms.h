@@ -13,6 +13,7 @@
 namespace lum {
 
 class FramePasses;
+class RenderTarget;
 
 struct SettleRule {
   double seconds = 120;         // built this long (120 when not above 0) ...
@@ -28,6 +29,10 @@ struct SettledFilmsFacts {
   bool keeperBusy = false;      // the kept folder's keeper is writing
   bool keepingAllowed = false;  // then a group settles only once kept as it stands
 };
+
+// The picture a group adds to the frame: its finished picture once it has settled, else the developed picture it
+// shows; none before it shows.
+RenderTarget* groupPicture(const RaysBake& bake);
 
 // Settles every bake that is settled, and kept as it stands where keeping is allowed, into its finished picture,
 // saying so for each; answers how many it settled this frame.

@@ -136,8 +136,6 @@ bool RaysBake::smoothedCurrent() const {
 }
 
 bool RaysBake::shows() const {
-  // A settled bake has let go of its film: its finished picture is what it shows.
-  if (settled) return true;
   if (progress.raysPerPixel == 0) return false;
   return plain || !guidePipeline || !smoothPipeline || smoothedCurrent() || carriedShows ||
          progress.raysPerPixel >= kShowsAlone;
@@ -149,7 +147,6 @@ int RaysBake::state() const {
 }
 
 RenderTarget* RaysBake::shownPicture() const {
-  if (settled) return settled.get();
   if (shows()) return developed.get();
   if (setAside && setAsideDeveloped) return setAsideDeveloped.get();
   return nullptr;

@@ -2,12 +2,14 @@
 // frame still shows every group, and the pictures hold only that memory; flat out nothing settles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
 #include "painting/PaintingEffect.h"
+#include "painting/SettledFilms.h"
 #include "render/DeviceFixture.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -104,10 +106,13 @@ TEST_F(SettledFilmsTest, SettledGroupsKeepTheirFinishedPicturesAlone) {
     EXPECT_EQ(heldBytes(painting), std::uint64_t{kWidth} * kHeight * 8 * static_cast<std::uint64_t>(groups))
         << "only the finished pictures, of four half floats a pixel, are held";
     for (int g = 0; g < groups; ++g) {
-      EXPECT_TRUE(painting.bake(g).shows()) << g;
-      EXPECT_EQ(painting.bake(g).shownPicture(), painting.bake(g).settled.get()) << g;
+      EXPECT_EQ(groupPicture(painting.bake(g)), painting.bake(g).settled.get()) << "group " << g << " shows it";
     }
     EXPECT_EQ(frames(painting, 1).find("settled"), std::string::npos) << "a settled group is not settled again";
+    const std::vector<float> drawn = readHalves(*painting.pictureAsDrawn());
+    float brightest = 0;
+    for (std::size_t i = 0; i < drawn.size(); i += 4) brightest = std::max(brightest, drawn[i + 1]);
+    EXPECT_GT(brightest, 0.1f) << "the frame composed from the finished pictures is lit";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
