@@ -1,14 +1,24 @@
 // What opening makes for a painting's moving things: the gatherings of the framing row's hooks and of its live
 // rows, the painted thing's pass, the shared stir pass and the blank picture; the refusals when a pass cannot be
-// built or a painting of several stops would gather; and the stir pass itself, drawn and read back.
+// built or a painting of several stops would gather; the wider picture taken from fitting files until it is
+// refused; and the stir pass itself, drawn and read back.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "effect/Effect.h"
 #include "painting/PaintingEffect.h"
+#include "painting/PaintingKeys.h"
+#include "painting/RefusedWide.h"
+#include "rays/KeptFile.h"
+#include "rays/KeptHash.h"
+#include "rays/KeptKey.h"
 #include "render/DeviceFixture.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
@@ -139,6 +149,71 @@ TEST_F(PaintingOpeningTest, APaintedPassThatCannotBeBuiltOrGatheringFromStopsRef
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     forget();
   }
+}
+
+// Writes, for every bake of an opened painting, a kept file of the wider picture's size whose header fits that
+// bake's key; the pixels are left a hole in the file (only the header is read to choose the picture).
+void writeFittingWideFiles(const PaintingEffect& painting, const std::string& folder, int bakes) {
+  const TracedSize wide = widePictureSize();
+  const std::string sized = folder + "/" + sizeTag(wide.width, wide.height);
+  std::filesystem::create_directories(sized);
+  RaysProgress progress;
+  progress.raysPerPixel = progress.passes = progress.sweeps = 64;
+  for (int b = 0; b < bakes; ++b) {
+    const RaysKeptKey key = painting.groupKey(b, wide.width, wide.height);
+    KeptHeader header = keptHeaderOf(key, progress, {});
+    header.pixelBytes = std::uint64_t{wide.width} * wide.height * kKeptRecordBytes;
+    header.headerHash = keptHash(&header, offsetof(KeptHeader, headerHash));
+    const std::string path = sized + "/" + keptFileName(key);
+    {
+      std::ofstream file(path, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    }
+    std::filesystem::resize_file(path, kKeptHeaderBytes + header.pixelBytes);
+  }
+}
+
+// In the automatic mode a painting looks for its wider picture where the picture pack puts it: with files that
+// fit every bake it shows it on a window wide enough and says where it came from; once its wider pictures were
+// refused in this run it opens with its 16 by 10 picture even on a window three times wider than tall.
+TEST_F(PaintingOpeningTest, TheWiderPictureOpensFromFittingFilesUntilItIsRefused) {
+  environment_.set("LUM_PAINTING_TRACED_WIDTH", std::nullopt);
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  TempFolder down;
+  environment_.set("LUM_PAINTING_DOWN_FOLDER", down.path());
+  ResourcesBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  context.size = {3000, 1000};
+  const auto openParasol = [&](std::string& log) {
+    PaintingDescription description;
+    auto painting = std::make_unique<PaintingEffect>(paintingDescription(description, "parasol"));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(painting->create(context)) << said();
+    log = ::testing::internal::GetCapturedStdout();
+    return painting;
+  };
+  std::string log;
+  std::unique_ptr<PaintingEffect> first = openParasol(log);
+  EXPECT_FALSE(first->widerShown()) << "no files yet: " << log;
+  writeFittingWideFiles(*first, down.path() + "/paintings/parasol", first->groupCount() * first->stopCount());
+
+  std::unique_ptr<PaintingEffect> fitted = openParasol(log);
+  EXPECT_TRUE(fitted->widerShown()) << log;
+  EXPECT_EQ(fitted->tracedWidth(), widePictureSize().width);
+  EXPECT_NE(log.find("PaintingEffect 1.0: parasol: the wide picture, for an area 3000 by 1000, its wide bake beside "
+                     "it.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(fitted->wantsWiderPicture(2403, 1000)) << "a window narrower than 2.4 to 1 asks for the 16 by 10";
+
+  refusedWidePaintings().add("parasol");
+  std::unique_ptr<PaintingEffect> refused = openParasol(log);
+  EXPECT_FALSE(refused->widerShown()) << log;
+  EXPECT_EQ(log.find("the wide picture"), std::string::npos) << log;
+  EXPECT_FALSE(refused->wantsWiderPicture(3000, 1000)) << "it does not ask to be opened again for it";
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 // The stir pass over a 32 by 32 picture with a box from 8 to 24: one lamp group red, its level A green and its
