@@ -26,6 +26,7 @@
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
+#include "win/BakesLookup.h"
 #include "win/DecodedImage.h"
 
 namespace lum::testing {
@@ -151,18 +152,18 @@ TEST_F(PaintingOpeningTest, APaintedPassThatCannotBeBuiltOrGatheringFromStopsRef
   }
 }
 
-// Writes, for every bake of an opened painting, a kept file of the wider picture's size whose header fits that
-// bake's key; the pixels are left a hole in the file (only the header is read to choose the picture).
-void writeFittingWideFiles(const PaintingEffect& painting, const std::string& folder, int bakes) {
-  const TracedSize wide = widePictureSize();
-  const std::string sized = folder + "/" + sizeTag(wide.width, wide.height);
+// Writes, for every bake of an opened painting, a kept file of the given size whose header fits that bake's key;
+// the pixels are left a hole in the file (only the header is read to choose what is shown).
+void writeFittingFiles(const PaintingEffect& painting, const std::string& folder, std::uint32_t width,
+                       std::uint32_t height) {
+  const std::string sized = folder + "/" + sizeTag(width, height);
   std::filesystem::create_directories(sized);
   RaysProgress progress;
   progress.raysPerPixel = progress.passes = progress.sweeps = 64;
-  for (int b = 0; b < bakes; ++b) {
-    const RaysKeptKey key = painting.groupKey(b, wide.width, wide.height);
+  for (int b = 0; b < painting.groupCount() * painting.stopCount(); ++b) {
+    const RaysKeptKey key = painting.groupKey(b, width, height);
     KeptHeader header = keptHeaderOf(key, progress, {});
-    header.pixelBytes = std::uint64_t{wide.width} * wide.height * kKeptRecordBytes;
+    header.pixelBytes = std::uint64_t{width} * height * kKeptRecordBytes;
     header.headerHash = keptHash(&header, offsetof(KeptHeader, headerHash));
     const std::string path = sized + "/" + keptFileName(key);
     {
@@ -197,7 +198,7 @@ TEST_F(PaintingOpeningTest, TheWiderPictureOpensFromFittingFilesUntilItIsRefused
   std::string log;
   std::unique_ptr<PaintingEffect> first = openParasol(log);
   EXPECT_FALSE(first->widerShown()) << "no files yet: " << log;
-  writeFittingWideFiles(*first, down.path() + "/paintings/parasol", first->groupCount() * first->stopCount());
+  writeFittingFiles(*first, down.path() + "/paintings/parasol", widePictureSize().width, widePictureSize().height);
 
   std::unique_ptr<PaintingEffect> fitted = openParasol(log);
   EXPECT_TRUE(fitted->widerShown()) << log;
@@ -213,6 +214,38 @@ TEST_F(PaintingOpeningTest, TheWiderPictureOpensFromFittingFilesUntilItIsRefused
   EXPECT_FALSE(refused->widerShown()) << log;
   EXPECT_EQ(log.find("the wide picture"), std::string::npos) << log;
   EXPECT_FALSE(refused->wantsWiderPicture(3000, 1000)) << "it does not ask to be opened again for it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+std::string* besideFolder = nullptr;
+BakesLookup picturesBeside(std::string_view) { return {besideFolder != nullptr ? *besideFolder : "", false, ""}; }
+
+// Told never to trace live, a painting opens from the pictures beside the program when every one fits its key,
+// and then traces none of its groups.
+TEST_F(PaintingOpeningTest, APaintingThatMayNotTraceOpensFromPicturesThatFit) {
+  environment_.set("LUM_PAINTING_TRACED_WIDTH", std::nullopt);
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  TempFolder beside;
+  std::string folder = beside.path();
+  std::string log;
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  {
+    PaintingEffect keys(description);
+    ASSERT_TRUE(open(keys, log)) << log;
+    const TracedSize size = tracedSize(nullptr);
+    writeFittingFiles(keys, folder, size.width, size.height);
+  }
+  besideFolder = &folder;
+  paintingBakesHook = picturesBeside;
+  environment_.set("LUM_PAINTING_TRACE_LIVE", "0");
+  PaintingEffect painting(description);
+  const bool opened = open(painting, log);
+  paintingBakesHook = nullptr;
+  besideFolder = nullptr;
+  ASSERT_TRUE(opened) << log;
+  EXPECT_TRUE(painting.smoothing().tracesNone) << "it shows the pictures beside the program";
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
