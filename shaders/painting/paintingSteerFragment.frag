@@ -1,9 +1,9 @@
 #version 460
 #extension GL_EXT_samplerless_texture_functions : require
 #extension GL_GOOGLE_include_directive : require
-// The steering picture a group's next passes are traced by, one texel a tile: 1 where the tile is among the share
-// the pass may trace, taken grainiest first (from the importance map), else 0; the tile's order rides along so
-// that the map of steering can show it.
+// The steering picture a group's next passes are traced by, one texel a tile: 1 where the tile's order (from the
+// importance map) lies in the top share of the order, the grainiest first, else 0; a clear tile is never traced.
+// The tile's order rides along so that the map of steering can show it.
 #include "paintingGrain.glsl"
 layout(location = 0) out vec4 colour;
 

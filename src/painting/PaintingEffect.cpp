@@ -191,12 +191,14 @@ void PaintingEffect::makeGrainAndSteering() {
     grain_[i] = optionalPass(pass.fragment, pass.format, pass.blends);
     if (pass.checked && !grain_[i]) grainMapMade_ = false;
   }
+  grainPasses_ = {grain_[5], grain_[0], grain_[4], grain_[2], nullptr};
   settings_ = readPaintingSettings();
   levels_.lightsOn = settings_.lightsOn;
   mapMode_ = settings_.mapMode;
   levels_.sail = settings_.sail;
   settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   steering_ = optionalPass("paintingSteerFragment", PixelFormat::RGBA32Float, false);
+  grainPasses_.steer = steering_;
   if (settings_.steer && !steering_) {
     logErr("%s: the steering's pass could not be built; the picture is traced alike.\n", kTag);
     settings_.steer = false;

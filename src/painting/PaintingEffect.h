@@ -12,6 +12,7 @@
 #include "effect/Effect.h"
 #include "painting/CastAndPlate.h"
 #include "painting/Framing.h"
+#include "painting/GrainMaps.h"
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
@@ -81,6 +82,8 @@ class PaintingEffect : public EffectModule {
   const PathBudget& pathBudget() const { return budget_; }
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
+  // The passes that make the grain and importance maps and the steering pictures; empty where not made.
+  const GrainPasses& grainPasses() const { return grainPasses_; }
   const RenderTarget* steersNothing() const { return steersNothing_.get(); }
   const std::vector<SteeringRecord>& steeringRecords() const { return steeringRecords_; }
   const PaintingModels* models() const { return models_.get(); }
@@ -157,6 +160,7 @@ class PaintingEffect : public EffectModule {
   std::shared_ptr<Pipeline> compose_, enlarge_, dark_, lens_, steering_;
   std::array<std::shared_ptr<Pipeline>, 7> grain_;
   bool grainMapMade_ = false;
+  GrainPasses grainPasses_;
   std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
   std::vector<SteeringRecord> steeringRecords_;  // one a bake
   PaintingSettings settings_;

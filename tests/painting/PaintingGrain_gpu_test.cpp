@@ -1,13 +1,16 @@
 // The grain passes on a film whose four tiles hold known grain: the grain left in screen levels pixel by pixel and
 // tile by tile, the order the importance map gives, the tiles a steered pass traces, the band and whole-picture
-// figures, and the colours the map shows over the painting.
+// figures, the colours the map shows over the painting, and a group's maps and steering made through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "painting/GrainMaps.h"
+#include "painting/SteeringRecord.h"
 #include "rays/RaysBake.h"
 #include "render/DeviceFixture.h"
 #include "render/PassScope.h"
@@ -115,7 +118,7 @@ TEST_F(PaintingGrainTest, TheGrainLeftTilesTheOrderAndTheTilesSteered) {
     EXPECT_NEAR(tile[t * 4], kGrain[t], 0.05f + 0.01f * kGrain[t]) << "tile " << t;
     EXPECT_EQ(tile[t * 4 + 2], static_cast<float>(kTile * kTile)) << "every pixel of tile " << t << " counted";
     EXPECT_NEAR(ranks[t * 4], expectedOrder[t], 0.01f) << "tile " << t;
-    // Half the tiles may be traced: the grainiest half, none that is clear.
+    // The top half of the order may be traced: the grainiest tiles, none that is clear.
     EXPECT_EQ(steer[t * 4], expectedOrder[t] >= 0.5f ? 1.0f : 0.0f) << "tile " << t;
   }
 
@@ -165,6 +168,59 @@ TEST_F(PaintingGrainTest, TheMapsShowTheirColoursWhereThePictureIs) {
   EXPECT_GT(yellow[0], 0.9f);
   EXPECT_GT(yellow[1], 0.8f) << "8 levels: yellow";
   EXPECT_EQ(at(5, 30)[3], 0.0f) << "beside the picture nothing is laid";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The maps of a group's film made through their passes: a tile's grain raised toward its grainiest neighbour's,
+// its order among the tiles, and a steering picture kept in the group's record; a bake without rays makes none.
+TEST_F(PaintingGrainTest, AGroupsMapsAndSteeringFromItsFilm) {
+  const auto made = [&](const char* fragment) {
+    return device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA32Float, false, false, false, false,
+                                   1);
+  };
+  const GrainPasses grain{made("paintingGrainGuideFragment"), made("paintingGrainTileFragment"),
+                          made("paintingGrainBlockFragment"), made("paintingGrainRankFragment"),
+                          made("paintingSteerFragment")};
+  RaysBake bake;
+  bake.film = film();
+  bake.width = bake.height = kSide;
+  GrainMaps maps;
+  SteeringRecord record;
+  bool madeMaps = true, steered = true;
+  EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+    madeMaps = maps.make(device(), passes, grain, bake, 1.0f, kTile);
+  }));
+  EXPECT_FALSE(madeMaps) << "no rays yet";
+  EXPECT_EQ(maps.grainMap(), nullptr);
+
+  bake.progress.raysPerPixel = static_cast<std::uint64_t>(kRays);
+  std::shared_ptr<PixelsBack> grainBack, orderBack, steerBack;
+  EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+    madeMaps = maps.make(device(), passes, grain, bake, 1.0f, kTile);
+    steered = maps.steer(device(), passes, grain, record, bake, 0.1f);
+    if (!madeMaps || !steered) return;
+    grainBack = passes.readBack(*maps.grainMap(), PixelRect{});
+    orderBack = passes.readBack(*maps.importanceMap(), PixelRect{});
+    steerBack = passes.readBack(*record.picture, PixelRect{});
+  }));
+  ASSERT_TRUE(madeMaps && steered) << said();
+  EXPECT_EQ(maps.grainMap()->description().width, kTiles);
+  const std::size_t tiles = kTiles * kTiles;
+  const std::vector<float> grainMap = pixelsToFloats(grainBack.get(), tiles, false);
+  const std::vector<float> order = pixelsToFloats(orderBack.get(), tiles, false);
+  const std::vector<float> steering = pixelsToFloats(steerBack.get(), tiles, false);
+  ASSERT_EQ(steering.size(), tiles * 4);
+  for (std::size_t t = 0; t < tiles; ++t) {
+    // Every tile is the grainiest one's neighbour here: it takes at least half of its 35 levels.
+    const float expected = std::max(kGrain[t], 0.5f * kGrain[1]);
+    EXPECT_NEAR(grainMap[t * 4], expected, 0.05f * expected) << t;
+    EXPECT_NEAR(grainMap[t * 4 + 1], kGrain[t], 0.05f + 0.01f * kGrain[t]) << "its own grain beside, " << t;
+    EXPECT_NEAR(order[t * 4], std::min(1.0f, std::log2(expected / 0.5f) / 6.0f), 0.01f) << t;
+    EXPECT_EQ(steering[t * 4], t == 1 ? 1.0f : 0.0f) << "only the top tenth of the order, the grainiest, " << t;
+  }
+  EXPECT_TRUE(record.steered);
+  EXPECT_EQ(record.raysWhenSteered, static_cast<std::uint64_t>(kRays));
+  EXPECT_EQ(record.width, kSide);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -644,6 +644,8 @@ TEST_F(PaintingTest, APaintingOpensWithItsMapAndSteering) {
   EXPECT_EQ(painting.settings().steerTile, 8);
   EXPECT_EQ(painting.settings().mapMode, 4);
   EXPECT_TRUE(painting.hasGrainMap());
+  const GrainPasses& grain = painting.grainPasses();
+  EXPECT_TRUE(grain.guide && grain.tile && grain.block && grain.rank && grain.steer);
   EXPECT_EQ(painting.steeringRecords().size(), static_cast<std::size_t>(painting.groupCount()));
   for (const SteeringRecord& record : painting.steeringRecords()) EXPECT_FALSE(record.steered);
   EXPECT_FALSE(painting.hasLens()) << "only a swinging painting with blur has a lens";
