@@ -382,6 +382,8 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
                           isSet("LUM_PAINTING_KEEP") || isSet("LUM_PAINTING_FLAT_OUT") ||
                           isSet("LUM_PAINTING_TRACED_WIDTH") || isSet("LUM_PAINTING_TRACE_LIVE");
   bool looked = false;
+  const int views = description_.swings || framing_.cameras.size() < 2 ? 0 : stops_;
+  const std::vector<PaintingParameters> widened = wideBlocks(blocks_, groupCount_, views, description_.extraCount);
   // A painting whose wider pictures were refused earlier in this run shows its 16 by 10 picture until the next.
   if (state.mode == 0 && state.offered && !state.keepingSettings && !keptFolder.empty() &&
       !refusedWidePaintings().has(name_)) {
@@ -394,7 +396,8 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
       const RaysSize size{wide.width, wide.height, 1};
       state.fitted = true;
       for (int b = 0; b < static_cast<int>(bakes_.size()) && state.fitted; ++b) {
-        const RaysKeptKey key = groupKey(b, wide.width, wide.height);
+        RaysKeptKey key = groupKey(b, wide.width, wide.height);
+        key.sceneHash = keptHash(&widened[static_cast<std::size_t>(b)], kBlockBytes);
         state.fitted = RaysKeeper::headerFits(folder + "/" + sizeTag(size.width, size.height) + "/" +
                                                   keptFileName(key),
                                               key);
@@ -407,6 +410,7 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
   if (widerShown_) {
     const TracedSize wide = widePictureSize();
     tracedWidth_ = wide.width, tracedHeight_ = wide.height;
+    if (views > 0) blocks_ = widened;
   }
   if (widerExists_ || widerShown_) {
     const char* how = state.mode == 1 ? " (LUM_PAINTING_WIDE=1)" : ", its wide bake beside it";

@@ -2,12 +2,14 @@
 // made ahead from a painting's rows, the divisor its live things are drawn at, and the table of random numbers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "painting/FunctionTables.h"
 #include "painting/MadeAhead.h"
+#include "painting/PaintingParameters.h"
 #include "painting/PaintingRows.h"
 #include "painting/RandomTable.h"
 #include "painting/RefusedWide.h"
@@ -49,6 +51,34 @@ TEST(RefusedWidePaintings, APaintingRefusedStaysRefusedByItsWholeName) {
   EXPECT_FALSE(refused.has("plunge2"));
   EXPECT_FALSE(refused.has(""));
   EXPECT_EQ(&refusedWidePaintings(), &refusedWidePaintings()) << "one set for the process";
+}
+
+TEST(WideBlocks, ViewsMarkedKeepTheirWidthOfSceneAndTheRestTheirHeight) {
+  // Two camera views of two lamp groups, and a fifth block past them.
+  std::vector<PaintingParameters> blocks(5);
+  for (std::size_t b = 0; b < blocks.size(); ++b) blocks[b].rows[0][3] = 0.3f + 0.1f * static_cast<float>(b);
+  struct Case {
+    const char* what;
+    int views;
+    std::int32_t extraCount;
+    std::array<bool, 5> narrowed;
+  };
+  const Case cases[] = {
+      {"no view marked", 2, 0, {}},
+      {"the second view marked", 2, 2, {false, false, true, true, false}},
+      {"both marked", 2, 3, {true, true, true, true, false}},
+      {"marked, but no camera views", 0, 3, {}},
+      {"a bit past the views", 2, 4, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PaintingParameters> wide = wideBlocks(blocks, 2, c.views, c.extraCount);
+    ASSERT_EQ(wide.size(), blocks.size()) << c.what;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const float expected = blocks[b].rows[0][3] * (c.narrowed[b] ? 1.6f / (4266.0f / 1200.0f) : 1.0f);
+      EXPECT_FLOAT_EQ(wide[b].rows[0][3], expected) << c.what << ", block " << b;
+      EXPECT_EQ(wide[b].rows[1], blocks[b].rows[1]) << "only the lens changes";
+    }
+  }
 }
 
 TEST(FunctionTables, LampGroupsAreTracedTogetherOnlyWhenEveryConditionHolds) {
