@@ -284,8 +284,8 @@ GatheringMaking PaintingEffect::gatheringMaking() const {
   return {device_, framing_.traceFragment, groupCount_, smoothing_.tracesNone};
 }
 
-// The live-thing rows' moving things, after the rows whose fragments could be built; a row the cast stills later
-// keeps its gatherings unused.
+// The live-thing rows' moving things, for the rows whose fragments could be built; the cast, opened after, lets go
+// of the first row's moving thing where it stills that row.
 bool PaintingEffect::openRowThings() {
   for (std::size_t k = 0; k < 2; ++k) {
     if (!openRowThing(things_[3 + k], liveRows_[k], rowHooks_[k], gatheringMaking(), thingPasses_)) return false;
