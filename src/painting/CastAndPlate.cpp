@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "os/Log.h"
+#include "painting/FunctionTables.h"
 #include "painting/PaintingRows.h"
 #include "painting/ShaderNames.h"
 #include "rays/RaysBake.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kTag = "PaintingEffect 1.0";
 constexpr std::uint32_t kCastWidth = 1920, kCastHeight = 1200;
-constexpr std::int32_t kThingSlot = 22;
 
 bool hasKernels(const LiveThingRow* row) {
   return row != nullptr && row->castKernel != nullptr && *row->castKernel != '\0' &&
@@ -49,14 +49,7 @@ CastSizeRecord castSizeOf(RenderDevice& device, const std::shared_ptr<KernelPipe
 }  // namespace
 
 std::vector<FunctionTable> thingTable(RenderDevice& device, std::string_view traceFragment) {
-  const std::string stem = paintingStem(traceFragment);
-  if (stem.empty() || !device.hasFunction(stem + "TracedMeets") || !device.hasFunction(stem + "TracedLampOn")) {
-    return {};
-  }
-  FunctionTable things{kThingSlot, {}};
-  numberedFunctions(&device, stem + "Thing", 0, things.functions);
-  if (things.functions.empty()) return {};
-  return {things};
+  return thingsTableOf(paintingFunctionTables(device, traceFragment));
 }
 
 std::shared_ptr<KernelPipeline> kernelNamed(RenderDevice& device, const char* name,

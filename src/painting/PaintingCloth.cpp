@@ -6,6 +6,7 @@
 
 #include "os/Log.h"
 #include "painting/ClothGrid.h"
+#include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 
 namespace lum {
@@ -13,6 +14,8 @@ namespace {
 
 constexpr const char* kTag = "PaintingEffect 1.0";
 constexpr std::uint32_t kMostSteps = 64;
+// The compare that keeps a fragment nearer than what is drawn (1 in the graphics' table of compares).
+constexpr std::uint8_t kNearerCompare = 1;
 
 std::shared_ptr<Buffer> restBuffer(RenderDevice& device, const ClothMesh& mesh) {
   std::vector<float> rest;
@@ -21,6 +24,36 @@ std::shared_ptr<Buffer> restBuffer(RenderDevice& device, const ClothMesh& mesh) 
     rest.insert(rest.end(), {mesh.particles[i], mesh.particles[i + 1], mesh.particles[i + 2], 0.0f});
   }
   return device.createBuffer(rest.data(), rest.size() * sizeof(float));
+}
+
+// The pipelines that draw the cloth as the eye sees it (triangle numbers, nearest kept) and, where its row names
+// one, its cover; the graphics have said why one is missing.
+bool makeClothDrawing(PaintingCloth& slot, RenderDevice& device, const ClothRow& row, const std::string& name) {
+  PipelineDescription seen;
+  seen.vertex = row.seenVertex;
+  seen.fragment = row.seenFragment;
+  seen.colors = {PixelFormat::R32Uint};
+  seen.depth = 1;
+  seen.depthFormat = PixelFormat::Depth32Float;
+  slot.seen = device.createDescribedPipeline(seen);
+  slot.seenDepth = device.createCompareState(kNearerCompare, true);
+  if (!slot.seen || !slot.seenDepth) {
+    logErr("%s: %s: its cloth's drawing (%s, %s) could not be made (said above).\n", kTag, name.c_str(),
+           row.seenVertex, row.seenFragment);
+    return false;
+  }
+  if (row.coverVertex == nullptr || row.coverFragment == nullptr) return true;
+  PipelineDescription cover;
+  cover.vertex = row.coverVertex;
+  cover.fragment = row.coverFragment;
+  cover.colors = {PixelFormat::RGBA16Float};
+  slot.cover = device.createDescribedPipeline(cover);
+  if (!slot.cover) {
+    logErr("%s: %s: its cloth's cover (%s, %s) could not be made (said above).\n", kTag, name.c_str(),
+           row.coverVertex, row.coverFragment);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -38,7 +71,7 @@ bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow
                        const std::string& name) {
   slot = PaintingCloth{};
   if (device == nullptr || row.maker == nullptr || row.settings == nullptr || row.live == nullptr ||
-      row.thing > 23) {
+      row.seenVertex == nullptr || row.seenFragment == nullptr || row.thing > 23) {
     logErr("%s: %s: its cloth needs a device, a thing, how it is made, of what and how it is blown, and how it is "
            "drawn.\n", kTag, name.c_str());
     return false;
@@ -53,6 +86,10 @@ bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow
     logErr("%s: %s: its cloth could not be made: %s\n", kTag, name.c_str(),
            error.empty() ? "it has no triangles" : error.c_str());
     slot.cloth.reset();
+    return false;
+  }
+  if (!makeClothDrawing(slot, *device, row, name)) {
+    slot = PaintingCloth{};
     return false;
   }
   slot.rest = restBuffer(*device, mesh);

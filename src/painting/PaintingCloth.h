@@ -13,6 +13,8 @@
 namespace lum {
 
 class Buffer;
+class DepthState;
+class Pipeline;
 class FramePasses;
 class RenderDevice;
 struct Framing;
@@ -20,6 +22,8 @@ struct Framing;
 struct PaintingCloth {
   std::unique_ptr<Cloth> cloth;
   std::shared_ptr<Buffer> rest;  // x, y, z and 0 a particle, as the mesh was made
+  std::shared_ptr<Pipeline> seen, cover;
+  std::shared_ptr<DepthState> seenDepth;
   const ClothRow* row = nullptr;
   std::array<float, 9> state{};
   float pending = 0.0f;  // seconds the next step covers

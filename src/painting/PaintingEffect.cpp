@@ -12,10 +12,13 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "pack/WidePaintings.h"
+#include "painting/FunctionTables.h"
 #include "painting/PaintingCommands.h"
 #include "painting/PaintingKeys.h"
 #include "painting/PlateWriter.h"
 #include "painting/RandomTable.h"
+#include "painting/RefusedWide.h"
+#include "painting/SettledFilms.h"
 #include "painting/ShaderNames.h"
 #include "painting/SettleCurve.h"
 #include "rays/FilmSize.h"
@@ -156,6 +159,7 @@ bool PaintingEffect::makePicturePasses() {
     return false;
   }
   makeGrainAndSteering();
+  steeringRecords_.assign(bakes_.size(), SteeringRecord{});
   TextureDescription nothing = describePicture(1, 1, PixelFormat::RGBA32Float);
   steersNothing_ = device_->createRenderTarget(nothing);
   if (!steersNothing_) {
@@ -187,12 +191,14 @@ void PaintingEffect::makeGrainAndSteering() {
     grain_[i] = optionalPass(pass.fragment, pass.format, pass.blends);
     if (pass.checked && !grain_[i]) grainMapMade_ = false;
   }
+  grainPasses_ = {grain_[5], grain_[0], grain_[4], grain_[2], nullptr};
   settings_ = readPaintingSettings();
   levels_.lightsOn = settings_.lightsOn;
   mapMode_ = settings_.mapMode;
   levels_.sail = settings_.sail;
   settleSeconds_ = doneThreshold(std::getenv("LUM_PAINTING_DONE"), settleSeconds_);
   steering_ = optionalPass("paintingSteerFragment", PixelFormat::RGBA32Float, false);
+  grainPasses_.steer = steering_;
   if (settings_.steer && !steering_) {
     logErr("%s: the steering's pass could not be built; the picture is traced alike.\n", kTag);
     settings_.steer = false;
@@ -212,7 +218,7 @@ bool PaintingEffect::openLiveRows(MadeAhead& ahead) {
     if (row == nullptr) continue;
     const char* fragment = variant && row->fragmentVariant != nullptr ? row->fragmentVariant : row->fragment;
     std::shared_ptr<Pipeline> pipeline = ahead.takePipeline(k);
-    if (!pipeline) pipeline = fullscreenPipeline(*device_, fragment, {});
+    if (!pipeline) pipeline = fullscreenPipeline(*device_, fragment, thingsTableOf(tables_));
     if (!pipeline) {
       logErr("%s: %s: the fragment that draws its live things, %s, could not be built.\n", kTag, name_.c_str(),
              fragment);
@@ -274,6 +280,19 @@ RaysKeptKey PaintingEffect::groupKey(int bake, std::uint32_t width, std::uint32_
   return key;
 }
 
+GatheringMaking PaintingEffect::gatheringMaking() const {
+  return {device_, framing_.traceFragment, groupCount_, smoothing_.tracesNone};
+}
+
+// The live-thing rows' moving things, for the rows whose fragments could be built; the cast, opened after, lets go
+// of the first row's moving thing where it stills that row.
+bool PaintingEffect::openRowThings() {
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (!openRowThing(things_[3 + k], liveRows_[k], rowHooks_[k], gatheringMaking(), thingPasses_)) return false;
+  }
+  return true;
+}
+
 // The cast for the traced size; where these graphics cannot make it, the first row's live things stay still.
 bool PaintingEffect::openCastFor(const KernelMaker& ahead) {
   const CastOpening opened = openCast(cast_, device_, liveRows_[0], framing_.traceFragment, tracedWidth_,
@@ -281,6 +300,7 @@ bool PaintingEffect::openCastFor(const KernelMaker& ahead) {
   if (opened == CastOpening::RowStilled) {
     liveRows_[0] = nullptr;
     livePipelines_[0].reset();
+    things_[3] = MovingThing{};
   }
   return opened != CastOpening::Refused;
 }
@@ -313,10 +333,11 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   chooseWiderPicture(context, folder);
   // The cast follows the traced size, which the wider picture changes.
   if (widerShown_ && !openCastFor(nullptr)) return false;
-  own_.open(context.reserved[0], context.reserved[1], folder, name_, keeps && !folder.empty());
+  const std::string label = std::string(kTag) + ": " + name_;
+  own_.open(context.reserved[0], context.reserved[1], folder, label, keeps && !folder.empty());
   const std::string& pictures = widerShown_ ? wideFolder_ : bakesFolder;
   if (bakesFound || !pictures.empty()) {
-    shipped_.open(context.reserved[0], context.reserved[1], pictures, name_, false);
+    shipped_.open(context.reserved[0], context.reserved[1], pictures, label + " (downloaded)", false);
   }
   // A painting that may not trace here opens only where every group can take its picture up.
   if (liveForbidden_ && !picturesTakeUp(pictures, !folder.empty())) return false;
@@ -361,7 +382,11 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
                           isSet("LUM_PAINTING_KEEP") || isSet("LUM_PAINTING_FLAT_OUT") ||
                           isSet("LUM_PAINTING_TRACED_WIDTH") || isSet("LUM_PAINTING_TRACE_LIVE");
   bool looked = false;
-  if (state.mode == 0 && state.offered && !state.keepingSettings && !keptFolder.empty()) {
+  const int views = description_.swings || framing_.cameras.size() < 2 ? 0 : stops_;
+  const std::vector<PaintingParameters> widened = wideBlocks(blocks_, groupCount_, views, description_.extraCount);
+  // A painting whose wider pictures were refused earlier in this run shows its 16 by 10 picture until the next.
+  if (state.mode == 0 && state.offered && !state.keepingSettings && !keptFolder.empty() &&
+      !refusedWidePaintings().has(name_)) {
     const char* down = std::getenv("LUM_PAINTING_DOWN_FOLDER");
     const std::string folder = down != nullptr ? std::string(down) + "/paintings/" + name_
                                                : paintingPictures(name_, false, true).folder;
@@ -371,7 +396,8 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
       const RaysSize size{wide.width, wide.height, 1};
       state.fitted = true;
       for (int b = 0; b < static_cast<int>(bakes_.size()) && state.fitted; ++b) {
-        const RaysKeptKey key = groupKey(b, wide.width, wide.height);
+        RaysKeptKey key = groupKey(b, wide.width, wide.height);
+        key.sceneHash = keptHash(&widened[static_cast<std::size_t>(b)], kBlockBytes);
         state.fitted = RaysKeeper::headerFits(folder + "/" + sizeTag(size.width, size.height) + "/" +
                                                   keptFileName(key),
                                               key);
@@ -384,6 +410,7 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
   if (widerShown_) {
     const TracedSize wide = widePictureSize();
     tracedWidth_ = wide.width, tracedHeight_ = wide.height;
+    if (views > 0) blocks_ = widened;
   }
   if (widerExists_ || widerShown_) {
     const char* how = state.mode == 1 ? " (LUM_PAINTING_WIDE=1)" : ", its wide bake beside it";
@@ -454,16 +481,26 @@ bool PaintingEffect::create(const EffectContext& context) {
     fixedPixels_ = static_cast<std::uint32_t>(std::atoi(pixels));
   }
   const bool variant = device_->limits().abilities[2] != 0;
+  tables_ = paintingFunctionTables(*device_, framing_.traceFragment);
   MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
                                     variant),
-                  device_, {});
+                  device_, thingsTableOf(tables_));
   smoothing_ = smoothingChoice(description_, framing_.traceFragment, bakesFound && !liveAsked);
   stops_ = paintingStops(description_.swings, framing_.cameras.size());
   currentStop_ = 0;
   const double before = lapSeconds(mark);
+  groupsKernel_ = groupsAtOnceKernel(*device_, framing_.traceFragment, tables_,
+                                     {false, device_->hasFunctionTables(), groupCount_,
+                                      isSet("LUM_PAINTING_GROUPS_APART"), flatOut_, smoothing_.tracesNone,
+                                      description_.swings},
+                                     name_);
   if (!makeBakes()) return false;
   makeLens();
-  if (!makePicturePasses() || !openLiveRows(ahead)) return false;
+  if (!makePicturePasses() ||
+      !openHookThings(things_, description_.framingRow, gatheringMaking(), thingPasses_, name_) ||
+      !openLiveRows(ahead) || !openRowThings()) {
+    return false;
+  }
   const double bakes = lapSeconds(mark);
   if (!openCastFor([&ahead](const char* kernel) { return ahead.takeKernel(kernel); })) return false;
   const double cast = lapSeconds(mark);
@@ -478,7 +515,9 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   const double solids = lapSeconds(mark);
-  if (!openAssets(context) || !openCloth(0) || !openCloth(1)) return false;
+  if (!openAssets(context) || !openCloth(0) || !openCloth(1) || !stopsAllowGathering(things_, stops_, name_)) {
+    return false;
+  }
   if (!openKeepers(context, bakesFound, found.folder)) return false;
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
@@ -502,11 +541,7 @@ void PaintingEffect::hear(const Hearing& hearing) {
 }
 
 bool PaintingEffect::settled(int group) const {
-  if (flatOut_) return false;
-  const RaysProgress& p = bakes_[bakeOf(group)]->progress;
-  const bool byTime = p.seconds >= (settleSeconds_ > 0 ? settleSeconds_ : 120.0);
-  const bool byRays = description_.raysAtMost != 0 && p.raysPerPixel >= description_.raysAtMost;
-  return byTime || byRays;
+  return !flatOut_ && bakeSettled(bakes_[bakeOf(group)]->progress, {settleSeconds_, description_.raysAtMost});
 }
 
 bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
@@ -632,7 +667,7 @@ void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
   settings.smooth = 1;
   for (int g = 0; g < groupCount_; ++g) {
     RaysBake& bake = *bakes_[bakeOf(g)];
-    if (g == traced || bake.progress.raysPerPixel == 0 || bake.shows()) continue;
+    if (g == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
     bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, traceBinds_);
   }
 }
@@ -658,6 +693,11 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
   smoothUnshown(traced, tracedGroup);
   if (tracedGroup >= 0) keepWhileRunning(*encoder.passes);
   compose(*encoder.passes);
+  if (description_.dropsSettledFilms) {
+    dropSettledFilms(bakes_, kept_, {settleSeconds_, description_.raysAtMost},
+                     {settings_.writesPlate && lastPlateFolder_.empty(), flatOut_, own_.isKeeping(), mayKeep()},
+                     *encoder.passes, name_, groupCount_);
+  }
   if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
 }
 
@@ -689,9 +729,10 @@ void PaintingEffect::compose(FramePasses& passes) {
   composeReads_.clear();
   for (int g = 0; g < groupCount_; ++g) {
     const RaysBake* bake = bakes_[bakeOf(g)].get();
-    if (!bake->shows()) continue;
-    if (first == nullptr) first = bake->shownPicture();
-    composeReads_.push_back(bake->shownPicture());
+    RenderTarget* picture = groupPicture(*bake);
+    if (picture == nullptr) continue;
+    if (first == nullptr) first = picture;
+    composeReads_.push_back(picture);
   }
   if (first == nullptr) return;
   std::unique_ptr<PassScope> scope = stage_.open(passes, composeReads_, paused_);
@@ -702,7 +743,7 @@ void PaintingEffect::compose(FramePasses& passes) {
   scope->setPipeline(compose_);
   for (int g = 0; g < 16; ++g) {
     const RaysBake* bake = g < groupCount_ ? bakes_[bakeOf(g)].get() : nullptr;
-    RenderTarget* picture = bake != nullptr && bake->shows() ? bake->shownPicture() : nullptr;
+    RenderTarget* picture = bake != nullptr ? groupPicture(*bake) : nullptr;
     block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? levels_.weights[static_cast<std::size_t>(g)] : 0.0f;
     scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
   }

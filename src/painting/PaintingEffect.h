@@ -12,9 +12,11 @@
 #include "effect/Effect.h"
 #include "painting/CastAndPlate.h"
 #include "painting/Framing.h"
+#include "painting/GrainMaps.h"
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
 #include "painting/MadeAhead.h"
+#include "painting/MovingThings.h"
 #include "painting/PaintingCloth.h"
 #include "painting/PaintingFigures.h"
 #include "painting/PaintingModels.h"
@@ -22,6 +24,7 @@
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
 #include "painting/PaintingRows.h"
+#include "painting/SteeringRecord.h"
 #include "rays/KeptKey.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
@@ -79,9 +82,16 @@ class PaintingEffect : public EffectModule {
   const PathBudget& pathBudget() const { return budget_; }
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
+  // The passes that make the grain and importance maps and the steering pictures; empty where not made.
+  const GrainPasses& grainPasses() const { return grainPasses_; }
   const RenderTarget* steersNothing() const { return steersNothing_.get(); }
+  const std::vector<SteeringRecord>& steeringRecords() const { return steeringRecords_; }
   const PaintingModels* models() const { return models_.get(); }
   const PaintingCloth& cloth(int slot) const { return cloths_[static_cast<std::size_t>(slot)]; }
+  const std::vector<FunctionTable>& functionTables() const { return tables_; }
+  const MovingThing& movingThing(int slot) const { return things_[static_cast<std::size_t>(slot)]; }
+  const MovingThingPasses& movingThingPasses() const { return thingPasses_; }
+  bool tracesGroupsAtOnce() const { return groupsKernel_ != nullptr; }
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
@@ -105,6 +115,8 @@ class PaintingEffect : public EffectModule {
   void smoothUnshown(const FrameEncoder& encoder, int traced);
   bool smoothsNow(int group) const;
   bool openLiveRows(MadeAhead& ahead);
+  GatheringMaking gatheringMaking() const;
+  bool openRowThings();
   bool makeLiveEnlargeAndHeld();
   bool openCastFor(const KernelMaker& ahead);
   bool openAssets(const EffectContext& context);
@@ -139,6 +151,8 @@ class PaintingEffect : public EffectModule {
   int stops_ = 1;
   int currentStop_ = 0;
   SmoothingChoice smoothing_;
+  std::vector<FunctionTable> tables_;              // its tables of shader functions, where its tracer has them
+  std::shared_ptr<KernelPipeline> groupsKernel_;  // traces its lamp groups together, where the graphics allow
   std::vector<std::unique_ptr<RaysBake>> bakes_;
   std::vector<PaintingParameters> blocks_;
   std::vector<RaysKeeper::Kept> kept_;
@@ -146,9 +160,14 @@ class PaintingEffect : public EffectModule {
   std::shared_ptr<Pipeline> compose_, enlarge_, dark_, lens_, steering_;
   std::array<std::shared_ptr<Pipeline>, 7> grain_;
   bool grainMapMade_ = false;
+  GrainPasses grainPasses_;
   std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
+  std::vector<SteeringRecord> steeringRecords_;  // one a bake
   PaintingSettings settings_;
   std::vector<const RenderTarget*> composeReads_;  // the compose pass's pictures, kept so a frame allocates none
+  std::array<MovingThing, kMovingThings> things_;
+  std::array<PaintedThingHook, 2> rowHooks_;  // the hooks of the live-thing rows' moving things
+  MovingThingPasses thingPasses_;
   std::array<const LiveThingRow*, 2> liveRows_{};
   std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
   LiveDivisor liveDivisor_;

@@ -9,6 +9,7 @@ namespace lum {
 namespace {
 
 constexpr float kRadians = 0.017453292f;
+constexpr float kWideShape = 4266.0f / 1200.0f;  // the wider picture's width over its height
 
 // Linear sRGB of the Planckian locus at `t` kelvin (the cubic splines of Kang et al.), Y = 1.
 std::array<double, 3> locusColour(double t) {
@@ -35,6 +36,19 @@ std::array<float, 3> kelvinColour(float kelvin) {
   const double luminance = std::max(0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2], 1e-6);
   return {static_cast<float>(c[0] / luminance), static_cast<float>(c[1] / luminance),
           static_cast<float>(c[2] / luminance)};
+}
+
+std::vector<PaintingParameters> wideBlocks(std::span<const PaintingParameters> blocks, int groups, int cameraViews,
+                                           std::int32_t extraCount) {
+  std::vector<PaintingParameters> wide(blocks.begin(), blocks.end());
+  for (int view = 0; view < std::min(cameraViews, 32); ++view) {
+    if ((static_cast<std::uint32_t>(extraCount) >> view & 1u) == 0) continue;
+    for (int g = 0; g < groups; ++g) {
+      const auto b = static_cast<std::size_t>(view * groups + g);
+      if (b < wide.size()) wide[b].rows[0][3] *= 1.6f / kWideShape;
+    }
+  }
+  return wide;
 }
 
 PaintingParameters& paintingParameters(PaintingParameters& out, const Framing& framing, float lampGroup,

@@ -69,6 +69,14 @@ struct ClothRow {
   ClothLive live = nullptr;
   std::int32_t steps = 1;  // the fewest steps of a frame, each a sixtieth of a second
   bool bends = false;
+  // The cloth as the eye sees it: the number of its triangle at each pixel of its box, nearest first.
+  const char* seenVertex = nullptr;
+  const char* seenFragment = nullptr;
+  ThingBoxFunction box = nullptr;  // the part of the picture the cloth may cover
+  // Its cover, optional: layers of a picture the cloth's own passes draw over.
+  const char* coverVertex = nullptr;
+  const char* coverFragment = nullptr;
+  std::uint32_t coverWidth = 512, coverHeight = 512, coverLayers = 7;
 };
 
 // A painting's live things and the functions that move them; a row without its functions is void.

@@ -1,5 +1,7 @@
 #include "painting/ShaderNames.h"
 
+#include <cstdlib>
+
 #include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 
@@ -21,6 +23,14 @@ std::string stemmedName(std::string_view traceFragment, std::string_view suffix)
 }
 
 std::string directName(std::string_view name) { return std::string(name) + "Direct"; }
+
+const std::string& noPartName() {
+  static const std::string name = [] {
+    const char* value = std::getenv("LUM_PAINTING_NO_PART");
+    return std::string(value != nullptr ? value : "");
+  }();
+  return name;
+}
 
 std::shared_ptr<Pipeline> fullscreenPipeline(RenderDevice& device, std::string_view fragment,
                                              std::span<const FunctionTable> tables) {

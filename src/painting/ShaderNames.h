@@ -21,6 +21,10 @@ std::string stemmedName(std::string_view traceFragment, std::string_view suffix)
 // The name followed by "Direct": the function a graphics without tables of functions draws instead.
 std::string directName(std::string_view name);
 
+// LUM_PAINTING_NO_PART as read on the first call (empty when unset): the one part of a painting ("cast", "plate",
+// "cloths", "held", "live", "stirs" or "painted") left out of its frames, to see what that part costs.
+const std::string& noPartName();
+
 // The pipeline of one full-screen fragment into a half-float target, its other settings off: with tables on a
 // device that binds them, a table pipeline; with tables on one that does not, the fragment's "Direct" variant
 // when the device has it, else the fragment itself.

@@ -1,8 +1,44 @@
 #include "painting/ThingPlace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lum {
+namespace {
+
+constexpr float kRadians = 0.017453292f;
+
+using Vec3 = std::array<float, 3>;
+
+float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The camera's forward, right and up ways with its tilt, and the half height of its view at unit distance.
+struct CameraBasis {
+  Vec3 forward, right, up;
+  float halfHeight = 1;
+};
+
+CameraBasis cameraBasis(const Framing& framing) {
+  const Vec3& eye = framing.eye;
+  const Vec3 toward{framing.look[0] - eye[0], framing.look[1] - eye[1], framing.look[2] - eye[2]};
+  const float length = std::max(std::sqrt(dot(toward, toward)), 0.01f);
+  const Vec3 f{toward[0] / length, toward[1] / length, toward[2] / length};
+  const float flat = f[0] * f[0] + f[2] * f[2];
+  const float h = std::max(std::sqrt(flat), 1e-6f);
+  const Vec3 right{-f[2] / h, 0, f[0] / h};
+  const Vec3 up{-f[0] * f[1] / h, flat / h, -f[2] * f[1] / h};
+  const float c = std::cos(framing.tilt * kRadians), s = std::sin(framing.tilt * kRadians);
+  CameraBasis basis;
+  basis.forward = f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    basis.right[k] = c * right[k] + s * up[k];
+    basis.up[k] = c * up[k] - s * right[k];
+  }
+  basis.halfHeight = 12.0f / std::clamp(framing.focalLength, 12.0f, 300.0f);
+  return basis;
+}
+
+}  // namespace
 
 ThingPlace thingPlace(const Framing& framing, std::uint32_t index) {
   if (index >= kFramingThings || framing.things[index].present != 1) return {};
@@ -16,6 +52,35 @@ ThingPlace thingPlace(const Framing& framing, std::uint32_t index) {
   return {base.x + thing.x * c - thing.z * s, base.y + framing.things[parent].height + thing.y,
           base.z + thing.x * s + thing.z * c, base.turn + thing.turn,
           static_cast<std::uint8_t>(thing.shown != 0 ? base.shown : 0)};
+}
+
+ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
+  if (index >= kFramingThings || framing.things[index].present != 1) return {};
+  const ThingPlace place = thingPlace(framing, index);
+  if (place.shown != 1) return {};
+  const float a = std::max(aspect, 0.1f);
+  const float c = std::cos(place.turn * kRadians), s = std::sin(place.turn * kRadians);
+  const CameraBasis camera = cameraBasis(framing);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (unsigned k = 0; k < 8; ++k) {
+    const float cx = (k & 1u) != 0 ? maxCorner[0] : minCorner[0];
+    const float cy = (k & 2u) != 0 ? maxCorner[1] : minCorner[1];
+    const float cz = k >= 4 ? maxCorner[2] : minCorner[2];
+    const Vec3 d{place.x + cx * c - cz * s - framing.eye[0], place.y + cy - framing.eye[1],
+                 place.z + cx * s + cz * c - framing.eye[2]};
+    const float depth = dot(camera.forward, d);
+    if (!(depth > 0)) return {};
+    const float far = std::max(depth, 1e-6f);
+    const float u = 0.5f + dot(camera.right, d) / (2 * a * camera.halfHeight * far);
+    const float v = 0.5f - dot(camera.up, d) / (2 * camera.halfHeight * far);
+    x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+  }
+  const float q = std::max(pad, 0.0f);
+  x0 = std::max(x0 - q / a, 0.0f), x1 = std::min(x1 + q / a, 1.0f);
+  y0 = std::max(y0 - q, 0.0f), y1 = std::min(y1 + q, 1.0f);
+  if (!(x1 > x0 && y1 > y0)) return {};
+  return {1, x0, y0, x1, y1};
 }
 
 }  // namespace lum

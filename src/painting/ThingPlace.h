@@ -1,8 +1,11 @@
 #pragma once
-// Where a framing thing stands in the world, following its chain of parents.
+// Where a framing thing stands in the world, following its chain of parents, and where a box in its frame lies on
+// the picture the painting's camera makes.
+#include <array>
 #include <cstdint>
 
 #include "painting/Framing.h"
+#include "painting/PaintingRows.h"
 
 namespace lum {
 
@@ -15,5 +18,12 @@ struct ThingPlace {
 // The world place of thing `index`; the empty place for an index above 23 or a thing no line named. A child
 // stands on its parent's top, turned with it.
 ThingPlace thingPlace(const Framing& framing, std::uint32_t index);
+
+// The picture's rectangle (fractions, y down) of the box from `minCorner` to `maxCorner` in thing `index`'s own
+// frame, seen through the framing's camera on a picture `aspect` wide to 1 high and widened by `pad` picture
+// heights. Empty when the thing is absent or hidden, when any corner is at or behind the eye's plane (a box the
+// eye stands in has no rectangle), or when nothing of it is on the picture.
+ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad);
 
 }  // namespace lum

@@ -2,11 +2,17 @@
 // made ahead from a painting's rows, the divisor its live things are drawn at, and the table of random numbers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "painting/FunctionTables.h"
 #include "painting/MadeAhead.h"
+#include "painting/PaintingParameters.h"
 #include "painting/PaintingRows.h"
 #include "painting/RandomTable.h"
+#include "painting/RefusedWide.h"
 #include "painting/ShaderNames.h"
 
 namespace lum::testing {
@@ -26,6 +32,87 @@ TEST(ShaderNames, StemsAndTheNamesMadeFromThem) {
   }
   EXPECT_EQ(stemmedName("delftRoomTraceFragment", "TraceGroupsKernel"), "delftRoomTraceGroupsKernel");
   EXPECT_EQ(directName("plungeCast"), "plungeCastDirect");
+}
+
+TEST(ShaderNames, TheLeftOutPartIsReadOnce) {
+  const std::string first = noPartName();
+  ::setenv("LUM_PAINTING_NO_PART", first == "cast" ? "plate" : "cast", 1);
+  EXPECT_EQ(noPartName(), first) << "a part left out stays so while the program runs";
+  ::unsetenv("LUM_PAINTING_NO_PART");
+}
+
+TEST(RefusedWidePaintings, APaintingRefusedStaysRefusedByItsWholeName) {
+  RefusedWidePaintings refused;
+  EXPECT_FALSE(refused.has("plunge"));
+  refused.add("plunge");
+  refused.add("plunge");
+  EXPECT_TRUE(refused.has("plunge"));
+  EXPECT_FALSE(refused.has("plung"));
+  EXPECT_FALSE(refused.has("plunge2"));
+  EXPECT_FALSE(refused.has(""));
+  EXPECT_EQ(&refusedWidePaintings(), &refusedWidePaintings()) << "one set for the process";
+}
+
+TEST(WideBlocks, ViewsMarkedKeepTheirWidthOfSceneAndTheRestTheirHeight) {
+  // Two camera views of two lamp groups, and a fifth block past them.
+  std::vector<PaintingParameters> blocks(5);
+  for (std::size_t b = 0; b < blocks.size(); ++b) blocks[b].rows[0][3] = 0.3f + 0.1f * static_cast<float>(b);
+  struct Case {
+    const char* what;
+    int views;
+    std::int32_t extraCount;
+    std::array<bool, 5> narrowed;
+  };
+  const Case cases[] = {
+      {"no view marked", 2, 0, {}},
+      {"the second view marked", 2, 2, {false, false, true, true, false}},
+      {"both marked", 2, 3, {true, true, true, true, false}},
+      {"marked, but no camera views", 0, 3, {}},
+      {"a bit past the views", 2, 4, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PaintingParameters> wide = wideBlocks(blocks, 2, c.views, c.extraCount);
+    ASSERT_EQ(wide.size(), blocks.size()) << c.what;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const float expected = blocks[b].rows[0][3] * (c.narrowed[b] ? 1.6f / (4266.0f / 1200.0f) : 1.0f);
+      EXPECT_FLOAT_EQ(wide[b].rows[0][3], expected) << c.what << ", block " << b;
+      EXPECT_EQ(wide[b].rows[1], blocks[b].rows[1]) << "only the lens changes";
+    }
+  }
+}
+
+TEST(FunctionTables, LampGroupsAreTracedTogetherOnlyWhenEveryConditionHolds) {
+  const GroupsAtOnceFacts all{true, true, 3, false, true, false, false};
+  EXPECT_TRUE(tracesGroupsAtOnce(all));
+  struct Case {
+    const char* what;
+    void (*change)(GroupsAtOnceFacts&);
+  };
+  const Case cases[] = {
+      {"no kernel", [](GroupsAtOnceFacts& f) { f.kernelExists = false; }},
+      {"graphics without tables of functions", [](GroupsAtOnceFacts& f) { f.functionTables = false; }},
+      {"one lamp group", [](GroupsAtOnceFacts& f) { f.groups = 1; }},
+      {"groups kept apart", [](GroupsAtOnceFacts& f) { f.keptApart = true; }},
+      {"not flat out", [](GroupsAtOnceFacts& f) { f.flatOut = false; }},
+      {"showing the pictures beside the program", [](GroupsAtOnceFacts& f) { f.tracesNone = true; }},
+      {"swinging", [](GroupsAtOnceFacts& f) { f.swings = true; }},
+  };
+  for (const Case& c : cases) {
+    GroupsAtOnceFacts facts = all;
+    c.change(facts);
+    EXPECT_FALSE(tracesGroupsAtOnce(facts)) << c.what;
+  }
+}
+
+TEST(FunctionTables, TheThingsTableIsTheOneTheLiveDrawsTake) {
+  const std::vector<FunctionTable> tables{{kThingsSlot, {"pThing0", "pThing1"}},
+                                          {kMeetsSlot, {"pTracedMeets"}},
+                                          {kLampOnSlot, {"pTracedLampOn"}}};
+  const std::vector<FunctionTable> things = thingsTableOf(tables);
+  ASSERT_EQ(things.size(), 1u);
+  EXPECT_EQ(things[0].tag, 22);
+  EXPECT_EQ(things[0].functions.size(), 2u);
+  EXPECT_TRUE(thingsTableOf({}).empty());
 }
 
 ScreenBox someBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }

@@ -1,8 +1,11 @@
 // A painting opening with what its rows and description carry beyond the traced room: a curtain of cloth blown
-// every frame and held off the wall, the refusals of a cloth that cannot be made, and models bound into the
-// trace whose hash the kept pictures' framing value follows.
+// every frame and held off the wall, seen by the painting's camera where its thing lies, the refusals of a cloth
+// that cannot be made or drawn, and models bound into the trace whose hash the kept pictures' framing value
+// follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -18,7 +21,10 @@
 #include "painting/ClothGrid.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
+#include "painting/ThingPlace.h"
 #include "render/ComputeFixture.h"
+#include "render/PassScope.h"
+#include "render/TextureDescription.h"
 #include "render/vulkan/TracedScene.h"
 #include "testing/ModelFixtures.h"
 #include "testing/ScopedEnvironment.h"
@@ -125,6 +131,16 @@ class PaintingLinkTest : public ComputeDeviceTest {
   std::unique_ptr<vulkan::StructureMaker> structures_;
 };
 
+constexpr const char* kSeenVertex = "dutchLaceCurtainSeenVertex";
+constexpr const char* kSeenFragment = "dutchLaceCurtainSeenFragment";
+
+// A curtain on `thing`, drawn by the curtain's own passes.
+ClothRow curtainRow(std::uint32_t thing, ClothMaker maker, ClothLive live) {
+  ClothRow row{thing, maker, curtainStuff, live, 8, false};
+  row.seenVertex = kSeenVertex, row.seenFragment = kSeenFragment;
+  return row;
+}
+
 LiveThingRow rowWith(const ClothRow& cloth) {
   LiveThingRow row;
   row.name = "delftroom", row.valueCount = 4, row.box = anyBox, row.live = noLive;
@@ -135,7 +151,7 @@ LiveThingRow rowWith(const ClothRow& cloth) {
 
 TEST_F(PaintingLinkTest, ACurtainIsBlownEachFrameAndHeldOffTheWall) {
   environment_.set("LUM_PAINTING_NOT_KEPT", "1");
-  ClothRow curtain{6, hangingSheet, curtainStuff, towardTheWall, 8, false};
+  const ClothRow curtain = curtainRow(6, hangingSheet, towardTheWall);
   const LiveThingRow row = rowWith(curtain);
   const LiveThingRow* rows[] = {&row};
   PaintingDescription description;
@@ -175,6 +191,76 @@ TEST_F(PaintingLinkTest, ACurtainIsBlownEachFrameAndHeldOffTheWall) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The curtain as the eye sees it: its triangles' numbers land where its framing thing's box lies on the picture,
+// seen through the same camera, and nowhere else.
+TEST_F(PaintingLinkTest, TheCurtainIsSeenWhereItsThingLiesOnThePicture) {
+  environment_.set("LUM_PAINTING_NOT_KEPT", "1");
+  const ClothRow curtain = curtainRow(6, hangingSheet, towardTheWall);
+  const LiveThingRow row = rowWith(curtain);
+  const LiveThingRow* rows[] = {&row};
+  PaintingDescription description;
+  paintingDescription(description, "delftroom");
+  description.liveThingRows = rows, description.liveThingRowCount = 1;
+  PaintingEffect painting(description);
+  FolderBundle bundle(buildFolder() + "/Resources", caches_.path());
+  std::string log;
+  ASSERT_TRUE(open(painting, bundle, log)) << log;
+  const PaintingCloth& slot = painting.cloth(0);
+  ASSERT_TRUE(slot.cloth && slot.seen && slot.seenDepth) << log;
+  EXPECT_FALSE(slot.cover) << "a row without a cover has none";
+
+  const std::shared_ptr<RenderTarget> seen =
+      device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::R32Uint));
+  const std::shared_ptr<RenderTarget> depth =
+      device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::Depth32Float));
+  const std::array<float, 8> box{0, 0, kWidth, kHeight, kWidth, kHeight, 0.01f, 6};
+  std::shared_ptr<PixelsBack> back;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    PassDescription pass;
+    pass.label = "painting: its cloth as the eye sees it";
+    ColorAttachment colour;
+    colour.target = seen.get();
+    colour.load = LoadAction::Clear;
+    pass.colorAttachments.push_back(colour);
+    pass.depth.target = depth.get();
+    pass.depth.load = LoadAction::Clear;
+    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+    ASSERT_TRUE(scope);
+    scope->setPipeline(slot.seen);
+    scope->setDepthState(slot.seenDepth);
+    scope->setCullMode(EncodeScope::CullMode::None);
+    scope->setVertexBuffer(slot.cloth->buffers[kClothPositions], 0);
+    scope->setVertexBytes(box.data(), sizeof box, 1);
+    scope->setVertexBytes(&painting.block(0), sizeof(PaintingParameters), 2);
+    scope->drawIndexedTriangles(slot.cloth->buffers[kClothTriangleIndices], slot.cloth->indexCount);
+    scope.reset();
+    back = passes.readBack(*seen, PixelRect{});
+  }));
+  ASSERT_TRUE(back && back->ready);
+  const ScreenBox expected = thingScreenBox(painting.framing(), 6, {-0.2f, -0.2f, 0}, {0.2f, 0.2f, 0},
+                                            static_cast<float>(kWidth) / kHeight, 0);
+  ASSERT_EQ(expected.ok, 1);
+  std::uint32_t covered = 0, highest = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      std::uint32_t triangle = 0;
+      std::memcpy(&triangle, back->pixels.data() + y * back->rowBytes + x * 4, 4);
+      if (triangle == 0) continue;
+      ++covered;
+      highest = std::max(highest, triangle);
+      const float u = (static_cast<float>(x) + 0.5f) / kWidth, v = (static_cast<float>(y) + 0.5f) / kHeight;
+      EXPECT_GE(u, expected.x0 - 1.0f / kWidth) << x << ", " << y;
+      EXPECT_LE(u, expected.x1 + 1.0f / kWidth) << x << ", " << y;
+      EXPECT_GE(v, expected.y0 - 1.0f / kHeight) << x << ", " << y;
+      EXPECT_LE(v, expected.y1 + 1.0f / kHeight) << x << ", " << y;
+    }
+  }
+  const float area = (expected.x1 - expected.x0) * kWidth * (expected.y1 - expected.y0) * kHeight;
+  EXPECT_GE(static_cast<float>(covered), 0.5f * area) << "the sheet fills most of its box";
+  EXPECT_LE(highest, slot.cloth->indexCount / 3) << "triangles are numbered from 1";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A cloth the painting cannot make refuses the painting with its line.
 TEST_F(PaintingLinkTest, ACurtainThatCannotBeMadeRefusesThePainting) {
   environment_.set("LUM_PAINTING_NOT_KEPT", "1");
@@ -182,13 +268,26 @@ TEST_F(PaintingLinkTest, ACurtainThatCannotBeMadeRefusesThePainting) {
     ClothRow cloth;
     const char* line;
   };
+  ClothRow unseen = curtainRow(6, hangingSheet, towardTheWall);
+  unseen.seenFragment = nullptr;
+  ClothRow unmade = curtainRow(6, hangingSheet, towardTheWall);
+  unmade.seenVertex = "noSuchClothVertex";
+  ClothRow uncovered = curtainRow(6, hangingSheet, towardTheWall);
+  uncovered.coverVertex = kSeenVertex, uncovered.coverFragment = "noSuchCoverFragment";
   const Case cases[] = {
-      {{24, hangingSheet, curtainStuff, towardTheWall, 8, false},
+      {curtainRow(24, hangingSheet, towardTheWall),
        "PaintingEffect 1.0: delftroom: its cloth needs a device, a thing, how it is made, of what and how it is "
        "blown, and how it is drawn.\n"},
-      {{6, hangingSheet, curtainStuff, nullptr, 8, false}, "its cloth needs a device, a thing"},
-      {{6, aThread, curtainStuff, towardTheWall, 8, false},
+      {curtainRow(6, hangingSheet, nullptr), "its cloth needs a device, a thing"},
+      {unseen, "its cloth needs a device, a thing"},
+      {curtainRow(6, aThread, towardTheWall),
        "PaintingEffect 1.0: delftroom: its cloth could not be made: cloth: no mesh"},
+      {unmade,
+       "PaintingEffect 1.0: delftroom: its cloth's drawing (noSuchClothVertex, dutchLaceCurtainSeenFragment) could "
+       "not be made (said above).\n"},
+      {uncovered,
+       "PaintingEffect 1.0: delftroom: its cloth's cover (dutchLaceCurtainSeenVertex, noSuchCoverFragment) could "
+       "not be made (said above).\n"},
   };
   FolderBundle bundle(buildFolder() + "/Resources", caches_.path());
   for (const Case& c : cases) {

@@ -617,10 +617,10 @@ TEST_F(PaintingTest, APaintingThatMayNotTraceIsRefusedWithoutPicturesItCanTakeUp
   forget();
 }
 
-// The picture passes at opening: without the fragments of the grain map and of steering the painting opens
-// all the same, says what its picture lacks, and switches the steering asked for off; the picture that steers
-// nothing is there for every traced group.
-TEST_F(PaintingTest, APaintingOpensWithoutItsMapOrSteeringAndSaysSo) {
+// The picture passes at opening: the grain map's passes and the steering's are made, the steering asked for stays
+// on with its tile, every bake has its steering record, and the picture that steers nothing is there for every
+// traced group that is not steered.
+TEST_F(PaintingTest, APaintingOpensWithItsMapAndSteering) {
   TempFolder caches;
   ScopedEnvironment environment;
   environment.set("LUM_PAINTING_NOT_KEPT", "1");
@@ -638,17 +638,16 @@ TEST_F(PaintingTest, APaintingOpensWithoutItsMapOrSteeringAndSaysSo) {
   ::testing::internal::GetCapturedStdout();
   const std::string log = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(opened) << log;
-  EXPECT_NE(log.find("PaintingEffect 1.0: the steering's pass could not be built; the picture is traced alike.\n"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("PaintingEffect 1.0: the map of its grain could not be built; the x key will show nothing.\n"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(log.find("cannot be made"), std::string::npos) << "the graphics are not asked for what they lack";
-  EXPECT_FALSE(painting.settings().steer);
+  EXPECT_EQ(log.find("steering's pass could not be built"), std::string::npos) << log;
+  EXPECT_EQ(log.find("the map of its grain could not be built"), std::string::npos) << log;
+  EXPECT_TRUE(painting.settings().steer);
   EXPECT_EQ(painting.settings().steerTile, 8);
   EXPECT_EQ(painting.settings().mapMode, 4);
-  EXPECT_FALSE(painting.hasGrainMap());
+  EXPECT_TRUE(painting.hasGrainMap());
+  const GrainPasses& grain = painting.grainPasses();
+  EXPECT_TRUE(grain.guide && grain.tile && grain.block && grain.rank && grain.steer);
+  EXPECT_EQ(painting.steeringRecords().size(), static_cast<std::size_t>(painting.groupCount()));
+  for (const SteeringRecord& record : painting.steeringRecords()) EXPECT_FALSE(record.steered);
   EXPECT_FALSE(painting.hasLens()) << "only a swinging painting with blur has a lens";
   ASSERT_NE(painting.steersNothing(), nullptr);
   EXPECT_EQ(painting.steersNothing()->description().width, 1u);

@@ -1,0 +1,55 @@
+#version 460
+// A painting's frame with a moving thing shown at its live phase: inside the thing's box each lamp group's light
+// is its two gatherings nearest the phase, blended; outside it, the group's settled picture. The gatherings are
+// traced a few pixels wider than the box, so the change from one to the other is feathered over that margin and
+// the seam does not show as the thing moves.
+layout(std430, set = 0, binding = 16) readonly buffer ComposeUniforms {
+  vec4 head;        // exposure, 1, named groups (0 when the framing names none), group count
+  vec4 weights[4];  // the sixteen lamp groups' weights
+  vec4 box;         // the thing's box in pixels of the traced picture: x0, y0, x1, y1; zeros without one
+  vec4 blend;       // the blend from level A to level B, 3, whether it has a box, the painted thing's turn
+  vec4 painted[2];
+  vec4 farLight;
+} block;
+layout(set = 0, binding = 96) uniform texture2D groupPictures[16];
+layout(set = 0, binding = 112) uniform texture2D levelA[16];
+layout(set = 0, binding = 128) uniform texture2D levelB[16];
+layout(set = 0, binding = 160) uniform sampler linearSampler;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+const float feather = 4.0;
+
+// 1 well inside the box, falling to 0 at its edge.
+float insideBox() {
+  if (block.box.z <= block.box.x || block.box.w <= block.box.y) return 0.0;
+  const vec2 p = gl_FragCoord.xy;
+  const vec2 fromEdge = min(p - block.box.xy, block.box.zw - p);
+  return smoothstep(0.0, feather, min(fromEdge.x, fromEdge.y));
+}
+
+void main() {
+  const int groups = clamp(int(block.head.w), 1, 16), named = clamp(int(block.head.z), 0, groups);
+  const float inside = insideBox(), between = clamp(block.blend.x, 0.0, 1.0);
+  vec3 hours = vec3(0.0), light = vec3(0.0);
+  for (int g = 0; g < groups; ++g) {
+    const float weight = block.weights[g / 4][g % 4];
+    if (weight == 0.0) continue;
+    vec3 picture = texture(sampler2D(groupPictures[g], linearSampler), pictureCoordinate).rgb;
+    if (inside > 0.0) {
+      const vec3 a = texture(sampler2D(levelA[g], linearSampler), pictureCoordinate).rgb;
+      const vec3 b = texture(sampler2D(levelB[g], linearSampler), pictureCoordinate).rgb;
+      picture = mix(picture, mix(a, b, between), inside);
+    }
+    if (g < named) {
+      hours += weight * picture;
+    } else {
+      light += weight * picture;
+    }
+  }
+  // As in the plain frame: the named groups share the far light between their hours, the free lamps add theirs,
+  // and a soft shoulder keeps a bright glow's colour.
+  light = (light + hours / float(max(named, 1))) * block.head.x;
+  const vec3 shown = light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14);
+  colour = vec4(clamp(shown, 0.0, 1.0), 1.0);
+}

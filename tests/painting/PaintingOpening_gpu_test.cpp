@@ -1,0 +1,331 @@
+// What opening makes for a painting's moving things: the gatherings of the framing row's hooks and of its live
+// rows, the painted thing's pass, the shared stir pass and the blank picture; the refusals when a pass cannot be
+// built or a painting of several stops would gather; the wider picture taken from fitting files until it is
+// refused; and the stir pass itself, drawn and read back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/Effect.h"
+#include "painting/PaintingEffect.h"
+#include "painting/PaintingKeys.h"
+#include "painting/RefusedWide.h"
+#include "rays/KeptFile.h"
+#include "rays/KeptHash.h"
+#include "rays/KeptKey.h"
+#include "render/DeviceFixture.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+#include "win/AppBundle.h"
+#include "win/BakesLookup.h"
+#include "win/DecodedImage.h"
+
+namespace lum::testing {
+namespace {
+
+class ResourcesBundle final : public AppBundle {
+ public:
+  explicit ResourcesBundle(std::string caches) : caches_(std::move(caches)) {}
+  std::string resourcesFolder() const override { return buildFolder() + "/Resources"; }
+  std::string cachesFolder() const override { return caches_; }
+  std::string keptFolder() const override { return {}; }
+  DecodedImage decodePicture(const std::string&) override { return {}; }
+
+ private:
+  std::string caches_;
+};
+
+ScreenBox middleBox(const Framing&, float, float) { return {1, 0.25f, 0.25f, 0.75f, 0.75f}; }
+void noLive(const Framing&, const float*, float, float*) {}
+
+// Longwater's row with hooks that its scene will give it later.
+FramingRow rowWithHooks(const char* painted) {
+  FramingRow row = *framingRowByName("longwater");
+  row.hooks[0] = {1, 1, middleBox, 2, 0, nullptr, -1};
+  row.hooks[1] = {2, 1, middleBox, 6, 0, "paintingComposeFragment", -1};  // only the third may paint
+  row.hooks[2] = {3, 1, middleBox, 6, 0, painted, -1};
+  return row;
+}
+
+LiveThingRow liveRow(bool ungathered) {
+  LiveThingRow row;
+  row.name = "longwater", row.thing = 4, row.valueCount = 2, row.box = middleBox, row.live = noLive;
+  row.fragment = "paintingComposeFragment";
+  row.drawnUngathered = ungathered;
+  return row;
+}
+
+class PaintingOpeningTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    environment_.set("LUM_PAINTING_TRACED_WIDTH", "64");
+    environment_.set("LUM_PAINTING_NOT_KEPT", "1");
+  }
+
+  bool open(PaintingEffect& painting, std::string& log) {
+    ResourcesBundle bundle(caches_.path());
+    EffectContext context;
+    context.device = &device();
+    context.bundle = &bundle;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const bool opened = painting.create(context);
+    log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    return opened;
+  }
+
+  ScopedEnvironment environment_;
+  TempFolder caches_;
+};
+
+TEST_F(PaintingOpeningTest, MovingThingsGetTheirGatheringsAndPasses) {
+  const FramingRow row = rowWithHooks("paintingComposeFragment");
+  const LiveThingRow gathered = liveRow(false), ungathered = liveRow(true);
+  const LiveThingRow* rows[] = {&gathered, &ungathered};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.framingRow = &row;
+  description.liveThingRows = rows, description.liveThingRowCount = 2;
+  PaintingEffect painting(description);
+  std::string log;
+  ASSERT_TRUE(open(painting, log)) << log;
+  const auto groups = static_cast<std::size_t>(painting.groupCount());
+  struct Expected {
+    bool taken;
+    int levels;
+    bool gathers;
+  };
+  // Levels + 1 phases for each lamp group; the painted thing and the live rows have two phases.
+  const std::array<Expected, kMovingThings> expected{{{true, 2, true}, {false, 0, false}, {true, 1, true},
+                                                      {true, 1, true}, {true, 1, false}}};
+  for (int slot = 0; slot < kMovingThings; ++slot) {
+    const MovingThing& thing = painting.movingThing(slot);
+    const Expected& e = expected[static_cast<std::size_t>(slot)];
+    const std::size_t gatherings = e.gathers ? static_cast<std::size_t>(e.levels + 1) * groups : 0;
+    EXPECT_EQ(thing.hook != nullptr, e.taken) << slot;
+    EXPECT_EQ(thing.levels, e.levels) << slot;
+    EXPECT_EQ(thing.gatherings.size(), gatherings) << slot;
+    EXPECT_EQ(thing.takes.size(), gatherings) << slot;
+  }
+  EXPECT_TRUE(painting.movingThing(2).pipeline) << "the painted thing's own pass";
+  EXPECT_EQ(painting.movingThing(3).hook->thing, 4) << "a live row's hook is built from the row";
+  EXPECT_TRUE(painting.movingThing(4).caughtUp) << "a row drawn without gatherings is caught up from opening";
+  EXPECT_TRUE(painting.movingThingPasses().stir);
+  EXPECT_TRUE(painting.movingThingPasses().noPictures);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(PaintingOpeningTest, APaintedPassThatCannotBeBuiltOrGatheringFromStopsRefuses) {
+  struct Case {
+    const char* painted;
+    bool swings;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"noSuchPaintedFragment", false,
+       "PaintingEffect 1.0: longwater: the fragment that paints its painted thing, noSuchPaintedFragment, could "
+       "not be built.\n"},
+      {"paintingComposeFragment", true,
+       "PaintingEffect 1.0: longwater: a place that swings cannot gather a moving thing's part.\n"},
+  };
+  for (const Case& c : cases) {
+    const FramingRow row = rowWithHooks(c.painted);
+    PaintingDescription description;
+    paintingDescription(description, "longwater");
+    description.framingRow = &row;
+    description.swings = c.swings;
+    PaintingEffect painting(description);
+    std::string log;
+    EXPECT_FALSE(open(painting, log)) << c.line;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    forget();
+  }
+}
+
+// Writes, for every bake of an opened painting, a kept file of the given size whose header fits that bake's key;
+// the pixels are left a hole in the file (only the header is read to choose what is shown).
+void writeFittingFiles(const PaintingEffect& painting, const std::string& folder, std::uint32_t width,
+                       std::uint32_t height) {
+  const std::string sized = folder + "/" + sizeTag(width, height);
+  std::filesystem::create_directories(sized);
+  RaysProgress progress;
+  progress.raysPerPixel = progress.passes = progress.sweeps = 64;
+  for (int b = 0; b < painting.groupCount() * painting.stopCount(); ++b) {
+    const RaysKeptKey key = painting.groupKey(b, width, height);
+    KeptHeader header = keptHeaderOf(key, progress, {});
+    header.pixelBytes = std::uint64_t{width} * height * kKeptRecordBytes;
+    header.headerHash = keptHash(&header, offsetof(KeptHeader, headerHash));
+    const std::string path = sized + "/" + keptFileName(key);
+    {
+      std::ofstream file(path, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    }
+    std::filesystem::resize_file(path, kKeptHeaderBytes + header.pixelBytes);
+  }
+}
+
+// In the automatic mode a painting looks for its wider picture where the picture pack puts it: with files that
+// fit every bake it shows it on a window wide enough and says where it came from; once its wider pictures were
+// refused in this run it opens with its 16 by 10 picture even on a window three times wider than tall.
+TEST_F(PaintingOpeningTest, TheWiderPictureOpensFromFittingFilesUntilItIsRefused) {
+  environment_.set("LUM_PAINTING_TRACED_WIDTH", std::nullopt);
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  TempFolder down;
+  environment_.set("LUM_PAINTING_DOWN_FOLDER", down.path());
+  ResourcesBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  context.size = {3000, 1000};
+  const auto openParasol = [&](std::string& log) {
+    PaintingDescription description;
+    auto painting = std::make_unique<PaintingEffect>(paintingDescription(description, "parasol"));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(painting->create(context)) << said();
+    log = ::testing::internal::GetCapturedStdout();
+    return painting;
+  };
+  std::string log;
+  std::unique_ptr<PaintingEffect> first = openParasol(log);
+  EXPECT_FALSE(first->widerShown()) << "no files yet: " << log;
+  writeFittingFiles(*first, down.path() + "/paintings/parasol", widePictureSize().width, widePictureSize().height);
+
+  std::unique_ptr<PaintingEffect> fitted = openParasol(log);
+  EXPECT_TRUE(fitted->widerShown()) << log;
+  EXPECT_EQ(fitted->tracedWidth(), widePictureSize().width);
+  EXPECT_NE(log.find("PaintingEffect 1.0: parasol: the wide picture, for an area 3000 by 1000, its wide bake beside "
+                     "it.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(fitted->wantsWiderPicture(2403, 1000)) << "a window narrower than 2.4 to 1 asks for the 16 by 10";
+
+  refusedWidePaintings().add("parasol");
+  std::unique_ptr<PaintingEffect> refused = openParasol(log);
+  EXPECT_FALSE(refused->widerShown()) << log;
+  EXPECT_EQ(log.find("the wide picture"), std::string::npos) << log;
+  EXPECT_FALSE(refused->wantsWiderPicture(3000, 1000)) << "it does not ask to be opened again for it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+std::string* besideFolder = nullptr;
+BakesLookup picturesBeside(std::string_view) { return {besideFolder != nullptr ? *besideFolder : "", false, ""}; }
+
+// Told never to trace live, a painting opens from the pictures beside the program when every one fits its key,
+// and then traces none of its groups.
+TEST_F(PaintingOpeningTest, APaintingThatMayNotTraceOpensFromPicturesThatFit) {
+  environment_.set("LUM_PAINTING_TRACED_WIDTH", std::nullopt);
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  TempFolder beside;
+  std::string folder = beside.path();
+  std::string log;
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  {
+    PaintingEffect keys(description);
+    ASSERT_TRUE(open(keys, log)) << log;
+    const TracedSize size = tracedSize(nullptr);
+    writeFittingFiles(keys, folder, size.width, size.height);
+  }
+  besideFolder = &folder;
+  paintingBakesHook = picturesBeside;
+  environment_.set("LUM_PAINTING_TRACE_LIVE", "0");
+  PaintingEffect painting(description);
+  const bool opened = open(painting, log);
+  paintingBakesHook = nullptr;
+  besideFolder = nullptr;
+  ASSERT_TRUE(opened) << log;
+  EXPECT_TRUE(painting.smoothing().tracesNone) << "it shows the pictures beside the program";
+  EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The stir pass over a 32 by 32 picture with a box from 8 to 24: one lamp group red, its level A green and its
+// level B blue.
+class StirPassTest : public DeviceTest {
+ protected:
+  static constexpr std::uint32_t kSide = 32;
+
+  std::shared_ptr<Texture> plain(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::array<std::uint8_t, 16> texels{r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+    return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
+  }
+
+  // The picture the pass draws for the blend and box, as four floats a pixel.
+  std::vector<float> stir(float blend, const std::array<float, 4>& box) {
+    std::shared_ptr<Pipeline> pipeline = device().createPipeline(
+        "fullscreenVertex", "paintingComposeStirFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+    EXPECT_TRUE(pipeline) << said();
+    std::shared_ptr<RenderTarget> target =
+        device().createRenderTarget(describePicture(kSide, kSide, PixelFormat::RGBA16Float));
+    const std::shared_ptr<Texture> group = plain(200, 0, 0), levelA = plain(0, 200, 0), levelB = plain(0, 0, 200);
+    std::array<std::array<float, 4>, 10> uniforms{};
+    uniforms[0] = {1, 1, 0, 1};
+    uniforms[1] = {1, 0, 0, 0};
+    uniforms[5] = box;
+    uniforms[6] = {blend, 3, 1, 0};
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "stir";
+      ColorAttachment colour;
+      colour.target = target.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      scope->setPipeline(pipeline);
+      for (std::uint32_t g = 0; g < 16; ++g) {
+        scope->setTexture(group->readView(), g);
+        scope->setTexture(levelA->readView(), 16 + g);
+        scope->setTexture(levelB->readView(), 32 + g);
+      }
+      scope->setUniforms(uniforms.data(), sizeof uniforms);
+      scope->drawFullscreenTriangle();
+    }));
+    return readHalves(*target);
+  }
+
+  static std::array<float, 3> at(const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * kSide + x) * 4;
+    return {picture[i], picture[i + 1], picture[i + 2]};
+  }
+};
+
+TEST_F(StirPassTest, InsideTheBoxTheLevelsBlendAndOutsideTheSettledPictureShows) {
+  const std::array<float, 4> box{8, 8, 24, 24};
+  const std::vector<float> levelA = stir(0.0f, box), levelB = stir(1.0f, box), halfway = stir(0.5f, box);
+  const std::vector<float> none = stir(0.0f, {0, 0, 0, 0});
+  ASSERT_EQ(levelA.size(), std::size_t{kSide} * kSide * 4);
+  const std::array<float, 3> settled = at(none, 16, 16);
+  EXPECT_GT(settled[0], 0.3f);
+  EXPECT_LT(settled[1] + settled[2], 0.01f) << "without a box the group's settled picture shows everywhere";
+  for (const auto& picture : {levelA, levelB, halfway}) {
+    for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{30u, 16u}, std::pair{16u, 7u}}) {
+      EXPECT_EQ(at(picture, x, y), settled) << "outside the box, or on its edge, at " << x << ", " << y;
+    }
+  }
+  const std::array<float, 3> a = at(levelA, 16, 16), b = at(levelB, 16, 16), half = at(halfway, 16, 16);
+  EXPECT_GT(a[1], 0.3f);
+  EXPECT_LT(a[0] + a[2], 0.01f) << "well inside the box at blend 0: level A alone";
+  EXPECT_GT(b[2], 0.3f);
+  EXPECT_LT(b[0] + b[1], 0.01f) << "at blend 1: level B alone";
+  EXPECT_GT(half[1], 0.1f);
+  EXPECT_GT(half[2], 0.1f);
+  EXPECT_LT(half[1], a[1]) << "halfway: some of each";
+  const std::array<float, 3> feathered = at(levelA, 16, 9);
+  EXPECT_GT(feathered[0], 0.01f);
+  EXPECT_GT(feathered[1], 0.01f) << "a pixel inside the box's margin mixes the settled picture with the level";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+}  // namespace
+}  // namespace lum::testing
