@@ -69,9 +69,11 @@ class WireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> 
 };
 
 TEST_F(WireGpuTest, MusicRaisesMountainsAndBothSurfacesDrawTheSamePicture) {
+  environment_.set("LUM_WIRE_ECHO", "0");
   std::unique_ptr<WireEffect> grid = openPlace<WireEffect>();
   ASSERT_TRUE(grid);
   ASSERT_TRUE(grid->gridAllowed());
+  EXPECT_TRUE(grid->copyMode()) << "only a value starting with 1 turns the echo on";
   hear(*grid, std::vector<float>(1024, 0.0f), 1.0 / 30);
   EXPECT_EQ(grid->surface(), WireSurfaceKind::gpuBuilt);
   EXPECT_TRUE(grid->smearedOnGpu());
