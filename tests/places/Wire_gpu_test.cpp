@@ -1,6 +1,6 @@
 // Rurav Udedivore drawn on the software graphics at a small size: a flat plain in silence that music raises into
-// a range of mountains, and the surface built on the graphics chip from the band table giving the same picture
-// as the one the processor builds (LUM_WIRE_CPU=1).
+// a range of mountains, and its two surfaces (from the band table over the graphics chip's smear, and by the
+// processor with LUM_WIRE_CPU=1) giving the same picture of the same heights.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +22,7 @@ constexpr std::uint32_t kHeight = 90;
 // Frames of half a second freeze seven rows each: six of them fill most of the record.
 constexpr int kMusicFrames = 6;
 
-class WireGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
+class WireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
   WireGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
 
@@ -55,31 +55,36 @@ class WireGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     return drawAndRead(place, [&place] { return place.shownPicture().get(); });
   }
 
-  // The place fed the same music as every other one here; its picture of the last frame.
-  testing::LinearPicture withMusic(WireEffect& place) {
+  // The place fed the same music as every other one here; the last frame is left for the caller to draw.
+  void feedMusic(WireEffect& place) {
     for (int frame = 0; frame < kMusicFrames; ++frame) {
       hear(place, spectrum(frame), 0.5);
       if (frame + 1 < kMusicFrames) {
         for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
       }
     }
-    return draw(place);
   }
 
   testing::ScopedEnvironment environment_;
 };
 
-TEST_F(WireGpuTest, MusicRaisesMountainsAndBothBuildersDrawTheSameSurface) {
+TEST_F(WireGpuTest, MusicRaisesMountainsAndBothSurfacesDrawTheSamePicture) {
+  environment_.set("LUM_WIRE_ECHO", "0");
   std::unique_ptr<WireEffect> grid = openPlace<WireEffect>();
   ASSERT_TRUE(grid);
   ASSERT_TRUE(grid->gridAllowed());
+  EXPECT_TRUE(grid->copyMode()) << "only a value starting with 1 turns the echo on";
   hear(*grid, std::vector<float>(1024, 0.0f), 1.0 / 30);
   EXPECT_EQ(grid->surface(), WireSurfaceKind::gpuBuilt);
+  EXPECT_TRUE(grid->smearedOnGpu());
   EXPECT_EQ(grid->vertexCount(), kWireSurfaceVertices);
   const testing::LinearPicture silent = draw(*grid);
   EXPECT_GT(testing::greenSpread(silent), 0.05) << "the plain under the sky";
-  const testing::LinearPicture fromBands = withMusic(*grid);
+  feedMusic(*grid);
+  const testing::LinearPicture fromBands = draw(*grid);
+  EXPECT_TRUE(grid->smearedOnGpu()) << "the band table's surface reads the graphics chip's smear";
   EXPECT_GT(testing::meanDifference(silent, fromBands), 0.02) << "music raises the range";
+  grid.reset();
 
   environment_.set("LUM_WIRE_CPU", "1");
   std::unique_ptr<WireEffect> processor = openPlace<WireEffect>();
@@ -87,8 +92,10 @@ TEST_F(WireGpuTest, MusicRaisesMountainsAndBothBuildersDrawTheSameSurface) {
   EXPECT_FALSE(processor->gridAllowed());
   hear(*processor, std::vector<float>(1024, 0.0f), 1.0 / 30);
   for (const auto& buffer : processor->frameWatchers()) buffer->frameCompleted();
-  const testing::LinearPicture fromProcessor = withMusic(*processor);
+  feedMusic(*processor);
+  const testing::LinearPicture fromProcessor = draw(*processor);
   EXPECT_EQ(processor->surface(), WireSurfaceKind::cpuBuilt);
+  EXPECT_FALSE(processor->smearedOnGpu()) << "no kernel pass for the processor's surface";
   EXPECT_EQ(processor->vertexCount(), kWireSurfaceVertices);
   EXPECT_LT(testing::meanDifference(fromBands, fromProcessor), 0.004);
 }

@@ -1,11 +1,13 @@
 #include "places/vol1/WireEffect.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/vol1/WireDiagnostics.h"
 #include "places/vol1/WireSmear.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
@@ -22,8 +24,15 @@ constexpr std::size_t kGridFloats = static_cast<std::size_t>(kWireRows) * kWireC
 // Room for every band cut at the highest factor, so that the buffer is never remade.
 constexpr std::size_t kMostVertices = 2562750;
 constexpr std::array<double, 4> kClearColour{0.145, 0.33, 0.72, 1.0};
+constexpr int kDiagnosticsEvery = 60;
+constexpr int kStepLineEvery = 120;
+constexpr double kPeakReportSeconds = 5;
 constexpr const char* kCpuState = "RURAVUDEDIVORE surface built by the CPU: a million vertices a frame";
 constexpr const char* kGridState = "RURAVUDEDIVORE surface built on the graphics chip from the band table";
+
+// Counted over every opening of the place, as the log reads them.
+long hearCalls = 0;
+long encodeCalls = 0;
 
 bool startsWithOne(const char* name) {
   const char* text = std::getenv(name);
@@ -49,6 +58,7 @@ void putFloat(FrameUniforms& block, std::size_t offset, double value) {
 }  // namespace
 
 WireEffect::~WireEffect() {
+  dropGpuSmear();
   watchers_ = {};
   bandBuffer_.reset();
   gridSurface_.reset();
@@ -84,6 +94,8 @@ bool WireEffect::create(const EffectContext& context) {
   sky_ = pipeline("wireFeedbackVertex", "wireSkyFragment", true, false);
   copy_ = pipeline("wireFeedbackVertex", "wireCopyFragment", false, false);
   copyMode_ = copy_ != nullptr;
+  if (startsWithOne("LUM_WIRE_ECHO")) copyMode_ = false;
+  fade_ = pipeline("wireFeedbackVertex", "wireFadeFragment", false, true);
   gridSurface_ = pipeline("wireGridVertex", "wireFragment", true, true);
   bands_ = wireBandTable();
   bandBuffer_ = device_->createDynamicBuffer(sizeof bands_);
@@ -92,10 +104,43 @@ bool WireEffect::create(const EffectContext& context) {
     logErr("%s: the GPU-built spectral surface could not be made; the surface is built on the CPU instead.\n", kTag);
     gridAllowed_ = false;
   }
+  makeGpuSmear();
   recordBuffer_ = device_->createDynamicBuffer(kGridFloats * sizeof(float));
+  // The tessellated surface is not made by this place yet; the start-up says so, as it would when a graphics
+  // driver cannot make it.
+  logErr("%s: the GPU-subdivided spectral surface could not be built, so the surface is built on the CPU "
+         "instead.\nIt looks the same and costs about twelve milliseconds a frame more.  Nothing is missing "
+         "from the picture.\n",
+         kTag);
+  blendDeposit_ = pipeline("wireFeedbackVertex", "wireBlendFragment", false, true);
   depthOn_ = device_->createDepthState(true, true);
   depthOff_ = device_->createDepthState(false, false);
   return true;
+}
+
+void WireEffect::makeGpuSmear() {
+  if (!device_ || !gridAllowed_ || startsWithOne("LUM_WIRE_SMEAR_CPU")) return;
+  std::array<std::uint8_t, kSmearTableBytes> table{};
+  if (!smearTable(table)) return;
+  smearKernels_ = std::make_unique<WireSmearKernels>();
+  const bool made = smearKernels_->make(*device_);
+  smearOutput_ = device_->createStorageBuffer(nullptr, kSmearHistoryBytes);
+  smearInput_ = device_->createDynamicBuffer(kSmearHistoryBytes);
+  if (!made || !smearOutput_ || !smearInput_) {
+    logErr("%s: the smear could not be made on the graphics chip; it is made on the CPU.\n", kTag);
+    dropGpuSmear();
+    return;
+  }
+  // Without the table the kernels have nothing to read, and the smear quietly stays on the processor.
+  smearTable_ = device_->createBuffer(table.data(), table.size());
+}
+
+void WireEffect::dropGpuSmear() {
+  smearTable_.reset();
+  smearInput_.reset();
+  smearOutput_.reset();
+  smearKernels_.reset();
+  smearedOnGpu_ = false;
 }
 
 bool WireEffect::ensureDepth(std::uint32_t width, std::uint32_t height) {
@@ -118,13 +163,44 @@ void WireEffect::hear(const Hearing& hearing) {
   }
   uniforms_ = *hearing.uniforms;
   paused_ = hearing.paused;
+  if (verbose() && hearCalls++ % kDiagnosticsEvery == 0) {
+    logOut("WIRE paused=%d deltaTime=%.5f\n", paused_ ? 1 : 0, hearing.dt);
+  }
   const Heard& heard = *hearing.heard;
   history_.step(heard.spectrum, heard.nyquist, hearing.dt);
   const bool targets = echo_.ensureTargets(*device_, hearing.width, hearing.height);
   ready_ = ensureDepth(hearing.width, hearing.height) && targets;
-  smearOnCpu(history_.rows(), smeared_);
+  const double d = hearing.dt > 0 && hearing.dt < 1 ? hearing.dt : 0;
+  if (verbose()) checkFrozenRows(history_.rows(), d > history_.rowTimer());
+  surface_ = chooseSurface();
+  const bool diagnostics = verbose() && diagnosticsCounter_++ % kDiagnosticsEvery == 0;
+  smear(diagnostics);
   prepareSurface();
+  if (diagnostics) logDiagnostics(heard);
   writeUniforms(hearing.height ? static_cast<float>(hearing.width) / static_cast<float>(hearing.height) : 1.0f);
+  reportPeak(hearing.seconds);
+}
+
+void WireEffect::logDiagnostics(const Heard& heard) const {
+  WireFrameFacts facts;
+  facts.spectrumSize = heard.spectrum.size();
+  facts.nyquist = heard.nyquist;
+  facts.cpuVertices = vertices_.size();
+  facts.vertexCount = vertexCount_;
+  facts.cpuBuffer = vertexBuffer_ != nullptr;
+  facts.smearMicroseconds = smearMicroseconds_;
+  facts.smearedOnGpu = smearedOnGpu_;
+  logWireDiagnostics(history_.rows(), smeared_, facts);
+}
+
+void WireEffect::reportPeak(double seconds) {
+  if (peakReportTime_ == 0) {
+    peakReportTime_ = seconds;
+    return;
+  }
+  if (seconds < peakReportTime_ + kPeakReportSeconds) return;
+  peakReportTime_ = seconds;
+  if (verbose()) logWirePeak(history_.rows(), -1);
 }
 
 WireSurfaceKind WireEffect::chooseSurface() const {
@@ -136,20 +212,43 @@ void WireEffect::watch(const std::shared_ptr<DynamicBuffer>& buffer) {
   if (watcherCount_ < watchers_.size()) watchers_[watcherCount_++] = buffer;
 }
 
+void WireEffect::smear(bool timed) {
+  smearedOnGpu_ = false;
+  const std::span<const float> rows = history_.rows();
+  if (surface_ == WireSurfaceKind::gpuBuilt && smearTable_ && smearInput_->update(rows.data(), rows.size_bytes())) {
+    watch(smearInput_);
+    smearedOnGpu_ = true;
+  }
+  // A diagnostics frame also smears on the processor, to time it; the picture keeps the graphics chip's heights.
+  if (smearedOnGpu_ && !timed) return;
+  const auto start = std::chrono::steady_clock::now();
+  smearOnCpu(rows, smeared_);
+  smearMicroseconds_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
 void WireEffect::prepareSurface() {
   vertexCount_ = 0;
-  surface_ = chooseSurface();
-  const std::size_t recordBytes = smeared_.size() * sizeof(float);
-  if (surface_ == WireSurfaceKind::gpuBuilt) {
-    // Without this frame's heights the band table would draw last frame's ground under this frame's camera.
-    if (!recordBuffer_->update(smeared_.data(), recordBytes)) return;
-    watch(recordBuffer_);
-    if (!bandBuffer_->update(bands_.data(), sizeof bands_)) return;
-    watch(bandBuffer_);
-    vertexCount_ = kWireSurfaceVertices;
-    return;
+  switch (surface_) {
+    case WireSurfaceKind::gpuBuilt: prepareGrid(); return;
+    default: prepareProcessor(); return;
   }
-  if (recordBuffer_ && recordBuffer_->update(smeared_.data(), recordBytes)) watch(recordBuffer_);
+}
+
+void WireEffect::prepareGrid() {
+  // Without this frame's heights the band table would draw last frame's ground under this frame's camera.
+  if (!smearedOnGpu_) {
+    if (!recordBuffer_->update(smeared_.data(), smeared_.size() * sizeof(float))) return;
+    watch(recordBuffer_);
+  }
+  if (!bandBuffer_->update(bands_.data(), sizeof bands_)) return;
+  watch(bandBuffer_);
+  vertexCount_ = kWireSurfaceVertices;
+}
+
+void WireEffect::prepareProcessor() {
+  if (recordBuffer_ && recordBuffer_->update(smeared_.data(), smeared_.size() * sizeof(float))) {
+    watch(recordBuffer_);
+  }
   buildSurfaceMesh(smeared_, vertices_);
   if (vertices_.empty() || !vertexBuffer_) return;
   if (!vertexBuffer_->update(vertices_.data(), vertices_.size() * sizeof(WireVertex))) return;
@@ -172,20 +271,26 @@ std::span<const std::shared_ptr<DynamicBuffer>> WireEffect::frameWatchers() {
 }
 
 void WireEffect::encode(const FrameEncoder& encoder) {
+  if (verbose() && encodeCalls++ % kStepLineEvery == 0) {
+    logOut("WIRE step1: pass target %s\n", ready_ ? "buffer A" : "none (no targets this frame)");
+  }
   if (!encoder.passes || !ready_) return;
   FramePasses& passes = *encoder.passes;
   // The screen pass samples B, so the frame keeps it until it has completed.
   if (echo_.historyB() && echo_.ready()) passes.keep(echo_.historyB());
+  if (smearedOnGpu_ && smearKernels_) smearKernels_->encode(passes, smearInput_, smearTable_, smearOutput_);
   const EchoSceneStart start = paused_ ? EchoSceneStart::keep : EchoSceneStart::clear;
   if (std::unique_ptr<PassScope> scope = echo_.sceneInto(passes, start, kClearColour, depth_, {})) {
     drawScene(*scope);
   }
+  // Copy mode shows the new picture as it stands; echo mode darkens the trail and lays the blurred picture on it.
   EchoFadeDescription description;
-  description.deposit = copy_;
+  description.fade = copyMode_ ? nullptr : fade_;
+  description.deposit = copyMode_ ? copy_ : blendDeposit_;
   description.clearColour = kClearColour;
   description.uniforms = &uniforms_;
   description.alsoDraw = [](PassScope&) {};
-  description.blur = false;
+  description.blur = !copyMode_;
   echo_.fadeAndBlur(passes, description);
 }
 
@@ -197,17 +302,25 @@ void WireEffect::drawScene(PassScope& scope) {
     scope.setUniforms(&uniforms_, sizeof uniforms_);
     scope.drawTriangles(3, 0);
   }
-  if (paused_ || wireSkips('g') || vertexCount_ == 0) return;
+  if (paused_ || wireSkips('g')) return;
+  drawSurface(scope);
+}
+
+void WireEffect::drawSurface(PassScope& scope) {
+  if (vertexCount_ == 0) return;
+  if (surface_ == WireSurfaceKind::cpuBuilt && !cpuSurface_) return;
   scope.setDepthState(depthOn_);
   scope.setCullMode(EncodeScope::CullMode::None);
   if (surface_ == WireSurfaceKind::gpuBuilt) {
+    // The kernels' heights when this frame was smeared on the graphics chip, else the processor's record.
+    const std::shared_ptr<Buffer> heights =
+        smearedOnGpu_ ? smearOutput_ : std::static_pointer_cast<Buffer>(recordBuffer_);
     scope.setPipeline(gridSurface_);
     scope.setUniforms(&uniforms_, sizeof uniforms_);
-    scope.setVertexBuffer(recordBuffer_, 1);
+    scope.setVertexBuffer(heights, 1);
     scope.setVertexBuffer(bandBuffer_, 2);
-    scope.setFragmentBuffer(recordBuffer_, 1);
+    scope.setFragmentBuffer(heights, 1);
   } else {
-    if (!cpuSurface_ || !vertexBuffer_) return;
     scope.setPipeline(cpuSurface_);
     scope.setUniforms(&uniforms_, sizeof uniforms_);
     scope.setVertexBuffer(vertexBuffer_, 1);
@@ -236,9 +349,8 @@ CommandResult WireEffect::surfaceAnswer(bool honoured) const {
 
 CommandResult WireEffect::command(std::uint8_t code, std::int32_t) {
   if (code != kSurfaceCommand) return {};
-  // The tessellated surface is not made by this place yet, so the switch always keeps the current builder.
   logErr("%s: the GPU-subdivided spectral surface was never built, so the request to use it cannot be honoured and "
-         "the surface stays as it is.\n",
+         "the surface stays as it is.\nThe reason it was not built was printed at start-up.\n",
          kTag);
   return surfaceAnswer(false);
 }

@@ -2,9 +2,10 @@
 // Rurav Udedivore: the spectrum of what is playing as a landscape. Every frame the newest spectrum is the front
 // row of heights; fifteen times a second that row freezes and moves one step away, so the last four and a half
 // seconds stand as a range rolling towards the horizon under a blue sky, seen by a camera that sways with the
-// music. The heights are smeared before they are drawn, and the surface is built either on the graphics chip from
-// a table of bands or, when that cannot be made or LUM_WIRE_CPU=1 asks for it, on the processor; both give the
-// same picture. The picture passes through the echo stage, which copies it to the screen.
+// music. The heights are smeared before they are drawn (on the graphics chip when the surface is built there) and
+// the surface is built in one of two ways that give the same picture: on the graphics chip from a table of
+// bands or, when that cannot be made or LUM_WIRE_CPU=1 asks for it, on the processor. The picture passes through the echo stage, which copies
+// it to the screen or, with LUM_WIRE_ECHO=1, leaves fading trails.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "hearing/Hearing.h"
 #include "places/vol1/EchoStage.h"
 #include "places/vol1/WireHistory.h"
+#include "places/vol1/WireSmearKernels.h"
 #include "places/vol1/WireSurface.h"
 
 namespace lum {
@@ -43,16 +45,24 @@ class WireEffect final : public EffectModule {
   WireSurfaceKind surface() const { return surface_; }
   std::uint32_t vertexCount() const { return vertexCount_; }
   bool gridAllowed() const { return gridAllowed_; }
+  bool smearedOnGpu() const { return smearedOnGpu_; }
   bool copyMode() const { return copyMode_; }
   bool ready() const { return ready_; }
   // The picture the screen pass shows: the echo stage's trail.
   const std::shared_ptr<RenderTarget>& shownPicture() const { return echo_.historyB(); }
 
  private:
-  void makePipelines();
+  void makeGpuSmear();
+  void dropGpuSmear();
   bool ensureDepth(std::uint32_t width, std::uint32_t height);
   WireSurfaceKind chooseSurface() const;
+  void smear(bool timed);
+  void logDiagnostics(const Heard& heard) const;
+  void reportPeak(double seconds);
   void prepareSurface();
+  void prepareGrid();
+  void prepareProcessor();
+  void drawSurface(PassScope& scope);
   void watch(const std::shared_ptr<DynamicBuffer>& buffer);
   void writeUniforms(float aspect);
   void drawScene(PassScope& scope);
@@ -70,6 +80,12 @@ class WireEffect final : public EffectModule {
   std::uint32_t vertexCount_ = 0;
   WireHistory history_;
   std::vector<float> smeared_;
+  std::unique_ptr<WireSmearKernels> smearKernels_;
+  std::shared_ptr<DynamicBuffer> smearInput_;
+  std::shared_ptr<Buffer> smearTable_;
+  std::shared_ptr<Buffer> smearOutput_;
+  bool smearedOnGpu_ = false;
+  double smearMicroseconds_ = 0;
   std::vector<WireVertex> vertices_;
   std::shared_ptr<DynamicBuffer> vertexBuffer_;
   std::shared_ptr<DynamicBuffer> recordBuffer_;
@@ -83,6 +99,8 @@ class WireEffect final : public EffectModule {
   WireSurfaceKind surface_ = WireSurfaceKind::none;
   bool paused_ = false;
   bool ready_ = false;
+  double peakReportTime_ = 0;
+  std::uint32_t diagnosticsCounter_ = 0;
   std::array<std::shared_ptr<DynamicBuffer>, 2> watchers_;
   std::size_t watcherCount_ = 0;
 };

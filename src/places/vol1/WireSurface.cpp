@@ -60,10 +60,39 @@ std::pair<int, int> cellBins(double nearAcross, double farAcross, double nearAhe
   return {low, high};
 }
 
-}  // namespace
+// One row of the surface at a fractional row: the heights interpolated along the rows at every node column, with
+// their slopes along the rows. The bicubic is separable, so each point of the row then needs only the four
+// columns around it: the builder does the rows' part once for a whole row of points.
+struct RowAcross {
+  std::array<float, kWireColumns> height;
+  std::array<float, kWireColumns> slope;
+};
 
-WireVertex wireVertexAt(std::span<const float> grid, float row, float column) {
-  const WireSample sample = sampleWire(grid, row, column);
+void fillRow(std::span<const float> grid, float row, RowAcross& across) {
+  const int i = static_cast<int>(std::floor(row));
+  const float t = row - static_cast<float>(i);
+  std::array<const float*, 4> rows{};
+  for (int n = 0; n < 4; ++n) {
+    rows[n] = grid.data() + static_cast<std::size_t>(clampIndex(i - 1 + n, kWireRows)) * kWireColumns;
+  }
+  for (int k = 0; k < kWireColumns; ++k) {
+    across.height[k] = catmullRom(rows[0][k], rows[1][k], rows[2][k], rows[3][k], t);
+    across.slope[k] = catmullRomSlope(rows[0][k], rows[1][k], rows[2][k], rows[3][k], t);
+  }
+}
+
+WireSample sampleRow(const RowAcross& across, float column) {
+  const int k = static_cast<int>(std::floor(column));
+  const float s = column - static_cast<float>(k);
+  const int a = clampIndex(k - 1, kWireColumns), b = clampIndex(k, kWireColumns);
+  const int c = clampIndex(k + 1, kWireColumns), d = clampIndex(k + 2, kWireColumns);
+  const auto& h = across.height;
+  const auto& u = across.slope;
+  return {catmullRom(h[a], h[b], h[c], h[d], s), catmullRomSlope(h[a], h[b], h[c], h[d], s),
+          catmullRom(u[a], u[b], u[c], u[d], s)};
+}
+
+WireVertex vertexFrom(const WireSample& sample, float row, float column) {
   // The ground runs towards −z as the rows age, so a height rising with the rows faces the eye (+z).
   const float nx = -sample.alongColumns / kColumnWidth, nz = sample.alongRows / kRowDepth;
   const float length = std::sqrt(nx * nx + 1 + nz * nz);
@@ -73,6 +102,12 @@ WireVertex wireVertexAt(std::span<const float> grid, float row, float column) {
           row,
           column / 255.0f,
           {1, 1, 1}};
+}
+
+}  // namespace
+
+WireVertex wireVertexAt(std::span<const float> grid, float row, float column) {
+  return vertexFrom(sampleWire(grid, row, column), row, column);
 }
 
 std::uint32_t bandFactor(int band) {
@@ -121,6 +156,7 @@ void buildSurfaceMesh(std::span<const float> grid, std::vector<WireVertex>& vert
   // The band's rows of points, each shared by the quads on both sides of it: the near edge of every sub-row,
   // then the far edge of the last, which meets the next band's coarser cuts.
   thread_local std::vector<std::vector<WireVertex>> edges(6);
+  thread_local RowAcross across;
   std::size_t written = 0;
   for (int band = 0; band < kWireBands; ++band) {
     const std::uint32_t factor = bandFactor(band);
@@ -132,13 +168,15 @@ void buildSurfaceMesh(std::span<const float> grid, std::vector<WireVertex>& vert
       const std::uint32_t neighbour = r == 0 ? previous : (r == pieces ? next : factor);
       std::vector<WireVertex>& edge = edges[static_cast<std::size_t>(r)];
       edge.resize(static_cast<std::size_t>(kWireCells * pieces + 1));
+      fillRow(grid, row, across);
+      const auto point = [&](float column) { return vertexFrom(sampleRow(across, column), row, column); };
       for (int cell = 0; cell < kWireCells; ++cell) {
         for (int q = 0; q < pieces; ++q) {
           edge[static_cast<std::size_t>(cell * pieces + q)] =
-              wireVertexAt(grid, row, static_cast<float>(cell) + seamed(q, factor, neighbour));
+              point(static_cast<float>(cell) + seamed(q, factor, neighbour));
         }
       }
-      edge.back() = wireVertexAt(grid, row, static_cast<float>(kWireCells));
+      edge.back() = point(static_cast<float>(kWireCells));
     }
     for (int cell = 0; cell < kWireCells; ++cell) {
       for (int r = 0; r < pieces; ++r) {

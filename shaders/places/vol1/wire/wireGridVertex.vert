@@ -6,24 +6,10 @@
 #extension GL_GOOGLE_include_directive : require
 #include "wireBlock.glsl"
 #include "wireSurfaceOut.glsl"
-layout(std430, set = 0, binding = 1) readonly buffer Heights { float values[]; } heights;
+#include "wireSample.glsl"
 layout(std430, set = 0, binding = 2) readonly buffer Bands { uvec2 rows[]; } bands;
 
 const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(0, 1), ivec2(1, 0), ivec2(1, 0), ivec2(0, 1), ivec2(1, 1));
-
-float heightAt(int row, int column) {
-  return heights.values[clamp(row, 0, kWireRows - 1) * kWireColumns + clamp(column, 0, kWireColumns - 1)];
-}
-
-vec4 basis(float s) {
-  return 0.5 * vec4(-s + 2.0 * s * s - s * s * s, 2.0 - 5.0 * s * s + 3.0 * s * s * s,
-                    s + 4.0 * s * s - 3.0 * s * s * s, -s * s + s * s * s);
-}
-
-vec4 slopeBasis(float s) {
-  return 0.5 * vec4(-1.0 + 4.0 * s - 3.0 * s * s, -10.0 * s + 9.0 * s * s, 1.0 + 8.0 * s - 9.0 * s * s,
-                    -2.0 * s + 3.0 * s * s);
-}
 
 float seamed(int q, uint factor, uint neighbour) {
   const float fraction = float(q) / float(factor);
@@ -49,24 +35,5 @@ void main() {
   const float row = float(band) + float(subRow) / float(factor);
   const float column = float(cell) + seamed(piece, factor, neighbour);
 
-  const int i = int(floor(row)), k = int(floor(column));
-  const vec4 across = basis(column - float(k)), acrossSlope = slopeBasis(column - float(k));
-  vec4 value, slope;
-  for (int n = 0; n < 4; ++n) {
-    const vec4 p = vec4(heightAt(i - 1 + n, k - 1), heightAt(i - 1 + n, k), heightAt(i - 1 + n, k + 1),
-                        heightAt(i - 1 + n, k + 2));
-    value[n] = dot(p, across);
-    slope[n] = dot(p, acrossSlope);
-  }
-  const float t = row - float(i);
-  const float height = dot(value, basis(t));
-  const float nx = -dot(slope, basis(t)) / kColumnWidth;
-  const float nz = dot(value, slopeBasis(t)) / kRowDepth;
-
-  worldPoint = vec3(wireX(column), height - wireDrop(row), wireZ(row));
-  surfaceNormal = normalize(vec3(nx, 1.0, nz));
-  groundHeight = height;
-  groundRow = row;
-  groundColumn = column / 255.0;
-  gl_Position = wireViewProjection() * vec4(worldPoint, 1.0);
+  wireEmitAt(row, column);
 }
