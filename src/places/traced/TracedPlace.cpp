@@ -69,7 +69,7 @@ bool TracedPlace::createTraced(const EffectContext& context, const char* guideFr
   keeper_.queue = context.reserved[1];
   const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
   const std::string caches = context.bundle != nullptr ? context.bundle->cachesFolder() : std::string();
-  keeper_.open(resources, caches, kJourneysSet, scene_.place, 1, kJourneysKey, scene_.bounces,
+  keeper_.open(resources, caches, kJourneysSet, scene_.place, scene_.pictures, kJourneysKey, scene_.bounces,
                std::getenv(scene_.notKeptVariable) != nullptr, std::string(scene_.tag) + ": " + scene_.place,
                "ray_shaders.txt");
   return true;

@@ -25,6 +25,7 @@ struct TracedJourney {
   const char* notKeptVariable = "";  // present: nothing kept by earlier runs is taken up
   std::int32_t bounces = 5;
   std::int32_t divisor = 2;
+  std::int32_t pictures = 1;  // the kept pictures of the place's bakes, the traced scene's first
 };
 
 class TracedPlace : public EffectModule {

@@ -62,13 +62,6 @@ TerminalFrame moved(TerminalFrame m, const Vec& sway) {
   return m;
 }
 
-// A frame from its three axes (as columns) and its origin.
-TerminalFrame fromAxes(const Vec& x, const Vec& y, const Vec& z, const Vec& origin) {
-  TerminalFrame m{};
-  for (std::size_t r = 0; r < 3; ++r) m[r] = {x[r], y[r], z[r], origin[r]};
-  return m;
-}
-
 Vec strapPoint(float bend, float t) {
   const Vec middle = {kStrapBend, bend, 0.0f};
   return plus(plus(times(kStrapStart, (1 - t) * (1 - t)), times(middle, 2 * t * (1 - t))), times(kStrapEnd, t * t));

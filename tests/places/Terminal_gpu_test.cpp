@@ -1,0 +1,76 @@
+// Terminal B on the software graphics at 320×240: dark until its hall is traced, then the upside-down hall whose
+// fountain plays and whose suitcases walk with the music, while a paused hearing holds everything; and the
+// settings read when it opens: a figure and parts left out held within their ranges, and the live frame drawn
+// at a share of the picture's sides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "places/TracedJourneyTest.h"
+#include "places/vol5/TerminalEffect.h"
+#include "render/Resources.h"
+#include "testing/LinearPicture.h"
+
+namespace lum {
+namespace {
+
+class TerminalGpuTest : public testing::TracedJourneyTest<TerminalEffect> {};
+
+TEST_F(TerminalGpuTest, DarkUntilTracedThenAHallWhoseFountainPlaysAndCasesWalkWithTheMusic) {
+  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
+  const testing::LinearPicture silent = frames(24, 0.0f);
+  EXPECT_GT(testing::lumaSpread(silent), 0.2);
+  for (float value : silent) ASSERT_TRUE(std::isfinite(value));
+  EXPECT_EQ(place_->cases().afoot(), 84) << "nobody comes in while the music is silent";
+  const testing::LinearPicture music = frames(36, 0.5f);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < music.size(); i += 4) {
+    if (std::abs(music[i] - silent[i]) + std::abs(music[i + 2] - silent[i + 2]) > 0.05f) ++changed;
+  }
+  EXPECT_GT(changed, music.size() / 4 / 100) << "the water leaps and the pool glows";
+  EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 24 + 36)) << "240 moments a second";
+  EXPECT_GT(place_->cases().comeIn, 84u) << "the music asks for more cases";
+  const TerminalCases before = place_->cases();
+  Hearing paused = screenHearing();
+  paused.paused = true;
+  paused.dt = 1.0 / 60;
+  paused.beats = beats_ + 1;
+  place_->hear(paused);
+  EXPECT_EQ(place_->fountain().rows, 0u);
+  EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 24 + 36));
+  EXPECT_EQ(place_->cases().slots[0].position, before.slots[0].position) << "a paused hearing holds the cases";
+}
+
+// The settings are read when the place opens, so they are set before the fixture opens it.
+class TerminalSettingsGpuTest : public testing::TracedJourneyTest<TerminalEffect> {
+ protected:
+  void SetUp() override {
+    setenv("LUM_TERMINAL_FIGURE", "20", 1);
+    setenv("LUM_TERMINAL_SKIP", "99999", 1);
+    setenv("LUM_TERMINAL_SCALE", "0.5", 1);
+    TracedJourneyTest::SetUp();
+  }
+  void TearDown() override {
+    unsetenv("LUM_TERMINAL_FIGURE");
+    unsetenv("LUM_TERMINAL_SKIP");
+    unsetenv("LUM_TERMINAL_SCALE");
+    TracedJourneyTest::TearDown();
+  }
+};
+
+TEST_F(TerminalSettingsGpuTest, SettingsAreHeldInTheirRangesAndTheLiveFrameIsDrawnAtItsShare) {
+  EXPECT_EQ(place_->fixedFigure(), 12);
+  EXPECT_EQ(place_->partsLeftOut(), 8191u);
+  const testing::LinearPicture picture = frames(16, 0.5f);
+  EXPECT_EQ(place_->pictureShare(), 0.5);
+  ASSERT_NE(place_->liveFrame(), nullptr);
+  EXPECT_EQ(place_->liveFrame()->description().width, 160u);
+  EXPECT_EQ(place_->liveFrame()->description().height, 120u);
+  EXPECT_GT(testing::lumaSpread(picture), 0.2) << "the half-size frame is scaled up to the whole screen";
+}
+
+}  // namespace
+}  // namespace lum
