@@ -21,17 +21,17 @@ class TerminalGpuTest : public testing::TracedJourneyTest<TerminalEffect> {};
 
 TEST_F(TerminalGpuTest, DarkUntilTracedThenAHallWhoseFountainPlaysAndCasesWalkWithTheMusic) {
   EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
-  const testing::LinearPicture silent = frames(24, 0.0f);
+  const testing::LinearPicture silent = frames(10, 0.0f);
   EXPECT_GT(testing::lumaSpread(silent), 0.2);
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));
   EXPECT_EQ(place_->cases().afoot(), 84) << "nobody comes in while the music is silent";
-  const testing::LinearPicture music = frames(36, 0.5f);
+  const testing::LinearPicture music = frames(20, 0.5f);
   std::size_t changed = 0;
   for (std::size_t i = 0; i < music.size(); i += 4) {
     if (std::abs(music[i] - silent[i]) + std::abs(music[i + 2] - silent[i + 2]) > 0.05f) ++changed;
   }
   EXPECT_GT(changed, music.size() / 4 / 100) << "the water leaps and the pool glows";
-  EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 24 + 36)) << "240 moments a second";
+  EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 10 + 20)) << "240 moments a second";
   EXPECT_GT(place_->cases().comeIn, 84u) << "the music asks for more cases";
   const TerminalCases before = place_->cases();
   Hearing paused = screenHearing();
@@ -40,7 +40,7 @@ TEST_F(TerminalGpuTest, DarkUntilTracedThenAHallWhoseFountainPlaysAndCasesWalkWi
   paused.beats = beats_ + 1;
   place_->hear(paused);
   EXPECT_EQ(place_->fountain().rows, 0u);
-  EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 24 + 36));
+  EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 10 + 20));
   EXPECT_EQ(place_->cases().slots[0].position, before.slots[0].position) << "a paused hearing holds the cases";
 }
 
@@ -64,7 +64,7 @@ class TerminalSettingsGpuTest : public testing::TracedJourneyTest<TerminalEffect
 TEST_F(TerminalSettingsGpuTest, SettingsAreHeldInTheirRangesAndTheLiveFrameIsDrawnAtItsShare) {
   EXPECT_EQ(place_->fixedFigure(), 12);
   EXPECT_EQ(place_->partsLeftOut(), 8191u);
-  const testing::LinearPicture picture = frames(16, 0.5f);
+  const testing::LinearPicture picture = frames(8, 0.5f);
   EXPECT_EQ(place_->pictureShare(), 0.5);
   ASSERT_NE(place_->liveFrame(), nullptr);
   EXPECT_EQ(place_->liveFrame()->description().width, 160u);

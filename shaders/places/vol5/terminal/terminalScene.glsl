@@ -36,7 +36,11 @@ vec3 terminalDusk(vec3 way) {
   const float up = way.y;
   vec3 sky = mix(vec3(0.55, 0.32, 0.22), vec3(0.07, 0.12, 0.32), smoothstep(-0.02, 0.35, up));
   sky += vec3(0.9, 0.45, 0.18) * exp(-abs(up - 0.02) * 40.0) * 0.8;
-  if (up < 0.0) sky = vec3(0.03, 0.035, 0.05) + vec3(1.2, 0.9, 0.5) * step(0.985, fract(way.x * 23.0)) * step(up, -0.01) * 0.6;
+  if (up < 0.0) {
+    const float along = atan(way.x, -way.z) * 40.0;
+    const float lamp = step(0.8, fract(along)) * exp(-abs(up + 0.025) * 400.0);
+    sky = vec3(0.03, 0.035, 0.05) + vec3(1.6, 1.1, 0.5) * lamp;
+  }
   return sky * 1.6;
 }
 
