@@ -59,7 +59,10 @@ void main() {
   vec3 light = below.rgb;
   float cover = 0.0;
   const vec3 colour = vec3(live.v[8], live.v[9], live.v[10]);
-  for (int jet = 0; jet < 32 && onFloorLength > 1e-6; ++jet) {
+  // Lines that pass wide of both rings, spray and all, meet no water.
+  const float nearest = onFloorLength > 1e-6 ? dot(kPool.xz - kEye.xz, onFloor) / onFloorLength : 0.0;
+  const bool wide = length(kEye.xz + onFloor * nearest - kPool.xz) > 4.0;
+  for (int jet = 0; jet < 32 && onFloorLength > 1e-6 && !wide; ++jet) {
     const int ring = jet / 16;
     const float turn = 2.0 * PI * (float(jet % 16) + 0.5 * float(ring)) / 16.0;
     const vec2 base = kPool.xz + vec2(cos(turn), sin(turn)) * (ring == 0 ? 1.5 : 3.1);
