@@ -33,6 +33,13 @@ vec3 probeLight(vec3 way) {
   return texture(sampler2D(hallProbe, terminalLinear), f * 0.5 + 0.5).rgb;
 }
 
+// The fountain's colour made more vivid: the phrases' colours lie between two hues, and the lamps under the
+// water show them stronger.
+vec3 fountainColour() {
+  const vec3 colour = vec3(live.v[8], live.v[9], live.v[10]);
+  return max(mix(vec3(dot(colour, vec3(0.2126, 0.7152, 0.0722))), colour, 2.2), vec3(0.0));
+}
+
 void passThrough(vec4 light, vec4 facing, float cover) {
   frame = vec4(light.rgb, 1.0);
   lightOut = light;

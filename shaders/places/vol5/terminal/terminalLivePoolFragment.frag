@@ -28,7 +28,7 @@ void main() {
   const float hz = (ripple(off + vec2(0, e), 1.5, time) + ripple(off + vec2(0, e), 3.1, time * 1.1)) * 0.03 * (0.2 + level);
   const vec3 normal = normalize(vec3(-(hx - h) / e, 1.0, -(hz - h) / e));
   const float fresnel = 0.04 + 0.96 * pow(1.0 - abs(dot(way, normal)), 5.0);
-  const vec3 colour = vec3(live.v[8], live.v[9], live.v[10]);
+  const vec3 colour = fountainColour();
   const float depth = length(off) / kPoolInner;
   const vec3 glow = colour * (0.5 + 1.6 * level) * (1.1 - 0.6 * depth) + vec3(0.01, 0.05, 0.06);
   const float foam = (exp(-abs(length(off) - 1.5) * 12.0) + exp(-abs(length(off) - 3.1) * 12.0)) * level;

@@ -58,7 +58,7 @@ void main() {
   const float onFloorLength = dot(onFloor, onFloor);
   vec3 light = below.rgb;
   float cover = 0.0;
-  const vec3 colour = vec3(live.v[8], live.v[9], live.v[10]);
+  const vec3 colour = fountainColour();
   // Lines that pass wide of both rings, spray and all, meet no water.
   const float nearest = onFloorLength > 1e-6 ? dot(kPool.xz - kEye.xz, onFloor) / onFloorLength : 0.0;
   const bool wide = length(kEye.xz + onFloor * nearest - kPool.xz) > 4.0;
@@ -75,7 +75,7 @@ void main() {
     if (water.x + water.y <= 0.0) continue;
     const float height = clamp((y - kWaterLevel) / 5.0, 0.0, 1.0);
     const vec3 mirrored = probeLight(reflect(way, normalize(vec3(base.x - kEye.x, 0.0, base.y - kEye.z))));
-    const vec3 lit = colour * (2.6 - 1.8 * height) + mirrored * 0.6 + vec3(0.35, 0.42, 0.5);
+    const vec3 lit = colour * (2.8 - 1.8 * height) + mirrored * 0.5 + vec3(0.2, 0.24, 0.28);
     light = mix(light, lit, water.x * 0.9) + lit * water.y * 0.4;
     cover = max(cover, water.x);
   }
