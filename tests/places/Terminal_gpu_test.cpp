@@ -42,6 +42,20 @@ TEST_F(TerminalGpuTest, DarkUntilTracedThenAHallWhoseFountainPlaysAndCasesWalkWi
   EXPECT_EQ(place_->fountain().rows, 0u);
   EXPECT_EQ(place_->fountain().momentsRecorded, 4u * (1 + 10 + 20));
   EXPECT_EQ(place_->cases().slots[0].position, before.slots[0].position) << "a paused hearing holds the cases";
+
+  // Frames of a twelfth of a second bring 20 moments each: 380 more reach row 504, and the next frame's rows run
+  // 504..511, then wrap to 0..11, each holding its moment's beat.
+  frames(19, 0.5f, kScreen, 1.0 / 12);
+  frames(1, 0.5f, kScreen, 1.0 / 12);
+  ASSERT_EQ(place_->fountain().firstRow, 504u);
+  const std::vector<float> record = readHalves(*place_->valvesRecord());
+  ASSERT_EQ(record.size(), 512u * 512u * 4u);
+  const auto beatOfRow = [&](std::size_t row) { return record[row * 512 * 4 + 3]; };
+  EXPECT_GT(beatOfRow(504), beatOfRow(495)) << "the frame's first row is newer than those before it";
+  EXPECT_GT(beatOfRow(511), beatOfRow(504));
+  EXPECT_GT(beatOfRow(3), beatOfRow(511)) << "the rows wrap to the top";
+  EXPECT_GT(beatOfRow(11), beatOfRow(3));
+  EXPECT_LT(beatOfRow(12), beatOfRow(504) - 3.0f) << "row 12 still holds a moment from the start";
 }
 
 // The settings are read when the place opens, so they are set before the fixture opens it.

@@ -46,6 +46,7 @@ class TerminalEffect final : public TracedPlace {
   std::int32_t fixedFigure() const { return fixedFigure_; }
   double pictureShare() const { return pictureShare_; }
   const RenderTarget* liveFrame() const { return frame_.get(); }
+  const RenderTarget* valvesRecord() const { return record_.get(); }
 
  private:
   void readSettings();
