@@ -1,7 +1,7 @@
 // Terminal B on the software graphics at 320×240: dark until its hall is traced, then the upside-down hall whose
 // fountain plays and whose suitcases walk with the music, while a paused hearing holds everything; and the
-// settings read when it opens: a figure and parts left out held within their ranges, and the live frame drawn
-// at a share of the picture's sides.
+// settings read when it opens: a figure and parts left out held within their ranges, the live frame drawn at a
+// share of the picture's sides, and the bakes stopped after three seconds while the live passes go on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +84,12 @@ TEST_F(TerminalSettingsGpuTest, SettingsAreHeldInTheirRangesAndTheLiveFrameIsDra
   EXPECT_EQ(place_->liveFrame()->description().width, 160u);
   EXPECT_EQ(place_->liveFrame()->description().height, 120u);
   EXPECT_GT(testing::lumaSpread(picture), 0.2) << "the half-size frame is scaled up to the whole screen";
+  frames(4, 0.5f, kScreen, 1.0);
+  ASSERT_GE(place_->bake().progress.seconds, 3.0);
+  const std::uint64_t traced = place_->bake().totalRays;
+  const testing::LinearPicture later = frames(2, 0.5f);
+  EXPECT_EQ(place_->bake().totalRays, traced) << "bit 10 stops the bakes after 3 seconds of building";
+  EXPECT_GT(testing::lumaSpread(later), 0.2) << "while the live passes go on";
 }
 
 }  // namespace
