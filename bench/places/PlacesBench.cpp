@@ -122,6 +122,8 @@ constexpr TimedRow kRows[] = {
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, in its first minute"},
     {"skating", {600, 400}, "the Skating Pond, a picture of 600 by 400, in its first minute"},
+    {"terminal", kScreen, "Terminal B, the whole frame, in its first minute"},
+    {"terminal", {640, 480}, "Terminal B, a picture of 640 by 480, in its first minute"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

@@ -28,15 +28,15 @@ class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
     PlaceScreenTest::TearDown();
   }
 
-  // `count` frames with the bands at `bands`, each encoded at `size`; the last picture.
-  LinearPicture frames(int count, const std::vector<float>& bands, PixelSize size = kScreen) {
+  // `count` frames of `step` seconds with the bands at `bands`, each encoded at `size`; the last picture.
+  LinearPicture frames(int count, const std::vector<float>& bands, PixelSize size = kScreen, double step = 1.0 / 60) {
     for (int n = 0; n < count; ++n) {
-      beats_ += 2.0 / 60;
+      beats_ += 2.0 * step;
       Hearing hearing = screenHearing();
       hearing.bands = bands.data();
       hearing.bandCount = bands.size();
       hearing.beats = beats_;
-      hearing.dt = 1.0 / 60;
+      hearing.dt = step;
       hearing.aspect = float(size.width) / float(size.height);
       hearing.width = size.width;
       hearing.height = size.height;
@@ -50,8 +50,8 @@ class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
   }
 
   // Every band at `level`.
-  LinearPicture frames(int count, float level, PixelSize size = kScreen) {
-    return frames(count, std::vector<float>(192, level), size);
+  LinearPicture frames(int count, float level, PixelSize size = kScreen, double step = 1.0 / 60) {
+    return frames(count, std::vector<float>(192, level), size, step);
   }
 
   double beats_ = 0;
@@ -66,6 +66,9 @@ class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
     }
     if constexpr (requires { place_->meetsPicture(); }) {
       if (place_->meetsPicture() != nullptr) reads.push_back(place_->meetsPicture());
+    }
+    if constexpr (requires { place_->liveFrame(); }) {
+      if (place_->liveFrame() != nullptr) reads.push_back(place_->liveFrame());
     }
   }
 };

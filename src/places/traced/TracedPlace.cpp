@@ -77,7 +77,7 @@ bool TracedPlace::createTraced(const EffectContext& context, const char* guideFr
   const std::string caches = context.bundle != nullptr ? context.bundle->cachesFolder() : std::string();
   const bool notKept = scene_.keepVariable != nullptr ? std::getenv(scene_.keepVariable) == nullptr
                                                       : std::getenv(scene_.notKeptVariable) != nullptr;
-  keeper_.open(resources, caches, scene_.set, scene_.place, 1, scene_.key, scene_.bounces, notKept,
+  keeper_.open(resources, caches, scene_.set, scene_.place, scene_.pictures, scene_.key, scene_.bounces, notKept,
                std::string(scene_.tag) + ": " + scene_.place, scene_.shaderKeyFile);
   return true;
 }

@@ -31,6 +31,7 @@ struct TracedJourney {
   const char* keepVariable = nullptr;  // named: pictures of earlier runs are taken up only while it is set
   std::int32_t frameBands = 64;        // most slices a frame's sweep of the film is cut into
   bool snapsOnlyForKept = false;       // traces at the common shapes' large sizes only when it could take one up
+  std::int32_t pictures = 1;  // the kept pictures of the place's bakes, the traced scene's first
 };
 
 class TracedPlace : public EffectModule {

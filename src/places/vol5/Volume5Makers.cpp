@@ -9,17 +9,19 @@
 #include "places/vol5/NarrowsEffect.h"
 #include "places/vol5/PlazaEffect.h"
 #include "places/vol5/StationEffect.h"
+#include "places/vol5/TerminalEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 7> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 8> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
                                                          {"coach", makeCoach},
                                                          {"flightdeck", makeFlightDeck},
-                                                         {"station", makeStation}}};
+                                                         {"station", makeStation},
+                                                         {"terminal", makeTerminal}}};
   return makers;
 }
 
