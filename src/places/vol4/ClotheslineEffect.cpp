@@ -1,0 +1,203 @@
+#include "places/vol4/ClotheslineEffect.h"
+
+#include <string>
+
+#include "cloth/Cloth.h"
+#include "hearing/Hearing.h"
+#include "os/LaunchSeed.h"
+#include "os/Log.h"
+#include "places/vol4/ClotheslineWashing.h"
+#include "render/PassScope.h"
+#include "render/PipelineDescription.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+
+namespace {
+
+constexpr std::uint32_t kLineSeedTag = 0x4C494E45;   // "LINE"
+constexpr std::uint32_t kOnsetSeedTag = 0x4C494E46;  // "LINF"
+constexpr std::uint8_t kCompareLess = 1;
+constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
+constexpr std::uint32_t kRopeVertices = 12;
+constexpr float kOpeningAspect = 1.7777778f;
+
+}  // namespace
+
+ClotheslineEffect::ClotheslineEffect() : settings_(readClotheslineSettings(kTag)) {
+  model_.cloudPhase = settings_.cloudPhase;
+}
+
+ClotheslineEffect::~ClotheslineEffect() = default;
+
+bool ClotheslineEffect::makePipelines() {
+  const auto scene = [&](const char* vertex, const char* fragment) {
+    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, 1);
+  };
+  skyPipeline_ = scene("fullscreenVertex", "clotheslineSkyFragment");
+  groundPipeline_ = scene("clotheslineGroundVertex", "clotheslineGroundFragment");
+  ropePipeline_ = scene("clotheslineRopeVertex", "clotheslineRopeFragment");
+  clothPipeline_ = scene("clotheslineClothVertex", "clotheslineClothFragment");
+  timberPipeline_ = scene("clotheslineTimberVertex", "clotheslineTimberFragment");
+  return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_;
+}
+
+bool ClotheslineEffect::makeShadow() {
+  TextureDescription shadow = describePicture(kShadowSize, kShadowSize, PixelFormat::Depth32Float);
+  shadow.read = 1;
+  sunShadowMap_ = device_->createRenderTarget(shadow);
+  const auto depthOnly = [&](const char* vertex) {
+    PipelineDescription description;
+    description.vertex = vertex;
+    description.depth = 1;
+    description.depthFormat = PixelFormat::Depth32Float;
+    return device_->createDescribedPipeline(description);
+  };
+  clothShadowPipeline_ = depthOnly("clotheslineClothShadowVertex");
+  timberShadowPipeline_ = depthOnly("clotheslineTimberShadowVertex");
+  shadowDepthState_ = device_->createCompareState(kCompareLess, true);
+  return sunShadowMap_ && clothShadowPipeline_ && timberShadowPipeline_ && shadowDepthState_;
+}
+
+bool ClotheslineEffect::makeCloth() {
+  ClothMesh mesh;
+  std::vector<float> garments;
+  buildClotheslineWashing(mesh, garments);
+  std::string error;
+  cloth_ = Cloth::make(*device_, mesh, ClothSettings{0.0f, 0.0001f, 0.004f, 0.35f, 3.6f, 0.3f, 0.005f, 0.3f, 0.2f,
+                                                    0.02f},
+                       &error);
+  const bool shadowMade = makeShadow();
+  if (!shadowMade) {
+    logErr("%s: the sun's shadow map could not be made.\n", kTag);
+    return false;
+  }
+  if (!cloth_) {
+    logErr("%s: the cloth solver could not be built: %s\n", kTag, error.c_str());
+    return false;
+  }
+  cloth_->colliders.push_back(clothPlane({0.0f, 1.0f, 0.0f}, 0.0f));
+  clothPositions_ = cloth_->buffers[kClothPositions];
+  clothNormals_ = cloth_->buffers[kClothNormals];
+  clothIndices_ = cloth_->buffers[kClothTriangleIndices];
+  garmentBuffer_ = device_->createBuffer(garments.data(), garments.size() * sizeof(float));
+  clothIndexCount_ = cloth_->indexCount;
+  if (!clothPositions_ || !clothNormals_ || !clothIndices_ || !garmentBuffer_) {
+    logErr("%s: the cloth's buffers could not be bound.\n", kTag);
+    return false;
+  }
+  return true;
+}
+
+bool ClotheslineEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  if (!device_) {
+    logErr("%s: needs a render device.\n", kTag);
+    return false;
+  }
+  if (!makePipelines()) {
+    logErr("%s: its pipelines could not be built.\n", kTag);
+    return false;
+  }
+  if (!makeCloth()) return false;
+  logOut("%s: %u particles, %u triangles on the line; the house in %u parts.\n", kTag, cloth_->particleCount,
+         clothIndexCount_ / 3, 0u);
+  refreshScene(kOpeningAspect);
+  model_.lineSeed = seedFor(context.launch, kLineSeedTag);
+  model_.onsetCount = seedFor(context.launch, kOnsetSeedTag);
+  return true;
+}
+
+void ClotheslineEffect::refreshScene(float aspect) {
+  ClotheslineView view;
+  view.aspect = aspect;
+  view.lineSkip = settings_.lineSkip;
+  view.clothMade = cloth_ != nullptr;
+  fillClotheslineScene(sceneBlock_, model_, view);
+}
+
+void ClotheslineEffect::hear(const Hearing& hearing) {
+  hearClotheslineSky(model_, hearing);
+  refreshScene(hearing.aspect > 0.0f ? hearing.aspect : 1.0f);
+  ClotheslineBreeze breeze;
+  if (!hearClotheslineWeather(model_, hearing, settings_.forcedFlier, breeze) || !cloth_) return;
+  cloth_->wind = breeze.wind;
+  cloth_->gustPosition = breeze.gustPosition;
+  cloth_->gustStrength = breeze.gustStrength;
+  cloth_->gustVelocity = breeze.gustVelocity;
+  cloth_->pushes.clear();
+  if (breeze.poked) cloth_->pushes.push_back(breeze.poke);
+}
+
+void ClotheslineEffect::encode(const FrameEncoder& encoder) {
+  if (!cloth_ || !encoder.passes) return;
+  FramePasses& passes = *encoder.passes;
+  if ((settings_.lineSkip & kSkipSolver) == 0) cloth_->step(passes, model_.clothDt, stepSettings_);
+  passes.keep(sunShadowMap_);
+  if ((settings_.lineSkip & kSkipShadowPass) == 0) shadowPass(passes);
+}
+
+void ClotheslineEffect::shadowPass(FramePasses& passes) {
+  if (shadowDescription_.label.empty()) {
+    shadowDescription_.label = "the Clothesline's sun's shadow";
+    shadowDescription_.depth = {sunShadowMap_.get(), LoadAction::Clear, StoreAction::Store, 1.0};
+  }
+  std::unique_ptr<PassScope> scope = passes.renderPass(shadowDescription_);
+  if (!scope) return;
+  scope->setDepthState(shadowDepthState_);
+  scope->setCullMode(EncodeScope::CullMode::None);
+  scope->setDepthBias(1.0f, 2.0f, 0.01f);
+  scope->setVertexBytes(sceneBlock_.data(), sizeof sceneBlock_, 0);
+  scope->setPipeline(clothShadowPipeline_);
+  scope->setVertexBuffer(clothPositions_, 1);
+  scope->drawIndexedTriangles(clothIndices_, clothIndexCount_);
+  scope->setPipeline(timberShadowPipeline_);
+  scope->drawTriangles(kTimberVertices, 0);
+}
+
+void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!cloth_ || !screen.scope) return;
+  EncodeScope& scope = *screen.scope;
+  const std::uint32_t skip = settings_.lineSkip;
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setUniforms(sceneBlock_.data(), sizeof sceneBlock_);
+  scope.setDepthState(screen.depthOff);
+  scope.setTexture(sunShadowMap_->readView(), 0);
+  if ((skip & kSkipSky) == 0) {
+    scope.setPipeline(skyPipeline_);
+    scope.drawFullscreenTriangle();
+  }
+  scope.setDepthState(screen.depthOn);
+  if ((skip & kSkipGround) == 0) {
+    scope.setPipeline(groundPipeline_);
+    scope.drawTriangles(6, 0);
+  }
+  if ((skip & kSkipTimbers) == 0) {
+    scope.setPipeline(timberPipeline_);
+    scope.drawTriangles(kTimberVertices, 0);
+    scope.setPipeline(ropePipeline_);
+    scope.drawTriangles(kRopeVertices, 0);
+  }
+  if ((skip & kSkipCloth) == 0) {
+    scope.setPipeline(clothPipeline_);
+    scope.setVertexBuffer(clothPositions_, 1);
+    scope.setVertexBuffer(clothNormals_, 2);
+    scope.setVertexBuffer(garmentBuffer_, 3);
+    scope.drawIndexedTriangles(clothIndices_, clothIndexCount_);
+  }
+}
+
+void ClotheslineEffect::statistics(std::vector<StatLine>& lines) {
+  if (!cloth_) return;
+  addCountStat(lines, "cloth particles", cloth_->particleCount);
+  addCountStat(lines, "cloth kicks", model_.kicks);
+  addRealStat(lines, "swing", model_.heldLevel);
+  addRealStat(lines, "pump flow", model_.pump);
+  addCountStat(lines, "fliers", model_.fliersStarted);
+}
+
+std::unique_ptr<EffectModule> makeClothesline() { return std::make_unique<ClotheslineEffect>(); }
+
+}  // namespace lum
