@@ -37,6 +37,8 @@ class ClotheslineEffect final : public EffectModule {
   const ClotheslineModel& model() const { return model_; }
   const ClotheslineSceneBlock& sceneBlock() const { return sceneBlock_; }
   const ClotheslineSettings& settings() const { return settings_; }
+  // The sun's shadow map the screen pass samples.
+  const RenderTarget* sunShadowMap() const { return sunShadowMap_.get(); }
 
  private:
   bool makePipelines();
