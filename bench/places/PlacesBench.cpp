@@ -117,6 +117,8 @@ constexpr TimedRow kRows[] = {
     {"flightdeck", {640, 480}, "the Flight Deck, a picture of 640 by 480, in its first minute"},
     {"station", kScreen, "the Filling Station, the whole frame, in its first minute"},
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
+    {"clothesline", kScreen, "the Clothesline, the whole frame"},
+    {"clothesline", kScreen, "the Clothesline, its washing not stepped", "LUM_LINE_SKIP=solver"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
