@@ -29,7 +29,8 @@ std::array<float, 4> clip(const ClotheslineSceneBlock& block, const std::array<f
 
 ClotheslineSceneBlock filled(const ClotheslineModel& model, const ClotheslineView& view) {
   ClotheslineSceneBlock block{};
-  fillClotheslineScene(block, model, view);
+  ClotheslineStreakWindow streaks;
+  fillClotheslineScene(block, model, view, streaks);
   return block;
 }
 
@@ -131,8 +132,40 @@ TEST(ClotheslineSceneTest, WithoutAClothTheGustRowsKeepTheirValues) {
   EXPECT_NEAR(row(block, at::kWind)[3], 70.0 - 62.83185, 1e-4);
   model.gustPosition = {9.0f, 9.0f, 9.0f};
   view.clothMade = false;
-  fillClotheslineScene(block, model, view);
+  ClotheslineStreakWindow streaks;
+  fillClotheslineScene(block, model, view, streaks);
   EXPECT_EQ(row(block, at::kGust), (std::array<float, 4>{1.0f, 2.0f, 3.0f, 1.4f}));
+}
+
+TEST(ClotheslineSceneTest, StreaksAreBakedAgainOnlyWhenTheViewLeavesTheirWindow) {
+  ClotheslineModel model;
+  ClotheslineView view;
+  ClotheslineSceneBlock block{};
+  ClotheslineStreakWindow streaks;
+  EXPECT_TRUE(fillClotheslineScene(block, model, view, streaks));  // the first refresh places the window
+  const std::array<double, 4> seen = streakViewBox(view.aspect, 0.0);
+  const std::array<float, 4> window = row(block, at::kStreakWindow);
+  EXPECT_EQ(window, streaks.window);
+  EXPECT_LT(window[0], seen[0]);
+  EXPECT_LT(window[1], seen[1]);
+  EXPECT_GT(window[0] + window[2], seen[2]);
+  EXPECT_GT(window[1] + window[3], seen[3]);
+  EXPECT_FALSE(fillClotheslineScene(block, model, view, streaks));
+
+  // A small drift stays inside; a long one is noticed a refresh later, with the new coarse base.
+  model.cloudPhase = 3.0;
+  EXPECT_FALSE(fillClotheslineScene(block, model, view, streaks));
+  EXPECT_FALSE(fillClotheslineScene(block, model, view, streaks));
+  model.cloudPhase = 20000.0;
+  EXPECT_FALSE(fillClotheslineScene(block, model, view, streaks));
+  EXPECT_TRUE(fillClotheslineScene(block, model, view, streaks));
+  EXPECT_EQ(streaks.base, 19456.0);
+  EXPECT_EQ(row(block, at::kCloudLayerA + 1)[3], static_cast<float>(20000.0 - 19456.0));
+  EXPECT_FALSE(fillClotheslineScene(block, model, view, streaks));
+
+  // A much wider picture sees more of the layer.
+  view.aspect = 3.0f;
+  EXPECT_TRUE(fillClotheslineScene(block, model, view, streaks));
 }
 
 }  // namespace

@@ -51,7 +51,10 @@ class ClotheslineGpuTest : public testing::PlaceScreenTest<testing::ComputeDevic
       place.hear(hearing);
       testing::PlaceFrameOptions options;
       options.depth = &depth_;
-      options.reads = [&place](std::vector<const RenderTarget*>& reads) { reads.push_back(place.sunShadowMap()); };
+      options.reads = [&place](std::vector<const RenderTarget*>& reads) {
+        reads.push_back(place.sunShadowMap());
+        reads.push_back(place.streakPicture());
+      };
       EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
       picture = readHalves(*screen_);
     }
@@ -78,6 +81,7 @@ TEST_F(ClotheslineGpuTest, WashingBlowsInTheMusicAndHangsInSilence) {
   const testing::LinearPicture still = play(*quiet, false);
   EXPECT_EQ(statistic(*quiet, "cloth particles"), 46120.0);
   EXPECT_EQ(statistic(*quiet, "cloth kicks"), 0.0);
+  EXPECT_EQ(statistic(*quiet, "streak bakes"), 1.0);  // baked once, in the first frame
   quiet.reset();
 
   auto loud = openPlace<ClotheslineEffect>();

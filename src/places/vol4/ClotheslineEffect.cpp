@@ -7,6 +7,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/vol4/ClotheslineWashing.h"
+#include "render/KernelScope.h"
 #include "render/PassScope.h"
 #include "render/PipelineDescription.h"
 #include "render/PixelFormat.h"
@@ -23,6 +24,8 @@ constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
 constexpr std::uint32_t kRopeVertices = 12;
 constexpr float kOpeningAspect = 1.7777778f;
+constexpr std::uint32_t kStreakWidth = 1024;
+constexpr std::uint32_t kStreakHeight = 4096;
 
 }  // namespace
 
@@ -55,10 +58,16 @@ bool ClotheslineEffect::makeShadow() {
     description.depthFormat = PixelFormat::Depth32Float;
     return device_->createDescribedPipeline(description);
   };
+  TextureDescription streaks = describePicture(kStreakWidth, kStreakHeight, PixelFormat::R16Float);
+  streaks.read = 1;
+  streaks.kernelWrites = 1;
+  streakPicture_ = device_->createMippedTarget(streaks, kWholeChain);
+  streakKernel_ = device_->makeKernel("clotheslineBakeStreaks");
   clothShadowPipeline_ = depthOnly("clotheslineClothShadowVertex");
   timberShadowPipeline_ = depthOnly("clotheslineTimberShadowVertex");
   shadowDepthState_ = device_->createCompareState(kCompareLess, true);
-  return sunShadowMap_ && clothShadowPipeline_ && timberShadowPipeline_ && shadowDepthState_;
+  return sunShadowMap_ && streakPicture_ && streakKernel_ && clothShadowPipeline_ && timberShadowPipeline_ &&
+         shadowDepthState_;
 }
 
 bool ClotheslineEffect::makeCloth() {
@@ -115,7 +124,7 @@ void ClotheslineEffect::refreshScene(float aspect) {
   view.aspect = aspect;
   view.lineSkip = settings_.lineSkip;
   view.clothMade = cloth_ != nullptr;
-  fillClotheslineScene(sceneBlock_, model_, view);
+  if (fillClotheslineScene(sceneBlock_, model_, view, streaks_)) streaksDue_ = true;
 }
 
 void ClotheslineEffect::hear(const Hearing& hearing) {
@@ -134,9 +143,30 @@ void ClotheslineEffect::hear(const Hearing& hearing) {
 void ClotheslineEffect::encode(const FrameEncoder& encoder) {
   if (!cloth_ || !encoder.passes) return;
   FramePasses& passes = *encoder.passes;
+  if (streaksDue_) bakeStreaks(passes);
   if ((settings_.lineSkip & kSkipSolver) == 0) cloth_->step(passes, model_.clothDt, stepSettings_);
+  passes.keep(streakPicture_);
   passes.keep(sunShadowMap_);
   if ((settings_.lineSkip & kSkipShadowPass) == 0) shadowPass(passes);
+}
+
+// Cloud layer A's streaks over the window that holds the view, with their levels for the far sky.
+void ClotheslineEffect::bakeStreaks(FramePasses& passes) {
+  if (streakPass_.label.empty()) {
+    streakPass_.label = "the Clothesline's streaks";
+    streakPass_.targetsWritten = {streakPicture_.get()};
+  }
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(streakPass_);
+  if (!scope) return;
+  scope->setPipeline(streakKernel_);
+  scope->setWritableTexture(*streakPicture_, 0);
+  scope->setBytes(&sceneBlock_[4 * clothesline_rows::kCloudLayerA], clothesline_rows::kCloudLayerRows * 16, 0);
+  scope->setBytes(streaks_.window.data(), sizeof streaks_.window, 1);
+  scope->dispatchThreads({kStreakWidth, kStreakHeight, 1}, {16, 16, 1});
+  scope.reset();
+  passes.makeLevels(*streakPicture_);
+  streaksDue_ = false;
+  ++streakBakes_;
 }
 
 void ClotheslineEffect::shadowPass(FramePasses& passes) {
@@ -166,6 +196,7 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setDepthState(screen.depthOff);
   scope.setTexture(sunShadowMap_->readView(), 0);
   if ((skip & kSkipSky) == 0) {
+    scope.setTexture(streakPicture_->readView(), 1);
     scope.setPipeline(skyPipeline_);
     scope.drawFullscreenTriangle();
   }
@@ -193,6 +224,7 @@ void ClotheslineEffect::statistics(std::vector<StatLine>& lines) {
   if (!cloth_) return;
   addCountStat(lines, "cloth particles", cloth_->particleCount);
   addCountStat(lines, "cloth kicks", model_.kicks);
+  addCountStat(lines, "streak bakes", streakBakes_);
   addRealStat(lines, "swing", model_.heldLevel);
   addRealStat(lines, "pump flow", model_.pump);
   addCountStat(lines, "fliers", model_.fliersStarted);

@@ -18,6 +18,7 @@ namespace lum {
 
 class Buffer;
 class Cloth;
+class KernelPipeline;
 class Pipeline;
 
 class ClotheslineEffect final : public EffectModule {
@@ -39,6 +40,7 @@ class ClotheslineEffect final : public EffectModule {
   const ClotheslineSettings& settings() const { return settings_; }
   // The sun's shadow map the screen pass samples.
   const RenderTarget* sunShadowMap() const { return sunShadowMap_.get(); }
+  const RenderTarget* streakPicture() const { return streakPicture_.get(); }
 
  private:
   bool makePipelines();
@@ -46,6 +48,7 @@ class ClotheslineEffect final : public EffectModule {
   bool makeCloth();
   void refreshScene(float aspect);
   void shadowPass(FramePasses& passes);
+  void bakeStreaks(FramePasses& passes);
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<Pipeline> skyPipeline_;
@@ -64,6 +67,12 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<Pipeline> timberShadowPipeline_;
   std::shared_ptr<DepthState> shadowDepthState_;
   ClothStepSettings stepSettings_{8, 1, true, false, true, 0, 1};
+  std::shared_ptr<RenderTarget> streakPicture_;
+  std::shared_ptr<KernelPipeline> streakKernel_;
+  ClotheslineStreakWindow streaks_;
+  bool streaksDue_ = true;
+  std::uint32_t streakBakes_ = 0;
+  KernelPassDescription streakPass_;
   ClotheslineSceneBlock sceneBlock_{};
   ClotheslineModel model_;
   ClotheslineSettings settings_;

@@ -124,10 +124,7 @@ void putWind(ClotheslineSceneBlock& block, const ClotheslineModel& model) {
   putRow(block, at::kGustVelocity, model.gustVelocity, model.pixelAngle);
 }
 
-void putGround(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineView& view) {
-  putRow(block, 54, -10.0f, -10.0f, 16.0f, 4.4f);
-  putRow(block, at::kStreakWindow, view.streakWindow[0], view.streakWindow[1], view.streakWindow[2],
-         view.streakWindow[3]);
+void putGround(ClotheslineSceneBlock& block, const ClotheslineModel& model) {
   putRow(block, 57, 0.6427876f, -0.7660444f, 0.7660444f, 0.6427876f);
   putRow(block, 58, 8.485602f, -15.34371f, 3.6f, 4.6f);
   putRow(block, 59, 5.4645f, -11.7433f, 1.25f, 1.25f);
@@ -176,25 +173,32 @@ void putCloudLayer(ClotheslineSceneBlock& block, std::size_t row, const CloudLay
   windOctaves(&block[4 * (row + 12)], layer.driftX, layer.driftZ, layer.height[1], base, 0.6f);
 }
 
-void putClouds(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineView& view) {
+void putClouds(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineStreakWindow& streaks) {
   const double phase = std::isfinite(model.cloudPhase) ? model.cloudPhase : 0.0;
-  const double streakBase = std::isfinite(view.streakBase) ? view.streakBase : 0.0;
+  const double streakBase = std::isfinite(streaks.base) ? streaks.base : 0.0;
   putCloudLayer(block, at::kCloudLayerA, kStreakLayer, phase, streakBase);
   putCloudLayer(block, at::kCloudLayerB, kPuffLayer, phase, std::floor(phase / 1024.0) * 1024.0);
 }
 
 }  // namespace
 
-void fillClotheslineScene(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineView& view) {
+bool fillClotheslineScene(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineView& view,
+                          ClotheslineStreakWindow& streaks) {
   const float aspect = view.aspect > 0.0f ? view.aspect : 1.0f;
   const float tanHalf = std::tan(clotheslineFieldOfView(aspect) / 2.0f);
   putCamera(block, aspect, tanHalf);
   putPosts(block);
   putLight(block, tanHalf);
   if (view.clothMade) putWind(block, model);
-  putGround(block, model, view);
+  putRow(block, 54, -10.0f, -10.0f, 16.0f, 4.4f);
+  // The layer phase the previous refresh left in layer A's row decides whether the view has left the window.
+  const double layerPhase = block[4 * (at::kCloudLayerA + 1) + 3];
+  const bool bake = placeStreakWindow(streaks, aspect, layerPhase, model.cloudPhase);
+  putRow(block, at::kStreakWindow, streaks.window[0], streaks.window[1], streaks.window[2], streaks.window[3]);
+  putGround(block, model);
   putLook(block, view.lineSkip);
-  putClouds(block, model, view);
+  putClouds(block, model, streaks);
+  return bake;
 }
 
 }  // namespace lum

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "places/vol4/ClotheslineModel.h"
+#include "places/vol4/ClotheslineStreaks.h"
 
 namespace lum {
 
@@ -36,12 +37,11 @@ struct ClotheslineView {
   float aspect = 16.0f / 9.0f;
   std::uint32_t lineSkip = 0;
   bool clothMade = false;  // without a cloth the gust rows keep what they held
-  // The baked streaks' window over cloud layer A's coordinates and the cloud phase it was baked for.
-  std::array<float, 4> streakWindow{};
-  double streakBase = 0.0;
 };
 
-// Fills the block for a picture of `view.aspect`.
-void fillClotheslineScene(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineView& view);
+// Fills the block for a picture of `view.aspect`, moving the streak picture's window when the view has left
+// it. True when the streaks must be baked again.
+bool fillClotheslineScene(ClotheslineSceneBlock& block, const ClotheslineModel& model, const ClotheslineView& view,
+                          ClotheslineStreakWindow& streaks);
 
 }  // namespace lum
