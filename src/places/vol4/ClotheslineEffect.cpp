@@ -7,6 +7,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/vol4/ClotheslineWashing.h"
+#include "places/vol4/HouseParts.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
 #include "render/PipelineDescription.h"
@@ -44,7 +45,12 @@ bool ClotheslineEffect::makePipelines() {
   ropePipeline_ = scene("clotheslineRopeVertex", "clotheslineRopeFragment");
   clothPipeline_ = scene("clotheslineClothVertex", "clotheslineClothFragment");
   timberPipeline_ = scene("clotheslineTimberVertex", "clotheslineTimberFragment");
-  return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_;
+  houseBoxPipeline_ = scene("clotheslineHouseBoxVertex", "clotheslineHouseFragment");
+  houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
+  screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
+                                            PixelFormat::RGBA16Float, true, true, false, false, 1);
+  return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_ &&
+         houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_;
 }
 
 bool ClotheslineEffect::makeShadow() {
@@ -64,10 +70,12 @@ bool ClotheslineEffect::makeShadow() {
   streakPicture_ = device_->createMippedTarget(streaks, kWholeChain);
   streakKernel_ = device_->makeKernel("clotheslineBakeStreaks");
   clothShadowPipeline_ = depthOnly("clotheslineClothShadowVertex");
+  houseBoxShadowPipeline_ = depthOnly("clotheslineHouseBoxShadowVertex");
+  houseWedgeShadowPipeline_ = depthOnly("clotheslineHouseWedgeShadowVertex");
   timberShadowPipeline_ = depthOnly("clotheslineTimberShadowVertex");
   shadowDepthState_ = device_->createCompareState(kCompareLess, true);
-  return sunShadowMap_ && streakPicture_ && streakKernel_ && clothShadowPipeline_ && timberShadowPipeline_ &&
-         shadowDepthState_;
+  return sunShadowMap_ && streakPicture_ && streakKernel_ && clothShadowPipeline_ && houseBoxShadowPipeline_ &&
+         houseWedgeShadowPipeline_ && timberShadowPipeline_ && shadowDepthState_;
 }
 
 bool ClotheslineEffect::makeCloth() {
@@ -100,6 +108,23 @@ bool ClotheslineEffect::makeCloth() {
   return true;
 }
 
+// The still homestead as one buffer: boxes, then screens, then wedges.
+bool ClotheslineEffect::makeHouse() {
+  HouseParts parts = buildHouseParts();
+  boxCount_ = static_cast<std::uint32_t>(parts.boxCount());
+  screenCount_ = static_cast<std::uint32_t>(parts.screenCount());
+  wedgeCount_ = static_cast<std::uint32_t>(parts.wedgeCount());
+  PartEntries all = std::move(parts.boxes);
+  all.insert(all.end(), parts.screens.begin(), parts.screens.end());
+  all.insert(all.end(), parts.wedges.begin(), parts.wedges.end());
+  houseBuffer_ = device_->createBuffer(all.data(), all.size() * sizeof all[0]);
+  if (!houseBuffer_) {
+    logErr("%s: the house's parts could not be uploaded.\n", kTag);
+    return false;
+  }
+  return true;
+}
+
 bool ClotheslineEffect::create(const EffectContext& context) {
   device_ = context.device;
   if (!device_) {
@@ -110,9 +135,9 @@ bool ClotheslineEffect::create(const EffectContext& context) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
-  if (!makeCloth()) return false;
+  if (!makeCloth() || !makeHouse()) return false;
   logOut("%s: %u particles, %u triangles on the line; the house in %u parts.\n", kTag, cloth_->particleCount,
-         clothIndexCount_ / 3, 0u);
+         clothIndexCount_ / 3, boxCount_ + screenCount_ + wedgeCount_);
   refreshScene(kOpeningAspect);
   model_.lineSeed = seedFor(context.launch, kLineSeedTag);
   model_.onsetCount = seedFor(context.launch, kOnsetSeedTag);
@@ -185,6 +210,16 @@ void ClotheslineEffect::shadowPass(FramePasses& passes) {
   scope->drawIndexedTriangles(clothIndices_, clothIndexCount_);
   scope->setPipeline(timberShadowPipeline_);
   scope->drawTriangles(kTimberVertices, 0);
+  drawHouse(*scope, houseBoxShadowPipeline_, houseWedgeShadowPipeline_);
+}
+
+void ClotheslineEffect::drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
+                                  const std::shared_ptr<Pipeline>& wedges) const {
+  scope.setVertexBuffer(houseBuffer_, 4);
+  scope.setPipeline(boxes);
+  scope.drawTriangles(36 * boxCount_, 0);
+  scope.setPipeline(wedges);
+  scope.drawTriangles(24 * wedgeCount_, 24 * (boxCount_ + screenCount_));
 }
 
 void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
@@ -211,6 +246,7 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setPipeline(ropePipeline_);
     scope.drawTriangles(kRopeVertices, 0);
   }
+  drawHouse(scope, houseBoxPipeline_, houseWedgePipeline_);
   if ((skip & kSkipCloth) == 0) {
     scope.setPipeline(clothPipeline_);
     scope.setVertexBuffer(clothPositions_, 1);
@@ -218,6 +254,11 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setVertexBuffer(garmentBuffer_, 3);
     scope.drawIndexedTriangles(clothIndices_, clothIndexCount_);
   }
+  // The screens last, over whatever stands behind them.
+  scope.setDepthState(screen.depthTestOnly);
+  scope.setVertexBuffer(houseBuffer_, 4);
+  scope.setPipeline(screenPipeline_);
+  scope.drawTriangles(36 * screenCount_, 36 * boxCount_);
 }
 
 void ClotheslineEffect::statistics(std::vector<StatLine>& lines) {

@@ -46,6 +46,9 @@ class ClotheslineEffect final : public EffectModule {
   bool makePipelines();
   bool makeShadow();
   bool makeCloth();
+  bool makeHouse();
+  void drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
+                 const std::shared_ptr<Pipeline>& wedges) const;
   void refreshScene(float aspect);
   void shadowPass(FramePasses& passes);
   void bakeStreaks(FramePasses& passes);
@@ -56,6 +59,9 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<Pipeline> ropePipeline_;
   std::shared_ptr<Pipeline> clothPipeline_;
   std::shared_ptr<Pipeline> timberPipeline_;
+  std::shared_ptr<Pipeline> houseBoxPipeline_;
+  std::shared_ptr<Pipeline> houseWedgePipeline_;
+  std::shared_ptr<Pipeline> screenPipeline_;
   std::unique_ptr<Cloth> cloth_;
   std::shared_ptr<Buffer> clothPositions_;
   std::shared_ptr<Buffer> clothNormals_;
@@ -65,7 +71,13 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<RenderTarget> sunShadowMap_;
   std::shared_ptr<Pipeline> clothShadowPipeline_;
   std::shared_ptr<Pipeline> timberShadowPipeline_;
+  std::shared_ptr<Pipeline> houseBoxShadowPipeline_;
+  std::shared_ptr<Pipeline> houseWedgeShadowPipeline_;
   std::shared_ptr<DepthState> shadowDepthState_;
+  std::shared_ptr<Buffer> houseBuffer_;
+  std::uint32_t boxCount_ = 0;
+  std::uint32_t screenCount_ = 0;
+  std::uint32_t wedgeCount_ = 0;
   ClothStepSettings stepSettings_{8, 1, true, false, true, 0, 1};
   std::shared_ptr<RenderTarget> streakPicture_;
   std::shared_ptr<KernelPipeline> streakKernel_;
