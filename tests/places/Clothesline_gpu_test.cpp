@@ -1,5 +1,6 @@
 // The Clothesline on the software graphics at 320x180: the washing hangs from its pegs and blows in the music's
-// wind so that the same frame differs from silence; the sky above, the ground below; its counts and log line.
+// wind so that the same frame differs from silence; the sky above, the ground below, the house's white wall;
+// its counts and log line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,10 @@ TEST_F(ClotheslineGpuTest, WashingBlowsInTheMusicAndHangsInSilence) {
   const std::array<float, 3> ground = pixel(still, kWidth / 2, kHeight - 8);
   EXPECT_GT(sky[2], sky[0]);
   EXPECT_GT(ground[1], ground[2]);
+  // The house's white clapboard wall stands right of the middle, brighter than the meadow.
+  const std::array<float, 3> wall = pixel(still, kWidth * 51 / 64, kHeight * 29 / 64);
+  EXPECT_GT(wall[0] + wall[1] + wall[2], 1.5f * (ground[0] + ground[1] + ground[2]));
+  EXPECT_LT(std::abs(wall[0] - wall[2]), 0.15f * wall[0]);
   // Where the washing hangs (left of the middle, just below the lines) the picture moved.
   double moved = 0.0;
   for (std::uint32_t y = kHeight * 2 / 5; y < kHeight / 2; ++y) {
