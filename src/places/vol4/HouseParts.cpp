@@ -90,6 +90,7 @@ void addSashWindow(PartEntries& boxes, const PartVector& position, const PartVec
 HouseParts buildHouseParts() {
   HouseParts parts;
   addHouseAndPorch(parts);
+  addYardAndFarm(parts);
   return parts;
 }
 

@@ -36,6 +36,10 @@ void addSashWindow(PartEntries& boxes, const PartVector& position, const PartVec
 // The homestead's house with its porch, steps, hatch, windows, door, screens, gable and roof.
 void addHouseAndPorch(HouseParts& parts);
 
+// The rest of the homestead: the pump and bucket, the chair, the barn with its weathervane, the windmill, the
+// church, the poles and the fence.
+void addYardAndFarm(HouseParts& parts);
+
 // Every still part of the homestead, in drawing order.
 HouseParts buildHouseParts();
 
