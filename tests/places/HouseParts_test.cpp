@@ -1,5 +1,5 @@
 // The homestead's part records: the two frames parts are placed in, the sash window's boxes closed and open,
-// and the house and porch's counts, doorway and roof.
+// the house and porch's counts, doorway and roof, and the yard and farm's counts, fence, weathervane and wheel.
 #include "places/vol4/HouseParts.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +85,61 @@ TEST(HousePartsTest, HouseAndPorch) {
   EXPECT_EQ(ridge[3], 1.0f);
   // The gable's ridge lies at +halfB, over the middle of the house.
   EXPECT_NEAR(parts.wedges[0][1] + parts.wedges[2][1], 6.2f, 1e-5);
+}
+
+TEST(HousePartsTest, YardFarmAndTheWholeHomestead) {
+  HouseParts yard;
+  addYardAndFarm(yard);
+  EXPECT_EQ(yard.boxCount(), 28u + 11 + 36 + 98 + 4 + 24 + 20);
+  EXPECT_EQ(yard.screenCount(), 0u);
+  EXPECT_EQ(yard.wedgeCount(), 1u + 3);
+
+  const HouseParts all = buildHouseParts();
+  EXPECT_EQ(all.boxCount(), 331u);
+  EXPECT_EQ(all.screenCount(), 5u);
+  EXPECT_EQ(all.wedgeCount(), 5u);
+
+  // The fence comes last: the first run's nine posts every 3.0625 m, the second leaning 0.012821 along x.
+  const std::size_t firstPost = yard.boxCount() - 20;
+  for (std::size_t i = 0; i < 9; ++i) {
+    const float lean = 0.03f * std::sin(2.7f * static_cast<float>(i));
+    const PartVector c = homesteadOf(yard.boxes[4 * (firstPost + i)]);
+    EXPECT_NEAR(c[0], -5.5f + 3.0625f * static_cast<float>(i) + 0.6f * lean, 1e-4) << i;
+    EXPECT_NEAR(c[2], -7.0f, 1e-4) << i;
+  }
+  EXPECT_NEAR(homesteadOf(yard.boxes[4 * (firstPost + 1)])[0], -2.4298f, 1e-4);
+
+  // The weathervane keeps the world's axes: its arms lie along world x and z (boxes 3 and 4 of its 13, after
+  // the pump, the chair and the barn's 23 parts before it).
+  const std::size_t vane = 28 + 11 + 21;
+  const std::array<float, 4> armX = yard.boxes[4 * (vane + 1) + 1];
+  EXPECT_NEAR(armX[0], 0.45f, 1e-6);
+  EXPECT_NEAR(armX[2], 0.0f, 1e-6);
+  const std::array<float, 4> armZ = yard.boxes[4 * (vane + 2) + 3];
+  EXPECT_NEAR(armZ[2], 0.45f, 1e-6);
+  EXPECT_NEAR(armZ[0], 0.0f, 1e-6);
+}
+
+TEST(HousePartsTest, WindmillVaneIsPitchedOutOfTheWheel) {
+  HouseParts yard;
+  addYardAndFarm(yard);
+  // The windmill follows the barn: its four legs, 32 lattice beams and three boxes, then vane 0.
+  const std::size_t vane = 28 + 11 + 36 + 4 + 32 + 3;
+  const float angle = -2.8501358f;
+  const float c = std::cos(angle), s = std::sin(angle);
+  const auto inMill = [c, s](const std::array<float, 4>& v) {
+    return PartVector{v[0] * c - v[2] * s, v[1], v[0] * s + v[2] * c};
+  };
+  const std::array<float, 4> centre = yard.boxes[4 * vane];
+  const PartVector offset = inMill({centre[0] + 14.4f, centre[1], centre[2] + 37.6f, 0});
+  EXPECT_NEAR(offset[0], 0.88f, 1e-4);
+  EXPECT_NEAR(offset[1], 9.25f, 1e-4);
+  EXPECT_NEAR(offset[2], 0.62f, 1e-4);
+  const PartVector pitch = inMill(yard.boxes[4 * vane + 1]);
+  EXPECT_NEAR(pitch[0], 0.0f, 1e-5);
+  EXPECT_NEAR(pitch[1], 0.0954f, 1e-4);
+  EXPECT_NEAR(pitch[2], 0.0548f, 1e-4);
+  EXPECT_EQ(centre[3], 21.0f);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #version 460
 // The homestead's stuff by material: white clapboard walls, weathered cedar shingles, grey porch boards, cream
-// trim, a fieldstone foundation, dark glass that mirrors the sky, a green door, the porch's shadowed base, iron,
-// the green sashes, the dark room behind an open sash and the hatch's concrete.
+// trim, a fieldstone foundation, dark glass that mirrors the sky, stained doors, the porch's shadowed base, iron,
+// the chair's wood, grey posts, the red barn, the windmill's timber and galvanised wheel, the green sashes, the
+// dark room behind an open sash, the bucket's water, the hatch's concrete and the black weathervane.
 #extension GL_GOOGLE_include_directive : require
 #include "clotheslineLight.glsl"
 #include "valueNoise.glsl"
@@ -33,11 +34,22 @@ vec3 albedoOf(int m, vec3 h, vec3 n) {
   if (m == 3) return vec3(0.90, 0.88, 0.82);
   if (m == 4) return vec3(0.50, 0.48, 0.44) * (0.7 + 0.5 * valueNoise(h.xy * 6.0 + h.z * 6.0));
   if (m == 6) return vec3(0.05, 0.06, 0.07);
-  if (m == 7) return vec3(0.16, 0.28, 0.20) * (0.9 + 0.1 * grain);
+  if (m == 7) return vec3(0.30, 0.22, 0.15) * (0.85 + 0.2 * grain);
   if (m == 8) return vec3(0.20, 0.18, 0.15);
   if (m == 10) return vec3(0.16, 0.16, 0.17);
   if (m == 15) return vec3(0.18, 0.30, 0.22);
   if (m == 16) return vec3(0.03, 0.025, 0.02);
+  if (m == 11) return vec3(0.42, 0.28, 0.16) * (0.9 + 0.15 * grain);
+  if (m == 12) return vec3(0.36, 0.31, 0.25) * (0.85 + 0.2 * grain);
+  if (m == 13) {
+    const float board = 0.9 + 0.1 * smoothstep(0.0, 0.04, fract((h.x + h.z) / 0.25));
+    return vec3(0.50, 0.14, 0.10) * board * (0.85 + 0.2 * grain);
+  }
+  if (m == 14) return vec3(0.52, 0.50, 0.46) * (0.85 + 0.2 * grain);
+  if (m == 17) return vec3(0.55, 0.45, 0.22) * (0.85 + 0.2 * grain);
+  if (m == 19) return vec3(0.10, 0.16, 0.20);
+  if (m == 21) return vec3(0.62, 0.63, 0.64);
+  if (m == 22) return vec3(0.08, 0.08, 0.08);
   if (m == 20) return vec3(0.52, 0.51, 0.48) * (0.85 + 0.15 * grain);
   return vec3(0.5, 0.45, 0.4) * (0.85 + 0.15 * grain);
 }
