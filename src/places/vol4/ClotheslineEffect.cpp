@@ -24,6 +24,8 @@ constexpr std::uint32_t kOnsetSeedTag = 0x4C494E46;  // "LINF"
 constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
 constexpr std::uint32_t kRopeVertices = 12;
+constexpr std::uint32_t kBladeVertices = 24;
+constexpr std::uint32_t kGrassBlades = 180000;
 constexpr float kOpeningAspect = 1.7777778f;
 constexpr std::uint32_t kStreakWidth = 1024;
 constexpr std::uint32_t kStreakHeight = 4096;
@@ -45,12 +47,13 @@ bool ClotheslineEffect::makePipelines() {
   ropePipeline_ = scene("clotheslineRopeVertex", "clotheslineRopeFragment");
   clothPipeline_ = scene("clotheslineClothVertex", "clotheslineClothFragment");
   timberPipeline_ = scene("clotheslineTimberVertex", "clotheslineTimberFragment");
+  grassPipeline_ = scene("clotheslineGrassVertex", "clotheslineGrassFragment");
   houseBoxPipeline_ = scene("clotheslineHouseBoxVertex", "clotheslineHouseFragment");
   houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
   screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
                                             PixelFormat::RGBA16Float, true, true, false, false, 1);
   return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_ &&
-         houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_;
+         grassPipeline_ && houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_;
 }
 
 bool ClotheslineEffect::makeShadow() {
@@ -247,6 +250,10 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.drawTriangles(kRopeVertices, 0);
   }
   drawHouse(scope, houseBoxPipeline_, houseWedgePipeline_);
+  if ((skip & kSkipGrass) == 0) {
+    scope.setPipeline(grassPipeline_);
+    scope.drawTrianglesInstanced(kBladeVertices, 0, kGrassBlades, 0);
+  }
   if ((skip & kSkipCloth) == 0) {
     scope.setPipeline(clothPipeline_);
     scope.setVertexBuffer(clothPositions_, 1);

@@ -59,6 +59,7 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<Pipeline> ropePipeline_;
   std::shared_ptr<Pipeline> clothPipeline_;
   std::shared_ptr<Pipeline> timberPipeline_;
+  std::shared_ptr<Pipeline> grassPipeline_;
   std::shared_ptr<Pipeline> houseBoxPipeline_;
   std::shared_ptr<Pipeline> houseWedgePipeline_;
   std::shared_ptr<Pipeline> screenPipeline_;
