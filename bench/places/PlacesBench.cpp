@@ -118,6 +118,7 @@ constexpr TimedRow kRows[] = {
     {"station", kScreen, "the Filling Station, the whole frame, in its first minute"},
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
     {"clothesline", kScreen, "the Clothesline, the whole frame"},
+    {"clothesline", kScreen, "the Clothesline, without its grass", "LUM_LINE_SKIP=grass"},
     {"clothesline", kScreen, "the Clothesline, its washing not stepped", "LUM_LINE_SKIP=solver"},
 };
 

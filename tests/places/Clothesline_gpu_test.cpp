@@ -15,6 +15,7 @@
 #include "render/ComputeFixture.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -28,6 +29,8 @@ class ClotheslineGpuTest : public testing::PlaceScreenTest<testing::ComputeDevic
   ClotheslineGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
 
   void SetUp() override {
+    // The grass's 180,000 blades cost the software graphics most and are not what is checked here.
+    environment_.set("LUM_LINE_SKIP", std::string("grass"));
     PlaceScreenTest::SetUp();
     if (HasFatalFailure()) return;
     depth_ = testing::makeScreenDepth(*device_, {kWidth, kHeight});
@@ -67,6 +70,7 @@ class ClotheslineGpuTest : public testing::PlaceScreenTest<testing::ComputeDevic
     return {picture[at], picture[at + 1], picture[at + 2]};
   }
 
+  testing::ScopedEnvironment environment_;
   testing::ScreenDepth depth_;
   std::vector<float> wave_;
 };
