@@ -87,6 +87,9 @@ TEST_F(ClotheslineGpuTest, WashingBlowsInTheMusicAndHangsInSilence) {
   EXPECT_EQ(statistic(*quiet, "cloth particles"), 46120.0);
   EXPECT_EQ(statistic(*quiet, "cloth kicks"), 0.0);
   EXPECT_EQ(statistic(*quiet, "streak bakes"), 1.0);  // baked once, in the first frame
+  // The far sky reads the streaks through their levels.
+  ASSERT_TRUE(quiet->streakPicture());
+  EXPECT_NE(quiet->streakPicture()->description().mipLevels, 1u);
   quiet.reset();
 
   auto loud = openPlace<ClotheslineEffect>();

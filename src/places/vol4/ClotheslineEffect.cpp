@@ -70,6 +70,7 @@ bool ClotheslineEffect::makeShadow() {
   TextureDescription streaks = describePicture(kStreakWidth, kStreakHeight, PixelFormat::R16Float);
   streaks.read = 1;
   streaks.kernelWrites = 1;
+  streaks.mipLevels = kWholeChain;
   streakPicture_ = device_->createMippedTarget(streaks, kWholeChain);
   streakKernel_ = device_->makeKernel("clotheslineBakeStreaks");
   clothShadowPipeline_ = depthOnly("clotheslineClothShadowVertex");
