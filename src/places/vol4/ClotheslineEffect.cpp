@@ -25,6 +25,7 @@ constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
 constexpr std::uint32_t kRopeVertices = 12;
 constexpr std::uint32_t kBladeVertices = 24;
+constexpr std::uint32_t kCurtainVertices = 1296;  // 12 by 18 cells of two triangles
 constexpr std::uint32_t kGrassBlades = 180000;
 constexpr float kOpeningAspect = 1.7777778f;
 constexpr std::uint32_t kStreakWidth = 1024;
@@ -52,8 +53,9 @@ bool ClotheslineEffect::makePipelines() {
   houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
   screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
                                             PixelFormat::RGBA16Float, true, true, false, false, 1);
+  curtainPipeline_ = scene("clotheslineCurtainVertex", "clotheslineHouseFragment");
   return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_ &&
-         grassPipeline_ && houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_;
+         grassPipeline_ && houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_ && curtainPipeline_;
 }
 
 bool ClotheslineEffect::makeShadow() {
@@ -251,6 +253,8 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.drawTriangles(kRopeVertices, 0);
   }
   drawHouse(scope, houseBoxPipeline_, houseWedgePipeline_);
+  scope.setPipeline(curtainPipeline_);
+  scope.drawTriangles(kCurtainVertices, 0);
   if ((skip & kSkipGrass) == 0) {
     scope.setPipeline(grassPipeline_);
     scope.drawTrianglesInstanced(kBladeVertices, 0, kGrassBlades, 0);

@@ -63,6 +63,7 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<Pipeline> houseBoxPipeline_;
   std::shared_ptr<Pipeline> houseWedgePipeline_;
   std::shared_ptr<Pipeline> screenPipeline_;
+  std::shared_ptr<Pipeline> curtainPipeline_;
   std::unique_ptr<Cloth> cloth_;
   std::shared_ptr<Buffer> clothPositions_;
   std::shared_ptr<Buffer> clothNormals_;

@@ -2,7 +2,7 @@
 // The homestead's stuff by material: white clapboard walls, weathered cedar shingles, grey porch boards, cream
 // trim, a fieldstone foundation, dark glass that mirrors the sky, stained doors, the porch's shadowed base, iron,
 // the chair's wood, grey posts, the red barn, the windmill's timber and galvanised wheel, the green sashes, the
-// dark room behind an open sash, the bucket's water, the hatch's concrete and the black weathervane.
+// dark room behind an open sash, the lace curtain blowing from it, the bucket's water, the hatch's concrete and the black weathervane.
 #extension GL_GOOGLE_include_directive : require
 #include "clotheslineLight.glsl"
 #include "valueNoise.glsl"
@@ -39,6 +39,7 @@ vec3 albedoOf(int m, vec3 h, vec3 n) {
   if (m == 10) return vec3(0.16, 0.16, 0.17);
   if (m == 15) return vec3(0.18, 0.30, 0.22);
   if (m == 16) return vec3(0.03, 0.025, 0.02);
+  if (m == 9) return vec3(0.86, 0.84, 0.78) * (0.9 + 0.1 * valueNoise(h.yz * 90.0));
   if (m == 11) return vec3(0.42, 0.28, 0.16) * (0.9 + 0.15 * grain);
   if (m == 12) return vec3(0.36, 0.31, 0.25) * (0.85 + 0.2 * grain);
   if (m == 13) {
