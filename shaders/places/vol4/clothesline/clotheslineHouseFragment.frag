@@ -59,8 +59,10 @@ void main() {
   const int m = int(material + 0.5);
   const vec3 n = normalize(faceNormal);
   const vec3 h = homesteadOf(worldPoint);
-  // A gable's upright end is wall, though its prism is roof stuff.
-  const vec3 albedo = albedoOf(m == 1 && abs(n.y) < 0.2 ? 0 : m, h, n);
+  // A gable's upright end is wall, though its prism is roof stuff: the barn's red, elsewhere white clapboard.
+  const bool gableEnd = m == 1 && abs(n.y) < 0.2;
+  const bool barn = length(worldPoint.xz - vec2(-22.0, -44.0)) < 8.0;
+  const vec3 albedo = albedoOf(gableEnd ? (barn ? 13 : 0) : m, h, n);
   const float lit = sunLit(worldPoint + n * 0.03);
   vec3 shaded = litSurface(albedo, n, lit, 1.0, 0.0);
   const vec3 toEye = normalize(eyePoint() - worldPoint);
