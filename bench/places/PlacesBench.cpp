@@ -124,6 +124,9 @@ constexpr TimedRow kRows[] = {
     {"skating", {600, 400}, "the Skating Pond, a picture of 600 by 400, in its first minute"},
     {"terminal", kScreen, "Terminal B, the whole frame, in its first minute"},
     {"terminal", {640, 480}, "Terminal B, a picture of 640 by 480, in its first minute"},
+    {"clothesline", kScreen, "the Clothesline, the whole frame"},
+    {"clothesline", kScreen, "the Clothesline, without its grass", "LUM_LINE_SKIP=grass"},
+    {"clothesline", kScreen, "the Clothesline, its washing not stepped", "LUM_LINE_SKIP=solver"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

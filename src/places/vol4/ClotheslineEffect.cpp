@@ -1,0 +1,288 @@
+#include "places/vol4/ClotheslineEffect.h"
+
+#include <string>
+
+#include "cloth/Cloth.h"
+#include "hearing/Hearing.h"
+#include "os/LaunchSeed.h"
+#include "os/Log.h"
+#include "places/vol4/ClotheslineWashing.h"
+#include "places/vol4/HouseParts.h"
+#include "render/KernelScope.h"
+#include "render/PassScope.h"
+#include "render/PipelineDescription.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+
+namespace {
+
+constexpr std::uint32_t kLineSeedTag = 0x4C494E45;   // "LINE"
+constexpr std::uint32_t kOnsetSeedTag = 0x4C494E46;  // "LINF"
+constexpr std::uint8_t kCompareLess = 1;
+constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
+constexpr std::uint32_t kRopeVertices = 12;
+constexpr std::uint32_t kBladeVertices = 24;
+constexpr std::uint32_t kCurtainVertices = 1296;  // 12 by 18 cells of two triangles
+constexpr std::uint32_t kGrassBlades = 180000;
+constexpr float kOpeningAspect = 1.7777778f;
+constexpr std::uint32_t kStreakWidth = 1024;
+constexpr std::uint32_t kStreakHeight = 4096;
+
+}  // namespace
+
+ClotheslineEffect::ClotheslineEffect() : settings_(readClotheslineSettings(kTag)) {
+  model_.cloudPhase = settings_.cloudPhase;
+}
+
+ClotheslineEffect::~ClotheslineEffect() = default;
+
+bool ClotheslineEffect::makePipelines() {
+  const auto scene = [&](const char* vertex, const char* fragment) {
+    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, 1);
+  };
+  skyPipeline_ = scene("fullscreenVertex", "clotheslineSkyFragment");
+  groundPipeline_ = scene("clotheslineGroundVertex", "clotheslineGroundFragment");
+  ropePipeline_ = scene("clotheslineRopeVertex", "clotheslineRopeFragment");
+  clothPipeline_ = scene("clotheslineClothVertex", "clotheslineClothFragment");
+  timberPipeline_ = scene("clotheslineTimberVertex", "clotheslineTimberFragment");
+  grassPipeline_ = scene("clotheslineGrassVertex", "clotheslineGrassFragment");
+  houseBoxPipeline_ = scene("clotheslineHouseBoxVertex", "clotheslineHouseFragment");
+  houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
+  screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
+                                            PixelFormat::RGBA16Float, true, true, false, false, 1);
+  curtainPipeline_ = scene("clotheslineCurtainVertex", "clotheslineHouseFragment");
+  return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_ &&
+         grassPipeline_ && houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_ && curtainPipeline_;
+}
+
+bool ClotheslineEffect::makeShadow() {
+  TextureDescription shadow = describePicture(kShadowSize, kShadowSize, PixelFormat::Depth32Float);
+  shadow.read = 1;
+  sunShadowMap_ = device_->createRenderTarget(shadow);
+  const auto depthOnly = [&](const char* vertex) {
+    PipelineDescription description;
+    description.vertex = vertex;
+    description.depth = 1;
+    description.depthFormat = PixelFormat::Depth32Float;
+    return device_->createDescribedPipeline(description);
+  };
+  TextureDescription streaks = describePicture(kStreakWidth, kStreakHeight, PixelFormat::R16Float);
+  streaks.read = 1;
+  streaks.kernelWrites = 1;
+  streaks.mipLevels = kWholeChain;
+  streakPicture_ = device_->createMippedTarget(streaks, kWholeChain);
+  streakKernel_ = device_->makeKernel("clotheslineBakeStreaks");
+  clothShadowPipeline_ = depthOnly("clotheslineClothShadowVertex");
+  houseBoxShadowPipeline_ = depthOnly("clotheslineHouseBoxShadowVertex");
+  houseWedgeShadowPipeline_ = depthOnly("clotheslineHouseWedgeShadowVertex");
+  timberShadowPipeline_ = depthOnly("clotheslineTimberShadowVertex");
+  shadowDepthState_ = device_->createCompareState(kCompareLess, true);
+  return sunShadowMap_ && streakPicture_ && streakKernel_ && clothShadowPipeline_ && houseBoxShadowPipeline_ &&
+         houseWedgeShadowPipeline_ && timberShadowPipeline_ && shadowDepthState_;
+}
+
+bool ClotheslineEffect::makeCloth() {
+  ClothMesh mesh;
+  std::vector<float> garments;
+  buildClotheslineWashing(mesh, garments);
+  std::string error;
+  cloth_ = Cloth::make(*device_, mesh, ClothSettings{0.0f, 0.0001f, 0.004f, 0.35f, 3.6f, 0.3f, 0.005f, 0.3f, 0.2f,
+                                                    0.02f},
+                       &error);
+  const bool shadowMade = makeShadow();
+  if (!shadowMade) {
+    logErr("%s: the sun's shadow map could not be made.\n", kTag);
+    return false;
+  }
+  if (!cloth_) {
+    logErr("%s: the cloth solver could not be built: %s\n", kTag, error.c_str());
+    return false;
+  }
+  cloth_->colliders.push_back(clothPlane({0.0f, 1.0f, 0.0f}, 0.0f));
+  clothPositions_ = cloth_->buffers[kClothPositions];
+  clothNormals_ = cloth_->buffers[kClothNormals];
+  clothIndices_ = cloth_->buffers[kClothTriangleIndices];
+  garmentBuffer_ = device_->createBuffer(garments.data(), garments.size() * sizeof(float));
+  clothIndexCount_ = cloth_->indexCount;
+  if (!clothPositions_ || !clothNormals_ || !clothIndices_ || !garmentBuffer_) {
+    logErr("%s: the cloth's buffers could not be bound.\n", kTag);
+    return false;
+  }
+  return true;
+}
+
+// The still homestead as one buffer: boxes, then screens, then wedges.
+bool ClotheslineEffect::makeHouse() {
+  HouseParts parts = buildHouseParts();
+  boxCount_ = static_cast<std::uint32_t>(parts.boxCount());
+  screenCount_ = static_cast<std::uint32_t>(parts.screenCount());
+  wedgeCount_ = static_cast<std::uint32_t>(parts.wedgeCount());
+  PartEntries all = std::move(parts.boxes);
+  all.insert(all.end(), parts.screens.begin(), parts.screens.end());
+  all.insert(all.end(), parts.wedges.begin(), parts.wedges.end());
+  houseBuffer_ = device_->createBuffer(all.data(), all.size() * sizeof all[0]);
+  if (!houseBuffer_) {
+    logErr("%s: the house's parts could not be uploaded.\n", kTag);
+    return false;
+  }
+  return true;
+}
+
+bool ClotheslineEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  if (!device_) {
+    logErr("%s: needs a render device.\n", kTag);
+    return false;
+  }
+  if (!makePipelines()) {
+    logErr("%s: its pipelines could not be built.\n", kTag);
+    return false;
+  }
+  if (!makeCloth() || !makeHouse()) return false;
+  logOut("%s: %u particles, %u triangles on the line; the house in %u parts.\n", kTag, cloth_->particleCount,
+         clothIndexCount_ / 3, boxCount_ + screenCount_ + wedgeCount_);
+  refreshScene(kOpeningAspect);
+  model_.lineSeed = seedFor(context.launch, kLineSeedTag);
+  model_.onsetCount = seedFor(context.launch, kOnsetSeedTag);
+  return true;
+}
+
+void ClotheslineEffect::refreshScene(float aspect) {
+  ClotheslineView view;
+  view.aspect = aspect;
+  view.lineSkip = settings_.lineSkip;
+  view.clothMade = cloth_ != nullptr;
+  if (fillClotheslineScene(sceneBlock_, model_, view, streaks_)) streaksDue_ = true;
+}
+
+void ClotheslineEffect::hear(const Hearing& hearing) {
+  hearClotheslineSky(model_, hearing);
+  refreshScene(hearing.aspect > 0.0f ? hearing.aspect : 1.0f);
+  ClotheslineBreeze breeze;
+  if (!hearClotheslineWeather(model_, hearing, settings_.forcedFlier, breeze) || !cloth_) return;
+  cloth_->wind = breeze.wind;
+  cloth_->gustPosition = breeze.gustPosition;
+  cloth_->gustStrength = breeze.gustStrength;
+  cloth_->gustVelocity = breeze.gustVelocity;
+  cloth_->pushes.clear();
+  if (breeze.poked) cloth_->pushes.push_back(breeze.poke);
+}
+
+void ClotheslineEffect::encode(const FrameEncoder& encoder) {
+  if (!cloth_ || !encoder.passes) return;
+  FramePasses& passes = *encoder.passes;
+  if (streaksDue_) bakeStreaks(passes);
+  if ((settings_.lineSkip & kSkipSolver) == 0) cloth_->step(passes, model_.clothDt, stepSettings_);
+  passes.keep(streakPicture_);
+  passes.keep(sunShadowMap_);
+  if ((settings_.lineSkip & kSkipShadowPass) == 0) shadowPass(passes);
+}
+
+// Cloud layer A's streaks over the window that holds the view, with their levels for the far sky.
+void ClotheslineEffect::bakeStreaks(FramePasses& passes) {
+  if (streakPass_.label.empty()) {
+    streakPass_.label = "the Clothesline's streaks";
+    streakPass_.targetsWritten = {streakPicture_.get()};
+  }
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(streakPass_);
+  if (!scope) return;
+  scope->setPipeline(streakKernel_);
+  scope->setWritableTexture(*streakPicture_, 0);
+  scope->setBytes(&sceneBlock_[4 * clothesline_rows::kCloudLayerA], clothesline_rows::kCloudLayerRows * 16, 0);
+  scope->setBytes(streaks_.window.data(), sizeof streaks_.window, 1);
+  scope->dispatchThreads({kStreakWidth, kStreakHeight, 1}, {16, 16, 1});
+  scope.reset();
+  passes.makeLevels(*streakPicture_);
+  streaksDue_ = false;
+  ++streakBakes_;
+}
+
+void ClotheslineEffect::shadowPass(FramePasses& passes) {
+  if (shadowDescription_.label.empty()) {
+    shadowDescription_.label = "the Clothesline's sun's shadow";
+    shadowDescription_.depth = {sunShadowMap_.get(), LoadAction::Clear, StoreAction::Store, 1.0};
+  }
+  std::unique_ptr<PassScope> scope = passes.renderPass(shadowDescription_);
+  if (!scope) return;
+  scope->setDepthState(shadowDepthState_);
+  scope->setCullMode(EncodeScope::CullMode::None);
+  scope->setDepthBias(1.0f, 2.0f, 0.01f);
+  scope->setVertexBytes(sceneBlock_.data(), sizeof sceneBlock_, 0);
+  scope->setPipeline(clothShadowPipeline_);
+  scope->setVertexBuffer(clothPositions_, 1);
+  scope->drawIndexedTriangles(clothIndices_, clothIndexCount_);
+  scope->setPipeline(timberShadowPipeline_);
+  scope->drawTriangles(kTimberVertices, 0);
+  drawHouse(*scope, houseBoxShadowPipeline_, houseWedgeShadowPipeline_);
+}
+
+void ClotheslineEffect::drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
+                                  const std::shared_ptr<Pipeline>& wedges) const {
+  scope.setVertexBuffer(houseBuffer_, 4);
+  scope.setPipeline(boxes);
+  scope.drawTriangles(36 * boxCount_, 0);
+  scope.setPipeline(wedges);
+  scope.drawTriangles(24 * wedgeCount_, 24 * (boxCount_ + screenCount_));
+}
+
+void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!cloth_ || !screen.scope) return;
+  EncodeScope& scope = *screen.scope;
+  const std::uint32_t skip = settings_.lineSkip;
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setUniforms(sceneBlock_.data(), sizeof sceneBlock_);
+  scope.setDepthState(screen.depthOff);
+  scope.setTexture(sunShadowMap_->readView(), 0);
+  if ((skip & kSkipSky) == 0) {
+    scope.setTexture(streakPicture_->readView(), 1);
+    scope.setPipeline(skyPipeline_);
+    scope.drawFullscreenTriangle();
+  }
+  scope.setDepthState(screen.depthOn);
+  if ((skip & kSkipGround) == 0) {
+    scope.setPipeline(groundPipeline_);
+    scope.drawTriangles(6, 0);
+  }
+  if ((skip & kSkipTimbers) == 0) {
+    scope.setPipeline(timberPipeline_);
+    scope.drawTriangles(kTimberVertices, 0);
+    scope.setPipeline(ropePipeline_);
+    scope.drawTriangles(kRopeVertices, 0);
+  }
+  drawHouse(scope, houseBoxPipeline_, houseWedgePipeline_);
+  scope.setPipeline(curtainPipeline_);
+  scope.drawTriangles(kCurtainVertices, 0);
+  if ((skip & kSkipGrass) == 0) {
+    scope.setPipeline(grassPipeline_);
+    scope.drawTrianglesInstanced(kBladeVertices, 0, kGrassBlades, 0);
+  }
+  if ((skip & kSkipCloth) == 0) {
+    scope.setPipeline(clothPipeline_);
+    scope.setVertexBuffer(clothPositions_, 1);
+    scope.setVertexBuffer(clothNormals_, 2);
+    scope.setVertexBuffer(garmentBuffer_, 3);
+    scope.drawIndexedTriangles(clothIndices_, clothIndexCount_);
+  }
+  // The screens last, over whatever stands behind them.
+  scope.setDepthState(screen.depthTestOnly);
+  scope.setVertexBuffer(houseBuffer_, 4);
+  scope.setPipeline(screenPipeline_);
+  scope.drawTriangles(36 * screenCount_, 36 * boxCount_);
+}
+
+void ClotheslineEffect::statistics(std::vector<StatLine>& lines) {
+  if (!cloth_) return;
+  addCountStat(lines, "cloth particles", cloth_->particleCount);
+  addCountStat(lines, "cloth kicks", model_.kicks);
+  addCountStat(lines, "streak bakes", streakBakes_);
+  addRealStat(lines, "swing", model_.heldLevel);
+  addRealStat(lines, "pump flow", model_.pump);
+  addCountStat(lines, "fliers", model_.fliersStarted);
+}
+
+std::unique_ptr<EffectModule> makeClothesline() { return std::make_unique<ClotheslineEffect>(); }
+
+}  // namespace lum

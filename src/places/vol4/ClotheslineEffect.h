@@ -1,0 +1,98 @@
+#pragma once
+// The Clothesline: five pieces of washing on two lines behind a homestead in the low afternoon sun, blowing in
+// the music's breeze. The washing is a GPU cloth of 46,120 particles pegged to its lines; the wind, a gust on
+// every kick and a poke on other onsets move it. Every shader reads one scene block (ClotheslineScene.h), and
+// the sun's shadow map darkens what the washing and the posts shade.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "effect/Effect.h"
+#include "places/vol4/ClotheslineHearing.h"
+#include "places/vol4/ClotheslineModel.h"
+#include "places/vol4/ClotheslineScene.h"
+#include "places/vol4/ClotheslineSettings.h"
+#include "render/FramePasses.h"
+
+namespace lum {
+
+class Buffer;
+class Cloth;
+class KernelPipeline;
+class Pipeline;
+
+class ClotheslineEffect final : public EffectModule {
+ public:
+  static constexpr const char* kTag = "ClotheslineEffect 0.1";
+  static constexpr std::uint32_t kShadowSize = 2048;
+
+  ClotheslineEffect();
+  ~ClotheslineEffect() override;
+
+  bool create(const EffectContext& context) override;
+  void hear(const Hearing& hearing) override;
+  void encode(const FrameEncoder& encoder) override;
+  void drawToScreen(const ScreenDraw& screen) override;
+  void statistics(std::vector<StatLine>& lines) override;
+
+  const ClotheslineModel& model() const { return model_; }
+  const ClotheslineSceneBlock& sceneBlock() const { return sceneBlock_; }
+  const ClotheslineSettings& settings() const { return settings_; }
+  // The sun's shadow map the screen pass samples.
+  const RenderTarget* sunShadowMap() const { return sunShadowMap_.get(); }
+  const RenderTarget* streakPicture() const { return streakPicture_.get(); }
+
+ private:
+  bool makePipelines();
+  bool makeShadow();
+  bool makeCloth();
+  bool makeHouse();
+  void drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
+                 const std::shared_ptr<Pipeline>& wedges) const;
+  void refreshScene(float aspect);
+  void shadowPass(FramePasses& passes);
+  void bakeStreaks(FramePasses& passes);
+
+  RenderDevice* device_ = nullptr;
+  std::shared_ptr<Pipeline> skyPipeline_;
+  std::shared_ptr<Pipeline> groundPipeline_;
+  std::shared_ptr<Pipeline> ropePipeline_;
+  std::shared_ptr<Pipeline> clothPipeline_;
+  std::shared_ptr<Pipeline> timberPipeline_;
+  std::shared_ptr<Pipeline> grassPipeline_;
+  std::shared_ptr<Pipeline> houseBoxPipeline_;
+  std::shared_ptr<Pipeline> houseWedgePipeline_;
+  std::shared_ptr<Pipeline> screenPipeline_;
+  std::shared_ptr<Pipeline> curtainPipeline_;
+  std::unique_ptr<Cloth> cloth_;
+  std::shared_ptr<Buffer> clothPositions_;
+  std::shared_ptr<Buffer> clothNormals_;
+  std::shared_ptr<Buffer> clothIndices_;
+  std::shared_ptr<Buffer> garmentBuffer_;
+  std::uint32_t clothIndexCount_ = 0;
+  std::shared_ptr<RenderTarget> sunShadowMap_;
+  std::shared_ptr<Pipeline> clothShadowPipeline_;
+  std::shared_ptr<Pipeline> timberShadowPipeline_;
+  std::shared_ptr<Pipeline> houseBoxShadowPipeline_;
+  std::shared_ptr<Pipeline> houseWedgeShadowPipeline_;
+  std::shared_ptr<DepthState> shadowDepthState_;
+  std::shared_ptr<Buffer> houseBuffer_;
+  std::uint32_t boxCount_ = 0;
+  std::uint32_t screenCount_ = 0;
+  std::uint32_t wedgeCount_ = 0;
+  ClothStepSettings stepSettings_{8, 1, true, false, true, 0, 1};
+  std::shared_ptr<RenderTarget> streakPicture_;
+  std::shared_ptr<KernelPipeline> streakKernel_;
+  ClotheslineStreakWindow streaks_;
+  bool streaksDue_ = true;
+  std::uint32_t streakBakes_ = 0;
+  KernelPassDescription streakPass_;
+  ClotheslineSceneBlock sceneBlock_{};
+  ClotheslineModel model_;
+  ClotheslineSettings settings_;
+  PassDescription shadowDescription_;
+};
+
+std::unique_ptr<EffectModule> makeClothesline();
+
+}  // namespace lum

@@ -1,0 +1,79 @@
+#include "places/vol4/ClotheslineWashing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace lum {
+
+namespace {
+
+constexpr float kSpacing = 0.012f;
+constexpr float kPegSpacing = 0.45f;
+// The first garment is heavier stuff than the grid's default.
+constexpr float kWashingCompliance = 0.2f;
+
+std::uint32_t roundedCount(float value) { return static_cast<std::uint32_t>(std::lround(value)); }
+
+void appendGarmentEntries(const ClotheslineGarmentGrid& grid, std::uint32_t number, std::vector<float>& garments) {
+  for (std::uint32_t row = 0; row < grid.rows; ++row) {
+    for (std::uint32_t column = 0; column < grid.columns; ++column) {
+      garments.insert(garments.end(), {static_cast<float>(column) / static_cast<float>(grid.columns - 1),
+                                       static_cast<float>(row) / static_cast<float>(grid.rows - 1),
+                                       static_cast<float>(number), 0.0f});
+    }
+  }
+}
+
+void appendOffset(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from, std::uint32_t offset) {
+  to.reserve(to.size() + from.size());
+  for (std::uint32_t index : from) to.push_back(index + offset);
+}
+
+void appendGrid(ClothMesh& mesh, const ClothMesh& grid) {
+  const auto offset = static_cast<std::uint32_t>(mesh.particles.size() / 3);
+  mesh.particles.insert(mesh.particles.end(), grid.particles.begin(), grid.particles.end());
+  appendOffset(mesh.triangles, grid.triangles, offset);
+  appendOffset(mesh.cells, grid.cells, offset);
+  appendOffset(mesh.pinned, grid.pinned, offset);
+  mesh.columns = 0;
+  mesh.rows = 0;
+}
+
+}  // namespace
+
+ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment) {
+  ClotheslineGarmentGrid grid;
+  grid.columns = roundedCount(garment.width / kSpacing) + 1;
+  grid.rows = roundedCount(garment.height / kSpacing) + 1;
+  grid.pegs = std::max(2u, roundedCount(garment.width / kPegSpacing) + 1);
+  return grid;
+}
+
+void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments) {
+  mesh = ClothMesh{};
+  garments.clear();
+  const std::array<float, 3> across = homesteadDirection(1.0f, 0.0f, 0.0f);
+  const std::array<float, 3> down{0.0f, -1.0f, 0.0f};
+  for (std::uint32_t g = 0; g < kClotheslineGarments.size(); ++g) {
+    const ClotheslineGarment& garment = kClotheslineGarments[g];
+    const ClotheslineGarmentGrid size = clotheslineGarmentGrid(garment);
+    ClothMesh grid;
+    clothGrid(grid, size.columns, size.rows, garment.width, garment.height,
+              homesteadPoint(garment.position, kClotheslineHeight, kClotheslineLineZ[garment.line]), across, down);
+    for (std::uint32_t i = 0; i < size.pegs; ++i) {
+      grid.pinned.push_back(static_cast<std::uint32_t>(std::lround(static_cast<double>(size.columns - 1) * i /
+                                                                   (size.pegs - 1))));
+    }
+    appendGarmentEntries(size, g, garments);
+    if (g == 0) {
+      mesh = std::move(grid);
+      mesh.compliance = kWashingCompliance;
+    } else {
+      appendGrid(mesh, grid);
+    }
+  }
+}
+
+}  // namespace lum

@@ -1,0 +1,134 @@
+// The Clothesline on the software graphics at 320x180: the washing hangs from its pegs and blows in the music's
+// wind so that the same frame differs from silence; the sky above, the ground below, the house's white wall;
+// its counts and log line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cloth/Cloth.h"
+#include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
+#include "places/vol4/ClotheslineEffect.h"
+#include "render/ComputeFixture.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+constexpr int kFrames = 3;
+
+class ClotheslineGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
+ protected:
+  ClotheslineGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
+  void SetUp() override {
+    // The grass's 180,000 blades cost the software graphics most and are not what is checked here.
+    environment_.set("LUM_LINE_SKIP", std::string("grass"));
+    PlaceScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    depth_ = testing::makeScreenDepth(*device_, {kWidth, kHeight});
+    ASSERT_TRUE(depth_);
+  }
+
+  void TearDown() override {
+    depth_ = {};
+    PlaceScreenTest::TearDown();
+  }
+
+  // Frames at 30 a second, loud with a kick on every one, or silent; the last is read back.
+  testing::LinearPicture play(ClotheslineEffect& place, bool music) {
+    wave_.assign(512, music ? 0.4f : 0.0f);
+    testing::LinearPicture picture;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      Hearing hearing = screenHearing();
+      hearing.wave = wave_;
+      hearing.dt = 1.0 / 30.0;
+      hearing.beats = 0.07 * frame;
+      hearing.kick = music;
+      place.hear(hearing);
+      testing::PlaceFrameOptions options;
+      options.depth = &depth_;
+      options.reads = [&place](std::vector<const RenderTarget*>& reads) {
+        reads.push_back(place.sunShadowMap());
+        reads.push_back(place.streakPicture());
+      };
+      EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
+      picture = readHalves(*screen_);
+    }
+    return picture;
+  }
+
+  static std::array<float, 3> pixel(const testing::LinearPicture& picture, std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+    return {picture[at], picture[at + 1], picture[at + 2]};
+  }
+
+  testing::ScopedEnvironment environment_;
+  testing::ScreenDepth depth_;
+  std::vector<float> wave_;
+};
+
+TEST_F(ClotheslineGpuTest, WashingBlowsInTheMusicAndHangsInSilence) {
+  std::string said;
+  ::testing::internal::CaptureStdout();
+  auto quiet = openPlace<ClotheslineEffect>(said);
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(quiet);
+  EXPECT_NE(logged.find("ClotheslineEffect 0.1: 46120 particles, 90384 triangles on the line;"), std::string::npos)
+      << logged;
+  const testing::LinearPicture still = play(*quiet, false);
+  EXPECT_EQ(statistic(*quiet, "cloth particles"), 46120.0);
+  EXPECT_EQ(statistic(*quiet, "cloth kicks"), 0.0);
+  EXPECT_EQ(statistic(*quiet, "streak bakes"), 1.0);  // baked once, in the first frame
+  // The far sky reads the streaks through their levels.
+  ASSERT_TRUE(quiet->streakPicture());
+  EXPECT_NE(quiet->streakPicture()->description().mipLevels, 1u);
+  quiet.reset();
+
+  auto loud = openPlace<ClotheslineEffect>();
+  ASSERT_TRUE(loud);
+  const testing::LinearPicture blown = play(*loud, true);
+  EXPECT_EQ(statistic(*loud, "cloth kicks"), double(kFrames));
+  EXPECT_GT(testing::meanDifference(still, blown), 0.0005);
+  EXPECT_GT(testing::lumaSpread(still), 0.05);
+
+  // Blue sky over the posts, green ground in front.
+  const std::array<float, 3> sky = pixel(still, kWidth / 2, 8);
+  const std::array<float, 3> ground = pixel(still, kWidth / 2, kHeight - 8);
+  EXPECT_GT(sky[2], sky[0]);
+  EXPECT_GT(ground[1], ground[2]);
+  // The house's white clapboard wall stands right of the middle, brighter than the meadow.
+  const std::array<float, 3> wall = pixel(still, kWidth * 51 / 64, kHeight * 29 / 64);
+  EXPECT_GT(wall[0] + wall[1] + wall[2], 1.5f * (ground[0] + ground[1] + ground[2]));
+  EXPECT_LT(std::abs(wall[0] - wall[2]), 0.15f * wall[0]);
+  // Where the washing hangs (left of the middle, just below the lines) the picture moved.
+  double moved = 0.0;
+  for (std::uint32_t y = kHeight * 2 / 5; y < kHeight / 2; ++y) {
+    for (std::uint32_t x = kWidth / 8; x < kWidth * 3 / 8; ++x) {
+      const auto a = pixel(still, x, y), b = pixel(blown, x, y);
+      moved += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+  }
+  EXPECT_GT(moved / (kHeight / 10.0 * kWidth / 4.0), 0.01);
+}
+
+TEST(ClotheslineEffectTest, RefusesWithoutADevice) {
+  ClotheslineEffect place;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(place.create(EffectContext{}));
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("ClotheslineEffect 0.1: needs a render device."),
+            std::string::npos);
+  std::vector<StatLine> lines;
+  place.statistics(lines);
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+}  // namespace lum
