@@ -1,11 +1,14 @@
 #include "render/vulkan/FrameOwnSteps.h"
 
+#include "render/vulkan/Recycler.h"
+
 #include <cstring>
 #include <string>
 
 #include "render/vulkan/Barriers.h"
 #include "render/vulkan/FrameImpl.h"
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanBuffers.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -132,14 +135,16 @@ void recordTargetLevels(FrameImpl& frame, VkCommandBuffer commands, const Levels
     context.refuse(levelsRefused(picture->label, "made so its levels cannot be made"));
     return;
   }
-  const std::string label = "levels of '" + picture->label + "'";
-  barrierPictures(frame, commands,
-                  {PictureUse{picture, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_BLIT_BIT,
-                              VK_ACCESS_2_TRANSFER_READ_BIT | VK_ACCESS_2_TRANSFER_WRITE_BIT, false}},
-                  label);
+  // A picture's levels are made every frame by some places: the label and the use list reuse kept memory.
+  ReusedList<std::string> label;
+  label->append("levels of '").append(picture->label).append("'");
+  ReusedList<std::vector<PictureUse>> uses;
+  uses->push_back(PictureUse{picture, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_BLIT_BIT,
+                             VK_ACCESS_2_TRANSFER_READ_BIT | VK_ACCESS_2_TRANSFER_WRITE_BIT, false});
+  barrierPictures(frame, commands, *uses, *label);
   recordLevels(commands, *picture);
-  frame.notes().add() = label + ": " + std::to_string(picture->levels - 1) +
-                        " levels made, each from the one above by a linear blit, after blits, before blits";
+  frame.notes().add().append(*label).append(": ").append(std::to_string(picture->levels - 1))
+      .append(" levels made, each from the one above by a linear blit, after blits, before blits");
 }
 
 void finishPictureRead(DeviceState& context, PictureReadStep& step, bool ok) {

@@ -147,7 +147,7 @@ class VulkanFramePasses final : public FramePasses, public RecycledStorage<Vulka
       : home_{state, frame, compute, false}, screenReads_(screenReads) {}
 
   ~VulkanFramePasses() override {
-    for (DoorScene* scene : begunScenes_) scene->doorEnd();
+    for (DoorScene* scene : *begunScenes_) scene->doorEnd();
   }
 
   VulkanFramePasses(const VulkanFramePasses&) = delete;
@@ -179,7 +179,7 @@ class VulkanFramePasses final : public FramePasses, public RecycledStorage<Vulka
   ScopeHome home_;
   std::vector<const RenderTarget*>& screenReads_;
   std::set<std::string> reported_;
-  std::vector<DoorScene*> begunScenes_;
+  ReusedList<std::vector<DoorScene*>> begunScenes_;
   // Few objects are kept in a frame, so a list searched whole is enough.
   ReusedList<std::vector<const void*>> kept_;
 };
@@ -412,7 +412,7 @@ bool VulkanFramePasses::beginTracedScene(TracedScene& scene) {
     return false;
   }
   if (!door->doorBegin(home_.frame)) return false;
-  begunScenes_.push_back(door);
+  begunScenes_->push_back(door);
   return true;
 }
 

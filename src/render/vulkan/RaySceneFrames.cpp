@@ -3,6 +3,7 @@
 
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/RayScene.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/TopLevel.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -20,10 +21,9 @@ void holdUnmovedShapes(VulkanRayScene::State& state, unsigned slot) {
 }
 
 // Each refit's scratch is an offset from the slot's scratch base, which the build step takes when it records.
-std::vector<Refit> refitsOf(VulkanRayScene::State& state, unsigned slot) {
+void fillRefits(VulkanRayScene::State& state, unsigned slot, std::vector<Refit>& refits) {
   const std::uint64_t align = state.scratchAlignment();
   std::uint64_t scratch = roundUpTo(state.topScratchBytes, align);
-  std::vector<Refit> refits;
   for (VulkanRayScene::State::Mesh& mesh : state.meshList) {
     if (mesh.meshKind == RayMeshKind::Still) continue;
     Refit refit;
@@ -44,7 +44,6 @@ std::vector<Refit> refitsOf(VulkanRayScene::State& state, unsigned slot) {
     refits.push_back(refit);
     scratch += roundUpTo(mesh.updateScratchBytes, align);
   }
-  return refits;
 }
 
 }  // namespace
@@ -146,9 +145,10 @@ bool VulkanRayScene::encodeBuild(Frame& frame) {
     state.inFrame.store(false);
     return false;
   }
-  auto refits = std::make_shared<std::vector<Refit>>(refitsOf(state, s));
+  TopLevelBuild step{state_, {}, s, static_cast<std::uint32_t>(state.placedCount)};
+  fillRefits(state, s, *step.refits);
   slot.builtThisFrame = true;
-  detail::addStep(frame, TopLevelBuild{state_, std::move(refits), s, static_cast<std::uint32_t>(state.placedCount)});
+  detail::addStep(frame, detail::recycledCall(std::move(step)));
   state.inFrame.store(false);
   return true;
 }

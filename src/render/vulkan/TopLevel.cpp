@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/vulkan/FrameRecorder.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanRecord.h"
 
 namespace lum::vulkan {
@@ -17,21 +18,22 @@ void recordRefits(const TopLevelBuild& step, std::uint64_t scratchBase, VkComman
                   detail::FrameRecorder& recorder) {
   const std::vector<Refit>& refits = *step.refits;
   FrameSlot& slot = step.state->frameSlots[step.slot];
-  std::vector<detail::TrackedBufferUse> uses{{slot.scratchTracked.get(), kBuildStage, kStructureReadWrite}};
-  for (const Refit& refit : refits) uses.push_back({refit.bottomLevel, kBuildStage, kStructureReadWrite});
+  detail::ReusedList<std::vector<detail::TrackedBufferUse>> uses;
+  uses->push_back({slot.scratchTracked.get(), kBuildStage, kStructureReadWrite});
+  for (const Refit& refit : refits) uses->push_back({refit.bottomLevel, kBuildStage, kStructureReadWrite});
   for (const Refit& refit : refits) {
-    if (refit.deformed != nullptr) uses.push_back({refit.deformed, kBuildStage, VK_ACCESS_2_SHADER_READ_BIT});
+    if (refit.deformed != nullptr) uses->push_back({refit.deformed, kBuildStage, VK_ACCESS_2_SHADER_READ_BIT});
   }
-  recorder.barrier(commands, {}, uses, "the ray-traced scene's refits");
-  std::vector<VkAccelerationStructureBuildGeometryInfoKHR> builds;
-  std::vector<const VkAccelerationStructureBuildRangeInfoKHR*> ranges;
+  recorder.barrier(commands, {}, *uses, "the ray-traced scene's refits");
+  detail::ReusedList<std::vector<VkAccelerationStructureBuildGeometryInfoKHR>> builds;
+  detail::ReusedList<std::vector<const VkAccelerationStructureBuildRangeInfoKHR*>> ranges;
   for (const Refit& refit : refits) {
-    builds.push_back(refit.build);
-    builds.back().pGeometries = &refit.geometry;
-    builds.back().scratchData.deviceAddress += scratchBase;
-    ranges.push_back(&refit.range);
+    builds->push_back(refit.build);
+    builds->back().pGeometries = &refit.geometry;
+    builds->back().scratchData.deviceAddress += scratchBase;
+    ranges->push_back(&refit.range);
   }
-  step.state->cmdBuildFn(commands, static_cast<std::uint32_t>(builds.size()), builds.data(), ranges.data());
+  step.state->cmdBuildFn(commands, static_cast<std::uint32_t>(builds->size()), builds->data(), ranges->data());
 }
 
 }  // namespace
@@ -105,13 +107,13 @@ bool TopLevelBuild::operator()(VkCommandBuffer commands, detail::FrameRecorder& 
   const std::uint64_t scratchBase = roundUpTo(frameSlot.scratchBuffer.deviceAddress, state->scratchAlignment());
   if (!refits->empty()) recordRefits(*this, scratchBase, commands, recorder);
   // The top level reads the bottom levels the refits just wrote, so they are declared as its reads too.
-  std::vector<detail::TrackedBufferUse> uses{{frameSlot.scratchTracked.get(), kBuildStage, kStructureReadWrite},
-                                             {frameSlot.topLevel.trackedStorage.get(), kBuildStage,
-                                              kStructureReadWrite}};
+  detail::ReusedList<std::vector<detail::TrackedBufferUse>> uses;
+  uses->push_back({frameSlot.scratchTracked.get(), kBuildStage, kStructureReadWrite});
+  uses->push_back({frameSlot.topLevel.trackedStorage.get(), kBuildStage, kStructureReadWrite});
   for (const Refit& refit : *refits) {
-    uses.push_back({refit.bottomLevel, kBuildStage, VK_ACCESS_2_ACCELERATION_STRUCTURE_READ_BIT_KHR});
+    uses->push_back({refit.bottomLevel, kBuildStage, VK_ACCESS_2_ACCELERATION_STRUCTURE_READ_BIT_KHR});
   }
-  recorder.barrier(commands, {}, uses, "the ray-traced scene's top level");
+  recorder.barrier(commands, {}, *uses, "the ray-traced scene's top level");
 
   auto geometry = detail::vkRecord<VkAccelerationStructureGeometryKHR>(
       VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/vulkan/RayScene.h"
+#include "render/vulkan/Recycler.h"
 
 namespace lum::vulkan {
 
@@ -53,7 +54,8 @@ struct Refit {
 // scratch is looked up when the step records, so a scratch grown after the frame was filled is the one used.
 struct TopLevelBuild {
   std::shared_ptr<VulkanRayScene::State> state;
-  std::shared_ptr<std::vector<Refit>> refits;
+  // A list that keeps the memory it grew into, for the next frame's build.
+  detail::ReusedList<std::vector<Refit>> refits;
   unsigned slot = 0;
   std::uint32_t placed = 0;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "render/vulkan/Frame.h"
+#include "render/vulkan/Recycler.h"
 #include "render/vulkan/TopLevel.h"
 
 namespace lum::vulkan {
@@ -59,7 +60,11 @@ TriangleStructure::TriangleStructure(std::unique_ptr<VulkanRayScene> scene, std:
       triangles_(triangles) {}
 
 DoorTracedScene::DoorTracedScene(std::shared_ptr<VulkanRayScene> scene, detail::DeviceState& device)
-    : scene_(std::move(scene)), device_(device) {}
+    : scene_(std::move(scene)),
+      device_(device),
+      binding_{makeSceneBuffer(scene_->state(), SceneBufferKind::TopLevel),
+               makeSceneBuffer(scene_->state(), SceneBufferKind::InstanceRecords),
+               makeSceneBuffer(scene_->state(), SceneBufferKind::MeshRecords)} {}
 
 int DoorTracedScene::addMesh(std::span<const RayVertex> vertices, std::span<const std::uint32_t> corners,
                              RayMeshKind kind, std::string name) {
@@ -108,7 +113,7 @@ bool DoorTracedScene::placeInstances(std::span<const TracedInstance> instances) 
 bool DoorTracedScene::doorBegin(Frame& frame) {
   if (!scene_->acquireFrame()) return false;
   pendingBuild_ = true;
-  frame.whenDone([door = shared_from_this()] { releaseSlot(*door->scene_->state()); });
+  frame.whenDone(detail::recycledCall([door = shared_from_this()] { releaseSlot(*door->scene_->state()); }));
   return true;
 }
 
@@ -130,10 +135,6 @@ void DoorTracedScene::doorEnd() {
   scene_->state()->inFrame.store(false);
 }
 
-std::array<std::shared_ptr<Buffer>, 3> DoorTracedScene::binding() {
-  const auto& state = scene_->state();
-  return {makeSceneBuffer(state, SceneBufferKind::TopLevel), makeSceneBuffer(state, SceneBufferKind::InstanceRecords),
-          makeSceneBuffer(state, SceneBufferKind::MeshRecords)};
-}
+std::array<std::shared_ptr<Buffer>, 3> DoorTracedScene::binding() { return binding_; }
 
 }  // namespace lum::vulkan

@@ -91,6 +91,8 @@ class DoorTracedScene final : public TracedScene,
 
   std::shared_ptr<VulkanRayScene> scene_;
   detail::DeviceState& device_;
+  // Views that read the slot in use whenever they are asked, so one set serves every frame's binding.
+  std::array<std::shared_ptr<Buffer>, 3> binding_;
   bool pendingBuild_ = false;
 };
 

@@ -3,6 +3,7 @@
 // body and four wings (fore and hind on each side) opened about the body's axis, the forewings at the pose's
 // wing A and the hindwings a little behind them at wing B, in the butterfly's colour with dark wing tips.
 #extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_control_flow_attributes : require
 layout(local_size_x = 32, local_size_y = 1, local_size_z = 1) in;
 layout(push_constant) uniform Grid { uvec4 grid; };
 #define CHECKMEAD_BLOCK_BINDING 0
@@ -25,11 +26,11 @@ const vec2 kHindwing[6] = vec2[6](vec2(-0.18, 0.30), vec2(-0.02, 0.03), vec2(-0.
 void wing(vec3 root, vec3 forward, vec3 span, float size, vec2 outline[6], vec3 colour, bool fore) {
   uint index[6];
   vec3 at[6];
-  for (uint k = 0u; k < 6u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 6u; ++k) {
     at[k] = root + forward * (outline[k].x * size) + span * (outline[k].y * size);
     index[k] = addVertex(at[k]);
   }
-  for (uint k = 1u; k < 6u; ++k) {
+  [[dont_unroll]] for (uint k = 1u; k < 6u; ++k) {
     const uint n = k == 5u ? 1u : k + 1u;
     const bool tip = fore && (k == 2u || k == 3u);
     const vec3 tint = tip ? mix(colour, vec3(0.02, 0.015, 0.01), 0.8) : colour;
@@ -53,24 +54,26 @@ void main() {
   const uint h = addVertex(head), t = addVertex(tail);
   uint ring[4];
   vec3 ringAt[4];
-  for (uint k = 0u; k < 4u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 4u; ++k) {
     const float a = 1.5707963 * float(k);
     ringAt[k] = middle + (cos(a) * side + sin(a) * up) * girth;
     ring[k] = addVertex(ringAt[k]);
   }
   const vec3 bodyColour = vec3(0.025, 0.02, 0.018);
-  for (uint k = 0u; k < 4u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 4u; ++k) {
     const uint n = (k + 1u) % 4u;
     addFace(h, ring[k], ring[n], head, ringAt[k], ringAt[n], bodyColour, 0.1, kBody);
     addFace(t, ring[n], ring[k], tail, ringAt[n], ringAt[k], bodyColour, 0.1, kBody);
   }
   // The wings open about the body's axis: an opening of 0 lies flat out to the sides, pi/2 stands straight up.
   const float fore = b.pose[0].w, hind = b.pose[1].w;
-  const vec3 rightFore = cos(fore) * side + sin(fore) * up, leftFore = -cos(fore) * side + sin(fore) * up;
-  const vec3 rightHind = cos(hind) * side + sin(hind) * up, leftHind = -cos(hind) * side + sin(hind) * up;
-  wing(position, forward, rightFore, size, kForewing, colour, true);
-  wing(position, forward, leftFore, size, kForewing, colour, true);
-  wing(position, forward, rightHind, size, kHindwing, colour * 0.85, false);
-  wing(position, forward, leftHind, size, kHindwing, colour * 0.85, false);
+  // One loop over the four wings (right and left fore, then right and left hind) keeps the kernel small.
+  [[dont_unroll]] for (uint k = 0u; k < 4u; ++k) {
+    const bool foreWing = k < 2u;
+    const float opening = foreWing ? fore : hind;
+    const float across = (k & 1u) == 0u ? 1.0 : -1.0;
+    const vec3 span = across * cos(opening) * side + sin(opening) * up;
+    wing(position, forward, span, size, foreWing ? kForewing : kHindwing, foreWing ? colour : colour * 0.85, foreWing);
+  }
   endMesh();
 }

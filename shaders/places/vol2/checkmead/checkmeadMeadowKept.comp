@@ -5,6 +5,7 @@
 // heart and petals and bent grass blades; middle pieces small blossoms and single-triangle blades; the far piece
 // specks of colour and tufts. A tile's first level also lays its ground.
 #extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_control_flow_attributes : require
 layout(local_size_x = 32, local_size_y = 1, local_size_z = 1) in;
 layout(push_constant) uniform Grid { uvec4 grid; };
 #define CHECKMEAD_BLOCK_BINDING 0
@@ -18,6 +19,20 @@ const uint kNearPieces = 30u, kMiddlePieces = 11u;
 const uint kNearGrassGroups = 21u, kBladesPerGroup = 12u;
 
 vec3 eyePoint() { return meadow.eyeNear.xyz; }
+
+// What one piece of a tile holds: its ground, a run of flower slots between two detail levels, and a grass
+// group. main() fills it and calls each builder once: the builders are large once inlined, and a kernel that
+// inlines them at every branch takes the graphics driver a long time to compile.
+struct MeshPiece {
+  bool ground;
+  uint flowerFirst, flowerCount;
+  vec2 flowerLevels;
+  bool whole, speck;
+  bool nearGrass;
+  uint grassGroup, grassAcross;
+  vec2 grassLevels;
+  float grassWidth;
+};
 
 void ground(vec2 corner) {
   const uint a = addVertex(vec3(corner.x, 0.0, corner.y));
@@ -46,38 +61,40 @@ void blade(vec2 at, uint key, float height, float width, bool coarse) {
   const vec3 tip = base + vec3(bend.x, height * (1.0 - drop), bend.y);
   const vec3 side = vec3(cos(azimuth), 0.0, sin(azimuth)) * (0.5 * width);
   const vec3 colour = grassColour(key);
-  const uint bl = addVertex(base - side), br = addVertex(base + side), t = addVertex(tip);
-  if (coarse) {
-    addFace(bl, br, t, base - side, base + side, tip, colour, 0.6, kGrass);
-    return;
-  }
+  // Corners: base left, base right, tip, then the bend's left and right; a coarse blade is the first three.
   const vec3 mid = base + vec3(0.3 * bend.x, 0.55 * height * (1.0 - 0.5 * drop), 0.3 * bend.y);
-  const uint ml = addVertex(mid - 0.7 * side), mr = addVertex(mid + 0.7 * side);
-  addFace(bl, br, mr, base - side, base + side, mid + 0.7 * side, colour * 0.8, 0.6, kGrass);
-  addFace(bl, mr, ml, base - side, mid + 0.7 * side, mid - 0.7 * side, colour * 0.8, 0.6, kGrass);
-  addFace(ml, mr, t, mid - 0.7 * side, mid + 0.7 * side, tip, colour, 0.6, kGrass);
-}
-
-void nearGrass(vec2 corner, uint group) {
-  for (uint j = 0u; j < kBladesPerGroup; ++j) {
-    const uint key = meadowKey(uint(int(corner.x)), uint(int(corner.y)), 1000u + group * kBladesPerGroup + j, kGrassTag);
-    const vec2 at = corner + vec2((float(group) + meadowUnit(key, 1u)) / float(kNearGrassGroups),
-                                  (float(j) + meadowUnit(key, 2u)) / float(kBladesPerGroup));
-    const float level = levelAt(at);
-    if (level >= 1.0 || meadowUnit(key, 3u) >= 1.0 - 0.55 * level) continue;
-    const float tall = meadowUnit(key, 5u) > 0.9 ? 0.18 : 0.0;
-    blade(at, key, 0.1 + 0.22 * meadowUnit(key, 4u) + tall, 0.009 + 0.008 * meadowUnit(key, 12u), false);
+  const vec3 corner[5] = vec3[5](base - side, base + side, tip, mid - 0.7 * side, mid + 0.7 * side);
+  uint index[5];
+  const uint cornerCount = coarse ? 3u : 5u;
+  [[dont_unroll]] for (uint k = 0u; k < cornerCount; ++k) index[k] = addVertex(corner[k]);
+  const uvec3 faces[3] = uvec3[3](uvec3(0u, 1u, 4u), uvec3(0u, 4u, 3u), uvec3(3u, 4u, 2u));
+  const uint first = coarse ? 2u : 0u;
+  [[dont_unroll]] for (uint f = first; f < 3u; ++f) {
+    const uvec3 face = coarse ? uvec3(0u, 1u, 2u) : faces[f];
+    addFace(index[face.x], index[face.y], index[face.z], corner[face.x], corner[face.y], corner[face.z],
+            colour * (f == 2u ? 1.0 : 0.8), 0.6, kGrass);
   }
 }
 
-void coarseGrass(vec2 corner, uint group, uint across, float lowLevel, float highLevel, float width) {
-  for (uint k = 0u; k < across * across; ++k) {
-    const uint key = meadowKey(uint(int(corner.x)), uint(int(corner.y)), 5000u + group * 64u + k, kGrassTag);
-    const vec2 at = corner + (vec2(float(k % across), float(k / across)) +
-                              vec2(meadowUnit(key, 1u), meadowUnit(key, 2u))) / float(across);
+// The blades of one grass piece: a near piece's group is a column of the tile, twelve blades at their full
+// shape; a coarse piece's blades stand on an across-by-across grid as single triangles.
+void grass(vec2 corner, MeshPiece p) {
+  const uint count = p.nearGrass ? kBladesPerGroup : p.grassAcross * p.grassAcross;
+  [[dont_unroll]] for (uint k = 0u; k < count; ++k) {
+    const uint serial = p.nearGrass ? 1000u + p.grassGroup * kBladesPerGroup + k : 5000u + p.grassGroup * 64u + k;
+    const uint key = meadowKey(uint(int(corner.x)), uint(int(corner.y)), serial, kGrassTag);
+    const vec2 square = p.nearGrass ? vec2(float(p.grassGroup), float(k))
+                                    : vec2(float(k % p.grassAcross), float(k / p.grassAcross));
+    const vec2 cells = p.nearGrass ? vec2(float(kNearGrassGroups), float(kBladesPerGroup)) : vec2(float(p.grassAcross));
+    const vec2 at = corner + (square + vec2(meadowUnit(key, 1u), meadowUnit(key, 2u))) / cells;
     const float level = levelAt(at);
-    if (level < lowLevel || level >= highLevel) continue;
-    blade(at, key, 0.18 + 0.17 * meadowUnit(key, 4u), width, true);
+    const bool shown = p.nearGrass ? level < 1.0 && meadowUnit(key, 3u) < 1.0 - 0.55 * level
+                                   : level >= p.grassLevels.x && level < p.grassLevels.y;
+    if (!shown) continue;
+    const float tall = meadowUnit(key, 5u) > 0.9 ? 0.18 : 0.0;
+    const float height = p.nearGrass ? 0.1 + 0.22 * meadowUnit(key, 4u) + tall : 0.18 + 0.17 * meadowUnit(key, 4u);
+    const float width = p.nearGrass ? 0.009 + 0.008 * meadowUnit(key, 12u) : p.grassWidth;
+    blade(at, key, height, width, !p.nearGrass);
   }
 }
 
@@ -90,6 +107,16 @@ void frameOf(vec3 facing, out vec3 t1, out vec3 t2) {
   t2 = cross(facing, t1);
 }
 
+// A four-cornered flat part (a leaf, a petal) as two faces over its outline a, b, c, d.
+void quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 colour, float translucency, uint kind) {
+  const vec3 at[4] = vec3[4](a, b, c, d);
+  uint index[4];
+  [[dont_unroll]] for (uint k = 0u; k < 4u; ++k) index[k] = addVertex(at[k]);
+  [[dont_unroll]] for (uint k = 1u; k <= 2u; ++k) {
+    addFace(index[0], index[k], index[k + 1u], a, at[k], at[k + 1u], colour, translucency, kind);
+  }
+}
+
 void wholeFlower(ivec2 cell, uint slot, FlowerHead f) {
   const vec3 petalColour = meadow.chart[flowerPatch(cell, slot, f.key)].rgb;
   const vec3 stemColour = meadow.chart[3].rgb * 0.9;
@@ -97,7 +124,7 @@ void wholeFlower(ivec2 cell, uint slot, FlowerHead f) {
   const vec3 control = f.base + vec3(0.25 * (f.head.x - f.base.x), 0.6 * f.stem, 0.25 * (f.head.z - f.base.z));
   uint previousLeft = 0u, previousRight = 0u;
   vec3 previousA = f.base, previousB = f.base;
-  for (uint k = 0u; k <= 4u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k <= 4u; ++k) {
     const float s = float(k) / 4.0;
     const vec3 p = mix(mix(f.base, control, s), mix(control, f.head, s), s);
     const vec3 tangent = normalize(mix(control - f.base, f.head - control, s) + vec3(0.0, 1e-4, 0.0));
@@ -121,10 +148,7 @@ void wholeFlower(ivec2 cell, uint slot, FlowerHead f) {
   const float leafLength = 0.04 + 0.04 * meadowUnit(f.key, 17u);
   const vec3 leafTip = attach + out1 * leafLength - vec3(0.0, 0.01, 0.0);
   const vec3 leafMid = attach + out1 * (0.45 * leafLength);
-  const uint la = addVertex(attach), lb = addVertex(leafMid + across1), lc = addVertex(leafTip),
-             ld = addVertex(leafMid - across1);
-  addFace(la, lb, lc, attach, leafMid + across1, leafTip, meadow.chart[13].rgb * 0.7, 0.55, kStem);
-  addFace(la, lc, ld, attach, leafTip, leafMid - across1, meadow.chart[13].rgb * 0.7, 0.55, kStem);
+  quad(attach, leafMid + across1, leafTip, leafMid - across1, meadow.chart[13].rgb * 0.7, 0.55, kStem);
   // The head: a domed heart and a ring of cupped petals facing the light.
   vec3 t1, t2;
   frameOf(f.facing, t1, t2);
@@ -137,17 +161,17 @@ void wholeFlower(ivec2 cell, uint slot, FlowerHead f) {
   const uint centre = addVertex(top);
   uint ring[6];
   vec3 ringAt[6];
-  for (uint k = 0u; k < 6u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 6u; ++k) {
     const float a = kTau * float(k) / 6.0;
     ringAt[k] = f.head + (cos(a) * t1 + sin(a) * t2) * (0.28 * radius) + f.facing * (0.05 * radius);
     ring[k] = addVertex(ringAt[k]);
   }
-  for (uint k = 0u; k < 6u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 6u; ++k) {
     const uint n = (k + 1u) % 6u;
     addFace(centre, ring[k], ring[n], top, ringAt[k], ringAt[n], heart, 0.2, kHeart);
   }
   const float petalHalf = 1.15 * sin(3.14159265 / float(petals)) * radius * 0.6;
-  for (uint k = 0u; k < petals; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < petals; ++k) {
     const float a = turn + kTau * float(k) / float(petals);
     const vec3 d = cos(a) * t1 + sin(a) * t2, w = cross(f.facing, d);
     const vec3 p0 = f.head + d * (0.2 * radius);
@@ -155,9 +179,7 @@ void wholeFlower(ivec2 cell, uint slot, FlowerHead f) {
     const vec3 p2 = f.head + d * (0.62 * radius) - w * petalHalf + f.facing * (0.08 * radius);
     const vec3 p3 = f.head + d * radius + f.facing * (0.24 * radius);
     const vec3 tint = petalColour * (0.92 + 0.16 * meadowUnit(f.key, 20u + k));
-    const uint i0 = addVertex(p0), i1 = addVertex(p1), i2 = addVertex(p2), i3 = addVertex(p3);
-    addFace(i0, i1, i3, p0, p1, p3, tint, 0.45, kPetal);
-    addFace(i0, i3, i2, p0, p3, p2, tint, 0.45, kPetal);
+    quad(p0, p1, p3, p2, tint, 0.45, kPetal);
   }
 }
 
@@ -177,63 +199,77 @@ void blossom(ivec2 cell, uint slot, FlowerHead f, bool speck) {
   frameOf(f.facing, t1, t2);
   const uint c = addVertex(f.head + f.facing * 0.004);
   uint rim[4];
-  for (uint k = 0u; k < 4u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 4u; ++k) {
     const float a = kTau * float(k) / 4.0 + meadowUnit(f.key, 11u);
     rim[k] = addVertex(f.head + (cos(a) * t1 + sin(a) * t2) * r);
   }
-  for (uint k = 0u; k < 4u; ++k) addTriangle(c, rim[k], rim[(k + 1u) % 4u], f.facing, colour, 0.4, kDab);
+  [[dont_unroll]] for (uint k = 0u; k < 4u; ++k) addTriangle(c, rim[k], rim[(k + 1u) % 4u], f.facing, colour, 0.4, kDab);
 }
 
-void flowers(ivec2 cell, uint first, uint count, float lowLevel, float highLevel, bool whole, bool speck) {
+void flowers(ivec2 cell, MeshPiece p) {
   const float t = meadow.timeBend.x;
-  for (uint slot = first; slot < first + count; ++slot) {
+  [[dont_unroll]] for (uint slot = p.flowerFirst; slot < p.flowerFirst + p.flowerCount; ++slot) {
     const float level = levelAt(clumpCentre(cell, slot));
-    if (level < lowLevel || level >= highLevel) continue;
-    const bool exists = whole && flowerExists(cell, slot, level);
+    if (level < p.flowerLevels.x || level >= p.flowerLevels.y) continue;
+    const bool exists = p.whole && flowerExists(cell, slot, level);
     const uint key = meadowKey(uint(cell.x), uint(cell.y), slot, kFlowerTag);
     if (!exists && !blossomShows(key, level)) continue;
     const FlowerHead f = flowerHead(cell, slot, t);
     // The walker parts the flowers in its way rather than looking through a petal.
     if (length(f.head.xz - eyePoint().xz) < 0.45) continue;
     if (exists) wholeFlower(cell, slot, f);
-    else blossom(cell, slot, f, speck);
+    else blossom(cell, slot, f, p.speck);
   }
+}
+
+// A near tile's pieces: its ground, eight runs of eight flower slots drawn whole, and 21 columns of grass.
+MeshPiece nearPiece(uint piece) {
+  MeshPiece p = MeshPiece(piece == 0u, 0u, 0u, vec2(0.0, 1.0), true, false, false, 0u, 0u, vec2(0.0), 0.0);
+  if (piece >= 1u && piece <= 8u) {
+    p.flowerFirst = 8u * (piece - 1u);
+    p.flowerCount = 8u;
+  } else if (piece > 8u) {
+    p.nearGrass = true;
+    p.grassGroup = piece - 9u;
+  }
+  return p;
+}
+
+// A middle tile's pieces: its ground (unless a nearer level laid it), eight runs of blossoms and two groups of
+// coarse grass; the far piece: its ground (likewise), specks for all 64 slots and a sparse coarse grass.
+MeshPiece fartherPiece(uint piece, bool middle, bool layGround) {
+  if (!middle) return MeshPiece(layGround, 0u, 64u, vec2(2.0, 3.0), false, true, false, 7u, 4u, vec2(2.0, 3.0), 0.05);
+  MeshPiece p = MeshPiece(piece == 0u && layGround, 0u, 0u, vec2(1.0, 2.0), false, false, false, 0u, 0u,
+                          vec2(1.0, 2.0), 0.02);
+  if (piece >= 1u && piece <= 8u) {
+    p.flowerFirst = 8u * (piece - 1u);
+    p.flowerCount = 8u;
+  } else if (piece > 8u) {
+    p.grassGroup = piece - 9u;
+    p.grassAcross = 8u;
+  }
+  return p;
+}
+
+MeshPiece pieceOf(uint piece, bool hasNear, bool hasMiddle) {
+  if (hasNear && piece < kNearPieces) return nearPiece(piece);
+  if (hasNear) piece -= kNearPieces;
+  const bool middle = hasMiddle && piece < kMiddlePieces;
+  return fartherPiece(piece, middle, !hasNear && (middle || !hasMiddle));
 }
 
 void main() {
   const uint index = gl_GlobalInvocationID.x;
   if (index >= grid.x) return;
   const vec4 tile = visible.tiles[asks.pairs[2u * index]];
-  uint piece = asks.pairs[2u * index + 1u];
   const vec2 corner = tile.xy;
   const ivec2 cell = ivec2(floor(corner + 0.5));
   const float nearLevel = meadowLevel(tile.z), farLevel = meadowLevel(tile.w);
   const bool hasNear = nearLevel < 1.0, hasMiddle = farLevel > 0.0 && nearLevel < 2.0;
+  const MeshPiece p = pieceOf(asks.pairs[2u * index + 1u], hasNear, hasMiddle);
   beginMesh(index);
-  bool first = true;
-  if (hasNear && piece < kNearPieces) {
-    if (piece == 0u) ground(corner);
-    else if (piece <= 8u) flowers(cell, 8u * (piece - 1u), 8u, 0.0, 1.0, true, false);
-    else nearGrass(corner, piece - 9u);
-  } else {
-    if (hasNear) {
-      piece -= kNearPieces;
-      first = false;
-    }
-    if (hasMiddle && piece < kMiddlePieces) {
-      if (piece == 0u) {
-        if (first) ground(corner);
-      } else if (piece <= 8u) {
-        flowers(cell, 8u * (piece - 1u), 8u, 1.0, 2.0, false, false);
-      } else {
-        coarseGrass(corner, piece - 9u, 8u, 1.0, 2.0, 0.02);
-      }
-    } else {
-      if (hasMiddle) first = false;
-      if (first) ground(corner);
-      flowers(cell, 0u, 64u, 2.0, 3.0, false, true);
-      coarseGrass(corner, 7u, 4u, 2.0, 3.0, 0.05);
-    }
-  }
+  if (p.ground) ground(corner);
+  flowers(cell, p);
+  grass(corner, p);
   endMesh();
 }

@@ -52,7 +52,7 @@ void addTriangle(uint a, uint b, uint c, vec3 normal, vec3 albedo, float translu
   meshB.surfaces[meshSlot * kTrianglesPerSlot + t] =
       uvec4(octahedral(normal), packHalf2x16(albedo.rg), packHalf2x16(vec2(albedo.b, translucency)), kind);
   const uint corners[3] = uint[3](a, b, c);
-  for (uint k = 0u; k < 3u; ++k) {
+  [[dont_unroll]] for (uint k = 0u; k < 3u; ++k) {
     const uint at = 3u * t + k;
     const uint word = meshSlot * (kCornersPerSlot / 2u) + at / 2u;
     if ((at & 1u) == 0u) meshC.words[word] = corners[k];
