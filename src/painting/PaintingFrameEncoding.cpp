@@ -2,8 +2,9 @@
 // size, which the screen pass enlarges to the screen's shape. The picture is composed again only when what it is
 // made from changed.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cinttypes>
+#include <cstdint>
 #include <cstring>
 
 #include "os/Log.h"
@@ -22,7 +23,9 @@ constexpr float kWideAspect = 4266.0f / 1200.0f;
 // How often, in traced frames, the log may say why the picture was composed again.
 constexpr std::uint64_t kWhyEvery = 60;
 
-std::uint64_t handleOf(const void* pointer) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer)); }
+std::uint64_t handleOf(const void* pointer) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
 
 std::uint64_t floatBits(float value) {
   std::uint32_t bits = 0;
@@ -94,10 +97,10 @@ bool PaintingEffect::composeSkipped(bool sameTarget) {
     skippedInARow_ = std::min(skippedInARow_, 1048575) + 1;
     return true;
   }
+  const auto sameEntry = [](const ComposePicture& a, const ComposePicture& b) { return a.values == b.values; };
   const bool samePictures = frameKey_.pictures.size() == composeKey_.pictures.size() &&
                             std::equal(frameKey_.pictures.begin(), frameKey_.pictures.end(),
-                                       composeKey_.pictures.begin(),
-                                       [](const ComposePicture& a, const ComposePicture& b) { return a.values == b.values; });
+                                       composeKey_.pictures.begin(), sameEntry);
   if (sameTarget && description_.composeEvery > 1 && skippedInARow_ + 1 < description_.composeEvery && sameSize &&
       samePictures) {
     ++composesSkipped_;
@@ -152,7 +155,9 @@ bool PaintingEffect::bindGroupPictures(PassScope& scope) {
     if (first == nullptr) first = bake.shownPicture();
     scope.setTexture(bake.shownPicture()->readView(), static_cast<std::uint32_t>(g));
   }
-  for (int g = groupCount_; g < kMostLampGroups; ++g) scope.setTexture(first->readView(), static_cast<std::uint32_t>(g));
+  for (int g = groupCount_; g < kMostLampGroups; ++g) {
+    scope.setTexture(first->readView(), static_cast<std::uint32_t>(g));
+  }
   return true;
 }
 
@@ -179,8 +184,8 @@ void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setCullMode(EncodeScope::CullMode::None);
   if (composeDrawn_ && composed_) {
     shownOnce_ = true;
-    screenAspect_ = screen.size.height == 0 ? 1.0f
-                                            : static_cast<float>(screen.size.width) / static_cast<float>(screen.size.height);
+    const auto width = static_cast<float>(screen.size.width), height = static_cast<float>(screen.size.height);
+    screenAspect_ = screen.size.height == 0 ? 1.0f : width / height;
     const float share = (widerShown_ ? kWideAspect : kPictureAspect) / std::max(screenAspect_, 0.01f);
     std::array<float, 40> block{};
     block[0] = 1.0f, block[1] = share, block[2] = 0.5f - 0.5f * share;

@@ -34,14 +34,13 @@ TEST(ComposeState, TheFirstDifferenceIsNamedInItsOrder) {
       {"the size before the pictures", [](ComposeState& s) { s.width = 1, s.pictures.clear(); }, "size"},
       {"a bake more", [](ComposeState& s) { s.pictures.push_back({}); }, "pictures' count"},
       {"the second bake traced a pass", [](ComposeState& s) { s.pictures[1].values[3] = 21; }, "picture 1"},
-      {"a bake before the weights", [](ComposeState& s) { s.pictures[0].values[2] = 5, s.draws[0].uniforms.rows[1][0] = 2; },
-       "picture 0"},
+      {"a bake before the weights",
+       [](ComposeState& s) { s.pictures[0].values[2] = 5, s.draws[0].uniforms.rows[1][0] = 2; }, "picture 0"},
       {"a live value", [](ComposeState& s) { s.liveValues[0][1] = 0.3f; }, "live row 0"},
       {"a live value more", [](ComposeState& s) { s.liveValues[1].push_back(0); }, "live row 1"},
       {"a weight", [](ComposeState& s) { s.draws[0].uniforms.rows[1][1] = 0.91f; }, "draw 0"},
       {"a draw turned on", [](ComposeState& s) { s.draws[3].on = 1; }, "draw 3"},
       {"a level", [](ComposeState& s) { s.draws[1].levelB = 1; }, "draw 1"},
-      // Compared by their bytes, a value that is not a number is the same as itself.
       {"a value made NaN", [nan](ComposeState& s) { s.liveValues[0][0] = nan; }, "live row 0"},
   };
   for (const Case& c : cases) {
