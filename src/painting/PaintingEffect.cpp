@@ -533,6 +533,8 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
         !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
       continue;
     }
+    // A group taken up settled is never traced again, so its picture is developed from the film now.
+    if (bake.film) bake.develop(*encoder.passes, *bake.film);
     const std::uint64_t rays = bake.progress.raysPerPixel;
     fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
