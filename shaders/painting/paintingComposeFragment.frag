@@ -2,8 +2,10 @@
 // A painting's frame: its lamp groups' traced pictures weighed by the music and summed, by its exposure, then
 // brought into range with a soft shoulder so that a lamp's brightest glow keeps its colour.
 layout(std430, set = 0, binding = 16) readonly buffer ComposeBlock {
-  vec4 head;  // group count, exposure, frame, named groups (0 when the framing names none)
+  vec4 head;  // exposure, 1, named groups (0 when the framing names none), group count
   vec4 weights[4];
+  vec4 box, blend, painted, videoRect;  // what a moving thing's draw adds; the plain draw has none
+  vec4 farLight;  // direction, strength
 } block;
 layout(set = 0, binding = 96) uniform texture2D groupPictures[16];
 layout(set = 0, binding = 160) uniform sampler linearSampler;
@@ -11,7 +13,7 @@ layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 void main() {
-  const int groups = clamp(int(block.head.x), 1, 16), named = clamp(int(block.head.w), 0, groups);
+  const int groups = clamp(int(block.head.w), 1, 16), named = clamp(int(block.head.z), 0, groups);
   vec3 hours = vec3(0.0), light = vec3(0.0);
   for (int g = 0; g < groups; ++g) {
     const float weight = block.weights[g / 4][g % 4];
@@ -25,7 +27,7 @@ void main() {
   }
   // The named groups show the same far light at different hours: they share it, and the music moves it between
   // them; the free lamps' group adds its own.
-  light = (light + hours / float(max(named, 1))) * block.head.y;
+  light = (light + hours / float(max(named, 1))) * block.head.x;
   const vec3 shown = light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14);
   colour = vec4(clamp(shown, 0.0, 1.0), 1.0);
 }

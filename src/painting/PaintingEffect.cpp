@@ -69,12 +69,6 @@ std::string readText(const std::string& path) {
   return text;
 }
 
-// The compose pass's block: the group count, the exposure and the time, then sixteen weights.
-struct ComposeBlock {
-  std::array<float, 4> head{};
-  std::array<float, 16> weights{};
-};
-
 }  // namespace
 
 PaintingEffect::PaintingEffect(const PaintingDescription& description)
@@ -123,7 +117,6 @@ bool PaintingEffect::makeBakes() {
     }
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
-  composeReads_.reserve(static_cast<std::size_t>(groupCount_));
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
   lampRow_ = breathingRow(description_.framingRow, groupCount_);
   return true;
@@ -153,8 +146,8 @@ bool PaintingEffect::makePicturePasses() {
   compose_ = fullscreen("paintingComposeFragment", PixelFormat::RGBA16Float, false);
   enlarge_ = fullscreen("paintingEnlargeFragment", PixelFormat::RGBA16Float, false);
   dark_ = fullscreen("raysDarkFragment", PixelFormat::RGBA16Float, false);
-  composedReady_ = false;
-  if (!compose_ || !enlarge_ || !dark_ || !stage_.create(*device_)) {
+  composeDrawn_ = false;
+  if (!compose_ || !enlarge_ || !dark_) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
@@ -528,8 +521,6 @@ bool PaintingEffect::create(const EffectContext& context) {
 
 void PaintingEffect::hear(const Hearing& hearing) {
   paused_ = hearing.paused;
-  if (hearing.uniforms != nullptr) frame_ = *hearing.uniforms;
-  if (device_ != nullptr) stage_.resize(*device_, hearing.width, hearing.height);
   dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
   if (paused_ || bakes_.empty()) return;
   const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);
@@ -576,6 +567,8 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
         !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
       continue;
     }
+    // A group taken up settled is never traced again, so its picture is developed from the film now.
+    if (bake.film) bake.develop(*encoder.passes, *bake.film);
     const std::uint64_t rays = bake.progress.raysPerPixel;
     fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
@@ -651,7 +644,7 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
 // goes on with a smoothing begun, smooths a picture that has none at its size, and begins another once it has
 // twice the rays the last began with (the grain left falls by a third each time, a step the eye sees).
 bool PaintingEffect::smoothsNow(int group) const {
-  if (!smoothing_.smooths) return false;
+  if (!smoothing_.smooths || settings_.noSmooth) return false;
   const RaysBake& bake = *bakes_[bakeOf(group)];
   const std::uint64_t last = firstSweeps_[bakeOf(group)].smoothedRays;
   return bake.round != 0 || !bake.smoothedCurrent() || bake.progress.raysPerPixel >= last * 2;
@@ -661,7 +654,7 @@ bool PaintingEffect::smoothsNow(int group) const {
 // traced; so the rounds of a group that has rays but does not show yet go on every frame, and the picture shows
 // a few frames after its first sweep (or its kept picture taken up) rather than a few of its turns after.
 void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
-  if (!smoothing_.smooths) return;
+  if (!smoothing_.smooths || settings_.noSmooth) return;
   RaysPassSettings settings;
   settings.raysPerPass = 1;
   settings.smooth = 1;
@@ -670,35 +663,6 @@ void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
     if (g == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
     bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, traceBinds_);
   }
-}
-
-void PaintingEffect::encode(const FrameEncoder& encoder) {
-  if (encoder.passes == nullptr || bakes_.empty()) return;
-  ++frames_;
-  for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);
-  const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
-  for (int g = 0; g < groupCount_; ++g) takeUpKept(traced, g);
-  int tracedGroup = -1;
-  // A painting that shows the pictures beside the program traces none of its groups.
-  if (!paused_ && !smoothing_.tracesNone) {
-    for (int tries = 0; tries < groupCount_; ++tries) {
-      const int g = nextGroup_;
-      nextGroup_ = (nextGroup_ + 1) % groupCount_;
-      if (settled(g)) continue;
-      traceGroup(traced, g);
-      tracedGroup = currentGroup_ = g;
-      break;
-    }
-  }
-  smoothUnshown(traced, tracedGroup);
-  if (tracedGroup >= 0) keepWhileRunning(*encoder.passes);
-  compose(*encoder.passes);
-  if (description_.dropsSettledFilms) {
-    dropSettledFilms(bakes_, kept_, {settleSeconds_, description_.raysAtMost},
-                     {settings_.writesPlate && lastPlateFolder_.empty(), flatOut_, own_.isKeeping(), mayKeep()},
-                     *encoder.passes, name_, groupCount_);
-  }
-  if (std::shared_ptr<RenderTarget> shown = stage_.target(false)) encoder.passes->keep(std::move(shown));
 }
 
 // At most one group's picture is kept a frame, and only while no other is being written: the first whose first
@@ -723,49 +687,6 @@ void PaintingEffect::keepWhileRunning(FramePasses& passes) {
   }
 }
 
-// The lamp groups' pictures weighed and summed into the frame's canvas.
-void PaintingEffect::compose(FramePasses& passes) {
-  RenderTarget* first = nullptr;
-  composeReads_.clear();
-  for (int g = 0; g < groupCount_; ++g) {
-    const RaysBake* bake = bakes_[bakeOf(g)].get();
-    RenderTarget* picture = groupPicture(*bake);
-    if (picture == nullptr) continue;
-    if (first == nullptr) first = picture;
-    composeReads_.push_back(picture);
-  }
-  if (first == nullptr) return;
-  std::unique_ptr<PassScope> scope = stage_.open(passes, composeReads_, paused_);
-  if (!scope) return;
-  ComposeBlock block;
-  block.head = {static_cast<float>(groupCount_), std::exp2(std::isfinite(framing_.stops) ? framing_.stops : 0.0f),
-                static_cast<float>(frames_), static_cast<float>(namedGroupCount(framing_))};
-  scope->setPipeline(compose_);
-  for (int g = 0; g < 16; ++g) {
-    const RaysBake* bake = g < groupCount_ ? bakes_[bakeOf(g)].get() : nullptr;
-    RenderTarget* picture = bake != nullptr ? groupPicture(*bake) : nullptr;
-    block.weights[static_cast<std::size_t>(g)] = picture != nullptr ? levels_.weights[static_cast<std::size_t>(g)] : 0.0f;
-    scope->setTexture((picture != nullptr ? picture : first)->readView(), static_cast<std::uint32_t>(g));
-  }
-  scope->setUniforms(&block, sizeof block);
-  scope->drawFullscreenTriangle();
-  scope.reset();
-  stage_.markDrawn();
-  composedReady_ = true;
-  ++picturesComposed_;
-}
-
-void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
-  if (screen.scope == nullptr) return;
-  // Only dark frames after a first picture count: they are the ones a user sees as the painting going out.
-  if (composedReady_) {
-    shownOnce_ = true;
-  } else if (shownOnce_) {
-    ++darkFrames_;
-  }
-  stage_.drawToScreen(*screen.scope, frame_);
-}
-
 CommandResult PaintingEffect::command(std::uint8_t code, std::int32_t direction) {
   if (code != kLetterKey) return {};
   if (direction == kLightsLetter) return lightsCommand(description_.framingRow, levels_.lightsOn);
@@ -776,6 +697,7 @@ CommandResult PaintingEffect::command(std::uint8_t code, std::int32_t direction)
 PaintingFigures PaintingEffect::figures() const {
   PaintingFigures f;
   f.groups = static_cast<std::uint64_t>(groupCount_);
+  if (!framing_.cameras.empty()) f.cameraShown = description_.swings ? 0 : currentStop_;
   f.hasBakes = !bakes_.empty();
   bool first = true;
   for (const std::unique_ptr<RaysBake>& bake : bakes_) {
@@ -797,6 +719,7 @@ PaintingFigures PaintingEffect::figures() const {
   f.bytesKept = own_.keptBytes();
   f.keepingsFailed = own_.failedCount();
   f.picturesComposed = picturesComposed_;
+  f.composesSkipped = composesSkipped_;
   f.pixelsAFrame = budget_.flatOut ? PathBudget::kMost : std::clamp(budget_.pixels, budget_.floor, PathBudget::kMost);
   f.load = budget_.load;
   f.lateFrames = budget_.lateCuts;
@@ -806,8 +729,6 @@ PaintingFigures PaintingEffect::figures() const {
 }
 
 void PaintingEffect::statistics(std::vector<StatLine>& lines) { addPaintingStatistics(lines, figures()); }
-
-std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return stage_.target(false); }
 
 void PaintingEffect::keepBeforeClosing() { keep(); }
 
@@ -885,7 +806,7 @@ bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height
 }
 
 BakeProgress PaintingEffect::bakeProgress() {
-  if (!composedReady_) return {1, 0, -1, false};
+  if (!composeDrawn_) return {1, 0, -1, false};
   BakeProgress result;
   bool first = true;
   for (int g = 0; g < groupCount_; ++g) {

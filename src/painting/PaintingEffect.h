@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "effect/CanvasStage.h"
 #include "effect/Effect.h"
 #include "painting/CastAndPlate.h"
+#include "painting/ComposeState.h"
 #include "painting/Framing.h"
 #include "painting/GrainMaps.h"
 #include "painting/LampGroups.h"
@@ -28,6 +28,7 @@
 #include "rays/KeptKey.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
+#include "render/FramePasses.h"
 #include "render/PixelFormat.h"
 
 namespace lum {
@@ -80,6 +81,8 @@ class PaintingEffect : public EffectModule {
   const PaintingCast& cast() const { return cast_; }
   const PaintingPlate& plate() const { return plate_; }
   const PathBudget& pathBudget() const { return budget_; }
+  // The keeper of this painting's own folder, which writes the pictures kept while running on threads of its own.
+  const RaysKeeper& ownKeeper() const { return own_; }
   bool hasLens() const { return lens_ != nullptr; }
   bool hasGrainMap() const { return grainMapMade_; }
   // The passes that make the grain and importance maps and the steering pictures; empty where not made.
@@ -139,7 +142,13 @@ class PaintingEffect : public EffectModule {
   std::int32_t sweepDivisor(const RaysBake& bake) const;
   void traceGroup(const FrameEncoder& encoder, int group);
   void takeUpKept(const FrameEncoder& encoder, int group);
+  void traceAndKeep(const FrameEncoder& traced);
+  void buildComposeKey(ComposeState& key) const;
+  bool composeSkipped(bool sameTarget);
   void compose(FramePasses& passes);
+  bool bindGroupPictures(PassScope& scope);
+  bool drawOnePicture(PassScope& scope);
+  void keepShown(FramePasses& passes);
 
   std::string name_;
   PaintingDescription description_;
@@ -164,7 +173,6 @@ class PaintingEffect : public EffectModule {
   std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
   std::vector<SteeringRecord> steeringRecords_;  // one a bake
   PaintingSettings settings_;
-  std::vector<const RenderTarget*> composeReads_;  // the compose pass's pictures, kept so a frame allocates none
   std::array<MovingThing, kMovingThings> things_;
   std::array<PaintedThingHook, 2> rowHooks_;  // the hooks of the live-thing rows' moving things
   MovingThingPasses thingPasses_;
@@ -176,8 +184,14 @@ class PaintingEffect : public EffectModule {
   std::shared_ptr<RenderTarget> heldPicture_;
   PaintingCast cast_;
   PaintingPlate plate_;
-  CanvasStage stage_;
-  FrameUniforms frame_{};
+  // The composed picture at the traced size, what it was last made from, and this frame's record to compare.
+  std::shared_ptr<RenderTarget> composed_;
+  bool composeDrawn_ = false;
+  ComposeState composeKey_, frameKey_;
+  PassDescription onePicturePass_;  // kept so a frame's compose allocates nothing
+  std::int32_t skippedInARow_ = 0;
+  std::uint64_t composesSkipped_ = 0;
+  std::uint64_t tracedFrames_ = 0;
   std::unique_ptr<PaintingModels> models_;
   RaysPassBinds traceBinds_;  // the models bound into every trace pass, made once they are
   std::array<PaintingCloth, 2> cloths_;
@@ -200,14 +214,13 @@ class PaintingEffect : public EffectModule {
   int nextGroup_ = 0;
   double dt_ = 0;
   bool paused_ = false;
-  bool composedReady_ = false;
   std::uint64_t takenUp_ = 0;
   std::uint64_t fewestRaysTakenUp_ = 0;
   std::uint64_t picturesComposed_ = 0;
   bool shownOnce_ = false;
+  float screenAspect_ = 1.6f;
   std::uint64_t darkFrames_ = 0;  // frames drawn dark after a picture was shown
   std::int32_t mapMode_ = 0;      // 0 none, 1 the grain map, 2 the importance map
-  std::uint64_t frames_ = 0;
   FramingRow lampRow_;  // the framing row the lamp levels follow, with plain groups breathing
   LampLevels levels_;
 };

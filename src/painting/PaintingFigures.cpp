@@ -6,6 +6,7 @@ namespace lum {
 
 void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) {
   addCountStat(lines, "groups of lamps", f.groups);
+  if (f.cameraShown >= 0) addCountStat(lines, "camera shown", static_cast<std::uint64_t>(f.cameraShown) + 1);
   addCountStat(lines, "rays a pixel, the group with fewest", f.fewestRays);
   addRealStat(lines, "seconds building", std::max(0.0, f.mostSeconds));
   addCountStat(lines, "groups that rest", f.resting);
@@ -25,6 +26,7 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
   addCountStat(lines, "megabytes kept this run", f.bytesKept / 1'000'000);
   addCountStat(lines, "keepings that failed", f.keepingsFailed);
   addCountStat(lines, "pictures composed", f.picturesComposed);
+  addCountStat(lines, "composes skipped", f.composesSkipped);
   addCountStat(lines, "pixels a frame", static_cast<std::uint64_t>(std::max(0.0, f.pixelsAFrame)));
   addRealStat(lines, "gpu busy, of a frame", f.load);
   addCountStat(lines, "frames late", f.lateFrames);

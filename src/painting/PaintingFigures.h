@@ -10,6 +10,7 @@ namespace lum {
 
 struct PaintingFigures {
   std::uint64_t groups = 0;
+  std::int64_t cameraShown = -1;  // from 0; -1 for a painting without cameras
   bool hasBakes = false;
   std::uint64_t fewestRays = 0;
   double mostSeconds = 0;
@@ -22,6 +23,7 @@ struct PaintingFigures {
   std::uint64_t keptNotTakenUp = 0, shippedNotTakenUp = 0;
   std::uint64_t filesKept = 0, bytesKept = 0, keepingsFailed = 0;
   std::uint64_t picturesComposed = 0;
+  std::uint64_t composesSkipped = 0;
   double pixelsAFrame = 0;
   double load = 0;
   std::uint64_t lateFrames = 0;

@@ -58,6 +58,9 @@ PaintingSettings readPaintingSettings() {
   settings.plateRehearsal = isSet("LUM_PAINTING_PLATE_REHEARSAL");
   settings.tracedFrames = tracedFramesLimit(std::getenv("LUM_PAINTING_TRACED_FRAMES"));
   settings.liveLog = isSet("LUM_PAINTING_LIVE_LOG");
+  settings.noSmooth = isSet("LUM_PAINTING_NO_SMOOTH");
+  settings.noCompose = isSet("LUM_PAINTING_NO_COMPOSE");
+  settings.keyWhy = isSet("LUM_PAINTING_KEY_WHY");
   settings.sail = sailTurn(std::getenv("LUM_PAINTING_SAIL"));
   return settings;
 }

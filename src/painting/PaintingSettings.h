@@ -1,7 +1,7 @@
 #pragma once
 // The settings a painting reads from the environment once at opening for its picture passes and its frames:
-// steering, the map the x key starts from, the room's lights, the plate, a limit of traced frames, the live log
-// and a fixed turn of its painted thing.
+// steering, the map the x key starts from, the room's lights, the plate, a limit of traced frames, the live log,
+// a fixed turn of its painted thing, and the switches that leave out smoothing or composing.
 #include <cstdint>
 
 namespace lum {
@@ -15,6 +15,9 @@ struct PaintingSettings {
   bool plateRehearsal = false;
   std::int64_t tracedFrames = -1;  // -1: no limit
   bool liveLog = false;
+  // Each counts as set whatever its value: no smoothing, the first composed picture kept on the screen, and the
+  // log saying now and then why the picture was composed again.
+  bool noSmooth = false, noCompose = false, keyWhy = false;
   float sail = -1;  // 0 to below 1 fixes the painted thing's turn; -1 fixes nothing
 };
 

@@ -99,7 +99,7 @@ TEST(PaintingFigures, MegabytesKeptAreWholeDecimalMegabytes) {
   }
 }
 
-TEST(PaintingFigures, TheTracedSizeIsReportedOnlyWithBakes) {
+TEST(PaintingFigures, TheTracedSizeAndTheCameraAreReportedOnlyWhereThereAreSome) {
   PaintingFigures figures;
   figures.tracedWidth = 480, figures.tracedHeight = 300;
   figures.firstWeight = 1.25f;
@@ -118,6 +118,13 @@ TEST(PaintingFigures, TheTracedSizeIsReportedOnlyWithBakes) {
   EXPECT_DOUBLE_EQ(lineNamed(with, "megabytes the groups' pictures hold")->real, 3.0) << "binary megabytes";
   EXPECT_EQ(with.front().name, "groups of lamps");
   EXPECT_EQ(with.back().name, "weight of the second group");
+  EXPECT_EQ(lineNamed(with, "camera shown"), nullptr) << "a painting without cameras";
+  figures.cameraShown = 0;
+  std::vector<StatLine> cameras;
+  addPaintingStatistics(cameras, figures);
+  ASSERT_EQ(cameras.size(), with.size() + 1);
+  EXPECT_EQ(cameras[1].name, "camera shown") << "right after the groups";
+  EXPECT_EQ(cameras[1].count, 1u) << "counted from 1";
 }
 
 }  // namespace

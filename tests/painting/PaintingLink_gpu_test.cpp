@@ -333,7 +333,7 @@ TEST_F(PaintingLinkTest, ModelsAreBoundIntoTheTraceAndJoinTheFramingValue) {
   std::snprintf(value, sizeof value, "%016llx", static_cast<unsigned long long>(framing));
   EXPECT_NE(log.find(std::string("framing=") + value + "."), std::string::npos) << log;
   frames(painting, 2, 1.0 / 60);
-  EXPECT_TRUE(painting.pictureAsDrawn()) << "a frame traced with the models bound";
+  EXPECT_TRUE(painting.bake(0).shows()) << "a frame traced with the models bound";
   EXPECT_TRUE(refusals().empty()) << said();
 
   ASSERT_TRUE(writeModelFixture(resources.path(), "chest", boxModel({0.3f, 0.5f, 0.3f}, 1)));

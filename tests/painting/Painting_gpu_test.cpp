@@ -25,7 +25,10 @@
 #include "rays/RaysBake.h"
 #include "render/ComputeFixture.h"
 #include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
 #include "render/PipelineDescription.h"
+#include "render/TextureDescription.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
@@ -377,8 +380,8 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     frames(painting, 1);
     EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
     EXPECT_TRUE(painting.bake(0).shows()) << "the first sweep is whole";
-    EXPECT_NE(painting.pictureAsDrawn(), nullptr);
     frames(painting, 3);
+    EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group has its first sweep";
     ::testing::internal::GetCapturedStdout();
   }
   EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(4, small));
@@ -487,11 +490,11 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     bool keepAsked, picturesBeside;
     const char* line;
   };
-  // How many groups a keep while running reached depends on when the keeper's threads finished, so the closing
-  // keeps between one and all four of them.
+  // A keep while running waits for the keeper to be idle, so the test lets each frame's writing end before the
+  // next frame: every group is then kept after its first sweep and traced once more before closing.
   const Case cases[] = {
       {"asked to keep", true, false,
-       "PaintingEffect 1\\.0: dutchlace: kept at closing: [1-4] pictures and 0 gatherings, in "},
+       "PaintingEffect 1\\.0: dutchlace: kept at closing: 4 pictures and 0 gatherings, in "},
       {"a keeper that only takes up", false, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -522,6 +525,7 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
       ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
         painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
       }));
+      painting.ownKeeper().waitForKeepings(10);
     }
     ::testing::internal::GetCapturedStdout();
     ::testing::internal::CaptureStdout();
@@ -539,6 +543,96 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     paintingBakesHook = nullptr;
     shippedFolder = nullptr;
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A painting's frame at the traced size: the screen stays dark until every lamp group has a picture, then shows the
+// composed picture at its 16 by 10 shape with dark bars beside it on a wider screen; a frame in which nothing
+// changed composes nothing, a minimised window records nothing, and tracing stops at its limit of traced frames.
+TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_TRACED_FRAMES", "8");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ASSERT_TRUE(painting.create(context)) << said();
+  // A 16 by 9 screen: the picture's share of its width is 1.6 / 1.78 = 0.9, so a twentieth of it is dark each side.
+  constexpr std::uint32_t kScreenWidth = 160, kScreenHeight = 90;
+  const std::shared_ptr<RenderTarget> screen =
+      device().createRenderTarget(describePicture(kScreenWidth, kScreenHeight, PixelFormat::RGBA16Float));
+  ASSERT_TRUE(screen);
+  const auto frame = [&](PixelSize size, bool paused) {
+    Hearing hearing;
+    hearing.dt = 1.0 / 60;
+    hearing.paused = paused;
+    painting.hear(hearing);
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      painting.encode(FrameEncoder{nullptr, size, &passes});
+      PassDescription pass;
+      pass.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen.get();
+      colour.load = LoadAction::Clear;
+      colour.clearColor = {1, 0, 1, 1};
+      pass.colorAttachments.push_back(colour);
+      if (const std::shared_ptr<RenderTarget> shown = painting.pictureAsDrawn()) pass.reads.push_back(shown.get());
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      painting.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kScreenWidth, kScreenHeight}});
+    }));
+  };
+  const auto count = [&painting](const char* name) -> std::int64_t {
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    for (const StatLine& line : lines) {
+      if (line.name == name) return static_cast<std::int64_t>(line.count);
+    }
+    return -1;
+  };
+  const auto columnsLight = [](const std::vector<float>& pixels, std::uint32_t from, std::uint32_t to) {
+    double sum = 0;
+    for (std::uint32_t y = 0; y < kScreenHeight; ++y) {
+      for (std::uint32_t x = from; x < to; ++x) sum += luminanceAt(pixels, std::size_t{y} * kScreenWidth + x);
+    }
+    return sum / (kScreenHeight * (to - from));
+  };
+  const auto passesTraced = [&painting] {
+    std::uint64_t passes = 0;
+    for (int g = 0; g < painting.groupCount(); ++g) passes += painting.bake(g).progress.passes;
+    return passes;
+  };
+  const PixelSize window{kWidth, kHeight};
+
+  frame(window, false);
+  EXPECT_LT(columnsLight(readHalves(*screen), 0, kScreenWidth), 1e-4) << "one group of four traced: dark";
+  EXPECT_EQ(painting.pictureAsDrawn(), nullptr);
+  for (int i = 1; i < 8; ++i) frame(window, false);
+  const std::vector<float> shown = readHalves(*screen);
+  ASSERT_NE(painting.pictureAsDrawn(), nullptr) << "every group has a picture";
+  EXPECT_EQ(painting.pictureAsDrawn()->description().width, painting.bake(0).width);
+  EXPECT_LT(columnsLight(shown, 0, 7), 1e-4) << "the bar left of the picture";
+  EXPECT_LT(columnsLight(shown, 153, kScreenWidth), 1e-4) << "the bar right of it";
+  EXPECT_GT(columnsLight(shown, 9, 151), 0.01) << "the picture between them";
+  EXPECT_EQ(count("frames drawn dark once shown"), 0) << "the dark frame came before the first picture";
+
+  const std::uint64_t traced = passesTraced();
+  frame(window, false);
+  EXPECT_EQ(passesTraced(), traced) << "eight traced frames at most";
+  const std::int64_t composed = count("pictures composed"), skipped = count("composes skipped");
+  for (int i = 0; i < 3; ++i) frame(window, true);
+  EXPECT_EQ(count("pictures composed"), composed) << "paused, nothing changed";
+  EXPECT_EQ(count("composes skipped"), skipped + 3);
+  frame({0, kHeight}, false);
+  EXPECT_EQ(count("composes skipped"), skipped + 3) << "a minimised window records nothing";
+  EXPECT_LT(std::abs(columnsLight(readHalves(*screen), 9, 151) - columnsLight(shown, 9, 151)), 0.05)
+      << "the last picture stays on the screen";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -1,0 +1,212 @@
+// A painting's frame: its lamp groups traced, kept and taken up, then composed into one picture at the traced
+// size, which the screen pass enlarges to the screen's shape. The picture is composed again only when what it is
+// made from changed.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "os/Log.h"
+#include "painting/PaintingEffect.h"
+#include "painting/SettledFilms.h"
+#include "render/EncodeScope.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum {
+namespace {
+
+// The 16 by 10 picture's shape, and the wide picture's: 1200 high and 3.5555556 times as wide, made even.
+constexpr float kPictureAspect = 1.6f;
+constexpr float kWideAspect = 4266.0f / 1200.0f;
+// How often, in traced frames, the log may say why the picture was composed again.
+constexpr std::uint64_t kWhyEvery = 60;
+
+std::uint64_t handleOf(const void* pointer) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+std::uint64_t floatBits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+void PaintingEffect::encode(const FrameEncoder& encoder) {
+  if (encoder.passes == nullptr || encoder.size.width == 0 || encoder.size.height == 0 || bakes_.empty()) return;
+  for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);
+  const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
+  // Pictures kept by an earlier run are taken up even past the limit of traced frames: they are not traced here.
+  for (int g = 0; g < groupCount_; ++g) takeUpKept(traced, g);
+  const std::int64_t most = settings_.tracedFrames;
+  if (most < 0 || tracedFrames_ < static_cast<std::uint64_t>(most)) {
+    ++tracedFrames_;
+    traceAndKeep(traced);
+  }
+  if (!(settings_.noCompose && picturesComposed_ > 0)) compose(*encoder.passes);
+  if (description_.dropsSettledFilms) {
+    dropSettledFilms(bakes_, kept_, {settleSeconds_, description_.raysAtMost},
+                     {settings_.writesPlate && lastPlateFolder_.empty(), flatOut_, own_.isKeeping(), mayKeep()},
+                     *encoder.passes, name_, groupCount_);
+  }
+  keepShown(*encoder.passes);
+}
+
+// One group traced a frame, in turn, passing over the settled; the groups not yet shown go on smoothing; then
+// at most one group is kept.
+void PaintingEffect::traceAndKeep(const FrameEncoder& traced) {
+  int tracedGroup = -1;
+  // A painting that shows the pictures beside the program traces none of its groups.
+  if (!paused_ && !smoothing_.tracesNone) {
+    for (int tries = 0; tries < groupCount_; ++tries) {
+      const int g = nextGroup_;
+      nextGroup_ = (nextGroup_ + 1) % groupCount_;
+      if (settled(g)) continue;
+      traceGroup(traced, g);
+      tracedGroup = currentGroup_ = g;
+      break;
+    }
+  }
+  smoothUnshown(traced, tracedGroup);
+  if (tracedGroup >= 0) keepWhileRunning(*traced.passes);
+}
+
+// This frame's record of what the one picture is made from: the first group's picture size, the plain compose
+// draw's block, and every bake's picture and progress. No moving thing or live row is drawn yet.
+void PaintingEffect::buildComposeKey(ComposeState& key) const {
+  const RaysBake& first = *bakes_[bakeOf(0)];
+  key.width = first.width, key.height = first.height;
+  key.draws = {};
+  fillComposeHead(key.draws[0].uniforms, framing_, levels_.weights, groupCount_, namedGroupCount(framing_));
+  key.pictures.clear();
+  if (description_.swings) key.pictures.push_back({{0, floatBits(0.0f), 0, 0}});
+  if (!framing_.cameras.empty()) key.pictures.push_back({{1, static_cast<std::uint64_t>(currentStop_), 0, 0}});
+  for (const std::unique_ptr<RaysBake>& bake : bakes_) {
+    const RenderTarget* shown = groupPicture(*bake);
+    key.pictures.push_back({{handleOf(shown), static_cast<std::uint64_t>(bake->round), bake->progress.raysPerPixel,
+                             bake->progress.passes}});
+  }
+  for (std::vector<float>& values : key.liveValues) values.clear();
+}
+
+// Nothing is drawn when the picture would come out the same; with `composeEvery` above 1 a change of the draws'
+// values alone is drawn only every that many frames, while a picture traced further is drawn at once.
+bool PaintingEffect::composeSkipped(bool sameTarget) {
+  const bool sameSize = frameKey_.width != 0 && frameKey_.width == composeKey_.width &&
+                        frameKey_.height == composeKey_.height;
+  if (sameTarget && sameSize && sameCompose(composeKey_, frameKey_)) {
+    ++composesSkipped_;
+    skippedInARow_ = std::min(skippedInARow_, 1048575) + 1;
+    return true;
+  }
+  const auto sameEntry = [](const ComposePicture& a, const ComposePicture& b) { return a.values == b.values; };
+  const bool samePictures = frameKey_.pictures.size() == composeKey_.pictures.size() &&
+                            std::equal(frameKey_.pictures.begin(), frameKey_.pictures.end(),
+                                       composeKey_.pictures.begin(), sameEntry);
+  if (sameTarget && description_.composeEvery > 1 && skippedInARow_ + 1 < description_.composeEvery && sameSize &&
+      samePictures) {
+    ++composesSkipped_;
+    ++skippedInARow_;
+    return true;
+  }
+  skippedInARow_ = 0;
+  return false;
+}
+
+void PaintingEffect::compose(FramePasses& passes) {
+  buildComposeKey(frameKey_);
+  const std::uint32_t width = frameKey_.width, height = frameKey_.height;
+  const bool sameTarget = composed_ && composed_->description().width == width &&
+                          composed_->description().height == height;
+  if (composeSkipped(sameTarget)) return;
+  if (settings_.keyWhy && sameTarget && tracedFrames_ % kWhyEvery == 0) {
+    logOut("%s: composed again by its %s.\n", kTag, composedAgainBy(composeKey_, frameKey_).c_str());
+  }
+  composeDrawn_ = false;
+  composeKey_.width = composeKey_.height = 0;
+  composeKey_.pictures.clear();
+  if (width == 0 || height == 0) return;
+  if (!sameTarget) {
+    composed_ = device_->createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float));
+    if (!composed_) return;
+  }
+  onePicturePass_.label = "painting: the one picture";
+  onePicturePass_.colorAttachments.resize(1);
+  ColorAttachment& colour = onePicturePass_.colorAttachments[0];
+  colour.target = composed_.get();
+  colour.load = LoadAction::DontCare;
+  colour.store = StoreAction::Store;
+  onePicturePass_.reads.clear();
+  for (const std::unique_ptr<RaysBake>& bake : bakes_) {
+    if (RenderTarget* picture = groupPicture(*bake)) onePicturePass_.reads.push_back(picture);
+  }
+  std::unique_ptr<PassScope> scope = passes.renderPass(onePicturePass_);
+  if (!scope) return;
+  composeDrawn_ = drawOnePicture(*scope);
+  composeKey_ = frameKey_;
+  ++picturesComposed_;
+}
+
+// Group g's picture of the stop shown at slot g, and the first group's at the slots past the count; false, with
+// nothing more bound, at the first group that has no picture yet.
+bool PaintingEffect::bindGroupPictures(PassScope& scope) {
+  const RenderTarget* first = nullptr;
+  for (int g = 0; g < groupCount_; ++g) {
+    const RenderTarget* picture = groupPicture(*bakes_[bakeOf(g)]);
+    if (picture == nullptr) return false;
+    if (first == nullptr) first = picture;
+    scope.setTexture(picture->readView(), static_cast<std::uint32_t>(g));
+  }
+  for (int g = groupCount_; g < kMostLampGroups; ++g) {
+    scope.setTexture(first->readView(), static_cast<std::uint32_t>(g));
+  }
+  return true;
+}
+
+// The lamp groups' pictures weighed by the music and summed: drawn only once every group has a picture, so
+// that a lamp never flickers in as its group first shows.
+bool PaintingEffect::drawOnePicture(PassScope& scope) {
+  if (groupCount_ < 1 || !bindGroupPictures(scope)) return false;
+  scope.setPipeline(compose_);
+  const ComposeUniforms& uniforms = frameKey_.draws[0].uniforms;
+  scope.setUniforms(&uniforms, sizeof uniforms);
+  scope.drawFullscreenTriangle();
+  return true;
+}
+
+// The screen pass reads the composed picture after this frame's writes; the frame holds it until it completes.
+void PaintingEffect::keepShown(FramePasses& passes) {
+  if (composeDrawn_ && composed_) passes.keep(composed_);
+}
+
+void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
+  if (screen.scope == nullptr) return;
+  EncodeScope& scope = *screen.scope;
+  if (screen.depthOff) scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  if (composeDrawn_ && composed_) {
+    shownOnce_ = true;
+    const auto width = static_cast<float>(screen.size.width), height = static_cast<float>(screen.size.height);
+    screenAspect_ = screen.size.height == 0 ? 1.0f : width / height;
+    const float share = (widerShown_ ? kWideAspect : kPictureAspect) / std::max(screenAspect_, 0.01f);
+    std::array<float, 40> block{};
+    block[0] = 1.0f, block[1] = share, block[2] = 0.5f - 0.5f * share;
+    scope.setPipeline(enlarge_);
+    scope.setTexture(composed_->readView(), 0);
+    scope.setUniforms(block.data(), sizeof block);
+    scope.drawFullscreenTriangle();
+    return;
+  }
+  // Only dark frames after a first picture count: they are the ones a user sees as the painting going out.
+  scope.setPipeline(dark_);
+  scope.drawFullscreenTriangle();
+  if (shownOnce_) ++darkFrames_;
+}
+
+std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return composeDrawn_ ? composed_ : nullptr; }
+
+}  // namespace lum
