@@ -106,7 +106,7 @@ struct BackhoeState {
 
   std::int32_t truckState = 0;  // 0 waiting, 1 to the heap, 2 tipping, 3 lowering, 4 back
   double truckX = kTruckHome;
-  double truckY = -0.42;
+  double truckY = -0.12;  // the truck's height: its bed's floor lies 0.1 below it
   double bedAngle = 0;
   double truckLoad = 0;
   double wheelAngle = 0;

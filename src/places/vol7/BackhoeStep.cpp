@@ -346,7 +346,7 @@ std::int32_t BackhoeState::freeSeat() const {
 }
 
 void BackhoeState::moveToys(double dt) {
-  const double bedY = truckY + 0.02 * truckBounce.position;
+  const double bedY = truckY - 0.1 + 0.02 * truckBounce.position;
   const double hingeX = truckX - 0.3;
   const auto seatPoint = [&](std::int32_t seat) {
     const double along = 0.1 + 0.13 * seat;
