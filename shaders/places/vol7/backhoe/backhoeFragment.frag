@@ -1,4 +1,5 @@
 #version 460
+#extension GL_EXT_control_flow_attributes : require
 // A sandpit seen from the side under a warm sky: a wooden frame holding the sand, the heap on the left, the dig
 // hole in the middle. A yellow toy backhoe on the right swings its boom, stick and bucket; a red dump truck with
 // a blue bed waits under the bucket, drives to the heap and tips. Thrown grains fly, a row of little flags
@@ -201,16 +202,21 @@ void main() {
   const float idle = 1.0 - g(11).w;
   const float song = g(10).x;
   vec3 c = sky(p, idle, song);
-  c = flags(c, p, aa);
-  c = sign(c, p, aa);
-  c = truck(c, p, aa);
-  c = backhoe(c, p, aa);
-  c = sandpit(c, p, aa, song);
+  // Each part is only worked out over the band of the picture it can cover.
+  if (p.y > 0.6) c = flags(c, p, aa);
+  if (p.x > 1.0) c = sign(c, p, aa);
+  if (abs(p.x - g(6).x) < 0.5 && p.y < 0.3) c = truck(c, p, aa);
+  if (p.x > -1.1 && p.y < 0.75) c = backhoe(c, p, aa);
+  if (p.y < -0.18) c = sandpit(c, p, aa, song);
   c = pour(c, p, aa);
-  for (int i = 0; i < 10; ++i) c = toy(c, p, g(14 + i), aa);
-  for (int i = 0; i < 24; ++i) {
+  if (p.y < 0.45) {
+    [[dont_unroll]] for (int i = 0; i < 10; ++i) {
+      if (abs(p.x - g(14 + i).x) < 0.08) c = toy(c, p, g(14 + i), aa);
+    }
+  }
+  [[dont_unroll]] for (int i = 0; i < 24; ++i) {
     const vec4 grain = g(24 + i);
-    if (grain.w > 0.5) c = paint(c, vec3(0.85, 0.66, 0.38), circle(p, grain.xy, grain.z), aa);
+    if (grain.w > 0.5 && abs(p.x - grain.x) < 0.04) c = paint(c, vec3(0.85, 0.66, 0.38), circle(p, grain.xy, grain.z), aa);
   }
   colour = vec4(c * (1.0 - 0.25 * idle), 1.0);
 }
