@@ -30,6 +30,7 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"marblewall", "MarbleWallEffect 1.0: needs a render device.\n"},
       {"fireengines", "FireEnginesEffect 1.2: needs a render device.\n"},
       {"beadmaze", "BeadMazeEffect 1.2: needs a render device.\n"},
+      {"backhoe", "BackhoeEffect 1.0: needs a render device.\n"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

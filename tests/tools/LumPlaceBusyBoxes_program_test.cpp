@@ -61,7 +61,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
                                            "talkinganimals", "rattles", "marblewall", "fireengines",
-                                           "beadmaze"),
+                                           "beadmaze", "backhoe"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -148,6 +148,29 @@ TEST_F(LumPlaceBusyBoxes, TheMarbleWallLogsItsSeedAndLetsMarblesGo) {
   std::string field;
   for (int i = 0; i < 8; ++i) std::getline(fields, field, '\t');
   EXPECT_GE(std::stoi(field), 4) << "released, the 8th field of " << last.substr(0, 120);
+}
+
+// The sandpit does not depend on the picture's size, so the smallest picture keeps the minute of drums quick.
+TEST_F(LumPlaceBusyBoxes, TheBackhoeDigsRoundsToTheDrumsAndNoneInSilence) {
+  const std::string drums = file("backhoe-drums.wav");
+  const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 60");
+  ASSERT_EQ(made.status, 0) << made.output;
+  struct Case {
+    std::string run;
+    int fewest;
+    int most;
+  };
+  // Silence digs nothing from its first frame, so a tenth of the run shows it.
+  const Case cases[] = {{"--frames 3600 --sound '" + drums + "'", 5, 1000}, {"--frames 360 --silence", 0, 0}};
+  for (const Case& c : cases) {
+    const ToolRun run = runTool("", "lum-place", "backhoe --size 64x36 " + c.run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::size_t at = run.output.find("statistic: rounds dug = ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const int rounds = std::stoi(run.output.substr(at + 24));
+    EXPECT_GE(rounds, c.fewest) << c.run;
+    EXPECT_LE(rounds, c.most) << c.run;
+  }
 }
 
 TEST_F(LumPlaceBusyBoxes, TheBeadMazeLogsItsSeedAndCarriesBeadsOnTheDrums) {

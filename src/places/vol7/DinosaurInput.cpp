@@ -1,6 +1,7 @@
 #include "places/vol7/DinosaurInput.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -9,19 +10,6 @@
 
 namespace lum {
 namespace {
-
-// Each third's sum over a third of the bands (whole division); leftover bands join the top third, which is still
-// divided by the same third.
-void addThirds(std::span<const float> bands, DinosaurInput& input) {
-  const std::int32_t n = static_cast<std::int32_t>(bands.size());
-  if (n < 3) return;
-  const std::int32_t e = n / 3;
-  float sums[3] = {0, 0, 0};
-  for (std::int32_t i = 0; i < n; ++i) sums[std::min(i / e, 2)] += bands[std::size_t(i)];
-  input.low = sums[0] / float(e);
-  input.mid = sums[1] / float(e);
-  input.high = sums[2] / float(e);
-}
 
 void addLoudness(std::span<const float> samples, DinosaurInput& input) {
   double squares = 0;
@@ -49,13 +37,26 @@ float centroidOf(std::span<const float> bands) {
 
 }  // namespace
 
+std::array<float, 3> bandThirds(std::span<const float> bands) {
+  std::array<float, 3> sums{};
+  const std::int32_t n = static_cast<std::int32_t>(bands.size());
+  if (n < 3) return sums;
+  const std::int32_t e = n / 3;
+  for (std::int32_t i = 0; i < n; ++i) sums[std::size_t(std::min(i / e, 2))] += bands[std::size_t(i)];
+  for (float& sum : sums) sum /= float(e);
+  return sums;
+}
+
 DinosaurInput DinosaurInput::fromHearing(const Hearing& hearing) {
   DinosaurInput input;
   input.dt = float(hearing.dt);
   input.paused = hearing.paused;
   const std::span<const float> bands =
       hearing.bands ? std::span<const float>(hearing.bands, hearing.bandCount) : std::span<const float>();
-  addThirds(bands, input);
+  const std::array<float, 3> thirds = bandThirds(bands);
+  input.low = thirds[0];
+  input.mid = thirds[1];
+  input.high = thirds[2];
   addLoudness(hearing.wave, input);
   input.kick = hearing.kick;
   input.midHighOnset = hearing.heard && hearing.heard->mid;

@@ -2,11 +2,17 @@
 // What the dinosaur takes from a frame's hearing: the band levels by thirds, the newest samples' peak and
 // loudness, the kick and its strength, the onset of the upper middle band, the beat position, the section, the
 // melody and where the bands' weight lies.
+#include <array>
 #include <cstdint>
+#include <span>
 
 namespace lum {
 
 struct Hearing;
+
+// The mean band level of each third of the bands: a third is n / 3 bands (whole division), the leftover bands
+// join the top third, which is still divided by the same count; all 0 with fewer than 3 bands.
+std::array<float, 3> bandThirds(std::span<const float> bands);
 
 struct DinosaurInput {
   float dt = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "places/vol7/BackhoeEffect.h"
 #include "places/vol7/BeadMazeEffect.h"
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
@@ -17,7 +18,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 11> makers = {{
+  static constexpr std::array<PlaceMaker, 12> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -29,6 +30,7 @@ std::span<const PlaceMaker> volume7Makers() {
       {"marblewall", makeMarbleWall},
       {"fireengines", makeFireEngines},
       {"beadmaze", makeBeadMaze},
+      {"backhoe", makeBackhoe},
   }};
   return makers;
 }
