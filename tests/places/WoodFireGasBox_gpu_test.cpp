@@ -3,6 +3,7 @@
 // are refused with one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -123,6 +124,38 @@ TEST_F(WoodFireGasBoxGpuTest, ABoxOfSidesNotWholeGroupsStaysFiniteAndGathersFini
   std::memcpy(light.data(), lights->bytes.data(), sizeof light);
   for (float v : light) EXPECT_TRUE(std::isfinite(v));
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(WoodFireGasBoxGpuTest, TheLogsCatchAndTheirFlamesLightTheRoom) {
+  std::unique_ptr<WoodFireGasBox> box = WoodFireGasBox::make(device(), 32, 24, 24, 0.0063f);
+  ASSERT_TRUE(box) << said();
+  std::shared_ptr<BytesBack> lights;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    for (int i = 0; i < 60; ++i) {
+      box->params.flameClock = float(i) * box->params.stepTime;
+      box->step(passes);
+    }
+    box->gatherLights(passes);
+    lights = passes.readBack(*box->lightBuffer);
+  })) << said();
+  EXPECT_EQ(box->params.stepCount, 60u);
+  ASSERT_TRUE(lights && lights->ready);
+  std::array<float, 96> light{};
+  std::memcpy(light.data(), lights->bytes.data(), sizeof light);
+  float power = 0;
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_GE(light[8 * i + 3], 0.0f) << i;
+    power += light[8 * i + 3];
+    if (light[8 * i + 3] > 0) {
+      EXPECT_GE(light[8 * i + 1], 0.0f) << "a light above the hearth stone";
+      EXPECT_LE(light[8 * i + 1], 24 * 0.0063f);
+    }
+  }
+  EXPECT_GT(power, 0.0f) << "the fire gives light";
+  std::vector<float> heat = firstChannel(*box, *box->gas[0]);
+  float hottest = 0;
+  for (float h : heat) hottest = std::max(hottest, h);
+  EXPECT_GT(hottest, 0.5f) << "the logs are hot";
 }
 
 TEST_F(WoodFireGasBoxGpuTest, BoxesTheProgramShouldNeverAskForAreRefusedWithOneLine) {
