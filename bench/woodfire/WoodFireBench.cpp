@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   TextureDescription described = describePicture(kScreen.width, kScreen.height, PixelFormat::RGBA16Float);
   described.read = 1;
   std::shared_ptr<RenderTarget> picture = device->createRenderTarget(described);
-  std::unique_ptr<WoodFireGasBox> box = output && picture ? WoodFireGasBox::make(*device, 112, 80, 72, 0.0063f) : nullptr;
+  std::unique_ptr<WoodFireGasBox> box =
+      output && picture ? WoodFireGasBox::make(*device, 112, 80, 72, 0.0063f) : nullptr;
   if (!box) {
     std::fprintf(stderr, "bench-woodfire: no gas box to time %s\n", why.c_str());
     return 1;

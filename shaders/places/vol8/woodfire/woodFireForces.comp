@@ -32,12 +32,14 @@ void main() {
   const float hot = min(s.x, 3.0);
   v.y += dt * (gas.buoyancy * hot - 0.8 * s.y + gas.lift * smoothstep(0.3, 0.0, p.y) * min(hot, 1.0));
   v.x += dt * 1.5 * gas.melodyLean * gas.melodyPresence * hot;
-  const vec3 fromJet = (vec3(c) + 0.5) - (vec3(gas.jetX, gas.jetY, gas.jetZ) - vec3(gas.originX, gas.originY, gas.originZ)) / gas.cell;
+  const vec3 jetCell = (vec3(gas.jetX, gas.jetY, gas.jetZ) - vec3(gas.originX, gas.originY, gas.originZ)) / gas.cell;
+  const vec3 fromJet = vec3(c) + 0.5 - jetCell;
   const float reach = exp(-dot(fromJet, fromJet) / max(gas.jetSpread * gas.jetSpread, 1e-3));
   v += dt * 40.0 * gas.jetStrength * reach * vec3(gas.jetDirX, gas.jetDirY, gas.jetDirZ);
   v += dt * confinement(c, smoothstep(0.02, 0.3, s.x + s.y));
   const vec3 q = p * 14.0 + vec3(0.0, -gas.flameClock * 3.5, 0.0);
-  v += dt * 2.5 * min(hot, 1.5) * (vec3(gasNoise(q), gasNoise(q + 31.7), gasNoise(q + 63.1)) - 0.5) * vec3(1.0, 0.3, 1.0);
+  const vec3 breath = vec3(gasNoise(q), gasNoise(q + 31.7), gasNoise(q + 63.1)) - 0.5;
+  v += dt * 2.5 * min(hot, 1.5) * breath * vec3(1.0, 0.3, 1.0);
   v *= exp(-0.35 * dt);
   if (c.y == 0) v.y = max(v.y, 0.0);
   v *= min(1.0, 4.0 / max(length(v), 1e-6));

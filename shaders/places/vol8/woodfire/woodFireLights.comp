@@ -49,6 +49,7 @@ void main() {
   const vec3 centre = total.w > 0.0 ? total.xyz / total.w : (vec3(across.x + 0.5, 0.0, across.y + 0.5) / vec3(4, 1, 3));
   const float power = total.w * float(gasCells().x * gasCells().y * gasCells().z) / float(size.x * size.y * size.z);
   const float whiteness = clamp(total.w > 0.0 ? heats[0] / total.w / 4.0 : 0.0, 0.0, 1.0);
-  lights[2u * column] = vec4(vec3(gas.originX, gas.originY, gas.originZ) + centre * box, power * gas.cell * gas.cell * gas.cell);
+  const vec3 origin = vec3(gas.originX, gas.originY, gas.originZ);
+  lights[2u * column] = vec4(origin + centre * box, power * gas.cell * gas.cell * gas.cell);
   lights[2u * column + 1u] = vec4(mix(vec3(1.0, 0.42, 0.12), vec3(1.0, 0.8, 0.55), whiteness), whiteness);
 }
