@@ -54,6 +54,15 @@ inline std::uint32_t pcgOutput(std::uint32_t x) {
 // A word's hash: one congruential step, then the output step.
 inline std::uint32_t pcgHash(std::uint32_t v) { return pcgOutput(v * 747796405u + 2891336453u); }
 
+// A word's hash of two xorshift-multiplies (low bias for its size): for seeds that count up one by one.
+inline std::uint32_t lowbias32(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  return x ^ (x >> 16);
+}
+
 // A seed for a generator: `fixed` when LUM_FIXED_SEEDS=1 asks for repeatable runs, else one from the system's
 // entropy.
 std::uint64_t seedOrFixed(std::uint64_t fixed);

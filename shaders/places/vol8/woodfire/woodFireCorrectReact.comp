@@ -1,0 +1,66 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
+#extension GL_EXT_control_flow_attributes : require
+layout(local_size_x = 8, local_size_y = 8, local_size_z = 8) in;
+#include "woodFireShared.glsl"
+layout(set = 0, binding = 160) uniform sampler linearClamp;
+// The corrected advection (half the error a backward trip shows, kept within the values around the point the
+// cell came from so it never rings), then the burning: the logs give off fuel in wandering tongues and keep their
+// embers hot, fuel above the ignition heat burns into heat, smoke and flame, and everything fades with time and
+// near the box's walls.
+layout(set = 0, binding = 32) uniform texture3D velocity;
+layout(set = 0, binding = 33) uniform texture3D gasIn;
+layout(set = 0, binding = 34) uniform texture3D forward;
+layout(set = 0, binding = 35) uniform texture3D backward;
+layout(set = 0, binding = 36, rgba16f) uniform writeonly image3D gasOut;
+
+vec4 corrected(ivec3 c) {
+  const vec3 from = vec3(c) - gas.stepSeconds * texelFetch(velocity, c, 0).xyz / gas.cell;
+  const ivec3 base = ivec3(floor(from));
+  vec4 low = vec4(1e4), high = vec4(-1e4);
+  [[dont_unroll]] for (int k = 0; k < 8; ++k) {
+    const ivec3 at = clamp(base + ivec3(k & 1, (k >> 1) & 1, (k >> 2) & 1), ivec3(0), gasCells() - 1);
+    const vec4 s = texelFetch(gasIn, at, 0);
+    low = min(low, s);
+    high = max(high, s);
+  }
+  const vec4 error = texelFetch(gasIn, c, 0) - texelFetch(backward, c, 0);
+  return clamp(texelFetch(forward, c, 0) + 0.5 * error, low, high);
+}
+
+// How much the logs under a point feed it: two crossed logs low in the box, their top breathing fuel.
+float logFeed(vec3 p) {
+  const float t = gas.flameClock;
+  const float along = smoothstep(0.26, 0.18, abs(p.x)) * smoothstep(0.13, 0.07, abs(p.z + 0.06));
+  const float low = 1.0 - smoothstep(0.02, 0.07, p.y);
+  const float tongues = 0.65 * gasNoise(vec3(p.x * 18.0, p.z * 18.0, t * 2.1)) +
+                        0.45 * gasNoise(vec3(p.x * 41.0 + 3.1, p.z * 41.0, t * 4.3));
+  return along * low * smoothstep(0.3, 0.85, tongues);
+}
+
+void main() {
+  const ivec3 c = ivec3(gl_GlobalInvocationID);
+  if (outsideGrid(c)) return;
+  vec4 s = max(corrected(c), vec4(0.0));
+  const float dt = gas.stepSeconds;
+  const vec3 p = cellMetres(c);
+  const float feed = logFeed(p);
+  const float embers = 1.0 - smoothstep(0.0, 0.035, p.y);
+  s.z = min(1.2, s.z + dt * gas.fuelFeed * (1.0 + 0.5 * gas.kickGlow) * feed);
+  s.x = max(s.x, (0.6 + 0.3 * gas.glow + 0.5 * gas.kickGlow) * feed * embers + 0.5 * feed);
+  const float lit = smoothstep(gas.ignition, gas.ignition + 0.4, s.x);
+  const float burnt = s.z * (1.0 - exp(-gas.burnRate * dt)) * lit;
+  s.z -= burnt;
+  s.x += burnt * gas.heatRelease;
+  s.y += burnt * gas.smokeYield;
+  s.w = dt > 0.0 ? min(2.5, burnt / (dt * gas.burnRate) * 2.0) : s.w;
+  s.x *= exp(-gas.coolRate * dt * (0.4 + 0.3 * s.x));
+  s.y *= exp(-0.6 * dt);
+  s.z *= exp(-1.5 * dt);
+  const vec3 inBox = (vec3(c) + 0.5) / vec3(gasCells());
+  const float wall = smoothstep(1.0, 0.75, inBox.y) * smoothstep(0.0, 0.1, min(inBox.x, 1.0 - inBox.x)) *
+                     smoothstep(0.0, 0.1, min(inBox.z, 1.0 - inBox.z));
+  s.xyw *= mix(exp(-gas.wallFade * dt), 1.0, wall);
+  imageStore(gasOut, c, min(s, vec4(6.0, 4.0, 1.5, 2.5)));
+}
