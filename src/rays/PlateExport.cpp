@@ -20,6 +20,8 @@ constexpr std::uint32_t kFarSide = 2048;
 constexpr int kGridX = 16, kGridY = 8, kGridZ = 16;
 constexpr int kTerms = 9;
 constexpr double kPlateTimeStep = 1e-6;
+constexpr std::uint64_t kPixelsASubmission = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMostPassesASubmission = 64;
 
 
 bool isPlateFile(const std::string& name) {
@@ -58,6 +60,42 @@ std::function<void(const FrameEncoder&)> encoderOf(RaysBake& bake, const RaysPas
     traced = bake.encode(encoder, settings, aspect, kPlateTimeStep, group.uniforms,
                          static_cast<std::size_t>(group.uniformBytes), binds);
   };
+}
+
+// How many passes of a layer go to the device in one submission.  Each submission is waited for, and that wait
+// costs the same whatever the picture's size, so the probes' small grid, traced in 4096 passes, was paying it
+// 4096 times.  The passes are the same, in the same order; only the waits between them go.
+std::uint64_t passesASubmission(std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t pixels = std::max<std::uint64_t>(std::uint64_t{width} * height, 1);
+  return std::clamp<std::uint64_t>(kPixelsASubmission / pixels, 1, kMostPassesASubmission);
+}
+
+// Traces `bake` to `rays` a pixel, several passes a submission; false (logged) when a pass fails.
+bool traceToRays(RenderDevice* device, const void* queue, RaysBake& bake, const RaysPassSettings& settings,
+                 const RaysPlateGroup& group, const RaysPassBinds& binds, std::uint32_t width, std::uint32_t height,
+                 std::uint64_t rays, std::string_view what, int n, const char* unit) {
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const std::uint64_t most = passesASubmission(width, height);
+  while (bake.progress.raysPerPixel < rays) {
+    const std::uint64_t done = bake.progress.raysPerPixel;
+    std::uint64_t stuckAt = 0;
+    bool stuck = false;
+    const auto encode = [&](const FrameEncoder& encoder) {
+      for (std::uint64_t pass = 0; pass < most && !stuck && bake.progress.raysPerPixel < rays; ++pass) {
+        stuckAt = bake.progress.raysPerPixel;
+        const bool traced = bake.encode(encoder, settings, aspect, kPlateTimeStep, group.uniforms,
+                                        static_cast<std::size_t>(group.uniformBytes), binds);
+        stuck = !traced || bake.progress.raysPerPixel <= stuckAt;
+      }
+    };
+    if (!raysPlatePass(device, queue, encode, width, height, what, n, done, rays, unit)) return false;
+    if (stuck) {
+      logErr("plate: %.*s of group %d: a pass was not traced, at %llu of %llu %s.\n", static_cast<int>(what.size()),
+             what.data(), n, static_cast<unsigned long long>(stuckAt), static_cast<unsigned long long>(rays), unit);
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<float> colourOnly(const std::vector<float>& rgba) {
@@ -367,21 +405,9 @@ bool raysKeepLight(RenderDevice* device, const void* queue, const std::string& f
     logErr("plate: %.*s of group %d: its bake could not be made.\n", baseLength, layerBase.data(), n);
     return false;
   }
-  const std::uint32_t w = source->width, h = source->height;
-  const float aspect = static_cast<float>(w) / static_cast<float>(h);
-  const RaysPassSettings settings = plateSettings(plateGroup.settings);
-  while (bake->progress.raysPerPixel < rays) {
-    bool traced = false;
-    const std::uint64_t done = bake->progress.raysPerPixel;
-    if (!raysPlatePass(device, queue, encoderOf(*bake, settings, plateGroup, binds, aspect, traced), w, h, layerBase,
-                       n, done, rays, "rays")) {
-      return false;
-    }
-    if (!traced || bake->progress.raysPerPixel <= done) {
-      logErr("plate: %.*s of group %d: a pass was not traced, at %llu of %llu rays a pixel.\n", baseLength,
-             layerBase.data(), n, static_cast<unsigned long long>(done), static_cast<unsigned long long>(rays));
-      return false;
-    }
+  if (!traceToRays(device, queue, *bake, plateSettings(plateGroup.settings), plateGroup, binds, source->width,
+                   source->height, rays, layerBase, n, "rays a pixel")) {
+    return false;
   }
   const std::vector<float> floats = bake->heldFloats(queue);
   if (floats.size() != plateFloats) {
@@ -406,20 +432,9 @@ bool raysKeepProbes(RenderDevice* device, const void* queue, const std::string& 
     logErr("plate: the probes of group %d: their bake could not be made.\n", n);
     return false;
   }
-  const RaysPassSettings settings = plateSettings(plateGroup.settings);
-  const float aspect = static_cast<float>(w) / static_cast<float>(h);
-  while (bake->progress.raysPerPixel < kProbeWays) {
-    bool traced = false;
-    const std::uint64_t done = bake->progress.raysPerPixel;
-    if (!raysPlatePass(device, queue, encoderOf(*bake, settings, plateGroup, binds, aspect, traced), w, h,
-                       "the probes", n, done, kProbeWays, "ways")) {
-      return false;
-    }
-    if (!traced || bake->progress.raysPerPixel <= done) {
-      logErr("plate: the probes of group %d: a pass was not traced, at %llu of %llu ways.\n", n,
-             static_cast<unsigned long long>(done), static_cast<unsigned long long>(kProbeWays));
-      return false;
-    }
+  if (!traceToRays(device, queue, *bake, plateSettings(plateGroup.settings), plateGroup, binds, w, h, kProbeWays,
+                   "the probes", n, "ways")) {
+    return false;
   }
   const std::vector<float> floats = bake->heldFloats(queue);
   const std::uint64_t cells = std::uint64_t(grid.countX) * grid.countY * grid.countZ;
