@@ -114,7 +114,7 @@ TEST_F(PipelineDrawsTest, APatchIsCutByTheLevelsItsBufferHolds) {
     auto factors = device().createBuffer(levels, 12);
     return draw(patches, [&](PassScope& scope) {
       scope.setTessellationFactorBuffer(factors);
-      scope.drawQuadPatches(1);
+      scope.drawQuadPatches(1, 0);
     });
   };
   EXPECT_EQ(drawPatch(ones), (std::vector<std::uint8_t>{255, 128, 64, 255, 255, 128, 64, 255}));
