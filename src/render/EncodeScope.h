@@ -34,7 +34,10 @@ class EncodeScope {
   virtual void setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, std::uint32_t index) = 0;
   // Twelve bytes of factors a patch, for drawQuadPatches.
   virtual void setTessellationFactorBuffer(const std::shared_ptr<Buffer>& buffer) = 0;
-  virtual void drawQuadPatches(std::uint32_t patches) = 0;
+  // Patches firstPatch to firstPatch + patches - 1: each reads its factors, and the evaluation stage receives its
+  // number, counted from the start of the factor buffer. Large surfaces draw in chunks, because some drivers
+  // number the patches of a long tessellated draw wrongly once they split it into batches.
+  virtual void drawQuadPatches(std::uint32_t patches, std::uint32_t firstPatch) = 0;
   virtual void setFillMode(FillMode mode) = 0;
   virtual void drawLines(std::uint32_t vertexCount) = 0;
   virtual void drawTriangles(std::uint32_t vertexCount, std::uint32_t firstVertex) = 0;

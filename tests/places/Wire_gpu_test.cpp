@@ -84,6 +84,17 @@ TEST_F(WireGpuTest, MusicRaisesMountainsAndBothSurfacesDrawTheSamePicture) {
   const testing::LinearPicture fromBands = draw(*grid);
   EXPECT_TRUE(grid->smearedOnGpu()) << "the band table's surface reads the graphics chip's smear";
   EXPECT_GT(testing::meanDifference(silent, fromBands), 0.02) << "music raises the range";
+
+  // The last music frame heard again without time passing (no row freezes, the camera stays), so that the
+  // tessellated surface draws the same heights from the same eye.
+  const CommandResult answer = grid->command(WireEffect::kSurfaceCommand, 0);
+  EXPECT_TRUE(answer.handled && answer.on) << answer.message;
+  EXPECT_NE(answer.message.find("TESSELLATOR"), std::string::npos) << answer.message;
+  hear(*grid, spectrum(kMusicFrames - 1), 0.0);
+  const testing::LinearPicture tessellated = draw(*grid);
+  EXPECT_EQ(grid->surface(), WireSurfaceKind::tessellated);
+  EXPECT_LT(testing::meanDifference(fromBands, tessellated), 0.004);
+  EXPECT_FALSE(grid->command(WireEffect::kSurfaceCommand, 0).on) << "and back";
   grid.reset();
 
   environment_.set("LUM_WIRE_CPU", "1");

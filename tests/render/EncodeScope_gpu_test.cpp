@@ -325,14 +325,20 @@ TEST_F(EncodeScopeTest, RefusalsAreSaidOncePerPassAndOnlyTheRefusedCallIsSkipped
            "bytes."},
       {"patches beyond their factors", [&](PassScope& s) {
          s.setTessellationFactorBuffer(hundred);
-         s.drawQuadPatches(10);
+         s.drawQuadPatches(10, 0);
        },
-       "a draw of 10 patches was asked, and the tessellation factors bound hold 8; it was refused rather than read "
-       "past their end" + fault},
+       "a draw of 10 patches from patch 0 was asked, and the tessellation factors bound hold 8; it was refused "
+       "rather than read past their end" + fault},
+      {"patches whose chunk starts inside their factors and runs past them", [&](PassScope& s) {
+         s.setTessellationFactorBuffer(hundred);
+         s.drawQuadPatches(2, 7);
+       },
+       "a draw of 2 patches from patch 7 was asked, and the tessellation factors bound hold 8; it was refused "
+       "rather than read past their end" + fault},
       {"patches of a pipeline that is not tessellated", [&](PassScope& s) {
          s.setPipeline(paint);
          s.setTessellationFactorBuffer(hundred);
-         s.drawQuadPatches(8);
+         s.drawQuadPatches(8, 0);
        },
        "patches were asked of 'scopesFullscreenVertex/scopesUniformColourFragment', which is not a tessellated "
        "pipeline (RenderDevice::createTessellationPipeline), so the draw is not made" + fault},

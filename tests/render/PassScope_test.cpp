@@ -48,7 +48,9 @@ class CallsWritten final : public Base {
   void setTessellationFactorBuffer(const std::shared_ptr<Buffer>& b) override {
     note("setTessellationFactorBuffer", b.get());
   }
-  void drawQuadPatches(std::uint32_t n) override { note("drawQuadPatches " + std::to_string(n)); }
+  void drawQuadPatches(std::uint32_t n, std::uint32_t first) override {
+    note("drawQuadPatches " + std::to_string(n) + " from " + std::to_string(first));
+  }
   void setFillMode(EncodeScope::FillMode m) override {
     note("setFillMode " + std::to_string(static_cast<std::uint32_t>(m)));
   }

@@ -2,6 +2,7 @@
 // channels a described pipeline writes), a pass's load and store bytes outside their names fall back to keeping
 // and discarding, and a tessellated draw runs the program's own patch stages, which read each patch's half-float
 // levels.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "DeviceFixture.h"
@@ -114,12 +115,26 @@ TEST_F(PipelineDrawsTest, APatchIsCutByTheLevelsItsBufferHolds) {
     auto factors = device().createBuffer(levels, 12);
     return draw(patches, [&](PassScope& scope) {
       scope.setTessellationFactorBuffer(factors);
-      scope.drawQuadPatches(1);
+      scope.drawQuadPatches(1, 0);
     });
   };
   EXPECT_EQ(drawPatch(ones), (std::vector<std::uint8_t>{255, 128, 64, 255, 255, 128, 64, 255}));
   EXPECT_EQ(drawPatch(zeros), (std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 255, 255}))
       << "an outer level of 0 culls the patch";
+
+  // A draw from a first patch reads that patch's levels, not the buffer's first: patch 0 is culled, patch 1 cut.
+  std::uint16_t both[12];
+  std::copy(zeros, zeros + 6, both);
+  std::copy(ones, ones + 6, both + 6);
+  auto pair = device().createBuffer(both, sizeof both);
+  const auto drawFrom = [&](std::uint32_t first) {
+    return draw(patches, [&](PassScope& scope) {
+      scope.setTessellationFactorBuffer(pair);
+      scope.drawQuadPatches(1, first);
+    });
+  };
+  EXPECT_EQ(drawFrom(1), drawPatch(ones)) << "the second patch is drawn by its own levels";
+  EXPECT_EQ(drawFrom(0), drawPatch(zeros)) << "the first patch alone stays culled";
 }
 
 }  // namespace

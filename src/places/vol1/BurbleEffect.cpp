@@ -423,7 +423,7 @@ void BurbleEffect::encodeWater(FramePasses& passes) {
     scope->setUniforms(&uniforms_, kUniformBytes);
     if (patches) {
       scope->setTessellationFactorBuffer(factorBuffer_);
-      scope->drawQuadPatches(kPatchCount);
+      scope->drawQuadPatches(kPatchCount, 0);
     } else {
       scope->setVertexBuffer(tankVertices_, 1);
       scope->setVertexBuffer(dropsBuffer_, 2);
@@ -461,7 +461,7 @@ void BurbleEffect::encodeGrid(FramePasses& passes) {
     scope->setVertexTexture(fieldB_->readView(), 1);
     scope->setTessellationFactorBuffer(factorBuffer_);
     scope->setFillMode(EncodeScope::FillMode::Lines);
-    scope->drawQuadPatches(kPatchCount);
+    scope->drawQuadPatches(kPatchCount, 0);
     scope->setFillMode(EncodeScope::FillMode::Fill);
   } else {
     scope->setVertexBuffer(gridVertices_, 1);

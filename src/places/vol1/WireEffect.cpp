@@ -24,10 +24,13 @@ constexpr std::size_t kGridFloats = static_cast<std::size_t>(kWireRows) * kWireC
 // Room for every band cut at the highest factor, so that the buffer is never remade.
 constexpr std::size_t kMostVertices = 2562750;
 constexpr std::array<double, 4> kClearColour{0.145, 0.33, 0.72, 1.0};
+// The tessellator never cuts a patch side into more pieces than this; the bands ask for at most 5.
+constexpr std::uint32_t kFactorCeiling = 6;
 constexpr int kDiagnosticsEvery = 60;
 constexpr int kStepLineEvery = 120;
 constexpr double kPeakReportSeconds = 5;
 constexpr const char* kCpuState = "RURAVUDEDIVORE surface built by the CPU: a million vertices a frame";
+constexpr const char* kTessellatorState = "RURAVUDEDIVORE surface built by the TESSELLATOR: 68 KB of record a frame";
 constexpr const char* kGridState = "RURAVUDEDIVORE surface built on the graphics chip from the band table";
 
 // Counted over every opening of the place, as the log reads them.
@@ -60,10 +63,14 @@ void putFloat(FrameUniforms& block, std::size_t offset, double value) {
 WireEffect::~WireEffect() {
   dropGpuSmear();
   watchers_ = {};
+  visibility_.clear();
   bandBuffer_.reset();
   gridSurface_.reset();
   copy_.reset();
+  factors_.clear();
   recordBuffer_.reset();
+  factorBuffer_.reset();
+  tessSurface_.reset();
   vertexBuffer_.reset();
   vertices_.clear();
   depthOff_.reset();
@@ -105,13 +112,7 @@ bool WireEffect::create(const EffectContext& context) {
     gridAllowed_ = false;
   }
   makeGpuSmear();
-  recordBuffer_ = device_->createDynamicBuffer(kGridFloats * sizeof(float));
-  // The tessellated surface is not made by this place yet; the start-up says so, as it would when a graphics
-  // driver cannot make it.
-  logErr("%s: the GPU-subdivided spectral surface could not be built, so the surface is built on the CPU "
-         "instead.\nIt looks the same and costs about twelve milliseconds a frame more.  Nothing is missing "
-         "from the picture.\n",
-         kTag);
+  makeTessellatedSurface();
   blendDeposit_ = pipeline("wireFeedbackVertex", "wireBlendFragment", false, true);
   depthOn_ = device_->createDepthState(true, true);
   depthOff_ = device_->createDepthState(false, false);
@@ -142,6 +143,29 @@ void WireEffect::dropGpuSmear() {
   smearKernels_.reset();
   smearedOnGpu_ = false;
 }
+
+void WireEffect::makeTessellatedSurface() {
+  tessSurface_ = device_->createTessellationPipeline("wireTessVertex", "wireFragment", PixelFormat::RGBA16Float,
+                                                     true, kFactorCeiling, true);
+  factors_.assign(kWirePatches, PatchFactors{});
+  factorBuffer_ = device_->createDynamicBuffer(factors_.size() * sizeof(PatchFactors));
+  recordBuffer_ = device_->createDynamicBuffer(kGridFloats * sizeof(float));
+  if (tessellatorMade()) {
+    if (verbose()) {
+      logOut("%s: spectral surface on the GPU: %zu patches, factors %d..%d, %zu KB of record a frame instead of a "
+             "million vertices.  'P' switches back to the CPU builder.\n",
+             kTag, static_cast<std::size_t>(kWirePatches), 2, 5, kGridFloats * sizeof(float) / 1024);
+    }
+  } else {
+    logErr("%s: the GPU-subdivided spectral surface could not be built, so the surface is built on the CPU "
+           "instead.\nIt looks the same and costs about twelve milliseconds a frame more.  Nothing is missing "
+           "from the picture.\n",
+           kTag);
+  }
+  useTessellator_ = false;
+}
+
+bool WireEffect::tessellatorMade() const { return tessSurface_ && factorBuffer_ && recordBuffer_; }
 
 bool WireEffect::ensureDepth(std::uint32_t width, std::uint32_t height) {
   if (depth_ && depth_->description().width == width && depth_->description().height == height) return true;
@@ -200,10 +224,13 @@ void WireEffect::reportPeak(double seconds) {
   }
   if (seconds < peakReportTime_ + kPeakReportSeconds) return;
   peakReportTime_ = seconds;
-  if (verbose()) logWirePeak(history_.rows(), -1);
+  if (verbose()) {
+    logWirePeak(history_.rows(), surface_ == WireSurfaceKind::tessellated ? static_cast<long>(hiddenPatches_) : -1);
+  }
 }
 
 WireSurfaceKind WireEffect::chooseSurface() const {
+  if (useTessellator_ && tessellatorMade()) return WireSurfaceKind::tessellated;
   if (gridAllowed_ && gridSurface_ && bandBuffer_ && recordBuffer_) return WireSurfaceKind::gpuBuilt;
   return WireSurfaceKind::cpuBuilt;
 }
@@ -230,6 +257,7 @@ void WireEffect::prepareSurface() {
   vertexCount_ = 0;
   switch (surface_) {
     case WireSurfaceKind::gpuBuilt: prepareGrid(); return;
+    case WireSurfaceKind::tessellated: prepareTessellated(); return;
     default: prepareProcessor(); return;
   }
 }
@@ -243,6 +271,13 @@ void WireEffect::prepareGrid() {
   if (!bandBuffer_->update(bands_.data(), sizeof bands_)) return;
   watch(bandBuffer_);
   vertexCount_ = kWireSurfaceVertices;
+}
+
+void WireEffect::prepareTessellated() {
+  if (recordBuffer_->update(smeared_.data(), smeared_.size() * sizeof(float))) watch(recordBuffer_);
+  cullBehindRidges(smeared_, visibility_);
+  hiddenPatches_ = fillPatchFactors(visibility_, factors_);
+  if (factorBuffer_->update(factors_.data(), factors_.size() * sizeof(PatchFactors))) watch(factorBuffer_);
 }
 
 void WireEffect::prepareProcessor() {
@@ -307,10 +342,22 @@ void WireEffect::drawScene(PassScope& scope) {
 }
 
 void WireEffect::drawSurface(PassScope& scope) {
-  if (vertexCount_ == 0) return;
+  if (surface_ != WireSurfaceKind::tessellated && vertexCount_ == 0) return;
   if (surface_ == WireSurfaceKind::cpuBuilt && !cpuSurface_) return;
   scope.setDepthState(depthOn_);
   scope.setCullMode(EncodeScope::CullMode::None);
+  if (surface_ == WireSurfaceKind::tessellated) {
+    scope.setPipeline(tessSurface_);
+    scope.setUniforms(&uniforms_, sizeof uniforms_);
+    scope.setVertexBuffer(recordBuffer_, 1);
+    scope.setFragmentBuffer(recordBuffer_, 1);
+    scope.setTessellationFactorBuffer(factorBuffer_);
+    // One band's row of patches a draw: lavapipe numbers the patches of one long tessellated draw wrongly once
+    // it cuts them finer than 2, and a band row is short enough to stay whole.
+    for (int band = 0; band < kWireBands; ++band)
+      scope.drawQuadPatches(kWireCells, static_cast<std::uint32_t>(band * kWireCells));
+    return;
+  }
   if (surface_ == WireSurfaceKind::gpuBuilt) {
     // The kernels' heights when this frame was smeared on the graphics chip, else the processor's record.
     const std::shared_ptr<Buffer> heights =
@@ -339,8 +386,11 @@ void WireEffect::drawToScreen(const ScreenDraw& screen) {
 CommandResult WireEffect::surfaceAnswer(bool honoured) const {
   CommandResult result;
   result.handled = true;
-  result.on = false;
-  const char* state = chooseSurface() == WireSurfaceKind::gpuBuilt ? kGridState : kCpuState;
+  result.on = useTessellator_;
+  const WireSurfaceKind drawn = chooseSurface();
+  const char* state = drawn == WireSurfaceKind::tessellated ? kTessellatorState
+                      : drawn == WireSurfaceKind::gpuBuilt  ? kGridState
+                                                            : kCpuState;
   result.message = honoured ? std::string(state)
                             : std::string("the GPU-subdivided spectral surface was never built, so the request "
                                           "cannot be honoured; ") + state;
@@ -349,6 +399,10 @@ CommandResult WireEffect::surfaceAnswer(bool honoured) const {
 
 CommandResult WireEffect::command(std::uint8_t code, std::int32_t) {
   if (code != kSurfaceCommand) return {};
+  if (tessellatorMade()) {
+    useTessellator_ = !useTessellator_;
+    return surfaceAnswer(true);
+  }
   logErr("%s: the GPU-subdivided spectral surface was never built, so the request to use it cannot be honoured and "
          "the surface stays as it is.\nThe reason it was not built was printed at start-up.\n",
          kTag);

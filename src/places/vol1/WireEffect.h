@@ -3,8 +3,9 @@
 // row of heights; fifteen times a second that row freezes and moves one step away, so the last four and a half
 // seconds stand as a range rolling towards the horizon under a blue sky, seen by a camera that sways with the
 // music. The heights are smeared before they are drawn (on the graphics chip when the surface is built there) and
-// the surface is built in one of two ways that give the same picture: on the graphics chip from a table of
-// bands or, when that cannot be made or LUM_WIRE_CPU=1 asks for it, on the processor. The picture passes through the echo stage, which copies
+// the surface is built in one of three ways that give the same picture: on the graphics chip from a table of
+// bands, by its tessellator from 17,085 patches (command 5 switches to it and back), or, when the first cannot be
+// made or LUM_WIRE_CPU=1 asks for it, on the processor. The picture passes through the echo stage, which copies
 // it to the screen or, with LUM_WIRE_ECHO=1, leaves fading trails.
 #include <array>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace lum {
 
 class Pipeline;
 
-enum class WireSurfaceKind : std::uint8_t { none, gpuBuilt, cpuBuilt };
+enum class WireSurfaceKind : std::uint8_t { none, gpuBuilt, cpuBuilt, tessellated };
 
 class WireEffect final : public EffectModule {
  public:
@@ -45,7 +46,9 @@ class WireEffect final : public EffectModule {
   WireSurfaceKind surface() const { return surface_; }
   std::uint32_t vertexCount() const { return vertexCount_; }
   bool gridAllowed() const { return gridAllowed_; }
+  bool useTessellator() const { return useTessellator_; }
   bool smearedOnGpu() const { return smearedOnGpu_; }
+  std::uint32_t hiddenPatches() const { return hiddenPatches_; }
   bool copyMode() const { return copyMode_; }
   bool ready() const { return ready_; }
   // The picture the screen pass shows: the echo stage's trail.
@@ -54,6 +57,8 @@ class WireEffect final : public EffectModule {
  private:
   void makeGpuSmear();
   void dropGpuSmear();
+  void makeTessellatedSurface();
+  bool tessellatorMade() const;
   bool ensureDepth(std::uint32_t width, std::uint32_t height);
   WireSurfaceKind chooseSurface() const;
   void smear(bool timed);
@@ -61,6 +66,7 @@ class WireEffect final : public EffectModule {
   void reportPeak(double seconds);
   void prepareSurface();
   void prepareGrid();
+  void prepareTessellated();
   void prepareProcessor();
   void drawSurface(PassScope& scope);
   void watch(const std::shared_ptr<DynamicBuffer>& buffer);
@@ -88,13 +94,19 @@ class WireEffect final : public EffectModule {
   double smearMicroseconds_ = 0;
   std::vector<WireVertex> vertices_;
   std::shared_ptr<DynamicBuffer> vertexBuffer_;
+  std::shared_ptr<Pipeline> tessSurface_;
+  std::shared_ptr<DynamicBuffer> factorBuffer_;
   std::shared_ptr<DynamicBuffer> recordBuffer_;
+  std::vector<PatchFactors> factors_;
+  bool useTessellator_ = false;
   bool gridAllowed_ = true;
   bool copyMode_ = false;
   std::shared_ptr<Pipeline> copy_;
   std::shared_ptr<Pipeline> gridSurface_;
   std::shared_ptr<DynamicBuffer> bandBuffer_;
   std::array<WireBand, kWireBands> bands_{};
+  std::vector<std::uint8_t> visibility_;
+  std::uint32_t hiddenPatches_ = 0;
   FrameUniforms uniforms_{};
   WireSurfaceKind surface_ = WireSurfaceKind::none;
   bool paused_ = false;

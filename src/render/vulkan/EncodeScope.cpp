@@ -157,17 +157,20 @@ void VulkanEncodeScope::setTessellationFactorBuffer(const std::shared_ptr<Buffer
   needsBinding_ = true;
 }
 
-void VulkanEncodeScope::drawQuadPatches(std::uint32_t patches) {
+void VulkanEncodeScope::drawQuadPatches(std::uint32_t patches, std::uint32_t firstPatch) {
   if (patches == 0) return;
-  if (tessellationFactors_.buffer != VK_NULL_HANDLE &&
-      tessellationFactors_.range < kFactorBytesPerPatch * patches) {
-    report("a draw of " + std::to_string(patches) + " patches was asked, and the tessellation factors bound hold " +
+  // In 64 bits, so that a first patch near the top of its range cannot wrap the sum past the check.
+  const std::uint64_t end = std::uint64_t{firstPatch} + patches;
+  if (tessellationFactors_.buffer != VK_NULL_HANDLE && tessellationFactors_.range < kFactorBytesPerPatch * end) {
+    report("a draw of " + std::to_string(patches) + " patches from patch " + std::to_string(firstPatch) +
+           " was asked, and the tessellation factors bound hold " +
            std::to_string(tessellationFactors_.range / kFactorBytesPerPatch) +
            "; it was refused rather than read past their end.  This is a fault in the program.");
     return;
   }
   if (!prepareDraw(kTriangles, fillLines_, true)) return;
-  vkCmdDraw(commands_, patches, 1, 0, 0);
+  // The first patch is the draw's first vertex, so the built-in stages read it as the vertex index.
+  vkCmdDraw(commands_, patches, 1, firstPatch, 0);
 }
 
 void VulkanEncodeScope::setFillMode(FillMode mode) { fillLines_ = mode == FillMode::Lines; }

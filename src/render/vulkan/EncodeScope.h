@@ -34,7 +34,7 @@ class VulkanEncodeScope final : public PassScope {
   void setVertexBuffer(const std::shared_ptr<Buffer>& buffer, std::uint32_t index) override;
   void setFragmentBuffer(const std::shared_ptr<Buffer>& buffer, std::uint32_t index) override;
   void setTessellationFactorBuffer(const std::shared_ptr<Buffer>& buffer) override;
-  void drawQuadPatches(std::uint32_t patches) override;
+  void drawQuadPatches(std::uint32_t patches, std::uint32_t firstPatch) override;
   void setFillMode(FillMode mode) override;
   void drawLines(std::uint32_t vertexCount) override;
   void drawTriangles(std::uint32_t vertexCount, std::uint32_t firstVertex) override;

@@ -74,8 +74,8 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
   void setTessellationFactorBuffer(const std::shared_ptr<Buffer>& buffer) override {
     record([buffer](PassScope& s) { s.setTessellationFactorBuffer(buffer); });
   }
-  void drawQuadPatches(std::uint32_t patches) override {
-    record([patches](PassScope& s) { s.drawQuadPatches(patches); });
+  void drawQuadPatches(std::uint32_t patches, std::uint32_t firstPatch) override {
+    record([patches, firstPatch](PassScope& s) { s.drawQuadPatches(patches, firstPatch); });
   }
   void setFillMode(FillMode mode) override {
     record([mode](PassScope& s) { s.setFillMode(mode); });
