@@ -26,6 +26,7 @@
 #include "render/PassScope.h"
 #include "render/TextureDescription.h"
 #include "render/vulkan/TracedScene.h"
+#include "testing/FolderBundle.h"
 #include "testing/ModelFixtures.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -39,20 +40,6 @@ constexpr std::uint32_t kWidth = 64, kHeight = 40;
 constexpr float kWall = -0.03f;  // the wall's plane behind the curtain, z = kWall
 
 // The build's resources, or a folder of our own holding the room's framing and shader keys beside models.
-class FolderBundle final : public AppBundle {
- public:
-  FolderBundle(std::string resources, std::string caches)
-      : resources_(std::move(resources)), caches_(std::move(caches)) {}
-  std::string resourcesFolder() const override { return resources_; }
-  std::string cachesFolder() const override { return caches_; }
-  std::string keptFolder() const override { return {}; }
-  DecodedImage decodePicture(const std::string&) override { return {}; }
-
- private:
-  std::string resources_;
-  std::string caches_;
-};
-
 struct Vec4 {
   float x, y, z, w;
 };

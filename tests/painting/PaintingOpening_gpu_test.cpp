@@ -23,6 +23,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
@@ -31,18 +32,6 @@
 
 namespace lum::testing {
 namespace {
-
-class ResourcesBundle final : public AppBundle {
- public:
-  explicit ResourcesBundle(std::string caches) : caches_(std::move(caches)) {}
-  std::string resourcesFolder() const override { return buildFolder() + "/Resources"; }
-  std::string cachesFolder() const override { return caches_; }
-  std::string keptFolder() const override { return {}; }
-  DecodedImage decodePicture(const std::string&) override { return {}; }
-
- private:
-  std::string caches_;
-};
 
 ScreenBox middleBox(const Framing&, float, float) { return {1, 0.25f, 0.25f, 0.75f, 0.75f}; }
 void noLive(const Framing&, const float*, float, float*) {}

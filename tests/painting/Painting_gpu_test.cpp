@@ -29,6 +29,7 @@
 #include "render/PassScope.h"
 #include "render/PipelineDescription.h"
 #include "render/TextureDescription.h"
+#include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
@@ -178,18 +179,6 @@ TEST_F(PaintingTest, EachLampGroupLightsTheRoomItsOwnWay) {
   EXPECT_GT(difference / static_cast<double>(window.size()), 0.01) << "the lamp's group is not the window's";
   EXPECT_TRUE(refusals().empty()) << said();
 }
-
-class ResourcesBundle final : public AppBundle {
- public:
-  explicit ResourcesBundle(std::string caches) : caches_(std::move(caches)) {}
-  std::string resourcesFolder() const override { return buildFolder() + "/Resources"; }
-  std::string cachesFolder() const override { return caches_; }
-  std::string keptFolder() const override { return {}; }
-  DecodedImage decodePicture(const std::string&) override { return {}; }
-
- private:
-  std::string caches_;
-};
 
 ScreenBox anyBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
 void noLive(const Framing&, const float*, float, float*) {}

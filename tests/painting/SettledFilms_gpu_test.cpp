@@ -11,6 +11,7 @@
 #include "painting/PaintingEffect.h"
 #include "painting/SettledFilms.h"
 #include "render/DeviceFixture.h"
+#include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/AppBundle.h"
@@ -20,18 +21,6 @@ namespace lum::testing {
 namespace {
 
 constexpr std::uint32_t kWidth = 64, kHeight = 40;
-
-class ResourcesBundle final : public AppBundle {
- public:
-  explicit ResourcesBundle(std::string caches) : caches_(std::move(caches)) {}
-  std::string resourcesFolder() const override { return buildFolder() + "/Resources"; }
-  std::string cachesFolder() const override { return caches_; }
-  std::string keptFolder() const override { return {}; }
-  DecodedImage decodePicture(const std::string&) override { return {}; }
-
- private:
-  std::string caches_;
-};
 
 class SettledFilmsTest : public DeviceTest {
  protected:
