@@ -3,7 +3,6 @@
 // size lands in the journeys' folder when it closes, once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,12 +12,6 @@
 
 namespace lum::testing {
 namespace {
-
-double statistic(const ToolRun& run, const std::string& name) {
-  const std::string mark = "statistic: " + name + " = ";
-  const std::size_t at = run.output.rfind(mark);
-  return at == std::string::npos ? -1.0 : std::atof(run.output.c_str() + at + mark.size());
-}
 
 TEST(LumPlaceCoach, ADrumPatternDrivesTheCoachAlongAndTheGrabsDiffer) {
   TempFolder folder;

@@ -4,7 +4,6 @@
 // way the grab is a picture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,12 +13,6 @@
 
 namespace lum::testing {
 namespace {
-
-double statistic(const ToolRun& run, const std::string& name) {
-  const std::string mark = "statistic: " + name + " = ";
-  const std::size_t at = run.output.rfind(mark);
-  return at == std::string::npos ? -1.0 : std::atof(run.output.c_str() + at + mark.size());
-}
 
 TEST(LumPlaceFlightDeck, FlatOutOrLearningThePaceKeepsItsBoundsAndTheGrabIsAPicture) {
   TempFolder folder;

@@ -16,4 +16,7 @@ ToolRun runTool(const std::string& tool, const std::string& arguments);
 // Whether the run's output holds `line` anywhere.
 bool says(const ToolRun& run, const std::string& line);
 
+// The value of the last "statistic: `name` = " line the run printed, or -1 when it printed none.
+double statistic(const ToolRun& run, const std::string& name);
+
 }  // namespace lum::testing
