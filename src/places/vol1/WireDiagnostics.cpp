@@ -104,7 +104,7 @@ void logWireDiagnostics(std::span<const float> record, std::span<const float> sm
          counts[0], counts[1], counts[2], counts[3], static_cast<int>(smeared.size()), highest, kSnowJoin,
          facts.smearMicroseconds, facts.smearedOnGpu ? " (drawn from the graphics chip's)" : "");
   const float recordHighest = *std::max_element(record.begin(), record.end());
-  logOut("WIRE spec=%zu nyq=%.0f histMax=%.4f verts=%zu count=%u dyn=%d\n", facts.spectrumSize, facts.nyquist,
+  logOut("WIRE spectrum=%zu nyq=%.0f histMax=%.4f verts=%zu count=%u dyn=%d\n", facts.spectrumSize, facts.nyquist,
          static_cast<double>(recordHighest), facts.cpuVertices, facts.vertexCount, facts.cpuBuffer ? 1 : 0);
 }
 
