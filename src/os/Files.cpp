@@ -125,16 +125,30 @@ std::optional<std::uint64_t> regularFileSize(const std::string& path) {
   return static_cast<std::uint64_t>(facts.st_size);
 }
 
-ReplaceResult replaceWhole(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".new";
-  int error = 0;
-  FileHandle file = openRegular(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
-  if (!file.valid()) return {ReplaceResult::Step::create, error};
+namespace {
+
+ReplaceResult writeAndMove(FileHandle& file, const std::string& temporary, const std::string& path,
+                           std::string_view bytes) {
   if (!writeFully(file.get(), bytes)) return {ReplaceResult::Step::write, errno != 0 ? errno : EIO};
   if (::fsync(file.get()) != 0) return {ReplaceResult::Step::flush, errno};
   if (file.close() != 0) return {ReplaceResult::Step::flush, errno};
   if (::rename(temporary.c_str(), path.c_str()) != 0) return {ReplaceResult::Step::move, errno};
   return {};
+}
+
+}  // namespace
+
+ReplaceResult replaceWhole(const std::string& path, std::string_view bytes, std::string_view temporarySuffix) {
+  const std::string temporary = path + std::string(temporarySuffix);
+  int error = 0;
+  FileHandle file = openRegular(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
+  if (!file.valid()) return {ReplaceResult::Step::create, error};
+  const ReplaceResult result = writeAndMove(file, temporary, path, bytes);
+  if (result.failed != ReplaceResult::Step::done) {
+    file.close();
+    ::unlink(temporary.c_str());
+  }
+  return result;
 }
 
 int makeFolder(const std::string& path) {

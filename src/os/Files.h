@@ -29,13 +29,15 @@ std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes, in
 // The size of a regular file, told without opening it; nothing for a missing path or anything but a file.
 std::optional<std::uint64_t> regularFileSize(const std::string& path);
 
-// Writes the bytes to a new file beside the path (the path with ".new" appended), flushes it to the disk and
-// moves it over the path. The result tells which step failed and with which error.
+// Writes the bytes to a new file beside the path (the path with `temporarySuffix` appended), flushes it to the
+// disk and moves it over the path; a temporary file left half written by a failed step is removed. The result
+// tells which step failed and with which error.
 struct ReplaceResult {
   enum class Step { done, create, write, flush, move } failed = Step::done;
   int error = 0;
 };
-ReplaceResult replaceWhole(const std::string& path, std::string_view bytes);
+ReplaceResult replaceWhole(const std::string& path, std::string_view bytes,
+                           std::string_view temporarySuffix = ".new");
 
 // Makes one folder level; answers 0, or the error (an existing folder answers 0 too; anything else already
 // there answers ENOTDIR).
