@@ -107,6 +107,23 @@ TEST(Files, ErrorsInTheSystemsOwnWords) {
   EXPECT_EQ(errorText(notRegularFile), "not a regular file");
 }
 
+// The temporary beside the file is the caller's to name; one left half done by a failed step is removed.
+TEST(Files, ReplacesWholeThroughTheTemporaryNamed) {
+  TempFolder temp;
+  const std::string path = temp.file("picture.halves");
+  EXPECT_EQ(replaceWhole(path, "first", ".being").failed, ReplaceResult::Step::done);
+  EXPECT_EQ(readFile(path), "first");
+  EXPECT_FALSE(testing::exists(path + ".being"));
+
+  // A folder where the file goes: written, but it cannot be moved there.
+  const std::string folder = temp.file("taken");
+  ASSERT_EQ(makeFolder(folder), 0);
+  const ReplaceResult result = replaceWhole(folder, "second", ".being");
+  EXPECT_EQ(result.failed, ReplaceResult::Step::move);
+  EXPECT_EQ(result.error, EISDIR);
+  EXPECT_FALSE(testing::exists(folder + ".being"));
+}
+
 TEST(Files, MovesAFileOverAnother) {
   TempFolder temp;
   writeFile(temp.file("a"), "a");

@@ -67,6 +67,9 @@ class CampingFire {
   const CampingFireBlock& coarseBlock() const { return coarse_; }
   float intensity() const { return block_.intensity; }
   void setIntensity(float intensity) { block_.intensity = intensity; }
+  // The log bed's radius and the fuel it feeds a second: a place that makes its fire surge widens the bed.
+  void setBedRadius(float radius) { block_.constantsD[0] = radius; }
+  void setFuelFeed(float feed) { block_.constantsC[0] = feed; }
   float fireTime() const { return block_.fireTime; }
   // What readers sample: the scalar fields of the latest step (with its whole chain of levels), the current
   // velocity and the light volume (made with the light pass only; it stays as made otherwise).

@@ -4,6 +4,7 @@
 
 #include "places/vol3/AuroraEffect.h"
 #include "places/vol3/EmberEffect.h"
+#include "places/vol3/cave/CaveEffect.h"
 #include "places/vol3/KitEffect.h"
 #include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/OldFriendsEffect.h"
@@ -11,7 +12,8 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 5> makers = {{{"1mm", makeOldFriends},
+  static constexpr std::array<PlaceMaker, 6> makers = {{{"1mm", makeOldFriends},
+                                                        {"cave", makeCave},
                                                         {"falls", makeFalls},
                                                         {"fireknot", makeFireknot},
                                                         {"kit", makeKit},
