@@ -37,11 +37,13 @@ void main() {
   // The fire's box in the scene: 2.2 scene units a metre, standing on the floor in front of the wall's middle.
   const vec3 box = vec3(fire.cellsX, fire.cellsY, fire.cellsZ) * fire.cellSize * 2.2;
   const vec3 base = vec3(0.0, 0.3, 0.9);
-  const float level = float(trace.words[3]) + 1.0;
+  // Sixteen samples of a small level: the light on the wall is smooth, and this pass runs over half the picture
+  // every frame, so it takes the fire in broad blocks.
+  const float level = float(trace.words[3]) + 2.0;
   vec3 gathered = vec3(0.0);
-  [[dont_unroll]] for (int j = 0; j < 5; ++j) {
-    [[dont_unroll]] for (int i = 0; i < 9; ++i) {
-      const vec3 uvw = vec3((float(i % 3) + 0.5) / 3.0, (float(j) + 0.5) / 5.0, (float(i / 3) + 0.5) / 3.0);
+  [[dont_unroll]] for (int j = 0; j < 4; ++j) {
+    [[dont_unroll]] for (int i = 0; i < 4; ++i) {
+      const vec3 uvw = vec3((float(i % 2) + 0.5) / 2.0, (float(j) + 0.5) / 4.0, (float(i / 2) + 0.5) / 2.0);
       const vec4 cell = textureLod(sampler3D(scalars, linearClamp), uvw, level);
       const float shine = fire.intensity * flameLight(cell);
       if (shine <= 0.0) continue;
@@ -52,5 +54,5 @@ void main() {
       gathered += heatColour(cell.x) * shine * facingCell / (0.3 + d2);
     }
   }
-  colour = vec4(gathered * (uintBitsToFloat(trace.words[12]) / 45.0), 1.0);
+  colour = vec4(gathered * (uintBitsToFloat(trace.words[12]) / 16.0), 1.0);
 }
