@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "places/vol3/cave/CaveDraws.h"
 #include "places/vol3/cave/CaveHands.h"
 #include "places/vol3/cave/CaveHorses.h"
 #include "places/vol3/cave/CaveMarks.h"
@@ -86,6 +87,21 @@ TEST(CaveMarks, AHandFarFromEveryRememberedOneIsTakenAtOnce) {
   for (int i = 0; i < 6; ++i) caveHandPlace(counter, places, 0.5);
   EXPECT_EQ(places.count, 4u);
   EXPECT_EQ(counter, 24u);
+}
+
+TEST(CaveMarks, TheSurgeSettingsReplaceOnlyWhatTheyName) {
+  using Settings = std::array<double, 4>;
+  const struct {
+    const char* text;
+    Settings settings;
+  } cases[] = {
+      {nullptr, {3, 0.7, 1.2, 4}},       {"0,0,0,0", {0, 0, 0, 0}}, {"5", {5, 0.7, 1.2, 4}},
+      {"1.5,2", {1.5, 2, 1.2, 4}},       {"", {3, 0.7, 1.2, 4}},    {"x,1", {3, 0.7, 1.2, 4}},
+  };
+  for (const auto& c : cases) {
+    const Settings read = caveSurgeSettings(c.text);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(read[i], c.settings[i], 1e-6) << (c.text ? c.text : "unset");
+  }
 }
 
 TEST(CaveWalker, OnePrintABeatNewestFirstFadingWithAge) {

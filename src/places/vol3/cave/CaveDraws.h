@@ -1,6 +1,7 @@
 #pragma once
 // The cave's random draws and its shared curves. Every draw hashes a counter with a salt of its own, so that
 // what the cave does on a beat depends only on its seeds and counters, never on how many frames came before.
+#include <array>
 #include <cstdint>
 
 namespace lum {
@@ -13,6 +14,10 @@ double caveSmoothstep(double x);
 
 // Three sines of unrelated periods: a slow, never-repeating sway between about −1 and 1.
 double caveWobble(double u);
+
+// The fire's four surge settings (how far the surge raises its brightness, the light, the glow, and widens its
+// bed) from "a,b,c,d": the numbers given replace the defaults in order, the rest stay.
+std::array<double, 4> caveSurgeSettings(const char* text);
 
 // The salts of the cave's draws, one for each kind.
 enum CaveSalt : std::uint32_t {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "hearing/Heard.h"
@@ -32,14 +31,6 @@ constexpr std::uint32_t kFirstFlameInstance = 9000;
 struct FireTraceBlock {
   std::array<std::uint32_t, 20> words{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x40400000u, 0, 0, 0, 0, 0, 0x3F800000u, 0};
 };
-
-std::array<double, 4> surgeFrom(const char* text, std::array<double, 4> settings) {
-  if (text == nullptr) return settings;
-  float read[4] = {};
-  const int count = std::sscanf(text, "%f,%f,%f,%f", &read[0], &read[1], &read[2], &read[3]);
-  for (int i = 0; i < count && i < 4; ++i) settings[static_cast<std::size_t>(i)] = read[i];
-  return settings;
-}
 
 double meanBand(const Hearing& hearing) {
   if (hearing.bands == nullptr || hearing.bandCount == 0) return 0;
@@ -75,7 +66,7 @@ bool CaveEffect::create(const EffectContext& context) {
   makeFire();
   drawSeeds(context.launch);
   surgeSet_ = std::getenv("LUM_CAVE_SURGE") != nullptr;
-  surgeSettings_ = surgeFrom(std::getenv("LUM_CAVE_SURGE"), surgeSettings_);
+  surgeSettings_ = caveSurgeSettings(std::getenv("LUM_CAVE_SURGE"));
   if (const char* hero = std::getenv("LUM_CAVE_HERO")) {
     heroSet_ = true;
     heroOverride_ = hero;

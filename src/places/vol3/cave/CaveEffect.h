@@ -59,17 +59,12 @@ class CaveEffect final : public EffectModule {
   void encode(const FrameEncoder& encoder) override;
   void drawToScreen(const ScreenDraw& screen) override;
 
-  // The wall, for tests: its targets and whether it is drawn and finished.
+  // The wall, for tests: its targets, whether it is finished and how its bake went.
   const std::shared_ptr<RenderTarget>& wall(int which) const { return walls_[which]; }
-  bool wallReady() const { return wallReady_; }
   bool wallDone() const { return wallDone_; }
   const CaveBakePlan& bakePlan() const { return bake_; }
-  const CaveComposeBlock& composeBlock() const { return compose_; }
-  bool hasFire() const { return fire_ != nullptr; }
   // The targets the screen pass samples this frame, as the frame's keep hands them to the live screen pass.
   void addScreenReads(std::vector<const RenderTarget*>& reads) const;
-  double surge() const { return surge_; }
-  int activeHorses() const { return horses_[0].active + horses_[1].active; }
 
  private:
   bool makePipelines();

@@ -63,7 +63,6 @@ class CaveMarks {
 
   void hear(const CaveMarkFrame& frame);
 
-  double bandMean() const { return bandMean_; }
   double loudRatio() const { return loudRatio_; }
   bool accentNow() const { return accentNow_; }
   double kickOffset() const;
@@ -74,7 +73,6 @@ class CaveMarks {
   const CaveDust& dust() const { return dust_; }
   const CaveClubs& clubs() const { return clubs_; }
   std::uint32_t wideCounter() const { return wideCounter_; }
-  std::uint32_t handCounter() const { return handCounter_; }
 
  private:
   void followBands(const CaveMarkFrame& frame);
