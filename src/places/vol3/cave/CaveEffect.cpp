@@ -253,10 +253,13 @@ void CaveEffect::addScreenReads(std::vector<const RenderTarget*>& reads) const {
 
 void CaveEffect::encodeFire(FramePasses& passes) {
   if (!fire_ || !fireLight_ || !wallReady_) return;
-  if (stepDue_ > 0) {
+  // The fire steps every second frame; between steps its light on the wall is what was traced last.
+  const bool stepped = stepDue_ > 0;
+  if (stepped) {
     fire_->encodeStep(passes, stepDue_);
     stepDue_ = 0;
   }
+  if (fireLit_ && !stepped) return;
   pass_.label = "the cave's fire, traced";
   pass_.colorAttachments.assign(1, {fireLight_.get(), LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 0}});
   pass_.reads = {fire_->scalarVolume().get(), fire_->velocityVolume().get(), walls_[1].get()};
