@@ -29,6 +29,6 @@ void main() {
   const float soak = 0.65 + 0.35 * (1.0 - clamp(facing.w, 0.0, 1.0));
   const vec2 wall = pictureWall(picture, hero.picture.x);
   const vec3 lit = paint * caveLight(wall, facing, hero.light, hero.colour, vec4(hero.glow.x, 3.0, 0.0, 0.0), traced);
-  const float alpha = edge * ends * soak * (look.z > 0.5 ? 0.55 : 0.85);
+  const float alpha = edge * ends * soak * (look.z > 0.5 ? 0.8 : 0.9);
   colour = vec4(caveToneMap(lit, hero.colour.w) * alpha, alpha);
 }
