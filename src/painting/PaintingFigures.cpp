@@ -7,6 +7,10 @@ namespace lum {
 void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) {
   addCountStat(lines, "groups of lamps", f.groups);
   if (f.cameraShown >= 0) addCountStat(lines, "camera shown", static_cast<std::uint64_t>(f.cameraShown) + 1);
+  if (f.swings) {
+    addRealStat(lines, "eye turned, degrees", f.swing);
+    addRealStat(lines, "balance's stray", f.balanceStray);
+  }
   addCountStat(lines, "rays a pixel, the group with fewest", f.fewestRays);
   addRealStat(lines, "seconds building", std::max(0.0, f.mostSeconds));
   addCountStat(lines, "groups that rest", f.resting);
@@ -19,6 +23,11 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
   }
   addCountStat(lines, "pictures taken up from an earlier run", f.takenUp);
   addCountStat(lines, "rays a pixel taken up, the group with fewest", f.fewestRaysTakenUp);
+  addCountStat(lines, "gatherings taken up", f.gatheringsTakenUp);
+  addCountStat(lines, "frames the picture waited for its gatherings", f.framesWaited);
+  addCountStat(lines, "groups steered", f.groupsSteered);
+  addCountStat(lines, "steered passes", f.steeredPasses);
+  addRealStat(lines, "tiles a steered pass may trace", f.steerTileShare);
   addCountStat(lines, "kept files not taken up", f.keptNotTakenUp);
   addCountStat(lines, "shipped files not taken up", f.shippedNotTakenUp);
   addCountStat(lines, "files kept this run", f.filesKept);

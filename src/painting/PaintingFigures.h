@@ -11,6 +11,8 @@ namespace lum {
 struct PaintingFigures {
   std::uint64_t groups = 0;
   std::int64_t cameraShown = -1;  // from 0; -1 for a painting without cameras
+  bool swings = false;
+  double swing = 0, balanceStray = 0;  // the eye's turn in degrees and the balance's usual stray, when it swings
   bool hasBakes = false;
   std::uint64_t fewestRays = 0;
   double mostSeconds = 0;
@@ -20,6 +22,9 @@ struct PaintingFigures {
   std::uint64_t pictureBytes = 0;
   std::uint32_t tracedWidth = 0, tracedHeight = 0;
   std::uint64_t takenUp = 0, fewestRaysTakenUp = 0;
+  std::uint64_t gatheringsTakenUp = 0, framesWaited = 0;
+  std::uint64_t groupsSteered = 0, steeredPasses = 0;
+  double steerTileShare = 0;
   std::uint64_t keptNotTakenUp = 0, shippedNotTakenUp = 0;
   std::uint64_t filesKept = 0, bytesKept = 0, keepingsFailed = 0;
   std::uint64_t picturesComposed = 0;

@@ -14,6 +14,7 @@
 #include "effect/Effect.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "painting/EyeSwing.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
 #include "painting/MadeAhead.h"
@@ -73,6 +74,18 @@ class PaintingTest : public DeviceTest {
     }
     EXPECT_EQ(bake.progress.raysPerPixel, static_cast<std::uint64_t>(frames));
     return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
+  }
+
+  // Frames of a painting traced small, without sound.
+  void runFrames(PaintingEffect& painting, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
   }
 };
 
@@ -622,6 +635,90 @@ TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
   EXPECT_EQ(count("composes skipped"), skipped + 3) << "a minimised window records nothing";
   EXPECT_LT(std::abs(columnsLight(readHalves(*screen), 9, 151) - columnsLight(shown, 9, 151)), 0.05)
       << "the last picture stays on the screen";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+int bakesTraced(const PaintingEffect& painting, int from, int to) {
+  int traced = 0;
+  for (int b = from; b < to; ++b) traced += painting.bakeAt(b).progress.raysPerPixel > 0 ? 1 : 0;
+  return traced;
+}
+
+// A swinging painting turned by 4 degrees traces the stops either side of the turn, and now and then the far one;
+// it shows the middle stop until each group of the nearest stop has a picture, and its frame is seen from the eye
+// turned between the stops.
+TEST_F(PaintingTest, ASwingingPaintingTracesTheStopsAroundItsTurnAndShowsTheNearest) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_SWING_DEGREES", "4");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  description.swings = true;
+  PaintingEffect painting(description);
+  ASSERT_TRUE(painting.create(context)) << said();
+  const int groups = painting.groupCount();
+  ASSERT_EQ(painting.stopCount(), 3);
+  runFrames(painting, 1);
+  EXPECT_EQ(painting.stopShown(), 1) << "the nearest stop has no pictures yet";
+  EXPECT_EQ(painting.frameBlock().rows[0], swungBlock(painting.bakeBlock(groups), 4).rows[0]);
+  EXPECT_NE(painting.frameBlock().rows[0], painting.bakeBlock(groups).rows[0]);
+
+  runFrames(painting, 3 * groups + 3);
+  EXPECT_EQ(bakesTraced(painting, groups, 3 * groups), 2 * groups) << "both stops around the turn";
+  EXPECT_GE(bakesTraced(painting, 0, groups), 1) << "the far stop now and then";
+  EXPECT_LT(bakesTraced(painting, 0, groups), groups);
+  EXPECT_EQ(painting.stopShown(), 2);
+  ASSERT_NE(painting.pictureAsDrawn(), nullptr);
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto turned = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) {
+    return l.name == "eye turned, degrees";
+  });
+  ASSERT_NE(turned, lines.end());
+  EXPECT_EQ(turned->real, 0.0) << "the heard sound is one channel: the balance does not turn the eye";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A painting with two cameras shows the one a setting names: its groups are traced first and composed, and its
+// frame is seen from it.
+TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
+  TempFolder caches, resources;
+  const std::string folder = buildFolder() + "/Resources";
+  std::filesystem::copy_file(folder + "/dutchlace.framing", resources.path() + "/dutchlace.framing");
+  std::ofstream(resources.path() + "/dutchlace.framing", std::ios::app)
+      << "camera 0.3 1.5 3.8 -0.4 1.2 -1.4 35\ncamera -1.5 1.6 2.5 0.2 1.0 -2 28\n";
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_CAMERA", "2");
+  FolderBundle bundle(resources.path(), caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ASSERT_TRUE(painting.create(context)) << said();
+  const int groups = painting.groupCount();
+  ASSERT_EQ(painting.stopCount(), 2);
+  runFrames(painting, 2 * groups);
+  EXPECT_EQ(painting.stopShown(), 1);
+  EXPECT_EQ(bakesTraced(painting, groups, 2 * groups), groups) << "the camera shown is traced first";
+  EXPECT_EQ(bakesTraced(painting, 0, groups), 0);
+  EXPECT_EQ(painting.frameBlock().rows[0], painting.bakeBlock(groups).rows[0]);
+  EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group of the camera shown has its picture";
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto shown = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "camera shown"; });
+  ASSERT_NE(shown, lines.end());
+  EXPECT_EQ(shown->count, 2u);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
