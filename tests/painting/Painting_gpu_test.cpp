@@ -30,6 +30,8 @@
 #include "render/PassScope.h"
 #include "render/PipelineDescription.h"
 #include "render/TextureDescription.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/FramePasses.h"
 #include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -719,6 +721,89 @@ TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
   const auto shown = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "camera shown"; });
   ASSERT_NE(shown, lines.end());
   EXPECT_EQ(shown->count, 2u);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Steered, a group's grainiest tiles are traced further; the x key's maps are laid over the picture where it sits
+// on the screen, and the bars beside it stay dark.
+TEST_F(PaintingTest, SteeringFollowsTheGrainAndTheMapsAreLaidOverThePicture) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_STEER", "8");
+  environment.set("LUM_PAINTING_GRAIN_MAP", "3");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ASSERT_TRUE(painting.create(context)) << said();
+  runFrames(painting, 10 * painting.groupCount());
+  const auto figure = [&painting](const char* name) {
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = std::find_if(lines.begin(), lines.end(), [name](const StatLine& l) { return l.name == name; });
+    return line == lines.end() ? -1.0 : line->isCount ? static_cast<double>(line->count) : line->real;
+  };
+  EXPECT_GE(figure("groups steered"), 1);
+  EXPECT_GE(figure("steered passes"), 1);
+  EXPECT_NEAR(figure("tiles a steered pass may trace"), 500.0 / 256, 1e-6);
+
+  constexpr std::uint32_t kScreenWidth = 160, kScreenHeight = 90;
+  const std::shared_ptr<RenderTarget> screen =
+      device().createRenderTarget(describePicture(kScreenWidth, kScreenHeight, PixelFormat::RGBA16Float));
+  ASSERT_TRUE(screen);
+  // As the program's screen pass: it reads what the painting's frame kept for it.
+  const auto shown = [&] {
+    std::unique_ptr<vulkan::Frame> frame = device().newFrame();
+    EXPECT_TRUE(frame);
+    std::vector<const RenderTarget*> screenReads;
+    {
+      std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device(), *frame, nullptr, screenReads);
+      painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, passes.get()});
+      PassDescription pass;
+      pass.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      pass.reads.assign(screenReads.begin(), screenReads.end());
+      std::unique_ptr<PassScope> scope = passes->renderPass(pass);
+      EXPECT_TRUE(scope);
+      if (scope) {
+        painting.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kScreenWidth, kScreenHeight}});
+      }
+    }
+    EXPECT_TRUE(frame->submit() && frame->wait());
+    return readHalves(*screen);
+  };
+  const auto difference = [](const std::vector<float>& a, const std::vector<float>& b, std::uint32_t from,
+                             std::uint32_t to) {
+    double sum = 0;
+    for (std::uint32_t y = 0; y < kScreenHeight; ++y) {
+      for (std::uint32_t x = from; x < to; ++x) {
+        const std::size_t i = std::size_t{y} * kScreenWidth + x;
+        sum += std::abs(luminanceAt(a, i) - luminanceAt(b, i));
+      }
+    }
+    return sum / (kScreenHeight * (to - from));
+  };
+  const std::vector<float> steering = shown();
+  painting.command(18, 23);
+  const std::vector<float> grain = shown();
+  painting.command(18, 23);
+  const std::vector<float> importance = shown();
+  painting.command(18, 23);
+  ASSERT_EQ(painting.mapMode(), 0);
+  const std::vector<float> plain = shown();
+  for (const std::vector<float>* map : {&steering, &grain, &importance}) {
+    EXPECT_GT(difference(*map, plain, 9, 151), 0.01) << "a map over the picture";
+    EXPECT_LT(difference(*map, plain, 0, 7), 1e-4) << "nothing over the bars";
+  }
+  EXPECT_GT(difference(grain, importance, 9, 151), 0.01) << "the two maps are not alike";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
