@@ -689,6 +689,9 @@ void PaintingEffect::keepWhileRunning(FramePasses& passes) {
   if (keepEvery_ > 0 && sinceKept_ >= keepEvery_) {
     sinceKept_ = 0;
     for (RaysKeeper::Kept& kept : kept_) kept.pending = true;
+    for (MovingThing& thing : things_) {
+      for (RaysKeeper::Kept& take : thing.takes) take.pending = true;
+    }
   }
   if (own_.isKeeping()) return;
   for (std::size_t b = 0; b < bakes_.size(); ++b) {
@@ -700,6 +703,7 @@ void PaintingEffect::keepWhileRunning(FramePasses& passes) {
     keepGroup(b, passes);
     return;
   }
+  keepAGathering(passes);
 }
 
 CommandResult PaintingEffect::command(std::uint8_t code, std::int32_t direction) {
@@ -775,9 +779,10 @@ void PaintingEffect::keep() {
                  {bake.width, bake.height, bake.divisor}, *device_);
     if (kept.passes == bake.progress.passes) ++pictures;
   }
-  if (pictures == 0) return;
+  const std::uint64_t gatherings = keepGatheringsNow();
+  if (pictures + gatherings == 0) return;
   logOut("%s: %s: kept at closing: %" PRIu64 " pictures and %" PRIu64 " gatherings, in %s.\n", kTag, name_.c_str(),
-         pictures, std::uint64_t{0}, own_.folder.c_str());
+         pictures, gatherings, own_.folder.c_str());
   // The files are written on the keeper's threads; the painting waits a while so that they are whole.
   own_.waitForKeepings(10);
 }

@@ -152,6 +152,8 @@ class PaintingEffect : public EffectModule {
   bool thingCaughtUp(const MovingThing& thing) const;
   void gather(const FrameEncoder& encoder, std::size_t bake, float aspect, std::uint64_t budget);
   bool waitsForGatherings(std::size_t bake) const;
+  void keepAGathering(FramePasses& passes);
+  std::uint64_t keepGatheringsNow();
   std::uint64_t gatheringBudget(std::size_t bake, bool waited, std::uint32_t pixels) const;
   bool makeBakes();
   std::shared_ptr<Pipeline> fullscreen(const std::string& fragment, PixelFormat format, bool blends);

@@ -181,6 +181,48 @@ std::uint64_t PaintingEffect::gatheringBudget(std::size_t bake, bool waited, std
   return whole / 4 + (waited ? pixels : 0);
 }
 
+// The first gathering traced further since it was kept that has caught up with its settled group, or that the
+// keep-all timer marked; kept while the painting runs, at most one picture a frame.
+void PaintingEffect::keepAGathering(FramePasses& passes) {
+  for (int slot = 0; slot < kMovingThings; ++slot) {
+    MovingThing& thing = things_[static_cast<std::size_t>(slot)];
+    if (thing.hook == nullptr || !thing.hasBox || thing.gatherings.empty()) continue;
+    for (std::size_t j = 0; j < thing.gatherings.size(); ++j) {
+      RaysBake& gathering = *thing.gatherings[j];
+      RaysKeeper::Kept& take = thing.takes[j];
+      const int group = static_cast<int>(j) / (thing.levels + 1), level = static_cast<int>(j) % (thing.levels + 1);
+      const RaysProgress& own = bakes_[static_cast<std::size_t>(group)]->progress;
+      if (gathering.progress.raysPerPixel == 0 || gathering.progress.passes == take.passes) continue;
+      const bool caughtUp =
+          settled(static_cast<std::size_t>(group)) && gathering.progress.raysPerPixel >= own.raysPerPixel;
+      if (!caughtUp && !take.pending) continue;
+      own_.keep(gathering, take, gatheringKey(slot, group, level), {gathering.width, gathering.height, 1}, passes);
+      return;
+    }
+  }
+}
+
+// Every gathering traced further since it was kept, written before the painting goes; answers how many the keeper
+// took.
+std::uint64_t PaintingEffect::keepGatheringsNow() {
+  std::uint64_t kept = 0;
+  for (int slot = 0; slot < kMovingThings; ++slot) {
+    MovingThing& thing = things_[static_cast<std::size_t>(slot)];
+    if (thing.hook == nullptr || !thing.hasBox || thing.gatherings.empty()) continue;
+    for (std::size_t j = 0; j < thing.gatherings.size(); ++j) {
+      RaysBake& gathering = *thing.gatherings[j];
+      RaysKeeper::Kept& take = thing.takes[j];
+      if (gathering.progress.raysPerPixel == 0 || gathering.progress.passes == take.passes) continue;
+      const int group = static_cast<int>(j) / (thing.levels + 1), level = static_cast<int>(j) % (thing.levels + 1);
+      take.pending = false;
+      own_.keepNow(gathering, take, gatheringKey(slot, group, level), {gathering.width, gathering.height, 1},
+                   *device_);
+      if (take.passes == gathering.progress.passes) ++kept;
+    }
+  }
+  return kept;
+}
+
 void PaintingEffect::gather(const FrameEncoder& encoder, std::size_t bake, float aspect, std::uint64_t budget) {
   const int group = groupOf(bake);
   const RaysBake& groupBake = *bakes_[bake];

@@ -4,16 +4,19 @@
 // refused; and the stir pass itself, drawn and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "effect/Effect.h"
+#include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
@@ -171,6 +174,51 @@ TEST_F(PaintingOpeningTest, AMovingThingsBoxIsGatheredAtEachPhaseUntilItCatchesU
     EXPECT_GT(differs / static_cast<double>(still.size()), 1e-3) << "a quarter turn further at the last phase";
     EXPECT_TRUE(refusals().empty()) << said();
   }
+}
+
+// Kept at closing with the groups' pictures, the gatherings are taken up by the next opening at the same size.
+TEST_F(PaintingOpeningTest, GatheringsAreKeptAtClosingAndTakenUpAgain) {
+  FramingRow row = *framingRowByName("longwater");
+  row.hooks[0] = {5, 1, benchBox, 1, 0, nullptr, -1};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.framingRow = &row;
+  TempFolder kept;
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  environment_.set("LUM_PAINTING_KEEP", "1");
+  environment_.set("LUM_PAINTING_KEPT_FOLDER", kept.path());
+  for (int run = 0; run < 2; ++run) {
+    PaintingEffect painting(description);
+    std::string log;
+    ASSERT_TRUE(open(painting, log)) << log;
+    const std::size_t gatherings = painting.movingThing(0).gatherings.size();
+    ::testing::internal::CaptureStdout();
+    for (int frame = 0; frame < painting.groupCount(); ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {64, 40}, &passes});
+      }));
+    }
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    painting.keepBeforeClosing();
+    log = ::testing::internal::GetCapturedStdout();
+    if (run == 0) {
+      const std::string closing =
+          " and " + std::to_string(gatherings) + " gatherings, in " + kept.path() + "/paintings/longwater.";
+      EXPECT_NE(log.find(closing), std::string::npos) << log;
+      continue;
+    }
+    const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
+      return line.name == "gatherings taken up";
+    });
+    ASSERT_NE(taken, lines.end());
+    EXPECT_EQ(taken->count, gatherings) << "each phase of each group, at the size it was kept at\n" << log;
+    EXPECT_NE(log.find("longwater: thing 0, group 1 of "), std::string::npos) << log;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST_F(PaintingOpeningTest, APaintedPassThatCannotBeBuiltOrGatheringFromStopsRefuses) {
