@@ -339,6 +339,13 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (bakesFound || !pictures.empty()) {
     shipped_.open(context.reserved[0], context.reserved[1], pictures, label + " (downloaded)", false);
   }
+  keeperDevice_ = context.reserved[0], keeperQueue_ = context.reserved[1];
+  // Pictures not beside the program yet may be downloaded while the painting runs: it asks where they are.
+  const bool downNamed = isSet("LUM_PAINTING_DOWN_FOLDER");
+  const bool lookupOffered = (widerShown_ ? widePictureBakesHook : paintingBakesHook) != nullptr;
+  poll_ = PicturePoll{};
+  poll_.on = pictures.empty() && !folder.empty() && description_.shipped && !(keptFolder != nullptr && !downNamed) &&
+             (lookupOffered || downNamed);
   // A painting that may not trace here opens only where every group can take its picture up.
   if (liveForbidden_ && !picturesTakeUp(pictures, !folder.empty())) return false;
   if (keepAsked_) {
@@ -558,10 +565,10 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, std::size_t b) {
     bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[b], kBlockBytes);
     const RaysSize size = filmSizeFor(tracedWidth_, tracedHeight_, divisor);
     const RaysKeptKey key = groupKey(static_cast<int>(b), size.width, size.height);
-    if (!(own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) &&
-        !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
-      continue;
-    }
+    const bool own = own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes);
+    const bool shipped = !own && shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes);
+    if (!own && !shipped) continue;
+    shippedTakenUp_ += shipped ? 1 : 0;
     // A group taken up settled is never traced again, so its picture is developed from the film now.
     if (bake.film) bake.develop(*encoder.passes, *bake.film);
     const std::uint64_t rays = bake.progress.raysPerPixel;
@@ -828,7 +835,7 @@ void PaintingEffect::writePlate(const char* root) {
 }
 
 bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {
-  return widerPictureWanted(widerExists_, widerShown_, false, width, height);
+  return widerPictureWanted(widerExists_, widerShown_, wideRefusedSince_, width, height);
 }
 
 BakeProgress PaintingEffect::bakeProgress() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effect/Effect.h"
@@ -23,6 +24,7 @@
 #include "painting/PaintingFigures.h"
 #include "painting/PaintingModels.h"
 #include "painting/PathBudget.h"
+#include "painting/PicturePoll.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
 #include "painting/PaintingRows.h"
@@ -33,6 +35,7 @@
 #include "rays/RaysKeeper.h"
 #include "render/FramePasses.h"
 #include "render/PixelFormat.h"
+#include "win/BakesLookup.h"
 
 namespace lum {
 
@@ -57,6 +60,10 @@ class PaintingEffect : public EffectModule {
   BakeProgress bakeProgress() override;
   void statistics(std::vector<StatLine>& lines) override;
   CommandResult command(std::uint8_t code, std::int32_t direction) override;
+  std::string_view hint() override;
+  // Every lamp group has its finished picture.
+  bool allGroupsSettled() const;
+  const PicturePoll& picturePoll() const { return poll_; }
 
   const std::string& name() const { return name_; }
   const Framing& framing() const { return framing_; }
@@ -153,6 +160,8 @@ class PaintingEffect : public EffectModule {
   void gather(const FrameEncoder& encoder, std::size_t bake, float aspect, std::uint64_t budget);
   bool waitsForGatherings(std::size_t bake) const;
   void keepAGathering(FramePasses& passes);
+  BakesLookup askForPictures() const;
+  void lookForWidePictures();
   std::uint64_t keepGatheringsNow();
   std::uint64_t gatheringBudget(std::size_t bake, bool waited, std::uint32_t pixels) const;
   bool makeBakes();
@@ -263,6 +272,13 @@ class PaintingEffect : public EffectModule {
   StopStepping stepping_;
   PaintingParameters frameBlock_;
   double clock_ = 0;
+  double firstClock_ = -1;  // the clock when the pictures were first said not to be had
+  PicturePoll poll_;
+  const void* keeperDevice_ = nullptr;
+  const void* keeperQueue_ = nullptr;
+  bool wideDownloaded_ = false;  // the wide picture shown came from the picture pack's download
+  bool wideRefusedSince_ = false;
+  std::uint64_t shippedTakenUp_ = 0;
   bool liveForbidden_ = false;  // shipped, and LUM_PAINTING_TRACE_LIVE=0 with no other setting that traces
   bool widerExists_ = false;
   bool widerShown_ = false;

@@ -38,6 +38,7 @@ std::uint64_t floatBits(float value) {
 
 void PaintingEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr || encoder.size.width == 0 || encoder.size.height == 0 || bakes_.empty()) return;
+  lookForWidePictures();
   for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);
   const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
   // Pictures kept by an earlier run are taken up even past the limit of traced frames: they are not traced here.

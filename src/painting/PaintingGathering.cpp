@@ -91,6 +91,7 @@ void PaintingEffect::takeUpGathering(const FrameEncoder& box, int slot, int grou
   const RaysSize size{width, height, 1};
   const bool own = own_.canTakeUp() && own_.takeUp(gathering, take, key, size, *box.passes);
   const bool shipped = shipped_.canTakeUp() && shipped_.takeUp(gathering, take, key, size, *box.passes);
+  shippedTakenUp_ += shipped ? 1 : 0;
   if (own || shipped) {
     ++gatheringsTakenUp_;
     logOut("%s: %s: thing %d, group %d of %d, gathering %d taken up at %u by %u.\n", kTag, name_.c_str(), slot,

@@ -16,6 +16,7 @@ void PaintingEffect::hear(const Hearing& hearing) {
   swingEye(hearing);
   chooseCamera(hearing);
   clock_ = hearing.clock;
+  if (poll_.refused && firstClock_ < 0) firstClock_ = clock_;
   dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
   if (paused_ || bakes_.empty()) return;
   const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);

@@ -550,6 +550,52 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// Pictures made ahead that are named only while the painting runs (as a download that ends) are taken up from
+// there: the painting asks on its first frame, opens its second keeper on the folder and asks no more.
+TEST_F(PaintingTest, PicturesNamedWhileThePaintingRunsAreTakenUpFromThere) {
+  TempFolder made, caches;
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  description.shipped = true;
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  // The program hands its keepers the graphics' handles; a keeper that does not keep takes up only with them.
+  context.reserved[0] = context.reserved[1] = &device();
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  {
+    ScopedEnvironment making;
+    making.set("LUM_PAINTING_KEEP", "1");
+    making.set("LUM_PAINTING_KEPT_FOLDER", made.path());
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    EXPECT_FALSE(painting.picturePoll().on) << "a kept folder named alone is no download";
+    runFrames(painting, painting.groupCount());
+    painting.keepBeforeClosing();
+  }
+  environment.set("LUM_PAINTING_DOWN_FOLDER", made.path());
+  environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
+  ::testing::internal::CaptureStdout();
+  PaintingEffect painting(description);
+  ASSERT_TRUE(painting.create(context)) << said();
+  EXPECT_TRUE(painting.picturePoll().on);
+  runFrames(painting, 1);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(painting.picturePoll().on) << "asked once";
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
+    return line.name == "pictures taken up from an earlier run";
+  });
+  ASSERT_NE(taken, lines.end());
+  EXPECT_EQ(taken->count, static_cast<std::uint64_t>(painting.groupCount())) << log;
+  EXPECT_EQ(painting.hint(), "") << "the pictures came: nothing to say";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A painting's frame at the traced size: the screen stays dark until every lamp group has a picture, then shows the
 // composed picture at its 16 by 10 shape with dark bars beside it on a wider screen; a frame in which nothing
 // changed composes nothing, a minimised window records nothing, and tracing stops at its limit of traced frames.
