@@ -745,6 +745,22 @@ PaintingFigures PaintingEffect::figures() const {
   for (const SteeringRecord& record : steeringRecords_) f.groupsSteered += record.steered ? 1 : 0;
   f.steeredPasses = steeredPasses_;
   f.gatheringsTakenUp = gatheringsTakenUp_;
+  const std::array<double, 3> values{levels_.stir, levels_.stir2, levels_.roundTurn};
+  for (std::size_t k = 0; k < f.things.size(); ++k) {
+    const MovingThing& thing = things_[k];
+    MovingThingFigures& t = f.things[k];
+    t.gathers = !thing.gatherings.empty();
+    t.gatherings = thing.gatherings.size();
+    for (std::size_t j = 0; j < thing.gatherings.size(); ++j) {
+      const std::uint64_t rays = thing.gatherings[j]->progress.raysPerPixel;
+      t.fewestRays = j == 0 ? rays : std::min(t.fewestRays, rays);
+    }
+    t.width = thing.hasBox ? static_cast<std::uint64_t>(thing.boxWidth) : 0;
+    t.height = thing.hasBox ? static_cast<std::uint64_t>(thing.boxHeight) : 0;
+    t.mayMove = thing.caughtUp;
+    t.value = values[k];
+  }
+  f.things[1].turnThreshold = levels_.turnThreshold;
   f.framesWaited = framesWaited_;
   f.steerTileShare = steerTileShare_;
   f.keptNotTakenUp = own_.notTakenUp;

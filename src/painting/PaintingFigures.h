@@ -1,12 +1,23 @@
 #pragma once
 // The figures a painting reports among the program's statistics: how its lamp groups are traced, kept and
 // taken up, the path budget, and the first two groups' weights.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "effect/StatLine.h"
 
 namespace lum {
+
+// What a framing row's moving thing reports, only when it has gatherings.
+struct MovingThingFigures {
+  bool gathers = false;
+  std::uint64_t gatherings = 0, fewestRays = 0;
+  std::uint64_t width = 0, height = 0;  // its box, 0 without one
+  bool mayMove = false;
+  double value = 0;          // how far it is stirred or turned
+  double turnThreshold = 0;  // the second's: what a rise must beat to turn it
+};
 
 struct PaintingFigures {
   std::uint64_t groups = 0;
@@ -33,6 +44,7 @@ struct PaintingFigures {
   double load = 0;
   std::uint64_t lateFrames = 0;
   float firstWeight = 0, secondWeight = 0;
+  std::array<MovingThingFigures, 3> things{};  // the moving thing, the second and the painted thing
 };
 
 // Appends the figures' lines in their order; the traced size only when the painting has bakes.

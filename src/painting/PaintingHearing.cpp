@@ -20,8 +20,8 @@ void PaintingEffect::hear(const Hearing& hearing) {
   dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
   if (paused_ || bakes_.empty()) return;
   const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);
-  // No moving thing has its gatherings yet, so none may move.
-  levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
+  // A moving thing may move once its gatherings have caught up with their groups: until then it is shown still.
+  levels_.step(&lampRow_, bands, dt_, {things_[0].caughtUp, things_[1].caughtUp, things_[2].caughtUp}, framing_);
   if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
   for (PaintingCloth& cloth : cloths_) blowPaintingCloth(cloth, bands, static_cast<float>(dt_), framing_);
   const auto traced = static_cast<std::size_t>(std::clamp(currentGroup_, 0, static_cast<int>(bakes_.size()) - 1));

@@ -162,6 +162,17 @@ TEST_F(PaintingOpeningTest, AMovingThingsBoxIsGatheredAtEachPhaseUntilItCatchesU
     EXPECT_LE(bench.boxX + bench.boxWidth, static_cast<std::int32_t>(bench.boxForWidth));
     EXPECT_LT(bench.boxWidth, static_cast<std::int32_t>(bench.boxForWidth) / 2) << "the bench's part, not all";
     EXPECT_TRUE(bench.caughtUp) << "every phase of every group within reach of its group";
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = [&lines](const char* name) {
+      const auto found = std::find_if(lines.begin(), lines.end(), [name](const StatLine& l) { return l.name == name; });
+      return found == lines.end() ? nullptr : &*found;
+    };
+    ASSERT_NE(line("gatherings of its moving thing's part"), nullptr);
+    EXPECT_EQ(line("gatherings of its moving thing's part")->count, bench.gatherings.size());
+    EXPECT_EQ(line("the part's width")->count, static_cast<std::uint64_t>(bench.boxWidth));
+    EXPECT_EQ(line("its moving thing can be shown moving")->count, 1u);
+    EXPECT_EQ(line("gatherings of its painted thing's part"), nullptr) << "a thing without gatherings says nothing";
     const RaysBake& first = *bench.gatherings[0];
     const RaysBake& last = *bench.gatherings[2];
     EXPECT_EQ(first.width, static_cast<std::uint32_t>(bench.boxWidth)) << "a gathering is its box's size";
