@@ -176,7 +176,8 @@ bool PaintingEffect::waitsForGatherings(std::size_t bake) const {
 // The gatherings' share of the frame: all of it once the group has settled, else a quarter, and the group's own
 // pixels when it waited for them.
 std::uint64_t PaintingEffect::gatheringBudget(std::size_t bake, bool waited, std::uint32_t pixels) const {
-  const double most = budget_.flatOut ? PathBudget::kMost : std::clamp(budget_.pixels, budget_.floor, PathBudget::kMost);
+  const double most =
+      budget_.flatOut ? PathBudget::kMost : std::clamp(budget_.pixels, budget_.floor, PathBudget::kMost);
   const auto whole = static_cast<std::uint64_t>(most);
   if (settled(bake) && !flatOut_) return whole;
   return whole / 4 + (waited ? pixels : 0);

@@ -764,7 +764,8 @@ TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
   EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group of the camera shown has its picture";
   std::vector<StatLine> lines;
   painting.statistics(lines);
-  const auto shown = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "camera shown"; });
+  const auto shown =
+      std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "camera shown"; });
   ASSERT_NE(shown, lines.end());
   EXPECT_EQ(shown->count, 2u);
   EXPECT_TRUE(refusals().empty()) << said();
