@@ -30,8 +30,8 @@ class GrainMaps {
   bool steer(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, SteeringRecord& record,
              const RaysBake& bake, float share);
 
-  RenderTarget* grainMap() const { return grainMap_.get(); }
-  RenderTarget* importanceMap() const { return importance_.get(); }
+  const std::shared_ptr<RenderTarget>& grainMap() const { return grainMap_; }
+  const std::shared_ptr<RenderTarget>& importanceMap() const { return importance_; }
 
  private:
   // The block every grain pass reads: rays a pixel, exposure, tile side, share; picture and tile sizes.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "painting/EyeSwing.h"
 #include "painting/ShaderNames.h"
 
 namespace lum {
 namespace {
 
 constexpr int kMostStops = 4;
-constexpr float kSwingDegrees = 5.0f;
 constexpr float kSwingWidening = 1.07f;
 
 bool anyLampLit(const Framing& framing) {
@@ -56,11 +56,7 @@ PaintingParameters& stopParameters(PaintingParameters& out, const Framing& frami
                                    float lampGroup, int namedGroups) {
   if (swings) {
     paintingParameters(out, framing, lampGroup, namedGroups);
-    const float turn = kSwingDegrees * static_cast<float>(stop - 1) * 0.017453292f;
-    const float c = std::cos(turn), s = std::sin(turn);
-    const float dx = framing.eye[0] - framing.look[0], dz = framing.eye[2] - framing.look[2];
-    out.rows[0][0] = framing.look[0] + c * dx - s * dz;
-    out.rows[0][2] = framing.look[2] + s * dx + c * dz;
+    turnEye(out, swingStopDegrees(stop));
     out.rows[0][3] *= kSwingWidening;
     return out;
   }

@@ -118,6 +118,13 @@ bool PaintingEffect::makeBakes() {
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
+  const bool cameras = !description_.swings && stops_ > 1;
+  stepping_ = StopStepping{groupCount_, stops_, description_.swings, cameras};
+  cameras_ = CameraChoice{};
+  cameras_.count = cameras ? stops_ : 0;
+  currentStop_ = description_.swings ? 1 : 0;
+  currentGroup_ = nextGroup_ = currentStop_ * groupCount_;
+  frameBlock_ = blocks_[bakeOf(0)];
   lampRow_ = breathingRow(description_.framingRow, groupCount_);
   return true;
 }
@@ -332,6 +339,13 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   if (bakesFound || !pictures.empty()) {
     shipped_.open(context.reserved[0], context.reserved[1], pictures, label + " (downloaded)", false);
   }
+  keeperDevice_ = context.reserved[0], keeperQueue_ = context.reserved[1];
+  // Pictures not beside the program yet may be downloaded while the painting runs: it asks where they are.
+  const bool downNamed = isSet("LUM_PAINTING_DOWN_FOLDER");
+  const bool lookupOffered = (widerShown_ ? widePictureBakesHook : paintingBakesHook) != nullptr;
+  poll_ = PicturePoll{};
+  poll_.on = pictures.empty() && !folder.empty() && description_.shipped && !(keptFolder != nullptr && !downNamed) &&
+             (lookupOffered || downNamed);
   // A painting that may not trace here opens only where every group can take its picture up.
   if (liveForbidden_ && !picturesTakeUp(pictures, !folder.empty())) return false;
   if (keepAsked_) {
@@ -417,7 +431,8 @@ void PaintingEffect::chooseWiderPicture(const EffectContext& context, const std:
 // none has none.
 bool PaintingEffect::openAssets(const EffectContext& context) {
   models_.reset();
-  traceBinds_.binder = nullptr;
+  // Every trace pass binds the models, where the painting has them, and the steering of a steered group.
+  traceBinds_.binder = [this](PassScope& scope) { bindTraced(scope); };
   const PlaceAssetList& assets = description_.assets;
   if (assets.count == 0) return true;
   const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
@@ -429,9 +444,7 @@ bool PaintingEffect::openAssets(const EffectContext& context) {
   models_ = PaintingModels::make(*device_, resources,
                                  [bundle](const std::string& path) { return bundle->decodePicture(path); }, assets,
                                  blocks_.front());
-  if (!models_) return false;
-  traceBinds_.binder = [models = models_.get()](PassScope& scope) { models->bindTo(scope); };
-  return true;
+  return models_ != nullptr;
 }
 
 // The cloth of a live-thing slot; opening the first slot lets go of both slots' cloths of an earlier opening.
@@ -494,6 +507,7 @@ bool PaintingEffect::create(const EffectContext& context) {
       !openLiveRows(ahead) || !openRowThings()) {
     return false;
   }
+  startAtStopShown();
   const double bakes = lapSeconds(mark);
   if (!openCastFor([&ahead](const char* kernel) { return ahead.takeKernel(kernel); })) return false;
   const double cast = lapSeconds(mark);
@@ -519,20 +533,8 @@ bool PaintingEffect::create(const EffectContext& context) {
   return true;
 }
 
-void PaintingEffect::hear(const Hearing& hearing) {
-  paused_ = hearing.paused;
-  dt_ = hearing.paused || !std::isfinite(hearing.dt) ? 0.0 : std::clamp(hearing.dt, 0.0, 0.25);
-  if (paused_ || bakes_.empty()) return;
-  const std::span<const float> bands(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0);
-  // No moving thing has its gatherings yet, so none may move.
-  levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
-  if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
-  for (PaintingCloth& cloth : cloths_) blowPaintingCloth(cloth, bands, static_cast<float>(dt_), framing_);
-  budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[bakeOf(currentGroup_)]->progress.seconds);
-}
-
-bool PaintingEffect::settled(int group) const {
-  return !flatOut_ && bakeSettled(bakes_[bakeOf(group)]->progress, {settleSeconds_, description_.raysAtMost});
+bool PaintingEffect::settled(std::size_t b) const {
+  return !flatOut_ && bakeSettled(bakes_[b]->progress, {settleSeconds_, description_.raysAtMost});
 }
 
 bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
@@ -540,18 +542,18 @@ bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
 }
 
 // Whether the group's bake has ended a sweep at the traced size, so that its picture may be kept.
-bool PaintingEffect::sweptAtSize(int group) const {
-  const RaysBake& bake = *bakes_[bakeOf(group)];
-  const FirstSweep& first = firstSweeps_[bakeOf(group)];
+bool PaintingEffect::sweptAtSize(std::size_t b) const {
+  const RaysBake& bake = *bakes_[b];
+  const FirstSweep& first = firstSweeps_[b];
   return first.atSize && atTracedSize(bake) && bake.progress.sweeps > first.sweepsAtSize;
 }
 
 // The group's kept picture at the traced size, else at its first sweep's size, taken up once a traced size.
-void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
-  RaysKeeper::Kept& kept = kept_[bakeOf(group)];
+void PaintingEffect::takeUpKept(const FrameEncoder& encoder, std::size_t b) {
+  RaysKeeper::Kept& kept = kept_[b];
   if (kept.triedWidth == tracedWidth_ && kept.triedHeight == tracedHeight_) return;
   kept.triedWidth = tracedWidth_, kept.triedHeight = tracedHeight_;
-  RaysBake& bake = *bakes_[bakeOf(group)];
+  RaysBake& bake = *bakes_[b];
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
   const std::int32_t small = sweepDivisor(bake);
   const std::array<std::int32_t, 2> divisors = {1, small};
@@ -560,41 +562,41 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, int group) {
     // A step of no time sets the bake's pictures up at the size without tracing.
     RaysPassSettings settings;
     settings.divisor = divisor;
-    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[bakeOf(group)], kBlockBytes);
+    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[b], kBlockBytes);
     const RaysSize size = filmSizeFor(tracedWidth_, tracedHeight_, divisor);
-    const RaysKeptKey key = groupKey(static_cast<int>(bakeOf(group)), size.width, size.height);
-    if (!(own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes)) &&
-        !(shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes))) {
-      continue;
-    }
+    const RaysKeptKey key = groupKey(static_cast<int>(b), size.width, size.height);
+    const bool own = own_.canTakeUp() && own_.takeUp(bake, kept, key, size, *encoder.passes);
+    const bool shipped = !own && shipped_.canTakeUp() && shipped_.takeUp(bake, kept, key, size, *encoder.passes);
+    if (!own && !shipped) continue;
+    shippedTakenUp_ += shipped ? 1 : 0;
     // A group taken up settled is never traced again, so its picture is developed from the film now.
     if (bake.film) bake.develop(*encoder.passes, *bake.film);
     const std::uint64_t rays = bake.progress.raysPerPixel;
     fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
     kept.passes = bake.progress.passes;
-    FirstSweep& first = firstSweeps_[bakeOf(group)];
+    FirstSweep& first = firstSweeps_[b];
     first.keptWidth = size.width;
     first.divisor = divisor;
     logOut("%s: %s: group %d of %d taken up at %u by %u: %" PRIu64 " rays a pixel, %.1f seconds of building.\n",
-           kTag, name_.c_str(), group + 1, groupCount_, size.width, size.height, rays, bake.progress.seconds);
+           kTag, name_.c_str(), groupOf(b) + 1, groupCount_, size.width, size.height, rays, bake.progress.seconds);
     return;
   }
 }
 
 // The group's picture kept at the size its film has.
-void PaintingEffect::keepGroup(int group, FramePasses& passes) {
-  RaysBake& bake = *bakes_[bakeOf(group)];
-  own_.keep(bake, kept_[bakeOf(group)], groupKey(static_cast<int>(bakeOf(group)), bake.width, bake.height),
+void PaintingEffect::keepGroup(std::size_t b, FramePasses& passes) {
+  RaysBake& bake = *bakes_[b];
+  own_.keep(bake, kept_[b], groupKey(static_cast<int>(b), bake.width, bake.height),
             {bake.width, bake.height, bake.divisor}, passes);
-  firstSweeps_[bakeOf(group)].keptWidth = bake.width;
+  firstSweeps_[b].keptWidth = bake.width;
 }
 
 // A group is kept once its first sweep ends, and again once a sweep at the traced size has ended.
-bool PaintingEffect::sweepToKeep(int group) const {
-  const RaysBake& bake = *bakes_[bakeOf(group)];
-  if (firstSweeps_[bakeOf(group)].keptWidth == bake.width) return false;
-  return atTracedSize(bake) ? sweptAtSize(group) : bake.progress.raysPerPixel > 0;
+bool PaintingEffect::sweepToKeep(std::size_t b) const {
+  const RaysBake& bake = *bakes_[b];
+  if (firstSweeps_[b].keptWidth == bake.width) return false;
+  return atTracedSize(bake) ? sweptAtSize(b) : bake.progress.raysPerPixel > 0;
 }
 
 std::uint32_t PaintingEffect::pixelsFor(const RaysBake& bake) const {
@@ -608,9 +610,10 @@ std::int32_t PaintingEffect::sweepDivisor(const RaysBake& bake) const {
   return pixels == 0 ? 1 : firstSweepDivisor(tracedWidth_, tracedHeight_, pixels);
 }
 
-void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
-  RaysBake& bake = *bakes_[bakeOf(group)];
-  FirstSweep& first = firstSweeps_[bakeOf(group)];
+// Traces bake b a step; answers the pixels it asked for.
+std::uint32_t PaintingEffect::traceGroup(const FrameEncoder& encoder, std::size_t b) {
+  RaysBake& bake = *bakes_[b];
+  FirstSweep& first = firstSweeps_[b];
   // A group shows once its first sweep ends: its first sweeps are traced whole, on a film small enough for the
   // budget where a divisor of 4 allows, until it has a few rays a pixel; the sweeps after them refine the picture
   // at the traced size within the budget, starting from the small one carried over.
@@ -626,27 +629,46 @@ void PaintingEffect::traceGroup(const FrameEncoder& encoder, int group) {
     first.sweepsAtSize = bake.progress.sweeps;
   }
   RaysPassSettings settings;
+  settings.headerValue = passKind(b);
   settings.divisor = first.divisor;
   settings.raysPerPass = 1;
   settings.pixelBudget = whole ? 0 : pixelsFor(bake);
   settings.bandsMost = 1024;
-  settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group) % 16'000'000u);
+  settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(groupOf(b)) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
-  settings.smooth = smoothsNow(group) ? 1 : 0;
+  settings.smooth = smoothsNow(b) ? 1 : 0;
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
   const bool smoothingBefore = bake.round != 0;
+  // Only a picture refined at its size is steered: its grain is what the maps measure.
+  const bool steered = settings_.steer && !whole && steerBake(*encoder.passes, b, settings.pixelBudget);
+  steeringBound_ = steered ? steeringRecords_[b].picture.get() : nullptr;
+  if (steered) traceBinds_.reads.push_back(steeringBound_);
+  const std::uint64_t passesBefore = bake.progress.passes;
   bake.encode(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
-              &blocks_[bakeOf(group)], kBlockBytes, traceBinds_);
+              &tracedBlock(b, steered), kBlockBytes, traceBinds_);
+  if (steered) traceBinds_.reads.pop_back();
+  steeringBound_ = nullptr;
+  steeredStep_ = false;
+  if (steered) countSteeredPass(b, settings.pixelBudget, passesBefore);
   if (!smoothingBefore && bake.round != 0) first.smoothedRays = bake.progress.raysPerPixel;
+  return settings.pixelBudget;
+}
+
+// A lamp group whose style asks for the plain pass is traced by it; every other group by the full one.
+std::int32_t PaintingEffect::passKind(std::size_t b) const {
+  const FramingRow* row = description_.framingRow;
+  const int group = groupOf(b);
+  const bool styled = row != nullptr && group < std::min(row->groupCount, kMostLampGroups);
+  return styled && row->groups[static_cast<std::size_t>(group)].plainPass ? 0 : 6;
 }
 
 // A smoothing's rounds cost more than a pass of rays, and the picture shown stays the last one smoothed: a group
 // goes on with a smoothing begun, smooths a picture that has none at its size, and begins another once it has
 // twice the rays the last began with (the grain left falls by a third each time, a step the eye sees).
-bool PaintingEffect::smoothsNow(int group) const {
+bool PaintingEffect::smoothsNow(std::size_t b) const {
   if (!smoothing_.smooths || settings_.noSmooth) return false;
-  const RaysBake& bake = *bakes_[bakeOf(group)];
-  const std::uint64_t last = firstSweeps_[bakeOf(group)].smoothedRays;
+  const RaysBake& bake = *bakes_[b];
+  const std::uint64_t last = firstSweeps_[b].smoothedRays;
   return bake.round != 0 || !bake.smoothedCurrent() || bake.progress.raysPerPixel >= last * 2;
 }
 
@@ -658,10 +680,10 @@ void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
   RaysPassSettings settings;
   settings.raysPerPass = 1;
   settings.smooth = 1;
-  for (int g = 0; g < groupCount_; ++g) {
-    RaysBake& bake = *bakes_[bakeOf(g)];
-    if (g == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
-    bake.smooth(encoder, settings, &blocks_[bakeOf(g)], kBlockBytes, traceBinds_);
+  for (std::size_t b = 0; b < bakes_.size(); ++b) {
+    RaysBake& bake = *bakes_[b];
+    if (static_cast<int>(b) == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
+    bake.smooth(encoder, settings, &blocks_[b], kBlockBytes, traceBinds_);
   }
 }
 
@@ -674,17 +696,21 @@ void PaintingEffect::keepWhileRunning(FramePasses& passes) {
   if (keepEvery_ > 0 && sinceKept_ >= keepEvery_) {
     sinceKept_ = 0;
     for (RaysKeeper::Kept& kept : kept_) kept.pending = true;
+    for (MovingThing& thing : things_) {
+      for (RaysKeeper::Kept& take : thing.takes) take.pending = true;
+    }
   }
   if (own_.isKeeping()) return;
-  for (int g = 0; g < groupCount_; ++g) {
-    const RaysBake& bake = *bakes_[bakeOf(g)];
-    const RaysKeeper::Kept& kept = kept_[bakeOf(g)];
+  for (std::size_t b = 0; b < bakes_.size(); ++b) {
+    const RaysBake& bake = *bakes_[b];
+    const RaysKeeper::Kept& kept = kept_[b];
     if (bake.progress.raysPerPixel == 0 || bake.progress.passes == kept.passes) continue;
-    const bool rested = bake.progress.seconds >= 60 || settled(g);
-    if (!(rested || kept.pending || sweepToKeep(g))) continue;
-    keepGroup(g, passes);
+    const bool rested = bake.progress.seconds >= 60 || settled(b);
+    if (!(rested || kept.pending || sweepToKeep(b))) continue;
+    keepGroup(b, passes);
     return;
   }
+  keepAGathering(passes);
 }
 
 CommandResult PaintingEffect::command(std::uint8_t code, std::int32_t direction) {
@@ -698,6 +724,9 @@ PaintingFigures PaintingEffect::figures() const {
   PaintingFigures f;
   f.groups = static_cast<std::uint64_t>(groupCount_);
   if (!framing_.cameras.empty()) f.cameraShown = description_.swings ? 0 : currentStop_;
+  f.swings = description_.swings;
+  f.swing = eyeSwing_.swing;
+  f.balanceStray = eyeSwing_.balanceSpread;
   f.hasBakes = !bakes_.empty();
   bool first = true;
   for (const std::unique_ptr<RaysBake>& bake : bakes_) {
@@ -713,6 +742,27 @@ PaintingFigures PaintingEffect::figures() const {
   f.darkFrames = darkFrames_;
   f.takenUp = takenUp_;
   f.fewestRaysTakenUp = fewestRaysTakenUp_;
+  for (const SteeringRecord& record : steeringRecords_) f.groupsSteered += record.steered ? 1 : 0;
+  f.steeredPasses = steeredPasses_;
+  f.gatheringsTakenUp = gatheringsTakenUp_;
+  const std::array<double, 3> values{levels_.stir, levels_.stir2, levels_.roundTurn};
+  for (std::size_t k = 0; k < f.things.size(); ++k) {
+    const MovingThing& thing = things_[k];
+    MovingThingFigures& t = f.things[k];
+    t.gathers = !thing.gatherings.empty();
+    t.gatherings = thing.gatherings.size();
+    for (std::size_t j = 0; j < thing.gatherings.size(); ++j) {
+      const std::uint64_t rays = thing.gatherings[j]->progress.raysPerPixel;
+      t.fewestRays = j == 0 ? rays : std::min(t.fewestRays, rays);
+    }
+    t.width = thing.hasBox ? static_cast<std::uint64_t>(thing.boxWidth) : 0;
+    t.height = thing.hasBox ? static_cast<std::uint64_t>(thing.boxHeight) : 0;
+    t.mayMove = thing.caughtUp;
+    t.value = values[k];
+  }
+  f.things[1].turnThreshold = levels_.turnThreshold;
+  f.framesWaited = framesWaited_;
+  f.steerTileShare = steerTileShare_;
   f.keptNotTakenUp = own_.notTakenUp;
   f.shippedNotTakenUp = shipped_.notTakenUp;
   f.filesKept = own_.keptCount();
@@ -752,9 +802,10 @@ void PaintingEffect::keep() {
                  {bake.width, bake.height, bake.divisor}, *device_);
     if (kept.passes == bake.progress.passes) ++pictures;
   }
-  if (pictures == 0) return;
+  const std::uint64_t gatherings = keepGatheringsNow();
+  if (pictures + gatherings == 0) return;
   logOut("%s: %s: kept at closing: %" PRIu64 " pictures and %" PRIu64 " gatherings, in %s.\n", kTag, name_.c_str(),
-         pictures, std::uint64_t{0}, own_.folder.c_str());
+         pictures, gatherings, own_.folder.c_str());
   // The files are written on the keeper's threads; the painting waits a while so that they are whole.
   own_.waitForKeepings(10);
 }
@@ -762,14 +813,12 @@ void PaintingEffect::keep() {
 // Camera k's lamp groups as the plate writer asks for them; fewer than the painting's groups when its bakes end.
 std::vector<RaysPlateGroup> PaintingEffect::plateAsks(int camera) {
   std::vector<RaysPlateGroup> asks;
-  const FramingRow* row = description_.framingRow;
   for (int j = 0; j < groupCount_; ++j) {
     const auto b = static_cast<std::size_t>(camera * groupCount_ + j);
     if (b >= bakes_.size()) break;
-    const bool plain = row != nullptr && j < row->groupCount && row->groups[static_cast<std::size_t>(j)].plainPass;
     RaysPlateGroup ask;
     ask.bake = bakes_[b].get();
-    ask.settings.headerValue = plain ? 0 : 6;
+    ask.settings.headerValue = passKind(b);
     ask.settings.raysPerPass = 1;
     ask.settings.smooth = 1;
     ask.settings.seedOffset = 8199 + 4099 * j;
@@ -802,7 +851,7 @@ void PaintingEffect::writePlate(const char* root) {
 }
 
 bool PaintingEffect::wantsWiderPicture(std::uint32_t width, std::uint32_t height) {
-  return widerPictureWanted(widerExists_, widerShown_, false, width, height);
+  return widerPictureWanted(widerExists_, widerShown_, wideRefusedSince_, width, height);
 }
 
 BakeProgress PaintingEffect::bakeProgress() {
@@ -810,7 +859,7 @@ BakeProgress PaintingEffect::bakeProgress() {
   BakeProgress result;
   bool first = true;
   for (int g = 0; g < groupCount_; ++g) {
-    if (settled(g)) continue;
+    if (settled(bakeOf(g))) continue;
     const RaysProgress& p = bakes_[bakeOf(g)]->progress;
     const std::int32_t percent = bakePercent({p.raysPerPixel, p.seconds, 0}, settleSeconds_, description_.raysAtMost);
     const auto left = static_cast<std::int32_t>(std::max(1.0, settleSeconds_ - p.seconds));

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effect/Effect.h"
+#include "painting/CameraChoice.h"
 #include "painting/CastAndPlate.h"
 #include "painting/ComposeState.h"
+#include "painting/EyeSwing.h"
 #include "painting/Framing.h"
 #include "painting/GrainMaps.h"
 #include "painting/LampGroups.h"
@@ -21,18 +24,22 @@
 #include "painting/PaintingFigures.h"
 #include "painting/PaintingModels.h"
 #include "painting/PathBudget.h"
+#include "painting/PicturePoll.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingSettings.h"
 #include "painting/PaintingRows.h"
 #include "painting/SteeringRecord.h"
+#include "painting/StopStepping.h"
 #include "rays/KeptKey.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
 #include "render/FramePasses.h"
 #include "render/PixelFormat.h"
+#include "win/BakesLookup.h"
 
 namespace lum {
 
+class EncodeScope;
 class Pipeline;
 struct RaysPlateGroup;
 
@@ -53,6 +60,10 @@ class PaintingEffect : public EffectModule {
   BakeProgress bakeProgress() override;
   void statistics(std::vector<StatLine>& lines) override;
   CommandResult command(std::uint8_t code, std::int32_t direction) override;
+  std::string_view hint() override;
+  // Every lamp group has its finished picture.
+  bool allGroupsSettled() const;
+  const PicturePoll& picturePoll() const { return poll_; }
 
   const std::string& name() const { return name_; }
   const Framing& framing() const { return framing_; }
@@ -67,6 +78,13 @@ class PaintingEffect : public EffectModule {
   const RaysBake& bake(int group) const { return *bakes_[bakeOf(group)]; }
   const PaintingParameters& block(int group) const { return blocks_[bakeOf(group)]; }
   const PaintingParameters& bakeBlock(int bake) const { return blocks_[static_cast<std::size_t>(bake)]; }
+  const RaysBake& bakeAt(int bake) const { return *bakes_[static_cast<std::size_t>(bake)]; }
+  // The stop shown: the camera, or the swing stop nearest the eye's turn.
+  int stopShown() const { return currentStop_; }
+  const EyeSwing& eyeSwing() const { return eyeSwing_; }
+  // The block the frame is seen with: the camera shown's, or the middle stop's with the eye turned by the swing.
+  const PaintingParameters& frameBlock() const { return frameBlock_; }
+  double clock() const { return clock_; }
   RaysKeptKey groupKey(int bake, std::uint32_t width, std::uint32_t height) const;
   std::uint64_t takenUp() const { return takenUp_; }
   std::int32_t mapMode() const { return mapMode_; }
@@ -109,6 +127,43 @@ class PaintingEffect : public EffectModule {
   };
   bool readFraming(const EffectContext& context);
   std::size_t bakeOf(int group) const { return static_cast<std::size_t>(currentStop_ * groupCount_ + group); }
+  int groupOf(std::size_t bake) const { return static_cast<int>(bake % static_cast<std::size_t>(groupCount_)); }
+  double swingDegrees() const;
+  void swingEye(const Hearing& hearing);
+  bool stopPictured(int stop) const;
+  void startAtStopShown();
+  void chooseCamera(const Hearing& hearing);
+  int bakeAfter(int traced);
+  std::int32_t passKind(std::size_t b) const;
+  float grainExposure() const;
+  void makeShownMaps(FramePasses& passes);
+  bool steerBake(FramePasses& passes, std::size_t b, std::uint32_t pixels);
+  const PaintingParameters& tracedBlock(std::size_t b, bool steered);
+  void countSteeredPass(std::size_t b, std::uint32_t pixels, std::uint64_t passesBefore);
+  void bindTraced(PassScope& scope) const;
+  void drawMap(EncodeScope& scope, float share);
+  void keepShownMaps(FramePasses& passes);
+  // What a frame's gathering has left: the rays a pixel its gatherings aim at, the budget, and whether it traced.
+  struct GatheringTurn {
+    std::uint64_t target = 0;
+    std::uint64_t budget = 0;
+    float aspect = 1;
+    bool traced = false;
+  };
+  bool mayTakeUp() const;
+  void gatheringBlock(PaintingParameters& block, const MovingThing& thing, int level) const;
+  RaysKeptKey gatheringKey(int mover, int group, int level) const;
+  void placeThingBox(MovingThing& thing, float aspect);
+  void takeUpGathering(const FrameEncoder& box, int slot, int group, int level);
+  void traceGathering(const FrameEncoder& box, int slot, int group, int level, GatheringTurn& turn);
+  bool thingCaughtUp(const MovingThing& thing) const;
+  void gather(const FrameEncoder& encoder, std::size_t bake, float aspect, std::uint64_t budget);
+  bool waitsForGatherings(std::size_t bake) const;
+  void keepAGathering(FramePasses& passes);
+  BakesLookup askForPictures() const;
+  void lookForWidePictures();
+  std::uint64_t keepGatheringsNow();
+  std::uint64_t gatheringBudget(std::size_t bake, bool waited, std::uint32_t pixels) const;
   bool makeBakes();
   std::shared_ptr<Pipeline> fullscreen(const std::string& fragment, PixelFormat format, bool blends);
   std::shared_ptr<Pipeline> optionalPass(const char* fragment, PixelFormat format, bool blends);
@@ -116,7 +171,7 @@ class PaintingEffect : public EffectModule {
   bool makePicturePasses();
   void makeGrainAndSteering();
   void smoothUnshown(const FrameEncoder& encoder, int traced);
-  bool smoothsNow(int group) const;
+  bool smoothsNow(std::size_t b) const;
   bool openLiveRows(MadeAhead& ahead);
   GatheringMaking gatheringMaking() const;
   bool openRowThings();
@@ -127,21 +182,21 @@ class PaintingEffect : public EffectModule {
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;
-  bool settled(int group) const;
+  bool settled(std::size_t b) const;
   bool mayKeep() const;
   void keep();
   std::vector<RaysPlateGroup> plateAsks(int camera);
   void writePlate(const char* root);
   PaintingFigures figures() const;
   bool atTracedSize(const RaysBake& bake) const;
-  bool sweptAtSize(int group) const;
-  bool sweepToKeep(int group) const;
-  void keepGroup(int group, FramePasses& passes);
+  bool sweptAtSize(std::size_t b) const;
+  bool sweepToKeep(std::size_t b) const;
+  void keepGroup(std::size_t b, FramePasses& passes);
   void keepWhileRunning(FramePasses& passes);
   std::uint32_t pixelsFor(const RaysBake& bake) const;
   std::int32_t sweepDivisor(const RaysBake& bake) const;
-  void traceGroup(const FrameEncoder& encoder, int group);
-  void takeUpKept(const FrameEncoder& encoder, int group);
+  std::uint32_t traceGroup(const FrameEncoder& encoder, std::size_t b);
+  void takeUpKept(const FrameEncoder& encoder, std::size_t b);
   void traceAndKeep(const FrameEncoder& traced);
   void buildComposeKey(ComposeState& key) const;
   bool composeSkipped(bool sameTarget);
@@ -172,6 +227,15 @@ class PaintingEffect : public EffectModule {
   GrainPasses grainPasses_;
   std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
   std::vector<SteeringRecord> steeringRecords_;  // one a bake
+  GrainMaps shownMaps_, steerMaps_;  // the maps the x key shows, and those the traced group is steered by
+  PaintingParameters traceBlock_;    // the traced bake's block with its steering row
+  RenderTarget* steeringBound_ = nullptr;  // the steering picture bound while its bake's pass is recorded
+  bool steeredStep_ = false;
+  std::uint64_t steeredPasses_ = 0;
+  float steerTileShare_ = 0;
+  PaintingParameters gatherBlock_;  // the gathering traced now: its group's block at its phase and box
+  std::uint64_t gatheringsTakenUp_ = 0;
+  std::uint64_t framesWaited_ = 0;  // frames a group was not traced while its gatherings caught up
   PaintingSettings settings_;
   std::array<MovingThing, kMovingThings> things_;
   std::array<PaintedThingHook, 2> rowHooks_;  // the hooks of the live-thing rows' moving things
@@ -202,7 +266,19 @@ class PaintingEffect : public EffectModule {
   PathBudget budget_;
   std::uint32_t fixedPixels_ = 0;  // LUM_PAINTING_PIXELS
   bool flatOut_ = false;           // LUM_PAINTING_FLAT_OUT: no group settles, and each step traces it whole
-  int currentGroup_ = 0;           // the group traced last
+  int currentGroup_ = 0;           // the bake traced last
+  EyeSwing eyeSwing_;
+  CameraChoice cameras_;
+  StopStepping stepping_;
+  PaintingParameters frameBlock_;
+  double clock_ = 0;
+  double firstClock_ = -1;  // the clock when the pictures were first said not to be had
+  PicturePoll poll_;
+  const void* keeperDevice_ = nullptr;
+  const void* keeperQueue_ = nullptr;
+  bool wideDownloaded_ = false;  // the wide picture shown came from the picture pack's download
+  bool wideRefusedSince_ = false;
+  std::uint64_t shippedTakenUp_ = 0;
   bool liveForbidden_ = false;  // shipped, and LUM_PAINTING_TRACE_LIVE=0 with no other setting that traces
   bool widerExists_ = false;
   bool widerShown_ = false;

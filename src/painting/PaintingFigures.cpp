@@ -1,12 +1,55 @@
 #include "painting/PaintingFigures.h"
 
 #include <algorithm>
+#include <array>
 
 namespace lum {
+
+namespace {
+
+struct ThingNames {
+  const char* gatherings;
+  const char* fewest;
+  const char* width;
+  const char* height;
+  const char* mayMove;
+  const char* value;
+};
+constexpr std::array<ThingNames, 3> kThingNames{{
+    {"gatherings of its moving thing's part", "rays a pixel, the gathering with fewest", "the part's width",
+     "the part's height", "its moving thing can be shown moving", "its moving thing, stirred"},
+    {"gatherings of its second moving thing's part", "rays a pixel, the second's gathering with fewest",
+     "the second's part's width", "the second's part's height", "its second moving thing can be shown moving",
+     "its second moving thing, stirred or turned"},
+    {"gatherings of its painted thing's part", "rays a pixel, the painted thing's gathering with fewest",
+     "the painted part's width", "the painted part's height", "its painted thing can be shown moving",
+     "its painted thing, how far round"},
+}};
+
+void addThingStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) {
+  for (std::size_t k = 0; k < kThingNames.size(); ++k) {
+    const MovingThingFigures& thing = f.things[k];
+    if (!thing.gathers) continue;
+    const ThingNames& names = kThingNames[k];
+    addCountStat(lines, names.gatherings, thing.gatherings);
+    addCountStat(lines, names.fewest, thing.fewestRays);
+    addCountStat(lines, names.width, thing.width);
+    addCountStat(lines, names.height, thing.height);
+    addCountStat(lines, names.mayMove, thing.mayMove ? 1 : 0);
+    addRealStat(lines, names.value, thing.value);
+    if (k == 1) addRealStat(lines, "what a rise must beat to turn it", thing.turnThreshold);
+  }
+}
+
+}  // namespace
 
 void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) {
   addCountStat(lines, "groups of lamps", f.groups);
   if (f.cameraShown >= 0) addCountStat(lines, "camera shown", static_cast<std::uint64_t>(f.cameraShown) + 1);
+  if (f.swings) {
+    addRealStat(lines, "eye turned, degrees", f.swing);
+    addRealStat(lines, "balance's stray", f.balanceStray);
+  }
   addCountStat(lines, "rays a pixel, the group with fewest", f.fewestRays);
   addRealStat(lines, "seconds building", std::max(0.0, f.mostSeconds));
   addCountStat(lines, "groups that rest", f.resting);
@@ -19,6 +62,11 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
   }
   addCountStat(lines, "pictures taken up from an earlier run", f.takenUp);
   addCountStat(lines, "rays a pixel taken up, the group with fewest", f.fewestRaysTakenUp);
+  addCountStat(lines, "gatherings taken up", f.gatheringsTakenUp);
+  addCountStat(lines, "frames the picture waited for its gatherings", f.framesWaited);
+  addCountStat(lines, "groups steered", f.groupsSteered);
+  addCountStat(lines, "steered passes", f.steeredPasses);
+  addRealStat(lines, "tiles a steered pass may trace", f.steerTileShare);
   addCountStat(lines, "kept files not taken up", f.keptNotTakenUp);
   addCountStat(lines, "shipped files not taken up", f.shippedNotTakenUp);
   addCountStat(lines, "files kept this run", f.filesKept);
@@ -32,6 +80,7 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
   addCountStat(lines, "frames late", f.lateFrames);
   addRealStat(lines, "weight of the first group", f.firstWeight);
   addRealStat(lines, "weight of the second group", f.secondWeight);
+  addThingStatistics(lines, f);
 }
 
 }  // namespace lum

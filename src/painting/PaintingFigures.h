@@ -1,6 +1,7 @@
 #pragma once
 // The figures a painting reports among the program's statistics: how its lamp groups are traced, kept and
 // taken up, the path budget, and the first two groups' weights.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,9 +9,21 @@
 
 namespace lum {
 
+// What a framing row's moving thing reports, only when it has gatherings.
+struct MovingThingFigures {
+  bool gathers = false;
+  std::uint64_t gatherings = 0, fewestRays = 0;
+  std::uint64_t width = 0, height = 0;  // its box, 0 without one
+  bool mayMove = false;
+  double value = 0;          // how far it is stirred or turned
+  double turnThreshold = 0;  // the second's: what a rise must beat to turn it
+};
+
 struct PaintingFigures {
   std::uint64_t groups = 0;
   std::int64_t cameraShown = -1;  // from 0; -1 for a painting without cameras
+  bool swings = false;
+  double swing = 0, balanceStray = 0;  // the eye's turn in degrees and the balance's usual stray, when it swings
   bool hasBakes = false;
   std::uint64_t fewestRays = 0;
   double mostSeconds = 0;
@@ -20,6 +33,9 @@ struct PaintingFigures {
   std::uint64_t pictureBytes = 0;
   std::uint32_t tracedWidth = 0, tracedHeight = 0;
   std::uint64_t takenUp = 0, fewestRaysTakenUp = 0;
+  std::uint64_t gatheringsTakenUp = 0, framesWaited = 0;
+  std::uint64_t groupsSteered = 0, steeredPasses = 0;
+  double steerTileShare = 0;
   std::uint64_t keptNotTakenUp = 0, shippedNotTakenUp = 0;
   std::uint64_t filesKept = 0, bytesKept = 0, keepingsFailed = 0;
   std::uint64_t picturesComposed = 0;
@@ -28,6 +44,7 @@ struct PaintingFigures {
   double load = 0;
   std::uint64_t lateFrames = 0;
   float firstWeight = 0, secondWeight = 0;
+  std::array<MovingThingFigures, 3> things{};  // the moving thing, the second and the painted thing
 };
 
 // Appends the figures' lines in their order; the traced size only when the painting has bakes.

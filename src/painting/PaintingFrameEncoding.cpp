@@ -38,15 +38,17 @@ std::uint64_t floatBits(float value) {
 
 void PaintingEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr || encoder.size.width == 0 || encoder.size.height == 0 || bakes_.empty()) return;
+  lookForWidePictures();
   for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);
   const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
   // Pictures kept by an earlier run are taken up even past the limit of traced frames: they are not traced here.
-  for (int g = 0; g < groupCount_; ++g) takeUpKept(traced, g);
+  for (std::size_t b = 0; b < bakes_.size(); ++b) takeUpKept(traced, b);
   const std::int64_t most = settings_.tracedFrames;
   if (most < 0 || tracedFrames_ < static_cast<std::uint64_t>(most)) {
     ++tracedFrames_;
     traceAndKeep(traced);
   }
+  makeShownMaps(*encoder.passes);
   if (!(settings_.noCompose && picturesComposed_ > 0)) compose(*encoder.passes);
   if (description_.dropsSettledFilms) {
     dropSettledFilms(bakes_, kept_, {settleSeconds_, description_.raysAtMost},
@@ -56,20 +58,31 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
   keepShown(*encoder.passes);
 }
 
-// One group traced a frame, in turn, passing over the settled; the groups not yet shown go on smoothing; then
-// at most one group is kept.
+// One bake traced a frame, in the order of the stops, passing over the settled; the groups not yet shown go on
+// smoothing; then at most one group is kept.
 void PaintingEffect::traceAndKeep(const FrameEncoder& traced) {
   int tracedGroup = -1;
   // A painting that shows the pictures beside the program traces none of its groups.
   if (!paused_ && !smoothing_.tracesNone) {
-    for (int tries = 0; tries < groupCount_; ++tries) {
-      const int g = nextGroup_;
-      nextGroup_ = (nextGroup_ + 1) % groupCount_;
-      if (settled(g)) continue;
-      traceGroup(traced, g);
-      tracedGroup = currentGroup_ = g;
-      break;
+    const int first = nextGroup_;
+    int stepped = -1;
+    for (std::size_t tries = 0; tries < bakes_.size() && stepped < 0; ++tries) {
+      const int b = nextGroup_;
+      nextGroup_ = bakeAfter(b);
+      if (!settled(static_cast<std::size_t>(b))) stepped = b;
     }
+    // With every group settled, the gatherings still follow the groups in turn, with the whole budget.
+    currentGroup_ = stepped >= 0 ? stepped : first;
+    const auto b = static_cast<std::size_t>(currentGroup_);
+    const bool waited = stepped >= 0 && waitsForGatherings(b);
+    std::uint32_t pixels = waited ? pixelsFor(*bakes_[b]) : 0;
+    framesWaited_ += waited ? 1 : 0;
+    if (stepped >= 0 && !waited) {
+      pixels = traceGroup(traced, b);
+      tracedGroup = stepped;
+    }
+    const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
+    if (!settings_.noGather) gather(traced, b, aspect, gatheringBudget(b, waited, pixels));
   }
   smoothUnshown(traced, tracedGroup);
   if (tracedGroup >= 0) keepWhileRunning(*traced.passes);
@@ -83,7 +96,7 @@ void PaintingEffect::buildComposeKey(ComposeState& key) const {
   key.draws = {};
   fillComposeHead(key.draws[0].uniforms, framing_, levels_.weights, groupCount_, namedGroupCount(framing_));
   key.pictures.clear();
-  if (description_.swings) key.pictures.push_back({{0, floatBits(0.0f), 0, 0}});
+  if (description_.swings) key.pictures.push_back({{0, floatBits(static_cast<float>(swingDegrees())), 0, 0}});
   if (!framing_.cameras.empty()) key.pictures.push_back({{1, static_cast<std::uint64_t>(currentStop_), 0, 0}});
   for (const std::unique_ptr<RaysBake>& bake : bakes_) {
     const RenderTarget* shown = groupPicture(*bake);
@@ -180,7 +193,9 @@ bool PaintingEffect::drawOnePicture(PassScope& scope) {
 
 // The screen pass reads the composed picture after this frame's writes; the frame holds it until it completes.
 void PaintingEffect::keepShown(FramePasses& passes) {
-  if (composeDrawn_ && composed_) passes.keep(composed_);
+  if (!composeDrawn_ || !composed_) return;
+  passes.keep(composed_);
+  keepShownMaps(passes);
 }
 
 void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
@@ -199,6 +214,7 @@ void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setTexture(composed_->readView(), 0);
     scope.setUniforms(block.data(), sizeof block);
     scope.drawFullscreenTriangle();
+    drawMap(scope, share);
     return;
   }
   // Only dark frames after a first picture count: they are the ones a user sees as the painting going out.

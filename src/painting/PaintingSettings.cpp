@@ -46,6 +46,18 @@ float sailTurn(const char* setting) {
   return std::min(static_cast<float>(turn), std::nextafter(1.0f, 0.0f));
 }
 
+double swingDegrees(const char* setting) {
+  if (setting == nullptr) return 0;
+  const double degrees = std::strtod(setting, nullptr);
+  return std::isfinite(degrees) ? degrees : 0.0;
+}
+
+std::int32_t cameraSetting(const char* setting) {
+  if (setting == nullptr) return 0;
+  const std::optional<long long> camera = wholeNumber(setting);
+  return camera ? static_cast<std::int32_t>(std::clamp<long long>(*camera, 1, 1 << 20)) : 1;
+}
+
 PaintingSettings readPaintingSettings() {
   PaintingSettings settings;
   const char* steer = std::getenv("LUM_PAINTING_STEER");
@@ -62,6 +74,11 @@ PaintingSettings readPaintingSettings() {
   settings.noCompose = isSet("LUM_PAINTING_NO_COMPOSE");
   settings.keyWhy = isSet("LUM_PAINTING_KEY_WHY");
   settings.sail = sailTurn(std::getenv("LUM_PAINTING_SAIL"));
+  const char* swing = std::getenv("LUM_SWING_DEGREES");
+  settings.swingFixed = swing != nullptr;
+  settings.swingDegrees = swingDegrees(swing);
+  settings.camera = cameraSetting(std::getenv("LUM_PAINTING_CAMERA"));
+  settings.noGather = isSet("LUM_PAINTING_NO_GATHER");
   return settings;
 }
 

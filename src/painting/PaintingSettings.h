@@ -19,6 +19,10 @@ struct PaintingSettings {
   // log saying now and then why the picture was composed again.
   bool noSmooth = false, noCompose = false, keyWhy = false;
   float sail = -1;  // 0 to below 1 fixes the painted thing's turn; -1 fixes nothing
+  bool swingFixed = false;  // LUM_SWING_DEGREES: the eye's turn, whatever the music
+  double swingDegrees = 0;
+  std::int32_t camera = 0;  // LUM_PAINTING_CAMERA: the camera shown, from 1; 0 lets the music choose
+  bool noGather = false;    // LUM_PAINTING_NO_GATHER: no moving thing is gathered, and none is shown moving
 };
 
 // Each reader takes the variable's text (null when unset).
@@ -26,6 +30,8 @@ std::int32_t steerTile(const char* setting);        // a whole number of at leas
 std::int32_t grainMapMode(const char* setting);     // a whole number clamped to 0..4; else 0
 std::int64_t tracedFramesLimit(const char* setting);  // negative counts as 0; unset or not a number: -1
 float sailTurn(const char* setting);                // its fractional part; unset or not finite: -1
+double swingDegrees(const char* setting);           // a number; 0 when it is not a finite one
+std::int32_t cameraSetting(const char* setting);    // from 1; set to 0, below or not a number: 1; unset: 0
 
 PaintingSettings readPaintingSettings();
 

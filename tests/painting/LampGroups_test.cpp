@@ -78,12 +78,12 @@ TEST(LampGroups, EachStopSeesItsOwnView) {
   for (int lane = 0; lane < 3; ++lane) EXPECT_FLOAT_EQ(block.rows[0][lane], plain.rows[0][lane]) << "the middle stop";
   stopParameters(block, framing, 2, true, 0, 3);
   const float turn = 5.0f * 0.017453292f;
-  EXPECT_NEAR(block.rows[0][0], 1.0f - 4.0f * std::sin(turn), 1e-5f);
+  EXPECT_NEAR(block.rows[0][0], 1.0f + 4.0f * std::sin(turn), 1e-5f) << "turned toward +x, seen from +z";
   EXPECT_NEAR(block.rows[0][2], 4.0f * std::cos(turn), 1e-5f);
   EXPECT_FLOAT_EQ(block.rows[0][1], 1.5f);
   EXPECT_NEAR(block.rows[0][3], plain.rows[0][3] * 1.07f, 1e-6f);
   stopParameters(block, framing, 0, true, 0, 3);
-  EXPECT_NEAR(block.rows[0][0], 1.0f + 4.0f * std::sin(turn), 1e-5f);
+  EXPECT_NEAR(block.rows[0][0], 1.0f - 4.0f * std::sin(turn), 1e-5f);
 
   // Cameras in use: stop s is seen from camera s, its focus taken only where it gives one.
   framing.cameras = {{{0, 2, 5}, {0, 1, 0}, 50, -1}, {{3, 1, 3}, {0, 1, -1}, 35, 4}};

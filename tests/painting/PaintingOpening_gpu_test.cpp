@@ -4,22 +4,29 @@
 // refused; and the stir pass itself, drawn and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "effect/Effect.h"
+#include "effect/StatLine.h"
+#include "hearing/Hearing.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
 #include "painting/RefusedWide.h"
+#include "painting/ThingPlace.h"
 #include "rays/KeptFile.h"
 #include "rays/KeptHash.h"
 #include "rays/KeptKey.h"
 #include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
@@ -111,6 +118,117 @@ TEST_F(PaintingOpeningTest, MovingThingsGetTheirGatheringsAndPasses) {
   EXPECT_TRUE(painting.movingThing(4).caughtUp) << "a row drawn without gatherings is caught up from opening";
   EXPECT_TRUE(painting.movingThingPasses().stir);
   EXPECT_TRUE(painting.movingThingPasses().noPictures);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Longwater's bench, and room about it for the turns its phases give it.
+ScreenBox benchBox(const Framing& framing, float aspect, float pad) {
+  return thingScreenBox(framing, 5, {-1.0f, 0.0f, -1.0f}, {1.0f, 0.6f, 1.0f}, aspect, pad);
+}
+
+// The bench gathered in its box at three phases for each lamp group: every gathering is traced toward its group
+// and the thing catches up; each phase turns the bench; without gathering nothing of it is traced.
+TEST_F(PaintingOpeningTest, AMovingThingsBoxIsGatheredAtEachPhaseUntilItCatchesUp) {
+  FramingRow row = *framingRowByName("longwater");
+  row.hooks[0] = {5, 1, benchBox, 2, 0, nullptr, -1};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.framingRow = &row;
+  for (const bool gathers : {true, false}) {
+    ScopedEnvironment noGather;
+    if (!gathers) noGather.set("LUM_PAINTING_NO_GATHER", "1");
+    PaintingEffect painting(description);
+    std::string log;
+    ASSERT_TRUE(open(painting, log)) << log;
+    for (int frame = 0; frame < 2 * painting.groupCount(); ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {64, 40}, &passes});
+      }));
+    }
+    const MovingThing& bench = painting.movingThing(0);
+    if (!gathers) {
+      for (const std::unique_ptr<RaysBake>& gathering : bench.gatherings) {
+        EXPECT_EQ(gathering->progress.raysPerPixel, 0u) << "nothing gathered";
+      }
+      EXPECT_FALSE(bench.caughtUp);
+      continue;
+    }
+    ASSERT_TRUE(bench.hasBox);
+    EXPECT_EQ(bench.boxForWidth, painting.bake(0).width);
+    EXPECT_GT(bench.boxX, 0);
+    EXPECT_LE(bench.boxX + bench.boxWidth, static_cast<std::int32_t>(bench.boxForWidth));
+    EXPECT_LT(bench.boxWidth, static_cast<std::int32_t>(bench.boxForWidth) / 2) << "the bench's part, not all";
+    EXPECT_TRUE(bench.caughtUp) << "every phase of every group within reach of its group";
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = [&lines](const char* name) {
+      const auto found = std::find_if(lines.begin(), lines.end(), [name](const StatLine& l) { return l.name == name; });
+      return found == lines.end() ? nullptr : &*found;
+    };
+    ASSERT_NE(line("gatherings of its moving thing's part"), nullptr);
+    EXPECT_EQ(line("gatherings of its moving thing's part")->count, bench.gatherings.size());
+    EXPECT_EQ(line("the part's width")->count, static_cast<std::uint64_t>(bench.boxWidth));
+    EXPECT_EQ(line("its moving thing can be shown moving")->count, 1u);
+    EXPECT_EQ(line("gatherings of its painted thing's part"), nullptr) << "a thing without gatherings says nothing";
+    const RaysBake& first = *bench.gatherings[0];
+    const RaysBake& last = *bench.gatherings[2];
+    EXPECT_EQ(first.width, static_cast<std::uint32_t>(bench.boxWidth)) << "a gathering is its box's size";
+    ASSERT_TRUE(first.developed);
+    ASSERT_TRUE(last.developed);
+    const std::vector<float> still = readHalves(*first.developed), turned = readHalves(*last.developed);
+    ASSERT_EQ(still.size(), turned.size());
+    double differs = 0;
+    for (std::size_t i = 0; i < still.size(); ++i) differs += std::abs(still[i] - turned[i]);
+    EXPECT_GT(differs / static_cast<double>(still.size()), 1e-3) << "a quarter turn further at the last phase";
+    EXPECT_TRUE(refusals().empty()) << said();
+  }
+}
+
+// Kept at closing with the groups' pictures, the gatherings are taken up by the next opening at the same size.
+TEST_F(PaintingOpeningTest, GatheringsAreKeptAtClosingAndTakenUpAgain) {
+  FramingRow row = *framingRowByName("longwater");
+  row.hooks[0] = {5, 1, benchBox, 1, 0, nullptr, -1};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.framingRow = &row;
+  TempFolder kept;
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  environment_.set("LUM_PAINTING_KEEP", "1");
+  environment_.set("LUM_PAINTING_KEPT_FOLDER", kept.path());
+  for (int run = 0; run < 2; ++run) {
+    PaintingEffect painting(description);
+    std::string log;
+    ASSERT_TRUE(open(painting, log)) << log;
+    const std::size_t gatherings = painting.movingThing(0).gatherings.size();
+    ::testing::internal::CaptureStdout();
+    for (int frame = 0; frame < painting.groupCount(); ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {64, 40}, &passes});
+      }));
+    }
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    painting.keepBeforeClosing();
+    log = ::testing::internal::GetCapturedStdout();
+    if (run == 0) {
+      const std::string closing =
+          " and " + std::to_string(gatherings) + " gatherings, in " + kept.path() + "/paintings/longwater.";
+      EXPECT_NE(log.find(closing), std::string::npos) << log;
+      continue;
+    }
+    const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
+      return line.name == "gatherings taken up";
+    });
+    ASSERT_NE(taken, lines.end());
+    EXPECT_EQ(taken->count, gatherings) << "each phase of each group, at the size it was kept at\n" << log;
+    EXPECT_NE(log.find("longwater: thing 0, group 1 of "), std::string::npos) << log;
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -14,6 +14,7 @@
 #include "effect/Effect.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "painting/EyeSwing.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
 #include "painting/MadeAhead.h"
@@ -29,6 +30,8 @@
 #include "render/PassScope.h"
 #include "render/PipelineDescription.h"
 #include "render/TextureDescription.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/FramePasses.h"
 #include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -73,6 +76,18 @@ class PaintingTest : public DeviceTest {
     }
     EXPECT_EQ(bake.progress.raysPerPixel, static_cast<std::uint64_t>(frames));
     return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
+  }
+
+  // Frames of a painting traced small, without sound.
+  void runFrames(PaintingEffect& painting, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
   }
 };
 
@@ -535,6 +550,52 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// Pictures made ahead that are named only while the painting runs (as a download that ends) are taken up from
+// there: the painting asks on its first frame, opens its second keeper on the folder and asks no more.
+TEST_F(PaintingTest, PicturesNamedWhileThePaintingRunsAreTakenUpFromThere) {
+  TempFolder made, caches;
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  description.shipped = true;
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  // The program hands its keepers the graphics' handles; a keeper that does not keep takes up only with them.
+  context.reserved[0] = context.reserved[1] = &device();
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  {
+    ScopedEnvironment making;
+    making.set("LUM_PAINTING_KEEP", "1");
+    making.set("LUM_PAINTING_KEPT_FOLDER", made.path());
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    EXPECT_FALSE(painting.picturePoll().on) << "a kept folder named alone is no download";
+    runFrames(painting, painting.groupCount());
+    painting.keepBeforeClosing();
+  }
+  environment.set("LUM_PAINTING_DOWN_FOLDER", made.path());
+  environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
+  ::testing::internal::CaptureStdout();
+  PaintingEffect painting(description);
+  ASSERT_TRUE(painting.create(context)) << said();
+  EXPECT_TRUE(painting.picturePoll().on);
+  runFrames(painting, 1);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(painting.picturePoll().on) << "asked once";
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
+    return line.name == "pictures taken up from an earlier run";
+  });
+  ASSERT_NE(taken, lines.end());
+  EXPECT_EQ(taken->count, static_cast<std::uint64_t>(painting.groupCount())) << log;
+  EXPECT_EQ(painting.hint(), "") << "the pictures came: nothing to say";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A painting's frame at the traced size: the screen stays dark until every lamp group has a picture, then shows the
 // composed picture at its 16 by 10 shape with dark bars beside it on a wider screen; a frame in which nothing
 // changed composes nothing, a minimised window records nothing, and tracing stops at its limit of traced frames.
@@ -622,6 +683,174 @@ TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
   EXPECT_EQ(count("composes skipped"), skipped + 3) << "a minimised window records nothing";
   EXPECT_LT(std::abs(columnsLight(readHalves(*screen), 9, 151) - columnsLight(shown, 9, 151)), 0.05)
       << "the last picture stays on the screen";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+int bakesTraced(const PaintingEffect& painting, int from, int to) {
+  int traced = 0;
+  for (int b = from; b < to; ++b) traced += painting.bakeAt(b).progress.raysPerPixel > 0 ? 1 : 0;
+  return traced;
+}
+
+// A swinging painting turned by 4 degrees traces the stops either side of the turn, and now and then the far one;
+// it shows the middle stop until each group of the nearest stop has a picture, and its frame is seen from the eye
+// turned between the stops.
+TEST_F(PaintingTest, ASwingingPaintingTracesTheStopsAroundItsTurnAndShowsTheNearest) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_SWING_DEGREES", "4");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  description.swings = true;
+  PaintingEffect painting(description);
+  ASSERT_TRUE(painting.create(context)) << said();
+  const int groups = painting.groupCount();
+  ASSERT_EQ(painting.stopCount(), 3);
+  runFrames(painting, 1);
+  EXPECT_EQ(painting.stopShown(), 1) << "the nearest stop has no pictures yet";
+  EXPECT_EQ(painting.frameBlock().rows[0], swungBlock(painting.bakeBlock(groups), 4).rows[0]);
+  EXPECT_NE(painting.frameBlock().rows[0], painting.bakeBlock(groups).rows[0]);
+
+  runFrames(painting, 3 * groups + 3);
+  EXPECT_EQ(bakesTraced(painting, groups, 3 * groups), 2 * groups) << "both stops around the turn";
+  EXPECT_GE(bakesTraced(painting, 0, groups), 1) << "the far stop now and then";
+  EXPECT_LT(bakesTraced(painting, 0, groups), groups);
+  EXPECT_EQ(painting.stopShown(), 2);
+  ASSERT_NE(painting.pictureAsDrawn(), nullptr);
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto turned = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) {
+    return l.name == "eye turned, degrees";
+  });
+  ASSERT_NE(turned, lines.end());
+  EXPECT_EQ(turned->real, 0.0) << "the heard sound is one channel: the balance does not turn the eye";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A painting with two cameras shows the one a setting names: its groups are traced first and composed, and its
+// frame is seen from it.
+TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
+  TempFolder caches, resources;
+  const std::string folder = buildFolder() + "/Resources";
+  std::filesystem::copy_file(folder + "/dutchlace.framing", resources.path() + "/dutchlace.framing");
+  std::ofstream(resources.path() + "/dutchlace.framing", std::ios::app)
+      << "camera 0.3 1.5 3.8 -0.4 1.2 -1.4 35\ncamera -1.5 1.6 2.5 0.2 1.0 -2 28\n";
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_CAMERA", "2");
+  FolderBundle bundle(resources.path(), caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ASSERT_TRUE(painting.create(context)) << said();
+  const int groups = painting.groupCount();
+  ASSERT_EQ(painting.stopCount(), 2);
+  runFrames(painting, 2 * groups);
+  EXPECT_EQ(painting.stopShown(), 1);
+  EXPECT_EQ(bakesTraced(painting, groups, 2 * groups), groups) << "the camera shown is traced first";
+  EXPECT_EQ(bakesTraced(painting, 0, groups), 0);
+  EXPECT_EQ(painting.frameBlock().rows[0], painting.bakeBlock(groups).rows[0]);
+  EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group of the camera shown has its picture";
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto shown =
+      std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "camera shown"; });
+  ASSERT_NE(shown, lines.end());
+  EXPECT_EQ(shown->count, 2u);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Steered, a group's grainiest tiles are traced further; the x key's maps are laid over the picture where it sits
+// on the screen, and the bars beside it stay dark.
+TEST_F(PaintingTest, SteeringFollowsTheGrainAndTheMapsAreLaidOverThePicture) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "500");
+  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  environment.set("LUM_PAINTING_STEER", "8");
+  environment.set("LUM_PAINTING_GRAIN_MAP", "3");
+  ResourcesBundle bundle(caches.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  PaintingDescription description;
+  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  ASSERT_TRUE(painting.create(context)) << said();
+  runFrames(painting, 10 * painting.groupCount());
+  const auto figure = [&painting](const char* name) {
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = std::find_if(lines.begin(), lines.end(), [name](const StatLine& l) { return l.name == name; });
+    return line == lines.end() ? -1.0 : line->isCount ? static_cast<double>(line->count) : line->real;
+  };
+  EXPECT_GE(figure("groups steered"), 1);
+  EXPECT_GE(figure("steered passes"), 1);
+  EXPECT_NEAR(figure("tiles a steered pass may trace"), 500.0 / 256, 1e-6);
+
+  constexpr std::uint32_t kScreenWidth = 160, kScreenHeight = 90;
+  const std::shared_ptr<RenderTarget> screen =
+      device().createRenderTarget(describePicture(kScreenWidth, kScreenHeight, PixelFormat::RGBA16Float));
+  ASSERT_TRUE(screen);
+  // As the program's screen pass: it reads what the painting's frame kept for it.
+  const auto shown = [&] {
+    std::unique_ptr<vulkan::Frame> frame = device().newFrame();
+    EXPECT_TRUE(frame);
+    std::vector<const RenderTarget*> screenReads;
+    {
+      std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device(), *frame, nullptr, screenReads);
+      painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, passes.get()});
+      PassDescription pass;
+      pass.label = "the screen";
+      ColorAttachment colour;
+      colour.target = screen.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      pass.reads.assign(screenReads.begin(), screenReads.end());
+      std::unique_ptr<PassScope> scope = passes->renderPass(pass);
+      EXPECT_TRUE(scope);
+      if (scope) {
+        painting.drawToScreen(ScreenDraw{scope.get(), nullptr, nullptr, nullptr, {kScreenWidth, kScreenHeight}});
+      }
+    }
+    EXPECT_TRUE(frame->submit() && frame->wait());
+    return readHalves(*screen);
+  };
+  const auto difference = [](const std::vector<float>& a, const std::vector<float>& b, std::uint32_t from,
+                             std::uint32_t to) {
+    double sum = 0;
+    for (std::uint32_t y = 0; y < kScreenHeight; ++y) {
+      for (std::uint32_t x = from; x < to; ++x) {
+        const std::size_t i = std::size_t{y} * kScreenWidth + x;
+        sum += std::abs(luminanceAt(a, i) - luminanceAt(b, i));
+      }
+    }
+    return sum / (kScreenHeight * (to - from));
+  };
+  const std::vector<float> steering = shown();
+  painting.command(18, 23);
+  const std::vector<float> grain = shown();
+  painting.command(18, 23);
+  const std::vector<float> importance = shown();
+  painting.command(18, 23);
+  ASSERT_EQ(painting.mapMode(), 0);
+  const std::vector<float> plain = shown();
+  for (const std::vector<float>* map : {&steering, &grain, &importance}) {
+    EXPECT_GT(difference(*map, plain, 9, 151), 0.01) << "a map over the picture";
+    EXPECT_LT(difference(*map, plain, 0, 7), 1e-4) << "nothing over the bars";
+  }
+  EXPECT_GT(difference(grain, importance, 9, 151), 0.01) << "the two maps are not alike";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

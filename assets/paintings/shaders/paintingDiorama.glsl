@@ -1,3 +1,4 @@
+#extension GL_EXT_samplerless_texture_functions : require
 // The diorama every painting's trace fragment draws until the painting has a tracer of its own: its framing's
 // things as boxes in a room (or on open ground under the sky), lit by the far light and the three free lamps.
 // Each lamp group traces its own light, so that the music can weigh the lights against each other: the named
@@ -13,6 +14,9 @@ layout(std430, set = 0, binding = 16) readonly buffer PaintingPass {
 } paintingPass;
 #ifndef DIORAMA_GUIDE
 layout(input_attachment_index = 0, set = 0, binding = 176) uniform subpassInput paintingFilm;
+// The steering picture, one texel a tile (fragment texture 30): a tile marked 1 is still grainy and takes more rays
+// this pass. Where nothing steers, no picture is bound and the graphics lend a blank one.
+layout(set = 0, binding = 126) uniform texture2D paintingSteering[2];
 #endif
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
@@ -133,7 +137,9 @@ DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
     const vec4 place = row(15 + i);
     const vec4 size = row(39 + i);
     if (place.w < 0.5 || size.x <= 0.0 || size.y <= 0.0 || size.z <= 0.0) continue;
-    const vec4 turn = row(63 + i);
+    // A moving thing's phase (0..1, its size row's fourth number) turns it up to a quarter turn further.
+    const float angle = row(63 + i).z + size.w * 1.5707963;
+    const vec4 turn = size.w > 0.0 ? vec4(cos(angle), sin(angle), 0.0, 0.0) : row(63 + i);
     const mat2 inverseTurn = mat2(turn.x, -turn.y, turn.y, turn.x);
     dioramaBox(origin, way, vec3(-0.5 * size.x, 0.0, -0.5 * size.z), vec3(0.5 * size.x, size.y, 0.5 * size.z),
                thingColour(i), hit, inverseTurn, place.xyz);
@@ -197,6 +203,8 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
 
 // The eye's way through a point of the picture (0..1 from the top left), by the framing's camera and tilt.
 vec3 dioramaEyeWay(vec2 picture) {
+  // A gathering traces only its thing's box: row 4 places the box (left, top, width, height) in the picture.
+  if (row(4).z > 0.0) picture = row(4).xy + picture * row(4).zw;
   const vec3 eye = row(0).xyz, look = row(1).xyz;
   const vec3 forward = normalize(look - eye);
   const float h = max(length(forward.xz), 1e-6);
@@ -224,12 +232,24 @@ void dioramaGuide() {
   }
 }
 #else
+// How many times the pass's rays this pixel takes. The block's last row steers: (1, the tile's side in pixels, 0,
+// a seed). A steered tile averages four times the rays into the same share of the running mean, so the picture
+// keeps its light and only loses grain where it was grainiest.
+int dioramaSteeredRays() {
+  const vec4 steer = row(87);
+  if (steer.x < 0.5) return 1;
+  const ivec2 tile = ivec2(floor(gl_FragCoord.xy / max(steer.y, 1.0)));
+  const ivec2 tiles = textureSize(paintingSteering[0], 0);
+  if (any(greaterThanEqual(tile, tiles))) return 1;
+  return texelFetch(paintingSteering[0], tile, 0).r > 0.5 ? 4 : 1;
+}
+
 // One pass: a few rays a pixel mixed into the film's running mean by the pass's weight.
 void dioramaPass() {
   dioramaState = dioramaHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
                              uint(paintingPass.header[1]) * 83492791u ^ uint(paintingPass.header[3]) * 2246822519u);
-  const int rays = max(int(paintingPass.header[5]), 1);
   const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
+  const int rays = max(int(paintingPass.header[5]), 1) * dioramaSteeredRays();
   vec3 sum = vec3(0.0);
   float squares = 0.0;
   for (int ray = 0; ray < rays; ++ray) {
