@@ -61,7 +61,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
                                            "talkinganimals", "rattles", "marblewall", "fireengines",
-                                           "beadmaze", "backhoe"),
+                                           "beadmaze", "backhoe", "dinosaur"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -199,6 +199,17 @@ TEST_F(LumPlaceBusyBoxes, TheBeadMazeLogsItsSeedAndCarriesBeadsOnTheDrums) {
   }
   EXPECT_EQ(rows, 1800);
   EXPECT_GT(travelling, 0) << "no wire carried its beads";
+}
+
+// The hand-chosen start holds the day and the visitor to their ranges; the program's fixed seeds show seed 0.
+TEST_F(LumPlaceBusyBoxes, TheDinosaurStartsAtTheChosenHourWithTheChosenVisitor) {
+  const ToolRun run = runTool("LUM_DINOSAUR_DAY=9 LUM_DINOSAUR_VISITOR=7", "lum-place",
+                              "dinosaur --size 64x36 --frames 60 --silence");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("statistic: showing's seed = 0\n"), std::string::npos) << run.output;
+  const std::size_t at = run.output.find("statistic: time of day = ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  EXPECT_NEAR(std::stod(run.output.substr(at + 25)), 5.999, 1e-4) << "held below 6, and not moved by silence";
 }
 
 // 30 s of the song, 4 s of silence and 26 s more, as one mono file.
