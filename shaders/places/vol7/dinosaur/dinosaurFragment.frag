@@ -26,23 +26,28 @@ float smoothUnion(float a, float b, float k) {
   return mix(b, a, h) - k * h * (1.0 - h);
 }
 
-// The hour's sky: dawn, morning, noon, afternoon, sunset and night, each blending into the next.
-vec3 skyColour(float hour, float height) {
+// The hour's sky at the horizon and overhead, and how dark the night is: worked out once a pixel.
+vec3 skyLow;
+vec3 skyHigh;
+float night;
+
+// Dawn, morning, noon, afternoon, sunset and night, each blending into the next.
+void chooseSky(float hour) {
   const vec3 low[6] = vec3[](vec3(0.98, 0.70, 0.55), vec3(0.80, 0.90, 0.98), vec3(0.70, 0.86, 1.00),
                              vec3(0.98, 0.88, 0.66), vec3(1.00, 0.55, 0.32), vec3(0.10, 0.12, 0.28));
   const vec3 high[6] = vec3[](vec3(0.45, 0.50, 0.78), vec3(0.40, 0.66, 0.95), vec3(0.26, 0.55, 0.92),
                               vec3(0.40, 0.58, 0.88), vec3(0.32, 0.24, 0.52), vec3(0.02, 0.03, 0.10));
   const int a = int(floor(hour)) % 6, b = (a + 1) % 6;
   const float f = smoothstep(0.0, 1.0, fract(hour));
-  const float t = smoothstep(-0.4, 1.0, height);
-  return mix(mix(low[a], high[a], t), mix(low[b], high[b], t), f);
+  skyLow = mix(low[a], low[b], f);
+  skyHigh = mix(high[a], high[b], f);
+  night = smoothstep(4.4, 5.0, hour) * (1.0 - smoothstep(5.6, 6.0, hour)) + (1.0 - smoothstep(0.0, 0.4, hour)) * 0.5;
 }
 
-float nightOf(float hour) { return smoothstep(4.4, 5.0, hour) * (1.0 - smoothstep(5.6, 6.0, hour)) + (1.0 - smoothstep(0.0, 0.4, hour)) * 0.5; }
+vec3 skyColour(float height) { return mix(skyLow, skyHigh, smoothstep(-0.4, 1.0, height)); }
 
 vec3 sky(vec2 p, float hour, float drift, float aa) {
-  vec3 c = skyColour(hour, p.y);
-  const float night = nightOf(hour);
+  vec3 c = skyColour(p.y);
   // The sun crosses from the left at dawn to the right at sunset; the moon takes the night.
   const float arc = clamp(hour / 4.8, 0.0, 1.0);
   const vec2 sun = vec2(mix(-1.5, 1.5, arc), -0.2 + 1.0 * sin(3.14159 * arc));
@@ -51,21 +56,21 @@ vec3 sky(vec2 p, float hour, float drift, float aa) {
   const vec2 moon = vec2(-0.9, 0.65);
   c = mix(c, vec3(0.95, 0.93, 0.82), night * fill(length(p - moon) - 0.07, aa) * (1.0 - fill(length(p - moon - vec2(0.03, 0.02)) - 0.065, aa)));
   const vec2 cell = floor(p * 40.0);
-  const float star = step(0.985, hash(cell)) * fill(length(fract(p * 40.0) - 0.5) - 0.08, 0.05);
-  c += night * star * vec3(0.9);
+  if (night > 0.01) c += night * vec3(0.9) * step(0.985, hash(cell)) * fill(length(fract(p * 40.0) - 0.5) - 0.08, 0.05);
+  const vec3 cloudColour = mix(vec3(1.0), skyColour(1.0) * 1.2, 0.3 + 0.4 * night);
+  if (p.y < 0.4) return c;
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
     const float x = mod(-1.9 + 1.4 * float(i) + 0.25 * drift + 0.4 * float(i), 3.8) - 1.9;
     const vec2 cloud = vec2(x, 0.55 + 0.12 * float(i % 2));
     const float d = min(min(circle(p, cloud, 0.08), circle(p, cloud + vec2(0.09, -0.02), 0.06)),
                         circle(p, cloud - vec2(0.1, 0.025), 0.055));
-    c = mix(c, mix(vec3(1.0), skyColour(hour, 1.0) * 1.2, 0.3 + 0.4 * night), 0.75 * fill(d, 0.02));
+    c = mix(c, cloudColour, 0.75 * fill(d, 0.02));
   }
   return c;
 }
 
 // Far hills, the grassy shore and the lake lying on it.
 vec3 land(vec3 c, vec2 p, float hour, float aa) {
-  const float night = nightOf(hour);
   const vec3 light = mix(vec3(1.0), vec3(0.35, 0.4, 0.6), night) * mix(vec3(1.0), vec3(1.05, 0.85, 0.75), smoothstep(3.6, 4.6, hour) * (1.0 - night));
   const float hill = -0.22 + 0.08 * sin(p.x * 2.1 + 0.6) + 0.05 * sin(p.x * 4.7);
   c = paint(c, vec3(0.42, 0.55, 0.50) * light, p.y - hill, aa * 2.0);
@@ -80,8 +85,7 @@ vec3 land(vec3 c, vec2 p, float hour, float aa) {
 vec3 lake(vec3 c, vec2 p, float hour, float phase, float high, float aa) {
   const float d = ellipse(p, vec2(1.3, -0.8), vec2(1.3, 0.3));
   if (d > 0.03) return c;
-  const float night = nightOf(hour);
-  vec3 water = mix(skyColour(hour, 0.8) * 0.75, vec3(0.10, 0.32, 0.45), 0.45);
+  vec3 water = mix(skyColour(0.8) * 0.75, vec3(0.10, 0.32, 0.45), 0.45);
   water = mix(water, water * 0.7, smoothstep(-0.6, -1.1, p.y));
   // Glints on the water, brighter with the high band.
   const float glint = sin(p.x * 40.0 + phase * 3.0 + sin(p.y * 60.0)) * sin(p.y * 90.0 - phase * 2.0);
@@ -130,13 +134,16 @@ float shape(vec2 p, out float belly) {
   float d = ellipse(local, vec2(0.0), body.zw);
   belly = smoothstep(-0.05, -0.25, local.y / body.w * 0.3);
   const vec4 waves = g(2);
+  // A link farther than its length and thickness from the pixel cannot change the outline.
   [[dont_unroll]] for (int k = 0; k < 8; ++k) {
+    if (length(p - g(9 + k).xy) > 0.42) continue;
     const float t = float(k) / 8.0;
     const float ripple = 0.025 * sin(3.14159 * t) * waves[k % 3];
     const vec4 a = g(9 + k), b = g(10 + k);
     d = smoothUnion(d, segment(p, a.xy + vec2(ripple, 0.0), b.xy + vec2(0.025 * sin(3.14159 * (t + 0.125)) * waves[(k + 1) % 3], 0.0), a.z, b.z), 0.04);
   }
   [[dont_unroll]] for (int k = 0; k < 8; ++k) {
+    if (length(p - g(18 + k).xy) > 0.42) continue;
     const vec4 a = g(18 + k), b = g(19 + k);
     d = smoothUnion(d, segment(p, a.xy, b.xy, a.z, b.z), 0.04);
   }
@@ -151,6 +158,7 @@ float shape(vec2 p, out float belly) {
 
 vec3 leg(vec3 c, vec2 p, int i, float variant, float shade, float aa) {
   const vec4 l = g(27 + i);
+  if (abs(p.x - l.z) > 0.2 || p.y > l.y + 0.12) return c;
   const vec4 foot = g(31 + i);
   const float d = segment(p, l.xy, l.zw + vec2(0.0, 0.04), foot.y * 1.05, foot.y * 0.9);
   c = paint(c, skin(variant, shade) * 0.7, d - 0.008, aa);
@@ -167,7 +175,6 @@ vec3 leg(vec3 c, vec2 p, int i, float variant, float shade, float aa) {
 
 vec3 dinosaur(vec3 c, vec2 p, float aa) {
   const float variant = g(54).z;
-  const float night = nightOf(g(54).x);
   const float shade = mix(1.0, 0.55, night);
   // The far legs first, darker, then the body over them, then the near legs.
   c = leg(c, p, 0, variant, shade * 0.72, aa);
@@ -177,6 +184,7 @@ vec3 dinosaur(vec3 c, vec2 p, float aa) {
   const float resting[10] = float[](0.024, 0.032, 0.040, 0.046, 0.050, 0.050, 0.050, 0.044, 0.038, 0.032);
   [[dont_unroll]] for (int k = 0; k < 10; ++k) {
     const vec4 plate = g(35 + k);
+    if (length(p - plate.xy) > 0.15) continue;
     const float d = min(circle(p, plate.xy, plate.z * 1.1), segment(p, plate.xy - vec2(0.0, plate.z * 0.4), plate.xy + vec2(0.0, plate.z * 1.6), plate.z * 0.9, 0.006));
     c = paint(c, vec3(0.66, 0.32, 0.14) * shade, d - 0.007, aa);
     const float lit = clamp(glint * 1.2 * exp(-pow((float(k) / 9.0 - 0.5) * 1.5, 2.0)) + (plate.z / resting[k] - 1.0) * 1.6, 0.0, 1.0);
@@ -305,6 +313,7 @@ void main() {
   const float aa = view.y;
   const vec4 day = g(54);
   const vec4 levels = g(55);
+  chooseSky(day.x);
   vec3 c = sky(p, day.x, g(1).w, aa);
   c = land(c, p, day.x, aa);
   c = lake(c, p, day.x, day.y, day.w, aa);
@@ -313,7 +322,7 @@ void main() {
     if (length(p - g(51 + k).xy) < 0.12) c = floater(c, p, g(51 + k), aa);
   }
   if (levels.y > 0.01 && length(p - g(57).xy) < 0.2) c = jumper(c, p, levels.y, aa);
-  if (p.x < g(5).x + 0.5 && p.y < g(5).y + 0.3) c = dinosaur(c, p, aa);
+  if (p.x < g(5).x + 0.5 && p.x > g(26).x - 0.25 && p.y < g(5).y + 0.3 && p.y > -0.75) c = dinosaur(c, p, aa);
   if (length(p - g(5).xy) < 0.3) c = face(c, p, aa);
   if (length(p - g(5).xy) < 0.45) c = fern(c, p, aa);
   if (levels.z > 0.01 && length(p - g(58).xy) < 0.2) c = percher(c, p, levels.z, aa);
