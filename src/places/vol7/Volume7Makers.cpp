@@ -7,6 +7,7 @@
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/DinosaurEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
+#include "places/vol7/LatchBoardEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
@@ -19,7 +20,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 13> makers = {{
+  static constexpr std::array<PlaceMaker, 14> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -33,6 +34,7 @@ std::span<const PlaceMaker> volume7Makers() {
       {"beadmaze", makeBeadMaze},
       {"backhoe", makeBackhoe},
       {"dinosaur", makeDinosaur},
+      {"latchboard", makeLatchBoard},
   }};
   return makers;
 }
