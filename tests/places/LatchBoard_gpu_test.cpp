@@ -1,6 +1,7 @@
 // The latch board drawn on the software graphics into a small screen picture and read back: in the quiet every
 // little door is shut in its own paint and the big door is shut in red; a section's cascade opens the doors on
-// the dark rooms and the friends behind them.
+// the dark rooms and the friends behind them; the user's picture hangs above the big door, fading to the next,
+// and a pause does not move the slideshow on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol7/LatchBoardEffect.h"
+#include "TwoPictures.h"
 
 namespace lum {
 namespace {
@@ -80,6 +82,32 @@ TEST_F(LatchBoardGpuTest, ShutDoorsShowTheirPaintAndOpenDoorsTheRoomsBehind) {
   }
   EXPECT_GT(darkRooms, 0);
   EXPECT_GT(testing::meanDifference(shut, opened), 0.01);
+}
+
+TEST_F(LatchBoardGpuTest, HangsThePictureFadingToTheNextAndPausesTheSlideshow) {
+  testing::TwoPictures pictures;
+  pictures.current = testing::TwoPictures::plain(device(), 230, 20, 20);
+  pictures.incoming = testing::TwoPictures::plain(device(), 20, 20, 230);
+  context_.photos = &pictures;
+  const std::unique_ptr<LatchBoardEffect> place = openPlace<LatchBoardEffect>();
+  ASSERT_TRUE(place);
+  listen(*place, 0.5, false, 0);
+  EXPECT_NEAR(pictures.advanced, 0.5, 1e-9);
+  Hearing paused = screenHearing();
+  paused.paused = true;
+  paused.dt = 1.0 / 60;
+  place->hear(paused);
+  EXPECT_NEAR(pictures.advanced, 0.5, 1e-9) << "a paused frame does not move the slideshow on";
+  struct Case {
+    float fade;
+    bool red;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    pictures.fade = c.fade;
+    const testing::LinearPicture picture = drawAndRead(*place, [] { return nullptr; });
+    const Pixel shown = at(picture, 1.12f, 0.55f);
+    EXPECT_GT(c.red ? shown.r : shown.b, 4 * (c.red ? shown.b : shown.r)) << "fade " << c.fade;
+  }
 }
 
 }  // namespace
