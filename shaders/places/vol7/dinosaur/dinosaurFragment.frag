@@ -134,8 +134,12 @@ float shape(vec2 p, out float belly) {
   float d = ellipse(local, vec2(0.0), body.zw);
   belly = smoothstep(-0.05, -0.25, local.y / body.w * 0.3);
   const vec4 waves = g(2);
-  // A link farther than its length and thickness from the pixel cannot change the outline.
+  // A link farther than its length and thickness from the pixel cannot change the outline; the neck lies right
+  // of its start and the tail left of its root.
+  const bool nearNeck = p.x > g(9).x - 0.3;
+  const bool nearTail = p.x < g(18).x + 0.3;
   [[dont_unroll]] for (int k = 0; k < 8; ++k) {
+    if (!nearNeck) break;
     if (length(p - g(9 + k).xy) > 0.42) continue;
     const float t = float(k) / 8.0;
     const float ripple = 0.025 * sin(3.14159 * t) * waves[k % 3];
@@ -143,6 +147,7 @@ float shape(vec2 p, out float belly) {
     d = smoothUnion(d, segment(p, a.xy + vec2(ripple, 0.0), b.xy + vec2(0.025 * sin(3.14159 * (t + 0.125)) * waves[(k + 1) % 3], 0.0), a.z, b.z), 0.04);
   }
   [[dont_unroll]] for (int k = 0; k < 8; ++k) {
+    if (!nearTail) break;
     if (length(p - g(18 + k).xy) > 0.42) continue;
     const vec4 a = g(18 + k), b = g(19 + k);
     d = smoothUnion(d, segment(p, a.xy, b.xy, a.z, b.z), 0.04);
@@ -322,7 +327,12 @@ void main() {
     if (length(p - g(51 + k).xy) < 0.12) c = floater(c, p, g(51 + k), aa);
   }
   if (levels.y > 0.01 && length(p - g(57).xy) < 0.2) c = jumper(c, p, levels.y, aa);
-  if (p.x < g(5).x + 0.5 && p.x > g(26).x - 0.25 && p.y < g(5).y + 0.3 && p.y > -0.75) c = dinosaur(c, p, aa);
+  // The dinosaur's box, less the sky over its back and tail that only the neck could reach.
+  const bool underBack = p.y < g(3).y + g(3).w + 0.25;
+  const bool byNeck = p.x > g(9).x - 0.3;
+  if (p.x < g(5).x + 0.5 && p.x > g(26).x - 0.25 && p.y < g(5).y + 0.3 && p.y > -0.75 && (underBack || byNeck)) {
+    c = dinosaur(c, p, aa);
+  }
   if (length(p - g(5).xy) < 0.3) c = face(c, p, aa);
   if (length(p - g(5).xy) < 0.45) c = fern(c, p, aa);
   if (levels.z > 0.01 && length(p - g(58).xy) < 0.2) c = percher(c, p, levels.z, aa);
