@@ -76,6 +76,8 @@ constexpr TimedRow kRows[] = {
     {"fireengines", kScreen, "the fire engines, the whole frame"},
     {"beadmaze", kScreen, "the bead maze, the whole frame"},
     {"backhoe", kScreen, "the backhoe in the sandpit, the whole frame"},
+    {"dinosaur", kScreen, "the dinosaur at its lake, the whole frame"},
+    {"latchboard", kScreen, "the latch board, the whole frame"},
     {"batcat", kScreen, "BatCat, the whole frame"},
     {"braid", kScreen, "the Braid, the whole frame"},
     {"nebula", kScreen, "Nebula, the whole frame"},

@@ -31,6 +31,8 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"fireengines", "FireEnginesEffect 1.2: needs a render device.\n"},
       {"beadmaze", "BeadMazeEffect 1.2: needs a render device.\n"},
       {"backhoe", "BackhoeEffect 1.0: needs a render device.\n"},
+      {"dinosaur", "DinosaurEffect 1.0: needs a render device.\n"},
+      {"latchboard", "LatchBoardEffect 1.0: needs a render device.\n"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

@@ -61,7 +61,7 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
                                            "talkinganimals", "rattles", "marblewall", "fireengines",
-                                           "beadmaze", "backhoe"),
+                                           "beadmaze", "backhoe", "dinosaur", "latchboard"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -199,6 +199,36 @@ TEST_F(LumPlaceBusyBoxes, TheBeadMazeLogsItsSeedAndCarriesBeadsOnTheDrums) {
   }
   EXPECT_EQ(rows, 1800);
   EXPECT_GT(travelling, 0) << "no wire carried its beads";
+}
+
+// The hand-chosen start holds the day and the visitor to their ranges; the program's fixed seeds show seed 0.
+TEST_F(LumPlaceBusyBoxes, TheDinosaurStartsAtTheChosenHourWithTheChosenVisitor) {
+  const ToolRun run = runTool("LUM_DINOSAUR_DAY=9 LUM_DINOSAUR_VISITOR=7", "lum-place",
+                              "dinosaur --size 64x36 --frames 60 --silence");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("statistic: showing's seed = 0\n"), std::string::npos) << run.output;
+  const std::size_t at = run.output.find("statistic: time of day = ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  EXPECT_NEAR(std::stod(run.output.substr(at + 25)), 5.999, 1e-4) << "held below 6, and not moved by silence";
+}
+
+// The door lines do not depend on the picture's size, so the smallest picture keeps the minute of drums quick.
+TEST_F(LumPlaceBusyBoxes, TheLatchBoardLogsItsFriendsAndItsDoorsOpening) {
+  const std::string drums = file("latch-drums.wav");
+  const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 60");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const ToolRun run = runTool("LUM_LATCHBOARD_LOG=1", "lum-place",
+                              "latchboard --size 64x36 --frames 3600 --sound '" + drums + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::istringstream lines(run.output);
+  std::string line;
+  int starts = 0, opened = 0;
+  while (std::getline(lines, line)) {
+    starts += line.rfind("latchboard-start: showing ", 0) == 0;
+    opened += line.rfind("latchboard-open: ", 0) == 0;
+  }
+  EXPECT_EQ(starts, 1) << run.output;
+  EXPECT_GE(opened, 1) << run.output;
 }
 
 // 30 s of the song, 4 s of silence and 26 s more, as one mono file.

@@ -5,7 +5,9 @@
 #include "places/vol7/BackhoeEffect.h"
 #include "places/vol7/BeadMazeEffect.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/DinosaurEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
+#include "places/vol7/LatchBoardEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
@@ -18,7 +20,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 12> makers = {{
+  static constexpr std::array<PlaceMaker, 14> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -31,6 +33,8 @@ std::span<const PlaceMaker> volume7Makers() {
       {"fireengines", makeFireEngines},
       {"beadmaze", makeBeadMaze},
       {"backhoe", makeBackhoe},
+      {"dinosaur", makeDinosaur},
+      {"latchboard", makeLatchBoard},
   }};
   return makers;
 }
