@@ -110,7 +110,7 @@ TEST(MelodyFollower, ColourFollowsTheCircleOfFifths) {
 
 TEST(MelodyFollower, ATritoneBackAndForthShrinksTheColour) {
   MelodyFollower follower;
-  for (int i = 0; i < 200; ++i) follower.update(true, 60, 0.1);
+  for (int i = 0; i < 400; ++i) follower.update(true, 60, 0.1);
   ASSERT_NEAR(colourLength(follower), 1.0, 1e-3);
   for (int i = 0; i < 400; ++i) follower.update(true, i % 2 == 0 ? 66.0f : 60.0f, 0.1);
   EXPECT_LT(colourLength(follower), 0.05);

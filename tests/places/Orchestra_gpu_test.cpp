@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
@@ -36,6 +37,11 @@ class OrchestraGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     place.hear(hearing);
     testing::PlaceFrameOptions options;
     options.encoded = size;
+    options.reads = [&place](std::vector<const RenderTarget*>& reads) {
+      for (const RenderTarget* hall : place.hallPictures()) {
+        if (hall) reads.push_back(hall);
+      }
+    };
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }

@@ -36,6 +36,11 @@ bool OrchestraEffect::create(const EffectContext& context) {
     return false;
   }
   stage_.clock = startingClock(context.launch);
+  bakePass_.label = "the Orchestra's hall, a sample";
+  ColorAttachment hall;
+  // The shader folds each new sample into the running average it reads from the pixel itself.
+  hall.readInPlace = 1;
+  bakePass_.colorAttachments.assign(hallPictures_.size(), hall);
   const PixelFormat twoTargets[] = {PixelFormat::RGBA16Float, PixelFormat::RGBA16Float};
   bakePipeline_ = device_->createMultiTargetPipeline("fullscreenVertex", "orchestraBakeFragment", twoTargets);
   showPipeline_ = device_->createPipeline("fullscreenVertex", "orchestraShowFragment", PixelFormat::RGBA16Float,
@@ -92,17 +97,11 @@ void OrchestraEffect::encode(const FrameEncoder& encoder) {
 }
 
 void OrchestraEffect::drawBand(FramePasses& passes, const OrchestraBakeBand& band) {
-  PassDescription pass;
-  pass.label = "the Orchestra's hall, a sample";
-  for (const auto& hall : hallPictures_) {
-    ColorAttachment colour;
-    colour.target = hall.get();
-    colour.load = band.clears ? LoadAction::Clear : LoadAction::Load;
-    // The shader folds the new sample into the running average it reads from the pixel itself.
-    colour.readInPlace = 1;
-    pass.colorAttachments.push_back(colour);
+  for (std::size_t i = 0; i < hallPictures_.size(); ++i) {
+    bakePass_.colorAttachments[i].target = hallPictures_[i].get();
+    bakePass_.colorAttachments[i].load = band.clears ? LoadAction::Clear : LoadAction::Load;
   }
-  std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+  std::unique_ptr<PassScope> scope = passes.renderPass(bakePass_);
   if (!scope) return;
   stage_.fillValues(values_);
   float* jitter = values_.words.data() + 4;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "effect/Effect.h"
+#include "render/FramePasses.h"
 #include "places/vol4/OrchestraBake.h"
 #include "places/vol4/OrchestraStage.h"
 
@@ -27,6 +28,7 @@ class OrchestraEffect final : public EffectModule {
   const OrchestraStage& stage() const { return stage_; }
   const OrchestraBake& bake() const { return bake_; }
   bool hasHall() const;
+  std::array<const RenderTarget*, 2> hallPictures() const { return {hallPictures_[0].get(), hallPictures_[1].get()}; }
 
  private:
   bool ensureHall(PixelSize size);
@@ -40,6 +42,7 @@ class OrchestraEffect final : public EffectModule {
   // What the hall holds: its colour under the house lights, and the light the stage lamps add with the distance
   // along the view ray, which the show pass lights and hides its live figures by.
   std::array<std::shared_ptr<RenderTarget>, 2> hallPictures_;
+  PassDescription bakePass_;  // kept from frame to frame, so that a bake frame allocates nothing
   OrchestraBake bake_;
   OrchestraStage stage_;
   OrchestraValues values_;

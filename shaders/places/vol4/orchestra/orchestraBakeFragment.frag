@@ -15,7 +15,8 @@ layout(location = 0) out vec4 house;
 layout(location = 1) out vec4 stage;
 
 const int kPlanks = 0, kStageFront = 1, kCarpet = 2, kVelvet = 3, kCurtain = 4, kPlaster = 5, kGold = 6,
-          kCloth = 7, kSkin = 8, kMeterCase = 9, kChair = 10, kPodium = 11, kLamp = 12, kHair = 13, kCeiling = 14;
+          kCloth = 7, kSkin = 8, kMeterCase = 9, kChair = 10, kPodium = 11, kLamp = 12, kHair = 13, kCeiling = 14,
+          kVarnish = 15, kBrass = 16;
 const float kFar = 60.0;
 
 float hash(vec2 p) {
@@ -70,13 +71,31 @@ void auditorium(vec3 p, inout vec2 best) {
     const float stall = clamp(round((q.z + 1.2) / 2.0), -3.0, 0.0);
     take(best, box(vec3(q.x - 8.2, y - 0.8, q.z + 1.2 - stall * 2.0), vec3(0.4, 1.3, 0.05)), kGold);
   }
-  // Our own box's velvet rail, close below the eye.
-  take(best, capsule(p, vec3(-1.9, 3.2, -4.0), vec3(-6.4, 3.2, 0.2), 0.12), kVelvet);
   for (int side = -1; side <= 1; side += 2) {
     for (int n = 0; n < 3; ++n) {
       take(best, length(p - vec3(8.45 * float(side), 4.45 + 2.5 * float(n & 1), -1.6 - 2.9 * float(n))) - 0.12,
            kLamp);
     }
+  }
+}
+
+// The lowest bands play cellos between their knees, the middle ones violins under the chin, then a clarinet
+// and, for the highest band, a trumpet.
+void instrument(vec3 q, int i, inout vec2 best) {
+  if (i <= 1) {
+    const float body = min(length((q - vec3(0.0, 0.42, -0.3)) * vec3(1.0, 0.8, 1.6)) - 0.17,
+                           length((q - vec3(0.0, 0.68, -0.29)) * vec3(1.0, 0.8, 1.6)) - 0.13);
+    take(best, body * 0.6, kVarnish);
+    take(best, capsule(q, vec3(0.0, 0.8, -0.28), vec3(0.0, 1.32, -0.22), 0.018), kCloth);
+  } else if (i <= 5) {
+    take(best, (length((q - vec3(-0.1, 1.08, -0.16)) * vec3(1.6, 2.6, 0.9)) - 0.11) * 0.35, kVarnish);
+    take(best, capsule(q, vec3(-0.1, 1.09, -0.27), vec3(-0.13, 1.1, -0.48), 0.013), kCloth);
+  } else if (i == 6) {
+    take(best, capsule(q, vec3(0.0, 1.13, -0.12), vec3(0.0, 0.72, -0.42), 0.02), kCloth);
+    take(best, length(q - vec3(0.0, 0.7, -0.44)) - 0.035, kBrass);
+  } else {
+    take(best, capsule(q, vec3(0.0, 1.17, -0.12), vec3(0.0, 1.12, -0.42), 0.025), kBrass);
+    take(best, max(length(q - vec3(0.0, 1.115, -0.5)) - 0.075, abs(q.z + 0.47) - 0.04), kBrass);
   }
 }
 
@@ -100,6 +119,7 @@ void player(vec3 p, int i, inout vec2 best) {
   take(best, length(q - vec3(0.0, 1.25, 0.03)) - 0.105, kSkin);
   take(best, length(q - vec3(0.0, 1.29, 0.07)) - 0.1, kHair);
   take(best, box(q - kMeterOffset - vec3(0.0, kMeterFoot + kMeterHalf.y, 0.0), kMeterHalf) - 0.012, kMeterCase);
+  instrument(q, i, best);
 }
 
 // The conductor on the podium, the right arm left to the show, which moves it with the baton.
@@ -176,7 +196,7 @@ vec3 albedo(int material, vec3 p) {
   }
   if (material == kStageFront) return vec3(0.05, 0.03, 0.02);
   if (material == kCarpet) return vec3(0.16, 0.025, 0.03);
-  if (material == kVelvet) return vec3(0.42, 0.035, 0.045);
+  if (material == kVelvet) return vec3(0.34, 0.03, 0.04);
   if (material == kCurtain) return vec3(0.30, 0.02, 0.03) * (0.8 + 0.2 * sin(p.y * 0.7 + p.x));
   if (material == kPlaster) return vec3(0.30, 0.21, 0.14);
   if (material == kGold) return vec3(0.62, 0.42, 0.16);
@@ -186,6 +206,8 @@ vec3 albedo(int material, vec3 p) {
   if (material == kMeterCase) return vec3(0.03, 0.03, 0.035);
   if (material == kChair) return vec3(0.09, 0.045, 0.025);
   if (material == kPodium) return vec3(0.28, 0.14, 0.06);
+  if (material == kVarnish) return vec3(0.36, 0.13, 0.04);
+  if (material == kBrass) return vec3(0.75, 0.55, 0.22);
   return vec3(0.08, 0.06, 0.05);
 }
 
@@ -207,8 +229,9 @@ vec3 stageLight(vec3 p, vec3 n, vec3 view, int material, vec2 jitter) {
     const float cone = smoothstep(0.86, 0.95, dot(-l, normalize(kSpotAim[s] - kSpotAt[s])));
     if (cone <= 0.0) continue;
     const float reach = 60.0 / (distance_ * distance_);
-    const float gloss = material == kPlanks ? 0.35 : material == kGold ? 0.9 : 0.05;
-    const float shine = gloss * pow(max(dot(n, normalize(l - view)), 0.0), material == kGold ? 24.0 : 60.0);
+    const bool metal = material == kGold || material == kBrass;
+    const float gloss = material == kPlanks ? 0.35 : material == kVarnish ? 0.6 : metal ? 0.9 : 0.05;
+    const float shine = gloss * pow(max(dot(n, normalize(l - view)), 0.0), metal ? 24.0 : 60.0);
     sum += kSpotColour[s] * cone * reach * (facing + shine) * shadow(p + n * 0.01, lamp);
   }
   return sum;
@@ -223,7 +246,7 @@ vec3 houseLight(vec3 p, vec3 n, float open) {
     const vec3 lamp = vec3(8.2 * side, 4.45 + 2.5 * float(k & 1), -1.6 - 2.9 * float(k));
     const vec3 toLamp = lamp - p;
     const float d2 = dot(toLamp, toLamp);
-    sum += vec3(1.4, 0.85, 0.4) * max(dot(n, toLamp * inversesqrt(d2)), 0.0) / (1.0 + d2);
+    sum += vec3(0.6, 0.36, 0.17) * max(dot(n, toLamp * inversesqrt(d2)), 0.0) / (1.0 + d2);
   }
   return sum;
 }

@@ -82,8 +82,8 @@ void main() {
     const vec3 source = meterCentre(i) + vec3(0.0, (level - 0.5) * kMeterHalf.y, -0.12);
     const vec3 toSource = source - surface;
     const float d2 = dot(toSource, toSource);
-    const float facing = mix(0.45, max(toSource.y, 0.0) * inversesqrt(d2) * 0.5 + 0.5, upward);
-    light += lampColour(0.5 * level) * level * level * 0.04 * facing / (0.08 + d2);
+    const float facing = mix(0.1, max(toSource.y, 0.0) * inversesqrt(d2) * 0.5 + 0.5, upward);
+    light += lampColour(0.5 * level) * level * level * 0.03 * facing / (0.1 + d2);
     const vec4 lamps = meterFace(ray, i, hallDistance);
     if (lamps.w > 0.0) light = lamps.rgb;
   }
