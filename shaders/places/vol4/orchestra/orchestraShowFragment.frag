@@ -75,15 +75,28 @@ void main() {
   const float bloom = flourish >= 0.0 ? sin(3.14159 * flourish) : 0.0;
   vec3 light = house.rgb + stage.rgb * (0.55 + 0.9 * loudness + 0.25 * bloom);
 
-  // The meters' own light on what lies around them, and their lamp faces.
+  // The meters' own light on what lies around them: it fades within a seat or two, so only the two meters
+  // nearest across light a point.
   const float upward = clamp(house.a, 0.0, 1.0);
-  [[dont_unroll]] for (int i = 0; i < kPlayers; ++i) {
+  // The hall keeps no colours of its surfaces, so how bright a surface came out stands for how much it reflects:
+  // the boards take the meters' light, the players' dark clothes hardly any.
+  const float reflects = clamp(2.0 * dot(house.rgb + stage.rgb, vec3(0.3, 0.5, 0.2)), 0.0, 1.0);
+  const float across = clamp((surface.x - kMeterOffset.x + 2.9) / (5.8 / 7.0), 0.0, 7.0);
+  const int nearest = int(floor(across));
+  [[dont_unroll]] for (int i = nearest; i <= min(nearest + 1, kPlayers - 1); ++i) {
     const float level = meterLevel(i);
     const vec3 source = meterCentre(i) + vec3(0.0, (level - 0.5) * kMeterHalf.y, -0.12);
     const vec3 toSource = source - surface;
     const float d2 = dot(toSource, toSource);
     const float facing = mix(0.1, max(toSource.y, 0.0) * inversesqrt(d2) * 0.5 + 0.5, upward);
-    light += lampColour(0.5 * level) * level * level * 0.03 * facing / (0.1 + d2);
+    light += lampColour(0.5 * level) * level * level * 0.05 * facing * reflects / (0.1 + d2);
+  }
+  // The lamp faces stand nearly in one plane across the stage, so where the ray crosses it picks the one or two
+  // meters it can meet.
+  const float crossing = (3.1 - kEye.z) / max(ray.z, 1e-4);
+  const float seen = clamp((kEye.x + ray.x * crossing - kMeterOffset.x + 2.9) / (5.8 / 7.0), 0.0, 7.0);
+  const int first = int(floor(seen));
+  [[dont_unroll]] for (int i = first; i <= min(first + 1, kPlayers - 1); ++i) {
     const vec4 lamps = meterFace(ray, i, hallDistance);
     if (lamps.w > 0.0) light = lamps.rgb;
   }
