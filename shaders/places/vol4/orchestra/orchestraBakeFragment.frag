@@ -237,6 +237,25 @@ vec3 stageLight(vec3 p, vec3 n, vec3 view, int material, vec2 jitter) {
   return sum;
 }
 
+// The lamps' beams in the hall's faint haze, from the eye to the surface: sampled at a few points along the ray,
+// each sample starting a little further on, so that the averaged beams come out smooth.
+vec3 beams(vec3 ray, float distance_, float start) {
+  const int steps = 12;
+  const float reach = min(distance_, 24.0);
+  const float step_ = reach / float(steps);
+  vec3 sum = vec3(0.0);
+  [[dont_unroll]] for (int i = 0; i < steps; ++i) {
+    const vec3 p = kEye + ray * (step_ * (float(i) + start));
+    [[dont_unroll]] for (int s = 0; s < kSpots; ++s) {
+      const vec3 fromLamp = p - kSpotAt[s];
+      const float d2 = dot(fromLamp, fromLamp);
+      const float cone = smoothstep(0.9, 0.97, dot(fromLamp * inversesqrt(d2), normalize(kSpotAim[s] - kSpotAt[s])));
+      sum += kSpotColour[s] * cone / d2;
+    }
+  }
+  return sum * step_ * 0.03;
+}
+
 // The house lights: a dim warm fill from above and the lamps along the boxes.
 vec3 houseLight(vec3 p, vec3 n, float open) {
   vec3 sum = vec3(0.05, 0.035, 0.03) * (0.6 + 0.4 * n.y) * open;
@@ -268,6 +287,7 @@ void main() {
     houseSample.rgb = surface * houseLight(p, n, occlusion(p, n));
     stageSample.rgb = surface * stageLight(p, n, ray, material, jitter.xy);
   }
+  stageSample.rgb += beams(ray, hit.x, jitter.x + 0.5);
   // The running average: sample k enters with the share 1 / (k + 1).
   house = mix(subpassLoad(houseSoFar), houseSample, jitter.z);
   stage = mix(subpassLoad(stageSoFar), stageSample, jitter.z);
