@@ -87,7 +87,8 @@ TEST(MelodyFollower, PitchClassesOfNoteNumbers) {
     float note;
     int pitchClass;
   };
-  const Case cases[] = {{60, 0}, {61.4f, 1}, {61.5f, 2}, {71, 11}, {72, 0}, {-1, 11}, {-0.5f, 11}, {-12, 0}, {-13.2f, 11}};
+  const Case cases[] = {{60, 0},  {61.4f, 1},  {61.5f, 2}, {71, 11},    {72, 0},
+                        {-1, 11}, {-0.5f, 11}, {-12, 0},   {-13.2f, 11}};
   for (const Case& c : cases) EXPECT_EQ(pitchClassOf(c.note), c.pitchClass) << c.note;
 }
 

@@ -20,7 +20,8 @@ struct BeatPoint {
   double x, y, bounce;
 };
 // One point a beat of the bar, and the height of the bounce that leads out of it: down, left, right, up.
-constexpr std::array<BeatPoint, 4> kPattern = {{{0, -1, 0.3}, {-0.75, -0.55, 0.3}, {0.85, -0.55, 0.3}, {0.15, 0.25, 1.1}}};
+constexpr std::array<BeatPoint, 4> kPattern = {
+    {{0, -1, 0.3}, {-0.75, -0.55, 0.3}, {0.85, -0.55, 0.3}, {0.15, 0.25, 1.1}}};
 
 // At rest the baton points down towards the players' arc, about 31.5 degrees below the horizontal.
 constexpr double kRestDown = -0.5226872289306592;

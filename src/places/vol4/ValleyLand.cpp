@@ -16,7 +16,9 @@ constexpr std::uint32_t kTreeRadius = 0x4372ACCF, kTreeHeight = 0x0E8D5FEE, kTre
 constexpr double kBranchStart = 500;
 constexpr double kBranchX = 137.32097;
 
-double distanceAcross(double x, double along, double slope) { return std::abs(x - along) / std::sqrt(1 + slope * slope); }
+double distanceAcross(double x, double along, double slope) {
+  return std::abs(x - along) / std::sqrt(1 + slope * slope);
+}
 
 }  // namespace
 
