@@ -1,163 +1,149 @@
-// The valley's land by rule: the cell hash and its draws, where sites fall, the meadows and their walls, the
-// buildings and trees a cell holds, the two roads, and the large buildings' markers.
+// The valley's sheep and dogs: a land built from the cell hash alone is the same every time, the home flock
+// comes first, every sheep stands in its own meadow clear of the walls, flocks and ids follow their cells, and a
+// reseed redraws the same way for one seed, keeping every flock in its meadow.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <set>
 
+#include "places/vol4/ValleyFields.h"
 #include "places/vol4/ValleyLand.h"
 
 namespace lum {
 namespace {
 
-using namespace valley;
+std::unique_ptr<ValleyLand> builtLand() {
+  auto land = std::make_unique<ValleyLand>();
+  valley::buildLand(*land);
+  return land;
+}
 
-TEST(ValleyLand, TheHashWrapsAndItsDrawsAreFixed) {
-  struct Case {
-    std::int32_t i, j;
-    std::uint32_t hash;
-  };
-  const Case cases[] = {{0, 0, 0}, {1, 1, 0x55B08B02u}, {-1, 0, 0x72594CBDu}, {3, -2, 0xE72796B7u}};
-  for (const Case& c : cases) EXPECT_EQ(cellHash(c.i, c.j), c.hash) << c.i << "," << c.j;
-  EXPECT_FLOAT_EQ(unitRandom(0, 0x7CC5E50F), 0.10467010736465454f);
-  EXPECT_FLOAT_EQ(unitRandom(0x55B08B02u, 0xCB1AB31F), 0.6151126623153687f);
-  EXPECT_FLOAT_EQ(unitRandom(0x72594CBDu, 0x9A41FB44), 0.3647175431251526f);
-  for (std::uint32_t h = 0; h < 4000; h += 7) {
-    const float u = unitRandom(h * 2654435761u, 0x30776182);
-    ASSERT_GE(u, 0.0f);
-    ASSERT_LT(u, 1.0f);
+bool sameSheep(const ValleySheep& a, const ValleySheep& b) {
+  return a.cellI == b.cellI && a.cellJ == b.cellJ && a.x == b.x && a.z == b.z && a.size == b.size &&
+         a.heading == b.heading && a.id == b.id && a.flock == b.flock && a.home == b.home &&
+         a.walkPhase == b.walkPhase && a.offsetX == b.offsetX;
+}
+
+bool sameLand(const ValleyLand& a, const ValleyLand& b) {
+  if (a.sheepCount != b.sheepCount || a.homeCount != b.homeCount || a.flockCount != b.flockCount ||
+      a.dogCount != b.dogCount) {
+    return false;
+  }
+  for (std::int32_t s = 0; s < a.sheepCount; ++s) {
+    if (!sameSheep(a.sheep[s], b.sheep[s])) return false;
+  }
+  for (std::int32_t f = 0; f < a.flockCount; ++f) {
+    const ValleyFlock &p = a.flocks[f], &q = b.flocks[f];
+    if (p.x != q.x || p.z != q.z || p.sideBand != q.sideBand || p.heading != q.heading || p.pulseSign != q.pulseSign) {
+      return false;
+    }
+  }
+  for (std::int32_t d = 0; d < a.dogCount; ++d) {
+    if (a.dogs[d].x != b.dogs[d].x || a.dogs[d].angle != b.dogs[d].angle) return false;
+  }
+  return true;
+}
+
+void expectInTheirMeadows(const ValleyLand& land) {
+  for (std::int32_t s = 0; s < land.sheepCount; ++s) {
+    const ValleySheep& sheep = land.sheep[s];
+    const FieldCell field = valley::fieldCell(sheep.x, sheep.z);
+    EXPECT_EQ(field.cellI, sheep.cellI) << s;
+    EXPECT_EQ(field.cellJ, sheep.cellJ) << s;
+    EXPECT_GE(field.wall, 2.0f) << s;
+    ASSERT_GE(sheep.flock, 0);
+    ASSERT_LT(sheep.flock, land.flockCount);
+    EXPECT_EQ(land.flocks[sheep.flock].cellI, sheep.cellI);
+    EXPECT_EQ(land.flocks[sheep.flock].cellJ, sheep.cellJ);
   }
 }
 
-TEST(ValleyLand, SitesLieWithinTheMiddleOfTheirCells) {
-  for (std::int32_t j = -20; j <= 20; ++j) {
-    for (std::int32_t i = -20; i <= 20; ++i) {
-      const std::array<float, 2> site = cellSite(i, j);
-      EXPECT_GE(site[0], (i + 0.15f) * kCell - 1e-3f);
-      EXPECT_LE(site[0], (i + 0.85f) * kCell + 1e-3f);
-      EXPECT_GE(site[1], (j + 0.15f) * kCell - 1e-3f);
-      EXPECT_LE(site[1], (j + 0.85f) * kCell + 1e-3f);
+TEST(ValleyLand, TheLandIsTheSameInEveryBuild) {
+  const std::unique_ptr<ValleyLand> land = builtLand(), again = builtLand();
+  EXPECT_TRUE(sameLand(*land, *again));
+  EXPECT_GT(land->sheepCount, 100);
+  EXPECT_LE(land->sheepCount, ValleyLand::kSheep);
+  EXPECT_GT(land->flockCount, 5);
+  EXPECT_LE(land->flockCount, ValleyLand::kFlocks);
+}
+
+TEST(ValleyLand, TheHomeFlockComesFirstWithItsDogs) {
+  const std::unique_ptr<ValleyLand> land = builtLand();
+  ASSERT_GT(land->homeCount, 0);
+  EXPECT_LE(land->homeCount, 12);
+  for (std::int32_t s = 0; s < land->sheepCount; ++s) {
+    const ValleySheep& sheep = land->sheep[s];
+    EXPECT_EQ(sheep.home, s < land->homeCount ? 1 : 0) << s;
+    if (s < land->homeCount) {
+      EXPECT_EQ(sheep.size, 1.0f);
+      EXPECT_EQ(sheep.id >> 20, 0x29u);
+    }
+  }
+  // After the home flock, the nearest sheep first.
+  for (std::int32_t s = land->homeCount + 1; s < land->sheepCount; ++s) {
+    EXPECT_GE(std::hypot(land->sheep[s].x, land->sheep[s].z), std::hypot(land->sheep[s - 1].x, land->sheep[s - 1].z));
+  }
+  ASSERT_EQ(land->dogCount, 2);
+  for (std::int32_t d = 0; d < 2; ++d) {
+    const ValleyDog& dog = land->dogs[d];
+    EXPECT_EQ(dog.id, 5000u + std::uint32_t(d));
+    EXPECT_EQ(dog.side, d == 0 ? 1.0f : -1.0f);
+    EXPECT_EQ(dog.cellI, land->sheep[0].cellI);
+    EXPECT_LE(std::hypot(dog.x - land->sheep[0].homeX, dog.z - land->sheep[0].homeZ), 11.001f);
+  }
+}
+
+TEST(ValleyLand, EverySheepStandsInItsOwnMeadowWithItsOwnId) {
+  const std::unique_ptr<ValleyLand> land = builtLand();
+  expectInTheirMeadows(*land);
+  std::set<std::uint32_t> ids;
+  for (std::int32_t s = 0; s < land->sheepCount; ++s) {
+    const ValleySheep& sheep = land->sheep[s];
+    EXPECT_TRUE(ids.insert(sheep.id).second) << "id " << sheep.id << " twice";
+    EXPECT_FLOAT_EQ(sheep.x, sheep.homeX + sheep.offsetX);
+    EXPECT_EQ(sheep.size, land->flocks[sheep.flock].size) << "one size a flock";
+    const std::uint32_t number = sheep.id - (static_cast<std::uint32_t>(sheep.cellI) << 13) -
+                                 (static_cast<std::uint32_t>(sheep.cellJ) << 5);
+    const std::uint32_t family = number & ~0x1Fu;
+    EXPECT_TRUE(family == 0x2900000u || family == 0x2000000u || family == 0x2700000u) << std::hex << sheep.id;
+    if (family == 0x2000000u) {
+      EXPECT_GE(sheep.z, 10);
+      EXPECT_LE(std::abs(sheep.x), 1.2f * sheep.z);
+      EXPECT_LE(std::hypot(sheep.x, sheep.z), 1200);
     }
   }
 }
 
-TEST(ValleyLand, APointLiesInItsMeadowWithTheNearestWallBeyondIt) {
-  int wallsNear = 0;
-  for (float z = -300; z <= 900; z += 13.7f) {
-    for (float x = -600; x <= 600; x += 17.3f) {
-      const FieldCell field = fieldCell(x, z);
-      ASSERT_GE(field.wall, 0.0f) << x << "," << z;
-      EXPECT_FALSE(field.nextI == field.cellI && field.nextJ == field.cellJ);
-      const std::array<float, 2> site = cellSite(field.cellI, field.cellJ);
-      EXPECT_EQ(site[0], field.siteX);
-      wallsNear += field.wall < 2 ? 1 : 0;
-    }
+TEST(ValleyLand, AReseedRedrawsTheSameWayForOneSeedAndKeepsFlocksInTheirMeadows) {
+  const std::unique_ptr<ValleyLand> built = builtLand();
+  std::unique_ptr<ValleyLand> first = builtLand(), again = builtLand(), other = builtLand();
+  valley::reseedLand(*first, 0x12345678);
+  valley::reseedLand(*again, 0x12345678);
+  valley::reseedLand(*other, 0x9ABCDEF0);
+  EXPECT_TRUE(sameLand(*first, *again));
+  EXPECT_FALSE(sameLand(*first, *other));
+  EXPECT_FALSE(sameLand(*first, *built));
+  expectInTheirMeadows(*first);
+  expectInTheirMeadows(*other);
+  for (std::int32_t s = 0; s < first->sheepCount; ++s) {
+    EXPECT_EQ(first->sheep[s].homeX, built->sheep[s].homeX);
+    EXPECT_EQ(first->sheep[s].offsetZ, built->sheep[s].offsetZ);
+    // A flock moves as one.
+    const ValleyFlock& flock = first->flocks[first->sheep[s].flock];
+    const ValleyFlock& was = built->flocks[first->sheep[s].flock];
+    EXPECT_NEAR(first->sheep[s].x - built->sheep[s].x, flock.x - was.x, 1e-3);
   }
-  EXPECT_GT(wallsNear, 0);
-  // Walking across the land in half steps, the meadow changes only where a wall is: both steps lie close to it,
-  // and each names the other's meadow across it.
-  int crossings = 0;
-  FieldCell before = fieldCell(-400, 250 - 0.3f * 400);
-  for (float x = -399.5f; x <= 400; x += 0.5f) {
-    const FieldCell after = fieldCell(x, 250 + 0.3f * x);
-    if (after.cellI != before.cellI || after.cellJ != before.cellJ) {
-      ++crossings;
-      EXPECT_LT(before.wall, 1.0f) << x;
-      EXPECT_LT(after.wall, 1.0f) << x;
-      EXPECT_TRUE(before.nextI == after.cellI && before.nextJ == after.cellJ) << x;
-    }
-    before = after;
+  for (std::int32_t f = 0; f < first->flockCount; ++f) {
+    const ValleyFlock& flock = first->flocks[f];
+    EXPECT_EQ(flock.sideBand + flock.forwardBand + flock.pulseBand, 3);
+    EXPECT_NE(flock.sideBand, flock.forwardBand);
+    EXPECT_LE(std::hypot(flock.x - flock.homeX, flock.z - flock.homeZ), 8.001f);
   }
-  EXPECT_GT(crossings, 8);
-  const FieldCell once = fieldCell(0, 100), again = fieldCell(0, 100);
-  EXPECT_EQ(once.cellI, again.cellI);
-  EXPECT_EQ(once.wall, again.wall);
-}
-
-TEST(ValleyLand, BuildingsAreRareAndStayInsideTheirCells) {
-  int cells = 0, buildings = 0, large = 0;
-  for (std::int32_t j = 0; j <= 64; ++j) {
-    for (std::int32_t i = -77; i <= 77; ++i) {
-      ++cells;
-      const ValleyBuilding b = buildingIn(i, j);
-      EXPECT_GE(b.yaw, 0.0f);
-      EXPECT_LE(b.yaw, 3.1415927f);
-      if (b.kind == 0) continue;
-      ++buildings;
-      large += b.kind == 2 ? 1 : 0;
-      const float reach = footprintRadius(b);
-      EXPECT_GE(b.siteX - i * kCell, reach);
-      EXPECT_GE((i + 1) * kCell - b.siteX, reach);
-      EXPECT_GE(b.siteZ - j * kCell, reach);
-      EXPECT_GE((j + 1) * kCell - b.siteZ, reach);
-      EXPECT_GE(nearestSiteGap(i, j), 34.0f);
-      EXPECT_GT(b.ridgeHeight, b.wallHeight);
-      EXPECT_EQ(b.wing + b.annex, b.kind == 3 ? 0 : b.wing + b.annex) << "a plain building has no parts added";
-      EXPECT_EQ(b.annex, b.kind == 2 ? 0 : b.annex) << "a large building has no annex";
-    }
+  for (std::int32_t d = 0; d < first->dogCount; ++d) {
+    EXPECT_EQ(std::abs(first->dogs[d].side), 1.0f);
   }
-  EXPECT_GT(buildings, 0);
-  EXPECT_LT(buildings, cells * 0.0454);
-  EXPECT_LT(large, cells * 0.0084);
-}
-
-TEST(ValleyLand, TreesStandInsideTheirCellsAndClearOfBuildings) {
-  int trees = 0;
-  for (std::int32_t j = -10; j <= 64; ++j) {
-    for (std::int32_t i = -77; i <= 77; ++i) {
-      const ValleyTree tree = treeIn(i, j);
-      const float margin = tree.radius + 1;
-      EXPECT_GE(tree.x, i * kCell + margin - 1e-3f);
-      EXPECT_LE(tree.x, (i + 1) * kCell - margin + 1e-3f);
-      if (unitRandom(cellHash(i, j), 0x7857F9B0) >= 0.125f) {
-        EXPECT_EQ(tree.present, 0);
-        continue;
-      }
-      const ValleyBuilding building = buildingIn(i, j);
-      if (tree.present == 0) {
-        ASSERT_NE(building.kind, 0) << "only a building keeps a drawn tree away";
-        continue;
-      }
-      ++trees;
-      if (building.kind != 0) {
-        EXPECT_GE(std::hypot(tree.x - building.siteX, tree.z - building.siteZ),
-                  tree.radius + footprintRadius(building) + 1);
-      }
-    }
-  }
-  EXPECT_GT(trees, 0);
-}
-
-TEST(ValleyLand, TheBranchLeavesTheRoadAt500) {
-  EXPECT_NEAR(roadX(500), 137.32097, 1e-4);
-  EXPECT_NEAR(branchX(500), roadX(500), 1e-4);
-  EXPECT_EQ(branchDistance(137, 500), 1e9);
-  EXPECT_EQ(branchDistance(137, 501), 1e9);
-  EXPECT_LT(branchDistance(branchX(502), 502), 1e-9);
-  // Each slope is its road's rate of change, and a distance is measured square to the road.
-  for (const double z : {0.0, 250.0, 777.0, 1500.0, 4000.0}) {
-    EXPECT_NEAR(roadSlope(z), (roadX(z + 0.01) - roadX(z - 0.01)) / 0.02, 1e-5) << z;
-    EXPECT_NEAR(branchSlope(z + 600), (branchX(z + 600.01) - branchX(z + 599.99)) / 0.02, 1e-5) << z;
-    EXPECT_NEAR(roadDistance(roadX(z) + 10, z), 10 / std::sqrt(1 + roadSlope(z) * roadSlope(z)), 1e-9);
-  }
-}
-
-TEST(ValleyLand, LandmarksAreTheNearestLargeBuildingsOffTheRoads) {
-  const ValleyLandmarks landmarks = collectLandmarks();
-  EXPECT_LE(landmarks.count, ValleyLandmarks::kMost);
-  float previous = 0;
-  for (std::size_t k = 0; k < landmarks.count; ++k) {
-    const ValleyLandmarks::Point& p = landmarks.points[k];
-    const float distance = std::hypot(p.x, p.z);
-    EXPECT_GE(distance, previous);
-    previous = distance;
-    EXPECT_GE(p.z, 30);
-    EXPECT_LE(std::abs(p.x), 1.2f * p.z);
-    EXPECT_LE(distance, 3500);
-    EXPECT_FLOAT_EQ(p.height, 7.1f);
-  }
-  const ValleyLandmarks again = collectLandmarks();
-  EXPECT_EQ(again.count, landmarks.count);
 }
 
 }  // namespace

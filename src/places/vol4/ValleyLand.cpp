@@ -3,220 +3,287 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
+
+#include "places/vol4/ValleyFields.h"
 
 namespace lum::valley {
 namespace {
 
-constexpr std::uint32_t kSiteX = 0xCB1AB31F, kSiteZ = 0x9635663E, kPasture = 0x7CC5E50F;
-constexpr std::uint32_t kYaw = 0x655CAE63, kBuilding = 0x9A41FB44, kSize = 0x30776182, kPlain = 0xFB9214A1,
-                        kAnnex = 0x91C77ADF, kWing = 0xC6ACC7C0;
-constexpr std::uint32_t kTreeRadius = 0x4372ACCF, kTreeHeight = 0x0E8D5FEE, kTreeX = 0xD9A8130D,
-                        kTreeZ = 0xA4C2C62C, kTree = 0x7857F9B0;
-constexpr double kBranchStart = 500;
-constexpr double kBranchX = 137.32097;
+constexpr float kTurn = 2 * std::numbers::pi_v<float>;
 
-double distanceAcross(double x, double along, double slope) {
-  return std::abs(x - along) / std::sqrt(1 + slope * slope);
+float r(std::int32_t a, std::int32_t b, std::uint32_t salt) { return unitRandom(cellHash(a, b), salt); }
+
+// How one kind of flock places its sheep: how far round the home, and the salts of its draws.
+struct Placing {
+  float radius;
+  std::uint32_t radiusSalt, angleSalt, headingSalt;
+  std::uint32_t family;  // the tag the sheep's ids start from
+};
+
+constexpr Placing kHome = {6, 0xFF9EA9A7, 0xCAB95CC6, 0x95D40FE5, 0x2900000};
+constexpr Placing kDistant = {16, 0xFD985F24, 0xC8B31243, 0x93CDC562, 0x2000000};
+constexpr Placing kClose = {9, 0x1093AA71, 0xDBAE5D90, 0xA6C910AF, 0x2700000};
+constexpr std::uint32_t kSizeSalt = 0x5EE87881;
+
+bool inMeadow(float x, float z, std::int32_t i, std::int32_t j, float wall) {
+  const FieldCell field = fieldCell(x, z);
+  return field.cellI == i && field.cellJ == j && field.wall >= wall;
+}
+
+// Sheep k of the flock of cell (i, j) round `home`, pulled in towards it until it stands in its meadow clear of
+// the walls; none after seven tries.
+std::optional<ValleySheep> placeSheep(const Placing& kind, std::int32_t i, std::int32_t j, std::int32_t k,
+                                      float homeX, float homeZ, float size) {
+  const float reach = kind.radius * std::sqrt(r(31 * i + k, j, kind.radiusSalt));
+  const float angle = kTurn * r(i, 17 * j + k, kind.angleSalt);
+  float offsetX = reach * std::cos(angle), offsetZ = reach * std::sin(angle);
+  for (int tries = 0; tries < 7; ++tries, offsetX *= 0.6f, offsetZ *= 0.6f) {
+    if (!inMeadow(homeX + offsetX, homeZ + offsetZ, i, j, 2)) continue;
+    ValleySheep sheep;
+    sheep.cellI = i;
+    sheep.cellJ = j;
+    sheep.homeX = homeX;
+    sheep.homeZ = homeZ;
+    sheep.offsetX = offsetX;
+    sheep.offsetZ = offsetZ;
+    sheep.size = size;
+    sheep.x = homeX + offsetX;
+    sheep.z = homeZ + offsetZ;
+    sheep.heading = kTurn * r(i + k, j - k, kind.headingSalt);
+    sheep.id = kind.family + (static_cast<std::uint32_t>(i) << 13) + (static_cast<std::uint32_t>(j) << 5) +
+               static_cast<std::uint32_t>(k);
+    return sheep;
+  }
+  return std::nullopt;
+}
+
+// The first point near the middle of the view well inside a pasture: its meadow holds the home flock.
+std::optional<std::array<float, 2>> homePoint() {
+  for (float z = 44; z < 160; z += 1) {
+    for (float v = 0; v <= 0.3f * z; v += 1) {
+      for (const float x : {v, -v}) {
+        const FieldCell field = fieldCell(x, z);
+        if (field.wall >= 10 && isPasture(field.cellI, field.cellJ)) return std::array<float, 2>{x, z};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void placeHomeFlock(std::vector<ValleySheep>& home) {
+  const std::optional<std::array<float, 2>> point = homePoint();
+  if (!point) return;
+  const FieldCell field = fieldCell((*point)[0], (*point)[1]);
+  for (std::int32_t k = 0; k < 12; ++k) {
+    std::optional<ValleySheep> sheep = placeSheep(kHome, field.cellI, field.cellJ, k, (*point)[0], (*point)[1], 1);
+    if (!sheep) continue;
+    sheep->home = 1;
+    sheep->walkPhase = kTurn * r(field.cellI, field.cellJ + k, 0x60EEC304);
+    home.push_back(*sheep);
+  }
+}
+
+// The first three tests of a distant flock's meadow, which also keep a close flock out of it.
+bool mayHoldDistantFlock(std::int32_t i, std::int32_t j) {
+  if (!(r(i, j, 0x6762F8E6) < 0.2f) || !isPasture(i, j)) return false;
+  const std::array<float, 2> site = cellSite(i, j);
+  const float lowX = float(i) * kCell, lowZ = float(j) * kCell;
+  return std::min({site[0] - lowX, lowX + kCell - site[0], site[1] - lowZ, lowZ + kCell - site[1]}) >= 17;
+}
+
+void placeDistantFlocks(std::vector<ValleySheep>& others) {
+  for (std::int32_t j = 0; j <= 22; ++j) {
+    for (std::int32_t i = -27; i <= 27; ++i) {
+      const std::array<float, 2> site = cellSite(i, j);
+      if (!mayHoldDistantFlock(i, j) || !inMeadow(site[0], site[1], i, j, 2)) continue;
+      const auto count = 6 + static_cast<std::int32_t>(std::floor(12 * r(i, j, 0x327DAC05)));
+      const float size = 0.6f + 0.6f * r(i, j, kSizeSalt);
+      for (std::int32_t k = 0; k < count; ++k) {
+        const std::optional<ValleySheep> sheep = placeSheep(kDistant, i, j, k, site[0], site[1], size);
+        if (sheep && sheep->z >= 10 && std::abs(sheep->x) <= 1.2f * sheep->z &&
+            std::hypot(sheep->x, sheep->z) <= 1200) {
+          others.push_back(*sheep);
+        }
+      }
+    }
+  }
+}
+
+bool mayHoldCloseFlock(std::int32_t i, std::int32_t j) {
+  const std::array<float, 2> site = cellSite(i, j);
+  return site[1] >= 45 && site[1] <= 160 && std::abs(site[0]) <= 0.32f * site[1] && isPasture(i, j) &&
+         !mayHoldDistantFlock(i, j) && buildingIn(i, j).kind == 0 && treeIn(i, j).present == 0 &&
+         roadDistance(site[0], site[1]) >= 25 && inMeadow(site[0], site[1], i, j, 2);
+}
+
+void placeCloseFlocks(std::vector<ValleySheep>& others) {
+  int made = 0;
+  for (std::int32_t j = 0; j <= 3 && made < 3; ++j) {
+    for (std::int32_t i = -4; i <= 4 && made < 3; ++i) {
+      if (!mayHoldCloseFlock(i, j)) continue;
+      ++made;
+      const std::array<float, 2> site = cellSite(i, j);
+      const auto count = 12 + static_cast<std::int32_t>(std::floor(5 * r(i, j, 0x4578F752)));
+      const float size = 0.8f + 0.5f * r(i, j, kSizeSalt);
+      for (std::int32_t k = 0; k < count; ++k) {
+        if (const std::optional<ValleySheep> sheep = placeSheep(kClose, i, j, k, site[0], site[1], size)) {
+          others.push_back(*sheep);
+        }
+      }
+    }
+  }
+}
+
+// Which thirds of the bands move a flock, its heading and its senses, drawn from a cell's hash.
+void drawTraits(ValleyFlock& flock, std::uint32_t h) {
+  constexpr std::array<std::array<std::int32_t, 3>, 6> kBands = {
+      {{0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}}};
+  const auto& bands = kBands[std::min(static_cast<std::size_t>(6 * unitRandom(h, 0x2A032BA0)), std::size_t{5})];
+  flock.sideBand = bands[0];
+  flock.forwardBand = bands[1];
+  flock.pulseBand = bands[2];
+  flock.heading = kTurn * unitRandom(h, 0xF51DDEBF);
+  flock.sideSign = unitRandom(h, 0xC03891DE) < 0.5f ? -1.0f : 1.0f;
+  flock.forwardSign = unitRandom(h, 0x8B5344FD) < 0.5f ? -1.0f : 1.0f;
+  flock.pulseSign = unitRandom(h, 0x566DF81C) < 0.5f ? -1.0f : 1.0f;
+}
+
+// The flock of the sheep's meadow, opened when there is none yet and room for it; -1 when the sheep is dropped.
+std::int32_t flockFor(ValleyLand& land, const ValleySheep& sheep) {
+  for (std::int32_t f = 0; f < land.flockCount; ++f) {
+    if (land.flocks[f].cellI == sheep.cellI && land.flocks[f].cellJ == sheep.cellJ) return f;
+  }
+  if (land.flockCount >= ValleyLand::kFlocks) return -1;
+  ValleyFlock& flock = land.flocks[land.flockCount];
+  flock.cellI = sheep.cellI;
+  flock.cellJ = sheep.cellJ;
+  flock.homeX = flock.x = sheep.homeX;
+  flock.homeZ = flock.z = sheep.homeZ;
+  flock.size = sheep.size;
+  drawTraits(flock, cellHash(sheep.cellI, sheep.cellJ));
+  return land.flockCount++;
+}
+
+void store(ValleyLand& land, const std::vector<ValleySheep>& ordered) {
+  for (const ValleySheep& candidate : ordered) {
+    if (land.sheepCount >= ValleyLand::kSheep) return;
+    const std::int32_t flock = flockFor(land, candidate);
+    if (flock < 0) continue;
+    ValleySheep& sheep = land.sheep[land.sheepCount++];
+    sheep = candidate;
+    sheep.flock = flock;
+    if (sheep.home != 0) ++land.homeCount;
+  }
+}
+
+// The first of the radii 11, 7.7, 5.39 ... (eight of them) at which the point at `angle` round the centre
+// lies in the meadow clear of its walls by 1.
+std::optional<std::array<float, 2>> dogPlace(float centreX, float centreZ, float angle, std::int32_t i,
+                                             std::int32_t j) {
+  float radius = 11;
+  for (int tries = 0; tries < 8; ++tries, radius *= 0.7f) {
+    const float x = centreX + radius * std::cos(angle), z = centreZ + radius * std::sin(angle);
+    if (inMeadow(x, z, i, j, 1)) return std::array<float, 2>{x, z};
+  }
+  return std::nullopt;
+}
+
+void placeDogs(ValleyLand& land) {
+  if (land.homeCount <= 0) return;
+  const ValleySheep& first = land.sheep[0];
+  for (std::int32_t d = 0; d < ValleyLand::kDogs; ++d) {
+    ValleyDog& dog = land.dogs[d];
+    dog.cellI = first.cellI;
+    dog.cellJ = first.cellJ;
+    dog.angle = float(d) * std::numbers::pi_v<float>;
+    dog.side = d == 0 ? 1.0f : -1.0f;
+    dog.id = 5000 + std::uint32_t(d);
+    // After eight refusals the dog stands at the last radius untested.
+    const float last = 11 * std::pow(0.7f, 8);
+    const std::array<float, 2> at = dogPlace(first.homeX, first.homeZ, dog.angle, dog.cellI, dog.cellJ)
+                                        .value_or(std::array<float, 2>{first.homeX + last * std::cos(dog.angle),
+                                                                       first.homeZ + last * std::sin(dog.angle)});
+    dog.x = at[0];
+    dog.z = at[1];
+    dog.heading = dog.angle + dog.side * std::numbers::pi_v<float> / 2;
+  }
+  land.dogCount = ValleyLand::kDogs;
+}
+
+void shiftFlock(ValleyLand& land, std::int32_t f, std::int32_t lo, std::int32_t hi) {
+  ValleyFlock& flock = land.flocks[f];
+  const std::int32_t i = flock.cellI, j = flock.cellJ;
+  const float reach = 8 * std::sqrt(r(i - hi, j + lo, 0xF7242942));
+  const float angle = kTurn * r(i + lo, j + hi, 0x2C097623);
+  float dx = reach * std::cos(angle), dz = reach * std::sin(angle);
+  for (int tries = 0; tries < 6; ++tries, dx *= 0.6f, dz *= 0.6f) {
+    bool clear = true;
+    for (std::int32_t s = 0; s < land.sheepCount && clear; ++s) {
+      const ValleySheep& sheep = land.sheep[s];
+      clear = sheep.flock != f || inMeadow(sheep.x + dx, sheep.z + dz, sheep.cellI, sheep.cellJ, 2);
+    }
+    if (!clear) continue;
+    flock.x += dx;
+    flock.z += dz;
+    for (std::int32_t s = 0; s < land.sheepCount; ++s) {
+      if (land.sheep[s].flock != f) continue;
+      land.sheep[s].x += dx;
+      land.sheep[s].z += dz;
+    }
+    return;
+  }
 }
 
 }  // namespace
 
-std::uint32_t cellHash(std::int32_t i, std::int32_t j) {
-  return (static_cast<std::uint32_t>(i) * 0x8DA6B343u) ^ (static_cast<std::uint32_t>(j) * 0xD8163841u);
-}
-
-float unitRandom(std::uint32_t h, std::uint32_t salt) {
-  std::uint32_t x = h ^ salt;
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  const std::uint32_t v = (x >> 8) ^ (x >> 24);
-  return float(v) * 0x1.0p-24f;
-}
-
-std::array<float, 2> cellSite(std::int32_t i, std::int32_t j) {
-  const std::uint32_t h = cellHash(i, j);
-  return {(float(i) + 0.15f + 0.7f * unitRandom(h, kSiteX)) * kCell,
-          (float(j) + 0.15f + 0.7f * unitRandom(h, kSiteZ)) * kCell};
-}
-
-bool isPasture(std::int32_t i, std::int32_t j) { return unitRandom(cellHash(i, j), kPasture) < 0.7f; }
-
-FieldCell fieldCell(float x, float z) {
-  // The borders between the sites' regions are warped, so that the walls wander like old field walls.
-  const float wx = x + 5 * std::sin(z / 47 + 1.3f) + 2.5f * std::sin((x + z) / 23);
-  const float wz = z + 5 * std::sin(x / 53 + 0.4f) + 2.5f * std::sin((x - z) / 29);
-  const auto a = static_cast<std::int32_t>(std::floor(wx / kCell));
-  const auto b = static_cast<std::int32_t>(std::floor(wz / kCell));
-  FieldCell field;
-  float nearest = 0;
-  bool found = false;
-  for (std::int32_t j = b - 1; j <= b + 1; ++j) {
-    for (std::int32_t i = a - 1; i <= a + 1; ++i) {
-      const std::array<float, 2> site = cellSite(i, j);
-      const float d2 = (site[0] - wx) * (site[0] - wx) + (site[1] - wz) * (site[1] - wz);
-      if (found && d2 >= nearest) continue;
-      found = true;
-      nearest = d2;
-      field.cellI = field.nextI = i;
-      field.cellJ = field.nextJ = j;
-      field.siteX = field.nextX = site[0];
-      field.siteZ = field.nextZ = site[1];
-    }
-  }
-  field.wall = 1e9f;
-  for (std::int32_t j = b - 1; j <= b + 1; ++j) {
-    for (std::int32_t i = a - 1; i <= a + 1; ++i) {
-      if (i == field.cellI && j == field.cellJ) continue;
-      const std::array<float, 2> site = cellSite(i, j);
-      const float dx = site[0] - field.siteX, dz = site[1] - field.siteZ;
-      const float mx = (site[0] + field.siteX) / 2 - wx, mz = (site[1] + field.siteZ) / 2 - wz;
-      const float border = (dx * mx + dz * mz) / std::max(0.001f, std::sqrt(dx * dx + dz * dz));
-      if (border >= field.wall) continue;
-      field.wall = border;
-      field.nextI = i;
-      field.nextJ = j;
-      field.nextX = site[0];
-      field.nextZ = site[1];
-    }
-  }
-  return field;
-}
-
-float nearestSiteGap(std::int32_t i, std::int32_t j) {
-  const std::array<float, 2> site = cellSite(i, j);
-  float nearest = 1e9f;
-  for (std::int32_t dj = -1; dj <= 1; ++dj) {
-    for (std::int32_t di = -1; di <= 1; ++di) {
-      if (di == 0 && dj == 0) continue;
-      const std::array<float, 2> other = cellSite(i + di, j + dj);
-      nearest = std::min(nearest, (other[0] - site[0]) * (other[0] - site[0]) +
-                                      (other[1] - site[1]) * (other[1] - site[1]));
-    }
-  }
-  return std::sqrt(nearest);
-}
-
-float footprintRadius(const ValleyBuilding& building) {
-  const float along = building.length / 2 + (building.annex != 0 ? 5.0f : 0.0f);
-  const float across = building.wing != 0 ? building.wingReach : building.width / 2;
-  return std::sqrt(along * along + across * across) + 1.5f;
-}
-
-ValleyBuilding buildingIn(std::int32_t i, std::int32_t j) {
-  const std::uint32_t h = cellHash(i, j);
-  ValleyBuilding building;
-  const std::array<float, 2> site = cellSite(i, j);
-  building.siteX = site[0];
-  building.siteZ = site[1];
-  building.yaw = std::numbers::pi_v<float> * unitRandom(h, kYaw);
-  const float m = unitRandom(h, kBuilding);
-  if (m >= 0.0453703701f || nearestSiteGap(i, j) < 34) return building;
-  const float u = unitRandom(h, kSize);
-  if (m < 0.00833333377f) {
-    building.kind = 2;
-    building.length = 7 + 1.5f * u;
-    building.width = 4.6f + 0.4f * u;
-    building.wallHeight = 4.0f;
-    building.ridgeHeight = 6.2f;
-  } else {
-    building.length = 5 + 2 * u;
-    building.width = 3.6f + 0.5f * u;
-    building.wallHeight = 2.6f + 0.4f * u;
-    building.ridgeHeight = building.wallHeight + 1.9f;
-    if (unitRandom(h, kPlain) < 0.2f) {
-      building.kind = 3;
-    } else {
-      building.kind = 1;
-      building.annex = unitRandom(h, kAnnex) < 0.6f ? 1 : 0;
-    }
-  }
-  if (building.kind != 3 && unitRandom(h, kWing) < 0.5f) {
-    building.wing = 1;
-    building.wingReach = 1.4f * building.width;
-    building.wingWidth = 0.8f * building.width;
-  }
-  // A building whose footprint would cross its cell's edge is left out, though its sizes stand.
-  const float reach = footprintRadius(building);
-  const float lowX = float(i) * kCell, lowZ = float(j) * kCell;
-  if (std::min({site[0] - lowX, lowX + kCell - site[0], site[1] - lowZ, lowZ + kCell - site[1]}) < reach) {
-    building.kind = 0;
-  }
-  return building;
-}
-
-ValleyTree treeIn(std::int32_t i, std::int32_t j) {
-  const std::uint32_t h = cellHash(i, j);
-  ValleyTree tree;
-  tree.radius = 2.6f + 1.6f * unitRandom(h, kTreeRadius);
-  tree.height = tree.radius + 2.4f + 1.2f * unitRandom(h, kTreeHeight);
-  const float margin = tree.radius + 1;
-  const float lowX = float(i) * kCell, lowZ = float(j) * kCell;
-  tree.x = std::clamp((float(i) + unitRandom(h, kTreeX)) * kCell, lowX + margin, lowX + kCell - margin);
-  tree.z = std::clamp((float(j) + unitRandom(h, kTreeZ)) * kCell, lowZ + margin, lowZ + kCell - margin);
-  if (unitRandom(h, kTree) >= 0.125f) return tree;
-  const ValleyBuilding building = buildingIn(i, j);
-  if (building.kind != 0 &&
-      std::hypot(tree.x - building.siteX, tree.z - building.siteZ) < tree.radius + footprintRadius(building) + 1) {
-    return tree;
-  }
-  tree.present = 1;
-  return tree;
-}
-
-double roadX(double z) { return 70 + 45 * std::sin(z / 900 + 0.6) + 30 * std::sin(z / 240); }
-
-double roadSlope(double z) { return 0.05 * std::cos(z / 900 + 0.6) + 0.125 * std::cos(z / 240); }
-
-double roadDistance(double x, double z) { return distanceAcross(x, roadX(z), roadSlope(z)); }
-
-double branchX(double z) {
-  const double s = z - kBranchStart;
-  return kBranchX - 437.32098 * (1 - std::exp(-s / 250)) - 0.05 * s + 30 * std::sin(s / 400);
-}
-
-double branchSlope(double z) {
-  const double s = z - kBranchStart;
-  return -1.7492839 * std::exp(-s / 250) - 0.05 + 0.075 * std::cos(s / 400);
-}
-
-double branchDistance(double x, double z) {
-  const double t = std::clamp((z - kBranchStart) / 2, 0.0, 1.0);
-  if (t * t * (3 - 2 * t) <= 0.5) return 1e9;
-  return distanceAcross(x, branchX(z), branchSlope(z));
-}
-
-ValleyLandmarks collectLandmarks() {
-  constexpr std::size_t kKeptAtMost = 256;
-  std::vector<ValleyLandmarks::Point> kept;
-  kept.reserve(kKeptAtMost);
-  for (std::int32_t j = 0; j <= 64 && kept.size() < kKeptAtMost; ++j) {
-    for (std::int32_t i = -77; i <= 77 && kept.size() < kKeptAtMost; ++i) {
-      const ValleyBuilding building = buildingIn(i, j);
-      if (building.kind != 2) continue;
-      const double clear = footprintRadius(building) + 3;
-      if (!(roadDistance(building.siteX, building.siteZ) > clear &&
-            branchDistance(building.siteX, building.siteZ) > clear)) {
-        continue;
-      }
-      const float out = 0.5f * building.length - 0.55f;
-      const ValleyLandmarks::Point marker = {building.siteX + std::cos(building.yaw) * out,
-                                             building.siteZ + std::sin(building.yaw) * out,
-                                             building.ridgeHeight + 0.9f};
-      if (marker.z >= 30 && std::abs(marker.x) <= 1.2f * marker.z && std::hypot(marker.x, marker.z) <= 3500) {
-        kept.push_back(marker);
-      }
-    }
-  }
-  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+void buildLand(ValleyLand& land) {
+  std::vector<ValleySheep> home, others;
+  placeHomeFlock(home);
+  placeDistantFlocks(others);
+  placeCloseFlocks(others);
+  std::stable_sort(others.begin(), others.end(), [](const ValleySheep& a, const ValleySheep& b) {
     return std::hypot(a.x, a.z) < std::hypot(b.x, b.z);
   });
-  ValleyLandmarks landmarks;
-  landmarks.count = std::min(kept.size(), ValleyLandmarks::kMost);
-  std::copy_n(kept.begin(), landmarks.count, landmarks.points.begin());
-  return landmarks;
+  home.insert(home.end(), others.begin(), others.end());
+  store(land, home);
+  placeDogs(land);
+}
+
+void reseedLand(ValleyLand& land, std::uint32_t seed) {
+  const auto lo = static_cast<std::int32_t>(seed & 0xFFFF), hi = static_cast<std::int32_t>(seed >> 16);
+  for (std::int32_t f = 0; f < land.flockCount; ++f) {
+    drawTraits(land.flocks[f], cellHash(land.flocks[f].cellI + hi, land.flocks[f].cellJ - lo));
+    shiftFlock(land, f, lo, hi);
+  }
+  const auto withId = [](std::int32_t offset, std::uint32_t id) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) + id);
+  };
+  float gx = 0, gz = 0;
+  for (std::int32_t s = 0; s < land.sheepCount; ++s) {
+    ValleySheep& sheep = land.sheep[s];
+    sheep.heading = kTurn * r(withId(hi, sheep.id), lo, 0xC23EDC61);
+    sheep.walkPhase = kTurn * r(withId(lo, sheep.id), hi, 0x8D598F80);
+    if (s < land.homeCount) {
+      gx += sheep.x;
+      gz += sheep.z;
+    }
+  }
+  if (land.homeCount > 0) {
+    gx /= float(land.homeCount);
+    gz /= float(land.homeCount);
+  }
+  for (std::int32_t d = 0; d < land.dogCount; ++d) {
+    ValleyDog& dog = land.dogs[d];
+    dog.angle = kTurn * r(withId(hi, dog.id), lo, 0x5874429F);
+    dog.side = r(withId(lo, dog.id), hi, 0x238EF5BE) < 0.5f ? -1.0f : 1.0f;
+    if (const std::optional<std::array<float, 2>> at = dogPlace(gx, gz, dog.angle, dog.cellI, dog.cellJ)) {
+      dog.x = (*at)[0];
+      dog.z = (*at)[1];
+    }
+    dog.heading = dog.angle + dog.side * std::numbers::pi_v<float> / 2;
+  }
 }
 
 }  // namespace lum::valley

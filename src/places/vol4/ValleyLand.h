@@ -1,71 +1,75 @@
 #pragma once
-// The valley's land by rule, with no stored map: walled meadows round seeded sites on a grid of 55-unit cells,
-// the building and the lone tree a cell may hold, the road winding away and its branch, and the large
-// buildings' marker points. Pure functions of their arguments over a fixed integer hash, so the land is the
-// same in every run and in both valley places; the land-map shader draws it from the same rules.
+// The sheep and dogs of the valley: every sheep the place will show, in flocks that each live in one walled
+// meadow, the home flock near the middle of the view first, and two sheepdogs around it. Built from the land's
+// cell hash alone, so the same in every run, then redrawn from the run's seed unless repeatable seeds are on.
+// Fixed arrays built in place: the land never allocates once made.
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 namespace lum {
 
-struct FieldCell {
+struct ValleySheep {
   std::int32_t cellI = 0, cellJ = 0;  // the meadow's cell
-  float siteX = 0, siteZ = 0;
-  std::int32_t nextI = 0, nextJ = 0;  // the meadow across the nearest wall
-  float nextX = 0, nextZ = 0;
-  float wall = 0;  // distance to the nearest wall, in the warped plane
+  float homeX = 0, homeZ = 0;  // the flock's centre when placed
+  float offsetX = 0, offsetZ = 0;  // the position less the home
+  float size = 0;
+  float x = 0, z = 0;
+  float velocityX = 0, velocityZ = 0;
+  float heading = 0;
+  float headUp = 0;
+  std::uint32_t id = 0;
+  std::int32_t flock = 0;
+  std::uint8_t home = 0;  // one of the home flock
+  float walkPhase = 0;
+  double bleat = 0;
 };
 
-struct ValleyBuilding {
-  std::int32_t kind = 0;  // 0 none, 1 small, 2 large, 3 plain small
-  float siteX = 0, siteZ = 0;
-  float yaw = 0;  // 0 to pi
-  float length = 0, width = 0, wallHeight = 0, ridgeHeight = 0;
-  std::int32_t annex = 0;  // a part 5 units longer at one end
-  std::int32_t wing = 0;  // a side part
-  float wingReach = 0, wingWidth = 0;
+struct ValleyDog {
+  std::int32_t cellI = 0, cellJ = 0;
+  float x = 0, z = 0;
+  float velocityX = 0, velocityZ = 0;
+  float heading = 0;
+  float walkPhase = 0;
+  float angle = 0;  // where the dog stands around the home flock
+  float side = 0;  // +1 or -1
+  double dash = 0, dashCooldown = 0;
+  float sit = 0;
+  std::uint32_t id = 0;
 };
 
-struct ValleyTree {
-  std::int32_t present = 0;
-  float x = 0, z = 0, radius = 0, height = 0;
+struct ValleyFlock {
+  std::int32_t cellI = 0, cellJ = 0;
+  float homeX = 0, homeZ = 0;
+  float x = 0, z = 0;
+  float velocityX = 0, velocityZ = 0;
+  float size = 0;
+  // Which third of the band levels moves the flock sideways, forwards and in pulses: a permutation of 0, 1, 2.
+  std::int32_t sideBand = 0, forwardBand = 0, pulseBand = 0;
+  float heading = 0;
+  float sideSign = 0, forwardSign = 0, pulseSign = 0;
+  float pulse = 0, pulseSpeed = 0;
 };
 
-struct ValleyLandmarks {
-  static constexpr std::size_t kMost = 16;
-  struct Point {
-    float x = 0, z = 0, height = 0;
-  };
-  std::array<Point, kMost> points{};
-  std::size_t count = 0;
+struct ValleyLand {
+  static constexpr std::int32_t kSheep = 384;
+  static constexpr std::int32_t kDogs = 2;
+  static constexpr std::int32_t kFlocks = 128;
+
+  std::array<ValleySheep, kSheep> sheep{};
+  std::int32_t sheepCount = 0;
+  std::int32_t homeCount = 0;  // the first sheep form the home flock
+  std::array<ValleyDog, kDogs> dogs{};
+  std::int32_t dogCount = 0;
+  std::array<ValleyFlock, kFlocks> flocks{};
+  std::int32_t flockCount = 0;
 };
 
 namespace valley {
 
-inline constexpr float kCell = 55;
-
-std::uint32_t cellHash(std::int32_t i, std::int32_t j);
-// A number in [0, 1) from a cell's hash and the salt of one choice.
-float unitRandom(std::uint32_t h, std::uint32_t salt);
-std::array<float, 2> cellSite(std::int32_t i, std::int32_t j);
-bool isPasture(std::int32_t i, std::int32_t j);
-FieldCell fieldCell(float x, float z);
-float nearestSiteGap(std::int32_t i, std::int32_t j);
-ValleyBuilding buildingIn(std::int32_t i, std::int32_t j);
-// How far round its site a building reaches, with a margin.
-float footprintRadius(const ValleyBuilding& building);
-ValleyTree treeIn(std::int32_t i, std::int32_t j);
-
-double roadX(double z);
-double roadSlope(double z);
-double roadDistance(double x, double z);
-double branchX(double z);
-double branchSlope(double z);
-// 1e9 where the branch plays no part (at z = 501 or below).
-double branchDistance(double x, double z);
-
-ValleyLandmarks collectLandmarks();
+// Fills an empty land with the layout the land's hash gives.
+void buildLand(ValleyLand& land);
+// Redraws the flocks' traits and shifts, the sheep's headings and steps, and the dogs' places from `seed`.
+void reseedLand(ValleyLand& land, std::uint32_t seed);
 
 }  // namespace valley
 }  // namespace lum
