@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "places/vol4/ValleyFields.h"
 #include "places/vol4/ValleyLand.h"
+#include "rays/KeptHash.h"
 
 namespace lum {
 namespace {
@@ -67,6 +69,23 @@ TEST(ValleyLand, TheLandIsTheSameInEveryBuild) {
   EXPECT_LE(land->sheepCount, ValleyLand::kSheep);
   EXPECT_GT(land->flockCount, 5);
   EXPECT_LE(land->flockCount, ValleyLand::kFlocks);
+}
+
+// The sheep as they stand: cell, position, size, heading, id and flock of each, hashed.
+std::uint64_t hashOfTheSheep(const ValleyLand& land) {
+  std::vector<float> words;
+  for (std::int32_t s = 0; s < land.sheepCount; ++s) {
+    const ValleySheep& sheep = land.sheep[s];
+    words.insert(words.end(), {float(sheep.cellI), float(sheep.cellJ), sheep.x, sheep.z, sheep.size, sheep.heading,
+                               float(sheep.id), float(sheep.flock)});
+  }
+  return keptHash(words.data(), words.size() * sizeof(float));
+}
+
+TEST(ValleyLand, TheSheepAreTheSameInEveryRun) {
+  // Built from the land's hash alone, the sheep do not depend on the run: this sum was taken from one build and
+  // changes only when the rules do.
+  EXPECT_EQ(hashOfTheSheep(*builtLand()), 18265879822283604019ull);
 }
 
 TEST(ValleyLand, TheHomeFlockComesFirstWithItsDogs) {
