@@ -36,8 +36,8 @@ TEST(ValleyGround, TheFloorLiesBetweenRisingSidesAndAFarEnd) {
   };
   // On the floor only the rolling ground (12 across) moves it; far out to the sides it nears 65, at the far
   // end 70, and both together more (ridges add up to 5 on the slopes).
-  const Case cases[] = {{-100, 300, -6, 6},     {-40, 1200, -6, 6},     {-2000, 300, 57, 76},
-                        {2000, 800, 57, 76},    {-100, 5000, 62, 81} ,   {2500, 5000, 125, 146}};
+  const Case cases[] = {{-100, 300, -6, 6},  {-40, 1200, -6, 6},   {-2000, 300, 57, 76},
+                        {2000, 800, 57, 76}, {-100, 5000, 62, 81}, {2500, 5000, 125, 146}};
   for (const Case& c : cases) {
     const float height = valleyLandHeight(c.x, c.z, kTerrain);
     EXPECT_GE(height, c.low) << c.x << "," << c.z;
