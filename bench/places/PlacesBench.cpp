@@ -131,6 +131,7 @@ constexpr TimedRow kRows[] = {
     {"clothesline", kScreen, "the Clothesline, the whole frame"},
     {"clothesline", kScreen, "the Clothesline, without its grass", "LUM_LINE_SKIP=grass"},
     {"clothesline", kScreen, "the Clothesline, its washing not stepped", "LUM_LINE_SKIP=solver"},
+    {"orchestra", kScreen, "the Orchestra, the whole frame, its hall baked", nullptr, 40},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

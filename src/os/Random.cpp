@@ -8,10 +8,7 @@ namespace lum {
 
 std::uint64_t Random::next() {
   state_ += 0x9E3779B97F4A7C15ull;
-  std::uint64_t z = state_;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
+  return splitMixFinal(state_);
 }
 
 double Random::unit() { return double(next() >> 11) * 0x1.0p-53; }

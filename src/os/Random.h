@@ -5,6 +5,17 @@
 
 namespace lum {
 
+// SplitMix64's finaliser: spreads a 64-bit key so that neighbouring keys give unrelated words. Its top 24 bits
+// make a fraction that keyed draws (one key a value) use without a generator's state.
+inline std::uint64_t splitMixFinal(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// The fraction in [0, 1) of a key's top 24 finalised bits.
+inline float keyedUnit(std::uint64_t key) { return float(splitMixFinal(key) >> 40) * 0x1.0p-24f; }
+
 class Random {
  public:
   explicit Random(std::uint64_t seed) : state_(seed) {}
