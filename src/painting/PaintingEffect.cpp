@@ -474,6 +474,8 @@ bool PaintingEffect::create(const EffectContext& context) {
     fixedPixels_ = static_cast<std::uint32_t>(std::atoi(pixels));
   }
   const bool variant = device_->limits().abilities[2] != 0;
+  liveValues_ = LiveRowValues{};
+  liveValues_.logs = isSet("LUM_PAINTING_LIVE_LOG");
   tables_ = paintingFunctionTables(*device_, framing_.traceFragment);
   MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
                                     variant),
@@ -527,6 +529,7 @@ void PaintingEffect::hear(const Hearing& hearing) {
   // No moving thing has its gatherings yet, so none may move.
   levels_.step(&lampRow_, bands, dt_, {false, false, false}, framing_);
   if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
+  stepLiveRows(liveValues_, liveRows_, {things_[3].caughtUp, things_[4].caughtUp}, hearing, framing_);
   for (PaintingCloth& cloth : cloths_) blowPaintingCloth(cloth, bands, static_cast<float>(dt_), framing_);
   budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[bakeOf(currentGroup_)]->progress.seconds);
 }

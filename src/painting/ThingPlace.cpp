@@ -54,11 +54,11 @@ ThingPlace thingPlace(const Framing& framing, std::uint32_t index) {
           static_cast<std::uint8_t>(thing.shown != 0 ? base.shown : 0)};
 }
 
-ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
-                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
-  if (index >= kFramingThings || framing.things[index].present != 1) return {};
-  const ThingPlace place = thingPlace(framing, index);
-  if (place.shown != 1) return {};
+namespace {
+
+// The rectangle of a box given in the frame of a thing placed at `place`.
+ScreenBox placedScreenBox(const Framing& framing, const ThingPlace& place, const std::array<float, 3>& minCorner,
+                          const std::array<float, 3>& maxCorner, float aspect, float pad) {
   const float a = std::max(aspect, 0.1f);
   const float c = std::cos(place.turn * kRadians), s = std::sin(place.turn * kRadians);
   const CameraBasis camera = cameraBasis(framing);
@@ -81,6 +81,21 @@ ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std:
   y0 = std::max(y0 - q, 0.0f), y1 = std::min(y1 + q, 1.0f);
   if (!(x1 > x0 && y1 > y0)) return {};
   return {1, x0, y0, x1, y1};
+}
+
+}  // namespace
+
+ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
+  if (index >= kFramingThings || framing.things[index].present != 1) return {};
+  const ThingPlace place = thingPlace(framing, index);
+  if (place.shown != 1) return {};
+  return placedScreenBox(framing, place, minCorner, maxCorner, aspect, pad);
+}
+
+ScreenBox worldScreenBox(const Framing& framing, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
+  return placedScreenBox(framing, ThingPlace{0, 0, 0, 0, 1}, minCorner, maxCorner, aspect, pad);
 }
 
 }  // namespace lum

@@ -25,5 +25,8 @@ ThingPlace thingPlace(const Framing& framing, std::uint32_t index);
 // eye stands in has no rectangle), or when nothing of it is on the picture.
 ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
                          const std::array<float, 3>& maxCorner, float aspect, float pad);
+// The same for a box given in world metres.
+ScreenBox worldScreenBox(const Framing& framing, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad);
 
 }  // namespace lum

@@ -34,7 +34,7 @@ namespace lum::testing {
 namespace {
 
 ScreenBox middleBox(const Framing&, float, float) { return {1, 0.25f, 0.25f, 0.75f, 0.75f}; }
-void noLive(const Framing&, const float*, float, float*) {}
+void noLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 // Longwater's row with hooks that its scene will give it later.
 FramingRow rowWithHooks(const char* painted) {

@@ -181,7 +181,7 @@ TEST_F(PaintingTest, EachLampGroupLightsTheRoomItsOwnWay) {
 }
 
 ScreenBox anyBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
-void noLive(const Framing&, const float*, float, float*) {}
+void noLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpens) {
   TempFolder caches;
