@@ -11,7 +11,7 @@ namespace lum {
 namespace {
 
 void append(std::string& line, const char* format, auto... values) {
-  char piece[96];
+  char piece[256];
   const int n = std::snprintf(piece, sizeof piece, format, values...);
   if (n > 0) line.append(piece, static_cast<std::size_t>(std::min<int>(n, sizeof piece - 1)));
 }

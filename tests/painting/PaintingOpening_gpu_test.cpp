@@ -19,6 +19,7 @@
 #include "rays/KeptFile.h"
 #include "rays/KeptHash.h"
 #include "rays/KeptKey.h"
+#include "render/ComputeFixture.h"
 #include "render/DeviceFixture.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
@@ -53,10 +54,10 @@ LiveThingRow liveRow(bool ungathered) {
   return row;
 }
 
-class PaintingOpeningTest : public DeviceTest {
+class PaintingOpeningTest : public ComputeDeviceTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
+    ComputeDeviceTest::SetUp();
     environment_.set("LUM_PAINTING_TRACED_WIDTH", "64");
     environment_.set("LUM_PAINTING_NOT_KEPT", "1");
   }

@@ -53,7 +53,7 @@ Framing framingOf(const std::string& name) {
 
 Framing delftRoom() { return framingOf("delftroom"); }
 
-class PaintingTest : public DeviceTest {
+class PaintingTest : public ComputeDeviceTest {
  protected:
   // The developed picture of one lamp group after `frames` passes of one ray a pixel.
   std::vector<float> traced(int group, int frames) {
