@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "painting/scenes/CloisterScene.h"
 #include "painting/scenes/CopperKitchenScene.h"
 #include "painting/scenes/DelftRoomScene.h"
 #include "painting/scenes/DutchLaceScene.h"
@@ -76,8 +77,9 @@ const std::array<FramingRow, 12>& framingRows() {
     FramingRow dutchlace = plainRow("dutchlace", 3);
     dutchlace.hooks[2] = hook(7, 1, 1, dutchLacePaintedBox, "dutchLacePaintedFragment", dutchLacePaintedAspect);
     FramingRow cloister = plainRow("cloister", 2);
-    cloister.hooks[2] = hook(0, 1, 1, nullptr, "cloisterPaintedFragment");
+    cloister.hooks[2] = hook(0, 1, 1, cloisterPaintedBox, "cloisterPaintedFragment");
     cloister.drivenGroup = 1;
+    cloister.groupDriver = cloisterSunShade;
     return std::array<FramingRow, 12>{
         plainRow("bluehour", 3), cloister,    dutchlace,   delftroom,   plainRow("longwater", 3), wheatfield,
         plainRow("nightpiece", 4), plainRow("ginkgobowl", 2), spanishlace, plainRow("gardentable", 2),

@@ -38,6 +38,14 @@ CameraBasis cameraBasis(const Framing& framing) {
   return basis;
 }
 
+SeenPoint seenThrough(const Framing& framing, const CameraBasis& camera, const Vec3& world, float aspect) {
+  const Vec3 d{world[0] - framing.eye[0], world[1] - framing.eye[1], world[2] - framing.eye[2]};
+  const float depth = dot(camera.forward, d);
+  const float far = std::max(depth, 1e-6f);
+  return {0.5f + dot(camera.right, d) / (2 * aspect * camera.halfHeight * far),
+          0.5f - dot(camera.up, d) / (2 * camera.halfHeight * far), depth};
+}
+
 }  // namespace
 
 ThingPlace thingPlace(const Framing& framing, std::uint32_t index) {
@@ -67,14 +75,10 @@ ScreenBox placedScreenBox(const Framing& framing, const ThingPlace& place, const
     const float cx = (k & 1u) != 0 ? maxCorner[0] : minCorner[0];
     const float cy = (k & 2u) != 0 ? maxCorner[1] : minCorner[1];
     const float cz = k >= 4 ? maxCorner[2] : minCorner[2];
-    const Vec3 d{place.x + cx * c - cz * s - framing.eye[0], place.y + cy - framing.eye[1],
-                 place.z + cx * s + cz * c - framing.eye[2]};
-    const float depth = dot(camera.forward, d);
-    if (!(depth > 0)) return {};
-    const float far = std::max(depth, 1e-6f);
-    const float u = 0.5f + dot(camera.right, d) / (2 * a * camera.halfHeight * far);
-    const float v = 0.5f - dot(camera.up, d) / (2 * camera.halfHeight * far);
-    x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+    const Vec3 world{place.x + cx * c - cz * s, place.y + cy, place.z + cx * s + cz * c};
+    const SeenPoint p = seenThrough(framing, camera, world, a);
+    if (!(p.depth > 0)) return {};
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
   const float q = std::max(pad, 0.0f);
   x0 = std::max(x0 - q / a, 0.0f), x1 = std::min(x1 + q / a, 1.0f);
@@ -91,6 +95,10 @@ ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std:
   const ThingPlace place = thingPlace(framing, index);
   if (place.shown != 1) return {};
   return placedScreenBox(framing, place, minCorner, maxCorner, aspect, pad);
+}
+
+SeenPoint seenPoint(const Framing& framing, const std::array<float, 3>& world, float aspect) {
+  return seenThrough(framing, cameraBasis(framing), world, std::max(aspect, 0.1f));
 }
 
 ScreenBox worldScreenBox(const Framing& framing, const std::array<float, 3>& minCorner,
