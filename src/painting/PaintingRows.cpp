@@ -8,6 +8,7 @@
 #include "painting/scenes/DutchLaceScene.h"
 #include "painting/scenes/LongWaterScene.h"
 #include "painting/scenes/NightOfficeScene.h"
+#include "painting/scenes/SpanishLaceScene.h"
 
 namespace lum {
 namespace {
@@ -147,6 +148,8 @@ const std::array<LiveThingRow, 15>& liveRows() {
     r[6].castKept = r[6].alwaysAwake = true;
     r[7].castKept = true;
     r[8].wakeIndex = 7;
+    withScene(r[8], spanishLaceFlameBox, spanishLaceFlameReach, spanishLaceFlameLive);
+    withScene(r[9], spanishLaceTopBox, nullptr, spanishLaceTopLive, spanishLaceTopFullLive);
     r[10].castKernel = "laBocaKeptCast", r[10].castSizeKernel = "laBocaKeptSize", r[10].castKept = true;
     r[10].fragmentVariant = "laBocaLiveHalfFragment", r[10].divisorVariant = 2;
     r[11].alwaysAwake = true, r[11].divisorVariant = 2;
