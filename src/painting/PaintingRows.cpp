@@ -6,8 +6,10 @@
 #include "painting/scenes/CopperKitchenScene.h"
 #include "painting/scenes/DelftRoomScene.h"
 #include "painting/scenes/DutchLaceScene.h"
+#include "painting/scenes/LaBocaDerrickScene.h"
 #include "painting/scenes/LongWaterScene.h"
 #include "painting/scenes/NightOfficeScene.h"
+#include "painting/scenes/ParasolScene.h"
 #include "painting/scenes/SpanishLaceScene.h"
 
 namespace lum {
@@ -153,6 +155,7 @@ const std::array<LiveThingRow, 15>& liveRows() {
     r[10].castKernel = "laBocaKeptCast", r[10].castSizeKernel = "laBocaKeptSize", r[10].castKept = true;
     r[10].fragmentVariant = "laBocaLiveHalfFragment", r[10].divisorVariant = 2;
     r[11].alwaysAwake = true, r[11].divisorVariant = 2;
+    withScene(r[11], cornerBox, laBocaDerrickReach, laBocaDerrickLive, laBocaDerrickFullLive);
     r[12].keepCount = 1;
     r[13].alwaysAwake = true, r[13].keepCount = 26;
     withScene(r[12], longWaterJetBox, nullptr, longWaterJetLive);
