@@ -13,9 +13,11 @@ ScreenBox boxUnion(const ScreenBox& a, const ScreenBox& b) {
   return {1, std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-const FramingThing* namedThing(const Framing& framing, std::uint32_t thing) {
-  if (thing >= kFramingThings || framing.things[thing].present != 1) return nullptr;
-  return &framing.things[thing];
+Framing cameraAndThings(const Framing& framing) {
+  Framing scene;
+  scene.eye = framing.eye, scene.look = framing.look, scene.focalLength = framing.focalLength;
+  scene.tilt = framing.tilt, scene.things = framing.things;
+  return scene;
 }
 
 float cleanLevel(float level) { return std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f; }

@@ -16,8 +16,9 @@ namespace lum::scenes {
 ScreenBox wholePicture();
 // The smallest box holding both; an empty box adds nothing, and two empty boxes give the empty box.
 ScreenBox boxUnion(const ScreenBox& a, const ScreenBox& b);
-// A thing of the framing, or none when it is outside the 24 or no line named it.
-const FramingThing* namedThing(const Framing& framing, std::uint32_t thing);
+// The framing's camera and things alone: what boxes are made from, copied without asking the heap for anything,
+// so that a scene can move a thing and see where it falls.
+Framing cameraAndThings(const Framing& framing);
 
 // A band level or sample as the scenes use it: 0 when not finite, else clamped to 0..1 (samples: -1..1).
 float cleanLevel(float level);

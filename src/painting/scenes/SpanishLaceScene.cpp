@@ -37,14 +37,6 @@ float clippedLevel(std::span<const float> bands) {
 
 float follow(float x, float y, float rise, float fall, float h) { return x + (y - x) * easeShare(h, x < y ? rise : fall); }
 
-// Only the camera and the things: what a box needs, copied without asking the heap for anything.
-Framing sceneOf(const Framing& framing) {
-  Framing scene;
-  scene.eye = framing.eye, scene.look = framing.look, scene.focalLength = framing.focalLength;
-  scene.tilt = framing.tilt, scene.things = framing.things;
-  return scene;
-}
-
 // A box of thing `i` along the world's axes, whatever the thing's turn.
 ScreenBox unturnedBox(const Framing& framing, std::uint32_t i, const std::array<float, 3>& low,
                       const std::array<float, 3>& high, float aspect, float pad) {
@@ -157,7 +149,7 @@ ScreenBox spanishLaceFlameBox(const Framing& framing, float aspect, float pad) {
                                     {0.021f * w, h + 0.0442f * h / 0.32f, 0.021f * d}, aspect, pad));
   }
   if (box.ok == 0 || !shown(framing, kLit)) return box;
-  Framing moved = sceneOf(framing);
+  Framing moved = cameraAndThings(framing);
   FramingThing& lit = moved.things[kLit];
   lit.x = 4.4f - 0.5f * lit.depth;
   lit.y += 0.5f * lit.height;
