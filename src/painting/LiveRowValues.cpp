@@ -20,8 +20,8 @@ void logFrame(LiveRowValues& live, const LiveThingRow* first, const Hearing& h, 
   std::string& line = live.line;
   line.clear();
   append(line, "painting live %llu", static_cast<unsigned long long>(live.logged++));
-  append(line, " dt=%a phase=%a live=%d rate=%a onset=%d beats=%a section=%d", h.dt, phase, beatLive ? 1 : 0,
-         h.rate, h.onset ? 1 : 0, h.beats, h.section);
+  append(line, " dt=%a phase=%a live=%d rate=%a onset=%d beats=%a section=%d", h.dt, phase, beatLive ? 1 : 0, h.rate,
+         h.onset ? 1 : 0, h.beats, h.section);
   double bandSum = 0, waveSum = 0;
   for (std::size_t i = 0; h.bands != nullptr && i < h.bandCount; ++i) bandSum += h.bands[i];
   for (float s : h.wave) waveSum += static_cast<double>(s) * s;

@@ -1,11 +1,12 @@
 // The cloister: the sky's box above the roofs' ridge, and the sun's shade by the clouds drifting past it.
+#include "painting/scenes/CloisterScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 
 #include "painting/Framing.h"
-#include "painting/scenes/CloisterScene.h"
 
 namespace lum {
 namespace {

@@ -1,4 +1,6 @@
 // The copper kitchen: the flame's lean and glow, the kettle's rock and steam, their steps and counts.
+#include "painting/scenes/CopperKitchenScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/CopperKitchenScene.h"
 
 namespace lum {
 namespace {

@@ -1,5 +1,7 @@
 // The Delft room: the doorway found in the room's wall, the springs that follow the music and rest in silence,
 // and the boxes of its moving things.
+#include "painting/scenes/DelftRoomScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/DelftRoomScene.h"
 
 namespace lum {
 namespace {

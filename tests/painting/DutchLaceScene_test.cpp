@@ -1,5 +1,7 @@
 // The lacemaker's room: the bobbins' swing in music and in silence, the curtain's pleated mesh and its wind and
 // gusts, and the boxes of the three moving things.
+#include "painting/scenes/DutchLaceScene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "cloth/ClothRecords.h"
 #include "painting/Framing.h"
-#include "painting/scenes/DutchLaceScene.h"
 
 namespace lum {
 namespace {
@@ -207,7 +208,8 @@ TEST(DutchLaceScene, BoxesCoverTheirThingsAndFollowTheCurtainShown) {
   const ScreenBox again = dutchLaceLiveBox(framing, 1.6f, 0.01f);
   EXPECT_EQ(std::tie(again.x0, again.y0, again.x1, again.y1), std::tie(bobbins.x0, bobbins.y0, bobbins.x1, bobbins.y1));
   const ScreenBox reach = dutchLaceLiveReach(framing, 1.6f, 0.01f);
-  EXPECT_EQ(std::tie(reach.ok, reach.x0, reach.y0, reach.x1, reach.y1), std::make_tuple(std::uint8_t{1}, 0.f, 0.f, 1.f, 1.f));
+  EXPECT_EQ(std::tie(reach.ok, reach.x0, reach.y0, reach.x1, reach.y1),
+            std::make_tuple(std::uint8_t{1}, 0.f, 0.f, 1.f, 1.f));
   const ScreenBox curtain = dutchLaceCurtainBox(framing, 1.6f, 0.01f);
   ASSERT_EQ(curtain.ok, 1);
   EXPECT_LT(curtain.x0, 0.3f);

@@ -1,5 +1,7 @@
 // The derrick on the quay: its ten phases stepped by the beats, the steps it refuses while the load swings or
 // the cart is away, its load counter and kinds, and what moves without a beat.
+#include "painting/scenes/LaBocaDerrickScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/LaBocaDerrickScene.h"
 
 namespace lum {
 namespace {

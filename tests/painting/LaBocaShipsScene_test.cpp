@@ -1,5 +1,7 @@
 // Ze Zero's ships: their rocking stepped finely, silence stopping and settling them, ship B waiting for ship A,
 // the flat sea without music, and the boxes of ships behind the eye.
+#include "painting/scenes/LaBocaShipsScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/LaBocaShipsScene.h"
 
 namespace lum {
 namespace {
@@ -31,7 +32,8 @@ Framing harbour() {
 }
 
 void sail(std::array<float, 39>& v, const Framing& framing, float seconds, float level, float dt = kFrame) {
-  for (float t = 0; t < seconds - 1e-6f; t += dt) laBocaShipsLive(v.data(), 39, std::vector<float>(96, level), dt, framing);
+  for (float t = 0; t < seconds - 1e-6f; t += dt)
+    laBocaShipsLive(v.data(), 39, std::vector<float>(96, level), dt, framing);
 }
 
 TEST(LaBocaShipsScene, TheRockingIsSteppedAtLeast240TimesASecond) {
@@ -87,9 +89,8 @@ TEST(LaBocaShipsScene, WithoutMusicTheSeaIsFlat) {
 
 TEST(LaBocaShipsScene, BoxesOfShipsAndTheirStart) {
   const Framing framing = harbour();
-  const ScreenBox behind =
-      pointsScreenBox(framing, {{{0, 0, 30}, {1, 0, 30}, {0, 1, 30}, {1, 1, 30}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
-                      1.6f);
+  const ScreenBox behind = pointsScreenBox(
+      framing, {{{0, 0, 30}, {1, 0, 30}, {0, 1, 30}, {1, 1, 30}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}}, 1.6f);
   EXPECT_EQ((std::array<float, 4>{behind.x0, behind.y0, behind.x1, behind.y1}), (std::array<float, 4>{0, 0, 1, 1}))
       << "a corner behind the eye gives the whole picture";
   EXPECT_EQ(laBocaShipsBox(framing, 1.6f, 0.0f).ok, 1);

@@ -1,5 +1,7 @@
 // The live-thing rows' values each frame: the fuller function is called in place of the plain one, a row not
 // running rests at zero, and the live log line.
+#include "painting/LiveRowValues.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 
 #include "hearing/Hearing.h"
 #include "painting/Framing.h"
-#include "painting/LiveRowValues.h"
 
 namespace lum {
 namespace {

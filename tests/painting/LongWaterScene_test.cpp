@@ -1,5 +1,7 @@
 // The long water: the jet's height, the beat's ramps and run, the wanderers staying near home, and the splashes
 // that keep apart, away from the jet and out of the last one's quadrant.
+#include "painting/scenes/LongWaterScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/LongWaterScene.h"
 
 namespace lum {
 namespace {

@@ -1,5 +1,7 @@
 // The night office: its band levels and the sound's trace, its two lights coming on and lingering, the beat loop
 // and the flash, and the boxes of its moving things.
+#include "painting/scenes/NightOfficeScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/NightOfficeScene.h"
 
 namespace lum {
 namespace {

@@ -1,4 +1,6 @@
 // The parasol: the clouds' drift, swells and gusts, the woman's springs, and her boxes at her own scale.
+#include "painting/scenes/ParasolScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/ParasolScene.h"
 
 namespace lum {
 namespace {

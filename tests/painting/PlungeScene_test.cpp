@@ -1,4 +1,6 @@
 // The plunge: its level and waves, the plunges that fire on swells, and the swing kicked on the beats.
+#include "painting/scenes/PlungeScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/PlungeScene.h"
 
 namespace lum {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +33,8 @@ class SceneShadersTest : public DeviceTest {
 
   // One fullscreen draw of `fragment` over a target cleared to nothing; `bind` gives it what it reads.
   std::vector<float> draw(const char* fragment, const std::function<void(PassScope&)>& bind) {
-    std::shared_ptr<Pipeline> pipeline = device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float,
-                                                                 false, false, false, false, 1);
+    std::shared_ptr<Pipeline> pipeline =
+        device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false, false, false, false, 1);
     EXPECT_TRUE(pipeline) << fragment << ": " << said();
     std::shared_ptr<RenderTarget> target =
         device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));

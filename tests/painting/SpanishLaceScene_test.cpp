@@ -1,5 +1,7 @@
 // The Spanish lace: the fan opening as far as the table and the candle allow, and the top that spins with the
 // music, falls over in silence and hops on kicks.
+#include "painting/scenes/SpanishLaceScene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "painting/scenes/SpanishLaceScene.h"
 
 namespace lum {
 namespace {

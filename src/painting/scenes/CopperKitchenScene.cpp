@@ -84,11 +84,11 @@ ScreenBox copperKitchenKettleBox(const Framing& framing, float aspect, float pad
 ScreenBox copperKitchenKettleReach(const Framing& framing, float aspect, float pad) {
   const FramingThing& t = framing.things[kKettle];
   const Steam s = steamOf(t);
-  const ScreenBox rising = thingScreenBox(framing, kKettle, {0.11f - s.spread, s.base + 0.1615f - 0.03f - s.spread,
-                                                             s.along - 0.25f},
-                                          {s.spread + 0.59f, t.height, s.along + 0.25f}, aspect, pad);
-  const ScreenBox whole = thingScreenBox(framing, kKettle, {-t.width / 2, 0, -t.depth}, {t.width / 2, t.height, 0},
-                                         aspect, pad);
+  const ScreenBox rising =
+      thingScreenBox(framing, kKettle, {0.11f - s.spread, s.base + 0.1615f - 0.03f - s.spread, s.along - 0.25f},
+                     {s.spread + 0.59f, t.height, s.along + 0.25f}, aspect, pad);
+  const ScreenBox whole =
+      thingScreenBox(framing, kKettle, {-t.width / 2, 0, -t.depth}, {t.width / 2, t.height, 0}, aspect, pad);
   return boxUnion(boxUnion(copperKitchenKettleBox(framing, aspect, pad), rising), whole);
 }
 

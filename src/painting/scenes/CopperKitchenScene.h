@@ -16,9 +16,9 @@ void copperKitchenFlameLive(float* values, std::uint32_t count, std::span<const 
                             const Framing& framing);
 ScreenBox copperKitchenKettleBox(const Framing& framing, float aspect, float pad);
 ScreenBox copperKitchenKettleReach(const Framing& framing, float aspect, float pad);
-void copperKitchenKettleFullLive(float* values, std::uint32_t count, std::span<const float> wave,
-                                 std::int32_t channels, std::span<const float> bands, double beat, bool beatLive,
-                                 bool onset, float dt, const Framing& framing);
+void copperKitchenKettleFullLive(float* values, std::uint32_t count, std::span<const float> wave, std::int32_t channels,
+                                 std::span<const float> bands, double beat, bool beatLive, bool onset, float dt,
+                                 const Framing& framing);
 // The rock: a spring following a swing of the bass level once every 1.6 s.
 void copperKitchenKettleRock(float* values, std::uint32_t count, std::span<const float> bands, float dt);
 // The steam's level, strength and presence and its two phases.

@@ -25,7 +25,6 @@ float delftRoomPaintedAspect(const Framing& framing);
 ScreenBox delftRoomLiveBox(const Framing& framing, float aspect, float pad);
 ScreenBox delftRoomLiveReach(const Framing& framing, float aspect, float pad);
 // Fourteen values: four springs' places and speeds, the eased overall, high and low levels, and their peaks.
-void delftRoomLive(float* values, std::uint32_t count, std::span<const float> bands, float dt,
-                   const Framing& framing);
+void delftRoomLive(float* values, std::uint32_t count, std::span<const float> bands, float dt, const Framing& framing);
 
 }  // namespace lum

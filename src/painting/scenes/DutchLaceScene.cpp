@@ -81,8 +81,7 @@ ScreenBox dutchLaceLiveReach(const Framing& framing, float aspect, float pad) {
   return dutchLaceLiveBox(framing, aspect, pad);
 }
 
-void dutchLaceLive(float* values, std::uint32_t count, std::span<const float> bands, float dt,
-                   const Framing& framing) {
+void dutchLaceLive(float* values, std::uint32_t count, std::span<const float> bands, float dt, const Framing& framing) {
   if (values == nullptr) return;
   dutchLaceSwing(values, std::min<std::uint32_t>(count, 32), bands, dt, framing);
 }
@@ -162,8 +161,7 @@ void dutchLaceCurtainLive(float* state, std::span<const float> bands, float dt, 
   colliders.assign(1, clothPlane({0.0f, 0.0f, 1.0f}, -t.depth / 2 - 0.01f));
 }
 
-void curtainWind(float* s, std::span<const float> bands, float dt, float width, float height,
-                 ClothBlowing& blowing) {
+void curtainWind(float* s, std::span<const float> bands, float dt, float width, float height, ClothBlowing& blowing) {
   const float h = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.1f) : 0.0f;
   if (!std::all_of(s, s + 9, [](float v) { return std::isfinite(v); })) std::fill(s, s + 9, 0.0f);
   const std::size_t n = bands.size();

@@ -21,12 +21,10 @@ float dutchLacePaintedAspect(const Framing& framing);
 ScreenBox dutchLaceLiveBox(const Framing& framing, float aspect, float pad);
 // Where the bobbins may reach: the whole picture while the curtain is shown, since its cloth is drawn with them.
 ScreenBox dutchLaceLiveReach(const Framing& framing, float aspect, float pad);
-void dutchLaceLive(float* values, std::uint32_t count, std::span<const float> bands, float dt,
-                   const Framing& framing);
+void dutchLaceLive(float* values, std::uint32_t count, std::span<const float> bands, float dt, const Framing& framing);
 // Sixteen points (x, y) in `values`, each circling its rest place at its own pendulum rate, the circle growing
 // quickly towards a twentieth of its band group's level and shrinking slowly. `count` is at most 32.
-void dutchLaceSwing(float* values, std::uint32_t count, std::span<const float> bands, float dt,
-                    const Framing& framing);
+void dutchLaceSwing(float* values, std::uint32_t count, std::span<const float> bands, float dt, const Framing& framing);
 
 void dutchLaceCurtainMake(ClothMesh& mesh, const Framing& framing);
 // A curtain hung from its top row in pleats, `depth` deep, spread evenly along its pleated top edge.

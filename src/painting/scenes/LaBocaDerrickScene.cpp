@@ -50,14 +50,30 @@ Hanging hangingOf(const float* v, const Quay& quay) {
   h.confined = phase >= 4 && phase <= 6;
   float bottom = 0.0f, hook = u0;
   switch (phase) {
-    case 0: hook = u0 + (g0 + r + 0.7f - u0) * s; break;
-    case 1: bottom = g0 + (c - g0) * s; break;
-    case 2: bottom = c + (t0 - c) * s; break;
-    case 3: case 4: bottom = t0; break;
-    case 5: bottom = t0 + (m + 0.3f - t0) * s; break;
-    case 6: bottom = m + 0.3f - 0.3f * p * p; break;
-    case 7: hook = (r + m + 0.7f) + (u0 - m - r - 0.7f) * s; break;
-    default: break;
+    case 0:
+      hook = u0 + (g0 + r + 0.7f - u0) * s;
+      break;
+    case 1:
+      bottom = g0 + (c - g0) * s;
+      break;
+    case 2:
+      bottom = c + (t0 - c) * s;
+      break;
+    case 3:
+    case 4:
+      bottom = t0;
+      break;
+    case 5:
+      bottom = t0 + (m + 0.3f - t0) * s;
+      break;
+    case 6:
+      bottom = m + 0.3f - 0.3f * p * p;
+      break;
+    case 7:
+      hook = (r + m + 0.7f) + (u0 - m - r - 0.7f) * s;
+      break;
+    default:
+      break;
   }
   h.lower = h.loaded ? bottom + 0.5f * r : hook - 0.08f;
   return h;
@@ -143,9 +159,9 @@ int laBocaLoadKind(float counter) {
 ScreenBox laBocaDerrickReach(const Framing& framing, float aspect, float pad) {
   if (framing.things[kDerrick].present != 1) return {};
   const Quay quay = quayOf(framing);
-  const ScreenBox boom = thingScreenBox(framing, kDerrick, {-7.0f, 0.0f, -1.0f - 0.5f * quay.depth},
-                                        {0.5f * quay.width + 0.5f, 0.72f * quay.height + 7.6f, 0.5f * quay.depth + 1.0f},
-                                        aspect, pad);
+  const ScreenBox boom =
+      thingScreenBox(framing, kDerrick, {-7.0f, 0.0f, -1.0f - 0.5f * quay.depth},
+                     {0.5f * quay.width + 0.5f, 0.72f * quay.height + 7.6f, 0.5f * quay.depth + 1.0f}, aspect, pad);
   const float g = quay.top - quay.foot, f = 0.55f * 0.5f * quay.depth - 2.690253f;
   const ScreenBox cart = thingScreenBox(framing, kDerrick, {-6.10729f, g - 0.2f, f - 1.5f},
                                         {-2.1072898f, g + 1.85f, f + 13.0f}, aspect, pad);

@@ -69,7 +69,9 @@ Hull hullOf(const Framing& framing, const ShipRule& rule, bool withSmoke) {
   const float top = 1.12f * t.height + rule.heightBase + 0.6f;
   const float half = 0.5f * t.width + std::max(0.3f * top, rule.beam * t.depth) + 0.6f;
   Hull h{{-half, std::min(-2 * y0 - top, -0.6f), -0.5f * t.depth - 1.2f},
-         {half, top, 0.5f * t.depth + 1.2f + rule.bow}, top, half};
+         {half, top, 0.5f * t.depth + 1.2f + rule.bow},
+         top,
+         half};
   if (withSmoke && rule.smokes) {
     h.high[1] = std::max(4.6f + t.height + 5.0f + 2.5f, top);
     h.high[0] = half + 5.092f;
@@ -146,7 +148,9 @@ void shipScreenBox(float* out, const Framing& framing, const ShipRule& rule, flo
   writeBox(out, box);
 }
 
-float follow(float x, float y, float rise, float fall, float h) { return x + (y - x) * easeShare(h, x < y ? rise : fall); }
+float follow(float x, float y, float rise, float fall, float h) {
+  return x + (y - x) * easeShare(h, x < y ? rise : fall);
+}
 
 void stepFollowers(float* v, std::span<const float> bands, float h, std::array<float, 3>& normal) {
   const std::size_t n = bands.size();
@@ -175,7 +179,8 @@ void sailShips(float* v, const Framing& framing, float h) {
   if (v[22] > 0.5f) {
     v[4] = startB;
     const float leftA = -20.0f - zA - v[0], leftB = -20.0f - zB - startB;
-    const bool release = leftA > 0 && v[0] > a.straightZ - zA && present(framing, a) && leftB / b.speed >= leftA / a.speed;
+    const bool release =
+        leftA > 0 && v[0] > a.straightZ - zA && present(framing, a) && leftB / b.speed >= leftA / a.speed;
     v[22] = release ? 0.0f : 1.0f;
     return;
   }
@@ -288,8 +293,11 @@ bool laBocaSmokeVisible(const Framing& framing, float progress, float aspect) {
     Puff p{};
     if (puffAt(framing, progress, j, p) <= 0.0f) continue;
     const float d = 1.5f * p.size;
-    for (const std::array<float, 3>& at : {std::array<float, 3>{p.x, p.y, p.z}, {p.x - d, p.y, p.z}, {p.x + d, p.y, p.z},
-                                          {p.x, p.y - d, p.z}, {p.x, p.y + d, p.z}}) {
+    for (const std::array<float, 3>& at : {std::array<float, 3>{p.x, p.y, p.z},
+                                           {p.x - d, p.y, p.z},
+                                           {p.x + d, p.y, p.z},
+                                           {p.x, p.y - d, p.z},
+                                           {p.x, p.y + d, p.z}}) {
       if (insidePicture(framing, at, aspect)) return true;
     }
   }

@@ -47,8 +47,7 @@ void longWaterFarBoxes(const Framing& framing, float aspect, float pad, ScreenBo
   const float sw = least(t.width) / 25.2f, sh = least(t.height) / 18.5f, sd = least(t.depth) / 14.0f;
   near = thingScreenBox(framing, kFarSide, {-104.25f * sw, 0, 9.56f * sd}, {20 * sw, 3.45f * sh, 27.06f * sd}, aspect,
                         pad);
-  far = thingScreenBox(framing, kFarSide, {20 * sw, 0, 9.56f * sd}, {72.3f * sw, 3.45f * sh, 27.06f * sd}, aspect,
-                       pad);
+  far = thingScreenBox(framing, kFarSide, {20 * sw, 0, 9.56f * sd}, {72.3f * sw, 3.45f * sh, 27.06f * sd}, aspect, pad);
 }
 
 float ease01(float value, float target, float k) {
@@ -156,7 +155,8 @@ ScreenBox longWaterWanderersBox(const Framing& framing, float aspect, float pad)
   const float azimuth = framing.light[0] * 0.017453292f, elevation = framing.light[1] * 0.017453292f;
   if (std::sin(elevation) > 0.05f) {
     const float reach = 0.21f / std::sin(elevation);
-    const float dx = -reach * std::cos(elevation) * std::sin(azimuth), dz = reach * std::cos(elevation) * std::cos(azimuth);
+    const float dx = -reach * std::cos(elevation) * std::sin(azimuth),
+                dz = reach * std::cos(elevation) * std::cos(azimuth);
     const float turn = thingPlace(framing, kBank).turn * 0.017453292f;
     tx = dx * std::cos(turn) + dz * std::sin(turn);
     tz = dz * std::cos(turn) - dx * std::sin(turn);
@@ -194,7 +194,8 @@ void longWaterWanderersStep(float* v, bool newBeat, float h, const Framing& fram
         x[4] = 0.0f;
       }
     } else if (newBeat) {
-      const std::array<float, 2> anchor = onBank(framing, -0.5f * bank.width + w.anchorX, 0.5f * bank.depth + w.anchorZ);
+      const std::array<float, 2> anchor =
+          onBank(framing, -0.5f * bank.width + w.anchorX, 0.5f * bank.depth + w.anchorZ);
       const std::array<float, 2> home = onBank(framing, -0.5f * bank.width + w.homeX, 0.5f * bank.depth + w.homeZ);
       const float dx = anchor[0] + x[0] - home[0], dz = anchor[1] + x[1] - home[1];
       const float target = std::abs(dx) > kWanderReachX || std::abs(dz) > w.reach

@@ -45,7 +45,8 @@ std::size_t traceAnchor(std::span<const float> wave, std::size_t channels, std::
 }
 
 float placeFraction(int m) {
-  const float b = m <= 6 ? 0.00924f + 0.02296f * static_cast<float>(m) : 0.18256f + 0.02296f * static_cast<float>(m - 8);
+  const float b =
+      m <= 6 ? 0.00924f + 0.02296f * static_cast<float>(m) : 0.18256f + 0.02296f * static_cast<float>(m - 8);
   return b / 0.4902801f;
 }
 
@@ -88,7 +89,8 @@ void followBeat(float* v, double beat, bool running, float dt) {
     v[47] = p;
     v[48] = v[48] < 0.0f && rate >= 0.5f && rate <= 4.0f ? rate : -1.0f;
   } else {
-    if (rate > 0.5f * v[48] && rate < 1.5f * v[48]) v[48] += (std::clamp(rate, 0.5f, 4.0f) - v[48]) * std::min(1.0f, dt);
+    if (rate > 0.5f * v[48] && rate < 1.5f * v[48])
+      v[48] += (std::clamp(rate, 0.5f, 4.0f) - v[48]) * std::min(1.0f, dt);
     const float step = v[48] * dt;
     const float error = p - (v[47] + step);
     const float k = (error - std::floor(error + 0.5f)) * 1.5f / std::max(0.5f, v[48]);
@@ -127,15 +129,13 @@ void flash(float* v, bool heard, float dt) {
 ScreenBox nightOfficeThing1Box(const Framing& framing, float aspect, float pad) {
   const FramingThing& t = framing.things[kLamp];
   const float c = 0.08f - t.depth / 2;
-  return thingScreenBox(framing, kLamp, {-t.width / 2, 0, c - 0.01f}, {t.width / 2, t.height, c + 0.01f}, aspect,
-                        pad);
+  return thingScreenBox(framing, kLamp, {-t.width / 2, 0, c - 0.01f}, {t.width / 2, t.height, c + 0.01f}, aspect, pad);
 }
 
 ScreenBox nightOfficeThing11Box(const Framing& framing, float aspect, float pad) {
   const FramingThing& t = framing.things[kBell];
   const float sx = t.width / 0.152f, sy = t.height / 0.14f, sz = t.depth / 0.216f;
-  return thingScreenBox(framing, kBell, {-0.2f * sx, 0, -0.15f * sz}, {0.2f * sx, 0.2f * sy, 0.3f * sz}, aspect,
-                        pad);
+  return thingScreenBox(framing, kBell, {-0.2f * sx, 0, -0.15f * sz}, {0.2f * sx, 0.2f * sy, 0.3f * sz}, aspect, pad);
 }
 
 ScreenBox nightOfficeCalendarBox(const Framing& framing, float aspect, float pad) {
@@ -153,8 +153,8 @@ float nightOfficeCalendarAspect(const Framing& framing) {
 ScreenBox nightOfficeDeskBox(const Framing& framing, float aspect, float pad) {
   const FramingThing& pen = framing.things[kPen];
   const float sx = pen.width / 0.137f, sy = pen.height / 0.0128f, sz = pen.depth / 0.016f;
-  const ScreenBox first = thingScreenBox(framing, kPen, {-0.09f * sx, 0, -0.09f * sz},
-                                         {0.09f * sx, 0.09f * sy, 0.09f * sz}, aspect, pad);
+  const ScreenBox first =
+      thingScreenBox(framing, kPen, {-0.09f * sx, 0, -0.09f * sz}, {0.09f * sx, 0.09f * sy, 0.09f * sz}, aspect, pad);
   const ScreenBox second = nightOfficeThing11Box(framing, aspect, pad);
   return second.ok != 0 ? boxUnion(first, second) : first;
 }
@@ -202,8 +202,7 @@ void nightOfficeBandsAndTrace(float* v, std::uint32_t count, std::span<const flo
   traceWave(v, wave, channels, dt);
 }
 
-void nightOfficeSecondLight(float* v, std::span<const float> bands, double beat, bool beatLive, bool onset,
-                            float dt) {
+void nightOfficeSecondLight(float* v, std::span<const float> bands, double beat, bool beatLive, bool onset, float dt) {
   if (!positiveStep(dt)) return;
   for (int k = 41; k <= 49; ++k) v[k] = keptValue(v[k]);
   const bool heard = musicHeard(bands);

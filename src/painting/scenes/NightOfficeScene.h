@@ -23,8 +23,8 @@ void nightOfficeFullLive(float* values, std::uint32_t count, std::span<const flo
                          std::span<const float> bands, double beat, bool beatLive, bool onset, float dt,
                          const Framing& framing);
 // Values 0..36: the seven band levels and their peaks, and the sound's trace at 22 places with its peak.
-void nightOfficeBandsAndTrace(float* values, std::uint32_t count, std::span<const float> wave,
-                              std::int32_t channels, std::span<const float> bands, float dt);
+void nightOfficeBandsAndTrace(float* values, std::uint32_t count, std::span<const float> wave, std::int32_t channels,
+                              std::span<const float> bands, float dt);
 // Values 39..49: the second light, its beat pulse locked to the tracker, and its flash.
 void nightOfficeSecondLight(float* values, std::span<const float> bands, double beat, bool beatLive, bool onset,
                             float dt);

@@ -19,7 +19,9 @@ bool positiveStep(float dt) { return std::isfinite(dt) && dt > 0.0f; }
 
 float wrap(float x, float period) { return x - period * std::floor(x / period); }
 
-float follow(float x, float y, float rise, float fall, float h) { return x + (y - x) * easeShare(h, x < y ? rise : fall); }
+float follow(float x, float y, float rise, float fall, float h) {
+  return x + (y - x) * easeShare(h, x < y ? rise : fall);
+}
 
 // The mean over the finite levels, each raised to 0.
 float bandLevel(std::span<const float> bands) {
@@ -90,8 +92,8 @@ ScreenBox parasolWomanBox(const Framing& framing, float aspect, float pad) {
 
 ScreenBox parasolWomanReach(const Framing& framing, float aspect, float pad) {
   const float k = parasolWomanScale(framing);
-  return thingScreenBox(framing, kWoman, {-0.75f * k, -0.15f * k, -0.95f * k}, {1.15f * k, 2.2f * k, 0.65f * k},
-                        aspect, pad);
+  return thingScreenBox(framing, kWoman, {-0.75f * k, -0.15f * k, -0.95f * k}, {1.15f * k, 2.2f * k, 0.65f * k}, aspect,
+                        pad);
 }
 
 void parasolCloudsLive(float* v, std::uint32_t count, std::span<const float> bands, float dt, const Framing&) {
@@ -115,8 +117,7 @@ void parasolCloudsLive(float* v, std::uint32_t count, std::span<const float> ban
   cloudGusts(v, m, g, previousSlow, h);
 }
 
-void parasolWomanLive(float* v, std::uint32_t count, std::span<const float> bands, float dt,
-                      const Framing& framing) {
+void parasolWomanLive(float* v, std::uint32_t count, std::span<const float> bands, float dt, const Framing& framing) {
   if (v == nullptr || count < 23) return;
   for (int k = 0; k < 23; ++k) v[k] = keptValue(v[k]);
   if (!positiveStep(dt)) return;

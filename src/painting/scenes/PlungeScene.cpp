@@ -79,8 +79,8 @@ void plungeLive(float* v, std::uint32_t count, std::span<const float> bands, flo
   plungeSwing(v, bands, 0.0, false, dt);
 }
 
-void plungeFullLive(float* v, std::uint32_t count, std::span<const float>, std::int32_t,
-                    std::span<const float> bands, double beat, bool beatLive, bool, float dt, const Framing&) {
+void plungeFullLive(float* v, std::uint32_t count, std::span<const float>, std::int32_t, std::span<const float> bands,
+                    double beat, bool beatLive, bool, float dt, const Framing&) {
   if (v == nullptr || count < 21) return;
   plungeLevel(v, bands, dt);
   plungeSwing(v, bands, beat, beatLive, dt);

@@ -53,8 +53,6 @@ std::uint32_t mixBits(std::uint32_t v) {
   return v;
 }
 
-float mixFraction(std::uint32_t v) {
-  return static_cast<float>((v >> 8) ^ (v >> 24)) / 16777216.0f;
-}
+float mixFraction(std::uint32_t v) { return static_cast<float>((v >> 8) ^ (v >> 24)) / 16777216.0f; }
 
 }  // namespace lum::scenes

@@ -35,15 +35,17 @@ float clippedLevel(std::span<const float> bands) {
   return counted > 0 ? static_cast<float>(sum / counted) : 0.0f;
 }
 
-float follow(float x, float y, float rise, float fall, float h) { return x + (y - x) * easeShare(h, x < y ? rise : fall); }
+float follow(float x, float y, float rise, float fall, float h) {
+  return x + (y - x) * easeShare(h, x < y ? rise : fall);
+}
 
 // A box of thing `i` along the world's axes, whatever the thing's turn.
 ScreenBox unturnedBox(const Framing& framing, std::uint32_t i, const std::array<float, 3>& low,
                       const std::array<float, 3>& high, float aspect, float pad) {
   const ThingPlace p = thingPlace(framing, i);
   if (framing.things[i].present != 1 || p.shown != 1) return {};
-  return worldScreenBox(framing, {p.x + low[0], p.y + low[1], p.z + low[2]}, {p.x + high[0], p.y + high[1], p.z + high[2]},
-                        aspect, pad);
+  return worldScreenBox(framing, {p.x + low[0], p.y + low[1], p.z + low[2]},
+                        {p.x + high[0], p.y + high[1], p.z + high[2]}, aspect, pad);
 }
 
 struct FanContext {
@@ -57,23 +59,33 @@ struct FanContext {
 FanContext fanContext(const Framing& framing) {
   const FramingThing& fan = framing.things[kFan];
   const float length = std::max(0.02f, fan.width);
-  const float closed =
-      std::max(std::asin(std::clamp(fan.depth / (2 * std::max(length, 0.0001f)), 0.0f, 1.0f)), 0.03f);
+  const float closed = std::max(std::asin(std::clamp(fan.depth / (2 * std::max(length, 0.0001f)), 0.0f, 1.0f)), 0.03f);
   const ThingPlace place = thingPlace(framing, kFan);
   const float turn = place.turn * kRadians;
   const ThingPlace table = thingPlace(framing, kTable), candle = thingPlace(framing, kCandle);
   const FramingThing& t = framing.things[kTable];
   const FramingThing& c = framing.things[kCandle];
-  return {length, closed, place.x - length / 2 * std::cos(turn), place.z - length / 2 * std::sin(turn), turn,
-          table.shown == 1, candle.shown == 1, table, candle, table.turn * kRadians, 0.5f * t.width - 0.015f,
-          0.5f * t.depth - 0.015f, 0.5f * std::max(c.width, c.depth) + 0.015f};
+  return {length,
+          closed,
+          place.x - length / 2 * std::cos(turn),
+          place.z - length / 2 * std::sin(turn),
+          turn,
+          table.shown == 1,
+          candle.shown == 1,
+          table,
+          candle,
+          table.turn * kRadians,
+          0.5f * t.width - 0.015f,
+          0.5f * t.depth - 0.015f,
+          0.5f * std::max(c.width, c.depth) + 0.015f};
 }
 
 bool onTable(const FanContext& f, float offset, float half) {
   for (int i = 0; i <= 24; ++i) {
     const float angle = f.turn + offset - half + 2 * half * static_cast<float>(i) / 24.0f;
     for (float reach : {0.0f, f.length / 2, f.length}) {
-      const float dx = f.pivotX + reach * std::cos(angle) - f.table.x, dz = f.pivotZ + reach * std::sin(angle) - f.table.z;
+      const float dx = f.pivotX + reach * std::cos(angle) - f.table.x,
+                  dz = f.pivotZ + reach * std::sin(angle) - f.table.z;
       const float u = dx * std::cos(f.tableTurn) + dz * std::sin(f.tableTurn);
       const float v = -dx * std::sin(f.tableTurn) + dz * std::cos(f.tableTurn);
       if (std::abs(u) > f.halfX || std::abs(v) > f.halfZ) return false;
@@ -84,7 +96,8 @@ bool onTable(const FanContext& f, float offset, float half) {
 
 bool offCandle(const FanContext& f, float offset, float half) {
   const float rx = f.candle.x - f.pivotX, rz = f.candle.z - f.pivotZ;
-  const float along = rx * std::cos(f.turn) + rz * std::sin(f.turn), across = -rx * std::sin(f.turn) + rz * std::cos(f.turn);
+  const float along = rx * std::cos(f.turn) + rz * std::sin(f.turn),
+              across = -rx * std::sin(f.turn) + rz * std::cos(f.turn);
   const float distance = std::hypot(along, across), angle = std::atan2(across, along);
   if (angle >= offset - half && angle <= offset + half) return f.candleRadius <= std::max(0.0f, distance - f.length);
   const float upper = offset + half, lower = offset - half;
@@ -216,7 +229,8 @@ ScreenBox spanishLaceTopBox(const Framing& framing, float aspect, float pad) {
     return std::array<float, 3>{p.x, p.y + framing.things[i].height, p.z};
   };
   if (shown(framing, kCandle)) lights[lightCount++] = candleTop(kCandle);
-  lights[lightCount++] = shown(framing, kOtherCandle) ? candleTop(kOtherCandle) : std::array<float, 3>{0.6f, 0.8636f, -1.9f};
+  lights[lightCount++] =
+      shown(framing, kOtherCandle) ? candleTop(kOtherCandle) : std::array<float, 3>{0.6f, 0.8636f, -1.9f};
   for (float x : {1.75f, 2.65f}) {
     for (float y : {2.05f, 2.75f}) {
       if (lightCount < 6) lights[lightCount++] = {x, y, 3.05f};
@@ -229,7 +243,8 @@ ScreenBox spanishLaceTopBox(const Framing& framing, float aspect, float pad) {
     const float k = above / (above - height);
     for (float cx : {-reach, reach}) {
       for (float cz : {-reach, reach}) {
-        const float sx2 = light[0] + k * (top.x + cx - light[0]) - top.x, sz = light[2] + k * (top.z + cz - light[2]) - top.z;
+        const float sx2 = light[0] + k * (top.x + cx - light[0]) - top.x,
+                    sz = light[2] + k * (top.z + cz - light[2]) - top.z;
         x0 = std::min(x0, sx2), x1 = std::max(x1, sx2), z0 = std::min(z0, sz), z1 = std::max(z1, sz);
       }
     }
