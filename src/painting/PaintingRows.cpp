@@ -149,6 +149,7 @@ const std::array<LiveThingRow, 15>& liveRows() {
     r[6].castKernel = "parasolKeptCast", r[6].castSizeKernel = "parasolKeptSize";
     r[6].castKept = r[6].alwaysAwake = true;
     r[7].castKept = true;
+    withScene(r[7], parasolWomanBox, parasolWomanReach, parasolWomanLive);
     r[8].wakeIndex = 7;
     withScene(r[8], spanishLaceFlameBox, spanishLaceFlameReach, spanishLaceFlameLive);
     withScene(r[9], spanishLaceTopBox, nullptr, spanishLaceTopLive, spanishLaceTopFullLive);
