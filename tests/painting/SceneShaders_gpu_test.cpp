@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/TempFolder.h"
 
 namespace lum::testing {
 namespace {
@@ -135,6 +139,74 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   EXPECT_LT(drawn, static_cast<int>(kWidth * kHeight / 2)) << "and leave the rest of the picture as it was";
   EXPECT_EQ(edges, 0) << "nothing is drawn beyond the pillow's sides";
   EXPECT_GT(moved, 10) << "swung, they are drawn elsewhere";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+Framing standInFraming(const std::string& name) {
+  std::ifstream file(buildFolder() + "/Resources/" + name + ".framing");
+  std::stringstream text;
+  text << file.rdbuf();
+  Framing framing;
+  std::string error;
+  EXPECT_TRUE(framingText(text.str(), name, framing, error)) << error;
+  return framing;
+}
+
+// Each painting's live fragment over its own stand-in framing: its things are drawn where the eye sees them, over
+// part of the picture only, and where its values say nothing is there, nothing is drawn.
+TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThem) {
+  struct Case {
+    const char* painting;
+    const char* fragment;
+    void (*live)(std::array<float, 72>&);
+    bool restsUnseen;  // with every value 0 nothing shows
+  };
+  const Case cases[] = {
+      {"dutchlace", "dutchLaceLiveFragment", [](auto& v) { v[0] = 0.02f; }, false},
+      {"delftroom", "delftRoomLiveFragment", [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.6f; }, false},
+      {"nightoffice", "nightOfficeDeskLiveFragment",
+       [](auto& v) { std::fill(v.begin(), v.begin() + 7, 0.8f), v[37] = v[39] = 1; }, false},
+      {"nightoffice", "nightOfficeLetteringLiveFragment",
+       [](auto& v) {
+         for (int m = 0; m < 22; ++m) v[7 + m] = std::sin(static_cast<float>(m));
+         v[37] = 1;
+       },
+       true},
+      {"copperkitchen", "copperKitchenFlameFragment", [](auto& v) { v[3] = 0.8f, v[2] = 1; }, false},
+      {"copperkitchen", "copperKitchenKettleFragment", [](auto& v) { v[4] = v[5] = 1, v[7] = 0.4f; }, true},
+      {"longwater", "longWaterJetFragment", [](auto& v) { v[0] = 1; }, true},
+      {"spanishlace", "spanishLaceFlameFragment", [](auto& v) { v[2] = 1, v[7] = 1, v[8] = 1, v[9] = 1; }, false},
+      {"spanishlace", "spanishLaceTopFragment", [](auto& v) { v[3] = 0.13f; }, false},
+      {"laboca", "laBocaDerrickFragment", [](auto& v) { v[14] = -2, v[15] = -3; }, false},
+      {"parasol", "parasolWomanFragment", [](auto& v) { v[6] = 0.01f; }, false},
+  };
+  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
+  const std::shared_ptr<Texture> sized =
+      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  for (const Case& c : cases) {
+    const Framing framing = standInFraming(c.painting);
+    PaintingParameters block;
+    paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
+    const auto drawn = [&](bool live) {
+      std::array<float, 72> values{};
+      if (live) c.live(values);
+      values[68] = 64;
+      const std::vector<float> picture = draw(c.fragment, [&](PassScope& scope) {
+        scope.setTexture(sized->readView(), 0);
+        scope.setFragmentBytes(values.data(), sizeof values, 1);
+        scope.setFragmentBytes(&block, sizeof block, 2);
+      });
+      int count = 0;
+      for (std::size_t i = 3; i < picture.size(); i += 4) count += picture[i] > 0.5f ? 1 : 0;
+      return count;
+    };
+    const int live = drawn(true);
+    EXPECT_GT(live, 0) << c.fragment;
+    EXPECT_LT(live, static_cast<int>(kWidth * kHeight * 3 / 5)) << c.fragment << ": only its things";
+    if (c.restsUnseen) {
+      EXPECT_EQ(drawn(false), 0) << c.fragment << ": at rest nothing shows";
+    }
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -19,7 +19,7 @@ void main() {
     const vec3 puff = spout + vec3(0.08 * age + 0.03 * sin(float(i) * 2.3 + time), 0.35 * age * (0.5 + strength), 0.0);
     const vec3 seen = seenAt(thingWorld(kettle, puff));
     if (seen.z <= 0.0) continue;
-    const float radius = (0.015 + 0.06 * age) / metresAPixel(seen.z);
+    const float radius = max((0.015 + 0.06 * age) / metresAPixel(seen.z), 1.5);
     const float d = length((pictureCoordinate - seen.xy) * liveSize());
     densest = max(densest, (1.0 - smoothstep(0.3 * radius, radius, d)) * (1.0 - age) * presence * (0.3 + 0.7 * strength));
   }
