@@ -18,6 +18,7 @@
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
 #include "places/BuiltPlaces.h"
+#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -36,6 +37,13 @@ constexpr int kSoundRate = 48000;
 constexpr double kSoundSeconds = 120;
 constexpr const char* kPaintings[] = {"spanishlace", "dutchlace", "delftroom",     "longwater", "plunge",
                                       "nightoffice", "copperkitchen", "parasol", "laboca"};
+
+// The kernels attached to the device while the paintings run, as the program attaches them: a painting whose
+// row lays a plate opens only where it has its kernel.
+struct KernelsAttached {
+  vulkan::VulkanDevice& device;
+  ~KernelsAttached() { device.attachCompute(nullptr); }
+};
 
 struct TimedPainting {
   std::string name;
@@ -93,6 +101,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-paintings");
   if (!device) return 1;
   std::string why;
+  const std::unique_ptr<vulkan::ComputeDevice> compute =
+      vulkan::makeComputeDevice(*device, bench::buildFolder() + "/Shaders", why);
+  if (!compute) {
+    std::fprintf(stderr, "bench-paintings: no kernels: %s\n", why.c_str());
+    return 1;
+  }
+  static_cast<vulkan::VulkanDevice&>(*device).attachCompute(compute.get());
+  const KernelsAttached attached{static_cast<vulkan::VulkanDevice&>(*device)};
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
   if (!output) {
     std::fprintf(stderr, "bench-paintings: %s\n", why.c_str());

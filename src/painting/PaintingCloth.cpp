@@ -102,9 +102,24 @@ bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow
   return true;
 }
 
+float gustSwell(float age, float strength) {
+  if (!(strength > 0.0f) || !std::isfinite(age)) return 0.0f;
+  const float reach = age < 0.0f ? 0.6f : 0.8f;
+  const float x = age / reach;
+  return strength * std::max(0.0f, 1.0f - x * x);
+}
+
 void blowPaintingCloth(PaintingCloth& slot, std::span<const float> bands, float dt, const Framing& framing) {
   if (!slot.cloth) return;
-  slot.row->live(slot.state.data(), bands, dt, framing, *slot.cloth);
+  Cloth& cloth = *slot.cloth;
+  slot.row->live(slot.state.data(), bands, dt, framing, slot.blowing, cloth.colliders);
+  const ClothBlowing& air = slot.blowing;
+  cloth.wind = air.wind;
+  // The gust blows the way the wind leans into the room, from its place on the cloth.
+  cloth.gustPosition = {air.gustAcross, air.gustHeight, 0.0f};
+  cloth.gustVelocity = {0.0f, 0.0f, 1.0f};
+  cloth.gustStrength = gustSwell(air.gustAge, air.gustStrength);
+  if (air.gustReach > 0.0f) cloth.settings.tuningC = air.gustReach;
   slot.pending = dt;
 }
 

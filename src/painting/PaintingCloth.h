@@ -26,6 +26,7 @@ struct PaintingCloth {
   std::shared_ptr<DepthState> seenDepth;
   const ClothRow* row = nullptr;
   std::array<float, 9> state{};
+  ClothBlowing blowing;
   float pending = 0.0f;  // seconds the next step covers
   std::uint64_t steps = 0;
   bool stepped = false;
@@ -38,7 +39,11 @@ std::uint32_t clothFrameSteps(std::int32_t rowSteps, float seconds);
 // Makes the slot's cloth from its row, or refuses after one line tagged with the painting's name.
 bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow& row, const Framing& framing,
                        const std::string& name);
-// The row's live function with this frame's bands and time, which the next step then covers.
+// How strongly a gust of `strength` blows at `age`: swelling from an age of -0.6 to its full strength at 0, and
+// dying away by 0.8.
+float gustSwell(float age, float strength);
+// The row's live function with this frame's bands and time, which the next step then covers: its wind, gust and
+// colliders handed to the cloth.
 void blowPaintingCloth(PaintingCloth& slot, std::span<const float> bands, float dt, const Framing& framing);
 void stepPaintingCloth(PaintingCloth& slot, FramePasses& passes);
 

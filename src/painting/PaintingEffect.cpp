@@ -487,6 +487,8 @@ bool PaintingEffect::create(const EffectContext& context) {
     fixedPixels_ = static_cast<std::uint32_t>(std::atoi(pixels));
   }
   const bool variant = device_->limits().abilities[2] != 0;
+  liveValues_ = LiveRowValues{};
+  liveValues_.logs = isSet("LUM_PAINTING_LIVE_LOG");
   tables_ = paintingFunctionTables(*device_, framing_.traceFragment);
   MadeAhead ahead(paintingMadeAhead(name_, groupCount_, description_.liveThingRows, description_.liveThingRowCount,
                                     variant),

@@ -18,6 +18,7 @@
 #include "painting/GrainMaps.h"
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
+#include "painting/LiveRowValues.h"
 #include "painting/MadeAhead.h"
 #include "painting/MovingThings.h"
 #include "painting/PaintingCloth.h"
@@ -91,6 +92,8 @@ class PaintingEffect : public EffectModule {
   bool widerShown() const { return widerShown_; }
   std::uint32_t tracedWidth() const { return tracedWidth_; }
   const LiveThingRow* liveRow(int slot) const { return liveRows_[static_cast<std::size_t>(slot)]; }
+  // The live-thing rows' values as their scene functions left them this frame.
+  const LiveRowValues& liveValues() const { return liveValues_; }
   const LiveDivisor& liveDrawDivisor() const { return liveDivisor_; }
   const std::shared_ptr<Buffer>& randomNumbers() const { return randomNumbers_; }
   const PaintingSettings& settings() const { return settings_; }
@@ -241,6 +244,7 @@ class PaintingEffect : public EffectModule {
   std::array<PaintedThingHook, 2> rowHooks_;  // the hooks of the live-thing rows' moving things
   MovingThingPasses thingPasses_;
   std::array<const LiveThingRow*, 2> liveRows_{};
+  LiveRowValues liveValues_;
   std::array<std::shared_ptr<Pipeline>, 2> livePipelines_;
   LiveDivisor liveDivisor_;
   std::shared_ptr<Buffer> randomNumbers_;

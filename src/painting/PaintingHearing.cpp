@@ -6,6 +6,7 @@
 
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
+#include "painting/LiveRowValues.h"
 #include "painting/PaintingEffect.h"
 #include "painting/SettledFilms.h"
 
@@ -23,6 +24,7 @@ void PaintingEffect::hear(const Hearing& hearing) {
   // A moving thing may move once its gatherings have caught up with their groups: until then it is shown still.
   levels_.step(&lampRow_, bands, dt_, {things_[0].caughtUp, things_[1].caughtUp, things_[2].caughtUp}, framing_);
   if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
+  stepLiveRows(liveValues_, liveRows_, {things_[3].caughtUp, things_[4].caughtUp}, hearing, framing_);
   for (PaintingCloth& cloth : cloths_) blowPaintingCloth(cloth, bands, static_cast<float>(dt_), framing_);
   const auto traced = static_cast<std::size_t>(std::clamp(currentGroup_, 0, static_cast<int>(bakes_.size()) - 1));
   budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[traced]->progress.seconds);

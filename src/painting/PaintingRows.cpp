@@ -2,6 +2,16 @@
 
 #include <string>
 
+#include "painting/scenes/CloisterScene.h"
+#include "painting/scenes/CopperKitchenScene.h"
+#include "painting/scenes/DelftRoomScene.h"
+#include "painting/scenes/DutchLaceScene.h"
+#include "painting/scenes/LaBocaDerrickScene.h"
+#include "painting/scenes/LongWaterScene.h"
+#include "painting/scenes/NightOfficeScene.h"
+#include "painting/scenes/ParasolScene.h"
+#include "painting/scenes/SpanishLaceScene.h"
+
 namespace lum {
 namespace {
 
@@ -22,9 +32,10 @@ LampGroupStyle division(std::uint8_t turn) {
   s.turn = turn, s.turns = 7, s.flag0 = 1;
   return s;
 }
-PaintedThingHook hook(std::int32_t thing, std::uint8_t kind, std::int32_t levels, const char* fragment = nullptr) {
+PaintedThingHook hook(std::int32_t thing, std::uint8_t kind, std::int32_t levels, ThingBoxFunction box,
+                      const char* fragment = nullptr, PhaseFunction phase = nullptr) {
   PaintedThingHook h;
-  h.thing = thing, h.kind = kind, h.levels = levels, h.fragment = fragment;
+  h.thing = thing, h.kind = kind, h.levels = levels, h.box = box, h.fragment = fragment, h.phase = phase;
   return h;
 }
 
@@ -51,25 +62,27 @@ const std::array<FramingRow, 12>& framingRows() {
     delftroom.groups[7] = loud(0.8f, 1.1f, 0);
     delftroom.groups[7].plainPass = 1;
     delftroom.gain = 0.25f;
-    delftroom.hooks[1] = hook(9, 1, 16);
+    delftroom.hooks[1] = hook(9, 1, 16, delftRoomThing9Box);
     delftroom.hooks[1].smoothstep = 1;
-    delftroom.hooks[2] = hook(10, 1, 1, "delftRoomPaintedFragment");
+    delftroom.hooks[2] = hook(10, 1, 1, delftRoomPaintedBox, "delftRoomPaintedFragment", delftRoomPaintedAspect);
     FramingRow nightoffice = plainRow("nightoffice", 10);
     for (std::uint8_t g = 0; g < 7; ++g) nightoffice.groups[g] = division(g);
-    nightoffice.hooks[0] = hook(1, 2, 6);
-    nightoffice.hooks[1] = hook(11, 0, 1);
+    nightoffice.hooks[0] = hook(1, 2, 6, nightOfficeThing1Box);
+    nightoffice.hooks[1] = hook(11, 0, 1, nightOfficeThing11Box);
     nightoffice.hooks[1].valueIndex = 37;
-    nightoffice.hooks[2] = hook(10, 1, 1, "nightOfficeCalendarFragment");
+    nightoffice.hooks[2] =
+        hook(10, 1, 1, nightOfficeCalendarBox, "nightOfficeCalendarFragment", nightOfficeCalendarAspect);
     FramingRow copperkitchen = plainRow("copperkitchen", 4);
     copperkitchen.groups[0] = styled(2, 0.4f, 1.45f, 1, 1);
     copperkitchen.groups[2] = styled(4, 0.5f, 1.4f, 1, 1);
     copperkitchen.groups[3] = loud(0.3f, 1.8f, 1, 1);
     copperkitchen.gain = 2.5f;
     FramingRow dutchlace = plainRow("dutchlace", 3);
-    dutchlace.hooks[2] = hook(7, 1, 1, "dutchLacePaintedFragment");
+    dutchlace.hooks[2] = hook(7, 1, 1, dutchLacePaintedBox, "dutchLacePaintedFragment", dutchLacePaintedAspect);
     FramingRow cloister = plainRow("cloister", 2);
-    cloister.hooks[2] = hook(0, 1, 1, "cloisterPaintedFragment");
+    cloister.hooks[2] = hook(0, 1, 1, cloisterPaintedBox, "cloisterPaintedFragment");
     cloister.drivenGroup = 1;
+    cloister.groupDriver = cloisterSunShade;
     return std::array<FramingRow, 12>{
         plainRow("bluehour", 3), cloister,    dutchlace,   delftroom,   plainRow("longwater", 3), wheatfield,
         plainRow("nightpiece", 4), plainRow("ginkgobowl", 2), spanishlace, plainRow("gardentable", 2),
@@ -86,8 +99,26 @@ LiveThingRow row(const char* name, std::uint32_t thing, std::uint32_t values, co
   return r;
 }
 
-// The program's fifteen live-thing rows. Their scene functions come with the painting scenes; until then every
-// row lacks its box and live functions and so is void, and the paintings open without live things.
+// The lacemaker's curtain, blown by the music from the window behind it.
+const ClothRow& dutchLaceCurtain() {
+  static const ClothRow row = [] {
+    ClothRow r;
+    r.thing = 6, r.maker = dutchLaceCurtainMake, r.settings = dutchLaceCurtainSettings, r.live = dutchLaceCurtainLive;
+    r.steps = 32;
+    r.seenVertex = "dutchLaceCurtainSeenVertex", r.seenFragment = "dutchLaceCurtainSeenFragment";
+    r.box = dutchLaceCurtainBox;
+    return r;
+  }();
+  return row;
+}
+
+void withScene(LiveThingRow& row, ThingBoxFunction box, ThingBoxFunction reach, LiveFunction live,
+               LiveFullFunction liveFull = nullptr) {
+  row.box = box, row.reachBox = reach, row.live = live, row.liveFull = liveFull;
+}
+
+// The program's fifteen live-thing rows. A row whose painting's scene functions are not here yet lacks its box
+// and live functions and so is void: its painting opens without those live things.
 const std::array<LiveThingRow, 15>& liveRows() {
   static const std::array<LiveThingRow, 15> rows = [] {
     std::array<LiveThingRow, 15> r{
@@ -107,19 +138,32 @@ const std::array<LiveThingRow, 15>& liveRows() {
         row("longwater", 6, 35, "longWaterLifeFragment", 4, 2),
         row("delftroom", 1, 14, "delftRoomLiveFragment", 4, 1)};
     r[0].plateKernel = "dutchLacePlateKernel", r[0].oneAndSmaller = true;
+    withScene(r[0], dutchLaceLiveBox, dutchLaceLiveReach, dutchLaceLive);
+    r[0].cloth = &dutchLaceCurtain();
+    withScene(r[2], nightOfficeDeskBox, nullptr, nullptr, nightOfficeFullLive);
+    withScene(r[3], nightOfficeLetteringBox, nullptr, nullptr, nightOfficeFullLive);
     r[1].castKernel = "plungeCast", r[1].castSizeKernel = "plungeCastSize";
     r[5].keepCount = 8;
+    withScene(r[4], copperKitchenFlameBox, nullptr, copperKitchenFlameLive);
+    withScene(r[5], copperKitchenKettleBox, copperKitchenKettleReach, nullptr, copperKitchenKettleFullLive);
     r[6].castKernel = "parasolKeptCast", r[6].castSizeKernel = "parasolKeptSize";
     r[6].castKept = r[6].alwaysAwake = true;
     r[7].castKept = true;
+    withScene(r[7], parasolWomanBox, parasolWomanReach, parasolWomanLive);
     r[8].wakeIndex = 7;
+    withScene(r[8], spanishLaceFlameBox, spanishLaceFlameReach, spanishLaceFlameLive);
+    withScene(r[9], spanishLaceTopBox, nullptr, spanishLaceTopLive, spanishLaceTopFullLive);
     r[10].castKernel = "laBocaKeptCast", r[10].castSizeKernel = "laBocaKeptSize", r[10].castKept = true;
     r[10].fragmentVariant = "laBocaLiveHalfFragment", r[10].divisorVariant = 2;
     r[11].alwaysAwake = true, r[11].divisorVariant = 2;
+    withScene(r[11], cornerBox, laBocaDerrickReach, laBocaDerrickLive, laBocaDerrickFullLive);
     r[12].keepCount = 1;
     r[13].alwaysAwake = true, r[13].keepCount = 26;
+    withScene(r[12], longWaterJetBox, nullptr, longWaterJetLive);
+    withScene(r[13], longWaterLifeBox, longWaterLifeReach, nullptr, longWaterLifeLive);
     r[14].keepCount = 4, r[14].drawnUngathered = true;
     r[14].plateKernel = "delftRoomPlateKernel", r[14].oneAndSmaller = true;
+    withScene(r[14], delftRoomLiveBox, delftRoomLiveReach, delftRoomLive);
     return r;
   }();
   return rows;

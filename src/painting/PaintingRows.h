@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "painting/PlaceAssets.h"
 
 namespace lum {
 
-class Cloth;
+struct ClothCollider;
 struct ClothMesh;
 struct ClothSettings;
 struct Framing;
@@ -32,6 +33,8 @@ struct ScreenBox {
 using ThingBoxFunction = ScreenBox (*)(const Framing&, float aspect, float pad);
 // The factor a painted thing's turn (0..1) gives the one lamp group it drives.
 using GroupDriver = float (*)(const Framing&, float phase);
+// What a painted thing's fragment is told each frame: its painted area's width over its height.
+using PhaseFunction = float (*)(const Framing&);
 
 struct PaintedThingHook {
   std::int32_t thing = -1;
@@ -41,6 +44,7 @@ struct PaintedThingHook {
   std::uint8_t smoothstep = 0;
   const char* fragment = nullptr;
   std::int32_t valueIndex = -1;
+  PhaseFunction phase = nullptr;
 };
 
 struct FramingRow {
@@ -53,14 +57,30 @@ struct FramingRow {
   GroupDriver groupDriver = nullptr;
 };
 
-using LiveFunction = void (*)(const Framing&, const float* heard, float dt, float* values);
+// A live-thing row's functions keep their values in the array the painting hands back every frame: `count` of
+// them are the row's, and they find their own values of the frame before there.
+using LiveFunction = void (*)(float* values, std::uint32_t count, std::span<const float> bands, float dt,
+                              const Framing& framing);
+// The fuller form, for rows that also follow the sound's samples (`channels` interleaved) and the beat: `beat`
+// is the beat tracker's position in beats, `beatLive` whether beats are running, `onset` this frame's onset.
+using LiveFullFunction = void (*)(float* values, std::uint32_t count, std::span<const float> wave,
+                                  std::int32_t channels, std::span<const float> bands, double beat, bool beatLive,
+                                  bool onset, float dt, const Framing& framing);
+
+// How the air blows a cloth this frame, in its thing's own frame: the steady wind, and a gust at a place across
+// and up the cloth, its age (it swells until 0 and dies after), how far it reaches and its strength (0: none).
+struct ClothBlowing {
+  std::array<float, 3> wind{};
+  float gustAcross = 0, gustHeight = 0, gustAge = 0, gustReach = 0;
+  float gustStrength = 0;
+};
 
 // A cloth a live-thing row carries: the scene builds its mesh from the framing and says what it is made of once
 // at opening; every frame its live function keeps its nine values, blows it and places what it must stay out of.
 using ClothMaker = void (*)(ClothMesh& mesh, const Framing& framing);
 using ClothStuff = void (*)(ClothSettings& settings);
 using ClothLive = void (*)(float* state, std::span<const float> bands, float dt, const Framing& framing,
-                          Cloth& cloth);
+                          ClothBlowing& blowing, std::vector<ClothCollider>& colliders);
 
 struct ClothRow {
   std::uint32_t thing = 0;
@@ -90,7 +110,7 @@ struct LiveThingRow {
   const char* fragment = nullptr;
   const char* castKernel = nullptr;
   const char* castSizeKernel = nullptr;
-  LiveFunction liveFull = nullptr;
+  LiveFullFunction liveFull = nullptr;
   std::int32_t wakeCount = 0;
   std::int32_t divisor = 1;
   bool castKept = false;

@@ -38,6 +38,14 @@ CameraBasis cameraBasis(const Framing& framing) {
   return basis;
 }
 
+SeenPoint seenThrough(const Framing& framing, const CameraBasis& camera, const Vec3& world, float aspect) {
+  const Vec3 d{world[0] - framing.eye[0], world[1] - framing.eye[1], world[2] - framing.eye[2]};
+  const float depth = dot(camera.forward, d);
+  const float far = std::max(depth, 1e-6f);
+  return {0.5f + dot(camera.right, d) / (2 * aspect * camera.halfHeight * far),
+          0.5f - dot(camera.up, d) / (2 * camera.halfHeight * far), depth};
+}
+
 }  // namespace
 
 ThingPlace thingPlace(const Framing& framing, std::uint32_t index) {
@@ -54,11 +62,11 @@ ThingPlace thingPlace(const Framing& framing, std::uint32_t index) {
           static_cast<std::uint8_t>(thing.shown != 0 ? base.shown : 0)};
 }
 
-ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
-                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
-  if (index >= kFramingThings || framing.things[index].present != 1) return {};
-  const ThingPlace place = thingPlace(framing, index);
-  if (place.shown != 1) return {};
+namespace {
+
+// The rectangle of a box given in the frame of a thing placed at `place`.
+ScreenBox placedScreenBox(const Framing& framing, const ThingPlace& place, const std::array<float, 3>& minCorner,
+                          const std::array<float, 3>& maxCorner, float aspect, float pad) {
   const float a = std::max(aspect, 0.1f);
   const float c = std::cos(place.turn * kRadians), s = std::sin(place.turn * kRadians);
   const CameraBasis camera = cameraBasis(framing);
@@ -67,20 +75,35 @@ ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std:
     const float cx = (k & 1u) != 0 ? maxCorner[0] : minCorner[0];
     const float cy = (k & 2u) != 0 ? maxCorner[1] : minCorner[1];
     const float cz = k >= 4 ? maxCorner[2] : minCorner[2];
-    const Vec3 d{place.x + cx * c - cz * s - framing.eye[0], place.y + cy - framing.eye[1],
-                 place.z + cx * s + cz * c - framing.eye[2]};
-    const float depth = dot(camera.forward, d);
-    if (!(depth > 0)) return {};
-    const float far = std::max(depth, 1e-6f);
-    const float u = 0.5f + dot(camera.right, d) / (2 * a * camera.halfHeight * far);
-    const float v = 0.5f - dot(camera.up, d) / (2 * camera.halfHeight * far);
-    x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+    const Vec3 world{place.x + cx * c - cz * s, place.y + cy, place.z + cx * s + cz * c};
+    const SeenPoint p = seenThrough(framing, camera, world, a);
+    if (!(p.depth > 0)) return {};
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
   const float q = std::max(pad, 0.0f);
   x0 = std::max(x0 - q / a, 0.0f), x1 = std::min(x1 + q / a, 1.0f);
   y0 = std::max(y0 - q, 0.0f), y1 = std::min(y1 + q, 1.0f);
   if (!(x1 > x0 && y1 > y0)) return {};
   return {1, x0, y0, x1, y1};
+}
+
+}  // namespace
+
+ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
+  if (index >= kFramingThings || framing.things[index].present != 1) return {};
+  const ThingPlace place = thingPlace(framing, index);
+  if (place.shown != 1) return {};
+  return placedScreenBox(framing, place, minCorner, maxCorner, aspect, pad);
+}
+
+SeenPoint seenPoint(const Framing& framing, const std::array<float, 3>& world, float aspect) {
+  return seenThrough(framing, cameraBasis(framing), world, std::max(aspect, 0.1f));
+}
+
+ScreenBox worldScreenBox(const Framing& framing, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad) {
+  return placedScreenBox(framing, ThingPlace{0, 0, 0, 0, 1}, minCorner, maxCorner, aspect, pad);
 }
 
 }  // namespace lum

@@ -25,5 +25,14 @@ ThingPlace thingPlace(const Framing& framing, std::uint32_t index);
 // eye stands in has no rectangle), or when nothing of it is on the picture.
 ScreenBox thingScreenBox(const Framing& framing, std::uint32_t index, const std::array<float, 3>& minCorner,
                          const std::array<float, 3>& maxCorner, float aspect, float pad);
+// Where a world point falls on a picture `aspect` wide (floored at 0.1): x, y as fractions (y down), and its
+// depth along the view, not above 0 for a point at or behind the eye's plane.
+struct SeenPoint {
+  float x = 0, y = 0, depth = 0;
+};
+SeenPoint seenPoint(const Framing& framing, const std::array<float, 3>& world, float aspect);
+// The same for a box given in world metres.
+ScreenBox worldScreenBox(const Framing& framing, const std::array<float, 3>& minCorner,
+                         const std::array<float, 3>& maxCorner, float aspect, float pad);
 
 }  // namespace lum

@@ -116,7 +116,7 @@ TEST(FunctionTables, TheThingsTableIsTheOneTheLiveDrawsTake) {
 }
 
 ScreenBox someBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
-void someLive(const Framing&, const float*, float, float*) {}
+void someLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 LiveThingRow usableRow(const char* name, const char* fragment) {
   LiveThingRow row;

@@ -45,7 +45,7 @@ struct Vec4 {
 };
 
 ScreenBox anyBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
-void noLive(const Framing&, const float*, float, float*) {}
+void noLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 // A 9 by 9 sheet 0.4 m on a side hanging from its pinned top row.
 void hangingSheet(ClothMesh& mesh, const Framing&) {
@@ -55,10 +55,11 @@ void hangingSheet(ClothMesh& mesh, const Framing&) {
 void aThread(ClothMesh& mesh, const Framing&) { clothGrid(mesh, 1, 5, 0.4f, 0.4f, {}, {1, 0, 0}, {0, -1, 0}); }
 void curtainStuff(ClothSettings& settings) { settings = kCurtainCloth; }
 // Blown hard toward the wall, which holds it; the state counts the frames it was blown.
-void towardTheWall(float* state, std::span<const float>, float, const Framing&, Cloth& cloth) {
+void towardTheWall(float* state, std::span<const float>, float, const Framing&, ClothBlowing& blowing,
+                   std::vector<ClothCollider>& colliders) {
   state[0] += 1.0f;
-  cloth.wind = {0.0f, 0.0f, -6.0f};
-  cloth.colliders.assign(1, clothPlane({0.0f, 0.0f, 1.0f}, kWall));
+  blowing.wind = {0.0f, 0.0f, -6.0f};
+  colliders.assign(1, clothPlane({0.0f, 0.0f, 1.0f}, kWall));
 }
 
 class PaintingLinkTest : public ComputeDeviceTest {

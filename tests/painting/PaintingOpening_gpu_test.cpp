@@ -25,6 +25,7 @@
 #include "rays/KeptFile.h"
 #include "rays/KeptHash.h"
 #include "rays/KeptKey.h"
+#include "render/ComputeFixture.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -41,7 +42,7 @@ namespace lum::testing {
 namespace {
 
 ScreenBox middleBox(const Framing&, float, float) { return {1, 0.25f, 0.25f, 0.75f, 0.75f}; }
-void noLive(const Framing&, const float*, float, float*) {}
+void noLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 // Longwater's row with hooks that its scene will give it later.
 FramingRow rowWithHooks(const char* painted) {
@@ -60,10 +61,10 @@ LiveThingRow liveRow(bool ungathered) {
   return row;
 }
 
-class PaintingOpeningTest : public DeviceTest {
+class PaintingOpeningTest : public ComputeDeviceTest {
  protected:
   void SetUp() override {
-    DeviceTest::SetUp();
+    ComputeDeviceTest::SetUp();
     environment_.set("LUM_PAINTING_TRACED_WIDTH", "64");
     environment_.set("LUM_PAINTING_NOT_KEPT", "1");
   }

@@ -218,13 +218,24 @@ TEST(PaintingRows, DescriptionsFramingRowsAndVoidRows) {
   EXPECT_EQ(framingRowByName("delftroom")->groupCount, 8);
   EXPECT_EQ(framingRowByName("nightoffice")->groups[6].turn, 6);
   EXPECT_EQ(framingRowByName("copperkitchen")->groups[0].kind, 2);
-  // Until the scenes bring their functions every row is void.
+  // A painting's rows take part once its scene holds their functions; the lacemaker's carries its curtain.
   paintingDescription(d, "delftroom");
-  EXPECT_EQ(paintingRow("delftroom", 0, d.liveThingRows, d.liveThingRowCount), nullptr);
+  ASSERT_NE(paintingRow("delftroom", 0, d.liveThingRows, d.liveThingRowCount), nullptr);
+  EXPECT_EQ(paintingRow("delftroom", 1, d.liveThingRows, d.liveThingRowCount), nullptr) << "it has one row";
+  const LiveThingRow* lace = paintingRow("dutchlace", 0, d.liveThingRows, d.liveThingRowCount);
+  ASSERT_NE(lace, nullptr);
+  ASSERT_NE(lace->cloth, nullptr);
+  EXPECT_EQ(lace->cloth->thing, 6u);
+  EXPECT_NE(paintingRow("nightoffice", 1, d.liveThingRows, d.liveThingRowCount), nullptr);
+  for (const FramingRow* row : {framingRowByName("delftroom"), framingRowByName("nightoffice"),
+                                framingRowByName("dutchlace")}) {
+    EXPECT_NE(row->hooks[2].box, nullptr) << row->name;
+    EXPECT_NE(row->hooks[2].phase, nullptr) << row->name << ": its painted area says its shape";
+  }
 }
 
 ScreenBox someBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
-void someLive(const Framing&, const float*, float, float*) {}
+void someLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 TEST(PaintingRows, AUsableRowNeedsItsFunctionsAndSaneCounts) {
   LiveThingRow good;

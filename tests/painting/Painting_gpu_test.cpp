@@ -56,7 +56,7 @@ Framing framingOf(const std::string& name) {
 
 Framing delftRoom() { return framingOf("delftroom"); }
 
-class PaintingTest : public DeviceTest {
+class PaintingTest : public ComputeDeviceTest {
  protected:
   // The developed picture of one lamp group after `frames` passes of one ray a pixel.
   std::vector<float> traced(int group, int frames) {
@@ -196,7 +196,7 @@ TEST_F(PaintingTest, EachLampGroupLightsTheRoomItsOwnWay) {
 }
 
 ScreenBox anyBox(const Framing&, float, float) { return {1, 0, 0, 1, 1}; }
-void noLive(const Framing&, const float*, float, float*) {}
+void noLive(float*, std::uint32_t, std::span<const float>, float, const Framing&) {}
 
 TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpens) {
   TempFolder caches;

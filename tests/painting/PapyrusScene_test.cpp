@@ -1,12 +1,13 @@
 // The papyrus marsh's scene and birds as painted triangles: stalks leaning in the wind, the leaves only some
 // stalks carry, the cartouche keeping its shape on a wide picture, mirrored birds and the kingfishers' halos.
+#include "painting/PapyrusScene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "painting/PapyrusBirds.h"
-#include "painting/PapyrusScene.h"
 
 namespace lum::testing {
 namespace {
@@ -17,10 +18,10 @@ TEST(PapyrusScene, AStalkLeansFromItsBaseAndDroopsAtItsHead) {
     double lean;
     PapyrusPoint point, moved;
   };
-  for (const Case& c : {Case{0.6, {s.headX, s.headY}, {s.headX + 39, s.headY + 7.2f}},
-                        Case{-0.6, {s.headX, s.headY}, {s.headX - 39, s.headY + 7.2f}},
-                        Case{0.6, {s.baseX, s.baseY}, {s.baseX, s.baseY}},
-                        Case{0.0, {s.headX, s.headY}, {s.headX, s.headY}}}) {
+  for (const Case& c :
+       {Case{0.6, {s.headX, s.headY}, {s.headX + 39, s.headY + 7.2f}},
+        Case{-0.6, {s.headX, s.headY}, {s.headX - 39, s.headY + 7.2f}},
+        Case{0.6, {s.baseX, s.baseY}, {s.baseX, s.baseY}}, Case{0.0, {s.headX, s.headY}, {s.headX, s.headY}}}) {
     const PapyrusPoint p = leanedPoint(s, c.point, c.lean);
     EXPECT_NEAR(p[0], c.moved[0], 1e-3f) << c.lean;
     EXPECT_NEAR(p[1], c.moved[1], 1e-3f) << c.lean;

@@ -1,0 +1,50 @@
+// What a painting's live fragments share: the row's values and the painting's block, the framing things' places
+// in the world, and the camera that sees them as the traced picture does. A live fragment draws its things over
+// the picture where they are and leaves every other pixel as it was.
+#extension GL_EXT_samplerless_texture_functions : require
+layout(std430, set = 0, binding = 17) readonly buffer LiveBytes {
+  float values[64];
+  vec4 box;   // the moving thing's box in pixels: x0, y0, x1, y1
+  vec4 info;  // values given, divisor, the corner of its second box
+} live;
+layout(std430, set = 0, binding = 18) readonly buffer FrameBlock { vec4 rows[88]; } frame;
+layout(set = 0, binding = 96) uniform texture2D firstGroupPicture;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+float liveValue(int k) { return k < int(live.info.x) ? live.values[k] : 0.0; }
+
+vec2 liveSize() { return vec2(max(textureSize(firstGroupPicture, 0), ivec2(1))); }
+
+// A point given in thing `thing`'s own frame, in world metres.
+vec3 thingWorld(int thing, vec3 local) {
+  const vec4 place = frame.rows[15 + thing], turn = frame.rows[63 + thing];
+  return place.xyz + vec3(local.x * turn.x - local.z * turn.y, local.y, local.x * turn.y + local.z * turn.x);
+}
+vec3 thingSize(int thing) { return frame.rows[39 + thing].xyz; }
+
+// The picture's point (0..1, y down) of a world point, and its distance along the view in w; w is 0 behind the eye.
+vec3 seenAt(vec3 world) {
+  const vec3 eye = frame.rows[0].xyz, forward = normalize(frame.rows[1].xyz - eye);
+  const float level = max(length(forward.xz), 1e-6);
+  const vec3 right = vec3(-forward.z / level, 0.0, forward.x / level);
+  const vec3 up = vec3(-forward.x * forward.y / level, level, -forward.z * forward.y / level);
+  const float c = cos(frame.rows[1].w), s = sin(frame.rows[1].w);
+  const vec3 d = world - eye;
+  const float depth = dot(forward, d), halfHeight = frame.rows[0].w;
+  if (depth <= 1e-4) return vec3(-10.0, -10.0, 0.0);
+  const vec2 size = liveSize();
+  const float aspect = size.x / size.y;
+  return vec3(0.5 + dot(c * right + s * up, d) / (2.0 * aspect * halfHeight * depth),
+              0.5 - dot(c * up - s * right, d) / (2.0 * halfHeight * depth), depth);
+}
+
+// Pixels from this pixel to the segment between two picture points.
+float pixelsToSegment(vec2 a, vec2 b) {
+  const vec2 size = liveSize(), p = pictureCoordinate * size, pa = p - a * size, ba = (b - a) * size;
+  const float t = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-6), 0.0, 1.0);
+  return length(pa - ba * t);
+}
+
+// Metres a pixel covers at a distance along the view.
+float metresAPixel(float depth) { return 2.0 * frame.rows[0].w * depth / liveSize().y; }
