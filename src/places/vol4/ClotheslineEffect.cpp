@@ -1,5 +1,6 @@
 #include "places/vol4/ClotheslineEffect.h"
 
+#include <array>
 #include <string>
 
 #include "cloth/Cloth.h"
@@ -28,9 +29,10 @@ constexpr std::uint32_t kBoxVertices = 36;
 constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
 constexpr std::uint32_t kRopeVertices = 12;
-constexpr std::uint32_t kBladeVertices = 24;
+// The grass in three draws by distance, as its vertex function expects: the nearest blades with four segments
+// of two triangles, the middle ones with two, the far ones (a few pixels tall) with one.
+constexpr std::array<std::array<std::uint32_t, 2>, 3> kGrassDraws = {{{24, 54000}, {12, 54000}, {6, 72000}}};
 constexpr std::uint32_t kCurtainVertices = 1296;  // 12 by 18 cells of two triangles
-constexpr std::uint32_t kGrassBlades = 180000;
 constexpr float kOpeningAspect = 1.7777778f;
 constexpr std::uint32_t kStreakWidth = 1024;
 constexpr std::uint32_t kStreakHeight = 4096;
@@ -322,7 +324,11 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
   scope.drawTriangles(kCurtainVertices, 0);
   if ((skip & kSkipGrass) == 0) {
     scope.setPipeline(grassPipeline_);
-    scope.drawTrianglesInstanced(kBladeVertices, 0, kGrassBlades, 0);
+    std::uint32_t first = 0;
+    for (const auto& [vertices, blades] : kGrassDraws) {
+      scope.drawTrianglesInstanced(vertices, 0, blades, first);
+      first += blades;
+    }
   }
   if ((skip & kSkipCloth) == 0) {
     scope.setPipeline(clothPipeline_);
