@@ -7,8 +7,11 @@
 
 #include <cmath>
 
+#include "hearing/Hearing.h"
+#include "places/vol4/ClotheslineHearing.h"
 #include "places/vol4/ClotheslineProps.h"
 #include "places/vol4/FlierBuffers.h"
+#include "testing/CountingNew.h"
 
 namespace lum {
 namespace {
@@ -135,6 +138,41 @@ TEST(ClotheslinePropsTest, ChairHandleWaterAndWitch) {
   EXPECT_FLOAT_EQ(props[22 * 4 + 2][1], 0.14f);  // the stream falls from the spout
   EXPECT_FLOAT_EQ(props[24 * 4][3], 17.0f);      // the broom's bristles
   EXPECT_NEAR(props[23 * 4][1], 30.025f, 1e-3f);
+}
+
+// A frame's hearing, props and posing refill what the first frames made room for: the steady frame asks the
+// heap for nothing, witch, hawk and swallows flying.
+TEST(ClotheslinePosingTest, SteadyFramesAskTheHeapForNothing) {
+  const BirdModel swallow = swallowModel();
+  const BirdModel hawk = hawkModel();
+  ClotheslineModel model;
+  for (std::uint32_t i = 0; i < 3; ++i) model.swallows[i] = startSwallow(i, 5 + i, FlightBox{});
+  PartEntries props, swallows, fliers;
+  swallows.reserve(2 * 3 * 2100);
+  fliers.reserve(2 * 2168);
+  std::vector<float> wave(256, 0.4f);
+  Hearing hearing;
+  hearing.wave = wave;
+  hearing.dt = 1.0 / 60.0;
+  hearing.rate = 2.0;
+  hearing.aspect = 16.0f / 9.0f;
+  hearing.height = 720;
+  ClotheslineBreeze breeze;
+  const auto frame = [&](std::uint32_t forced) {
+    hearing.beats += 2.0 / 60.0;
+    hearing.kick = std::fmod(hearing.beats, 1.0) < 0.04;
+    hearClotheslineSky(model, hearing);
+    buildProps(props, model);
+    poseSwallows(swallows, swallow, model.swallows);
+    poseHawk(fliers, hawk, model.hawk, model.flierKind == kHawkFlier);
+    hearClotheslineWeather(model, hearing, forced, breeze);
+  };
+  for (const std::uint32_t forced : {kWitchFlier, kHawkFlier}) {
+    for (int i = 0; i < 30; ++i) frame(forced);
+    testing::CountingNew counting;
+    for (int i = 0; i < 300; ++i) frame(forced);
+    EXPECT_EQ(counting.count(), 0u) << forced;
+  }
 }
 
 TEST(FlierBuffersTest, IndicesFollowCopiesAndMeshes) {
