@@ -154,7 +154,9 @@ void expectMirrored(const TriangleMesh& plus, const TriangleMesh& minus, const c
 float extent(const BirdModel& model, int axis, bool most) {
   float value = most ? -1e9f : 1e9f;
   for (const TriangleMesh& mesh : model) {
-    for (const RayVertex& v : mesh.vertices) value = most ? std::max(value, v.position[axis]) : std::min(value, v.position[axis]);
+    for (const RayVertex& v : mesh.vertices) {
+      value = most ? std::max(value, v.position[axis]) : std::min(value, v.position[axis]);
+    }
   }
   return value;
 }

@@ -2,8 +2,8 @@
 // The Clothesline: five pieces of washing on two lines behind a homestead in the low afternoon sun, blowing in
 // the music's breeze. The washing is a GPU cloth of 46,120 particles pegged to its lines; the wind, a gust on
 // every kick and a poke on other onsets move it. Three swallows hunt over the yard, now and then a hawk or a
-// witch crosses the sky, and the rocking chair and the pump move with the beat. Every shader reads one scene block (ClotheslineScene.h), and
-// the sun's shadow map darkens what the washing and the posts shade.
+// witch crosses the sky, and the rocking chair and the pump move with the beat. Every shader reads one scene
+// block (ClotheslineScene.h), and the sun's shadow map darkens what the washing and the posts shade.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -48,7 +48,9 @@ PartEntries buildChair() {
   }
   appendLocal(chair, {-0.01f, 0.43f, 0.0f}, {0.23f, 0, 0}, {0, 0.02f, 0}, {0, 0, 0.23f});  // the seat
   appendLocal(chair, {-0.31f, 1.0f, 0.0f}, {0.01f, 0, 0}, {0, 0.03f, 0}, {0, 0, 0.22f});   // the top rail
-  for (const float z : {-0.16f, -0.08f, 0.0f, 0.08f, 0.16f}) plank(chair, -0.24f, 0.45f, -0.31f, 0.98f, z, 0.007f, 0.007f);
+  for (const float z : {-0.16f, -0.08f, 0.0f, 0.08f, 0.16f}) {
+    plank(chair, -0.24f, 0.45f, -0.31f, 0.98f, z, 0.007f, 0.007f);  // the back's slats
+  }
   for (const PartVector& at : {PartVector{0.205f, 0.2f, 0.0f}, PartVector{-0.235f, 0.22f, 0.0f}}) {
     appendLocal(chair, at, {0.012f, 0, 0}, {0, 0.012f, 0}, {0, 0, 0.22f});  // the stretchers
   }
@@ -59,7 +61,8 @@ float held(double value, float scale) { return std::clamp(scale * static_cast<fl
 
 // The chair, facing the homestead's -x, turned by its rocking about the rockers' centre as they roll.
 void addChair(PartEntries& props, const ClotheslineModel& model) {
-  const float theta = 0.12f * held(model.heldLevel, 1.6f) * static_cast<float>(std::sin(std::numbers::pi * model.beatsNow));
+  const float theta =
+      0.12f * held(model.heldLevel, 1.6f) * static_cast<float>(std::sin(std::numbers::pi * model.beatsNow));
   const float c = std::cos(theta), s = std::sin(theta);
   const auto half = [c, s](const std::array<float, 4>& h) {
     return PartVector{-h[0] * c + h[1] * s, h[0] * s + h[1] * c, h[2]};
@@ -126,8 +129,8 @@ void addWitch(PartEntries& props, const ClotheslineModel& model) {
     addTurnedPart(props, base, angle, part.offset, part.a, part.b, part.c, part.material);
   }
   const PartVector shoulders = {0.0f, 0.6f, 0.08f};
-  const PartVector tip = {0.0f, 0.42f + (0.08f + 0.14f * loud) * static_cast<float>(std::sin(2.0 * std::numbers::pi * bar)),
-                          -0.7f};
+  const float flap = static_cast<float>(std::sin(2.0 * std::numbers::pi * bar));
+  const PartVector tip = {0.0f, 0.42f + (0.08f + 0.14f * loud) * flap, -0.7f};
   const PartVector k = {0.0f, (tip[1] - shoulders[1]) / 2, (tip[2] - shoulders[2]) / 2};
   const float kLength = std::hypot(k[1], k[2]);
   addTurnedPart(props, base, angle, {0.0f, (shoulders[1] + tip[1]) / 2, (shoulders[2] + tip[2]) / 2},
