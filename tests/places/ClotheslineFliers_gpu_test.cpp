@@ -1,6 +1,6 @@
 // The Clothesline's fliers on the software graphics: a posed swallow close before the eye goes through the
-// fliers' buffers, the flier pipeline and the homestead's fragment function, and lands where its pose puts it,
-// lit in its own colours; the picture about it stays as cleared.
+// fliers' buffers (made twice, as a reopened record is), the flier pipeline and the homestead's fragment
+// function, and lands where its pose puts it, lit; the picture about it stays as cleared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +60,13 @@ TEST_F(ClotheslineFliersGpuTest, PosedSwallowIsDrawnWhereItFlies) {
   FlierBirds birds;
   ASSERT_TRUE(makeFlierBuffers(gpu, swallow, 3, birds));
   poseSwallows(birds.posed, swallow, swallows);
+  // Made again, the record takes new buffers and keeps what was posed.
+  const std::shared_ptr<Buffer> firstIndices = birds.indexBuffer;
+  const PartEntries posed = birds.posed;
+  ASSERT_TRUE(makeFlierBuffers(gpu, swallow, 3, birds));
+  EXPECT_NE(birds.indexBuffer, firstIndices);
+  EXPECT_EQ(birds.indexCount, 3u * 3u * 3804u);
+  EXPECT_EQ(birds.posed, posed);
 
   auto pipeline = gpu.createPipeline("clotheslineSwallowVertex", "clotheslineHouseFragment", PixelFormat::RGBA16Float,
                                      true, false, false, false, 1);
