@@ -116,10 +116,13 @@ bool ClotheslineEffect::makeCloth() {
   cloth_->colliders.push_back(clothPlane({0.0f, 1.0f, 0.0f}, 0.0f));
   clothPositions_ = cloth_->buffers[kClothPositions];
   clothNormals_ = cloth_->buffers[kClothNormals];
-  clothIndices_ = cloth_->buffers[kClothTriangleIndices];
+  const std::vector<std::uint32_t> drawn = clotheslineDrawnTriangles();
+  drawnIndices_ = device_->createBuffer(drawn.data(), drawn.size() * sizeof drawn[0]);
+  drawnIndexCount_ = static_cast<std::uint32_t>(drawn.size());
   garmentBuffer_ = device_->createBuffer(garments.data(), garments.size() * sizeof(float));
   clothIndexCount_ = cloth_->indexCount;
-  if (!clothPositions_ || !clothNormals_ || !clothIndices_ || !garmentBuffer_) {
+  if (!clothPositions_ || !clothNormals_ || !cloth_->buffers[kClothTriangleIndices] || !drawnIndices_ ||
+      !garmentBuffer_) {
     logErr("%s: the cloth's buffers could not be bound.\n", kTag);
     return false;
   }
@@ -262,7 +265,7 @@ void ClotheslineEffect::shadowPass(FramePasses& passes) {
   scope->setVertexBytes(sceneBlock_.data(), sizeof sceneBlock_, 0);
   scope->setPipeline(clothShadowPipeline_);
   scope->setVertexBuffer(clothPositions_, 1);
-  scope->drawIndexedTriangles(clothIndices_, clothIndexCount_);
+  scope->drawIndexedTriangles(drawnIndices_, drawnIndexCount_);
   scope->setPipeline(timberShadowPipeline_);
   scope->drawTriangles(kTimberVertices, 0);
   drawHouse(*scope, houseBoxShadowPipeline_, houseWedgeShadowPipeline_);
@@ -335,7 +338,7 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setVertexBuffer(clothPositions_, 1);
     scope.setVertexBuffer(clothNormals_, 2);
     scope.setVertexBuffer(garmentBuffer_, 3);
-    scope.drawIndexedTriangles(clothIndices_, clothIndexCount_);
+    scope.drawIndexedTriangles(drawnIndices_, drawnIndexCount_);
   }
   // The screens last, over whatever stands behind them.
   scope.setDepthState(screen.depthTestOnly);

@@ -82,9 +82,10 @@ class ClotheslineEffect final : public EffectModule {
   std::unique_ptr<Cloth> cloth_;
   std::shared_ptr<Buffer> clothPositions_;
   std::shared_ptr<Buffer> clothNormals_;
-  std::shared_ptr<Buffer> clothIndices_;
+  std::shared_ptr<Buffer> drawnIndices_;  // the washing's triangles as drawn (ClotheslineWashing.h)
   std::shared_ptr<Buffer> garmentBuffer_;
   std::uint32_t clothIndexCount_ = 0;
+  std::uint32_t drawnIndexCount_ = 0;
   std::shared_ptr<RenderTarget> sunShadowMap_;
   std::shared_ptr<Pipeline> clothShadowPipeline_;
   std::shared_ptr<Pipeline> timberShadowPipeline_;
