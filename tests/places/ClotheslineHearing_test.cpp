@@ -1,9 +1,11 @@
 // The Clothesline's hearing: the level and its followers, the springs, the clouds, the flier's turns, the gust
-// on kicks against the poke on onsets, the wind's reach in silence and in loud music, and paused frames.
+// on kicks against the poke on onsets, the wind's reach in silence and in loud music, the swallows' steps and
+// the hawk's crossing, and paused frames.
 #include "places/vol4/ClotheslineHearing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -142,6 +144,23 @@ TEST_F(ClotheslineHearingTest, ClothStepIsTheFrameCappedAtAThirtieth) {
   }
 }
 
+TEST_F(ClotheslineHearingTest, SwallowsFlyAtMostATenthOfASecondAFrame) {
+  for (std::uint32_t i = 0; i < 3; ++i) model_.swallows[i] = startSwallow(i, 40 + i, FlightBox{});
+  for (const double dt : {0.5, kFrame, 0.0, -0.1}) {
+    const auto before = model_.swallows;
+    hearing_.dt = dt;
+    frame();
+    const double most = dt > 0.0 ? std::min(dt, 0.1) : 0.0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto& a = before[i].position;
+      const auto& b = model_.swallows[i].position;
+      const double moved = std::hypot(b[0] - a[0], std::hypot(b[1] - a[1], b[2] - a[2]));
+      EXPECT_LE(moved, 9.6 * most + 1e-4) << dt;
+      EXPECT_GE(moved, 2.1 * most * 0.9) << dt;
+    }
+  }
+}
+
 TEST_F(ClotheslineHearingTest, KickThrowsAGustAndOnsetsPokeAGarment) {
   playLoud(true);
   hearing_.kick = true;
@@ -213,6 +232,10 @@ TEST_F(ClotheslineHearingTest, SectionsSendAWitchThenWaitEightyBeats) {
 TEST_F(ClotheslineHearingTest, ForcedHawkFollowsTheLastAtOnce) {
   frame(0.05, kHawkFlier);
   EXPECT_EQ(model_.flierKind, kHawkFlier);
+  EXPECT_EQ(model_.hawkPath.length, 2.0f * model_.flierSpan);  // its crossing is set up, not yet flown
+  EXPECT_EQ(model_.hawk.distance, 0.0f);
+  frame(0.05, kHawkFlier);
+  EXPECT_GT(model_.hawk.distance, 0.0f);
   while (model_.flierKind == kHawkFlier) frame(0.05, kHawkFlier);
   frame(0.05, kHawkFlier);
   EXPECT_EQ(model_.flierKind, kHawkFlier);
@@ -226,7 +249,9 @@ TEST_F(ClotheslineHearingTest, HatsSendTheSwallowsInTurnAndBandsTurnTheVane) {
   std::vector<std::int32_t> sent;
   for (int i = 0; i < 17; ++i) {
     frame();
-    if (model_.swallowSent >= 0) sent.push_back(model_.swallowSent);
+    if (model_.swallowSent < 0) continue;
+    sent.push_back(model_.swallowSent);
+    EXPECT_GT(model_.swallows[static_cast<std::size_t>(model_.swallowSent)].dash, 0.0f);  // off fast at once
   }
   EXPECT_EQ(sent, (std::vector<std::int32_t>{0, 1, 2}));
   EXPECT_EQ(model_.vaneAngle, 0.0);  // no bands: the vane rests

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace lum {
@@ -55,6 +56,37 @@ TEST(ClotheslineWashingTest, OneMeshOfEveryGarment) {
   EXPECT_EQ(last[1], 1.0f);
   EXPECT_EQ(last[2], 4.0f);
   EXPECT_NEAR(mesh.particles[mesh.particles.size() - 2], kClotheslineHeight - 1.0f, 1e-5);
+}
+
+// The drawn triangles cover every garment from edge to edge over a quarter of the cloth's cells, each triangle
+// within one garment, and reach every corner and peg of the line.
+TEST(ClotheslineWashingTest, DrawnTrianglesCoverEachGarmentCoarsely) {
+  ClothMesh mesh;
+  std::vector<float> garments;
+  buildClotheslineWashing(mesh, garments);
+  const std::vector<std::uint32_t> drawn = clotheslineDrawnTriangles();
+  ASSERT_EQ(drawn.size() % 3, 0u);
+  EXPECT_LT(drawn.size(), mesh.triangles.size() / 3);
+  EXPECT_GT(drawn.size(), mesh.triangles.size() / 5);
+  std::vector<bool> reached(garments.size() / 4, false);
+  for (std::size_t t = 0; t < drawn.size(); t += 3) {
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_LT(drawn[t + k], reached.size());
+      EXPECT_EQ(garments[4 * drawn[t + k] + 2], garments[4 * drawn[t] + 2]) << t;
+      reached[drawn[t + k]] = true;
+    }
+  }
+  // Every garment's four corners (u and v each 0 or 1) and every pegged particle.
+  int corners = 0;
+  for (std::size_t p = 0; p < reached.size(); ++p) {
+    const float u = garments[4 * p], v = garments[4 * p + 1];
+    if ((u == 0.0f || u == 1.0f) && (v == 0.0f || v == 1.0f)) {
+      EXPECT_TRUE(reached[p]) << p;
+      ++corners;
+    }
+  }
+  EXPECT_EQ(corners, 20);
+  for (const std::uint32_t peg : mesh.pinned) EXPECT_TRUE(reached[peg]) << peg;
 }
 
 }  // namespace

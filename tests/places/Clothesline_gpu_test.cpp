@@ -1,6 +1,6 @@
 // The Clothesline on the software graphics at 320x180: the washing hangs from its pegs and blows in the music's
 // wind so that the same frame differs from silence; the sky above, the ground below, the house's white wall;
-// its counts and log line.
+// its counts and log line; the fliers and props reaching their buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,10 +92,19 @@ TEST_F(ClotheslineGpuTest, WashingBlowsInTheMusicAndHangsInSilence) {
   EXPECT_NE(quiet->streakPicture()->description().mipLevels, 1u);
   quiet.reset();
 
+  environment_.set("LUM_LINE_FLIER", std::string("hawk"));
   auto loud = openPlace<ClotheslineEffect>();
   ASSERT_TRUE(loud);
   const testing::LinearPicture blown = play(*loud, true);
   EXPECT_EQ(statistic(*loud, "cloth kicks"), double(kFrames));
+  // The swallows (too small at this size to find by their pixels: ClotheslineFliers_gpu_test draws one close),
+  // the forced hawk, started in the first frame and posed since, and the props reach their buffers.
+  EXPECT_TRUE(loud->swallowBirds().ready);
+  EXPECT_EQ(loud->swallowBirds().posed.size(), 2u * 3u * 2100u);
+  EXPECT_TRUE(loud->flierBirds().ready);
+  EXPECT_EQ(loud->flierBirds().posed.size(), 2u * 2168u);
+  EXPECT_EQ(loud->props().size(), 23u * 4u);
+  EXPECT_EQ(statistic(*loud, "fliers"), 1.0);
   EXPECT_GT(testing::meanDifference(still, blown), 0.0005);
   EXPECT_GT(testing::lumaSpread(still), 0.05);
 

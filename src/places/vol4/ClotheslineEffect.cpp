@@ -1,11 +1,14 @@
 #include "places/vol4/ClotheslineEffect.h"
 
+#include <array>
 #include <string>
 
 #include "cloth/Cloth.h"
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/vol4/ClotheslinePosing.h"
+#include "places/vol4/ClotheslineProps.h"
 #include "places/vol4/ClotheslineWashing.h"
 #include "places/vol4/HouseParts.h"
 #include "render/KernelScope.h"
@@ -21,12 +24,15 @@ namespace {
 
 constexpr std::uint32_t kLineSeedTag = 0x4C494E45;   // "LINE"
 constexpr std::uint32_t kOnsetSeedTag = 0x4C494E46;  // "LINF"
+constexpr std::uint32_t kSwallowSeedTag = 0x4C494E47;  // "LING", then one more for each swallow
+constexpr std::uint32_t kBoxVertices = 36;
 constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
 constexpr std::uint32_t kRopeVertices = 12;
-constexpr std::uint32_t kBladeVertices = 24;
+// The grass in three draws by distance, as its vertex function expects: the nearest blades with four segments
+// of two triangles, the middle ones with two, the far ones (a few pixels tall) with one.
+constexpr std::array<std::array<std::uint32_t, 2>, 3> kGrassDraws = {{{24, 54000}, {12, 54000}, {6, 72000}}};
 constexpr std::uint32_t kCurtainVertices = 1296;  // 12 by 18 cells of two triangles
-constexpr std::uint32_t kGrassBlades = 180000;
 constexpr float kOpeningAspect = 1.7777778f;
 constexpr std::uint32_t kStreakWidth = 1024;
 constexpr std::uint32_t kStreakHeight = 4096;
@@ -53,9 +59,12 @@ bool ClotheslineEffect::makePipelines() {
   houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
   screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
                                             PixelFormat::RGBA16Float, true, true, false, false, 1);
+  propPipeline_ = scene("clotheslinePropVertex", "clotheslineHouseFragment");
+  flierPipeline_ = scene("clotheslineSwallowVertex", "clotheslineHouseFragment");
   curtainPipeline_ = scene("clotheslineCurtainVertex", "clotheslineHouseFragment");
   return skyPipeline_ && groundPipeline_ && ropePipeline_ && clothPipeline_ && timberPipeline_ &&
-         grassPipeline_ && houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_ && curtainPipeline_;
+         grassPipeline_ && houseBoxPipeline_ && houseWedgePipeline_ && screenPipeline_ && propPipeline_ &&
+         flierPipeline_ && curtainPipeline_;
 }
 
 bool ClotheslineEffect::makeShadow() {
@@ -78,10 +87,13 @@ bool ClotheslineEffect::makeShadow() {
   clothShadowPipeline_ = depthOnly("clotheslineClothShadowVertex");
   houseBoxShadowPipeline_ = depthOnly("clotheslineHouseBoxShadowVertex");
   houseWedgeShadowPipeline_ = depthOnly("clotheslineHouseWedgeShadowVertex");
+  propShadowPipeline_ = depthOnly("clotheslinePropShadowVertex");
+  flierShadowPipeline_ = depthOnly("clotheslineSwallowShadowVertex");
   timberShadowPipeline_ = depthOnly("clotheslineTimberShadowVertex");
   shadowDepthState_ = device_->createCompareState(kCompareLess, true);
   return sunShadowMap_ && streakPicture_ && streakKernel_ && clothShadowPipeline_ && houseBoxShadowPipeline_ &&
-         houseWedgeShadowPipeline_ && timberShadowPipeline_ && shadowDepthState_;
+         houseWedgeShadowPipeline_ && propShadowPipeline_ && flierShadowPipeline_ && timberShadowPipeline_ &&
+         shadowDepthState_;
 }
 
 bool ClotheslineEffect::makeCloth() {
@@ -104,10 +116,13 @@ bool ClotheslineEffect::makeCloth() {
   cloth_->colliders.push_back(clothPlane({0.0f, 1.0f, 0.0f}, 0.0f));
   clothPositions_ = cloth_->buffers[kClothPositions];
   clothNormals_ = cloth_->buffers[kClothNormals];
-  clothIndices_ = cloth_->buffers[kClothTriangleIndices];
+  const std::vector<std::uint32_t> drawn = clotheslineDrawnTriangles();
+  drawnIndices_ = device_->createBuffer(drawn.data(), drawn.size() * sizeof drawn[0]);
+  drawnIndexCount_ = static_cast<std::uint32_t>(drawn.size());
   garmentBuffer_ = device_->createBuffer(garments.data(), garments.size() * sizeof(float));
   clothIndexCount_ = cloth_->indexCount;
-  if (!clothPositions_ || !clothNormals_ || !clothIndices_ || !garmentBuffer_) {
+  if (!clothPositions_ || !clothNormals_ || !cloth_->buffers[kClothTriangleIndices] || !drawnIndices_ ||
+      !garmentBuffer_) {
     logErr("%s: the cloth's buffers could not be bound.\n", kTag);
     return false;
   }
@@ -124,8 +139,21 @@ bool ClotheslineEffect::makeHouse() {
   all.insert(all.end(), parts.screens.begin(), parts.screens.end());
   all.insert(all.end(), parts.wedges.begin(), parts.wedges.end());
   houseBuffer_ = device_->createBuffer(all.data(), all.size() * sizeof all[0]);
+  propsBuffer_ = device_->createDynamicBuffer(kMostPropParts * 4 * sizeof all[0]);
   if (!houseBuffer_) {
     logErr("%s: the house's parts could not be uploaded.\n", kTag);
+    return false;
+  }
+  return true;
+}
+
+// The birds are built once and kept for posing; their buffers hold three swallows and one larger flier.
+bool ClotheslineEffect::makeBirds() {
+  swallowModel_ = swallowModel();
+  flierModel_ = hawkModel();
+  if (!makeFlierBuffers(*device_, swallowModel_, 3, swallowBirds_) ||
+      !makeFlierBuffers(*device_, flierModel_, 1, flierBirds_)) {
+    logErr("%s: the birds' buffers could not be made.\n", kTag);
     return false;
   }
   return true;
@@ -141,12 +169,16 @@ bool ClotheslineEffect::create(const EffectContext& context) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
-  if (!makeCloth() || !makeHouse()) return false;
+  if (!makeCloth() || !makeHouse() || !makeBirds()) return false;
   logOut("%s: %u particles, %u triangles on the line; the house in %u parts.\n", kTag, cloth_->particleCount,
          clothIndexCount_ / 3, boxCount_ + screenCount_ + wedgeCount_);
   refreshScene(kOpeningAspect);
   model_.lineSeed = seedFor(context.launch, kLineSeedTag);
   model_.onsetCount = seedFor(context.launch, kOnsetSeedTag);
+  for (std::uint32_t i = 0; i < model_.swallows.size(); ++i) {
+    model_.swallows[i] = startSwallow(i, static_cast<std::uint32_t>(seedFor(context.launch, kSwallowSeedTag + i)),
+                                      FlightBox{});
+  }
   return true;
 }
 
@@ -156,6 +188,14 @@ void ClotheslineEffect::refreshScene(float aspect) {
   view.lineSkip = settings_.lineSkip;
   view.clothMade = cloth_ != nullptr;
   if (fillClotheslineScene(sceneBlock_, model_, view, streaks_)) streaksDue_ = true;
+  poseProps();
+}
+
+void ClotheslineEffect::poseProps() {
+  buildProps(props_, model_);
+  propCount_ = static_cast<std::uint32_t>(props_.size() / 4);
+  poseSwallows(swallowBirds_.posed, swallowModel_, model_.swallows);
+  poseHawk(flierBirds_.posed, flierModel_, model_.hawk, model_.flierKind == kHawkFlier);
 }
 
 void ClotheslineEffect::hear(const Hearing& hearing) {
@@ -172,13 +212,25 @@ void ClotheslineEffect::hear(const Hearing& hearing) {
 }
 
 void ClotheslineEffect::encode(const FrameEncoder& encoder) {
+  propsReady_ = swallowBirds_.ready = flierBirds_.ready = false;
   if (!cloth_ || !encoder.passes) return;
   FramePasses& passes = *encoder.passes;
+  uploadProps(passes);
+  uploadBirds(swallowBirds_, passes);
+  uploadBirds(flierBirds_, passes);
   if (streaksDue_) bakeStreaks(passes);
   if ((settings_.lineSkip & kSkipSolver) == 0) cloth_->step(passes, model_.clothDt, stepSettings_);
   passes.keep(streakPicture_);
   passes.keep(sunShadowMap_);
   if ((settings_.lineSkip & kSkipShadowPass) == 0) shadowPass(passes);
+}
+
+void ClotheslineEffect::uploadProps(FramePasses& passes) {
+  if (!propsBuffer_ || propCount_ == 0) return;
+  propsReady_ = propsBuffer_->update(props_.data(), props_.size() * sizeof props_[0]);
+  if (!propsReady_) return;
+  std::shared_ptr<DynamicBuffer> buffer = propsBuffer_;
+  passes.whenDone([buffer] { buffer->frameCompleted(); });
 }
 
 // Cloud layer A's streaks over the window that holds the view, with their levels for the far sky.
@@ -213,17 +265,34 @@ void ClotheslineEffect::shadowPass(FramePasses& passes) {
   scope->setVertexBytes(sceneBlock_.data(), sizeof sceneBlock_, 0);
   scope->setPipeline(clothShadowPipeline_);
   scope->setVertexBuffer(clothPositions_, 1);
-  scope->drawIndexedTriangles(clothIndices_, clothIndexCount_);
+  scope->drawIndexedTriangles(drawnIndices_, drawnIndexCount_);
   scope->setPipeline(timberShadowPipeline_);
   scope->drawTriangles(kTimberVertices, 0);
   drawHouse(*scope, houseBoxShadowPipeline_, houseWedgeShadowPipeline_);
+  drawMoving(*scope, propShadowPipeline_, flierShadowPipeline_);
+}
+
+// The props this frame's upload reached, and each kind of flier whose posed vertices did.
+void ClotheslineEffect::drawMoving(EncodeScope& scope, const std::shared_ptr<Pipeline>& props,
+                                   const std::shared_ptr<Pipeline>& fliers) const {
+  if (propsReady_) {
+    scope.setVertexBuffer(propsBuffer_, 5);
+    scope.setPipeline(props);
+    scope.drawTriangles(kBoxVertices * propCount_, 0);
+  }
+  for (const FlierBirds* birds : {&swallowBirds_, &flierBirds_}) {
+    if (!birds->ready) continue;
+    scope.setVertexBuffer(birds->vertexBuffer, 6);
+    scope.setPipeline(fliers);
+    scope.drawIndexedTriangles(birds->indexBuffer, birds->indexCount);
+  }
 }
 
 void ClotheslineEffect::drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
                                   const std::shared_ptr<Pipeline>& wedges) const {
   scope.setVertexBuffer(houseBuffer_, 4);
   scope.setPipeline(boxes);
-  scope.drawTriangles(36 * boxCount_, 0);
+  scope.drawTriangles(kBoxVertices * boxCount_, 0);
   scope.setPipeline(wedges);
   scope.drawTriangles(24 * wedgeCount_, 24 * (boxCount_ + screenCount_));
 }
@@ -253,24 +322,29 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.drawTriangles(kRopeVertices, 0);
   }
   drawHouse(scope, houseBoxPipeline_, houseWedgePipeline_);
+  drawMoving(scope, propPipeline_, flierPipeline_);
   scope.setPipeline(curtainPipeline_);
   scope.drawTriangles(kCurtainVertices, 0);
   if ((skip & kSkipGrass) == 0) {
     scope.setPipeline(grassPipeline_);
-    scope.drawTrianglesInstanced(kBladeVertices, 0, kGrassBlades, 0);
+    std::uint32_t first = 0;
+    for (const auto& [vertices, blades] : kGrassDraws) {
+      scope.drawTrianglesInstanced(vertices, 0, blades, first);
+      first += blades;
+    }
   }
   if ((skip & kSkipCloth) == 0) {
     scope.setPipeline(clothPipeline_);
     scope.setVertexBuffer(clothPositions_, 1);
     scope.setVertexBuffer(clothNormals_, 2);
     scope.setVertexBuffer(garmentBuffer_, 3);
-    scope.drawIndexedTriangles(clothIndices_, clothIndexCount_);
+    scope.drawIndexedTriangles(drawnIndices_, drawnIndexCount_);
   }
   // The screens last, over whatever stands behind them.
   scope.setDepthState(screen.depthTestOnly);
   scope.setVertexBuffer(houseBuffer_, 4);
   scope.setPipeline(screenPipeline_);
-  scope.drawTriangles(36 * screenCount_, 36 * boxCount_);
+  scope.drawTriangles(kBoxVertices * screenCount_, kBoxVertices * boxCount_);
 }
 
 void ClotheslineEffect::statistics(std::vector<StatLine>& lines) {

@@ -1,13 +1,16 @@
 #pragma once
 // The Clothesline: five pieces of washing on two lines behind a homestead in the low afternoon sun, blowing in
 // the music's breeze. The washing is a GPU cloth of 46,120 particles pegged to its lines; the wind, a gust on
-// every kick and a poke on other onsets move it. Every shader reads one scene block (ClotheslineScene.h), and
-// the sun's shadow map darkens what the washing and the posts shade.
+// every kick and a poke on other onsets move it. Three swallows hunt over the yard, now and then a hawk or a
+// witch crosses the sky, and the rocking chair and the pump move with the beat. Every shader reads one scene
+// block (ClotheslineScene.h), and the sun's shadow map darkens what the washing and the posts shade.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "effect/Effect.h"
+#include "places/vol4/BirdModels.h"
+#include "places/vol4/FlierBuffers.h"
 #include "places/vol4/ClotheslineHearing.h"
 #include "places/vol4/ClotheslineModel.h"
 #include "places/vol4/ClotheslineScene.h"
@@ -18,6 +21,7 @@ namespace lum {
 
 class Buffer;
 class Cloth;
+class DynamicBuffer;
 class KernelPipeline;
 class Pipeline;
 
@@ -41,12 +45,21 @@ class ClotheslineEffect final : public EffectModule {
   // The sun's shadow map the screen pass samples.
   const RenderTarget* sunShadowMap() const { return sunShadowMap_.get(); }
   const RenderTarget* streakPicture() const { return streakPicture_.get(); }
+  // The moving props' parts and the posed fliers of the last scene refresh.
+  const PartEntries& props() const { return props_; }
+  const FlierBirds& swallowBirds() const { return swallowBirds_; }
+  const FlierBirds& flierBirds() const { return flierBirds_; }
 
  private:
   bool makePipelines();
   bool makeShadow();
   bool makeCloth();
   bool makeHouse();
+  bool makeBirds();
+  void poseProps();
+  void uploadProps(FramePasses& passes);
+  void drawMoving(EncodeScope& scope, const std::shared_ptr<Pipeline>& props,
+                  const std::shared_ptr<Pipeline>& fliers) const;
   void drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
                  const std::shared_ptr<Pipeline>& wedges) const;
   void refreshScene(float aspect);
@@ -63,18 +76,23 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<Pipeline> houseBoxPipeline_;
   std::shared_ptr<Pipeline> houseWedgePipeline_;
   std::shared_ptr<Pipeline> screenPipeline_;
+  std::shared_ptr<Pipeline> propPipeline_;
+  std::shared_ptr<Pipeline> flierPipeline_;
   std::shared_ptr<Pipeline> curtainPipeline_;
   std::unique_ptr<Cloth> cloth_;
   std::shared_ptr<Buffer> clothPositions_;
   std::shared_ptr<Buffer> clothNormals_;
-  std::shared_ptr<Buffer> clothIndices_;
+  std::shared_ptr<Buffer> drawnIndices_;  // the washing's triangles as drawn (ClotheslineWashing.h)
   std::shared_ptr<Buffer> garmentBuffer_;
   std::uint32_t clothIndexCount_ = 0;
+  std::uint32_t drawnIndexCount_ = 0;
   std::shared_ptr<RenderTarget> sunShadowMap_;
   std::shared_ptr<Pipeline> clothShadowPipeline_;
   std::shared_ptr<Pipeline> timberShadowPipeline_;
   std::shared_ptr<Pipeline> houseBoxShadowPipeline_;
   std::shared_ptr<Pipeline> houseWedgeShadowPipeline_;
+  std::shared_ptr<Pipeline> propShadowPipeline_;
+  std::shared_ptr<Pipeline> flierShadowPipeline_;
   std::shared_ptr<DepthState> shadowDepthState_;
   std::shared_ptr<Buffer> houseBuffer_;
   std::uint32_t boxCount_ = 0;
@@ -89,6 +107,14 @@ class ClotheslineEffect final : public EffectModule {
   KernelPassDescription streakPass_;
   ClotheslineSceneBlock sceneBlock_{};
   ClotheslineModel model_;
+  std::shared_ptr<DynamicBuffer> propsBuffer_;
+  PartEntries props_;
+  std::uint32_t propCount_ = 0;
+  bool propsReady_ = false;
+  BirdModel swallowModel_;
+  BirdModel flierModel_;
+  FlierBirds swallowBirds_;
+  FlierBirds flierBirds_;
   ClotheslineSettings settings_;
   PassDescription shadowDescription_;
 };

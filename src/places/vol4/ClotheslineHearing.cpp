@@ -87,6 +87,9 @@ void startFlier(ClotheslineModel& model, std::uint32_t kind, const Hearing& hear
   model.flierKind = kind;
   model.flierStartBeats = hearing.beats;
   model.lastFlierKind = kind;
+  if (kind == kHawkFlier) {
+    startHawk(model.hawkPath, model.hawk, model.flierDepth, model.flierHeight, model.flierSide, model.flierSpan);
+  }
 }
 
 void advanceFlier(ClotheslineModel& model, double dt) {
@@ -99,6 +102,23 @@ void advanceFlier(ClotheslineModel& model, double dt) {
   model.flierSide = 1.0f;
 }
 
+// The swallows fly in steps of at most 25 ms over at most 0.1 s; only the first hears the beat and the hat.
+void flySwallows(ClotheslineModel& model, const Hearing& hearing, double dt) {
+  const float t = static_cast<float>(dt);
+  if (!(t > 0.0f)) return;
+  const float most = std::min(t, 0.1f);
+  const int steps = static_cast<int>(std::ceil(most / 0.025f));
+  const FlightBox box;
+  for (std::size_t i = 0; i < model.swallows.size(); ++i) {
+    SwallowCue cue{model.beatCrossed, static_cast<float>(hearing.rate), static_cast<float>(model.loudness),
+                   model.swallowSent == static_cast<std::int32_t>(i)};
+    for (int step = 0; step < steps; ++step) {
+      stepSwallow(model.swallows[i], box, most / static_cast<float>(steps), cue);
+      cue.beatCrossed = cue.sentOff = false;
+    }
+  }
+}
+
 // A section change sends a witch or a hawk at most every 80 beats; a forced flier follows the last at once.
 void hearFlier(ClotheslineModel& model, const Hearing& hearing, std::uint32_t forcedFlier, double dt) {
   const bool idle = model.flierKind == kNoFlier;
@@ -109,6 +129,9 @@ void hearFlier(ClotheslineModel& model, const Hearing& hearing, std::uint32_t fo
     startFlier(model, forcedFlier, hearing);
   } else {
     advanceFlier(model, dt);
+    if (model.flierKind == kHawkFlier) {
+      stepHawk(model.hawk, model.hawkPath, static_cast<float>(dt), model.beatCrossed, static_cast<float>(hearing.rate));
+    }
   }
 }
 
@@ -228,6 +251,7 @@ bool hearClotheslineWeather(ClotheslineModel& model, const Hearing& hearing, std
   hearHat(model, hearing);
   model.beatCrossed = std::floor(hearing.beats) > std::floor(model.previousBeats);
   model.previousBeats = hearing.beats;
+  flySwallows(model, hearing, dt);
   hearFlier(model, hearing, forcedFlier, dt);
   followWithRelease(model.loudness, clotheslineLevel(hearing.wave), dt, 1.5);
   hearGust(model, hearing.kick, dt);

@@ -1,10 +1,12 @@
 #pragma once
 // The Clothesline's model: the washing's table, and the state the music moves once a frame (the level
 // followers, the wind, the gusts thrown on kicks and the pokes on onsets, the curtain, the weathervane, the pump,
-// the clouds and the larger flier crossing the sky). Plain data, stepped by the functions of
+// the clouds, the swallows and the larger flier crossing the sky). Plain data, stepped by the functions of
 // ClotheslineHearing.h and read by the scene block and the props.
 #include <array>
 #include <cstdint>
+
+#include "places/vol4/ClotheslineFlight.h"
 
 namespace lum {
 
@@ -69,6 +71,9 @@ struct ClotheslineModel {
   // What this frame handed the swallows' flight: the swallow a hat sent (-1 none) and whether a beat was crossed.
   std::int32_t swallowSent = -1;
   bool beatCrossed = false;
+  std::array<ClotheslineSwallow, 3> swallows{};
+  HawkPath hawkPath;
+  HawkFlight hawk;
 };
 
 // A point of the homestead frame (x along the lines, y up, z across them) in the world.

@@ -41,7 +41,45 @@ void appendGrid(ClothMesh& mesh, const ClothMesh& grid) {
   mesh.rows = 0;
 }
 
+// The column of the top row that peg `i` of the garment holds.
+std::uint32_t pegColumn(const ClotheslineGarmentGrid& grid, std::uint32_t i) {
+  return static_cast<std::uint32_t>(std::lround(static_cast<double>(grid.columns - 1) * i / (grid.pegs - 1)));
+}
+
+// Every second of `count` grid lines, the last, and `kept` ones, in order.
+std::vector<std::uint32_t> drawnLines(std::uint32_t count, const std::vector<std::uint32_t>& kept) {
+  std::vector<std::uint32_t> lines = kept;
+  for (std::uint32_t i = 0; i + 1 < count; i += 2) lines.push_back(i);
+  lines.push_back(count - 1);
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> clotheslineDrawnTriangles() {
+  std::vector<std::uint32_t> triangles;
+  std::uint32_t base = 0;
+  for (const ClotheslineGarment& garment : kClotheslineGarments) {
+    const ClotheslineGarmentGrid size = clotheslineGarmentGrid(garment);
+    std::vector<std::uint32_t> pegs;
+    for (std::uint32_t i = 0; i < size.pegs; ++i) pegs.push_back(pegColumn(size, i));
+    const std::vector<std::uint32_t> rows = drawnLines(size.rows, {});
+    const std::vector<std::uint32_t> columns = drawnLines(size.columns, pegs);
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+      for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+        const std::uint32_t tl = base + rows[r] * size.columns + columns[c];
+        const std::uint32_t tr = base + rows[r] * size.columns + columns[c + 1];
+        const std::uint32_t bl = base + rows[r + 1] * size.columns + columns[c];
+        const std::uint32_t br = base + rows[r + 1] * size.columns + columns[c + 1];
+        triangles.insert(triangles.end(), {tl, bl, br, tl, br, tr});
+      }
+    }
+    base += size.rows * size.columns;
+  }
+  return triangles;
+}
 
 ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment) {
   ClotheslineGarmentGrid grid;
@@ -62,10 +100,7 @@ void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments) {
     ClothMesh grid;
     clothGrid(grid, size.columns, size.rows, garment.width, garment.height,
               homesteadPoint(garment.position, kClotheslineHeight, kClotheslineLineZ[garment.line]), across, down);
-    for (std::uint32_t i = 0; i < size.pegs; ++i) {
-      grid.pinned.push_back(static_cast<std::uint32_t>(std::lround(static_cast<double>(size.columns - 1) * i /
-                                                                   (size.pegs - 1))));
-    }
+    for (std::uint32_t i = 0; i < size.pegs; ++i) grid.pinned.push_back(pegColumn(size, i));
     appendGarmentEntries(size, g, garments);
     if (g == 0) {
       mesh = std::move(grid);

@@ -23,4 +23,11 @@ ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment)
 // u across and v down the garment, both 0 to 1.
 void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments);
 
+// The washing's triangles as the picture draws them: over every second particle of each garment's rows and
+// columns (and always its last column and row and its pegged columns), about a quarter of the cloth's own
+// triangles. The cloth is stepped on its whole grid;
+// seen from the eye a drawn cell is still about two pixels across at most, and the software graphics' cost is in
+// the triangles' count.
+std::vector<std::uint32_t> clotheslineDrawnTriangles();
+
 }  // namespace lum

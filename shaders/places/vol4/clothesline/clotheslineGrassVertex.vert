@@ -1,7 +1,9 @@
 #version 460
-// One blade of the meadow's grass a draw instance, 24 vertices: four segments of two triangles, tapering to a
-// tip and bowed by the wind (row 51) with a sway of its own (row 70). The blades are strewn over the ground the
-// camera sees, thicker near the eye, and kept off the house, the porch, the path and the pump's platform.
+// One blade of the meadow's grass a draw instance: segments of two triangles, tapering to a tip and bowed by the
+// wind (row 51) with a sway of its own (row 70). The blades are strewn over the ground the camera sees, thicker
+// near the eye, further with each instance, and kept off the house, the porch, the path and the pump's
+// platform. Far blades are a few pixels tall, so they are drawn with fewer segments: the near third with four
+// (24 vertices), the middle third with two (12), the rest with one (6), in three draws of those sizes.
 #extension GL_GOOGLE_include_directive : require
 #define CLOTHESLINE_BLOCK_BINDING 0
 #include "clotheslineScene.glsl"
@@ -21,6 +23,11 @@ uint mixed(uint v) {
 
 float unitOf(uint v) { return float(mixed(v) >> 8) / 16777216.0; }
 
+// The instances of each draw, as the place draws them (ClotheslineEffect.cpp).
+const uint kBlades = 180000u;
+const uint kNearBlades = 54000u;
+const uint kMiddleBlades = 54000u;
+
 // How far inside a ground mark of row `r` (world x, z and half-sizes along the homestead axes) a point lies.
 bool insideMark(vec2 p, int r, float margin) {
   const vec4 mark = scene.rows[r];
@@ -33,7 +40,7 @@ bool insideMark(vec2 p, int r, float margin) {
 void main() {
   const uint blade = uint(gl_InstanceIndex);
   const float spread = unitOf(blade * 3u + 1u);
-  const float reach = unitOf(blade * 3u + 2u);
+  const float reach = (float(blade) + unitOf(blade * 3u + 2u)) / float(kBlades);
   const float kind = unitOf(blade * 3u + 3u);
   // A sector of the ground before the eye, a little wider than the view.
   const vec3 forward = normalize(vec3(cameraForward().x, 0.0, cameraForward().z));
@@ -58,7 +65,8 @@ void main() {
   const int segment = gl_VertexIndex / 6;
   const int corner = gl_VertexIndex % 6;
   const ivec2 square[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-  const float h = float(segment + square[corner].y) / 4.0;
+  const float segments = blade < kNearBlades ? 4.0 : (blade < kNearBlades + kMiddleBlades ? 2.0 : 1.0);
+  const float h = float(segment + square[corner].y) / segments;
   const float u = float(square[corner].x) * 2.0 - 1.0;
   const vec2 bent = bow * h * h * height * 3.0;
   const vec3 point = vec3(root.x + bent.x, height * h * (1.0 - 0.25 * dot(bow, bow)), root.y + bent.y);

@@ -1,9 +1,14 @@
-// The homestead's parts from the house buffer at vertex buffer 4 (four vec4 a part: centre with the material
-// number, then the three half-axes): boxes of 36 vertices and wedges of 24, each face with its outward normal.
+// The homestead's parts from the house buffer at vertex buffer 4, or the moving props' at 5 when
+// CLOTHESLINE_PARTS_BINDING says so (four vec4 a part: centre with the material number, then the three
+// half-axes): boxes of 36 vertices and wedges of 24, each face with its outward normal.
 #ifndef CLOTHESLINE_HOUSE_GLSL
 #define CLOTHESLINE_HOUSE_GLSL
 
-layout(std430, set = 0, binding = 4) readonly buffer HouseParts { vec4 entries[]; } house;
+#ifndef CLOTHESLINE_PARTS_BINDING
+#define CLOTHESLINE_PARTS_BINDING 4
+#endif
+
+layout(std430, set = 0, binding = CLOTHESLINE_PARTS_BINDING) readonly buffer HouseParts { vec4 entries[]; } house;
 
 // `v` turned by `angle` about the unit `axis` (Rodrigues).
 vec3 turnedAbout(vec3 v, vec3 axis, float angle) {

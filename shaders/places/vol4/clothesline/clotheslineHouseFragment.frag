@@ -2,7 +2,8 @@
 // The homestead's stuff by material: white clapboard walls, weathered cedar shingles, grey porch boards, cream
 // trim, a fieldstone foundation, dark glass that mirrors the sky, stained doors, the porch's shadowed base, iron,
 // the chair's wood, grey posts, the red barn, the windmill's timber and galvanised wheel, the green sashes, the
-// dark room behind an open sash, the lace curtain blowing from it, the bucket's water, the hatch's concrete and the black weathervane.
+// dark room behind an open sash, the lace curtain blowing from it, the bucket's water, the hatch's concrete, the
+// black weathervane, the witch's broom, and the birds' feathers.
 #extension GL_GOOGLE_include_directive : require
 #include "clotheslineLight.glsl"
 #include "valueNoise.glsl"
@@ -17,6 +18,17 @@ vec3 homesteadOf(vec3 p) {
   const vec4 turn = scene.rows[57];
   const vec2 d = p.xz - vec2(-1.799, -3.087);
   return vec3(d.x * turn.x + d.y * turn.y - 2.55, p.y, d.x * turn.z + d.y * turn.w);
+}
+
+// The swallows (24 on): a glossy blue-black back, a buff underside, a rust-red face and throat, dusky wings
+// beneath. The hawk (28 on): a brown back, a cream underside with a dark belly band and wing edges, pale
+// wings beneath, a rufous tail above and a pale one below, a horn-grey beak.
+vec3 birdAlbedo(int m) {
+  const vec3 colours[11] = vec3[11](vec3(0.035, 0.05, 0.12), vec3(0.80, 0.72, 0.58), vec3(0.50, 0.14, 0.07),
+                                    vec3(0.16, 0.15, 0.15), vec3(0.30, 0.19, 0.11), vec3(0.84, 0.78, 0.66),
+                                    vec3(0.28, 0.18, 0.10), vec3(0.76, 0.72, 0.64), vec3(0.62, 0.28, 0.13),
+                                    vec3(0.84, 0.64, 0.48), vec3(0.40, 0.38, 0.33));
+  return colours[clamp(m - 24, 0, 10)];
 }
 
 vec3 albedoOf(int m, vec3 h, vec3 n) {
@@ -52,6 +64,7 @@ vec3 albedoOf(int m, vec3 h, vec3 n) {
   if (m == 21) return vec3(0.62, 0.63, 0.64);
   if (m == 22) return vec3(0.08, 0.08, 0.08);
   if (m == 20) return vec3(0.52, 0.51, 0.48) * (0.85 + 0.15 * grain);
+  if (m >= 24) return birdAlbedo(m);
   return vec3(0.5, 0.45, 0.4) * (0.85 + 0.15 * grain);
 }
 
@@ -70,6 +83,9 @@ void main() {
     // Old glass mirrors the sky at a glance.
     const float fresnel = 0.08 + 0.5 * pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
     shaded += clearSky(reflect(-toEye, n)) * fresnel;
+  } else if (m == 24) {
+    // A swallow's back shines steel-blue where it catches the sky.
+    shaded += clearSky(reflect(-toEye, n)) * (0.04 + 0.25 * pow(1.0 - abs(dot(n, toEye)), 3.0));
   }
   colour = filmed(hazed(shaded, -toEye, length(worldPoint - eyePoint())));
 }
