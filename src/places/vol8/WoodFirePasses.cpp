@@ -66,7 +66,8 @@ bool WoodFireEffect::makePictures(std::uint32_t width, std::uint32_t height) {
 
 bool WoodFireEffect::runDetail(FramePasses& passes) {
   if (!passes.fill(sparkBuffer_, 0)) return false;
-  std::unique_ptr<KernelScope> scope = passes.kernelPass({"the wood fire's detail", {}, {detail_.get(), table_.get()}, {}});
+  std::unique_ptr<KernelScope> scope =
+      passes.kernelPass({"the wood fire's detail", {}, {detail_.get(), table_.get()}, {}});
   if (!scope) return false;
   scope->setPipeline(noiseKernel_);
   scope->setWritableTexture(*detail_, 0);

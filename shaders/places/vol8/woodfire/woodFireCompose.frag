@@ -110,23 +110,36 @@ vec3 fireLight(vec3 p, vec3 n, vec3 toEye, bool metal) {
   return sum;
 }
 
-// The glow of a surface in the fire: coals and log faces where the gas over them is hot or a breath has landed.
+// The firebox's own warm glow over the room, swelling with how hot the fire burns and after the kicks: the coals'
+// and flames' light as a whole, which the twelve gathered lights sharpen.
+vec3 hearthGlow(vec3 p, vec3 n) {
+  vec3 toFire = vec3(0.0, 0.16, -0.04) - p;
+  const float d2 = dot(toFire, toFire);
+  toFire *= inversesqrt(max(d2, 1e-6));
+  const float strength = 0.5 + 0.35 * view.heat + 0.35 * view.afterglow + 0.1 * view.swell;
+  return vec3(1.0, 0.42, 0.13) * (max(dot(n, toFire), 0.0) * 0.85 + 0.15) * strength * 0.05 / (d2 + 0.03);
+}
+
+// The glow of a surface in the fire: coals and log faces where the gas over them is hot or a breath has landed,
+// brightest in the cracks of the detail noise, and the coals under the logs always a little alight.
 vec3 emberGlow(vec3 p, vec3 n, int material) {
   if (material != kCoals && material != kBark && material != kCutWood && material != kCone) return vec3(0.0);
   const vec3 extent = view.boxHigh - view.boxLow;
-  const vec4 g = textureLod(sampler3D(gasNow, levelsClamp), (p + n * 0.012 - view.boxLow) / extent, 1.0);
+  const vec4 g = textureLod(sampler3D(gasNow, levelsClamp), (p + n * 0.015 - view.boxLow) / extent, 1.0);
   float breath = 0.0;
   [[dont_unroll]] for (int i = 0; i < 8; ++i) {
     const vec4 mark = scene.rows[kBreaths + i];
     const vec3 d = p - mark.xyz;
-    breath += mark.w * exp(-dot(d, d) / 0.0016);
+    breath += mark.w * exp(-dot(d, d) / 0.0025);
   }
-  const vec4 cracks = textureLod(sampler3D(detail, linearRepeat), p * 3.1, 0.0);
-  const float crack = smoothstep(0.45, 0.8, cracks.b * 0.6 + cracks.a * 0.6);
-  const float low = material == kCoals ? 1.0 : smoothstep(0.22, 0.12, p.y) * 0.7 + 0.3 * crack;
-  const float heat = clamp(0.13 * g.x * low + 0.35 * breath + 0.25 * view.afterglow * low, 0.0, 1.0);
-  const float ember = heat * (material == kCoals ? 0.6 + 0.8 * crack : crack);
-  return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 1.8;
+  const vec4 cracks = textureLod(sampler3D(detail, linearRepeat), p * vec3(2.3, 3.1, 2.3), 0.0);
+  const float crack = smoothstep(0.42, 0.78, cracks.b * 0.55 + cracks.a * 0.65);
+  const vec2 bed = vec2(p.x / 0.3, (p.z + 0.07) / 0.17);
+  const float underLogs = max(0.0, 1.0 - dot(bed, bed));
+  const float low = material == kCoals ? 0.5 + 0.5 * underLogs : smoothstep(0.2, 0.1, p.y + 0.04 * n.y);
+  const float heat = clamp(0.1 * g.x + 0.45 * breath + 0.3 * view.afterglow * low + 0.35 * low * view.heat, 0.0, 1.0);
+  const float ember = heat * (material == kCoals ? 0.55 + 0.6 * crack : 0.25 + 0.9 * crack) * (0.4 + 0.6 * low);
+  return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
 }
 
 vec3 steam(vec3 ray, float far, vec3 behind, vec3 warmth) {
@@ -150,7 +163,8 @@ void main() {
   const vec3 ray = viewRay(view, uv);
   const vec4 surface = textureLod(sampler2D(roomColour, linearClamp), uv, 0.0);
   const vec4 facing = textureLod(sampler2D(roomSecond, linearClamp), uv, 0.0);
-  Hit hit = Hit(facing.w, normalize(facing.xyz + vec3(0.0, 1e-5, 0.0)), surface.rgb, int(surface.a * 16.0 + 0.5), 0.0);
+  const vec3 facingNormal = normalize(facing.xyz + vec3(0.0, 1e-5, 0.0));
+  Hit hit = Hit(facing.w, facingNormal, surface.rgb, int(surface.a * 16.0 + 0.5), 0.0);
   const float roomT = hit.t;
   chestnuts(ray, hit);
   cones(ray, hit);
@@ -158,7 +172,7 @@ void main() {
   const vec3 p = view.eye + ray * hit.t;
   const bool metal = hit.material == kCopper || hit.material == kIron;
   const float music = 0.85 + 0.3 * view.afterglow + 0.15 * view.swell;
-  const vec3 fire = fireLight(p, hit.normal, -ray, metal) * 0.06 * music * view.fade;
+  const vec3 fire = (fireLight(p, hit.normal, -ray, metal) * 0.9 * music + hearthGlow(p, hit.normal)) * view.fade;
   const vec3 night = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * hit.normal.y) + vec3(0.012, 0.006, 0.003);
   vec3 lit = hit.albedo * (fire + night);
   lit += emberGlow(p, hit.normal, hit.material) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
@@ -172,7 +186,9 @@ void main() {
   const float flameShare = inFront ? 0.25 : 1.0;
   vec3 shown = lit * (1.0 - 0.55 * flame.a * flameShare) + flame.rgb * flameShare;
   vec3 bloom = vec3(0.0);
-  [[dont_unroll]] for (int level = 2; level < 7; ++level) bloom += textureLod(sampler2D(flames, levelsClamp), uv, float(level)).rgb;
+  [[dont_unroll]] for (int level = 2; level < 7; ++level) {
+    bloom += textureLod(sampler2D(flames, levelsClamp), uv, float(level)).rgb;
+  }
   shown += bloom * 0.05;
-  colour = vec4(shown / (1.0 + 0.25 * dot(shown, vec3(0.2126, 0.7152, 0.0722))), 1.0);
+  colour = vec4(shown / (1.0 + 0.2 * dot(shown, vec3(0.2126, 0.7152, 0.0722))), 1.0);
 }

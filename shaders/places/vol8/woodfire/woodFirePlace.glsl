@@ -57,12 +57,12 @@ float coalsDistance(vec3 p) {
 }
 
 float kettleDistance(vec3 p) {
-  const vec3 q = (p - vec3(-0.3, 0.085, 0.45)) / vec3(0.1, 0.088, 0.1);
-  const float body = (length(q) - 1.0) * 0.085;
-  const float foot = boxDistance(p, vec3(-0.3, 0.006, 0.45), vec3(0.06, 0.006, 0.06)) - 0.004;
-  const float spout = capsuleDistance(p, vec3(-0.225, 0.075, 0.458), vec3(-0.152, 0.186, 0.485), 0.011);
+  const vec3 q = (p - vec3(-0.3, 0.085, 0.45)) / vec3(0.088, 0.085, 0.088);
+  const float body = (length(q) - 1.0) * 0.08;
+  const float foot = boxDistance(p, vec3(-0.3, 0.006, 0.45), vec3(0.05, 0.006, 0.05)) - 0.004;
+  const float spout = capsuleDistance(p, vec3(-0.235, 0.075, 0.458), vec3(-0.152, 0.186, 0.485), 0.01);
   const vec3 h = p - vec3(-0.3, 0.175, 0.45);
-  const float handle = max(length(vec2(length(h.xy) - 0.075, h.z)) - 0.007, -h.y);
+  const float handle = max(length(vec2(length(h.xy) - 0.065, h.z)) - 0.006, -h.y);
   return min(min(body, foot), min(spout, handle));
 }
 

@@ -53,19 +53,36 @@ vec3 wood(vec3 p, vec3 grainAxis, float light) {
   return mix(vec3(0.36, 0.22, 0.12), vec3(0.52, 0.34, 0.19), 0.5 + 0.5 * grain) * light;
 }
 
-vec3 albedo(vec3 p, vec3 n, int material, bool cut) {
+// How far a point lies from the nearest log's axis, for the rings on a split face.
+float axisDistance(vec3 p) {
+  float nearest = 1.0;
+  [[dont_unroll]] for (int i = 0; i < 3; ++i) {
+    vec3 a, b, hint;
+    float r;
+    int cuts;
+    woodLog(i, a, b, r, cuts, hint);
+    const vec3 pa = p - a, ba = b - a;
+    nearest = min(nearest, length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)));
+  }
+  return nearest;
+}
+
+vec3 albedo(vec3 p, vec3 n, int material) {
   const bool inFirebox = p.z < 0.205 && abs(p.x) < 0.425 && p.y < 0.625;
   if (material == kBrick) {
     const vec3 b = brick(p, n, inFirebox);
-    return inFirebox ? b * (1.0 - soot(p)) : b * (1.0 - 0.5 * smoothstep(0.7, 0.0, abs(p.x)) * smoothstep(0.55, 0.75, p.y) * step(0.19, p.z));
+    if (inFirebox) return b * (1.0 - soot(p));
+    // Above the opening the smoke of years has darkened the face of the breast.
+    return b * (1.0 - 0.5 * smoothstep(0.7, 0.0, abs(p.x)) * smoothstep(0.55, 0.75, p.y) * step(0.19, p.z));
   }
   if (material == kBark) {
     const float ridges = 0.5 + 0.5 * sin(p.x * 260.0 + 8.0 * sin(p.y * 90.0 + p.z * 70.0));
-    return mix(vec3(0.05, 0.035, 0.025), vec3(0.16, 0.11, 0.07), ridges * (0.6 + 0.4 * hash2(floor(p.xz * 90.0))));
+    const float charred = hash2(floor(p.xz * 90.0));
+    return mix(vec3(0.07, 0.05, 0.035), vec3(0.3, 0.2, 0.12), ridges * (0.5 + 0.5 * charred));
   }
   if (material == kCutWood) {
-    const float rings = 0.5 + 0.5 * sin(length(p.yz - vec2(0.16, -0.06)) * 700.0);
-    return mix(vec3(0.34, 0.2, 0.1), vec3(0.55, 0.36, 0.2), rings) * 0.8;
+    const float rings = 0.5 + 0.5 * sin(axisDistance(p) * 900.0);
+    return mix(vec3(0.38, 0.22, 0.11), vec3(0.62, 0.42, 0.24), rings);
   }
   if (material == kCoals) return mix(vec3(0.05, 0.045, 0.04), vec3(0.22, 0.2, 0.18), hash2(floor(p.xz * 140.0)));
   if (material == kStone) {
@@ -75,7 +92,8 @@ vec3 albedo(vec3 p, vec3 n, int material, bool cut) {
   }
   if (material == kFloor) {
     const float board = floor(p.x / 0.14);
-    return wood(vec3(p.x, p.y, p.z + 3.1 * hash2(vec2(board, 3.0))), vec3(0.0, 0.0, 1.0), 0.55 + 0.2 * hash2(vec2(board, 1.0)));
+    const vec3 shifted = vec3(p.x, p.y, p.z + 3.1 * hash2(vec2(board, 3.0)));
+    return wood(shifted, vec3(0.0, 0.0, 1.0), 0.55 + 0.2 * hash2(vec2(board, 1.0)));
   }
   if (material == kCopper) return vec3(0.85, 0.45, 0.28);
   if (material == kIron) return vec3(0.09, 0.085, 0.08);
@@ -101,6 +119,6 @@ void main() {
   }
   const vec3 p = view.eye + ray * t;
   const vec3 n = normalAt(p);
-  surface = vec4(albedo(p, n, material, cut), float(material) / 16.0);
+  surface = vec4(albedo(p, n, material), float(material) / 16.0);
   facing = vec4(n, t);
 }
