@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint32_t kWidth = 320, kHeight = 180;
 // The lower tier's box spanned by a few cells: the same room, a fraction of the work.
 constexpr std::array<WoodFireTierShape, 2> kTinyTiers{
-    {{{24, 18, 16}, 0.7f / 24, 1024, 1'166'400}, kWoodFireTiers[1]}};
+    {{{12, 9, 8}, 0.7f / 12, 1024, 1'166'400}, kWoodFireTiers[1]}};
 
 class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
@@ -100,7 +100,7 @@ TEST_F(WoodFireGpuTest, TheFireWarmsThenBurnsBrighterThanTheRoomAndMusicChangesI
   EXPECT_GT(statistic(*withMusic, "kicks"), 0.0);
   EXPECT_EQ(statistic(*inSilence, "kicks"), 0.0);
   EXPECT_GT(statistic(*withMusic, "pops"), 0.0);
-  EXPECT_DOUBLE_EQ(statistic(*withMusic, "gas MB"), double(WoodFireGasBox::bytesFor(24, 18, 16)) / (1024.0 * 1024.0));
+  EXPECT_DOUBLE_EQ(statistic(*withMusic, "gas MB"), double(WoodFireGasBox::bytesFor(12, 9, 8)) / (1024.0 * 1024.0));
 }
 
 }  // namespace
