@@ -126,6 +126,7 @@ constexpr TimedRow kRows[] = {
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, in its first minute"},
     {"skating", {600, 400}, "the Skating Pond, a picture of 600 by 400, in its first minute"},
+    {"woodfire", kScreen, "the Hearth, the whole frame, settled at its lower tier", "LUM_WOODFIRE_TIER=lower", 11},
     {"terminal", kScreen, "Terminal B, the whole frame, in its first minute"},
     {"terminal", {640, 480}, "Terminal B, a picture of 640 by 480, in its first minute"},
     {"clothesline", kScreen, "the Clothesline, the whole frame"},

@@ -7,13 +7,14 @@
 #include "places/vol8/OrchardEffect.h"
 #include "places/vol8/SkatingEffect.h"
 #include "places/vol8/TurkeysEffect.h"
+#include "places/vol8/WoodFireEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 5> makers = {
+  static constexpr std::array<PlaceMaker, 6> makers = {
       {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}, {"orchard", makeOrchard},
-       {"skating", makeSkating}}};
+       {"skating", makeSkating}, {"woodfire", makeWoodFire}}};
   return makers;
 }
 

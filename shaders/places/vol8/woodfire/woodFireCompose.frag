@@ -1,0 +1,194 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_control_flow_attributes : require
+// The hearth on screen: the room lit by the twelve lights gathered from the gas and by a faint blue night, the
+// coals and the logs glowing where the gas over them is hot and where the kicks have breathed on them, the
+// chestnuts in their pan, the pine cones on the logs glowing in the melody's colours, the kettle's lid, the steam,
+// and the flames with the sparks over everything, their glow spread from the flames' smaller levels.
+#include "woodFireView.glsl"
+#include "woodFirePlace.glsl"
+layout(std430, set = 0, binding = 16) readonly buffer View { WoodFireViewBlock view; };
+layout(std430, set = 0, binding = 17) readonly buffer Lights { vec4 lights[24]; };
+layout(std430, set = 0, binding = 18) readonly buffer Scene { vec4 rows[142]; } scene;
+layout(set = 0, binding = 96) uniform texture2D roomColour;
+layout(set = 0, binding = 97) uniform texture2D roomSecond;
+layout(set = 0, binding = 98) uniform texture2D flames;
+layout(set = 0, binding = 99) uniform texture3D gasNow;
+layout(set = 0, binding = 100) uniform texture3D detail;
+layout(set = 0, binding = 101) uniform texture2D table;
+layout(set = 0, binding = 160) uniform sampler linearClamp;
+layout(set = 0, binding = 164) uniform sampler levelsClamp;
+layout(set = 0, binding = 165) uniform sampler linearRepeat;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+const int kChestnut = 11, kShell = 12, kCone = 13;
+const int kPuffs = 66, kBreaths = 130, kLid = 138, kPuffLow = 140, kPuffHigh = 141;
+
+// What the eye meets: where, facing which way, its colour and material.
+struct Hit {
+  float t;
+  vec3 normal;
+  vec3 albedo;
+  int material;
+  float glow;
+};
+
+// Where a ray meets an ellipsoid of radii `r` turned by `turn` (room to its own axes), or -1, with its normal.
+float ellipsoidHit(vec3 origin, vec3 ray, vec3 centre, vec3 r, mat3 turn, out vec3 normal, out vec3 local) {
+  const vec3 o = turn * (origin - centre) / r, d = turn * ray / r;
+  const float a = dot(d, d), b = dot(o, d), c = dot(o, o) - 1.0, h = b * b - a * c;
+  if (h < 0.0) return -1.0;
+  const float t = (-b - sqrt(h)) / a;
+  local = o + d * t;
+  normal = normalize(transpose(turn) * (local / r));
+  return t;
+}
+
+mat3 turnAbout(float yaw, vec2 tilt) {
+  const float cy = cos(yaw), sy = sin(yaw), cx = cos(tilt.x), sx = sin(tilt.x), cz = cos(tilt.y), sz = sin(tilt.y);
+  const mat3 spin = mat3(cy, 0.0, -sy, 0.0, 1.0, 0.0, sy, 0.0, cy);
+  const mat3 tx = mat3(1.0, 0.0, 0.0, 0.0, cx, sx, 0.0, -sx, cx);
+  const mat3 tz = mat3(cz, sz, 0.0, -sz, cz, 0.0, 0.0, 0.0, 1.0);
+  return spin * tx * tz;
+}
+
+void chestnuts(vec3 ray, inout Hit hit) {
+  if (sphereHit(view.eye, ray, vec3(0.135, 0.1, 0.175), 0.14) < 0.0) return;
+  [[dont_unroll]] for (int i = 0; i < 30; ++i) {
+    const vec4 a = scene.rows[6 + 2 * i], b = scene.rows[7 + 2 * i];
+    vec3 normal, local;
+    const mat3 turn = turnAbout(a.w, b.xy);
+    const float t = ellipsoidHit(view.eye, ray, a.xyz, vec3(0.0145, 0.0115, 0.0125), turn, normal, local);
+    if (t <= 0.0 || t >= hit.t) continue;
+    const bool opened = b.z > 0.0 && local.y > 0.2 && min(abs(local.x), abs(local.z)) < 0.45 * b.z;
+    const vec3 shell = mix(vec3(0.2, 0.075, 0.035), vec3(0.34, 0.14, 0.06), b.w) * (local.y > 0.75 ? 0.75 : 1.0);
+    hit = Hit(t, normal, opened ? vec3(0.8, 0.66, 0.38) : shell, opened ? kChestnut : kShell, 0.0);
+  }
+}
+
+void cones(vec3 ray, inout Hit hit) {
+  [[dont_unroll]] for (int i = 0; i < 3; ++i) {
+    const vec4 place = scene.rows[2 * i], shown = scene.rows[2 * i + 1];
+    vec3 normal, local;
+    const mat3 turn = turnAbout(0.6 * float(i) - 0.4, vec2(0.0, 0.25));
+    const vec3 r = vec3(0.5, 0.3, 0.3) * place.w;
+    const float t = ellipsoidHit(view.eye, ray, place.xyz + vec3(0.0, 0.3 * place.w, 0.0), r, turn, normal, local);
+    if (t <= 0.0 || t >= hit.t) continue;
+    const float scales = 0.499 + 0.499 * sin(local.x * 26.0) * sin(atan(local.y, local.z) * 6.0 + local.x * 12.0);
+    const vec3 wood = mix(vec3(0.1, 0.05, 0.025), vec3(0.3, 0.16, 0.07), scales);
+    hit = Hit(t, normal, wood, kCone, float(i) + scales);
+  }
+}
+
+void lid(vec3 ray, inout Hit hit) {
+  const vec4 row = scene.rows[kLid];
+  const vec3 centre = vec3(-0.3, 0.176 + row.x, 0.45);
+  vec3 normal, local;
+  const mat3 turn = turnAbout(0.0, row.yz);
+  const float t = ellipsoidHit(view.eye, ray, centre, vec3(0.05, 0.011, 0.05), turn, normal, local);
+  if (t > 0.0 && t < hit.t) hit = Hit(t, normal, vec3(0.85, 0.45, 0.28), kCopper, 0.0);
+  const float knob = sphereHit(view.eye, ray, centre + transpose(turn) * vec3(0.0, 0.014, 0.0), 0.009);
+  if (knob > 0.0 && knob < hit.t) {
+    hit = Hit(knob, normalize(view.eye + ray * knob - centre - vec3(0.0, 0.014, 0.0)), vec3(0.06), kIron, 0.0);
+  }
+}
+
+// The fire's light on a surface from the twelve gathered lights, with a little reflected from metal.
+vec3 fireLight(vec3 p, vec3 n, vec3 toEye, bool metal) {
+  vec3 sum = vec3(0.0);
+  [[dont_unroll]] for (int i = 0; i < 12; ++i) {
+    const vec4 place = lights[2 * i], hue = lights[2 * i + 1];
+    vec3 toLight = place.xyz + vec3(0.0, 0.03, 0.0) - p;
+    const float d2 = dot(toLight, toLight);
+    toLight *= inversesqrt(max(d2, 1e-6));
+    const float facing = max(dot(n, toLight) * 0.8 + 0.2, 0.0);
+    float shine = 1.0;
+    if (metal) shine = 0.25 + 6.0 * pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0);
+    sum += hue.rgb * max(place.w, 0.0) * facing * shine / (d2 + 0.02);
+  }
+  return sum;
+}
+
+// The firebox's own warm glow over the room, swelling with how hot the fire burns and after the kicks: the coals'
+// and flames' light as a whole, which the twelve gathered lights sharpen.
+vec3 hearthGlow(vec3 p, vec3 n) {
+  vec3 toFire = vec3(0.0, 0.16, -0.04) - p;
+  const float d2 = dot(toFire, toFire);
+  toFire *= inversesqrt(max(d2, 1e-6));
+  const float strength = 0.5 + 0.35 * view.heat + 0.35 * view.afterglow + 0.1 * view.swell;
+  return vec3(1.0, 0.42, 0.13) * (max(dot(n, toFire), 0.0) * 0.85 + 0.15) * strength * 0.05 / (d2 + 0.03);
+}
+
+// The glow of a surface in the fire: coals and log faces where the gas over them is hot or a breath has landed,
+// brightest in the cracks of the detail noise, and the coals under the logs always a little alight.
+vec3 emberGlow(vec3 p, vec3 n, int material) {
+  if (material != kCoals && material != kBark && material != kCutWood && material != kCone) return vec3(0.0);
+  const vec3 extent = view.boxHigh - view.boxLow;
+  const vec4 g = textureLod(sampler3D(gasNow, levelsClamp), (p + n * 0.015 - view.boxLow) / extent, 1.0);
+  float breath = 0.0;
+  [[dont_unroll]] for (int i = 0; i < 8; ++i) {
+    const vec4 mark = scene.rows[kBreaths + i];
+    const vec3 d = p - mark.xyz;
+    breath += mark.w * exp(-dot(d, d) / 0.0025);
+  }
+  const vec4 cracks = textureLod(sampler3D(detail, linearRepeat), p * vec3(2.3, 3.1, 2.3), 0.0);
+  const float crack = smoothstep(0.42, 0.78, cracks.b * 0.55 + cracks.a * 0.65);
+  const vec2 bed = vec2(p.x / 0.3, (p.z + 0.07) / 0.17);
+  const float underLogs = max(0.0, 1.0 - dot(bed, bed));
+  const float low = material == kCoals ? 0.5 + 0.5 * underLogs : smoothstep(0.2, 0.1, p.y + 0.04 * n.y);
+  const float heat = clamp(0.1 * g.x + 0.45 * breath + 0.3 * view.afterglow * low + 0.35 * low * view.heat, 0.0, 1.0);
+  const float ember = heat * (material == kCoals ? 0.55 + 0.6 * crack : 0.25 + 0.9 * crack) * (0.4 + 0.6 * low);
+  return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
+}
+
+vec3 steam(vec3 ray, float far, vec3 behind, vec3 warmth) {
+  const vec2 span = boxCrossing(view.eye, ray, scene.rows[kPuffLow].xyz, scene.rows[kPuffHigh].xyz);
+  if (!(span.x < min(span.y, far))) return behind;
+  const int live = int(scene.rows[kLid].w);
+  vec3 result = behind;
+  [[dont_unroll]] for (int i = live - 1; i >= 0; --i) {
+    const vec4 puff = scene.rows[kPuffs + 2 * i], look = scene.rows[kPuffs + 2 * i + 1];
+    const float along = dot(puff.xyz - view.eye, ray);
+    if (along > far || along < 0.0) continue;
+    const vec3 nearest = view.eye + ray * along - puff.xyz;
+    const float cover = look.x * exp(-dot(nearest, nearest) / (puff.w * puff.w)) * 0.8;
+    result = mix(result, vec3(0.03, 0.035, 0.045) + warmth * 0.5, clamp(cover, 0.0, 1.0));
+  }
+  return result;
+}
+
+void main() {
+  const vec2 uv = pictureCoordinate;
+  const vec3 ray = viewRay(view, uv);
+  const vec4 surface = textureLod(sampler2D(roomColour, linearClamp), uv, 0.0);
+  const vec4 facing = textureLod(sampler2D(roomSecond, linearClamp), uv, 0.0);
+  const vec3 facingNormal = normalize(facing.xyz + vec3(0.0, 1e-5, 0.0));
+  Hit hit = Hit(facing.w, facingNormal, surface.rgb, int(surface.a * 16.0 + 0.5), 0.0);
+  const float roomT = hit.t;
+  chestnuts(ray, hit);
+  cones(ray, hit);
+  lid(ray, hit);
+  const vec3 p = view.eye + ray * hit.t;
+  const bool metal = hit.material == kCopper || hit.material == kIron;
+  const float music = 0.85 + 0.3 * view.afterglow + 0.15 * view.swell;
+  const vec3 fire = (fireLight(p, hit.normal, -ray, metal) * 0.9 * music + hearthGlow(p, hit.normal)) * view.fade;
+  const vec3 night = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * hit.normal.y) + vec3(0.012, 0.006, 0.003);
+  vec3 lit = hit.albedo * (fire + night);
+  lit += emberGlow(p, hit.normal, hit.material) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
+  if (hit.material == kCone) {
+    const vec4 shown = scene.rows[2 * int(hit.glow) + 1];
+    lit += shown.rgb * (0.25 + 0.5 * fract(hit.glow)) * (0.4 + 0.6 * view.heat) * view.fade;
+  }
+  lit = steam(ray, hit.t, lit, fire * 0.3);
+  const vec4 flame = textureLod(sampler2D(flames, levelsClamp), uv, 0.0);
+  const bool inFront = hit.t < roomT - 0.002 && hit.t < boxCrossing(view.eye, ray, view.boxLow, view.boxHigh).y;
+  const float flameShare = inFront ? 0.25 : 1.0;
+  vec3 shown = lit * (1.0 - 0.55 * flame.a * flameShare) + flame.rgb * flameShare;
+  vec3 bloom = vec3(0.0);
+  [[dont_unroll]] for (int level = 2; level < 7; ++level) {
+    bloom += textureLod(sampler2D(flames, levelsClamp), uv, float(level)).rgb;
+  }
+  shown += bloom * 0.05;
+  colour = vec4(shown / (1.0 + 0.2 * dot(shown, vec3(0.2126, 0.7152, 0.0722))), 1.0);
+}

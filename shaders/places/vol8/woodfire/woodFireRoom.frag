@@ -1,0 +1,124 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_control_flow_attributes : require
+// The room, drawn once a picture size: the eye's ray is marched to the fireplace and what it meets is kept as two
+// pictures, its colour before any light with its material (first) and its facing with its distance (second), for
+// the compose to light with the fire and for the flames and sparks to stop at.
+#include "woodFireView.glsl"
+#include "woodFirePlace.glsl"
+layout(std430, set = 0, binding = 16) readonly buffer View { WoodFireViewBlock view; };
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 surface;
+layout(location = 1) out vec4 facing;
+
+float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+
+float sceneOnly(vec3 p) {
+  int material;
+  bool cut;
+  return placeDistance(p, material, cut);
+}
+
+vec3 normalAt(vec3 p) {
+  const vec2 e = vec2(0.0007, -0.0007);
+  return normalize(e.xyy * sceneOnly(p + e.xyy) + e.yyx * sceneOnly(p + e.yyx) + e.yxy * sceneOnly(p + e.yxy) +
+                   e.xxx * sceneOnly(p + e.xxx));
+}
+
+// Bricks laid in running bond across the face a normal looks out of; mortar a shade lighter and greyer.
+vec3 brick(vec3 p, vec3 n, bool firebox) {
+  const vec3 a = abs(n);
+  const vec2 face = a.z > max(a.x, a.y) ? p.xy : (a.x > a.y ? vec2(p.z, p.y) : p.xz);
+  const float row = floor(face.y / 0.056);
+  const vec2 at = vec2(face.x / 0.115 + 0.5 * mod(row, 2.0), face.y / 0.056);
+  const vec2 cell = floor(at), inside = fract(at);
+  const float mortar = min(min(inside.x, 1.0 - inside.x) * 0.115, min(inside.y, 1.0 - inside.y) * 0.056);
+  const float h = hash2(cell + (firebox ? 17.0 : 0.0));
+  vec3 colour = firebox ? mix(vec3(0.30, 0.16, 0.10), vec3(0.42, 0.25, 0.14), h)
+                        : mix(vec3(0.42, 0.13, 0.08), vec3(0.58, 0.24, 0.13), h);
+  colour *= 0.85 + 0.3 * hash2(floor(at * vec2(9.0, 5.0)));
+  return mix(vec3(0.33, 0.30, 0.27), colour, smoothstep(0.003, 0.0055, mortar));
+}
+
+// How black the soot has made a point of the firebox: most on the back wall above the fire and at the top.
+float soot(vec3 p) {
+  const float high = smoothstep(0.1, 0.6, p.y), back = smoothstep(0.15, -0.3, p.z);
+  return clamp(0.35 + 0.5 * high * (0.5 + 0.5 * back) + 0.3 * back * (1.0 - smoothstep(0.3, 0.2, abs(p.x))), 0.0, 0.92);
+}
+
+vec3 wood(vec3 p, vec3 grainAxis, float light) {
+  const float along = dot(p, grainAxis);
+  const vec3 across = p - grainAxis * along;
+  const float grain = sin(length(across.xy) * 900.0 + 30.0 * along + 4.0 * hash2(floor(p.xz * 40.0)));
+  return mix(vec3(0.36, 0.22, 0.12), vec3(0.52, 0.34, 0.19), 0.5 + 0.5 * grain) * light;
+}
+
+// How far a point lies from the nearest log's axis, for the rings on a split face.
+float axisDistance(vec3 p) {
+  float nearest = 1.0;
+  [[dont_unroll]] for (int i = 0; i < 3; ++i) {
+    vec3 a, b, hint;
+    float r;
+    int cuts;
+    woodLog(i, a, b, r, cuts, hint);
+    const vec3 pa = p - a, ba = b - a;
+    nearest = min(nearest, length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)));
+  }
+  return nearest;
+}
+
+vec3 albedo(vec3 p, vec3 n, int material) {
+  const bool inFirebox = p.z < 0.205 && abs(p.x) < 0.425 && p.y < 0.625;
+  if (material == kBrick) {
+    const vec3 b = brick(p, n, inFirebox);
+    if (inFirebox) return b * (1.0 - soot(p));
+    // Above the opening the smoke of years has darkened the face of the breast.
+    return b * (1.0 - 0.5 * smoothstep(0.7, 0.0, abs(p.x)) * smoothstep(0.55, 0.75, p.y) * step(0.19, p.z));
+  }
+  if (material == kBark) {
+    const float ridges = 0.5 + 0.5 * sin(p.x * 260.0 + 8.0 * sin(p.y * 90.0 + p.z * 70.0));
+    const float charred = hash2(floor(p.xz * 90.0));
+    return mix(vec3(0.07, 0.05, 0.035), vec3(0.3, 0.2, 0.12), ridges * (0.5 + 0.5 * charred));
+  }
+  if (material == kCutWood) {
+    const float rings = 0.5 + 0.5 * sin(axisDistance(p) * 900.0);
+    return mix(vec3(0.38, 0.22, 0.11), vec3(0.62, 0.42, 0.24), rings);
+  }
+  if (material == kCoals) return mix(vec3(0.05, 0.045, 0.04), vec3(0.22, 0.2, 0.18), hash2(floor(p.xz * 140.0)));
+  if (material == kStone) {
+    const vec2 slab = floor(vec2(p.x / 0.41, p.z / 0.26));
+    const float h = hash2(slab);
+    return mix(vec3(0.26, 0.24, 0.22), vec3(0.36, 0.33, 0.3), h) * (0.9 + 0.2 * hash2(floor(p.xz * 300.0)));
+  }
+  if (material == kFloor) {
+    const float board = floor(p.x / 0.14);
+    const vec3 shifted = vec3(p.x, p.y, p.z + 3.1 * hash2(vec2(board, 3.0)));
+    return wood(shifted, vec3(0.0, 0.0, 1.0), 0.55 + 0.2 * hash2(vec2(board, 1.0)));
+  }
+  if (material == kCopper) return vec3(0.85, 0.45, 0.28);
+  if (material == kIron) return vec3(0.09, 0.085, 0.08);
+  if (material == kPlaster) return vec3(0.32, 0.3, 0.36);
+  return wood(p, vec3(1.0, 0.0, 0.0), 0.7);
+}
+
+void main() {
+  const vec3 ray = viewRay(view, pictureCoordinate);
+  float t = 0.5;
+  int material = 0;
+  bool cut = false;
+  [[dont_unroll]] for (int i = 0; i < 160; ++i) {
+    const float d = placeDistance(view.eye + ray * t, material, cut);
+    if (d < 0.0004 * t) break;
+    t += d;
+    if (t > 8.0) break;
+  }
+  if (t > 8.0) {
+    surface = vec4(0.0);
+    facing = vec4(0.0, 0.0, 1.0, 100.0);
+    return;
+  }
+  const vec3 p = view.eye + ray * t;
+  const vec3 n = normalAt(p);
+  surface = vec4(albedo(p, n, material), float(material) / 16.0);
+  facing = vec4(n, t);
+}

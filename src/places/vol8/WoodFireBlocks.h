@@ -1,0 +1,83 @@
+#pragma once
+// The hearth's tiers and the blocks its passes read: the view of the room, the flames and the compose draw, the
+// view of the spark draw and the spark kernel's parameters, as little-endian floats at fixed offsets.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "render/Geometry.h"
+
+namespace lum {
+
+enum class WoodFireTier : std::int32_t { lower = 0, finer = 1 };
+
+// A tier's gas grid, cell, spark count and the most pixels its flames are marched into.
+struct WoodFireTierShape {
+  std::array<std::uint32_t, 3> grid{};
+  float cell = 0;
+  std::uint32_t sparks = 0;
+  double flamePixels = 0;
+};
+
+constexpr std::array<WoodFireTierShape, 2> kWoodFireTiers{
+    {{{112, 80, 72}, 0.0063f, 1024, 1'166'400}, {{160, 114, 103}, 0.0044f, 4096, 3'686'400}}};
+
+// The size the flames are marched at for a drawn picture: scaled down to the tier's budget, never up.
+PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double flamePixels);
+
+struct WoodFireView {
+  std::array<float, 3> eye{0, 0.42f, 1.62f};
+  float lens = 0.2752f;
+  std::array<float, 3> target{0, 0.273f, 0};
+  float aspect = 1;
+  float width = 1, height = 1;
+  float exposure = 2.2f;
+  float marchSteps = 120.0f;
+  float fireTime = 0;
+  float swell = 0;
+  float stepNumber = 0;
+  float marchStep = 0.012f;
+  std::array<float, 3> boxLow{};
+  float heat = 0;
+  std::array<float, 3> boxHigh{};
+  float smokeShade = 0.25f;
+  float afterglow = 0;
+  float lean = 0;
+  float presence = 0;
+  float zero108 = 0;
+  float fade = 0;
+  std::array<float, 2> zero116{};
+  float finer = 0;
+};
+static_assert(sizeof(WoodFireView) == 128 && offsetof(WoodFireView, fireTime) == 48 &&
+              offsetof(WoodFireView, boxLow) == 64 && offsetof(WoodFireView, fade) == 112);
+
+struct WoodFireSparkView {
+  std::array<float, 3> eye{0, 0.42f, 1.62f};
+  float lens = 0.2752f;
+  std::array<float, 3> target{0, 0.273f, 0};
+  float aspect = 1;
+  float width = 1, height = 1;
+  float size = 9.0f;
+  float glow = 1.2f;
+  float stepSeconds = 0.0033333334f;
+  std::array<float, 3> zero{};
+};
+static_assert(sizeof(WoodFireSparkView) == 64);
+
+struct WoodFireSparkParams {
+  float fireTime = 0;
+  float steadyShare = 0;
+  float breathShare = 0;
+  float stepSeconds = 0.0033333334f;
+  std::uint32_t count = 0;
+  std::uint32_t steps = 0;
+  std::array<std::uint32_t, 2> zero{};
+  std::array<float, 3> emission{};
+  float popShare = 0;
+  std::array<float, 3> direction{};
+  float popSize = 0;
+};
+static_assert(sizeof(WoodFireSparkParams) == 64 && offsetof(WoodFireSparkParams, popShare) == 44);
+
+}  // namespace lum
