@@ -1,8 +1,9 @@
 #version 460
 // A painting's frame with a moving thing shown at its live phase: inside the thing's box each lamp group's light
-// is its two gatherings nearest the phase, blended; outside it, the group's settled picture. The gatherings are
-// traced a few pixels wider than the box, so the change from one to the other is feathered over that margin and
-// the seam does not show as the thing moves.
+// is its two gatherings nearest the phase, blended; outside it, the group's settled picture. A gathering holds the
+// box alone, so it is read at the pixel's place within the box. The gatherings are traced a few pixels wider
+// than the box, so the change from one to the other is feathered over that margin and the seam does not show as
+// the thing moves.
 layout(std430, set = 0, binding = 16) readonly buffer ComposeUniforms {
   vec4 head;        // exposure, 1, named groups (0 when the framing names none), group count
   vec4 weights[4];  // the sixteen lamp groups' weights
@@ -31,14 +32,15 @@ float insideBox() {
 void main() {
   const int groups = clamp(int(block.head.w), 1, 16), named = clamp(int(block.head.z), 0, groups);
   const float inside = insideBox(), between = clamp(block.blend.x, 0.0, 1.0);
+  const vec2 inBox = inside > 0.0 ? (gl_FragCoord.xy - block.box.xy) / (block.box.zw - block.box.xy) : vec2(0.0);
   vec3 hours = vec3(0.0), light = vec3(0.0);
   for (int g = 0; g < groups; ++g) {
     const float weight = block.weights[g / 4][g % 4];
     if (weight == 0.0) continue;
     vec3 picture = texture(sampler2D(groupPictures[g], linearSampler), pictureCoordinate).rgb;
     if (inside > 0.0) {
-      const vec3 a = texture(sampler2D(levelA[g], linearSampler), pictureCoordinate).rgb;
-      const vec3 b = texture(sampler2D(levelB[g], linearSampler), pictureCoordinate).rgb;
+      const vec3 a = texture(sampler2D(levelA[g], linearSampler), inBox).rgb;
+      const vec3 b = texture(sampler2D(levelB[g], linearSampler), inBox).rgb;
       picture = mix(picture, mix(a, b, between), inside);
     }
     if (g < named) {

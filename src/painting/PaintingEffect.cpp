@@ -334,12 +334,12 @@ bool PaintingEffect::openKeepers(const EffectContext& context, bool bakesFound, 
   // The cast follows the traced size, which the wider picture changes.
   if (widerShown_ && !openCastFor(nullptr)) return false;
   const std::string label = std::string(kTag) + ": " + name_;
-  own_.open(context.reserved[0], context.reserved[1], folder, label, keeps && !folder.empty());
+  // A keeper takes up only with a device and a queue at hand. Its pictures go up through the frame's passes,
+  // which the render device records and submits on its own queue, so the device stands for both; the
+  // context's reserved handles are always empty and would leave a keeper that does not keep unable to take up.
+  own_.open(device_, device_, folder, label, keeps && !folder.empty());
   const std::string& pictures = widerShown_ ? wideFolder_ : bakesFolder;
-  if (bakesFound || !pictures.empty()) {
-    shipped_.open(context.reserved[0], context.reserved[1], pictures, label + " (downloaded)", false);
-  }
-  keeperDevice_ = context.reserved[0], keeperQueue_ = context.reserved[1];
+  if (bakesFound || !pictures.empty()) shipped_.open(device_, device_, pictures, label + " (downloaded)", false);
   // Pictures not beside the program yet may be downloaded while the painting runs: it asks where they are.
   const bool downNamed = isSet("LUM_PAINTING_DOWN_FOLDER");
   const bool lookupOffered = (widerShown_ ? widePictureBakesHook : paintingBakesHook) != nullptr;

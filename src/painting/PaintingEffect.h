@@ -278,8 +278,6 @@ class PaintingEffect : public EffectModule {
   double clock_ = 0;
   double firstClock_ = -1;  // the clock when the pictures were first said not to be had
   PicturePoll poll_;
-  const void* keeperDevice_ = nullptr;
-  const void* keeperQueue_ = nullptr;
   bool wideDownloaded_ = false;  // the wide picture shown came from the picture pack's download
   bool wideRefusedSince_ = false;
   std::uint64_t shippedTakenUp_ = 0;

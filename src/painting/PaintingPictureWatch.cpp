@@ -48,8 +48,7 @@ void PaintingEffect::lookForWidePictures() {
              "launch.\n", kTag, name_.c_str(), answer.reason.c_str());
       break;
     case PicturePoll::Outcome::Open:
-      shipped_.open(keeperDevice_, keeperQueue_, answer.folder, std::string(kTag) + ": " + name_ + " (downloaded)",
-                    false);
+      shipped_.open(device_, device_, answer.folder, std::string(kTag) + ": " + name_ + " (downloaded)", false);
       // Every picture is tried again from the folder now named.
       for (RaysKeeper::Kept& kept : kept_) kept.triedWidth = kept.triedHeight = 0;
       for (MovingThing& thing : things_) {

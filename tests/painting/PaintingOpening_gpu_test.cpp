@@ -357,8 +357,8 @@ TEST_F(PaintingOpeningTest, APaintingThatMayNotTraceOpensFromPicturesThatFit) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The stir pass over a 32 by 32 picture with a box from 8 to 24: one lamp group red, its level A green and its
-// level B blue.
+// The stir pass over a 32 by 32 picture: one lamp group red, its level A green (or a box-sized picture green on
+// its left half and blue on its right) and its level B blue.
 class StirPassTest : public DeviceTest {
  protected:
   static constexpr std::uint32_t kSide = 32;
@@ -368,14 +368,25 @@ class StirPassTest : public DeviceTest {
     return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
+  // A 16 by 16 gathering, green on its left half and blue on its right.
+  std::shared_ptr<Texture> halves() {
+    std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    for (std::size_t i = 0; i < 16 * 16; ++i) {
+      const bool left = i % 16 < 8;
+      texels[i * 4] = 0, texels[i * 4 + 1] = left ? 200 : 0, texels[i * 4 + 2] = left ? 0 : 200;
+    }
+    return device().createTexture(describePicture(16, 16, PixelFormat::RGBA8sRGB), texels.data(), 16 * 4);
+  }
+
   // The picture the pass draws for the blend and box, as four floats a pixel.
-  std::vector<float> stir(float blend, const std::array<float, 4>& box) {
+  std::vector<float> stir(float blend, const std::array<float, 4>& box, std::shared_ptr<Texture> levelA = nullptr) {
     std::shared_ptr<Pipeline> pipeline = device().createPipeline(
         "fullscreenVertex", "paintingComposeStirFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
     EXPECT_TRUE(pipeline) << said();
     std::shared_ptr<RenderTarget> target =
         device().createRenderTarget(describePicture(kSide, kSide, PixelFormat::RGBA16Float));
-    const std::shared_ptr<Texture> group = plain(200, 0, 0), levelA = plain(0, 200, 0), levelB = plain(0, 0, 200);
+    if (!levelA) levelA = plain(0, 200, 0);
+    const std::shared_ptr<Texture> group = plain(200, 0, 0), levelB = plain(0, 0, 200);
     std::array<std::array<float, 4>, 10> uniforms{};
     uniforms[0] = {1, 1, 0, 1};
     uniforms[1] = {1, 0, 0, 0};
@@ -432,6 +443,23 @@ TEST_F(StirPassTest, InsideTheBoxTheLevelsBlendAndOutsideTheSettledPictureShows)
   const std::array<float, 3> feathered = at(levelA, 16, 9);
   EXPECT_GT(feathered[0], 0.01f);
   EXPECT_GT(feathered[1], 0.01f) << "a pixel inside the box's margin mixes the settled picture with the level";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A gathering holds its box alone: a box away from the picture's middle reads it at the pixel's place within the
+// box, not at the pixel's place in the whole picture.
+TEST_F(StirPassTest, AGatheringIsReadAtThePixelsPlaceInItsBox) {
+  const std::vector<float> picture = stir(0.0f, {4, 4, 20, 20}, halves());
+  struct Case {
+    std::uint32_t x;
+    bool green;
+  };
+  // 10 and 14 lie at 0.375 and 0.625 of the box, but at 0.31 and 0.44 of the whole picture.
+  for (const Case& c : {Case{10, true}, Case{14, false}}) {
+    const std::array<float, 3> shown = at(picture, c.x, 12);
+    EXPECT_GT(c.green ? shown[1] : shown[2], 0.3f) << "at " << c.x;
+    EXPECT_LT(c.green ? shown[2] : shown[1], 0.01f) << "at " << c.x;
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

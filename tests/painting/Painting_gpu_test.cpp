@@ -550,9 +550,11 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// Pictures made ahead that are named only while the painting runs (as a download that ends) are taken up from
-// there: the painting asks on its first frame, opens its second keeper on the folder and asks no more.
-TEST_F(PaintingTest, PicturesNamedWhileThePaintingRunsAreTakenUpFromThere) {
+// Pictures made ahead are taken up by the second keeper, which never keeps, as the program opens it (with the
+// render device and nothing else): when they are named only while the painting runs (as a download that ends) the
+// painting asks on its first frame, opens its second keeper on the folder and asks no more; pictures found
+// beside the program are taken up from the first frame without asking.
+TEST_F(PaintingTest, PicturesMadeAheadAreTakenUpByTheKeeperThatDoesNotKeep) {
   TempFolder made, caches;
   PaintingDescription description;
   paintingDescription(description, "dutchlace");
@@ -561,8 +563,6 @@ TEST_F(PaintingTest, PicturesNamedWhileThePaintingRunsAreTakenUpFromThere) {
   EffectContext context;
   context.device = &device();
   context.bundle = &bundle;
-  // The program hands its keepers the graphics' handles; a keeper that does not keep takes up only with them.
-  context.reserved[0] = context.reserved[1] = &device();
   ScopedEnvironment environment;
   environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
   environment.set("LUM_PAINTING_PIXELS", "500");
@@ -576,23 +576,37 @@ TEST_F(PaintingTest, PicturesNamedWhileThePaintingRunsAreTakenUpFromThere) {
     runFrames(painting, painting.groupCount());
     painting.keepBeforeClosing();
   }
-  environment.set("LUM_PAINTING_DOWN_FOLDER", made.path());
-  environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
-  ::testing::internal::CaptureStdout();
-  PaintingEffect painting(description);
-  ASSERT_TRUE(painting.create(context)) << said();
-  EXPECT_TRUE(painting.picturePoll().on);
-  runFrames(painting, 1);
-  const std::string log = ::testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(painting.picturePoll().on) << "asked once";
-  std::vector<StatLine> lines;
-  painting.statistics(lines);
-  const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
-    return line.name == "pictures taken up from an earlier run";
-  });
-  ASSERT_NE(taken, lines.end());
-  EXPECT_EQ(taken->count, static_cast<std::uint64_t>(painting.groupCount())) << log;
-  EXPECT_EQ(painting.hint(), "") << "the pictures came: nothing to say";
+  std::string besideFolder = made.path() + "/paintings/dutchlace";
+  struct Case {
+    const char* what;
+    bool namedWhileRunning;
+  };
+  const Case cases[] = {{"named while running", true}, {"beside the program", false}};
+  for (const Case& c : cases) {
+    TempFolder own;
+    ScopedEnvironment where;
+    where.set("LUM_PAINTING_KEPT_FOLDER", own.path());
+    if (c.namedWhileRunning) where.set("LUM_PAINTING_DOWN_FOLDER", made.path());
+    shippedFolder = &besideFolder;
+    paintingBakesHook = c.namedWhileRunning ? nullptr : shippedBeside;
+    ::testing::internal::CaptureStdout();
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << c.what << said();
+    EXPECT_EQ(painting.picturePoll().on, c.namedWhileRunning) << c.what;
+    runFrames(painting, 1);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    paintingBakesHook = nullptr;
+    shippedFolder = nullptr;
+    EXPECT_FALSE(painting.picturePoll().on) << c.what << ": asked once at most";
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
+      return line.name == "pictures taken up from an earlier run";
+    });
+    ASSERT_NE(taken, lines.end()) << c.what;
+    EXPECT_EQ(taken->count, static_cast<std::uint64_t>(painting.groupCount())) << c.what << ": " << log;
+    EXPECT_EQ(painting.hint(), "") << c.what << ": the pictures came, nothing to say";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
