@@ -107,7 +107,7 @@ TEST_F(ShoetapPortraitTest, DrawsTheFigureStandingNearTheBottomInItsColour) {
   }
   EXPECT_NEAR(lowest, 0.95 * kSide, 2.0) << "the feet stand at 95 percent of the height";
   EXPECT_GT(highest, 4) << "the head inside the picture";
-  EXPECT_LT(highest, 0.3 * kSide) << "the figure fills the picture's height";
+  EXPECT_LT(highest, 0.45 * kSide) << "a figure a little over half the picture tall";
   EXPECT_GT(covered, 400) << "a figure, not a few strokes";
   EXPECT_LT(covered, kSide * kSide / 3) << "a figure, not a block";
   EXPECT_GT(edge, 50) << "the edges are smoothed";

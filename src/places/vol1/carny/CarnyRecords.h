@@ -1,0 +1,42 @@
+#pragma once
+// The carnival stall's plain records: one drawn thing (80 bytes, as the stall's pipelines read it) and one
+// piece on the shelves (a milk bottle, a hinged target, a plate or a cup).
+#include <cstdint>
+
+#include "physics/PhysicsRecords.h"
+
+namespace lum {
+
+// A unit shape's point q lands at position + q.x × axisX + q.y × axisY + q.z × axisZ: the axes carry the size.
+struct CarnyInstance {
+  Vec3f axisX;
+  float material = 0;  // the kind of surface
+  Vec3f axisY;
+  float finish = 0;
+  Vec3f axisZ;
+  float glow = 0;
+  Vec3f position;
+  float bulbIndex = -1;  // 0 to 56 for a bulb
+  Vec3f colour;
+  float look = 0;  // a per-piece value
+};
+static_assert(sizeof(CarnyInstance) == 80);
+
+enum class CarnyKind : std::int32_t { bottle = 0, target = 1, plate = 2, cup = 3 };
+
+struct CarnyPiece {
+  CarnyKind kind = CarnyKind::bottle;
+  std::uint32_t body = 0;  // 0 while it has none
+  Vec3f home;
+  Vec3f homeAxes[3];
+  Vec3f colour;
+  float look = 0;
+  std::int32_t pyramid = -1;  // 0 to 2 for a bottle
+  bool whole = true;  // false while a plate or cup lies broken
+  double brokenTime = 0;
+  std::uint32_t hinge = 0;  // a target's hinge to the middle shelf
+  double downTime = 0;  // seconds a target has lain knocked back
+  bool raising = false;  // a target's motor is raising it
+};
+
+}  // namespace lum
