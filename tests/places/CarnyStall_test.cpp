@@ -10,6 +10,7 @@
 #include "os/Log.h"
 #include "places/vol1/carny/CarnyContacts.h"
 #include "places/vol1/carny/CarnyStall.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -118,6 +119,157 @@ TEST(CarnyStall, ATargetTipsBackToItsStopAndNeverForwardPastUpright) {
   EXPECT_GT(backmost, -1.22f - 0.1f) << "a hard knock carries it only a little past its stop";
   EXPECT_NEAR(world.hingeAngle(targets[0]->hinge), -1.22f, 0.01f) << "where it lies";
   EXPECT_LE(frontmost, 0.06f) << "never forward past upright";
+}
+
+constexpr double kFrame = 1.0 / 60;
+
+// Frames of silence: nothing thrown, the physics and the resets running.
+void quietFrames(CarnyStall& stall, int frames, const CarnyVisitor& visitor = {}) {
+  for (int frame = 0; frame < frames; ++frame) stall.step(CarnyHeard{}, visitor, kFrame);
+}
+
+TEST(CarnyStallStep, ThrowsKeepTheirGapAndAKickWithAnOnsetThrowsOnlyABall) {
+  struct Row {
+    float tempo;
+    double gap;
+  };
+  for (const Row row : {Row{120, 0.875}, Row{0, 1.0}}) {
+    CarnyStall stall;
+    ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+    CarnyHeard heard;
+    heard.low = 0.5f;
+    heard.kick = true;
+    heard.onset = true;
+    heard.tempo = row.tempo;
+    double last = -10;
+    double shortest = 10;
+    int balls = 0;
+    for (int frame = 1; frame <= 240; ++frame) {
+      stall.step(heard, CarnyVisitor{}, kFrame);
+      if (stall.thrownCount()[0] != balls) {
+        balls = stall.thrownCount()[0];
+        shortest = std::min(shortest, stall.clock() - last);
+        last = stall.clock();
+      }
+    }
+    EXPECT_GE(balls, 3) << row.tempo;
+    EXPECT_GE(shortest, row.gap - 1e-9) << row.tempo;
+    EXPECT_LT(shortest, row.gap + kFrame + 1e-9) << row.tempo;
+    EXPECT_EQ(stall.thrownCount()[1], 0) << "an onset with a kick throws only the ball";
+  }
+}
+
+TEST(CarnyStallStep, TheThirtyFirstThingInFlightTakesTheOldestsPlace) {
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+  for (int i = 0; i < 31; ++i) stall.toss(CarnyToss::ring, 0.5f);
+  EXPECT_EQ(stall.thrown().size(), 30u);
+  EXPECT_EQ(stall.thrownCount()[1], 31) << "every throw is counted";
+  quietFrames(stall, 310);
+  EXPECT_TRUE(stall.thrown().empty()) << "gone after five seconds";
+}
+
+TEST(CarnyStallStep, APlateBreaksIntoShardsThatFlyOutAndIsWholeAgainLater) {
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+  CarnyPiece* plate = nullptr;
+  for (const CarnyPiece& piece : stall.pieces()) {
+    if (piece.kind == CarnyKind::plate) plate = const_cast<CarnyPiece*>(&piece);
+  }
+  ASSERT_NE(plate, nullptr);
+  const std::uint32_t whole = plate->body;
+  stall.shatter(*plate);
+  EXPECT_FALSE(plate->whole);
+  EXPECT_EQ(plate->body, 0u);
+  EXPECT_EQ(stall.brokenCount(), 1);
+  EXPECT_EQ(stall.porcelainWhole(), 8);
+  EXPECT_FALSE(stall.contacts()->watches(whole));
+  ASSERT_GE(stall.shards().size(), 2u);
+  EXPECT_LE(stall.shards().size(), 12u);
+  // Each shard moves away from the plate's centre.
+  const Vec3f centre = plate->home;
+  int outward = 0;
+  for (const CarnyShard& shard : stall.shards()) {
+    Vec3f v;
+    Vec3f w;
+    float energy = 0;
+    float mass = 0;
+    BodyPose pose;
+    ASSERT_TRUE(stall.world()->motionOf(shard.body, v, w, energy, mass));
+    ASSERT_TRUE(stall.world()->poseOf(shard.body, pose));
+    const float along = v.x * (pose.position.x - centre.x) + v.y * (pose.position.y - centre.y) +
+                        v.z * (pose.position.z - centre.z);
+    outward += along > 0;
+    EXPECT_TRUE(shard.fromPlate);
+  }
+  EXPECT_EQ(outward, static_cast<int>(stall.shards().size()));
+  stall.shatter(*plate);
+  EXPECT_EQ(stall.brokenCount(), 1) << "a broken plate breaks once";
+  quietFrames(stall, 365);
+  EXPECT_TRUE(plate->whole) << "set up again after six seconds";
+  EXPECT_NE(plate->body, 0u);
+  EXPECT_TRUE(stall.contacts()->watches(plate->body));
+  EXPECT_TRUE(stall.shards().empty());
+}
+
+TEST(CarnyStallStep, TheDancerBoardsNearTheMiddleAndADartKnocksItOff) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_CARNY_AIM_AT_DANCER", std::string("1"));
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(5, PhysicsWorld::create()));
+  struct Row {
+    float across;
+    float visibility;
+    bool boards;
+  };
+  const Row rows[] = {{0.97f, 1.0f, false}, {0.96f, 0.5f, true}, {0.0f, 0.49f, false}};
+  for (const Row& row : rows) {
+    stall.step(CarnyHeard{}, CarnyVisitor{true, row.visibility, row.across}, kFrame);
+    EXPECT_EQ(stall.visitorState() == CarnyVisit::walking, row.boards) << row.across << " " << row.visibility;
+    EXPECT_EQ(stall.visitorBody() != 0, row.boards);
+    stall.step(CarnyHeard{}, CarnyVisitor{false, 0, 0}, kFrame);
+    EXPECT_EQ(stall.visitorState(), CarnyVisit::away) << "not shown, it leaves";
+  }
+  const CarnyVisitor riding{true, 1, 0.1f};
+  quietFrames(stall, 10, riding);
+  ASSERT_EQ(stall.visitorState(), CarnyVisit::walking);
+  BodyPose pose;
+  ASSERT_TRUE(stall.world()->poseOf(stall.visitorBody(), pose));
+  EXPECT_NEAR(pose.position.x, 0.232f, 0.01f) << "riding the rail where the dancer is";
+  EXPECT_NEAR(pose.position.y, 2.541f, 0.01f);
+  for (int dart = 0; dart < 12 && stall.knockedOff() == 0; ++dart) {
+    stall.toss(CarnyToss::dart, 1.0f);
+    quietFrames(stall, 40, riding);
+  }
+  EXPECT_GT(stall.aimedAt(), 0);
+  EXPECT_EQ(stall.knockedOff(), 1) << "a dart aimed at the card knocks it off the rail";
+  EXPECT_NE(stall.visitorState(), CarnyVisit::walking);
+  bool rested = false;
+  for (int frame = 0; frame < 420 && !rested; ++frame) {
+    stall.step(CarnyHeard{}, riding, kFrame);
+    rested = stall.takeRested();
+  }
+  EXPECT_TRUE(rested) << "it falls and comes to rest";
+  EXPECT_FALSE(stall.takeRested()) << "told once";
+}
+
+TEST(CarnyStallStep, WithoutPhysicsNothingMovesAndEverythingStandsAtHome) {
+  CarnyStall stall;
+  ASSERT_FALSE(stall.build(3, nullptr));
+  CarnyHeard heard;
+  heard.kick = true;
+  heard.onset = true;
+  heard.high = 1;
+  for (int frame = 0; frame < 120; ++frame) stall.step(heard, CarnyVisitor{true, 1, 0}, kFrame);
+  EXPECT_EQ(stall.thrownCount(), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(stall.visitorState(), CarnyVisit::away) << "the dancer never boards";
+  EXPECT_EQ(stall.bottlesStanding(), 18);
+  EXPECT_EQ(stall.targetsUp(), 0) << "no hinges";
+  EXPECT_EQ(stall.porcelainWhole(), 9);
+  EXPECT_GT(stall.bulbPhase(), 0.0) << "the bulbs still chase";
+  stall.step(heard, CarnyVisitor{}, 1.0);
+  stall.step(heard, CarnyVisitor{}, 0.0);
+  EXPECT_NEAR(stall.clock(), 2.0, 1e-9) << "frames of 0 or 1 s and more change nothing";
 }
 
 }  // namespace

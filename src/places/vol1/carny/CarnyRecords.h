@@ -39,4 +39,48 @@ struct CarnyPiece {
   bool raising = false;  // a target's motor is raising it
 };
 
+// What the stall hears of one frame.
+struct CarnyHeard {
+  float low = 0;  // mean band levels of the lowest, middle and highest third of the bands
+  float middle = 0;
+  float high = 0;
+  bool kick = false;
+  bool onset = false;
+  float tempo = 0;  // beats a minute; 0 or less when none
+};
+
+// Where the dancer is: on show or not, how visible, and its place across its floor (−1 to 1).
+struct CarnyVisitor {
+  bool shown = false;
+  float visibility = 0;
+  float across = 0;
+};
+
+enum class CarnyToss : std::int32_t { ball = 0, ring = 1, dart = 2 };
+
+struct CarnyThrow {
+  std::uint32_t body = 0;
+  CarnyToss kind = CarnyToss::ball;
+  double age = 0;
+};
+
+// A flying piece of a broken plate or cup.
+struct CarnyShard {
+  std::uint32_t body = 0;
+  bool fromPlate = false;
+  std::int32_t index = 0;  // which shard of its set
+  Vec3f colour;
+  float look = 0;
+  double age = 0;
+};
+
+// A band's loudest recent level, falling back slowly so that the level over it reads as a share.
+struct CarnyPeakFollow {
+  double timeConstant = 12;
+  double floor = 0;
+  double peak = 0;
+};
+
+enum class CarnyVisit : std::int32_t { away = 0, walking = 1, falling = 2, resting = 3 };
+
 }  // namespace lum

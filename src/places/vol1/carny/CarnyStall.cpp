@@ -94,6 +94,10 @@ void CarnyStall::clear() {
     }
   }
   pyramidTimers_.clear();
+  thrown_.clear();
+  shards_.clear();
+  visitorState_ = CarnyVisit::away;
+  visitorBody_ = 0;
   pieces_.clear();
   bulbs_.clear();
   fixtures_.clear();
