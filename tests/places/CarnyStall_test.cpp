@@ -272,5 +272,90 @@ TEST(CarnyStallStep, WithoutPhysicsNothingMovesAndEverythingStandsAtHome) {
   EXPECT_NEAR(stall.clock(), 2.0, 1e-9) << "frames of 0 or 1 s and more change nothing";
 }
 
+// The draw list's answer, with room for the place's 2,048 instances.
+struct Listed {
+  std::vector<CarnyInstance> instances = std::vector<CarnyInstance>(2048);
+  std::vector<CarnyDraw> draws;
+  CarnyDraw glow;
+  CarnyDraw card;
+  std::size_t written = 0;
+
+  void of(const CarnyStall& stall, bool sides, std::size_t capacity = 2048) {
+    written = stall.drawList(instances.data(), capacity, draws, glow, card, sides);
+  }
+  std::uint32_t countOf(const MeshRange& shape) const {
+    std::uint32_t count = 0;
+    for (const CarnyDraw& draw : draws) count += draw.first == shape.first ? draw.instanceCount : 0;
+    return count;
+  }
+};
+
+TEST(CarnyDrawList, DrawsEachShapeOverItsInstances) {
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+  const CarnyMeshes& m = stall.meshes();
+  Listed listed;
+  listed.of(stall, false);
+  EXPECT_EQ(listed.written, 18u + 57u + 33u);
+  ASSERT_EQ(listed.draws.size(), 6u);
+  EXPECT_EQ(listed.countOf(m.box), 18u);
+  EXPECT_EQ(listed.countOf(m.ball), 57u) << "with nothing in flight, the balls are the bulbs";
+  EXPECT_EQ(listed.glow.instanceCount, 57u);
+  EXPECT_EQ(listed.glow.count, 6u);
+  EXPECT_EQ(listed.countOf(m.bottle), 18u);
+  EXPECT_EQ(listed.countOf(m.target), 6u);
+  EXPECT_EQ(listed.countOf(m.plate), 5u);
+  EXPECT_EQ(listed.countOf(m.cup), 4u);
+  EXPECT_EQ(listed.card.instanceCount, 0u) << "no dancer, no card";
+  for (const CarnyDraw& draw : listed.draws) EXPECT_LE(draw.firstInstance + draw.instanceCount, listed.written);
+
+  listed.of(stall, true);
+  EXPECT_EQ(listed.written, 108u + 216u) << "two dressed side stalls";
+
+  listed.of(stall, false, 80);
+  EXPECT_EQ(listed.written, 80u);
+  ASSERT_EQ(listed.draws.size(), 3u) << "the groups that found no room make no draws";
+  EXPECT_EQ(listed.countOf(m.bottle), 5u);
+}
+
+TEST(CarnyDrawList, ABrokenPlateIsDrawnAsItsShardsAndTheSidesStayWhole) {
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+  for (const CarnyPiece& piece : stall.pieces()) {
+    if (piece.kind == CarnyKind::plate) {
+      stall.shatter(const_cast<CarnyPiece&>(piece));
+      break;
+    }
+  }
+  stall.toss(CarnyToss::ball, 0.5f);
+  const CarnyMeshes& m = stall.meshes();
+  Listed listed;
+  listed.of(stall, true);
+  EXPECT_EQ(listed.countOf(m.plate), 4u + 2 * 5u) << "the broken one missing here, whole on both sides";
+  EXPECT_EQ(listed.countOf(m.ball), 57u + 1u + 2 * 57u) << "bulbs and the ball in flight together";
+  std::uint32_t shardDraws = 0;
+  for (const CarnyDraw& draw : listed.draws) {
+    for (const MeshRange& range : m.plateShards.ranges) shardDraws += draw.first == range.first;
+  }
+  EXPECT_EQ(shardDraws, stall.shards().size()) << "one draw for each shard number that has a live shard";
+}
+
+TEST(CarnyDrawList, TheCardWaitsAtTheRailForAFaintDancer) {
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+  stall.step(CarnyHeard{}, CarnyVisitor{true, 0.01f, 0.5f}, kFrame);
+  ASSERT_EQ(stall.visitorState(), CarnyVisit::away);
+  Listed listed;
+  listed.of(stall, false);
+  ASSERT_EQ(listed.card.instanceCount, 1u);
+  EXPECT_EQ(listed.card.first, stall.meshes().card.first);
+  const CarnyInstance& card = listed.instances[listed.card.firstInstance];
+  EXPECT_NEAR(card.position.x, 1.16f, 1e-5f);
+  EXPECT_NEAR(card.position.y, 2.541f - 0.17727274f, 1e-5f);
+  EXPECT_NEAR(card.position.z, -0.38f, 1e-6f);
+  EXPECT_NEAR(card.axisY.y, 0.54545456f, 1e-6f);
+  EXPECT_EQ(card.look, 0.01f);
+}
+
 }  // namespace
 }  // namespace lum

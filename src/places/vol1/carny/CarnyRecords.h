@@ -81,6 +81,15 @@ struct CarnyPeakFollow {
   double peak = 0;
 };
 
+// Instanced copies of one shape: copy k reads instance firstInstance + k.
+struct CarnyDraw {
+  std::uint32_t first = 0;  // the shape's first vertex
+  std::uint32_t count = 0;  // and its vertex count
+  std::uint32_t firstInstance = 0;
+  std::uint32_t instanceCount = 0;
+};
+static_assert(sizeof(CarnyDraw) == 16);
+
 enum class CarnyVisit : std::int32_t { away = 0, walking = 1, falling = 2, resting = 3 };
 
 }  // namespace lum

@@ -54,6 +54,12 @@ class CarnyStall {
   // The card's half height on the stall over the stall's half width of the dancer's floor.
   static constexpr float visitorScale() { return 0.15f / 2.32f; }
 
+  // Writes everything to draw into `instances` (room for `capacity`; the rest is dropped) and the draws over
+  // them; the bulbs' glow and the dancer's card come back apart. Side stalls stand dressed but lifeless at
+  // x ±6 m. Answers the number of instances written.
+  std::size_t drawList(CarnyInstance* instances, std::size_t capacity, std::vector<CarnyDraw>& draws,
+                       CarnyDraw& glowDraw, CarnyDraw& cardDraw, bool sideStalls) const;
+
   int bottlesStanding() const;
   int targetsUp() const;
   int porcelainWhole() const;
