@@ -253,6 +253,19 @@ TEST(CarnyStallStep, TheDancerBoardsNearTheMiddleAndADartKnocksItOff) {
   EXPECT_FALSE(stall.takeRested()) << "told once";
 }
 
+TEST(CarnyStallStep, InSilenceEverythingWaitsAtHome) {
+  CarnyStall stall;
+  ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+  quietFrames(stall, 240);
+  EXPECT_EQ(stall.bottlesStanding(), 18) << "the pyramids stand until a ball comes";
+  EXPECT_EQ(stall.targetsUp(), 6);
+  for (const CarnyPiece& piece : stall.pieces()) {
+    BodyPose pose;
+    ASSERT_TRUE(stall.world()->poseOf(piece.body, pose));
+    EXPECT_NEAR(pose.position.y, piece.home.y, 0.01f) << "a " << static_cast<int>(piece.kind) << " stays where it was set";
+  }
+}
+
 TEST(CarnyStallStep, WithoutPhysicsNothingMovesAndEverythingStandsAtHome) {
   CarnyStall stall;
   ASSERT_FALSE(stall.build(3, nullptr));

@@ -52,6 +52,7 @@ TEST_F(CarnyTest, TheBoothWithTheMusicThrowingDiffersFromTheBoothInSilence) {
   const testing::LinearPicture inSilence = play(*silence, kFrames, false);
   EXPECT_GT(statistic(*music, "thrown_balls"), 0.0);
   EXPECT_EQ(statistic(*silence, "thrown_balls"), 0.0);
+  EXPECT_EQ(statistic(*silence, "bottles_standing"), 18.0) << "in silence the pyramids wait for a ball";
   EXPECT_EQ(statistic(*silence, "porcelain_whole"), 9.0);
   EXPECT_GT(testing::greenSpread(inSilence), 0.1) << "shelves, bottles and bulbs, not a flat picture";
   EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.002) << "throws, the chase of the bulbs";

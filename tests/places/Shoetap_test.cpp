@@ -423,7 +423,8 @@ TEST(ShoetapPortraitList, ColourTurnsRoundTheHueCircleWithTheBeats) {
     float green;
     float blue;
   };
-  const Row rows[] = {{0.0, 2.929f, 0.726f, 1.270f}, {1.0, 3.069f, 0.780f, 0.524f}, {1.0 / 0.09, 2.929f, 0.726f, 1.270f}};
+  const Row rows[] = {
+      {0.0, 2.929f, 0.726f, 1.270f}, {1.0, 3.069f, 0.780f, 0.524f}, {1.0 / 0.09, 2.929f, 0.726f, 1.270f}};
   for (const Row& row : rows) {
     const LinearRgb colour = shoetapColour(row.beats);
     EXPECT_NEAR(colour.red, row.red, 0.005f) << row.beats;

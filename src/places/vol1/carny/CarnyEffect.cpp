@@ -143,10 +143,12 @@ CarnyVisitor CarnyEffect::moveDancer(const Hearing& hearing, std::uint32_t width
   stage.tanHalfView = kTanHalfView;
   stage.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1u));
   stage.fixedFloor = false;
-  const float height3d = CarnyStall::visitorScale() * 2 * kDancerFloor * kTanHalfView * stage.aspect * (1 - stage.margin);
+  // The dancer's height on its floor, so that its card stands as tall on the stall as the rail allows.
+  const float dancerHeight =
+      CarnyStall::visitorScale() * 2 * kDancerFloor * kTanHalfView * stage.aspect * (1 - stage.margin);
   const std::uint64_t seed = static_cast<std::uint64_t>(seedFor(launch_, kDancerTag)) << 32 |
                              seedFor(launch_, kDancerTag ^ 0xA5A5A5A5u);
-  dancer_.standOn(ShoetapFloor{kDancerFloor, height3d, true, seed, false, true});
+  dancer_.standOn(ShoetapFloor{kDancerFloor, dancerHeight, true, seed, false, true});
   const ShoetapSound sound{hearing.heard->stream, hearing.uniforms->capturePeak, hearing.onset};
   dancer_.dance(ShoetapClock{hearing.seconds, hearing.dt}, sound, hearing.beats);
   const ShoetapWalk& walk = dancer_.dancer().walk();
@@ -202,8 +204,8 @@ void CarnyEffect::logNow(std::size_t written) {
   logOut("  carny: thrown %d %d %d  balls %d  bottles standing %d  targets up %d  porcelain whole %d  broken %d  "
          "shards %d  instances %zu in %zu draws\n",
          thrown[0], thrown[1], thrown[2], static_cast<int>(stall_->thrown().size()), stall_->bottlesStanding(),
-         stall_->targetsUp(), stall_->porcelainWhole(), stall_->brokenCount(), static_cast<int>(stall_->shards().size()),
-         written, draws_.size());
+         stall_->targetsUp(), stall_->porcelainWhole(), stall_->brokenCount(),
+         static_cast<int>(stall_->shards().size()), written, draws_.size());
   logOut("  carny targets: %s\n", stall_->targetsText().c_str());
   logOut("  carny dance card: %s\n", stall_->danceCardText().c_str());
 }

@@ -202,6 +202,9 @@ std::uint32_t CarnyStall::makePieceBody(CarnyPiece& piece) {
   piece.whole = true;
   piece.brokenTime = 0;
   if (body == 0) return 0;
+  // Set up by hand, a piece waits asleep at home for its first knock: the bottles' stacks on their narrow caps
+  // and the plates leaning on the rail would otherwise settle and slide down on their own.
+  world_->sleep(body);
   const bool porcelain = piece.kind == CarnyKind::plate || piece.kind == CarnyKind::cup;
   if (porcelain && contacts_) contacts_->watch(body);
   if (piece.kind == CarnyKind::target && hingeAnchor_ != 0 && piece.hinge == 0) {

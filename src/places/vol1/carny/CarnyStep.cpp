@@ -30,7 +30,8 @@ Vec3f crossOf(Vec3f a, Vec3f b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x
 
 // R·c for the rotation whose columns are `axes`.
 Vec3f turned(const Vec3f (&axes)[3], const CarnyPoint& c) {
-  return {axes[0].x * c[0] + axes[1].x * c[1] + axes[2].x * c[2], axes[0].y * c[0] + axes[1].y * c[1] + axes[2].y * c[2],
+  return {axes[0].x * c[0] + axes[1].x * c[1] + axes[2].x * c[2],
+          axes[0].y * c[0] + axes[1].y * c[1] + axes[2].y * c[2],
           axes[0].z * c[0] + axes[1].z * c[1] + axes[2].z * c[2]};
 }
 
@@ -163,7 +164,9 @@ bool CarnyStall::aimsAtVisitor(CarnyToss kind) {
 
 Vec3f CarnyStall::aimPoint(CarnyToss kind, bool atVisitor) {
   BodyPose pose;
-  if (atVisitor && world_->poseOf(visitorBody_, pose)) return {pose.position.x, pose.position.y + 0.075f, pose.position.z};
+  if (atVisitor && world_->poseOf(visitorBody_, pose)) {
+    return {pose.position.x, pose.position.y + 0.075f, pose.position.z};
+  }
   std::vector<const CarnyPiece*> candidates;
   if (!atVisitor) {
     for (const CarnyPiece& piece : pieces_) {
