@@ -5,16 +5,16 @@
 #extension GL_EXT_control_flow_attributes : require
 #define CARNY_BLOCK_BINDING 16
 #include "carnyShared.glsl"
-layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) in vec2 screenPoint;
 layout(location = 0) out vec4 colour;
 
 float hash(float n) { return fract(sin(n * 91.3458) * 47453.5453); }
 
 void main() {
-  const float up = 1.0 - pictureCoordinate.y;
+  const float up = screenPoint.y * 0.5 + 0.5;
   vec3 sky = mix(vec3(0.05, 0.03, 0.04), vec3(0.006, 0.01, 0.035), smoothstep(0.1, 0.9, up));
   sky += vec3(0.06, 0.025, 0.01) * exp(-abs(up - 0.32) * 9.0);
-  const vec2 p = vec2((pictureCoordinate.x - 0.5) * carnyAspect(), up);
+  const vec2 p = vec2(screenPoint.x * 0.5 * carnyAspect(), up);
   const float drift = carnyTime() * 0.01;
   [[dont_unroll]] for (int i = 0; i < 14; ++i) {
     const float fi = float(i);

@@ -96,7 +96,8 @@ bool CarnyEffect::create(const EffectContext& context) {
 bool CarnyEffect::makePipelines() {
   RenderDevice& device = *device_;
   const PixelFormat colour = PixelFormat::RGBA16Float;
-  backdrop_ = device.createPipeline("fullscreenVertex", "carnyBackdropFragment", colour, true, false, false, false, 1);
+  // The night is drawn at the far plane after the stall, so that only the sky the booth leaves open is painted.
+  backdrop_ = device.createPipeline("skyVertex", "carnyBackdropFragment", colour, true, false, false, false, 1);
   mesh_ = device.createPipeline("carnyMeshVertex", "carnyMeshFragment", colour, true, false, false, false, 1);
   glowLook_ = device.createPipeline("carnyGlowVertex", "carnyGlowFragment", colour, true, true, false, true, 1);
   compose_ = device.createPipeline("fullscreenVertex", "carnyComposeFragment", colour, false, false, false, false, 1);
@@ -235,11 +236,21 @@ void CarnyEffect::encode(const FrameEncoder& encoder) {
 
 void CarnyEffect::drawStall(PassScope& scope, bool cardShown) {
   scope.setCullMode(EncodeScope::CullMode::None);
+  if (instancesSent_ && shapes_) drawShapes(scope, cardShown);
   scope.setPipeline(backdrop_);
-  scope.setDepthState(noDepth_);
+  scope.setDepthState(instancesSent_ ? depthTestOnly_ : noDepth_);
   scope.setUniforms(&uniforms_, sizeof(uniforms_));
   scope.drawFullscreenTriangle();
-  if (!instancesSent_ || !shapes_) return;
+  if (instancesSent_ && glowLook_ && glowDraw_.instanceCount > 0) {
+    scope.setPipeline(glowLook_);
+    scope.setDepthState(depthTestOnly_);
+    scope.setUniforms(&uniforms_, sizeof(uniforms_));
+    scope.setVertexBuffer(instanceBuffer_, 2);
+    scope.drawTrianglesInstanced(glowDraw_.count, glowDraw_.first, glowDraw_.instanceCount, glowDraw_.firstInstance);
+  }
+}
+
+void CarnyEffect::drawShapes(PassScope& scope, bool cardShown) {
   scope.setPipeline(mesh_);
   scope.setDepthState(depthTestWrite_);
   scope.setUniforms(&uniforms_, sizeof(uniforms_));
@@ -255,13 +266,6 @@ void CarnyEffect::drawStall(PassScope& scope, bool cardShown) {
     scope.setVertexBuffer(instanceBuffer_, 2);
     scope.setTexture(dancer_.portrait()->readView(), 0);
     scope.drawTrianglesInstanced(cardDraw_.count, cardDraw_.first, 1, cardDraw_.firstInstance);
-  }
-  if (glowLook_ && glowDraw_.instanceCount > 0) {
-    scope.setPipeline(glowLook_);
-    scope.setDepthState(depthTestOnly_);
-    scope.setUniforms(&uniforms_, sizeof(uniforms_));
-    scope.setVertexBuffer(instanceBuffer_, 2);
-    scope.drawTrianglesInstanced(glowDraw_.count, glowDraw_.first, glowDraw_.instanceCount, glowDraw_.firstInstance);
   }
 }
 

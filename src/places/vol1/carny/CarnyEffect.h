@@ -64,6 +64,7 @@ class CarnyEffect final : public EffectModule {
   CarnyVisitor moveDancer(const Hearing& hearing, std::uint32_t width, std::uint32_t height);
   void logNow(std::size_t written);
   void drawStall(PassScope& scope, bool cardShown);
+  void drawShapes(PassScope& scope, bool cardShown);
 
   RenderDevice* device_ = nullptr;
   std::unique_ptr<CarnyStall> stall_;
