@@ -130,6 +130,9 @@ TEST_F(DancerTest, NamesOutsideTheTableAreRefusedAndAMoveNameForcesIt) {
               std::string::npos)
         << said;
     EXPECT_EQ(forcedMove(), -1) << refused;
+    ::testing::internal::CaptureStderr();
+    dancer_.restartWalk(0, 30, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the same refusal is told once";
   }
   environment_.set("LUM_DANCER_MOVE", std::string("spin"));
   dancer_.restartWalk(0, 30, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,9 @@ float wrapTurn(float angle) {
 
 bool isMove(const ShoetapWalk& walk, ShoetapMove move) { return walk.move == move; }
 
-// LUM_DANCER_MOVE, read at every restart: a choosable move's name forces that move for every dancer.
+// LUM_DANCER_MOVE, read at every restart: a choosable move's name forces that move for every dancer. A value
+// refused once is not complained of again: a dancer restarts its walk when it is placed and again when it
+// first hears a sound stream.
 void readForcedMove() {
   const std::optional<std::string> wanted = tunableText("LUM_DANCER_MOVE");
   if (!wanted) return;
@@ -34,6 +37,11 @@ void readForcedMove() {
     setForcedMove(*index);
     return;
   }
+  static std::mutex refusedMutex;
+  static std::string refused;
+  const std::lock_guard<std::mutex> lock(refusedMutex);
+  if (refused == *wanted) return;
+  refused = *wanted;
   logErr("Dancer %s: LUM_DANCER_MOVE is set to '%s', which is not one of the move names.\nThe setting is ignored "
          "and the dancers choose for themselves, exactly as if it had not been set.\n",
          ShoetapDancer::kVersion, wanted->c_str());
