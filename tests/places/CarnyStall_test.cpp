@@ -262,7 +262,8 @@ TEST(CarnyStallStep, InSilenceEverythingWaitsAtHome) {
   for (const CarnyPiece& piece : stall.pieces()) {
     BodyPose pose;
     ASSERT_TRUE(stall.world()->poseOf(piece.body, pose));
-    EXPECT_NEAR(pose.position.y, piece.home.y, 0.01f) << "a " << static_cast<int>(piece.kind) << " stays where it was set";
+    EXPECT_NEAR(pose.position.y, piece.home.y, 0.01f)
+        << "a piece of kind " << static_cast<int>(piece.kind) << " stays where it was set";
   }
 }
 
