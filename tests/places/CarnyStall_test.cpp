@@ -253,7 +253,7 @@ TEST(CarnyStallStep, TheDancerBoardsNearTheMiddleAndADartKnocksItOff) {
   EXPECT_FALSE(stall.takeRested()) << "told once";
 }
 
-TEST(CarnyStallStep, InSilenceEverythingWaitsAtHome) {
+TEST(CarnyStallStep, InSilenceEverythingWaitsAtHomeUntilABallComes) {
   CarnyStall stall;
   ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
   quietFrames(stall, 240);
@@ -265,6 +265,12 @@ TEST(CarnyStallStep, InSilenceEverythingWaitsAtHome) {
     EXPECT_NEAR(pose.position.y, piece.home.y, 0.01f)
         << "a piece of kind " << static_cast<int>(piece.kind) << " stays where it was set";
   }
+  // Balls wake the sleeping pyramids they strike.
+  for (int ball = 0; ball < 6; ++ball) {
+    stall.toss(CarnyToss::ball, 1.0f);
+    quietFrames(stall, 30);
+  }
+  EXPECT_LT(stall.bottlesStanding(), 18);
 }
 
 TEST(CarnyStallStep, WithoutPhysicsNothingMovesAndEverythingStandsAtHome) {
