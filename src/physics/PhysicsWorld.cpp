@@ -336,6 +336,15 @@ void PhysicsWorld::wake(std::uint32_t id) {
   if (slot != nullptr && slot->rank != 0) slot->body->activate(true);
 }
 
+void PhysicsWorld::sleep(std::uint32_t id) {
+  BodySlot* slot = inner_->slotOf(id);
+  if (slot == nullptr || slot->rank != 2 || !slot->mayRest) return;
+  btRigidBody& body = *slot->body;
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  body.forceActivationState(ISLAND_SLEEPING);
+}
+
 void PhysicsWorld::moveKinematic(std::uint32_t id, const BodyPose& pose, float dt) {
   BodySlot* slot = inner_->slotOf(id);
   if (slot == nullptr || slot->rank != 1 || !(dt > 0)) return;

@@ -55,6 +55,9 @@ class PhysicsWorld {
   void allowSleep(std::uint32_t id, bool allowed);
   bool isAwake(std::uint32_t id) const;
   void wake(std::uint32_t id);
+  // Puts a moving body that may rest to sleep where it stands, still, until something touches it or `wake` is
+  // called: a stack set up by hand then waits for its first knock instead of settling on its own.
+  void sleep(std::uint32_t id);
   // Sets a kinematic body's velocities so that it reaches the pose after `dt` of stepping.
   void moveKinematic(std::uint32_t id, const BodyPose& pose, float dt);
 

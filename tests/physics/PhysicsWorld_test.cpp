@@ -399,5 +399,25 @@ TEST(PhysicsWorldBodies, GravityFactorSleepAndKinematicDriving) {
   EXPECT_NEAR(linear.x, 0.5f / kStep, 0.5f);
 }
 
+TEST(PhysicsWorldBodies, ASleepingBodyWaitsInTheAirUntilSomethingKnocksIt) {
+  const std::unique_ptr<PhysicsWorld> world = PhysicsWorld::create();
+  addFloor(*world);
+  const std::uint32_t waiting = world->addBoxBody({0.1f, 0.1f, 0.1f}, described({0, 1, 0}));
+  world->sleep(waiting);
+  EXPECT_FALSE(world->isAwake(waiting));
+  BodyDescription restless = described({2, 1, 0});
+  restless.mayRest = false;
+  const std::uint32_t awake = world->addBoxBody({0.1f, 0.1f, 0.1f}, restless);
+  world->sleep(awake);
+  EXPECT_TRUE(world->isAwake(awake)) << "a body that may not rest is never put to sleep";
+  run(*world, 0.5f);
+  EXPECT_NEAR(heightOf(*world, waiting), 1.0f, 1e-5f) << "asleep, it hangs where it was put";
+  EXPECT_LT(heightOf(*world, awake), 0.2f);
+  // A ball dropped onto it wakes it, and both fall.
+  world->addSphere(0.05f, described({0, 1.4f, 0}));
+  run(*world, 1.0f);
+  EXPECT_LT(heightOf(*world, waiting), 0.2f);
+}
+
 }  // namespace
 }  // namespace lum

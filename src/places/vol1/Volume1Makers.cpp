@@ -15,11 +15,12 @@
 #include "places/vol1/WireEffect.h"
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/aquarium/AquariumEffect.h"
+#include "places/vol1/carny/CarnyEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 13> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 14> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -31,7 +32,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"shellfield", makeShellfield},
                                                         {"sun", makeSun},
                                                         {"aquarium", makeAquarium},
-                                                        {"ruravudedivore", makeWire}}};
+                                                        {"ruravudedivore", makeWire},
+                                                        {"carny", makeCarny}}};
   return makers;
 }
 
