@@ -136,12 +136,36 @@ ReplaceResult writeAndMove(FileHandle& file, const std::string& temporary, const
   return {};
 }
 
+// What stands under the temporary's name when creating it found something: 0 for a plain file, else the error
+// that names the obstacle (a folder, or anything else that is not a file of its own, links included).
+int obstacleError(const std::string& path) {
+  struct stat facts {};
+  if (::lstat(path.c_str(), &facts) != 0) return errno;
+  if (S_ISREG(facts.st_mode)) return 0;
+  return S_ISDIR(facts.st_mode) ? EISDIR : notRegularFile;
+}
+
+// The temporary is created afresh, never opened where something already has its name: a link left there would
+// carry the bytes into whatever file it names. A plain file by that name is what a write cut short (the program
+// killed half way) left behind; it is removed and the creation tried once more. Anything else refuses the write.
+FileHandle createTemporary(const std::string& temporary, int& error) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL;
+  FileHandle file = openRegular(temporary, flags, error);
+  if (file.valid() || error != EEXIST) return file;
+  if (error = obstacleError(temporary); error != 0) return file;
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+    error = errno;
+    return FileHandle(-1);
+  }
+  return openRegular(temporary, flags, error);
+}
+
 }  // namespace
 
 ReplaceResult replaceWhole(const std::string& path, std::string_view bytes, std::string_view temporarySuffix) {
   const std::string temporary = path + std::string(temporarySuffix);
   int error = 0;
-  FileHandle file = openRegular(temporary, O_WRONLY | O_CREAT | O_TRUNC, error);
+  FileHandle file = createTemporary(temporary, error);
   if (!file.valid()) return {ReplaceResult::Step::create, error};
   const ReplaceResult result = writeAndMove(file, temporary, path, bytes);
   if (result.failed != ReplaceResult::Step::done) {

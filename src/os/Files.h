@@ -30,8 +30,9 @@ std::vector<std::byte> readAll(const std::string& path, std::size_t maxBytes, in
 std::optional<std::uint64_t> regularFileSize(const std::string& path);
 
 // Writes the bytes to a new file beside the path (the path with `temporarySuffix` appended), flushes it to the
-// disk and moves it over the path; a temporary file left half written by a failed step is removed. The result
-// tells which step failed and with which error.
+// disk and moves it over the path; a temporary file left half written by a failed step is removed. The temporary
+// is always created afresh: a plain file left by an earlier write is cleared first, a link or anything else in
+// its place refuses the write. The result tells which step failed and with which error.
 struct ReplaceResult {
   enum class Step { done, create, write, flush, move } failed = Step::done;
   int error = 0;

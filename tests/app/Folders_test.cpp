@@ -75,7 +75,7 @@ TEST(KeepFile, ReportsAFailedMoveUnderItsLabel) {
   EXPECT_FALSE(keepFile(path, "bytes", "pipelines"));
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(log, "pipelines: could not keep " + path + " (error 21: Is a directory)\n");
-  EXPECT_EQ(readFile(path + ".new"), "bytes") << "the temporary file stays beside the old one";
+  EXPECT_FALSE(lum::testing::exists(path + ".new")) << "the written temporary is not left beside the old one";
 }
 
 }  // namespace

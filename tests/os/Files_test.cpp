@@ -124,6 +124,44 @@ TEST(Files, ReplacesWholeThroughTheTemporaryNamed) {
   EXPECT_FALSE(testing::exists(folder + ".being"));
 }
 
+// Whatever waits under the temporary's name, the bytes go into a file the writer created itself: a link there
+// must not carry them into the file it names, and a plain file an interrupted write left is cleared.
+TEST(Files, TheTemporaryIsCreatedAfresh) {
+  enum class Left { leftOverFile, symbolicLink, hardLink };
+  struct Case {
+    const char* what;
+    Left left;
+    ReplaceResult::Step failed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"a plain file left by a write cut short", Left::leftOverFile, ReplaceResult::Step::done, "new"},
+      {"a symbolic link to another file", Left::symbolicLink, ReplaceResult::Step::create, "old"},
+      {"a second name of another file", Left::hardLink, ReplaceResult::Step::done, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    const std::string path = temp.file("kept.bin");
+    const std::string temporary = path + ".writing.7";
+    const std::string other = temp.file("other.txt");
+    writeFile(path, "old");
+    writeFile(other, "someone else's");
+    if (c.left == Left::leftOverFile) writeFile(temporary, "half a file from before");
+    if (c.left == Left::symbolicLink) {
+      ASSERT_EQ(::symlink(other.c_str(), temporary.c_str()), 0);
+    }
+    if (c.left == Left::hardLink) {
+      ASSERT_EQ(::link(other.c_str(), temporary.c_str()), 0);
+    }
+
+    const ReplaceResult result = replaceWhole(path, "new", ".writing.7");
+    EXPECT_EQ(result.failed, c.failed);
+    EXPECT_EQ(readFile(path), c.kept);
+    EXPECT_EQ(readFile(other), "someone else's");
+  }
+}
+
 TEST(Files, MovesAFileOverAnother) {
   TempFolder temp;
   writeFile(temp.file("a"), "a");
