@@ -29,25 +29,23 @@ float doorShape(vec2 q, vec2 h, int shape) {
   return d;
 }
 
-vec3 doorPaint(int k) {
-  const vec3 paints[6] = vec3[](vec3(0.86, 0.30, 0.26), vec3(0.97, 0.76, 0.25), vec3(0.26, 0.55, 0.84),
+// The colour tables sit outside the functions so that a varying index reads them rather than copying them into
+// each call.
+const vec3 kPaints[6] = vec3[](vec3(0.86, 0.30, 0.26), vec3(0.97, 0.76, 0.25), vec3(0.26, 0.55, 0.84),
                                 vec3(0.36, 0.70, 0.42), vec3(0.95, 0.52, 0.22), vec3(0.58, 0.40, 0.76));
-  return paints[clamp(k, 0, 5)];
-}
+vec3 doorPaint(int k) { return kPaints[clamp(k, 0, 5)]; }
 
-vec3 roomPaint(int variant) {
-  const vec3 rooms[6] = vec3[](vec3(0.99, 0.90, 0.70), vec3(0.80, 0.92, 0.98), vec3(0.92, 0.84, 0.98),
+const vec3 kRooms[6] = vec3[](vec3(0.99, 0.90, 0.70), vec3(0.80, 0.92, 0.98), vec3(0.92, 0.84, 0.98),
                                vec3(0.84, 0.96, 0.82), vec3(0.99, 0.84, 0.86), vec3(0.96, 0.96, 0.86));
-  return rooms[clamp(variant, 0, 5)];
-}
+vec3 roomPaint(int variant) { return kRooms[clamp(variant, 0, 5)]; }
 
-// One of the nine friends: a round face with its own colour, ears and cheeks, `size` its head's radius.
-vec3 friendFace(vec3 c, vec2 q, int who, float size, float aa) {
-  const vec3 tones[9] = vec3[](vec3(0.72, 0.50, 0.30), vec3(0.95, 0.65, 0.30), vec3(0.45, 0.75, 0.40),
+const vec3 kTones[9] = vec3[](vec3(0.72, 0.50, 0.30), vec3(0.95, 0.65, 0.30), vec3(0.45, 0.75, 0.40),
                               vec3(0.95, 0.95, 0.92), vec3(0.60, 0.50, 0.75), vec3(1.00, 0.85, 0.30),
                               vec3(0.55, 0.70, 0.95), vec3(0.95, 0.55, 0.65), vec3(0.65, 0.65, 0.65));
+// One of the nine friends: a round face with its own colour, ears and cheeks, `size` its head's radius.
+vec3 friendFace(vec3 c, vec2 q, int who, float size, float aa) {
   const int w = clamp(who, 0, 8);
-  const vec3 tone = tones[w];
+  const vec3 tone = kTones[w];
   const vec2 s = q / size;
   const float ear = (w % 3 == 0) ? min(circle(s, vec2(-0.72, 0.72), 0.38), circle(s, vec2(0.72, 0.72), 0.38))
                   : (w % 3 == 1) ? min(box(s - vec2(-0.5, 0.95), vec2(0.16, 0.42), 0.14),
@@ -114,7 +112,8 @@ vec4 panel(vec2 p, vec2 centre, vec2 h, int k, float angle, float aa) {
   const vec3 hit = eye + t * ray - vec3(hinge, 0.0);
   const float a = dot(hit, vec3(cos(angle) * across, sin(angle)));
   const vec2 shut = hinge + along * dot(hit.xy, along) + across * a;
-  const float d = doorShape(shut - centre, h, shape);
+  // A shade larger than its opening, so that no sliver of the room shows past a shut panel's edge.
+  const float d = doorShape(shut - centre, h + 0.012, shape);
   const float cover = fill(d, aa);
   if (cover <= 0.0) return vec4(0.0);
   // The face turns from the light as it swings; its back, seen past a right angle, is paler, half-painted wood.
@@ -162,13 +161,13 @@ void main() {
     const float angle = r(15 + k).x;
     const float hole = doorShape(q, h, shape);
     c = paint(c, vec3(0.55, 0.38, 0.24), hole - 0.03, aa);
-    if (hole < aa) {
+    // The panel first: where it covers the opening whole, the room behind it is not worked out.
+    const vec4 face = doorSeen(inReach) ? panel(p, place.xy, h, k, angle, aa) : vec4(0.0);
+    if (hole < aa && face.a < 1.0) {
       // The room darkens towards its edges and under the swung panel's shadow.
       const float edge = smoothstep(-0.08, 0.0, hole);
       c = mix(c, room(q, h, k, aa) * (1.0 - 0.35 * edge * sin(min(angle, 1.57))), fill(hole, aa));
     }
-    if (!doorSeen(inReach)) continue;
-    const vec4 face = panel(p, place.xy, h, k, angle, aa);
     c = mix(c, face.rgb, face.a);
   }
   colour = vec4(c, 1.0);
