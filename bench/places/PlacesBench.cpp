@@ -78,6 +78,7 @@ constexpr TimedRow kRows[] = {
     {"backhoe", kScreen, "the backhoe in the sandpit, the whole frame"},
     {"dinosaur", kScreen, "the dinosaur at its lake, the whole frame"},
     {"latchboard", kScreen, "the latch board, the whole frame"},
+    {"littledoors", kScreen, "the little doors, the whole frame"},
     {"batcat", kScreen, "BatCat, the whole frame"},
     {"braid", kScreen, "the Braid, the whole frame"},
     {"nebula", kScreen, "Nebula, the whole frame"},

@@ -33,6 +33,7 @@ TEST(Volume7Makers, EachBuiltToyOpensFromItsRowAndNeedsARenderDevice) {
       {"backhoe", "BackhoeEffect 1.0: needs a render device.\n"},
       {"dinosaur", "DinosaurEffect 1.0: needs a render device.\n"},
       {"latchboard", "LatchBoardEffect 1.0: needs a render device.\n"},
+      {"littledoors", "LittleDoorsEffect 1.0: needs a render device.\n"},
   };
   for (const Case& c : cases) {
     const EffectEntry* entry = nullptr;

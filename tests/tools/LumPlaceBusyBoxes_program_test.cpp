@@ -61,7 +61,8 @@ TEST_P(LumPlaceBusyBox, OpensMovesWithTheMusicAndDiffersFromSilence) {
 INSTANTIATE_TEST_SUITE_P(Toys, LumPlaceBusyBox,
                          ::testing::Values("ringstacker", "carousel", "xylophone", "littletrain", "shapesorter",
                                            "talkinganimals", "rattles", "marblewall", "fireengines",
-                                           "beadmaze", "backhoe", "dinosaur", "latchboard"),
+                                           "beadmaze", "backhoe", "dinosaur", "latchboard",
+                                           "littledoors"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LumPlaceBusyBoxes, TheRingStackerAndTheCarouselLayOutAlikeOnTwoRuns) {
@@ -229,6 +230,19 @@ TEST_F(LumPlaceBusyBoxes, TheLatchBoardLogsItsFriendsAndItsDoorsOpening) {
   }
   EXPECT_EQ(starts, 1) << run.output;
   EXPECT_GE(opened, 1) << run.output;
+}
+
+// The openings report asks for verbose lines; half a minute of drums at the smallest size keeps it quick.
+TEST_F(LumPlaceBusyBoxes, TheLittleDoorsReportTheirOpenings) {
+  const std::string drums = file("doors-drums.wav");
+  const ToolRun made = runTool("", "lum-sounds", "'" + drums + "' song 120 30");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const ToolRun run = runTool("LUM_VERBOSE=1", "lum-place",
+                              "littledoors --size 64x36 --frames 1800 --sound '" + drums + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("LittleDoorsEffect 1.0: every door worked out at every pixel (no quad vote here)\n"),
+            std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("LittleDoorsEffect 1.0: opening 1, door "), std::string::npos) << run.output;
 }
 
 // 30 s of the song, 4 s of silence and 26 s more, as one mono file.

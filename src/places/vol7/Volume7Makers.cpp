@@ -8,6 +8,7 @@
 #include "places/vol7/DinosaurEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LatchBoardEffect.h"
+#include "places/vol7/LittleDoorsEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
@@ -20,7 +21,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume7Makers() {
-  static constexpr std::array<PlaceMaker, 14> makers = {{
+  static constexpr std::array<PlaceMaker, 15> makers = {{
       {"toyblocks", makeToyBlocks},
       {"ringstacker", makeRingStacker},
       {"carousel", makeCarousel},
@@ -35,6 +36,7 @@ std::span<const PlaceMaker> volume7Makers() {
       {"backhoe", makeBackhoe},
       {"dinosaur", makeDinosaur},
       {"latchboard", makeLatchBoard},
+      {"littledoors", makeLittleDoors},
   }};
   return makers;
 }
