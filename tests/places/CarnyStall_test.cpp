@@ -212,6 +212,33 @@ TEST(CarnyStallStep, APlateBreaksIntoShardsThatFlyOutAndIsWholeAgainLater) {
   EXPECT_TRUE(stall.shards().empty());
 }
 
+// The high third of the bands as the program hears hats at 120 a minute: a short jump to `hat` on each half beat,
+// then a fall to a tenth. A drum track's hats reach about 0.0008 to 0.0015; a bass-heavy mix keeps its highs
+// near 0.0003, and a near-silent high band stays below a third of the high follower's floor.
+double hatLevel(int frame, double hat) {
+  const int sinceHat = frame % 15;
+  return sinceHat < 3 ? hat : 0.1 * hat;
+}
+
+TEST(CarnyStallStep, HatsThrowDartsThatBreakPorcelainAndAQuietHighBandThrowsNone) {
+  struct Row {
+    double hat;
+    bool darts;
+  };
+  for (const Row row : {Row{0.0012, true}, Row{0.00015, false}}) {
+    CarnyStall stall;
+    ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));
+    CarnyHeard heard;
+    heard.tempo = 120;
+    for (int frame = 0; frame < 900 && stall.brokenCount() == 0; ++frame) {
+      heard.high = static_cast<float>(hatLevel(frame, row.hat));
+      stall.step(heard, CarnyVisitor{}, kFrame);
+    }
+    EXPECT_EQ(stall.thrownCount()[2] > 0, row.darts) << row.hat;
+    EXPECT_EQ(stall.brokenCount() > 0, row.darts) << row.hat << ": darts strike the porcelain hard enough to break it";
+  }
+}
+
 TEST(CarnyStallStep, TheDancerBoardsNearTheMiddleAndADartKnocksItOff) {
   testing::ScopedEnvironment environment;
   environment.set("LUM_CARNY_AIM_AT_DANCER", std::string("1"));
