@@ -62,11 +62,6 @@ double segmentClearance(double t0, double t1, double depth, double halfWidth, co
          shape.highCover * smoothstep((ground - 0.13 * meanRise) / (0.74 * meanRise - 0.13 * meanRise));
 }
 
-// The visible width at a depth and 40 more each side.
-double visibleReach(float spread, float depth) { return double(spread) * depth + 40; }
-
-float topAt(float depth) { return std::max(25.0f, 0.2954f * depth + 40 - 27 - 15); }
-
 }  // namespace
 
 int clearanceSegments(float halfWidth, float from, float to) {

@@ -3,6 +3,7 @@
 // and at heights that keep clear of its ground and of each other, the close-pass balloon, six trucks on the
 // road, and the parachute jump's state. Every value placed here is a pure function of the seed, the balloon's
 // index and the attempt, so a sky made twice from one seed is the same.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,12 @@ namespace valley {
 
 // Half the width a balloon takes along the track and across the valley.
 inline float balloonRadius(std::int32_t kind) { return kind == 1 ? 15.2f : 9.1f; }
+// How far from a falling parachutist's lane a balloon keeps: its radius and 14 more.
+inline float jumpClearance(std::int32_t kind) { return kind == 1 ? 29.2f : 23.1f; }
+// Half the width of a lane at `depth` that is in view, and 40 more each side.
+inline double visibleReach(float spread, float depth) { return double(spread) * depth + 40; }
+// The highest height a balloon at `depth` stays wholly in view at.
+inline float topAt(float depth) { return std::max(25.0f, 0.2954f * depth + 40 - 27 - 15); }
 
 void resetFlock(ValleyBalloons& sky, float spread, std::uint64_t seed, float sign, const ValleyShape& shape);
 ValleyBalloon spawnOne(int index, std::uint64_t salt, float position, std::uint64_t seed, std::int32_t attempt,
