@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "painting/CarpWind.h"
+
 namespace lum {
 namespace {
 
@@ -15,14 +17,6 @@ constexpr float kPi = 3.14159265359f;
 float smoothstep(float u) {
   u = std::clamp(u, 0.0f, 1.0f);
   return u * u * (3 - 2 * u);
-}
-
-float windAt(float x, float wind, const std::array<CarpGust, 4>& gusts) {
-  float e = wind;
-  for (const CarpGust& g : gusts) {
-    if (g.active == 1) e += g.strength * std::exp(-std::pow((x - g.position) / 0.45f, 2.0f));
-  }
-  return e;
 }
 
 float approach(float value, float target, float h, float fillTime, float emptyTime) {
@@ -62,7 +56,7 @@ Point acceleration(const CarpStreamer& s, const CarpStreamerStyle& style, int j,
   const Point& p = s.points[j + 1];
   const float t = static_cast<float>(j + 1) / 24.0f;
   const Point tangent = tangentAt(s, j);
-  const float w = std::clamp(3.6f * windAt(poleX + p[0] * scale, wind, gusts), 0.0f, 1.0f);
+  const float w = std::clamp(3.6f * carpWindAt(poleX + p[0] * scale, wind, gusts), 0.0f, 1.0f);
   const Point v{(p[0] - s.previous[j + 1][0]) / h, (p[1] - s.previous[j + 1][1]) / h};
   const Point r{-w - v[0], -v[1]};
   const float c = r[0] * tangent[0] + r[1] * tangent[1];
@@ -122,7 +116,7 @@ void stepStreamer(CarpStreamer& streamer, const std::array<float, 2>& pole, floa
   const int n = std::max(1, static_cast<int>(std::ceil(dt * 240.0 - 1e-9)));
   const auto h = static_cast<float>(dt / n);
   for (int step = 0; step < n; ++step) {
-    const float calm = std::clamp(windAt(pole[0], wind, gusts), 0.0f, 1.0f);
+    const float calm = std::clamp(carpWindAt(pole[0], wind, gusts), 0.0f, 1.0f);
     fill(streamer, style, calm, h);
     streamer.phaseA = std::fmod(streamer.phaseA + h * kTwoPi * (1.4f * calm + 0.45f), kTwoPi);
     streamer.phaseB = std::fmod(streamer.phaseB + h * kTwoPi * (0.8f * calm + 0.3f), kTwoPi);
