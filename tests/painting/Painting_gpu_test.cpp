@@ -710,8 +710,8 @@ TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The lacemaker without its moving things: a thing's gatherings and the plate are traced from one eye, so a
-// painting shown from several stops opens only without them, and the stops are what these tests follow.
+// The lacemaker without its moving things: a thing's gatherings are traced from one eye and her plate has no
+// swing kernels, so shown from several stops she opens only without them; the stops are what these tests follow.
 PaintingDescription& stillLacemaker(PaintingDescription& description, FramingRow& row) {
   paintingDescription(description, "dutchlace");
   row = *description.framingRow;
