@@ -187,6 +187,21 @@ bool isSizeTag(const std::string& name) {
          allDigitsNoLeadingZero(std::string_view(name).substr(x + 1));
 }
 
+namespace {
+
+// Whether a size folder holds a lamp group's picture, kept or being written. A moving thing's gatherings are kept
+// at their box's size, so a folder of gatherings alone is not one of the painting's sizes.
+bool holdsGroupPictures(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with("group") && isKeptLeftover(name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void pruneKeptSizes(const std::string& keeperFolder, const std::string& writtenTag) {
   namespace fs = std::filesystem;
   struct Candidate {
@@ -199,7 +214,7 @@ void pruneKeptSizes(const std::string& keeperFolder, const std::string& writtenT
     std::error_code kindError;
     if (!it->is_directory(kindError)) continue;
     const std::string name = it->path().filename().string();
-    if (!isSizeTag(name)) continue;
+    if (!isSizeTag(name) || !holdsGroupPictures(it->path())) continue;
     std::error_code timeError;
     fs::file_time_type written = fs::last_write_time(it->path(), timeError);
     if (timeError) written = fs::file_time_type::min();

@@ -79,8 +79,9 @@ bool writeKeptFile(const std::string& path, const KeptHeader& header, const std:
 
 // A folder name of the form "<width>x<height>": 1 to 9 digits each, neither starting with 0.
 bool isSizeTag(const std::string& name);
-// Leaves the keeper folder two size folders: the one just written and the newest other; the rest lose their
-// kept files (and unfinished ones) and go when nothing else is in them.
+// Leaves the keeper folder two size folders of lamp groups' pictures: the one just written and the newest other;
+// the rest lose their kept files (and unfinished ones) and go when nothing else is in them. Folders holding only
+// moving things' gatherings, kept at their boxes' sizes, are left alone.
 void pruneKeptSizes(const std::string& keeperFolder, const std::string& writtenTag);
 
 }  // namespace lum

@@ -203,7 +203,10 @@ TEST_F(PaintingOpeningTest, GatheringsAreKeptAtClosingAndTakenUpAgain) {
     PaintingEffect painting(description);
     std::string log;
     ASSERT_TRUE(open(painting, log)) << log;
-    const std::size_t gatherings = painting.movingThing(0).gatherings.size();
+    // Every moving thing's gatherings are kept: the bench's and those of the canal's own live rows.
+    std::size_t gatherings = 0;
+    for (int slot = 0; slot < kMovingThings; ++slot) gatherings += painting.movingThing(slot).gatherings.size();
+    ASSERT_GT(gatherings, painting.movingThing(0).gatherings.size());
     ::testing::internal::CaptureStdout();
     for (int frame = 0; frame < painting.groupCount(); ++frame) {
       Hearing hearing;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -336,11 +335,14 @@ TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The kept pictures below the folder, by their size folders.
+// The lamp groups' kept pictures below the folder, by their size folders; a moving thing's gatherings are kept
+// beside them under names of their own and are left out.
 std::vector<std::string> keptSizes(const std::string& folder) {
   std::vector<std::string> sizes;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) sizes.push_back(entry.path().parent_path().filename().string());
+    if (entry.is_regular_file() && entry.path().filename().string().rfind("group", 0) == 0) {
+      sizes.push_back(entry.path().parent_path().filename().string());
+    }
   }
   std::sort(sizes.begin(), sizes.end());
   return sizes;
@@ -478,6 +480,13 @@ TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The gatherings of all the painting's moving things, each phase of each lamp group.
+std::size_t gatheringsOf(const PaintingEffect& painting) {
+  std::size_t count = 0;
+  for (int slot = 0; slot < kMovingThings; ++slot) count += painting.movingThing(slot).gatherings.size();
+  return count;
+}
+
 std::string* shippedFolder = nullptr;
 BakesLookup shippedBeside(std::string_view) {
   BakesLookup found;
@@ -492,14 +501,13 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
   struct Case {
     const char* what;
     bool keepAsked, picturesBeside;
-    const char* line;
   };
   // A keep while running waits for the keeper to be idle, so the test lets each frame's writing end before the
-  // next frame: every group is then kept after its first sweep and traced once more before closing.
+  // next frame: every group is then kept after its first sweep and traced once more before closing, and so is
+  // each phase of the lacemaker's moving things in every group.
   const Case cases[] = {
-      {"asked to keep", true, false,
-       "PaintingEffect 1\\.0: dutchlace: kept at closing: 4 pictures and 0 gatherings, in "},
-      {"a keeper that only takes up", false, true, nullptr},
+      {"asked to keep", true, false},
+      {"a keeper that only takes up", false, true},
   };
   for (const Case& c : cases) {
     TempFolder caches, beside;
@@ -535,9 +543,11 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     ::testing::internal::CaptureStdout();
     painting.keepBeforeClosing();
     const std::string closing = ::testing::internal::GetCapturedStdout();
-    if (c.line != nullptr) {
-      EXPECT_TRUE(std::regex_search(closing, std::regex(c.line + caches.path() + "/paintings/dutchlace\\.")))
-          << closing;
+    if (c.keepAsked) {
+      const std::string line = "PaintingEffect 1.0: dutchlace: kept at closing: 4 pictures and " +
+                               std::to_string(gatheringsOf(painting)) + " gatherings, in " + caches.path() +
+                               "/paintings/dutchlace.\n";
+      EXPECT_EQ(closing, line);
     } else {
       EXPECT_EQ(closing.find("kept at closing"), std::string::npos) << c.what << ": " << closing;
     }
@@ -700,6 +710,18 @@ TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The lacemaker without its moving things: a thing's gatherings are traced from one eye and her plate has no
+// swing kernels, so shown from several stops she opens only without them; the stops are what these tests follow.
+PaintingDescription& stillLacemaker(PaintingDescription& description, FramingRow& row) {
+  paintingDescription(description, "dutchlace");
+  row = *description.framingRow;
+  row.hooks = {};
+  description.framingRow = &row;
+  description.liveThingRows = nullptr;
+  description.liveThingRowCount = 0;
+  return description;
+}
+
 int bakesTraced(const PaintingEffect& painting, int from, int to) {
   int traced = 0;
   for (int b = from; b < to; ++b) traced += painting.bakeAt(b).progress.raysPerPixel > 0 ? 1 : 0;
@@ -721,8 +743,8 @@ TEST_F(PaintingTest, ASwingingPaintingTracesTheStopsAroundItsTurnAndShowsTheNear
   context.device = &device();
   context.bundle = &bundle;
   PaintingDescription description;
-  paintingDescription(description, "dutchlace");
-  description.swings = true;
+  FramingRow row;
+  stillLacemaker(description, row).swings = true;
   PaintingEffect painting(description);
   ASSERT_TRUE(painting.create(context)) << said();
   const int groups = painting.groupCount();
@@ -766,7 +788,8 @@ TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
   context.device = &device();
   context.bundle = &bundle;
   PaintingDescription description;
-  PaintingEffect painting(paintingDescription(description, "dutchlace"));
+  FramingRow row;
+  PaintingEffect painting(stillLacemaker(description, row));
   ASSERT_TRUE(painting.create(context)) << said();
   const int groups = painting.groupCount();
   ASSERT_EQ(painting.stopCount(), 2);

@@ -216,6 +216,17 @@ TEST(KeptSizesTest, OnlyTheOldestSizeFolderIsPruned) {
   pruneKeptSizes(root.path(), "1920x1080");
   EXPECT_FALSE(fs::exists(root.file("10x10/group0.kept")));
   EXPECT_TRUE(fs::exists(root.file("10x10/notes.txt"))) << "a folder holding anything else stays";
+
+  // Gatherings are kept at their boxes' sizes: newer folders of them alone do not push out a size of pictures.
+  for (const char* box : {"12x12", "16x15"}) {
+    fs::create_directories(root.file(box));
+    std::ofstream(root.file(std::string(box) + "/mover2_group0_level1.kept")) << "x";
+  }
+  pruneKeptSizes(root.path(), "1920x1080");
+  for (const char* kept : {"1920x1080/group0.kept", "3840x2160/group0.kept", "12x12/mover2_group0_level1.kept",
+                           "16x15/mover2_group0_level1.kept"}) {
+    EXPECT_TRUE(fs::exists(root.file(kept))) << kept;
+  }
 }
 
 TEST(KeeperTest, OpenTakesUpAndPaths) {
