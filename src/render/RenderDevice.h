@@ -75,6 +75,9 @@ class RenderDevice {
   virtual bool canTraceRays() const = 0;
   virtual bool hasStencilExport() const = 0;
   virtual bool filtersFloat32() const = 0;
+  // Whether kernels may write pictures of that format here (some graphics lack the storage features of the
+  // smaller float formats).
+  virtual bool kernelsWrite(PixelFormat format) const = 0;
   virtual std::shared_ptr<RayStructure> makeRayStructure(std::span<const float> points,
                                                          std::span<const std::uint32_t> corners) = 0;
   virtual std::shared_ptr<TracedScene> makeTracedScene(std::size_t meshes) = 0;

@@ -65,6 +65,18 @@ TEST_F(SkatingGpuTest, DuskPondWhoseSkatersCutTheIceWhenTheMusicKicks) {
   EXPECT_GT(statistic(*place, "learner's pushes"), 0);
   EXPECT_GT(statistic(*place, "paths traced"), 0);
   EXPECT_GT(statistic(*place, "learner's pixels a frame"), 0);
+
+  // What the pond would trace for the window's next size, having traced 240 by 160.
+  struct Resize {
+    PixelSize window, traced;
+  } resizes[] = {{{120, 80}, {240, 160}},  // smaller, same shape: goes on at the larger size
+                 {{239, 158}, {240, 160}},  // within 1 % of the shape
+                 {{300, 200}, {300, 200}},  // larger
+                 {{240, 120}, {240, 120}}};  // another shape
+  for (const Resize& r : resizes) {
+    EXPECT_EQ(place->tracedEncoder(FrameEncoder{nullptr, r.window, nullptr}).size, r.traced)
+        << r.window.width << "x" << r.window.height;
+  }
 }
 
 }  // namespace

@@ -125,11 +125,50 @@ TEST(TracedSizeTest, CommonShapesBakeAtOneLargeSizeAndOthersAtTheirOwn) {
                {{1920, 1200}, {3840, 2400}}, {{1280, 800}, {3840, 2400}},  {{1280, 1024}, {1280, 1024}},
                {{400, 300}, {400, 300}},     {{640, 0}, {640, 0}}};
   for (const Case& c : cases) {
-    const PixelSize baked = tracedPictureSize(c.picture);
-    EXPECT_EQ(baked, c.baked) << c.picture.width << "x" << c.picture.height;
+    for (bool superWide : {false, true}) {
+      const PixelSize baked = tracedPictureSize(c.picture, superWide);
+      EXPECT_EQ(baked, c.baked) << c.picture.width << "x" << c.picture.height << " super-wide " << superWide;
+    }
   }
   const RaysSize film = filmSizeFor(3840, 2160, 2);
   EXPECT_EQ(film, (RaysSize{1920, 1080, 2})) << "every 16:9 screen traces 1920 by 1080";
+}
+
+TEST(TracedSizeTest, SuperWideScreensBakeAtOneSizeOnlyWhenAsked) {
+  struct Case {
+    PixelSize picture, asked, unasked;
+  } cases[] = {{{5120, 1440}, {7680, 2160}, {5120, 1440}},
+               {{3840, 1080}, {7680, 2160}, {3840, 1080}},
+               {{3440, 970}, {7680, 2160}, {3440, 970}},  // 3.5464, just inside 0.02 of 32:9
+               {{3440, 1440}, {3440, 1440}, {3440, 1440}},  // 21:9 keeps its own size
+               {{3600, 1000}, {3600, 1000}, {3600, 1000}},  // 3.6, outside
+               {{1920, 1080}, {3840, 2160}, {3840, 2160}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tracedPictureSize(c.picture, true), c.asked) << c.picture.width << "x" << c.picture.height;
+    EXPECT_EQ(tracedPictureSize(c.picture, false), c.unasked) << c.picture.width << "x" << c.picture.height;
+  }
+}
+
+TEST(TracedSizeTest, ASmallerWindowOfTheSameShapeKeepsTheLargerTrace) {
+  struct Case {
+    PixelSize picture, traced, kept;
+    const char* why;
+  } cases[] = {
+      {{1280, 720}, {3840, 2160}, {3840, 2160}, "smaller, same shape"},
+      {{3840, 2160}, {3840, 2160}, {3840, 2160}, "the same size"},
+      {{1000, 500}, {1200, 600}, {1200, 600}, "smaller, same shape, no common size"},
+      {{1009, 500}, {1200, 600}, {1200, 600}, "0.9 % wider in shape"},
+      {{1011, 500}, {1200, 600}, {1011, 500}, "1.1 % wider in shape"},
+      {{990, 500}, {1200, 600}, {1200, 600}, "exactly 1 % narrower in shape"},
+      {{989, 500}, {1200, 600}, {989, 500}, "just over 1 % narrower in shape"},
+      {{1300, 650}, {1200, 600}, {1300, 650}, "larger"},
+      {{1201, 600}, {1200, 600}, {1201, 600}, "one pixel wider"},
+      {{1200, 601}, {1200, 600}, {1200, 601}, "one pixel taller"},
+      {{800, 600}, {1200, 600}, {800, 600}, "another shape"},
+      {{1280, 720}, {0, 0}, {1280, 720}, "nothing traced yet"},
+      {{0, 720}, {3840, 2160}, {0, 720}, "an empty picture"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keptTracedSize(c.picture, c.traced), c.kept) << c.why;
 }
 
 TEST(TracedSizeTest, ThePlateFolderFollowsLumRaysPlate) {

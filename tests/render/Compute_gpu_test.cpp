@@ -309,6 +309,15 @@ TEST_F(ComputeTest, StorageBuffersAboveTheLimitAreRefusedWithoutANumber) {
   EXPECT_EQ(dynamic_cast<vulkan::detail::VulkanStorageBuffer&>(*next).label(), "storage buffer 1, 4 bytes");
 }
 
+TEST_F(ComputeTest, KernelsWriteTheFloatFormatsButNoDepthStencilOrCompressedOne) {
+  const struct {
+    PixelFormat format;
+    bool written;
+  } cases[] = {{PixelFormat::R16Float, true},      {PixelFormat::RGBA16Float, true}, {PixelFormat::R32Float, true},
+               {PixelFormat::Depth32Float, false}, {PixelFormat::Stencil8, false},   {PixelFormat::ASTC4x4sRGB, false}};
+  for (const auto& c : cases) EXPECT_EQ(device().kernelsWrite(c.format), c.written) << pixelFormatName(c.format);
+}
+
 TEST_F(ComputeTest, StorageTargetRefusals) {
   TextureDescription tiles = describePicture(8, 8, PixelFormat::RGBA16Float);
   tiles.tileOnly = 1;

@@ -53,7 +53,8 @@ RaysPassSettings TracedPlace::plateSettings() const {
 PixelSize TracedPlace::tracedPictureFor(PixelSize picture) const {
   const bool couldTakeUp =
       keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));
-  return scene_.snapsOnlyForKept && !couldTakeUp ? picture : tracedPictureSize(picture);
+  const PixelSize kept = scene_.keepsLargerTrace ? keptTracedSize(picture, tracedPicture_) : picture;
+  return scene_.snapsOnlyForKept && !couldTakeUp ? kept : tracedPictureSize(kept, scene_.snapsSuperWide);
 }
 
 FrameEncoder TracedPlace::tracedEncoder(const FrameEncoder& encoder) const {
@@ -97,6 +98,7 @@ void TracedPlace::encodeTraced(const FrameEncoder& encoder, float aspect, double
   if (keeper_.lookForShipped() && bake_.shows()) bake_.freshStartAsked = true;
   keeper_.takeUp(bake_, 0, traced, settings, aspect, tracedSize(encoder), uniforms, bytes);
   bake_.encodeWithoutBinds(traced, settings, aspect, step, uniforms, bytes);
+  tracedPicture_ = traced.size;
 }
 
 void TracedPlace::keepPlate(const void* uniforms, std::size_t bytes) {

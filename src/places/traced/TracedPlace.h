@@ -31,6 +31,8 @@ struct TracedJourney {
   const char* keepVariable = nullptr;  // named: pictures of earlier runs are taken up only while it is set
   std::int32_t frameBands = 64;        // most slices a frame's sweep of the film is cut into
   bool snapsOnlyForKept = false;       // traces at the common shapes' large sizes only when it could take one up
+  bool snapsSuperWide = false;         // 32:9 screens trace at one large size too
+  bool keepsLargerTrace = false;       // a window made smaller at the same shape goes on at the larger size
   std::int32_t pictures = 1;  // the kept pictures of the place's bakes, the traced scene's first
 };
 
@@ -80,6 +82,7 @@ class TracedPlace : public EffectModule {
   RaysBake bake_;
   TracePace pace_;
   bool plateWritten_ = false;
+  PixelSize tracedPicture_;  // the picture size the last frame traced for
 
  private:
   std::string hint_;

@@ -33,7 +33,9 @@ constexpr TracedJourney kPondScene{.tag = SkatingEffect::kTag,
                                    .shaderKeyFile = "ray_shaders.txt",
                                    .keepVariable = "LUM_RAYS_KEEP",
                                    .frameBands = 1024,
-                                   .snapsOnlyForKept = true};
+                                   .snapsOnlyForKept = true,
+                                   .snapsSuperWide = true,
+                                   .keepsLargerTrace = true};
 
 constexpr std::uint32_t kSkatersTag = 0x534B4154;  // "SKAT"
 constexpr std::uint32_t kLearnerTag = 0x4C524E52;  // "LRNR"

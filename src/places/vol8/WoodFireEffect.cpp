@@ -52,6 +52,14 @@ bool WoodFireEffect::create(const EffectContext& context) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
   }
+  // The gas box's pressures are half floats its kernels write; graphics without that say so here rather than
+  // through a gas box that fails as if memory were short.
+  if (!device_->kernelsWrite(PixelFormat::R16Float)) {
+    logErr("%s: these graphics (%.*s) cannot write R16Float pictures from a kernel (the format's storage "
+           "features), so the fire cannot burn.\n",
+           kTag, int(device_->name().size()), device_->name().data());
+    return false;
+  }
   judge_.pinFrom(std::getenv("LUM_WOODFIRE_TIER"));
   if (!makeTier(judge_.now)) return false;
   noiseKernel_ = device_->makeKernel("woodFireNoise");

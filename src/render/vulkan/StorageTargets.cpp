@@ -13,6 +13,8 @@ namespace {
 constexpr VkFormatFeatureFlags2 kStorageFeatures = 0x100008083ull;
 constexpr VkImageUsageFlags kStorageImageUsage = 0x1F;
 
+}  // namespace
+
 bool formatServes(DeviceState& device, std::uint32_t format) {
   auto three = vkRecord<VkFormatProperties3>(VK_STRUCTURE_TYPE_FORMAT_PROPERTIES_3);
   auto properties = vkRecord<VkFormatProperties2>(VK_STRUCTURE_TYPE_FORMAT_PROPERTIES_2);
@@ -21,7 +23,10 @@ bool formatServes(DeviceState& device, std::uint32_t format) {
   return (three.optimalTilingFeatures & kStorageFeatures) == kStorageFeatures;
 }
 
-}  // namespace
+bool kernelsWrite(DeviceState& device, PixelFormat format) {
+  const std::uint32_t vulkanFormat = storageFormat(format);
+  return vulkanFormat != VK_FORMAT_UNDEFINED && formatServes(device, vulkanFormat);
+}
 
 std::uint32_t storageFormat(PixelFormat format) {
   switch (format) {

@@ -8,6 +8,7 @@
 namespace lum::vulkan::detail {
 
 struct ComputeShared;
+struct DeviceState;
 
 // `levels` is the level count already checked (1 for a picture of one level); empty on refusal.
 std::shared_ptr<RenderTarget> makeStorageTarget(ComputeShared& shared, const TextureDescription& description,
@@ -18,5 +19,9 @@ std::shared_ptr<RenderTarget> makeMippedStorageTarget(ComputeShared& shared, con
 
 // The Vulkan format a kernel writes a picture of that format in; VK_FORMAT_UNDEFINED when no kernel may.
 std::uint32_t storageFormat(PixelFormat format);
+// Whether the graphics give that Vulkan format every feature a storage target needs.
+bool formatServes(DeviceState& device, std::uint32_t format);
+// Whether a kernel may write a picture of that format on these graphics.
+bool kernelsWrite(DeviceState& device, PixelFormat format);
 
 }  // namespace lum::vulkan::detail

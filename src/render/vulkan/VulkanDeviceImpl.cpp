@@ -7,6 +7,7 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/FramePasses.h"
 #include "render/vulkan/PictureRecord.h"
+#include "render/vulkan/StorageTargets.h"
 #include "render/vulkan/VulkanRecord.h"
 
 namespace lum::vulkan {
@@ -84,6 +85,8 @@ bool VulkanDeviceImpl::filtersFloat32() const {
   vkGetPhysicalDeviceFormatProperties(state->physicalDevice, VK_FORMAT_R32G32B32A32_SFLOAT, &properties);
   return (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT) != 0;
 }
+
+bool VulkanDeviceImpl::kernelsWrite(PixelFormat format) const { return detail::kernelsWrite(*state, format); }
 
 std::shared_ptr<RayStructure> VulkanDeviceImpl::makeRayStructure(std::span<const float> points,
                                                                  std::span<const std::uint32_t> corners) {

@@ -57,6 +57,7 @@ class VulkanDeviceImpl final : public VulkanDevice, public FrameSupport {
   bool canTraceRays() const override;
   bool hasStencilExport() const override;
   bool filtersFloat32() const override;
+  bool kernelsWrite(PixelFormat format) const override;
   std::shared_ptr<RayStructure> makeRayStructure(std::span<const float> points,
                                                  std::span<const std::uint32_t> corners) override;
   std::shared_ptr<TracedScene> makeTracedScene(std::size_t meshes) override;
