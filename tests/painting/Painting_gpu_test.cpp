@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,30 @@ class PaintingTest : public ComputeDeviceTest {
     }
     EXPECT_EQ(bake.progress.raysPerPixel, static_cast<std::uint64_t>(frames));
     return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
+  }
+
+  // The context the program opens a painting with, over the given bundle.
+  EffectContext contextOver(AppBundle& bundle) {
+    EffectContext context;
+    context.device = &device();
+    context.bundle = &bundle;
+    return context;
+  }
+
+  // A painting traced small, with few paths a pixel, keeping nothing.
+  static void traceSmallUnkept(ScopedEnvironment& environment) {
+    environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+    environment.set("LUM_PAINTING_PIXELS", "500");
+    environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  }
+
+  // The painting's statistic of that name, or nothing when it reports none.
+  static std::optional<StatLine> statisticOf(PaintingEffect& painting, const std::string& name) {
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = std::find_if(lines.begin(), lines.end(), [&name](const StatLine& l) { return l.name == name; });
+    if (line == lines.end()) return std::nullopt;
+    return *line;
   }
 
   // Frames of a painting traced small, without sound.
@@ -211,9 +236,7 @@ TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpen
   description.liveThingRowCount = 1;
   PaintingEffect painting(description);
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
   const bool opened = painting.create(context);
@@ -249,9 +272,7 @@ TEST_F(PaintingTest, ARowsLivePipelineAndRandomNumbersAreMadeAtOpening) {
   description.heldFragment = "paintingComposeFragment", description.heldCount = 38;
   PaintingEffect painting(description);
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(painting.create(context)) << said();
   ::testing::internal::GetCapturedStdout();
@@ -301,9 +322,7 @@ TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   paintingDescription(description, "delftroom");
   PaintingEffect painting(description);
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   ASSERT_TRUE(painting.create(context)) << said();
   std::vector<float> bands(192, 0.0f);
   const auto frames = [&](int count) -> std::vector<float> {
@@ -361,9 +380,7 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   environment.set("LUM_PAINTING_KEEP", "1");
   environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   paintingDescription(description, "dutchlace");
   const auto frames = [&](PaintingEffect& painting, int count) {
@@ -444,9 +461,7 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
 TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
   TempFolder caches, down;
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   context.size = {1280, 720};
   struct Case {
     const char* name;
@@ -570,9 +585,7 @@ TEST_F(PaintingTest, PicturesMadeAheadAreTakenUpByTheKeeperThatDoesNotKeep) {
   paintingDescription(description, "dutchlace");
   description.shipped = true;
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   ScopedEnvironment environment;
   environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
   environment.set("LUM_PAINTING_PIXELS", "500");
@@ -608,12 +621,8 @@ TEST_F(PaintingTest, PicturesMadeAheadAreTakenUpByTheKeeperThatDoesNotKeep) {
     paintingBakesHook = nullptr;
     shippedFolder = nullptr;
     EXPECT_FALSE(painting.picturePoll().on) << c.what << ": asked once at most";
-    std::vector<StatLine> lines;
-    painting.statistics(lines);
-    const auto taken = std::find_if(lines.begin(), lines.end(), [](const StatLine& line) {
-      return line.name == "pictures taken up from an earlier run";
-    });
-    ASSERT_NE(taken, lines.end()) << c.what;
+    const std::optional<StatLine> taken = statisticOf(painting, "pictures taken up from an earlier run");
+    ASSERT_TRUE(taken) << c.what;
     EXPECT_EQ(taken->count, static_cast<std::uint64_t>(painting.groupCount())) << c.what << ": " << log;
     EXPECT_EQ(painting.hint(), "") << c.what << ": the pictures came, nothing to say";
   }
@@ -626,14 +635,10 @@ TEST_F(PaintingTest, PicturesMadeAheadAreTakenUpByTheKeeperThatDoesNotKeep) {
 TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
   TempFolder caches;
   ScopedEnvironment environment;
-  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
-  environment.set("LUM_PAINTING_PIXELS", "500");
-  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  traceSmallUnkept(environment);
   environment.set("LUM_PAINTING_TRACED_FRAMES", "8");
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   PaintingEffect painting(paintingDescription(description, "dutchlace"));
   ASSERT_TRUE(painting.create(context)) << said();
@@ -663,12 +668,8 @@ TEST_F(PaintingTest, TheFrameComposesWhatChangedAndTheScreenShowsItAtItsShape) {
     }));
   };
   const auto count = [&painting](const char* name) -> std::int64_t {
-    std::vector<StatLine> lines;
-    painting.statistics(lines);
-    for (const StatLine& line : lines) {
-      if (line.name == name) return static_cast<std::int64_t>(line.count);
-    }
-    return -1;
+    const std::optional<StatLine> line = statisticOf(painting, name);
+    return line ? static_cast<std::int64_t>(line->count) : -1;
   };
   const auto columnsLight = [](const std::vector<float>& pixels, std::uint32_t from, std::uint32_t to) {
     double sum = 0;
@@ -734,14 +735,10 @@ int bakesTraced(const PaintingEffect& painting, int from, int to) {
 TEST_F(PaintingTest, ASwingingPaintingTracesTheStopsAroundItsTurnAndShowsTheNearest) {
   TempFolder caches;
   ScopedEnvironment environment;
-  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
-  environment.set("LUM_PAINTING_PIXELS", "500");
-  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  traceSmallUnkept(environment);
   environment.set("LUM_SWING_DEGREES", "4");
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   FramingRow row;
   stillLacemaker(description, row).swings = true;
@@ -760,12 +757,8 @@ TEST_F(PaintingTest, ASwingingPaintingTracesTheStopsAroundItsTurnAndShowsTheNear
   EXPECT_LT(bakesTraced(painting, 0, groups), groups);
   EXPECT_EQ(painting.stopShown(), 2);
   ASSERT_NE(painting.pictureAsDrawn(), nullptr);
-  std::vector<StatLine> lines;
-  painting.statistics(lines);
-  const auto turned = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) {
-    return l.name == "eye turned, degrees";
-  });
-  ASSERT_NE(turned, lines.end());
+  const std::optional<StatLine> turned = statisticOf(painting, "eye turned, degrees");
+  ASSERT_TRUE(turned);
   EXPECT_EQ(turned->real, 0.0) << "the heard sound is one channel: the balance does not turn the eye";
   EXPECT_TRUE(refusals().empty()) << said();
 }
@@ -779,14 +772,10 @@ TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
   std::ofstream(resources.path() + "/dutchlace.framing", std::ios::app)
       << "camera 0.3 1.5 3.8 -0.4 1.2 -1.4 35\ncamera -1.5 1.6 2.5 0.2 1.0 -2 28\n";
   ScopedEnvironment environment;
-  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
-  environment.set("LUM_PAINTING_PIXELS", "500");
-  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  traceSmallUnkept(environment);
   environment.set("LUM_PAINTING_CAMERA", "2");
   FolderBundle bundle(resources.path(), caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   FramingRow row;
   PaintingEffect painting(stillLacemaker(description, row));
@@ -799,11 +788,8 @@ TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
   EXPECT_EQ(bakesTraced(painting, 0, groups), 0);
   EXPECT_EQ(painting.frameBlock().rows[0], painting.bakeBlock(groups).rows[0]);
   EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group of the camera shown has its picture";
-  std::vector<StatLine> lines;
-  painting.statistics(lines);
-  const auto shown =
-      std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "camera shown"; });
-  ASSERT_NE(shown, lines.end());
+  const std::optional<StatLine> shown = statisticOf(painting, "camera shown");
+  ASSERT_TRUE(shown);
   EXPECT_EQ(shown->count, 2u);
   EXPECT_TRUE(refusals().empty()) << said();
 }
@@ -813,24 +799,18 @@ TEST_F(PaintingTest, TheCameraASettingNamesIsTracedFirstAndShown) {
 TEST_F(PaintingTest, SteeringFollowsTheGrainAndTheMapsAreLaidOverThePicture) {
   TempFolder caches;
   ScopedEnvironment environment;
-  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
-  environment.set("LUM_PAINTING_PIXELS", "500");
-  environment.set("LUM_PAINTING_NOT_KEPT", "1");
+  traceSmallUnkept(environment);
   environment.set("LUM_PAINTING_STEER", "8");
   environment.set("LUM_PAINTING_GRAIN_MAP", "3");
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   PaintingEffect painting(paintingDescription(description, "dutchlace"));
   ASSERT_TRUE(painting.create(context)) << said();
   runFrames(painting, 10 * painting.groupCount());
   const auto figure = [&painting](const char* name) {
-    std::vector<StatLine> lines;
-    painting.statistics(lines);
-    const auto line = std::find_if(lines.begin(), lines.end(), [name](const StatLine& l) { return l.name == name; });
-    return line == lines.end() ? -1.0 : line->isCount ? static_cast<double>(line->count) : line->real;
+    const std::optional<StatLine> line = statisticOf(painting, name);
+    return !line ? -1.0 : line->isCount ? static_cast<double>(line->count) : line->real;
   };
   EXPECT_GE(figure("groups steered"), 1);
   EXPECT_GE(figure("steered passes"), 1);
@@ -910,9 +890,7 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
       {"spanishlace", false, nullptr, false, true},
   };
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   for (const Case& c : cases) {
     ScopedEnvironment environment;
     if (c.traceLive != nullptr) environment.set("LUM_PAINTING_TRACE_LIVE", c.traceLive);
@@ -945,9 +923,7 @@ TEST_F(PaintingTest, APaintingThatMayNotTraceIsRefusedWithoutPicturesItCanTakeUp
   ScopedEnvironment environment;
   environment.set("LUM_PAINTING_TRACE_LIVE", "0");
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   PaintingEffect painting(paintingDescription(description, "dutchlace"));
   ::testing::internal::CaptureStderr();
@@ -976,9 +952,7 @@ TEST_F(PaintingTest, APaintingOpensWithItsMapAndSteering) {
   environment.set("LUM_PAINTING_STEER", "8");
   environment.set("LUM_PAINTING_GRAIN_MAP", "9");
   ResourcesBundle bundle(caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   PaintingDescription description;
   PaintingEffect painting(paintingDescription(description, "laboca"));
   ::testing::internal::CaptureStdout();
@@ -1023,9 +997,7 @@ TEST_F(PaintingTest, APaintingOfALongNameKeepsNothing) {
     std::string resources_, caches_;
   };
   OwnResources bundle(resources.path(), caches.path());
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   ScopedEnvironment environment;
   environment.set("LUM_PAINTING_KEEP", "1");
   environment.set("LUM_PAINTING_KEPT_FOLDER", kept.path());
@@ -1048,9 +1020,7 @@ TEST_F(PaintingTest, AnotherPaintingsFramingIsRefused) {
   PaintingDescription description;
   paintingDescription(description, "bluehour");
   PaintingEffect painting(description);
-  EffectContext context;
-  context.device = &device();
-  context.bundle = &bundle;
+  EffectContext context = contextOver(bundle);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(painting.create(context));
   const std::string log = ::testing::internal::GetCapturedStderr();

@@ -26,11 +26,7 @@ constexpr std::uint32_t kHeight = 180;
 
 using Picture = std::vector<float>;
 
-struct Pixel {
-  float r;
-  float g;
-  float b;
-};
+using Pixel = testing::LinearPixel;
 
 class BeadMazeGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
@@ -95,10 +91,7 @@ class BeadMazeGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     const float z = dot(d, camera.forward);
     const float x = dot(d, camera.right) / (0.2867f * camera.aspect * z);
     const float y = dot(d, camera.up) / (0.2867f * z);
-    const int column = std::clamp(static_cast<int>((x + 1) / 2 * kWidth), 0, int(kWidth) - 1);
-    const int row = std::clamp(static_cast<int>((1 - y) / 2 * kHeight), 0, int(kHeight) - 1);
-    const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
-    return {picture[i], picture[i + 1], picture[i + 2]};
+    return testing::pixelAtClip(picture, kWidth, kHeight, x, y);
   }
 
   testing::ScreenDepth depth_;

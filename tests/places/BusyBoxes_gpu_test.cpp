@@ -33,19 +33,12 @@ constexpr std::uint32_t kHeight = 180;
 
 using Picture = std::vector<float>;
 
-struct Pixel {
-  float r;
-  float g;
-  float b;
-};
+using Pixel = testing::LinearPixel;
 
 // The pixel where a point of the scene shows.
 Pixel pixelAt(const Picture& picture, float x, float y) {
   const BusyView view = busyView(float(kWidth) / float(kHeight), kHeight);
-  const int column = std::clamp(static_cast<int>((x / view.width + 1) / 2 * kWidth), 0, int(kWidth) - 1);
-  const int row = std::clamp(static_cast<int>((1 - y / view.height) / 2 * kHeight), 0, int(kHeight) - 1);
-  const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
-  return {picture[i], picture[i + 1], picture[i + 2]};
+  return testing::pixelAtClip(picture, kWidth, kHeight, x / view.width, y / view.height);
 }
 
 double spread(const Picture& picture) {

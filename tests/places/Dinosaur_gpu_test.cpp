@@ -10,6 +10,7 @@
 
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
+#include "testing/LinearPicture.h"
 #include "places/vol7/DinosaurEffect.h"
 
 namespace lum {
@@ -18,11 +19,7 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
-struct Pixel {
-  float r;
-  float g;
-  float b;
-};
+using Pixel = testing::LinearPixel;
 
 class DinosaurGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
@@ -51,10 +48,7 @@ class DinosaurGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
   static Pixel at(const testing::LinearPicture& picture, const DinosaurEffect& place, float x, float y) {
     const DinosaurEffect::Block& block = place.block();
     const float fit = block[2];
-    const int column = std::clamp(int((x * fit / block[0] + 1) / 2 * kWidth), 0, int(kWidth) - 1);
-    const int row = std::clamp(int((1 - y * fit) / 2 * kHeight), 0, int(kHeight) - 1);
-    const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
-    return {picture[i], picture[i + 1], picture[i + 2]};
+    return testing::pixelAtClip(picture, kWidth, kHeight, x * fit / block[0], y * fit);
   }
 };
 

@@ -11,6 +11,7 @@
 
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
+#include "testing/LinearPicture.h"
 #include "places/vol7/LatchBoardEffect.h"
 #include "TwoPictures.h"
 
@@ -20,11 +21,7 @@ namespace {
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
 
-struct Pixel {
-  float r;
-  float g;
-  float b;
-};
+using Pixel = testing::LinearPixel;
 
 class LatchBoardGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
@@ -48,10 +45,7 @@ class LatchBoardGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
 
   // Where a point of the board shows at 16:9: the picture is 2 units high, x = 0 in its middle.
   static Pixel at(const testing::LinearPicture& picture, float x, float y) {
-    const int column = std::clamp(int((x / (16.0f / 9.0f) + 1) / 2 * kWidth), 0, int(kWidth) - 1);
-    const int row = std::clamp(int((1 - y) / 2 * kHeight), 0, int(kHeight) - 1);
-    const std::size_t i = (std::size_t(row) * kWidth + std::size_t(column)) * 4;
-    return {picture[i], picture[i + 1], picture[i + 2]};
+    return testing::pixelAtClip(picture, kWidth, kHeight, x / (16.0f / 9.0f), y);
   }
 };
 

@@ -24,21 +24,13 @@ constexpr std::uint32_t kHeight = 144;
 
 using Picture = std::vector<float>;
 
-struct Pixel {
-  float r;
-  float g;
-  float b;
-};
+using Pixel = testing::LinearPixel;
 
 // The pixel where a point of the room shows, found with the place's own camera.
 Pixel pixelAt(const Picture& picture, Vec3f point) {
   const ScreenSpot spot = toyBlocksProject(point);
   const float aspect = float(kWidth) / float(kHeight);
-  const int x = static_cast<int>((spot.sx / aspect + 1) / 2 * kWidth);
-  const int y = static_cast<int>((1 - spot.sy) / 2 * kHeight);
-  const std::size_t row = std::size_t(std::clamp(y, 0, int(kHeight) - 1));
-  const std::size_t i = (row * kWidth + std::size_t(std::clamp(x, 0, int(kWidth) - 1))) * 4;
-  return {picture[i], picture[i + 1], picture[i + 2]};
+  return testing::pixelAtClip(picture, kWidth, kHeight, spot.sx / aspect, spot.sy);
 }
 
 // A point on a block's front face, on its painted panel between the picture and the wooden frame.

@@ -47,4 +47,11 @@ bool writeLinearPng(const std::string& path, std::uint32_t width, std::uint32_t 
   return os::writePng(path, width, height, pixels);
 }
 
+LinearPixel pixelAtClip(const LinearPicture& picture, std::uint32_t width, std::uint32_t height, float x, float y) {
+  const int column = std::clamp(static_cast<int>((x + 1) / 2 * static_cast<float>(width)), 0, int(width) - 1);
+  const int row = std::clamp(static_cast<int>((1 - y) / 2 * static_cast<float>(height)), 0, int(height) - 1);
+  const std::size_t i = (std::size_t(row) * width + std::size_t(column)) * 4;
+  return {picture[i], picture[i + 1], picture[i + 2]};
+}
+
 }  // namespace lum::testing

@@ -9,6 +9,16 @@ namespace lum::testing {
 
 using LinearPicture = std::vector<float>;
 
+struct LinearPixel {
+  float r;
+  float g;
+  float b;
+};
+
+// The pixel under a point given from -1 to 1 across the picture (x rightwards, y upwards); points off the picture
+// take the nearest edge pixel.
+LinearPixel pixelAtClip(const LinearPicture& picture, std::uint32_t width, std::uint32_t height, float x, float y);
+
 // The mean absolute difference of every value of two pictures of one size.
 double meanDifference(const LinearPicture& a, const LinearPicture& b);
 // The largest minus the smallest green: zero for a uniform picture.
