@@ -14,6 +14,7 @@
 #include "render/ComputeFixture.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
+#include "testing/RefusingPasses.h"
 
 namespace lum::testing {
 namespace {
@@ -58,28 +59,13 @@ class NotingScope final : public KernelScope {
   std::map<std::uint32_t, std::vector<std::uint8_t>> bytes_;
 };
 
-class NotingPasses final : public FramePasses {
+class NotingPasses final : public testing::RefusingPasses {
  public:
   explicit NotingPasses(const Cloth& cloth) : cloth_(cloth) {}
-  std::unique_ptr<PassScope> renderPass(const PassDescription&) override { return nullptr; }
   std::unique_ptr<KernelScope> kernelPass(const KernelPassDescription& description) override {
     labels.push_back(description.label);
     return std::make_unique<NotingScope>(cloth_, dispatches);
   }
-  bool upload(RenderTarget&, const void*, std::uint64_t, const PixelRect&) override { return false; }
-  std::shared_ptr<BytesBack> readBack(const Buffer&) override { return nullptr; }
-  std::shared_ptr<PixelsBack> readBack(const RenderTarget&, const PixelRect&) override { return nullptr; }
-  bool fill(const std::shared_ptr<Buffer>&, std::uint8_t) override { return false; }
-  bool fillPart(const std::shared_ptr<Buffer>&, std::uint8_t, std::uint64_t, std::uint64_t) override {
-    return false;
-  }
-  bool uploadBuffer(const std::shared_ptr<Buffer>&, std::uint64_t, const void*, std::uint64_t) override {
-    return false;
-  }
-  bool makeLevels(RenderTarget&) override { return false; }
-  void whenDone(std::function<void()>) override {}
-  void composeReads(const RenderTarget*) override {}
-  void keepAlive(std::shared_ptr<const void>, const RenderTarget*) override {}
   bool hasKernels() override { return true; }
   bool beginTracedScene(TracedScene&) override { return true; }
   bool buildTracedScene(TracedScene&) override { return true; }

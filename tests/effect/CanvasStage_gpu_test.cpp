@@ -21,6 +21,7 @@
 #include "render/TextureDescription.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
+#include "testing/RefusingPasses.h"
 
 namespace lum {
 namespace {
@@ -33,26 +34,7 @@ constexpr Colour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr std::uint32_t kTooWide = 1u << 20;
 
 // Frame passes that refuse every render pass, as graphics short of memory do.
-class RefusingPasses final : public FramePasses {
- public:
-  std::unique_ptr<PassScope> renderPass(const PassDescription&) override { return nullptr; }
-  std::unique_ptr<KernelScope> kernelPass(const KernelPassDescription&) override { return nullptr; }
-  bool upload(RenderTarget&, const void*, std::uint64_t, const PixelRect&) override { return false; }
-  std::shared_ptr<BytesBack> readBack(const Buffer&) override { return nullptr; }
-  std::shared_ptr<PixelsBack> readBack(const RenderTarget&, const PixelRect&) override { return nullptr; }
-  bool fill(const std::shared_ptr<Buffer>&, std::uint8_t) override { return false; }
-  bool fillPart(const std::shared_ptr<Buffer>&, std::uint8_t, std::uint64_t, std::uint64_t) override { return false; }
-  bool uploadBuffer(const std::shared_ptr<Buffer>&, std::uint64_t, const void*, std::uint64_t) override {
-    return false;
-  }
-  bool makeLevels(RenderTarget&) override { return false; }
-  void whenDone(std::function<void()>) override {}
-  void composeReads(const RenderTarget*) override {}
-  void keepAlive(std::shared_ptr<const void>, const RenderTarget*) override {}
-  bool hasKernels() override { return false; }
-  bool beginTracedScene(TracedScene&) override { return false; }
-  bool buildTracedScene(TracedScene&) override { return false; }
-};
+using testing::RefusingPasses;
 
 class CanvasStageTest : public testing::DeviceTest {
  protected:

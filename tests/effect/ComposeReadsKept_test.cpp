@@ -11,12 +11,13 @@
 #include "effect/ComposeReadsKept.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
+#include "testing/RefusingPasses.h"
 
 namespace lum {
 namespace {
 
 // Host passes that note what reaches them.
-class HostPasses final : public FramePasses {
+class HostPasses final : public testing::RefusingPasses {
  public:
   std::unique_ptr<PassScope> renderPass(const PassDescription& description) override {
     labels.push_back(description.label);
@@ -26,17 +27,6 @@ class HostPasses final : public FramePasses {
     labels.push_back(description.label);
     return nullptr;
   }
-  bool upload(RenderTarget&, const void*, std::uint64_t, const PixelRect&) override { return false; }
-  std::shared_ptr<BytesBack> readBack(const Buffer&) override { return nullptr; }
-  std::shared_ptr<PixelsBack> readBack(const RenderTarget&, const PixelRect&) override { return nullptr; }
-  bool fill(const std::shared_ptr<Buffer>&, std::uint8_t) override { return false; }
-  bool fillPart(const std::shared_ptr<Buffer>&, std::uint8_t, std::uint64_t, std::uint64_t) override {
-    return false;
-  }
-  bool uploadBuffer(const std::shared_ptr<Buffer>&, std::uint64_t, const void*, std::uint64_t) override {
-    return false;
-  }
-  bool makeLevels(RenderTarget&) override { return false; }
   void whenDone(std::function<void()> handler) override { handlers.push_back(std::move(handler)); }
   void composeReads(const RenderTarget* target) override { composed.push_back(target); }
   void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) override {

@@ -16,6 +16,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "testing/LinearPicture.h"
+#include "testing/RefusingPasses.h"
 
 namespace lum {
 namespace {
@@ -23,28 +24,12 @@ namespace {
 constexpr unsigned kSide = 128;
 
 // Frame passes that only count the render passes asked of them.
-class CountingPasses final : public FramePasses {
+class CountingPasses final : public testing::RefusingPasses {
  public:
   std::unique_ptr<PassScope> renderPass(const PassDescription&) override {
     ++passes;
     return nullptr;
   }
-  std::unique_ptr<KernelScope> kernelPass(const KernelPassDescription&) override { return nullptr; }
-  bool upload(RenderTarget&, const void*, std::uint64_t, const PixelRect&) override { return false; }
-  std::shared_ptr<BytesBack> readBack(const Buffer&) override { return nullptr; }
-  std::shared_ptr<PixelsBack> readBack(const RenderTarget&, const PixelRect&) override { return nullptr; }
-  bool fill(const std::shared_ptr<Buffer>&, std::uint8_t) override { return false; }
-  bool fillPart(const std::shared_ptr<Buffer>&, std::uint8_t, std::uint64_t, std::uint64_t) override { return false; }
-  bool uploadBuffer(const std::shared_ptr<Buffer>&, std::uint64_t, const void*, std::uint64_t) override {
-    return false;
-  }
-  bool makeLevels(RenderTarget&) override { return false; }
-  void whenDone(std::function<void()>) override {}
-  void composeReads(const RenderTarget*) override {}
-  void keepAlive(std::shared_ptr<const void>, const RenderTarget*) override {}
-  bool hasKernels() override { return false; }
-  bool beginTracedScene(TracedScene&) override { return false; }
-  bool buildTracedScene(TracedScene&) override { return false; }
 
   int passes = 0;
 };
