@@ -135,6 +135,8 @@ constexpr TimedRow kRows[] = {
     {"clothesline", kScreen, "the Clothesline, without its grass", "LUM_LINE_SKIP=grass"},
     {"clothesline", kScreen, "the Clothesline, its washing not stepped", "LUM_LINE_SKIP=solver"},
     {"orchestra", kScreen, "the Orchestra, the whole frame, its hall baked", nullptr, 40},
+    {"skyline", kScreen, "the Skyline, the whole frame drawn at full size", "LUM_SKYLINE_DIVISOR=1"},
+    {"skyline", kScreen, "the Skyline, drawn at half size each way", "LUM_SKYLINE_DIVISOR=2"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

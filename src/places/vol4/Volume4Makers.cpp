@@ -4,13 +4,15 @@
 
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/OrchestraEffect.h"
+#include "places/vol4/SkylineEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 2> makers = {{
+  static constexpr std::array<PlaceMaker, 3> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
+      {"skyline", makeSkyline},
   }};
   return makers;
 }
