@@ -137,6 +137,8 @@ constexpr TimedRow kRows[] = {
     {"orchestra", kScreen, "the Orchestra, the whole frame, its hall baked", nullptr, 40},
     {"skyline", kScreen, "the Skyline, the whole frame drawn at full size", "LUM_SKYLINE_DIVISOR=1"},
     {"skyline", kScreen, "the Skyline, drawn at half size each way", "LUM_SKYLINE_DIVISOR=2"},
+    {"hamster", kScreen, "the Hamsters, the whole frame, the bedroom baked", nullptr, 14},
+    {"hamster", kScreen, "the Hamsters, the live things at half size", "LUM_HAMSTER_LIVE_DIVISOR=2", 14},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

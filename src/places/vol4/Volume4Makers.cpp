@@ -3,16 +3,18 @@
 #include <array>
 
 #include "places/vol4/ClotheslineEffect.h"
+#include "places/vol4/HamsterEffect.h"
 #include "places/vol4/OrchestraEffect.h"
 #include "places/vol4/SkylineEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 3> makers = {{
+  static constexpr std::array<PlaceMaker, 4> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
+      {"hamster", makeHamsters},
   }};
   return makers;
 }

@@ -1,0 +1,137 @@
+// What the hamsters' live draws are given: the bedroom's bands, the smaller layers' sizes and the divisor read
+// from the environment, the screen rectangles projected through the cage's camera, and the blocks' layout.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "places/vol4/HamsterCage.h"
+#include "places/vol4/HamsterEffect.h"
+#include "places/vol4/HamsterLive.h"
+
+namespace lum {
+namespace {
+
+TEST(HamsterLive, TheBedroomBakesInTwelveBandsRoundedUp) {
+  struct Case {
+    std::uint32_t height;
+    std::uint32_t band;
+    std::uint32_t last;
+  };
+  for (const Case& c : {Case{1080, 90, 90}, Case{1081, 91, 80}, Case{12, 1, 1}, Case{5, 1, 1}}) {
+    SCOPED_TRACE(c.height);
+    std::vector<std::uint32_t> bands;
+    for (std::uint32_t row = 0; row < c.height; row += bands.back()) bands.push_back(hamsterBandRows(c.height, row));
+    EXPECT_EQ(bands.front(), c.band);
+    EXPECT_EQ(bands.back(), c.last);
+    EXPECT_LE(bands.size(), 12u);
+    EXPECT_EQ(hamsterBandRows(c.height, c.height), 0u);
+  }
+}
+
+TEST(HamsterLive, TheLayersAreTheDivisorsSizeRoundedUp) {
+  struct Case {
+    const char* text;
+    std::uint32_t divisor;
+  };
+  for (const Case& c : {Case{"3", 3}, Case{"1", 1}, Case{"0", 1}, Case{"x", 1}, Case{"3x", 1}, Case{nullptr, 1}}) {
+    SCOPED_TRACE(c.text ? c.text : "(unset)");
+    EXPECT_EQ(hamsterLiveDivisorFrom(c.text), c.divisor);
+  }
+  EXPECT_EQ(hamsterLayerSize({1920, 1080}, 3), (PixelSize{640, 360})) << "the live layer";
+  EXPECT_EQ(hamsterLayerSize({1920, 1080}, 6), (PixelSize{320, 180})) << "the dash layer, twice as small";
+  EXPECT_EQ(hamsterLayerSize({1921, 1081}, 2), (PixelSize{961, 541}));
+  EXPECT_EQ(hamsterLayerSize({320, 180}, 0), (PixelSize{320, 180}));
+}
+
+TEST(HamsterLive, TheCameraLooksDownIntoTheCage) {
+  const float aspect = 16.0f / 9.0f;
+  // The wheel's hub sits left of the middle at about its height; the floor in front lies low in the picture.
+  const HamsterProjected hub = projectHamsterPoint(-0.12f, 0.158f, 0.0f, aspect);
+  EXPECT_NEAR(hub.y, 0.5f, 0.05f);
+  EXPECT_LT(hub.x, 0.4f);
+  EXPECT_NEAR(hub.depth, 1.3f, 0.05f);
+  const HamsterProjected floor = projectHamsterPoint(0.0f, 0.0f, -0.17f, aspect);
+  EXPECT_GT(floor.y, 0.75f);
+  EXPECT_NEAR(floor.x, 0.5f, 1e-6f);
+  EXPECT_LE(projectHamsterPoint(0.0f, 0.32f, -1.3f, aspect).depth, 0.0f) << "the eye itself";
+}
+
+TEST(HamsterLive, TheRectanglesHoldWhatMovesAndOnlyWhileItMoves) {
+  HamsterCage cage;
+  const float aspect = 16.0f / 9.0f;
+  std::array<HamsterRect, 6> rects = hamsterRects(cage, aspect, 720);
+  EXPECT_FALSE(rects[0].empty());
+  EXPECT_FALSE(rects[1].empty());
+  EXPECT_TRUE(rects[2].empty()) << "no pellet rolling";
+  EXPECT_TRUE(rects[3].empty()) << "no bedding flying";
+  EXPECT_FALSE(rects[4].empty());
+  EXPECT_TRUE(rects[5].empty()) << "no dash";
+  const HamsterFloorPoint at = wandererPathPoint(cage.wanderer.pathPos);
+  const HamsterProjected feet = projectHamsterPoint(at.x, 0.0f, at.z, aspect);
+  EXPECT_GT(feet.x, rects[1].left);
+  EXPECT_LT(feet.x, rects[1].right);
+  EXPECT_LT(feet.y, rects[1].bottom);
+  cage.wanderer.pellets[0].live = true;
+  cage.litter[2].live = true;
+  cage.litter[2].y = 0.2f;
+  cage.dashStart = 10;
+  cage.lastBeats = 14;
+  rects = hamsterRects(cage, aspect, 720);
+  EXPECT_FALSE(rects[2].empty());
+  EXPECT_FALSE(rects[3].empty());
+  ASSERT_FALSE(rects[5].empty());
+  // Halfway through the dash the runner is mid-picture, its rectangle widened by its blur.
+  EXPECT_LT(rects[5].left, 0.5f);
+  EXPECT_GT(rects[5].right, 0.5f);
+  for (const HamsterRect& rect : rects) {
+    EXPECT_GE(rect.left, 0.0f);
+    EXPECT_LE(rect.right, 1.0f);
+    EXPECT_GE(rect.top, 0.0f);
+    EXPECT_LE(rect.bottom, 1.0f);
+  }
+  const HamsterRect all = unionOf(rects.data(), 5);
+  EXPECT_LE(all.left, rects[0].left);
+  EXPECT_GE(all.right, rects[4].right);
+  EXPECT_TRUE(unionOf(rects.data(), 0).empty());
+}
+
+TEST(HamsterLive, TheBlocksHoldTheCageWhereTheShadersReadIt) {
+  HamsterCage cage;
+  cage.hopT = 0.08f;
+  cage.hopSide = -1;
+  cage.wheelAngle = 7.0;
+  cage.dashStart = 0;
+  cage.lastBeats = 2;
+  cage.litter[1].live = true;
+  cage.litter[1].alpha = 0.25f;
+  cage.litter[3].alpha = 0.75f;  // not live: drawn as nothing
+  HamsterLiveValues live;
+  fillLiveValues(live, cage, {1280, 720}, hamsterTint(1.0f));
+  EXPECT_FLOAT_EQ(live.words[0], 1280.0f / 720.0f);
+  EXPECT_FLOAT_EQ(live.words[1], 720.0f);
+  EXPECT_NEAR(live.words[2], 7.0 - 2 * M_PI, 1e-5);
+  EXPECT_NEAR(live.words[35], 0.82867366f * 0.08f - 4.905f * 0.08f * 0.08f, 1e-6);
+  EXPECT_NEAR(live.words[36], -0.5f * std::sin(M_PI * 0.08 / 0.16894467), 1e-6);
+  EXPECT_FLOAT_EQ(live.words[kLiveLitter + 8 + 6], 0.25f);
+  EXPECT_FLOAT_EQ(live.words[kLiveLitter + 24 + 6], 0.0f);
+  EXPECT_FLOAT_EQ(live.words[kLiveTint], 1.11f);
+  EXPECT_FLOAT_EQ(live.words[kLiveTint + 2], 0.95f);
+  EXPECT_FLOAT_EQ(live.words[kLiveDash + 5], 1.0f) << "inside the dash";
+  EXPECT_NEAR(live.words[kLiveDash], -0.62f * (2 * 0.25f - 1), 1e-6) << "a quarter of the way, from the right";
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(live.words[kLiveDash + 6]), 2u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(live.words[kLiveRegion + i], 0.0f);
+
+  HamsterDustValues dust;
+  fillDustValues(dust, cage, {320, 180}, hamsterTint(0.0f));
+  for (const auto& mote : dust.motes) {
+    EXPECT_GE(mote[2], 1.2f / 180.0f);
+    EXPECT_LE(mote[3], 3.0f);
+    EXPECT_GT(mote[0], 0.0f);
+    EXPECT_LT(mote[0], 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace lum
