@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <span>
 
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/common/EnvironmentCount.h"
+#include "places/common/WaveLevel.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -24,14 +24,6 @@ constexpr std::uint32_t kDashFirst = 30;
 constexpr std::uint32_t kDashVertices = 6;
 constexpr std::uint32_t kDustVertices = 240;
 
-float soundLevel(std::span<const float> wave) {
-  if (wave.empty()) return 0;
-  double sum = 0;
-  for (const float sample : wave) sum += double(sample) * sample;
-  if (!std::isfinite(sum)) return 0;
-  return float(std::clamp(3 * std::sqrt(sum / double(wave.size())), 0.0, 1.0));
-}
-
 bool switchedOn(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && wholeCount(value, 1).has_value();
@@ -41,7 +33,7 @@ HamsterHeard heardFrom(const Hearing& hearing) {
   HamsterHeard heard;
   heard.beats = hearing.beats;
   heard.rate = hearing.rate;
-  heard.loud = soundLevel(hearing.wave);
+  heard.loud = waveLevel(hearing.wave);
   heard.onset = hearing.onset;
   heard.kick = hearing.kick;
   heard.hat = hearing.heard != nullptr && hearing.heard->hat;

@@ -10,6 +10,7 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/WaveLevel.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -50,14 +51,6 @@ float meanOf(const float* bands, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) sum += bands[i];
   const double mean = sum / double(to - from);
   return std::isfinite(mean) ? float(std::clamp(mean, 0.0, 1.0)) : 0.0f;
-}
-
-float soundLevel(std::span<const float> wave) {
-  if (wave.empty()) return 0;
-  double sum = 0;
-  for (const float sample : wave) sum += double(sample) * sample;
-  if (!std::isfinite(sum)) return 0;
-  return float(std::clamp(3 * std::sqrt(sum / double(wave.size())), 0.0, 1.0));
 }
 
 float asFloat(std::uint32_t word) { return std::bit_cast<float>(word); }
@@ -234,7 +227,7 @@ std::array<float, 4> skylineInputs(const Hearing& hearing) {
   const std::size_t q = n / 4;
   const std::size_t r = 3 * n / 4;
   return {meanOf(hearing.bands, 0, q), meanOf(hearing.bands, q, r), meanOf(hearing.bands, r, n),
-          soundLevel(hearing.wave)};
+          waveLevel(hearing.wave)};
 }
 
 std::unique_ptr<EffectModule> makeSkyline() { return std::make_unique<SkylineEffect>(); }

@@ -14,6 +14,7 @@ const float kFarBank = 1600.0;
 const float kGround = 4.0;
 const float kSlot = 44.0;
 const float kStorey = 4.5;
+const float kColumn = 4.0;  // a window and the wall beside it, across a face
 const float kPi = 3.14159265;
 
 float halfView() { return city.rows[0].z; }
@@ -77,20 +78,29 @@ struct Tower {
   float warmth;  // share of its windows lit warm rather than cool
 };
 
+uint towerIdOf(int index) { return uint(((index >> 1) + firstSlot()) * 2 + (index & 1)); }
+
+// Its parts alone: cheap enough for the many vertices of the draw that have nothing to draw.
+int towerParts(int index) {
+  const uint id = towerIdOf(index);
+  const float r2 = towerRandom(id, 3u);
+  const float tall = (index & 1) == 0 ? 5.0 + 20.0 * r2 * r2 : 9.0 + 33.0 * r2 * sqrt(r2);
+  return clamp(int(tall), 3, partsPerTower());
+}
+
 Tower towerOf(int index) {
   Tower tower;
   const int row = index & 1;
   const int column = index >> 1;
   const int columns = max(towerCount() / 2, 1);
-  tower.id = uint((column + firstSlot()) * 2 + row);
+  tower.id = towerIdOf(index);
   const float x = (float(column) - float(columns) * 0.5) * kSlot + float(row) * kSlot * 0.5 - city.rows[0].x;
   const float r0 = towerRandom(tower.id, 1u), r1 = towerRandom(tower.id, 2u), r2 = towerRandom(tower.id, 3u);
   const float r3 = towerRandom(tower.id, 4u), r4 = towerRandom(tower.id, 5u);
   const float z = row == 0 ? 1700.0 + 130.0 * r0 : 1880.0 + 220.0 * r0;
   tower.base = vec3(x + (r1 - 0.5) * 6.0, kGround, z);
   tower.size = row == 0 ? vec2(20.0 + 14.0 * r1, 18.0 + 14.0 * r2) : vec2(26.0 + 16.0 * r1, 24.0 + 14.0 * r2);
-  const float tall = row == 0 ? 5.0 + 20.0 * r2 * r2 : 9.0 + 33.0 * pow(r2, 1.4);
-  tower.parts = clamp(int(tall), 3, partsPerTower());
+  tower.parts = towerParts(index);
   tower.setback = r3 < 0.45 ? tower.parts : int(float(tower.parts) * (0.55 + 0.3 * r4));
   tower.crown = tower.parts > 18 ? int(r3 * 4.0) : (r3 < 0.7 ? 0 : 1);
   tower.band = int(r4 * 3.0);

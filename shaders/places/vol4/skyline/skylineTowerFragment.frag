@@ -12,9 +12,9 @@ layout(location = 0) in vec3 worldPoint;
 layout(location = 1) in vec2 onFace;
 layout(location = 2) flat in uint towerId;
 layout(location = 3) flat in ivec4 kind;
+layout(location = 4) flat in vec3 looks;  // share of warm windows, window columns, roof height
 layout(location = 0) out vec4 colour;
 
-const float kColumn = 4.0;
 
 float bandLevel(int band) { return band == 0 ? levels().x : (band == 1 ? levels().y : levels().z); }
 float bandHold(int band) { return band == 0 ? holds().x : (band == 1 ? holds().y : holds().z); }
@@ -46,7 +46,6 @@ vec3 windowColour(float pick, float warmth) {
 vec3 faceColour() {
   const float height = onFace.y - kGround;
   const float storeys = float(kind.z) * 2.0;
-  const Tower tower = towerOf(kind.w);
   // Dark facade, a little moonlight on the sides and the city's glow warming its foot.
   vec3 wall = kind.x == 1 ? vec3(0.018, 0.02, 0.032) : vec3(0.011, 0.012, 0.02);
   wall += vec3(0.09, 0.05, 0.03) * skyGlow() * exp(-height / 50.0);
@@ -54,7 +53,7 @@ vec3 faceColour() {
     const vec4 tune = melody();
     const vec3 flood = mix(vec3(1.0, 0.85, 0.6), rgbOfHue(tune.z), tune.w);
     const float reach = smoothstep(0.25, 0.0, towerRandom(towerId, 9u) - tune.x * 0.7);
-    return wall + flood * (0.05 + 0.5 * tune.y * reach) * smoothstep(30.0, 0.0, onFace.y - roofHeight(tower));
+    return wall + flood * (0.05 + 0.5 * tune.y * reach) * smoothstep(30.0, 0.0, onFace.y - looks.z);
   }
   const vec2 cell = vec2(onFace.x / kColumn, height / kStorey);
   const vec2 window = floor(cell);
@@ -64,7 +63,7 @@ vec3 faceColour() {
   const vec2 edge = vec2(fwidth(cell.x), fwidth(cell.y)) + 0.02;
   const float shape = smoothstep(0.18 - edge.x, 0.18 + edge.x, inCell.x) * smoothstep(0.82 + edge.x, 0.82 - edge.x, inCell.x) *
                       smoothstep(0.22 - edge.y, 0.22 + edge.y, inCell.y) * smoothstep(0.8 + edge.y, 0.8 - edge.y, inCell.y);
-  const float columns = max(floor(widthAt(tower, kind.z - 1) / kColumn), 1.0);
+  const float columns = looks.y;
   const float level = bandLevel(kind.y);
   // Lit windows climb the tower with its band; the rest are lit at random, more of them as the music swells.
   const float climbing = step(window.y + 0.5, level * storeys * 1.1);
@@ -76,7 +75,7 @@ vec3 faceColour() {
   const float pick = towerRandom(towerId, uint(window.y) * 131u + uint(window.x + 64.0) * 7u + 17u);
   const float burst = eventLight(window, storeys, columns);
   const float brightness = (0.55 + 0.5 * pick) * (0.75 + 0.6 * levels().w) + 6.0 * flash();
-  vec3 light = windowColour(pick, tower.warmth) * on * brightness;
+  vec3 light = windowColour(pick, looks.x) * on * brightness;
   light += vec3(1.0, 0.85, 0.55) * 1.4 * held;
   light += vec3(1.0, 0.8, 0.5) * 1.3 * burst;
   const float glass = mix(shape, 0.36, blur);

@@ -10,6 +10,7 @@ layout(location = 0) out vec3 worldPoint;
 layout(location = 1) out vec2 onFace;  // across the face from its left edge, and height above the ground
 layout(location = 2) flat out uint towerId;
 layout(location = 3) flat out ivec4 kind;  // face (0 front, 1 side, 2 crown), band, parts, instance's tower
+layout(location = 4) flat out vec3 looks;  // share of warm windows, window columns, roof height
 
 const vec2 kQuad[6] = vec2[](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
                              vec2(0.0, 1.0));
@@ -36,14 +37,20 @@ void main() {
   const int perTower = partsPerTower();
   const int index = gl_InstanceIndex / perTower;
   const int part = gl_InstanceIndex - index * perTower;
-  const Tower tower = towerOf(index);
-  towerId = tower.id;
-  kind = ivec4(0, tower.band, tower.parts, index);
   const int v = gl_VertexIndex;
-  if (part >= tower.parts) {
+  towerId = 0u;
+  kind = ivec4(0);
+  looks = vec3(0.0);
+  // Most of the draw's vertices have nothing to draw: leave before the tower's full layout is worked out.
+  const int parts = v < 54 ? towerParts(index) : 0;
+  if (part >= parts || (v >= 18 && part != parts - 1)) {
     hide();
     return;
   }
+  const Tower tower = towerOf(index);
+  towerId = tower.id;
+  kind = ivec4(0, tower.band, tower.parts, index);
+  looks = vec3(tower.warmth, max(floor(widthAt(tower, tower.parts - 1) / kColumn), 1.0), roofHeight(tower));
   const vec3 centre = tower.base;
   const float bottom = kGround + float(part) * 2.0 * kStorey;
   const float roof = roofHeight(tower);
@@ -54,9 +61,6 @@ void main() {
     const vec3 extent = vec3(widthAt(tower, part), 0.0, tower.size.y) * 0.5;
     p = boxCorner(centre, extent, bottom, bottom + 2.0 * kStorey, v / 6, q, across);
     kind.x = v < 6 ? 0 : 1;
-  } else if (part != tower.parts - 1 || v >= 54) {
-    hide();
-    return;
   } else if (v < 36) {
     // A stepped crown on the roof, two thirds of its width, floodlit in the melody's colour.
     if (tower.crown != 1 && tower.crown != 2) {
