@@ -189,10 +189,10 @@ TEST_F(HamsterCageTest, TheFifthKickAtTheBowlFindsNoPellet) {
     for (const HamsterPellet& pellet : wanderer.pellets) live += pellet.live ? 1 : 0;
     EXPECT_EQ(live, std::min(kick, 4));
   }
-  // They roll to the bowl's edge and go.
+  // They roll to the bowl's edge and go, also once the wanderer has been called away from the bowl.
   heard.kick = false;
   heard.dt = 0.1;
-  for (int i = 0; i < 12; ++i) wanderer.step(heard, false);
+  for (int i = 0; i < 12; ++i) wanderer.step(heard, true);
   for (const HamsterPellet& pellet : wanderer.pellets) EXPECT_FALSE(pellet.live);
 }
 
