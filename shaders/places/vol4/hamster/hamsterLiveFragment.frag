@@ -40,6 +40,8 @@ vec4 blob(vec2 p, vec2 radii, vec3 tone, float soft) {
 // A hamster on its upright plane: `p` the point relative to its feet, `facing` -1 left to 1 right (0 toward the
 // eye), `stride` its legs' phase, `lift` its head's rise, `rear` how far it stands up.
 vec4 hamster(vec2 p, float facing, float stride, float moving, float lift, float rear, float soft) {
+  // Nothing of it lies this far from its middle, standing up or not.
+  if (length(p - vec2(0.0, 0.03)) > 0.1 + soft) return vec4(0.0);
   const float side = abs(facing);
   const float dir = facing < 0.0 ? -1.0 : 1.0;
   p = turned(p, -rear * 0.9 * dir);
@@ -78,6 +80,7 @@ vec4 hamster(vec2 p, float facing, float stride, float moving, float lift, float
 vec4 wheel(vec3 ray, float soft) {
   const vec2 p = onUpright(ray, 0.0) - kWheel;
   const float r = length(p);
+  if (r > kWheelRadius + 0.008 + soft) return vec4(0.0);
   vec4 picture = vec4(vec3(0.3, 0.55, 0.65) * 0.25, 0.25) * fill(r - kWheelRadius, soft);
   const float angle = word(2);
   for (int k = 0; k < 4; ++k) {
