@@ -22,7 +22,9 @@ vec3 skyColour(vec3 ray, bool withStars) {
   // Thin clouds on a high layer, lit near the moon and by the city below.
   const vec2 layer = ray.xz / max(ray.y + 0.06, 0.02);
   const float drift = slide() * 0.0015;
-  const float cloud = smoothstep(0.52, 0.8, fbm(layer * vec2(1.2, 3.0) + vec2(drift, 0.0), 4)) * smoothstep(0.0, 0.08, up);
+  // The river's ripples hide the clouds' finer octaves, so their reflection takes fewer.
+  const float cloud = smoothstep(0.52, 0.8, fbm(layer * vec2(1.2, 3.0) + vec2(drift, 0.0), withStars ? 4 : 2)) *
+                      smoothstep(0.0, 0.08, up);
   const vec3 cloudLight = vec3(0.05, 0.05, 0.08) + vec3(0.6, 0.6, 0.7) * exp(-toMoon / 0.2) * 0.4 +
                           vec3(0.5, 0.26, 0.14) * skyGlow() * 2.0 * exp(-up * 6.0);
   sky = mix(sky, cloudLight, cloud * 0.7);
