@@ -100,12 +100,13 @@ vec3 sky(vec2 p) {
 }
 
 vec3 mountain(vec3 c, vec2 p) {
-  const vec2 peak = vec2(-1.18, 0.2);
+  // The far snow mountain: steep near its flat summit, its slopes spreading wide toward the town.
+  const vec2 peak = vec2(-1.18, 0.24);
   const float dx = abs(p.x - peak.x);
-  const float top = peak.y - 0.09 * dx - 0.32 * dx * dx + 0.004 * sin(40.0 * p.x);
+  const float top = min(peak.y - 0.4 * (1.0 - exp(-2.4 * dx)), peak.y - 0.012);
   const float inside = cover(p.y - top);
   if (inside <= 0.0) return c;
-  const float snowLine = peak.y - 0.09 - 0.03 * sin(23.0 * p.x) - 0.02 * sin(61.0 * p.x);
+  const float snowLine = peak.y - 0.1 - 0.025 * abs(sin(29.0 * p.x)) * carpSmooth(1.0 - dx / 0.3);
   vec3 hill = mix(vec3(0.55, 0.62, 0.72), vec3(0.40, 0.50, 0.66), carpSmooth((snowLine - p.y) / 0.2));
   hill = mix(hill, vec3(0.98, 0.97, 0.94), carpSmooth((p.y - snowLine) / 0.01));
   return over(c, mix(hill, c, 0.25), inside);
@@ -138,9 +139,9 @@ vec3 houses(vec3 c, vec2 p, float base, float height, float cell, float seed, fl
   const bool tree = r > 0.86;
   const vec3 haze = vec3(0.86, 0.86, 0.84);
   if (tree) {
-    const float crown = length(vec2((f - 0.5) * cell, (p.y - base - h * 0.9) * 1.3)) - h * 0.75;
-    const vec3 green = mix(vec3(0.12, 0.26, 0.18), vec3(0.22, 0.38, 0.24), valueNoise(p * 180.0));
-    return over(c, mix(green, haze, far), cover(crown) * step(base, p.y));
+    const float crown = length(vec2((f - 0.5) * cell, (p.y - base - h * 0.65) * 1.3)) - h * 0.7;
+    const vec3 green = mix(vec3(0.10, 0.22, 0.15), vec3(0.2, 0.34, 0.22), valueNoise(p * 180.0));
+    return over(c, mix(green, haze, 0.6 * far), cover(crown) * step(base, p.y));
   }
   if (p.y < base || p.y > roofTop + carpPixel()) return c;
   vec3 wall = mix(vec3(0.90, 0.87, 0.78), vec3(0.78, 0.72, 0.60), step(0.6, r));
@@ -273,8 +274,8 @@ void carpColours(int chain, out vec3 back, out vec3 belly) {
     back = vec3(0.10, 0.24, 0.55);
     belly = vec3(0.62, 0.76, 0.90);
   } else if (chain == 2 || chain == 4) {
-    back = vec3(0.05, 0.06, 0.10);
-    belly = vec3(0.42, 0.48, 0.58);
+    back = vec3(0.03, 0.035, 0.06);
+    belly = vec3(0.30, 0.36, 0.48);
   } else {
     back = vec3(0.75, 0.12, 0.08);
     belly = vec3(0.98, 0.68, 0.50);
@@ -294,7 +295,11 @@ vec3 carpBodyPlace(vec2 p, int chain) {
     const vec2 a = vec2(scene.v[at + 8 + i], scene.v[at + 33 + i]);
     const vec2 b = vec2(scene.v[at + 9 + i], scene.v[at + 34 + i]);
     const vec2 ab = b - a;
-    const float h = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-12), 0.0, 1.0);
+    const float along = dot(p - a, ab) / max(dot(ab, ab), 1e-12);
+    // The tail widens faster than its segments bend: only the segment a place lies beside shapes it there, so
+    // the fin ends square instead of in the discs of its joints.
+    if (i >= 20 && (along > 1.0 || (along < 0.0 && i > 20))) continue;
+    const float h = clamp(along, 0.0, 1.0);
     const vec2 off = p - a - h * ab;
     const float t = (float(i) + h) / 24.0;
     const float fill = clamp(mix(scene.v[at + 58 + i], scene.v[at + 59 + i], h), 0.0, 1.0);
@@ -304,7 +309,7 @@ vec3 carpBodyPlace(vec2 p, int chain) {
     if (across < best) {
       best = across;
       const float side = ab.x * off.y - ab.y * off.x;
-      place = vec3(t, side < 0.0 ? -across : across, fill);
+      place = vec3(t, side < 0.0 ? across : -across, fill);
     }
   }
   // Seen from below the wind blows them leftwards; the side toward the sky is the back.
@@ -347,7 +352,10 @@ vec3 carp(vec3 c, vec2 p, int chain) {
   if (abs(place.y) > 1.5) return c;
   const int at = chain * kChainFloats;
   const float halfWidth = carpProfile(place.x) * scene.v[at + 4];
-  const float edge = (abs(place.y) - 1.0) * halfWidth * (0.55 + 0.45 * place.z);
+  const float swell = place.x < 0.88 ? 0.55 + 0.45 * place.z : 1.0;
+  // The tail fin is forked: a notch opens from the middle of its end.
+  const float notch = 0.85 * carpSmooth((place.x - 0.92) / 0.08);
+  const float edge = max(abs(place.y) - 1.0, notch - abs(place.y)) * halfWidth * swell;
   return over(c, carpSkin(chain, place, scene.v[at + 5]), cover(edge));
 }
 
