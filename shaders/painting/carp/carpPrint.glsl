@@ -288,10 +288,20 @@ vec3 carpBodyPlace(vec2 p, int chain) {
   const int at = chain * kChainFloats;
   const float thickness = scene.v[at + 4];
   const vec2 mouth = vec2(scene.v[at + 8], scene.v[at + 33]);
-  if (length(p - mouth) > kChainScale[chain] * 1.15 + thickness * 0.4) return vec3(0.0, 9.0, 0.0);
   float best = 9.0;
   vec3 place = vec3(0.0, 9.0, 0.0);
+  // The body in three runs of eight segments: a run whose circle (about its chord's middle, half its length
+  // across, and the body's width) misses the place cannot hold it, so most of the picture skips the segments.
+  const float reach = 0.22 * kChainScale[chain] + 0.2 * thickness + carpPixel();
   [[dont_unroll]] for (int i = 0; i < 24; ++i) {
+    if (i % 8 == 0) {
+      const vec2 from = vec2(scene.v[at + 8 + i], scene.v[at + 33 + i]);
+      const vec2 to = vec2(scene.v[at + 16 + i], scene.v[at + 41 + i]);
+      if (length(p - 0.5 * (from + to)) > reach) {
+        i += 7;
+        continue;
+      }
+    }
     const vec2 a = vec2(scene.v[at + 8 + i], scene.v[at + 33 + i]);
     const vec2 b = vec2(scene.v[at + 9 + i], scene.v[at + 34 + i]);
     const vec2 ab = b - a;
