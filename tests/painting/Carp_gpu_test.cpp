@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "hearing/Hearing.h"
 #include "painting/CarpEffect.h"
 #include "places/PlaceScreenTest.h"
+#include "testing/CountingNew.h"
 
 namespace lum::testing {
 namespace {
@@ -34,11 +36,9 @@ class CarpGpuTest : public PlaceScreenTest<DeviceTest> {
   // Hears `frames` frames at 60 a second, loud (a tone, a new sound every twentieth frame) or silent, each
   // frame's buffers given back as a finished frame gives them.
   void hear(CarpEffect& place, int frames, bool loud) {
-    std::vector<float> wave(800);
-    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = loud ? 0.3f * std::sin(0.05f * float(i)) : 0.0f;
     for (int n = 0; n < frames; ++n) {
       Hearing hearing = screenHearing();
-      hearing.wave = wave;
+      hearing.wave = loud ? tone_ : silence_;
       hearing.onset = loud && n % 20 == 0;
       hearing.beats = loud ? n / 30.0 : 0.0;
       hearing.dt = 1.0 / 60;
@@ -60,6 +60,13 @@ class CarpGpuTest : public PlaceScreenTest<DeviceTest> {
     for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
     return readHalves(*screen_);
   }
+
+  const std::vector<float> silence_ = std::vector<float>(800, 0.0f);
+  const std::vector<float> tone_ = [] {
+    std::vector<float> wave(800);
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = 0.3f * std::sin(0.05f * float(i));
+    return wave;
+  }();
 };
 
 TEST_F(CarpGpuTest, TheTilesOverTheKeptPrintMatchTheWholePrint) {
@@ -100,6 +107,21 @@ TEST_F(CarpGpuTest, TheMusicsWindMovesThePrintAndSilenceStillsIt) {
   EXPECT_GT(statistic(*loud, "wind"), statistic(*quiet, "wind"));
   EXPECT_NEAR(statistic(*quiet, "wind"), 0.22, 1e-6);
   EXPECT_EQ(statistic(*quiet, "gusts sent"), 0.0);
+
+  // A steady frame of music allocates nothing; a paused one holds the scene and sends the same block again.
+  {
+    CountingNew counting;
+    hear(*loud, 1, true);
+    EXPECT_EQ(counting.count(), 0u);
+  }
+  auto before = std::make_unique<CarpSceneBlock>(loud->scene().block);
+  Hearing paused = screenHearing();
+  paused.paused = true;
+  paused.dt = 1.0 / 60;
+  paused.onset = true;
+  loud->hear(paused);
+  EXPECT_EQ(std::memcmp(before.get(), &loud->scene().block, sizeof *before), 0);
+  EXPECT_EQ(loud->frameWatchers().size(), 2u) << "both buffers still go to the frame";
 }
 
 }  // namespace
