@@ -49,8 +49,10 @@ class CarpGpuTest : public PlaceScreenTest<DeviceTest> {
     }
   }
 
-  LinearPicture draw(CarpEffect& place) {
+  // `encoded` is the size the place's passes are handed; empty: the screen's.
+  LinearPicture draw(CarpEffect& place, PixelSize encoded = {}) {
     PlaceFrameOptions options;
+    options.encoded = encoded;
     options.reads = [&place](std::vector<const RenderTarget*>& reads) {
       for (const auto& stage : place.keptStages()) {
         if (stage) reads.push_back(stage.get());
@@ -95,6 +97,19 @@ TEST_F(CarpGpuTest, TheTilesOverTheKeptPrintMatchTheWholePrint) {
   EXPECT_LT(meanDifference(draw(*tiled), draw(*whole)), 2e-3);
   EXPECT_GT(statistic(*tiled, "gusts sent"), 0.0);
   EXPECT_GT(statistic(*tiled, "walkers sent"), 0.0);
+
+  // No room for the kept print: one line, the whole print drawn instead, and the next frame keeps it again.
+  hear(*tiled, 1, true);
+  hear(*whole, 1, true);
+  ::testing::internal::CaptureStderr();
+  const LinearPicture refused = draw(*tiled, {40000, 40000});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no room for the Carp Streamer's kept print (stage 1 of 3), 40000x40000"), std::string::npos)
+      << said;
+  EXPECT_LT(meanDifference(refused, draw(*whole)), 2e-3);
+  hear(*tiled, 1, true);
+  hear(*whole, 1, true);
+  EXPECT_LT(meanDifference(draw(*tiled), draw(*whole)), 2e-3);
 }
 
 TEST_F(CarpGpuTest, TheMusicsWindMovesThePrintAndSilenceStillsIt) {
