@@ -292,7 +292,7 @@ vec3 carpBodyPlace(vec2 p, int chain) {
   vec3 place = vec3(0.0, 9.0, 0.0);
   // The body in three runs of eight segments: a run whose circle (about its chord's middle, half its length
   // across, and the body's width) misses the place cannot hold it, so most of the picture skips the segments.
-  const float reach = 0.22 * kChainScale[chain] + 0.2 * thickness + carpPixel();
+  const float reach = 0.22 * kChainScale[chain] + 0.36 * thickness + carpPixel();
   [[dont_unroll]] for (int i = 0; i < 24; ++i) {
     if (i % 8 == 0) {
       const vec2 from = vec2(scene.v[at + 8 + i], scene.v[at + 33 + i]);
@@ -357,16 +357,28 @@ vec3 carpSkin(int chain, vec3 place, float shade) {
   return mix(vec3(0.85, 0.85, 0.84), c, shade);
 }
 
+// How far past the body's edge, in half widths, the breast fin reaches at a place along the body.
+float breastFin(float t) { return t > 0.2 && t < 0.36 ? 0.7 * sin(3.14159265 * (t - 0.2) / 0.16) : 0.0; }
+
 vec3 carp(vec3 c, vec2 p, int chain) {
   const vec3 place = carpBodyPlace(p, chain);
-  if (abs(place.y) > 1.5) return c;
+  if (abs(place.y) > 1.8) return c;
   const int at = chain * kChainFloats;
   const float halfWidth = carpProfile(place.x) * scene.v[at + 4];
   const float swell = place.x < 0.88 ? 0.55 + 0.45 * place.z : 1.0;
   // The tail fin is forked: a notch opens from the middle of its end.
   const float notch = 0.85 * carpSmooth((place.x - 0.92) / 0.08);
-  const float edge = max(abs(place.y) - 1.0, notch - abs(place.y)) * halfWidth * swell;
-  return over(c, carpSkin(chain, place, scene.v[at + 5]), cover(edge));
+  const float body = max(abs(place.y) - 1.0, notch - abs(place.y)) * halfWidth * swell;
+  c = over(c, carpSkin(chain, place, scene.v[at + 5]), cover(body));
+  // The breast fin flaps out from the belly behind the gill, a paler cloth with its rays.
+  const float reach = breastFin(place.x);
+  if (place.y > -1.0 || reach <= 0.0) return c;
+  vec3 back, belly;
+  carpColours(chain, back, belly);
+  const float rays = 0.5 + 0.5 * sin((place.x - 0.2) * 160.0 + place.y * 3.0);
+  const vec3 fin = mix(mix(belly, back, 0.35), belly * 0.7, 0.4 * rays);
+  const float finEdge = (-place.y - 1.0 - reach) * halfWidth * swell;
+  return over(c, mix(vec3(0.85, 0.85, 0.84), fin, scene.v[at + 5]), cover(finEdge) * (1.0 - cover(body)));
 }
 
 // The plain streamer: five long stripes of cloth.
