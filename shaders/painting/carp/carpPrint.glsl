@@ -292,12 +292,13 @@ vec3 carpBodyPlace(vec2 p, int chain) {
   vec3 place = vec3(0.0, 9.0, 0.0);
   // The body in three runs of eight segments: a run whose circle (about its chord's middle, half its length
   // across, and the body's width) misses the place cannot hold it, so most of the picture skips the segments.
-  const float reach = 0.22 * kChainScale[chain] + 0.36 * thickness + carpPixel();
+  // The first two runs also hold the breast fin.
+  const float reach = 0.22 * kChainScale[chain] + 0.2 * thickness + carpPixel();
   [[dont_unroll]] for (int i = 0; i < 24; ++i) {
     if (i % 8 == 0) {
       const vec2 from = vec2(scene.v[at + 8 + i], scene.v[at + 33 + i]);
       const vec2 to = vec2(scene.v[at + 16 + i], scene.v[at + 41 + i]);
-      if (length(p - 0.5 * (from + to)) > reach) {
+      if (length(p - 0.5 * (from + to)) > reach + (i < 16 ? 0.16 * thickness : 0.0)) {
         i += 7;
         continue;
       }
