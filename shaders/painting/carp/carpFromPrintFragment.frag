@@ -1,5 +1,6 @@
 #version 460
-// A moving tile drawn from stage 3 of the kept print: the great carp over the whole kept print, and everything in front of them.
+// A moving tile drawn from stage 3 of the kept print: the great carp over the whole kept print, and everything
+// in front of it.
 #extension GL_GOOGLE_include_directive : require
 #include "carpPrint.glsl"
 layout(set = 0, binding = 96) uniform texture2D behindPicture;

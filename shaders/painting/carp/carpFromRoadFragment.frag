@@ -1,5 +1,6 @@
 #version 460
-// A moving tile drawn from stage 2 of the kept print: the boat and the walkers over the kept river and road, and everything in front of them.
+// A moving tile drawn from stage 2 of the kept print: the boat and the walkers over the kept river and road, and
+// everything in front of them.
 #extension GL_GOOGLE_include_directive : require
 #include "carpPrint.glsl"
 layout(set = 0, binding = 96) uniform texture2D behindPicture;

@@ -1,5 +1,6 @@
 #version 460
-// A moving tile drawn from stage 1 of the kept print: the town's streamers, banners and clumps over the kept town, and everything in front of them.
+// A moving tile drawn from stage 1 of the kept print: the town's streamers, banners and clumps over the kept
+// town, and everything in front of them.
 #extension GL_GOOGLE_include_directive : require
 #include "carpPrint.glsl"
 layout(set = 0, binding = 96) uniform texture2D behindPicture;

@@ -224,7 +224,8 @@ vec3 road(vec3 c, vec2 p) {
   earth = mix(earth, vec3(0.55, 0.68, 0.38), carpSmooth((u - 1.0) / 0.05));
   const vec2 stone = vec2((p.x - wall) / (0.3 * r.x) * 2.0, p.y / (0.1 * r.x));
   const vec2 cell = fract(stone + vec2(0.5 * floor(stone.y), 0.0));
-  vec3 stones = mix(vec3(0.55, 0.55, 0.52), vec3(0.68, 0.66, 0.6), hash12(floor(stone + vec2(0.5 * floor(stone.y), 0.0))));
+  const float shade = hash12(floor(stone + vec2(0.5 * floor(stone.y), 0.0)));
+  vec3 stones = mix(vec3(0.55, 0.55, 0.52), vec3(0.68, 0.66, 0.6), shade);
   stones *= 1.0 - 0.4 * smoothstep(0.42, 0.5, max(abs(cell.x - 0.5), abs(cell.y - 0.5)));
   c = over(c, stones, cover(wall - p.x));
   return over(c, earth, cover(left - p.x));
