@@ -119,6 +119,8 @@ constexpr TimedRow kRows[] = {
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"carny", kScreen, "Carny, the whole frame"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
+    {"carp", kScreen, "the Carp Streamer, the moving tiles over its kept print"},
+    {"carp", kScreen, "the Carp Streamer, the whole print drawn every frame", "LUM_CARP_WHOLE=1"},
     {"fireplace", kScreen, "the Fireplace, its light map baked, the whole frame", nullptr, 260},
     {"coach", kScreen, "the Coach, the whole frame, in its first minute"},
     {"coach", {640, 480}, "the Coach, a picture of 640 by 480, in its first minute"},

@@ -22,22 +22,18 @@ float bodyProfile(float t) {
   return 0.055f + 0.11f * std::pow(smoothstep((t - 0.88f) / 0.12f), 0.7f);
 }
 
+// The reach of a body segment in body widths: the widest profile over it and its neighbours' halves, with room
+// for the fins behind the head and the swell of the belly.
 float segmentRadius(int i, float bodyWidth) {
+  const float low = static_cast<float>(i - 1) / 24.0f, high = static_cast<float>(i + 2) / 24.0f;
   float d = 0.0f;
   for (int k = 0; k < 9; ++k) {
-    const float t = (static_cast<float>(i - 1) + 3.0f * static_cast<float>(k) / 8.0f) / 24.0f;
-    d = std::max(d, bodyProfile(std::clamp(t, 0.0f, 1.0f)));
+    d = std::max(d, bodyProfile(std::clamp(low + (high - low) * static_cast<float>(k) / 8.0f, 0.0f, 1.0f)));
   }
-  const float start = static_cast<float>(i) / 24.0f, end = static_cast<float>(i + 1) / 24.0f;
   float a = d + 0.02f;
-  if (start < 0.37f && end > 0.14f && a < 0.39f) {
-    a = 0.39f;
-  } else if (a < 0.24f && start < 0.71f && end > 0.54f) {
-    a = 0.276f;
-  } else {
-    a *= 1.15f;
-  }
-  return a * bodyWidth + 0.004f;
+  if (a < 0.39f && low < 0.37f && high > 0.14f) a = 0.39f;
+  const float r = a < 0.24f && low < 0.71f && high > 0.54f ? 0.276f : 1.15f * a;
+  return r * bodyWidth + 0.004f;
 }
 
 }  // namespace
@@ -48,6 +44,14 @@ CarpStageMap::CarpStageMap(std::uint32_t width, std::uint32_t height)
       across_((width_ + kCarpTile - 1) / kCarpTile),
       down_((height_ + kCarpTile - 1) / kCarpTile),
       tiles_(std::size_t{across_} * down_, kCarpStill) {}
+
+void CarpStageMap::reset(std::uint32_t width, std::uint32_t height) {
+  width_ = std::max(1u, width);
+  height_ = std::max(1u, height);
+  across_ = (width_ + kCarpTile - 1) / kCarpTile;
+  down_ = (height_ + kCarpTile - 1) / kCarpTile;
+  tiles_.assign(std::size_t{across_} * down_, kCarpStill);
+}
 
 std::array<float, 2> CarpStageMap::pixels(float x, float y) const {
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
@@ -101,22 +105,29 @@ void CarpStageMap::stampStreamer(std::span<const float> outline, std::uint8_t st
 }
 
 CarpStageRects CarpStageMap::rectangles(std::uint8_t value) const {
-  struct Open {
-    std::uint32_t from, to, firstRow;
-  };
   CarpStageRects out;
-  std::vector<Open> open, next;
+  out.areaShare = appendRectangles(value, out.rects);
+  if (out.areaShare < 0.0) {
+    out.areaShare = 0.0;
+    out.overflow = true;
+  }
+  return out;
+}
+
+double CarpStageMap::appendRectangles(std::uint8_t value, std::vector<std::array<float, 4>>& out) const {
+  const std::size_t start = out.size();
   double area = 0.0;
-  const auto close = [&](const Open& o, std::uint32_t endRow) {
+  const auto close = [&](const OpenRun& o, std::uint32_t endRow) {
     const std::array<float, 4> r{static_cast<float>(16 * o.from), static_cast<float>(16 * o.firstRow),
                                  static_cast<float>(std::min(width_, 16 * (o.to + 1))),
                                  static_cast<float>(std::min(height_, 16 * endRow))};
-    out.rects.push_back(r);
+    out.push_back(r);
     area += static_cast<double>(r[2] - r[0]) * static_cast<double>(r[3] - r[1]);
   };
+  open_.clear();
   for (std::uint32_t row = 0; row < down_; ++row) {
     std::size_t walk = 0;
-    next.clear();
+    next_.clear();
     for (std::uint32_t k = 0; k < across_;) {
       if (tile(row, k) != value) {
         ++k;
@@ -124,24 +135,23 @@ CarpStageRects CarpStageMap::rectangles(std::uint8_t value) const {
       }
       std::uint32_t d = k;
       while (d + 1 < across_ && tile(row, d + 1) == value) ++d;
-      while (walk < open.size() && open[walk].to < k) close(open[walk++], row);
-      if (walk < open.size() && open[walk].from == k && open[walk].to == d) {
-        next.push_back(open[walk++]);
+      while (walk < open_.size() && open_[walk].to < k) close(open_[walk++], row);
+      if (walk < open_.size() && open_[walk].from == k && open_[walk].to == d) {
+        next_.push_back(open_[walk++]);
       } else {
-        next.push_back({k, d, row});
+        next_.push_back({k, d, row});
       }
       k = d + 1;
     }
-    while (walk < open.size()) close(open[walk++], row);
-    open.swap(next);
+    while (walk < open_.size()) close(open_[walk++], row);
+    open_.swap(next_);
   }
-  for (const Open& o : open) close(o, down_);
-  out.areaShare = area / (static_cast<double>(width_) * height_);
-  if (out.rects.size() > kCarpMostRects) {
-    out.rects.clear();
-    out.overflow = true;
+  for (const OpenRun& o : open_) close(o, down_);
+  if (out.size() - start > kCarpMostRects) {
+    out.resize(start);
+    return -1.0;
   }
-  return out;
+  return area / (static_cast<double>(width_) * height_);
 }
 
 }  // namespace lum

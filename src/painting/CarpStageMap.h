@@ -33,8 +33,14 @@ class CarpStageMap {
   // element 4, the points' x at 8 to 32 and their y at 33 to 57, in picture places.
   void stampStreamer(std::span<const float> outline, std::uint8_t stage);
 
+  // Every tile still again, for a picture `width` by `height` pixels, keeping the map's room.
+  void reset(std::uint32_t width, std::uint32_t height);
+
   // The rectangles covering exactly the tiles holding `value`.
   CarpStageRects rectangles(std::uint8_t value) const;
+  // The same rectangles appended to `out`; answers their share of the picture, or -1 with nothing appended when
+  // they are more than a frame may carry.
+  double appendRectangles(std::uint8_t value, std::vector<std::array<float, 4>>& out) const;
 
   std::uint32_t tilesAcross() const { return across_; }
   std::uint32_t tilesDown() const { return down_; }
@@ -44,8 +50,14 @@ class CarpStageMap {
   std::array<float, 2> pixels(float x, float y) const;
   void mark(std::uint32_t row, std::uint32_t column, std::uint8_t stage);
 
+  // A run of like tiles along a row, still open in the rows below.
+  struct OpenRun {
+    std::uint32_t from, to, firstRow;
+  };
+
   std::uint32_t width_, height_, across_, down_;
   std::vector<std::uint8_t> tiles_;
+  mutable std::vector<OpenRun> open_, next_;  // room the gathering reuses
 };
 
 }  // namespace lum

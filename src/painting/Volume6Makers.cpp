@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "painting/CarpEffect.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PapyrusEffect.h"
 
@@ -22,12 +23,13 @@ constexpr char kNightOffice[] = "nightoffice";
 constexpr char kCopperKitchen[] = "copperkitchen";
 constexpr char kParasol[] = "parasol";
 constexpr char kLaBoca[] = "laboca";
+constexpr char kCarp[] = "carp";
 constexpr char kPapyrus[] = "papyrus";
 
 }  // namespace
 
 std::span<const PlaceMaker> volume6Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {{
+  static constexpr std::array<PlaceMaker, 11> makers = {{
       {kSpanishLace, makePainting<kSpanishLace>},
       {kDutchLace, makePainting<kDutchLace>},
       {kDelftRoom, makePainting<kDelftRoom>},
@@ -37,6 +39,7 @@ std::span<const PlaceMaker> volume6Makers() {
       {kCopperKitchen, makePainting<kCopperKitchen>},
       {kParasol, makePainting<kParasol>},
       {kLaBoca, makePainting<kLaBoca>},
+      {kCarp, makeCarp},
       {kPapyrus, makePapyrus},
   }};
   return makers;

@@ -1,0 +1,14 @@
+#version 460
+// A moving tile drawn from stage 1 of the kept print: the town's streamers, banners and clumps over the kept
+// town, and everything in front of them.
+#extension GL_GOOGLE_include_directive : require
+#include "carpPrint.glsl"
+layout(set = 0, binding = 96) uniform texture2D behindPicture;
+layout(set = 0, binding = 161) uniform sampler keptNearest;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+void main() {
+  const vec3 behind = texelFetch(sampler2D(behindPicture, keptNearest), ivec2(gl_FragCoord.xy), 0).rgb;
+  colour = vec4(onPaper(fromStage(behind, carpPlace(gl_FragCoord.xy), 1), gl_FragCoord.xy), 1.0);
+}
