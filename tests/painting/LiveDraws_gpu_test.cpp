@@ -1,0 +1,130 @@
+// A painting's live-thing rows drawn into its one picture on the software graphics, through a stand-in row whose
+// fragment fills the part its live things reach with its values: drawn while awake and only there, drawn on a
+// smaller picture and laid over the picture enlarged, and left out while its values rest.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/Effect.h"
+#include "hearing/Hearing.h"
+#include "painting/PaintingEffect.h"
+#include "render/ComputeFixture.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/RenderDevice.h"
+#include "testing/FolderBundle.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr std::uint32_t kWidth = 64, kHeight = 40;
+
+// The level the stand-in row's live function gives its first two values this frame.
+float standInLevel = 0;
+
+ScreenBox middleBox(const Framing&, float, float) { return {1, 0.25f, 0.25f, 0.75f, 0.75f}; }
+
+void standInLive(float* values, std::uint32_t count, std::span<const float>, float, const Framing&) {
+  for (std::uint32_t k = 0; k < count; ++k) values[k] = 0;
+  values[0] = standInLevel, values[1] = standInLevel / 2;
+}
+
+LiveThingRow standInRow(std::int32_t divisor) {
+  LiveThingRow row;
+  row.name = "longwater", row.thing = 1, row.valueCount = 3, row.wakeCount = 2;
+  row.box = middleBox, row.live = standInLive;
+  row.fragment = "testLiveRowFragment";
+  row.drawnUngathered = true;
+  row.divisor = divisor;
+  return row;
+}
+
+class LiveDrawsTest : public ComputeDeviceTest {
+ protected:
+  void SetUp() override {
+    ComputeDeviceTest::SetUp();
+    environment_.set("LUM_PAINTING_TRACED_WIDTH", "64");
+    environment_.set("LUM_PAINTING_NOT_KEPT", "1");
+  }
+
+  // The long water without its own moving things, with the stand-in as its one live-thing row, drawn until every
+  // lamp group has a picture; its one picture as four floats a pixel.
+  std::vector<float> drawn(PaintingEffect& painting) {
+    ResourcesBundle bundle(caches_.path());
+    EffectContext context;
+    context.device = &device();
+    context.bundle = &bundle;
+    EXPECT_TRUE(painting.create(context)) << said();
+    for (int frame = 0; frame < painting.groupCount() + 2; ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      }));
+    }
+    const std::shared_ptr<RenderTarget> picture = painting.pictureAsDrawn();
+    return picture ? readHalves(*picture) : std::vector<float>{};
+  }
+
+  ScopedEnvironment environment_;
+  TempFolder caches_;
+};
+
+std::array<float, 3> at(const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
+  const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+  return {picture[i], picture[i + 1], picture[i + 2]};
+}
+
+TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachWhileAwakeAtItsScale) {
+  struct Case {
+    const char* what;
+    std::int32_t divisor;
+    float level;
+    bool drawn;
+    float scale;
+    std::uint32_t smallerWidth;
+  };
+  const Case cases[] = {
+      {"awake, at the picture's size", 1, 0.8f, true, 1.0f, 0},
+      {"awake, on a picture half the size laid over it", 2, 0.6f, true, 2.0f, 32},
+      {"at rest", 1, 0.0f, false, 1.0f, 0},
+  };
+  FramingRow still = *framingRowByName("longwater");
+  still.hooks = {};
+  for (const Case& c : cases) {
+    const LiveThingRow row = standInRow(c.divisor);
+    const LiveThingRow* rows[] = {&row};
+    PaintingDescription description;
+    paintingDescription(description, "longwater");
+    description.framingRow = &still;
+    description.liveThingRows = rows, description.liveThingRowCount = 1;
+    standInLevel = c.level;
+    PaintingEffect painting(description);
+    const std::vector<float> picture = drawn(painting);
+    ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4) << c.what;
+    const ComposeState& key = painting.composedFrom();
+    EXPECT_EQ(key.draws[3].on, c.drawn ? 1 : 0) << c.what;
+    EXPECT_EQ(key.liveValues[0].size(), c.drawn ? 3u : 0u) << c.what << ": the values its fragment reads";
+    EXPECT_FLOAT_EQ(painting.liveScale(), c.scale) << c.what;
+    EXPECT_EQ(painting.smallerLive() != nullptr ? painting.smallerLive()->description().width : 0u, c.smallerWidth)
+        << c.what;
+    // The stand-in's colour: its two values and the count of values it was given.
+    const auto standIn = [&c](const std::array<float, 3>& shown) {
+      return std::abs(shown[0] - c.level) < 0.01f && std::abs(shown[1] - c.level / 2) < 0.01f &&
+             std::abs(shown[2] - 3.0f / 64) < 0.01f;
+    };
+    EXPECT_EQ(standIn(at(picture, 32, 20)), c.drawn) << c.what;
+    EXPECT_FALSE(standIn(at(picture, 4, 4))) << c.what << ": nothing drawn beyond the part it reaches";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+}  // namespace
+}  // namespace lum::testing
