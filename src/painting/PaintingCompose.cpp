@@ -145,14 +145,16 @@ void PaintingEffect::buildComposeKey(ComposeState& key) const {
   if (!framing_.cameras.empty()) key.pictures.push_back({{1, static_cast<std::uint64_t>(currentStop_), 0, 0}});
   for (const std::unique_ptr<RaysBake>& bake : bakes_) key.pictures.push_back(pictureEntry(*bake));
   for (const MovingThing& thing : things_) {
-    for (const std::unique_ptr<RaysBake>& gathering : thing.gatherings) key.pictures.push_back(pictureEntry(*gathering));
+    for (const std::unique_ptr<RaysBake>& gathering : thing.gatherings) {
+      key.pictures.push_back(pictureEntry(*gathering));
+    }
   }
 }
 
 // The live-thing rows' second boxes (where their live things reach) and cloth boxes, once a traced size.
 void PaintingEffect::placeRowBoxes() {
-  const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(std::max<std::uint32_t>(tracedHeight_, 1));
-  const float pad = 5.0f / static_cast<float>(std::max<std::uint32_t>(tracedHeight_, 1));
+  const auto height = static_cast<float>(std::max<std::uint32_t>(tracedHeight_, 1));
+  const float aspect = static_cast<float>(tracedWidth_) / height, pad = 5.0f / height;
   for (std::size_t k = 0; k < 2; ++k) {
     const LiveThingRow* row = liveRows_[k];
     RowBoxes& boxes = rowBoxes_[k];

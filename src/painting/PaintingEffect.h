@@ -63,6 +63,8 @@ class PaintingEffect : public EffectModule {
   void statistics(std::vector<StatLine>& lines) override;
   CommandResult command(std::uint8_t code, std::int32_t direction) override;
   std::string_view hint() override;
+  // The graphics' variant flag, which chooses the rows' variant fragments and divisors; false without a device.
+  bool deviceFlag() const;
   // Every lamp group has its finished picture.
   bool allGroupsSettled() const;
   const PicturePoll& picturePoll() const { return poll_; }
@@ -198,6 +200,7 @@ class PaintingEffect : public EffectModule {
   std::vector<RaysPlateGroup> plateAsks(int camera);
   void writePlate(const char* root);
   PaintingFigures figures() const;
+  void rowFigures(LiveRowFigures& figures, std::size_t k) const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(std::size_t b) const;
   bool sweepToKeep(std::size_t b) const;

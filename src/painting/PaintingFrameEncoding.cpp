@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "os/Log.h"
+#include "painting/EncodeHold.h"
 #include "painting/PaintingEffect.h"
 #include "painting/SettledFilms.h"
 #include "render/EncodeScope.h"
@@ -26,6 +27,8 @@ constexpr std::uint64_t kWhyEvery = 60;
 }  // namespace
 
 void PaintingEffect::encode(const FrameEncoder& encoder) {
+  // Released on every way out of the encoding.
+  EncodeHold hold(encoder.passes);
   if (encoder.passes == nullptr || encoder.size.width == 0 || encoder.size.height == 0 || bakes_.empty()) return;
   lookForWidePictures();
   for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);

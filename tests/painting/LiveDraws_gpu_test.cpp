@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effect/Effect.h"
+#include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "painting/PaintingEffect.h"
 #include "render/ComputeFixture.h"
@@ -122,6 +123,19 @@ TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachWhileAwakeAtItsScale) {
     };
     EXPECT_EQ(standIn(at(picture, 32, 20)), c.drawn) << c.what;
     EXPECT_FALSE(standIn(at(picture, 4, 4))) << c.what << ": nothing drawn beyond the part it reaches";
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = [&lines](const std::string& name) {
+      for (const StatLine& l : lines) {
+        if (l.name == name) return l;
+      }
+      return StatLine{};
+    };
+    EXPECT_FALSE(painting.deviceFlag()) << "the software graphics draw every row's plain fragment";
+    EXPECT_EQ(line("its live values").count, 3u) << c.what;
+    EXPECT_EQ(line("its live things can be drawn").count, 1u) << c.what << ": drawn without gatherings";
+    EXPECT_EQ(line("the part their draw reaches, pixels").count, 32u * 20u) << c.what << ": the middle quarter";
+    EXPECT_NEAR(line("its live values, the furthest from rest").real, c.level, 1e-6) << c.what;
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
