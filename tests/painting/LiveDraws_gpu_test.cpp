@@ -1,6 +1,7 @@
 // A painting's live-thing rows drawn into its one picture on the software graphics, through a stand-in row whose
 // fragment fills the part its live things reach with its values: drawn while awake and only there, drawn on a
-// smaller picture and laid over the picture enlarged, and left out while its values rest.
+// smaller picture and laid over the picture enlarged, and left out while its values rest; and the plate such a row
+// names, laid in bands while it is drawn.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -137,6 +138,46 @@ TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachWhileAwakeAtItsScale) {
     EXPECT_EQ(line("the part their draw reaches, pixels").count, 32u * 20u) << c.what << ": the middle quarter";
     EXPECT_NEAR(line("its live values, the furthest from rest").real, c.level, 1e-6) << c.what;
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A row that names a plate has it laid, 40 rows a frame, while the row is drawn: a picture 80 rows high takes two
+// frames, and the plate then holds what the eye meets there.
+TEST_F(LiveDrawsTest, ThePlateIsLaidInBandsWhileTheRowIsDrawn) {
+  environment_.set("LUM_PAINTING_TRACED_WIDTH", "128");
+  FramingRow still = *framingRowByName("longwater");
+  still.hooks = {};
+  LiveThingRow row = standInRow(1);
+  row.plateKernel = "delftRoomPlateKernel";
+  const LiveThingRow* rows[] = {&row};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.framingRow = &still;
+  description.liveThingRows = rows, description.liveThingRowCount = 1;
+  standInLevel = 0.5f;
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ASSERT_TRUE(painting.create(context)) << said();
+  for (const std::uint32_t laid : {40u, 80u, 80u}) {
+    Hearing hearing;
+    hearing.dt = 1.0 / 60;
+    painting.hear(hearing);
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+    }));
+    EXPECT_EQ(painting.plate().rowsLaid, laid);
+  }
+  ASSERT_NE(painting.plate().targetB, nullptr);
+  EXPECT_EQ(painting.plate().targetB->description().height, 80u) << "the plate has the traced picture's size";
+  const std::vector<float> plate = readHalves(*painting.plate().targetB);
+  std::size_t met = 0;
+  for (std::size_t i = 3; i < plate.size(); i += 4) met += plate[i] > 0 ? 1 : 0;
+  const std::size_t texels = plate.size() / 4;
+  EXPECT_GT(met, texels / 4) << "the long water's walls and path are met across the plate";
+  EXPECT_LT(met, texels) << "and its sky is not";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
