@@ -1,11 +1,12 @@
 // A painting's live-thing rows drawn into its one picture on the software graphics, through a stand-in row whose
 // fragment fills the part its live things reach with its values: drawn while awake and only there, drawn on a
 // smaller picture and laid over the picture enlarged, and left out while its values rest; and the plate such a row
-// names, laid in bands while it is drawn.
+// names, laid in bands while it is drawn, and the cast of a first row, made still once and live from its values.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,49 @@ TEST_F(LiveDrawsTest, ThePlateIsLaidInBandsWhileTheRowIsDrawn) {
   const std::size_t texels = plate.size() / 4;
   EXPECT_GT(met, texels / 4) << "the long water's walls and path are met across the plate";
   EXPECT_LT(met, texels) << "and its sky is not";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A first row with a cast has it made still once, and live again from its values only when they move.
+TEST_F(LiveDrawsTest, TheCastIsMadeStillOnceAndAgainAsTheRowsValuesMove) {
+  FramingRow still = *framingRowByName("longwater");
+  still.hooks = {};
+  LiveThingRow row = standInRow(1);
+  row.castKernel = "kernelsCastKernel", row.castSizeKernel = "kernelsCastSizeKernel";
+  const LiveThingRow* rows[] = {&row};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.framingRow = &still;
+  description.liveThingRows = rows, description.liveThingRowCount = 1;
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ASSERT_TRUE(painting.create(context)) << said();
+  ASSERT_TRUE(painting.cast().still && painting.cast().live);
+  // The first entry of a cast buffer after a frame with the row's first value at `level`.
+  const auto firstAfterFrame = [&](float level, const std::shared_ptr<Buffer>& buffer) {
+    standInLevel = level;
+    Hearing hearing;
+    hearing.dt = 1.0 / 60;
+    painting.hear(hearing);
+    std::shared_ptr<BytesBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+      back = passes.readBack(*buffer);
+    }));
+    const std::vector<std::uint32_t> words = wordsOf(back);
+    float first = -1;
+    if (!words.empty()) std::memcpy(&first, words.data(), sizeof first);
+    return first;
+  };
+  EXPECT_FLOAT_EQ(firstAfterFrame(0.5f, painting.cast().still), 64.0f) << "the still cast: the row at rest";
+  EXPECT_FLOAT_EQ(firstAfterFrame(0.5f, painting.cast().live), 564.0f) << "the live cast from the row's values";
+  EXPECT_FLOAT_EQ(firstAfterFrame(0.25f, painting.cast().live), 314.0f) << "made again as they move";
+  EXPECT_FLOAT_EQ(firstAfterFrame(0.25f, painting.cast().still), 64.0f) << "the still cast stays at rest";
+  EXPECT_EQ(painting.cast().values.size(), 3u);
+  EXPECT_FLOAT_EQ(painting.cast().values[0], 0.25f) << "the values it was last made from";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
