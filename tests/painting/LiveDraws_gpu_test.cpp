@@ -1,9 +1,11 @@
 // A painting's live-thing rows drawn into its one picture on the software graphics, through a stand-in row whose
 // fragment fills the part its live things reach with its values: drawn while awake and only there, drawn on a
 // smaller picture and laid over the picture enlarged, and left out while its values rest; and the plate such a row
-// names, laid in bands while it is drawn, and the cast of a first row, made still once and live from its values.
+// names, laid in bands while it is drawn; the cast of a first row, made still once and live from its values; and a
+// row's cloth drawn as the eye sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "painting/PaintingEffect.h"
+#include "painting/scenes/DutchLaceScene.h"
 #include "render/ComputeFixture.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
@@ -222,6 +225,66 @@ TEST_F(LiveDrawsTest, TheCastIsMadeStillOnceAndAgainAsTheRowsValuesMove) {
   EXPECT_FLOAT_EQ(firstAfterFrame(0.25f, painting.cast().still), 64.0f) << "the still cast stays at rest";
   EXPECT_EQ(painting.cast().values.size(), 3u);
   EXPECT_FLOAT_EQ(painting.cast().values[0], 0.25f) << "the values it was last made from";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A row with a cloth is drawn once its cloth has stepped, and its cloth is drawn first as the eye sees it: in the
+// cloth's box at twice the picture's pixels, each pixel the number of the curtain's triangle nearest there.
+TEST_F(LiveDrawsTest, ARowsClothIsDrawnAsTheEyeSeesItInItsBox) {
+  FramingRow still = *framingRowByName("dutchlace");
+  still.hooks = {};
+  ClothRow curtain;
+  curtain.thing = 6, curtain.steps = 4;
+  curtain.maker = dutchLaceCurtainMake, curtain.settings = dutchLaceCurtainSettings;
+  curtain.live = dutchLaceCurtainLive, curtain.box = dutchLaceCurtainBox;
+  curtain.seenVertex = "dutchLaceCurtainSeenVertex", curtain.seenFragment = "dutchLaceCurtainSeenFragment";
+  LiveThingRow row = standInRow(1);
+  row.name = "dutchlace", row.box = dutchLaceCurtainBox, row.cloth = &curtain;
+  const LiveThingRow* rows[] = {&row};
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  description.framingRow = &still;
+  description.liveThingRows = rows, description.liveThingRowCount = 1;
+  standInLevel = 0;  // a row with a cloth is drawn at rest too
+  PaintingEffect painting(description);
+  ResourcesBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ASSERT_TRUE(painting.create(context)) << said();
+  for (int frame = 0; frame < 2; ++frame) {
+    Hearing hearing;
+    hearing.dt = 1.0 / 60;
+    painting.hear(hearing);
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
+    }));
+  }
+  const ComposeState& key = painting.composedFrom();
+  EXPECT_EQ(key.draws[3].on, 1) << "drawn once its cloth has stepped";
+  const PixelBox& box = painting.rowBoxes(0).cloth;
+  ASSERT_TRUE(box.has);
+  const RenderTarget* seen = painting.cloth(0).seenTriangles.get();
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->description().width, static_cast<std::uint32_t>(box.width) * 2);
+  EXPECT_EQ(seen->description().height, static_cast<std::uint32_t>(box.height) * 2);
+  std::shared_ptr<PixelsBack> back;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    back = passes.readBack(*seen, {0, 0, seen->description().width, seen->description().height});
+  }));
+  ASSERT_TRUE(back && back->ready);
+  const std::uint32_t width = back->rect.width;
+  std::vector<std::uint32_t> triangles(std::size_t{width} * back->rect.height);
+  for (std::uint32_t y = 0; y < back->rect.height; ++y) {
+    std::memcpy(&triangles[std::size_t{y} * width], &back->pixels[y * back->rowBytes], std::size_t{width} * 4);
+  }
+  const std::size_t covered = static_cast<std::size_t>(
+      std::count_if(triangles.begin(), triangles.end(), [](std::uint32_t t) { return t != 0; }));
+  // The box leaves the curtain room to sway: at this size it hangs in a strip of it.
+  EXPECT_GT(covered, 100u) << "the curtain is seen in its box";
+  EXPECT_LT(covered, triangles.size() / 2) << "and not everywhere in it";
+  const std::uint32_t most = *std::max_element(triangles.begin(), triangles.end());
+  EXPECT_LE(most, painting.cloth(0).cloth->indexCount / 3) << "every number is one of its triangles";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
