@@ -290,7 +290,9 @@ class PaintingEffect : public EffectModule {
   std::shared_ptr<RenderTarget> composed_;
   bool composeDrawn_ = false;
   ComposeState composeKey_, frameKey_;
-  PassDescription onePicturePass_, smallerPass_, heldPass_;  // kept so a frame's compose allocates nothing
+  // Kept so that a frame's compose and the passes before it allocate nothing.
+  PassDescription onePicturePass_, smallerPass_, heldPass_, clothPass_, coverPass_;
+  KernelPassDescription castPass_, platePass_;
   std::vector<const RenderTarget*> picturesRead_;
   std::array<RowBoxes, 2> rowBoxes_;
   LiveBytes liveBytes_;

@@ -38,9 +38,9 @@ void PaintingEffect::castPass(FramePasses& passes, const std::shared_ptr<Buffer>
   CastBlock block;
   block.head[6] = static_cast<float>(tracedWidth_), block.head[7] = static_cast<float>(tracedHeight_);
   block.frame = frameBlock_;
-  KernelPassDescription pass;
+  KernelPassDescription& pass = castPass_;
   pass.label = "painting: its cast";
-  pass.buffersWritten = {buffer.get()};
+  pass.buffersWritten.assign(1, buffer.get());
   std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
   if (!scope) return;
   scope->setPipeline(cast_.kernel);
@@ -114,9 +114,9 @@ bool PaintingEffect::plateBand(FramePasses& passes, PixelSize picture, const Pai
   const std::uint32_t rows = std::min(picture.height - plate.rowsLaid, kPlateBand);
   const std::array<float, 4> band{static_cast<float>(picture.width), static_cast<float>(picture.height),
                                   static_cast<float>(plate.rowsLaid), static_cast<float>(rows)};
-  KernelPassDescription pass;
+  KernelPassDescription& pass = platePass_;
   pass.label = "painting: a band of its plate";
-  pass.targetsWritten = {plate.targetA.get(), plate.targetB.get()};
+  pass.targetsWritten.assign({plate.targetA.get(), plate.targetB.get()});
   std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
   if (!scope) return false;
   scope->setPipeline(plate.kernel);
@@ -159,12 +159,12 @@ void PaintingEffect::clothSeen(FramePasses& passes, std::size_t k, PixelSize pic
       return;
     }
   }
-  PassDescription pass;
+  PassDescription& pass = clothPass_;
   pass.label = "painting: its cloth as the eye sees it";
-  ColorAttachment colour;
-  colour.target = slot.seenTriangles.get();
-  colour.load = LoadAction::Clear;
-  pass.colorAttachments.push_back(colour);
+  pass.colorAttachments.resize(1);
+  pass.colorAttachments[0] = ColorAttachment{};
+  pass.colorAttachments[0].target = slot.seenTriangles.get();
+  pass.colorAttachments[0].load = LoadAction::Clear;
   pass.depth.target = slot.seenDepths.get();
   pass.depth.load = LoadAction::Clear;
   pass.depth.clearDepth = 1.0;
@@ -204,13 +204,14 @@ void PaintingEffect::clothCover(FramePasses& passes, std::size_t k) {
       return;
     }
   }
-  PassDescription pass;
+  PassDescription& pass = coverPass_;
   pass.label = "painting: its cloth's cover";
-  ColorAttachment colour;
+  pass.colorAttachments.resize(1);
+  ColorAttachment& colour = pass.colorAttachments[0];
+  colour = ColorAttachment{};
   colour.target = slot.coverTarget.get();
   colour.load = LoadAction::Clear;
   colour.clearColor = {60000, 60000, 60000, 60000};
-  pass.colorAttachments.push_back(colour);
   std::unique_ptr<PassScope> scope = passes.renderPass(pass);
   if (!scope) return;
   Cloth& cloth = *slot.cloth;
