@@ -11,6 +11,7 @@
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 
 namespace lum {
 namespace {
@@ -77,6 +78,8 @@ void PaintingCast::drop() {
   still.reset();
   live.reset();
   width = height = 0;
+  stillMade = false;
+  values.clear();
 }
 
 CastOpening openCast(PaintingCast& cast, RenderDevice* device, const LiveThingRow* firstRow,
@@ -129,6 +132,28 @@ void PaintingPlate::drop() {
   stopPlatesA.clear();
   stopPlatesB.clear();
   stopRowsLaid.clear();
+  targetA.reset();
+  targetB.reset();
+  rowsLaid = 0;
+  cameraLaid = -1;
+}
+
+bool makePlateTargets(RenderDevice& device, std::uint32_t width, std::uint32_t height,
+                      std::shared_ptr<RenderTarget>& targetA, std::shared_ptr<RenderTarget>& targetB) {
+  TextureDescription a = describePicture(width, height, PixelFormat::R32Float);
+  a.kernelWrites = 1;
+  TextureDescription b = describePicture(width, height, PixelFormat::RGBA16Float);
+  b.kernelWrites = 1;
+  targetA = device.createRenderTarget(a);
+  targetB = device.createRenderTarget(b);
+  return targetA != nullptr && targetB != nullptr;
+}
+
+GridSize pictureGroup(const KernelPipeline& kernel) {
+  const std::uint32_t width = std::max(kernel.threadExecutionWidth(), 1u);
+  const std::uint32_t most = kernel.maxThreadsPerGroup();
+  const std::uint32_t rows = width <= most ? std::min(most / width, 8u) : 1u;
+  return {width, rows, 1};
 }
 
 bool openPlate(PaintingPlate& plate, RenderDevice* device, const LiveThingRow* firstRow,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/Geometry.h"
 #include "render/PipelineDescription.h"
 
 namespace lum {
@@ -50,6 +51,8 @@ struct PaintingCast {
   std::shared_ptr<Buffer> still;  // the cast made once, which every trace pass binds
   std::shared_ptr<Buffer> live;   // the cast made again as the row's values change; none for a kept cast
   std::uint32_t width = 0, height = 0;
+  bool stillMade = false;
+  std::vector<float> values;  // the first row's values the live cast was last made from
   void drop();
 };
 
@@ -64,6 +67,11 @@ CastOpening openCast(PaintingCast& cast, RenderDevice* device, const LiveThingRo
 
 struct PaintingPlate {
   std::shared_ptr<KernelPipeline> kernel;
+  // The plate laid so far at the picture's size: A the distance the eye meets something at, B its facing and
+  // what it is; the rows laid, and the camera they were laid for.
+  std::shared_ptr<RenderTarget> targetA, targetB;
+  std::uint32_t rowsLaid = 0;
+  std::int32_t cameraLaid = -1;
   std::shared_ptr<KernelPipeline> swing, splat;  // a swinging painting's
   std::vector<std::shared_ptr<RenderTarget>> stopPlatesA, stopPlatesB;  // one a stop, made by the frames
   std::vector<std::uint32_t> stopRowsLaid;
@@ -72,6 +80,13 @@ struct PaintingPlate {
 
 // The plate the painting's first (else second) row names, and a swinging painting's swing kernels; true also
 // when no row names a plate. False, having said why, when the painting cannot open.
+// A plate's two pictures of a size, written by kernels; true only when both were made.
+bool makePlateTargets(RenderDevice& device, std::uint32_t width, std::uint32_t height,
+                      std::shared_ptr<RenderTarget>& targetA, std::shared_ptr<RenderTarget>& targetB);
+
+// The group a kernel over a picture is dispatched in: a row of its width, and as many rows (at most 8) as fit.
+GridSize pictureGroup(const KernelPipeline& kernel);
+
 bool openPlate(PaintingPlate& plate, RenderDevice* device, const LiveThingRow* firstRow,
                const LiveThingRow* secondRow, std::string_view traceFragment, bool swings, int stops,
                const std::string& painting);

@@ -17,6 +17,7 @@ class DepthState;
 class Pipeline;
 class FramePasses;
 class RenderDevice;
+class RenderTarget;
 struct Framing;
 
 struct PaintingCloth {
@@ -30,6 +31,9 @@ struct PaintingCloth {
   float pending = 0.0f;  // seconds the next step covers
   std::uint64_t steps = 0;
   bool stepped = false;
+  // The cloth as the eye sees it, at twice the picture's pixels of its box: the number of its triangle nearest at
+  // each pixel, and the depth that keeps the nearest; and the layers of its cover.
+  std::shared_ptr<RenderTarget> seenTriangles, seenDepths, coverTarget;
 };
 
 // How many steps a frame's `seconds` takes with a row's fewest `rowSteps`: at least those, one more for each

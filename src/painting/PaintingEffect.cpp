@@ -736,6 +736,8 @@ PaintingFigures PaintingEffect::figures() const {
     f.fewestRays = first ? p.raysPerPixel : std::min(f.fewestRays, p.raysPerPixel);
     first = false;
     f.mostSeconds = std::max(f.mostSeconds, p.seconds);
+    // The paths of its whole sweeps: a sweep under way counts once it ends.
+    f.pathsTraced += p.raysPerPixel * bake->width * bake->height;
     if (p.seconds >= 60) ++f.resting;
     if (bake->settled) ++f.settled;
     f.pictureBytes += bake->bytes();
@@ -763,6 +765,7 @@ PaintingFigures PaintingEffect::figures() const {
     t.value = values[k];
   }
   f.things[1].turnThreshold = levels_.turnThreshold;
+  for (std::size_t k = 0; k < f.rows.size(); ++k) rowFigures(f.rows[k], k);
   f.framesWaited = framesWaited_;
   f.steerTileShare = steerTileShare_;
   f.keptNotTakenUp = own_.notTakenUp;
@@ -780,7 +783,29 @@ PaintingFigures PaintingEffect::figures() const {
   return f;
 }
 
+void PaintingEffect::rowFigures(LiveRowFigures& figures, std::size_t k) const {
+  const LiveThingRow* row = liveRows_[k];
+  const MovingThing& thing = things_[3 + k];
+  figures.gathers = !thing.gatherings.empty();
+  figures.shown = row != nullptr && (figures.gathers || row->drawnUngathered);
+  if (!figures.shown) return;
+  figures.values = row->valueCount;
+  figures.on = thing.caughtUp;
+  figures.gatheredArea = thing.hasBox ? static_cast<std::uint64_t>(thing.boxWidth) * thing.boxHeight : 0;
+  const PixelBox& reach = rowBoxes_[k].second;
+  figures.reachArea = reach.has ? static_cast<std::uint64_t>(reach.width) * reach.height : 0;
+  const std::array<float, 64>& values = liveValues_.values[k];
+  const auto count = static_cast<std::ptrdiff_t>(std::clamp<std::uint32_t>(row->valueCount, 1, 64));
+  figures.furthest = std::max(0.0f, *std::max_element(values.begin(), values.begin() + count));
+  for (std::size_t j = 0; j < thing.gatherings.size(); ++j) {
+    const std::uint64_t rays = thing.gatherings[j]->progress.raysPerPixel;
+    figures.fewestRays = j == 0 ? rays : std::min(figures.fewestRays, rays);
+  }
+}
+
 void PaintingEffect::statistics(std::vector<StatLine>& lines) { addPaintingStatistics(lines, figures()); }
+
+bool PaintingEffect::deviceFlag() const { return device_ != nullptr && device_->limits().abilities[2] != 0; }
 
 void PaintingEffect::keepBeforeClosing() { keep(); }
 

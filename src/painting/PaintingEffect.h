@@ -12,6 +12,7 @@
 #include "effect/Effect.h"
 #include "painting/CameraChoice.h"
 #include "painting/CastAndPlate.h"
+#include "painting/ComposeDraws.h"
 #include "painting/ComposeState.h"
 #include "painting/EyeSwing.h"
 #include "painting/Framing.h"
@@ -62,6 +63,8 @@ class PaintingEffect : public EffectModule {
   void statistics(std::vector<StatLine>& lines) override;
   CommandResult command(std::uint8_t code, std::int32_t direction) override;
   std::string_view hint() override;
+  // The graphics' variant flag, which chooses the rows' variant fragments and divisors; false without a device.
+  bool deviceFlag() const;
   // Every lamp group has its finished picture.
   bool allGroupsSettled() const;
   const PicturePoll& picturePoll() const { return poll_; }
@@ -116,6 +119,12 @@ class PaintingEffect : public EffectModule {
   const MovingThing& movingThing(int slot) const { return things_[static_cast<std::size_t>(slot)]; }
   const MovingThingPasses& movingThingPasses() const { return thingPasses_; }
   bool tracesGroupsAtOnce() const { return groupsKernel_ != nullptr; }
+  // What the one picture was last composed from, and the live-thing rows' boxes in the traced picture.
+  const ComposeState& composedFrom() const { return composeKey_; }
+  const RowBoxes& rowBoxes(int slot) const { return rowBoxes_[static_cast<std::size_t>(slot)]; }
+  // The scale the live things are drawn at this frame, and the picture they are drawn on when it is above 1.
+  float liveScale() const { return liveScale_; }
+  const RenderTarget* smallerLive() const { return smallerLive_.get(); }
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
@@ -191,6 +200,7 @@ class PaintingEffect : public EffectModule {
   std::vector<RaysPlateGroup> plateAsks(int camera);
   void writePlate(const char* root);
   PaintingFigures figures() const;
+  void rowFigures(LiveRowFigures& figures, std::size_t k) const;
   bool atTracedSize(const RaysBake& bake) const;
   bool sweptAtSize(std::size_t b) const;
   bool sweepToKeep(std::size_t b) const;
@@ -201,11 +211,35 @@ class PaintingEffect : public EffectModule {
   std::uint32_t traceGroup(const FrameEncoder& encoder, std::size_t b);
   void takeUpKept(const FrameEncoder& encoder, std::size_t b);
   void traceAndKeep(const FrameEncoder& traced);
+  std::array<float, 4> thingBox(const MovingThing& thing, std::uint32_t width, std::uint32_t height) const;
+  bool thingShown(const MovingThing& thing, const std::shared_ptr<Pipeline>& pipeline) const;
+  void stirDraw(ComposeState& key, int slot, float phase) const;
+  void paintedDraw(ComposeState& key) const;
+  void liveRowDraw(ComposeState& key, int slot) const;
   void buildComposeKey(ComposeState& key) const;
+  void placeRowBoxes();
+  const std::vector<const RenderTarget*>& picturesRead(const RenderTarget* own);
   bool composeSkipped(bool sameTarget);
   void compose(FramePasses& passes);
   bool bindGroupPictures(PassScope& scope);
+  bool bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB);
   bool drawOnePicture(PassScope& scope);
+  void drawInBox(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline, const ComposeDraw& draw);
+  void drawLiveRows(PassScope& scope);
+  void bindCast(PassScope& scope, std::size_t row);
+  void bindCloth(PassScope& scope, std::size_t row);
+  void smallerLivePass(FramePasses& passes);
+  void heldPass(FramePasses& passes);
+  bool readsInPlace() const;
+  void castPass(FramePasses& passes, const std::shared_ptr<Buffer>& buffer, const LiveBytes& live);
+  void stillCast(FramePasses& passes);
+  void composeCast(FramePasses& passes);
+  void platePass(FramePasses& passes, PixelSize picture);
+  void emptyPlate(FramePasses& passes);
+  bool plateBand(FramePasses& passes, PixelSize picture, const PaintingParameters& block);
+  void clothPasses(FramePasses& passes, PixelSize picture);
+  void clothSeen(FramePasses& passes, std::size_t k, PixelSize picture);
+  void clothCover(FramePasses& passes, std::size_t k);
   void keepShown(FramePasses& passes);
 
   std::string name_;
@@ -256,7 +290,14 @@ class PaintingEffect : public EffectModule {
   std::shared_ptr<RenderTarget> composed_;
   bool composeDrawn_ = false;
   ComposeState composeKey_, frameKey_;
-  PassDescription onePicturePass_;  // kept so a frame's compose allocates nothing
+  // Kept so that a frame's compose and the passes before it allocate nothing.
+  PassDescription onePicturePass_, smallerPass_, heldPass_, clothPass_, coverPass_;
+  KernelPassDescription castPass_, platePass_;
+  std::vector<const RenderTarget*> picturesRead_;
+  std::array<RowBoxes, 2> rowBoxes_;
+  LiveBytes liveBytes_;
+  float liveScale_ = 1;
+  std::shared_ptr<RenderTarget> smallerLive_;
   std::int32_t skippedInARow_ = 0;
   std::uint64_t composesSkipped_ = 0;
   std::uint64_t tracedFrames_ = 0;

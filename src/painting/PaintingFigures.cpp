@@ -41,6 +41,37 @@ void addThingStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) 
   }
 }
 
+struct RowNames {
+  const char* values;
+  const char* on;
+  const char* gathered;
+  const char* reach;
+  const char* furthest;
+  const char* fewest;
+};
+constexpr std::array<RowNames, 2> kRowNames{{
+    {"its live values", "its live things can be drawn", "the part they are gathered away in, pixels",
+     "the part their draw reaches, pixels", "its live values, the furthest from rest",
+     "rays a pixel, its live things' gathering with fewest"},
+    {"its second row's live values", "its second row of live things can be drawn",
+     "the part the second row is gathered away in, pixels", "the part the second row's draw reaches, pixels",
+     "its second row's live values, the furthest from rest", "rays a pixel, its second row's gathering with fewest"},
+}};
+
+void addRowStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) {
+  for (std::size_t k = 0; k < kRowNames.size(); ++k) {
+    const LiveRowFigures& row = f.rows[k];
+    if (!row.shown) continue;
+    const RowNames& names = kRowNames[k];
+    addCountStat(lines, names.values, row.values);
+    addCountStat(lines, names.on, row.on ? 1 : 0);
+    addCountStat(lines, names.gathered, row.gatheredArea);
+    addCountStat(lines, names.reach, row.reachArea);
+    addRealStat(lines, names.furthest, std::max(0.0, row.furthest));
+    if (row.gathers) addCountStat(lines, names.fewest, row.fewestRays);
+  }
+}
+
 }  // namespace
 
 void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& f) {
@@ -50,6 +81,7 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
     addRealStat(lines, "eye turned, degrees", f.swing);
     addRealStat(lines, "balance's stray", f.balanceStray);
   }
+  addCountStat(lines, "paths traced", f.pathsTraced);
   addCountStat(lines, "rays a pixel, the group with fewest", f.fewestRays);
   addRealStat(lines, "seconds building", std::max(0.0, f.mostSeconds));
   addCountStat(lines, "groups that rest", f.resting);
@@ -81,6 +113,7 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
   addRealStat(lines, "weight of the first group", f.firstWeight);
   addRealStat(lines, "weight of the second group", f.secondWeight);
   addThingStatistics(lines, f);
+  addRowStatistics(lines, f);
 }
 
 }  // namespace lum

@@ -19,12 +19,24 @@ struct MovingThingFigures {
   double turnThreshold = 0;  // the second's: what a rise must beat to turn it
 };
 
+// What a live-thing row reports, only when its moving thing has gatherings or it is drawn without them.
+struct LiveRowFigures {
+  bool shown = false;
+  bool gathers = false;
+  std::uint64_t values = 0;
+  bool on = false;  // its live functions run and it may be drawn
+  std::uint64_t gatheredArea = 0, reachArea = 0;  // its moving thing's box and its second box, in pixels
+  double furthest = 0;  // its largest value, at least 0
+  std::uint64_t fewestRays = 0;
+};
+
 struct PaintingFigures {
   std::uint64_t groups = 0;
   std::int64_t cameraShown = -1;  // from 0; -1 for a painting without cameras
   bool swings = false;
   double swing = 0, balanceStray = 0;  // the eye's turn in degrees and the balance's usual stray, when it swings
   bool hasBakes = false;
+  std::uint64_t pathsTraced = 0;
   std::uint64_t fewestRays = 0;
   double mostSeconds = 0;
   std::uint64_t resting = 0;  // groups that have built for their rest time with nothing pending
@@ -45,6 +57,7 @@ struct PaintingFigures {
   std::uint64_t lateFrames = 0;
   float firstWeight = 0, secondWeight = 0;
   std::array<MovingThingFigures, 3> things{};  // the moving thing, the second and the painted thing
+  std::array<LiveRowFigures, 2> rows{};
 };
 
 // Appends the figures' lines in their order; the traced size only when the painting has bakes.

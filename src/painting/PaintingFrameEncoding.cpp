@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "os/Log.h"
+#include "painting/EncodeHold.h"
 #include "painting/PaintingEffect.h"
 #include "painting/SettledFilms.h"
 #include "render/EncodeScope.h"
@@ -24,22 +24,16 @@ constexpr float kWideAspect = 4266.0f / 1200.0f;
 // How often, in traced frames, the log may say why the picture was composed again.
 constexpr std::uint64_t kWhyEvery = 60;
 
-std::uint64_t handleOf(const void* pointer) {
-  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
-
-std::uint64_t floatBits(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 }  // namespace
 
 void PaintingEffect::encode(const FrameEncoder& encoder) {
+  // Released on every way out of the encoding.
+  EncodeHold hold(encoder.passes);
   if (encoder.passes == nullptr || encoder.size.width == 0 || encoder.size.height == 0 || bakes_.empty()) return;
   lookForWidePictures();
   for (PaintingCloth& cloth : cloths_) stepPaintingCloth(cloth, *encoder.passes);
+  // Every trace pass reads the still cast, so it is made before the first.
+  stillCast(*encoder.passes);
   const FrameEncoder traced{nullptr, {tracedWidth_, tracedHeight_}, encoder.passes};
   // Pictures kept by an earlier run are taken up even past the limit of traced frames: they are not traced here.
   for (std::size_t b = 0; b < bakes_.size(); ++b) takeUpKept(traced, b);
@@ -49,6 +43,9 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
     traceAndKeep(traced);
   }
   makeShownMaps(*encoder.passes);
+  placeRowBoxes();
+  liveScale_ = liveScaleFor(liveDivisor_.divisor, liveDivisor_.followsTrace,
+                            {bakes_[0]->width, bakes_[0]->height}, encoder.size);
   if (!(settings_.noCompose && picturesComposed_ > 0)) compose(*encoder.passes);
   if (description_.dropsSettledFilms) {
     dropSettledFilms(bakes_, kept_, {settleSeconds_, description_.raysAtMost},
@@ -86,24 +83,6 @@ void PaintingEffect::traceAndKeep(const FrameEncoder& traced) {
   }
   smoothUnshown(traced, tracedGroup);
   if (tracedGroup >= 0) keepWhileRunning(*traced.passes);
-}
-
-// This frame's record of what the one picture is made from: the first group's picture size, the plain compose
-// draw's block, and every bake's picture and progress. No moving thing or live row is drawn yet.
-void PaintingEffect::buildComposeKey(ComposeState& key) const {
-  const RaysBake& first = *bakes_[bakeOf(0)];
-  key.width = first.width, key.height = first.height;
-  key.draws = {};
-  fillComposeHead(key.draws[0].uniforms, framing_, levels_.weights, groupCount_, namedGroupCount(framing_));
-  key.pictures.clear();
-  if (description_.swings) key.pictures.push_back({{0, floatBits(static_cast<float>(swingDegrees())), 0, 0}});
-  if (!framing_.cameras.empty()) key.pictures.push_back({{1, static_cast<std::uint64_t>(currentStop_), 0, 0}});
-  for (const std::unique_ptr<RaysBake>& bake : bakes_) {
-    const RenderTarget* shown = groupPicture(*bake);
-    key.pictures.push_back({{handleOf(shown), static_cast<std::uint64_t>(bake->round), bake->progress.raysPerPixel,
-                             bake->progress.passes}});
-  }
-  for (std::vector<float>& values : key.liveValues) values.clear();
 }
 
 // Nothing is drawn when the picture would come out the same; with `composeEvery` above 1 a change of the draws'
@@ -153,42 +132,19 @@ void PaintingEffect::compose(FramePasses& passes) {
   colour.target = composed_.get();
   colour.load = LoadAction::DontCare;
   colour.store = StoreAction::Store;
-  onePicturePass_.reads.clear();
-  for (const std::unique_ptr<RaysBake>& bake : bakes_) {
-    if (RenderTarget* picture = groupPicture(*bake)) onePicturePass_.reads.push_back(picture);
-  }
+  colour.readInPlace = !(liveScale_ > 1.0f) && readsInPlace() ? 1 : 0;
+  composeCast(passes);
+  if ((frameKey_.draws[3].on || frameKey_.draws[4].on) && !partIsOff("plate")) platePass(passes, {width, height});
+  if (!partIsOff("cloths")) clothPasses(passes, {width, height});
+  if (!partIsOff("held")) heldPass(passes);
+  smallerLivePass(passes);
+  const std::vector<const RenderTarget*>& reads = picturesRead(composed_.get());
+  onePicturePass_.reads.assign(reads.begin(), reads.end());
   std::unique_ptr<PassScope> scope = passes.renderPass(onePicturePass_);
   if (!scope) return;
   composeDrawn_ = drawOnePicture(*scope);
   composeKey_ = frameKey_;
   ++picturesComposed_;
-}
-
-// Group g's picture of the stop shown at slot g, and the first group's at the slots past the count; false, with
-// nothing more bound, at the first group that has no picture yet.
-bool PaintingEffect::bindGroupPictures(PassScope& scope) {
-  const RenderTarget* first = nullptr;
-  for (int g = 0; g < groupCount_; ++g) {
-    const RenderTarget* picture = groupPicture(*bakes_[bakeOf(g)]);
-    if (picture == nullptr) return false;
-    if (first == nullptr) first = picture;
-    scope.setTexture(picture->readView(), static_cast<std::uint32_t>(g));
-  }
-  for (int g = groupCount_; g < kMostLampGroups; ++g) {
-    scope.setTexture(first->readView(), static_cast<std::uint32_t>(g));
-  }
-  return true;
-}
-
-// The lamp groups' pictures weighed by the music and summed: drawn only once every group has a picture, so
-// that a lamp never flickers in as its group first shows.
-bool PaintingEffect::drawOnePicture(PassScope& scope) {
-  if (groupCount_ < 1 || !bindGroupPictures(scope)) return false;
-  scope.setPipeline(compose_);
-  const ComposeUniforms& uniforms = frameKey_.draws[0].uniforms;
-  scope.setUniforms(&uniforms, sizeof uniforms);
-  scope.drawFullscreenTriangle();
-  return true;
 }
 
 // The screen pass reads the composed picture after this frame's writes; the frame holds it until it completes.

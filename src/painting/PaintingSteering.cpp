@@ -70,6 +70,7 @@ void PaintingEffect::countSteeredPass(std::size_t b, std::uint32_t pixels, std::
 }
 
 void PaintingEffect::bindTraced(PassScope& scope) const {
+  if (cast_.still) scope.setFragmentBuffer(cast_.still, 1);
   if (models_) models_->bindTo(scope);
   if (steeringBound_ != nullptr) scope.setTexture(steeringBound_->readView(), kSteeringSlot);
 }

@@ -127,5 +127,34 @@ TEST(PaintingFigures, TheTracedSizeAndTheCameraAreReportedOnlyWhereThereAreSome)
   EXPECT_EQ(cameras[1].count, 1u) << "counted from 1";
 }
 
+TEST(PaintingFigures, ALiveRowReportsItsValuesAndPartsOnlyWhereItHasThem) {
+  PaintingFigures figures;
+  figures.pathsTraced = 7'680'000;
+  std::vector<StatLine> none;
+  addPaintingStatistics(none, figures);
+  ASSERT_NE(lineNamed(none, "paths traced"), nullptr);
+  EXPECT_EQ(lineNamed(none, "paths traced")->count, 7'680'000u);
+  EXPECT_EQ(lineNamed(none, "its live values"), nullptr) << "no row to report";
+  LiveRowFigures& second = figures.rows[1];
+  second = {true, false, 13, true, 0, 640, -0.5, 0};
+  std::vector<StatLine> ungathered;
+  addPaintingStatistics(ungathered, figures);
+  ASSERT_EQ(ungathered.size(), none.size() + 5) << "a row drawn without gatherings has no gathering's rays";
+  EXPECT_EQ(ungathered[none.size()].name, "its second row's live values");
+  EXPECT_EQ(ungathered[none.size()].count, 13u);
+  EXPECT_EQ(lineNamed(ungathered, "the part the second row's draw reaches, pixels")->count, 640u);
+  EXPECT_DOUBLE_EQ(lineNamed(ungathered, "its second row's live values, the furthest from rest")->real, 0.0)
+      << "values below rest report 0";
+  figures.rows[0] = {true, true, 4, false, 300, 900, 0.75, 3};
+  std::vector<StatLine> both;
+  addPaintingStatistics(both, figures);
+  ASSERT_EQ(both.size(), ungathered.size() + 6);
+  EXPECT_EQ(both[none.size()].name, "its live values") << "the first row before the second";
+  EXPECT_EQ(lineNamed(both, "its live things can be drawn")->count, 0u);
+  EXPECT_EQ(lineNamed(both, "the part they are gathered away in, pixels")->count, 300u);
+  EXPECT_EQ(lineNamed(both, "rays a pixel, its live things' gathering with fewest")->count, 3u);
+  EXPECT_EQ(both.back().name, "its second row's live values, the furthest from rest");
+}
+
 }  // namespace
 }  // namespace lum::testing

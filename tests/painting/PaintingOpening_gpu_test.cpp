@@ -155,6 +155,7 @@ TEST_F(PaintingOpeningTest, AMovingThingsBoxIsGatheredAtEachPhaseUntilItCatchesU
         EXPECT_EQ(gathering->progress.raysPerPixel, 0u) << "nothing gathered";
       }
       EXPECT_FALSE(bench.caughtUp);
+      EXPECT_EQ(painting.composedFrom().draws[0].on, 0) << "a thing not caught up is shown still";
       continue;
     }
     ASSERT_TRUE(bench.hasBox);
@@ -163,6 +164,11 @@ TEST_F(PaintingOpeningTest, AMovingThingsBoxIsGatheredAtEachPhaseUntilItCatchesU
     EXPECT_LE(bench.boxX + bench.boxWidth, static_cast<std::int32_t>(bench.boxForWidth));
     EXPECT_LT(bench.boxWidth, static_cast<std::int32_t>(bench.boxForWidth) / 2) << "the bench's part, not all";
     EXPECT_TRUE(bench.caughtUp) << "every phase of every group within reach of its group";
+    const ComposeDraw& stirred = painting.composedFrom().draws[0];
+    EXPECT_EQ(stirred.on, 1) << "a thing caught up is shown at its phase from its gatherings";
+    EXPECT_EQ(stirred.levelB, stirred.levelA + 1);
+    EXPECT_EQ(stirred.uniforms.rows[5][2] - stirred.uniforms.rows[5][0], static_cast<float>(bench.boxWidth));
+    EXPECT_TRUE(painting.pictureAsDrawn()) << "the stirred picture is drawn";
     std::vector<StatLine> lines;
     painting.statistics(lines);
     const auto line = [&lines](const char* name) {
