@@ -4,13 +4,16 @@
 
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/OrchestraEffect.h"
+#include "places/vol4/ValleyEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 2> makers = {{
+  static constexpr std::array<PlaceMaker, 4> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
+      {"sheep", makeSheep},
+      {"balloons", makeBalloons},
   }};
   return makers;
 }
