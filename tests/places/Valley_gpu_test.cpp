@@ -1,0 +1,80 @@
+// The valley places on the software graphics at 160x90: each opens, bakes its land map and its whole view in the
+// first frame and shows a picture that is not flat; music (loud bands, new sounds and kicks) changes the picture
+// from the silent one of the same frame; and only the balloons report their counters.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/StatLine.h"
+#include "hearing/Hearing.h"
+#include "places/PlaceScreenTest.h"
+#include "places/vol4/ValleyEffect.h"
+#include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint32_t kWidth = 160;
+constexpr std::uint32_t kHeight = 90;
+
+class ValleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
+ protected:
+  ValleyGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
+
+  std::unique_ptr<ValleyEffect> open(const ValleySettings& settings) {
+    auto place = std::make_unique<ValleyEffect>(settings);
+    ::testing::internal::CaptureStderr();
+    const bool made = place->create(context_);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(made) << said;
+    return made ? std::move(place) : nullptr;
+  }
+
+  // One frame of 1/30 s heard, with music (every band loud, a new sound and a kick) or in silence.
+  testing::LinearPicture frame(ValleyEffect& place, bool music, double beats) {
+    for (float& band : uniforms_.bands) band = music ? 0.6f : 0.0f;
+    Hearing hearing = screenHearing();
+    hearing.bands = uniforms_.bands;
+    hearing.bandCount = FrameUniforms::bandCount;
+    hearing.dt = 1.0 / 30;
+    hearing.beats = beats;
+    hearing.onset = music;
+    hearing.kick = music;
+    place.hear(hearing);
+    testing::PlaceFrameOptions options;
+    options.reads = [&place](std::vector<const RenderTarget*>& reads) {
+      if (place.liveLayer()) reads.push_back(place.liveLayer());
+    };
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
+    return readHalves(*screen_);
+  }
+};
+
+TEST_F(ValleyGpuTest, BothPlacesBakeAtOnceAndChangeWithTheMusic) {
+  for (const ValleySettings& settings : {kSheepSettings, kBalloonsSettings}) {
+    SCOPED_TRACE(settings.slug);
+    std::unique_ptr<ValleyEffect> silent = open(settings), playing = open(settings);
+    ASSERT_TRUE(silent && playing);
+    const testing::LinearPicture first = frame(*silent, false, 0);
+    EXPECT_TRUE(silent->landMapBaked());
+    EXPECT_TRUE(silent->view().complete()) << "the whole view in the first frame";
+    EXPECT_GT(testing::lumaSpread(first), 0.05) << "sky, land and what moves over it, not a flat picture";
+    frame(*playing, true, 0);
+    testing::LinearPicture quiet, loud;
+    for (int i = 1; i <= 8; ++i) {
+      quiet = frame(*silent, false, 0.25 * i);
+      loud = frame(*playing, true, 0.25 * i);
+    }
+    EXPECT_GT(testing::meanDifference(quiet, loud), 1e-4);
+
+    std::vector<StatLine> stats;
+    playing->statistics(stats);
+    EXPECT_EQ(stats.size(), settings.variant == 1 ? 4u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace lum
