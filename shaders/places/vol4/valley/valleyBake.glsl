@@ -14,7 +14,7 @@ vec3 fieldColour(ivec2 cell, vec2 p, float wall) {
 #if VALLEY_DAWN
   vec3 grass = mix(vec3(0.16, 0.24, 0.08), vec3(0.26, 0.32, 0.10), shade);
 #else
-  vec3 grass = mix(vec3(0.17, 0.33, 0.07), vec3(0.33, 0.46, 0.12), shade);
+  vec3 grass = mix(vec3(0.13, 0.25, 0.05), vec3(0.26, 0.36, 0.09), shade);
 #endif
   grass *= 0.85 + 0.3 * grain;
   if (!valleyPasture(cell)) {
@@ -78,8 +78,10 @@ void main() {
   const float fromTree = distance(p, tree.xy);
   if (tree.z > 0.0 && fromTree < tree.z) {
     const float dome = sqrt(1.0 - fromTree * fromTree / (tree.z * tree.z));
-    albedo = vec3(0.07, 0.16, 0.05) * (0.7 + 0.5 * valleyNoise(p * 1.3));
-    top = max(top, ground + tree.w * (0.35 + 0.65 * dome));
+    // A lumpy crown on a short trunk's height.
+    const float lumps = valleyNoise(p * 1.1 + tree.xy);
+    albedo = vec3(0.05, 0.13, 0.035) * (0.6 + 0.8 * lumps);
+    top = max(top, ground + tree.w * (0.45 + 0.55 * dome) + 0.8 * lumps * dome);
   }
   colour = vec4(albedo, top);
 }

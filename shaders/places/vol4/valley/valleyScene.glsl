@@ -45,9 +45,10 @@ const vec3 kSkyLight = vec3(0.26, 0.28, 0.42);
 const vec3 kHaze = vec3(0.95, 0.66, 0.52);
 const float kHazeReach = 1700.0;
 #else
-const vec3 kTowardSun = vec3(-0.4472, 0.6708, -0.5916);
-const vec3 kSunLight = vec3(2.5, 2.3, 2.0);
-const vec3 kSkyLight = vec3(0.36, 0.45, 0.62);
+// An afternoon sun high to the left, so the meadows' walls, the houses and the trees stand out in its light.
+const vec3 kTowardSun = vec3(-0.7276, 0.5822, 0.3638);
+const vec3 kSunLight = vec3(1.75, 1.62, 1.4);
+const vec3 kSkyLight = vec3(0.30, 0.38, 0.52);
 const vec3 kHaze = vec3(0.62, 0.74, 0.88);
 const float kHazeReach = 2600.0;
 #endif
