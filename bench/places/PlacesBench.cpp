@@ -135,8 +135,9 @@ constexpr TimedRow kRows[] = {
     {"clothesline", kScreen, "the Clothesline, without its grass", "LUM_LINE_SKIP=grass"},
     {"clothesline", kScreen, "the Clothesline, its washing not stepped", "LUM_LINE_SKIP=solver"},
     {"orchestra", kScreen, "the Orchestra, the whole frame, its hall baked", nullptr, 40},
-    {"sheep", kScreen, "the Sheep, the whole frame, its land map and view baked", nullptr, 10},
-    {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked", nullptr, 10},
+    {"sheep", kScreen, "the Sheep, the whole frame, its land map and view baked, its budget measured", nullptr, 80},
+    {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
+     80},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
