@@ -46,7 +46,12 @@ class ValleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     place.hear(hearing);
     testing::PlaceFrameOptions options;
     options.reads = [&place](std::vector<const RenderTarget*>& reads) {
-      if (place.liveLayer()) reads.push_back(place.liveLayer());
+      // The live layer when there is one; drawn straight on the screen, the view and the land map.
+      const RenderTarget* shown[] = {place.liveLayer(), place.view().sun.get(), place.view().rest.get(),
+                                     place.landMap()};
+      for (const RenderTarget* read : shown) {
+        if (read) reads.push_back(read);
+      }
     };
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
@@ -74,6 +79,24 @@ TEST_F(ValleyGpuTest, BothPlacesBakeAtOnceAndChangeWithTheMusic) {
     playing->statistics(stats);
     EXPECT_EQ(stats.size(), settings.variant == 1 ? 4u : 0u);
   }
+}
+
+TEST_F(ValleyGpuTest, DrawnStraightOnTheScreenWithoutALiveLayer) {
+  ValleySettings straight = kSheepSettings;
+  straight.liveMode = 1;
+  std::unique_ptr<ValleyEffect> place = open(straight);
+  ASSERT_TRUE(place);
+  const testing::LinearPicture shown = frame(*place, true, 0);
+  EXPECT_EQ(place->liveLayer(), nullptr);
+  EXPECT_EQ(place->view().width, kWidth) << "the view at the screen's own size";
+  EXPECT_GT(testing::lumaSpread(shown), 0.05);
+}
+
+TEST_F(ValleyGpuTest, WithoutADeviceThePlaceSaysSoAndMakesNothing) {
+  ValleyEffect place(kBalloonsSettings);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(place.create(EffectContext{}));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ValleyEffect 1.0: needs a render device.\n");
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class ValleyEffect final : public EffectModule {
   const ValleyScene& scene() const { return *scene_; }
   const ValleyView& view() const { return view_; }
   bool landMapBaked() const { return landMapBaked_; }
+  const RenderTarget* landMap() const { return landMap_.get(); }
   // The live layer drawn this frame, which the screen stretches; null when none was.
   const RenderTarget* liveLayer() const { return pictureDrawn_ ? picture_.get() : nullptr; }
 
