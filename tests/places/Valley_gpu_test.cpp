@@ -56,11 +56,10 @@ class ValleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }
-};
 
-TEST_F(ValleyGpuTest, BothPlacesBakeAtOnceAndChangeWithTheMusic) {
-  for (const ValleySettings& settings : {kSheepSettings, kBalloonsSettings}) {
-    SCOPED_TRACE(settings.slug);
+  // The place opened twice, one hearing music and one silence: the first frame bakes the land map and the whole
+  // view and shows more than a flat picture; eight frames on, the two pictures differ.
+  void bakesAtOnceAndChangesWithTheMusic(const ValleySettings& settings) {
     std::unique_ptr<ValleyEffect> silent = open(settings), playing = open(settings);
     ASSERT_TRUE(silent && playing);
     const testing::LinearPicture first = frame(*silent, false, 0);
@@ -77,8 +76,16 @@ TEST_F(ValleyGpuTest, BothPlacesBakeAtOnceAndChangeWithTheMusic) {
 
     std::vector<StatLine> stats;
     playing->statistics(stats);
-    EXPECT_EQ(stats.size(), settings.variant == 1 ? 4u : 0u);
+    EXPECT_EQ(stats.size(), settings.variant == 1 ? 4u : 0u) << "only the balloons report counters";
   }
+};
+
+TEST_F(ValleyGpuTest, TheSheepBakeAtOnceAndChangeWithTheMusic) {
+  bakesAtOnceAndChangesWithTheMusic(kSheepSettings);
+}
+
+TEST_F(ValleyGpuTest, TheBalloonsBakeAtOnceAndChangeWithTheMusic) {
+  bakesAtOnceAndChangesWithTheMusic(kBalloonsSettings);
 }
 
 TEST_F(ValleyGpuTest, DrawnStraightOnTheScreenWithoutALiveLayer) {
