@@ -141,6 +141,9 @@ constexpr TimedRow kRows[] = {
     {"skyline", kScreen, "the Skyline, drawn at half size each way", "LUM_SKYLINE_DIVISOR=2"},
     {"hamster", kScreen, "the Hamsters, the whole frame, the bedroom baked", nullptr, 14},
     {"hamster", kScreen, "the Hamsters, the live things at half size", "LUM_HAMSTER_LIVE_DIVISOR=2", 14},
+    {"sheep", kScreen, "the Sheep, the whole frame, its land map and view baked, its budget measured", nullptr, 80},
+    {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
+     80},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

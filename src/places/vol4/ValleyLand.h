@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "places/vol4/ValleyBandFollower.h"
+
 namespace lum {
 
 struct ValleySheep {
@@ -50,10 +52,16 @@ struct ValleyFlock {
   float pulse = 0, pulseSpeed = 0;
 };
 
+// A plane as the animals see it: on the ground at (x, z), and its height plus 16.
+struct ValleyLookPoint {
+  float x = 0, z = 0, height = 0;
+};
+
 struct ValleyLand {
   static constexpr std::int32_t kSheep = 384;
   static constexpr std::int32_t kDogs = 2;
   static constexpr std::int32_t kFlocks = 128;
+  static constexpr std::int32_t kLookPoints = 2;
 
   std::array<ValleySheep, kSheep> sheep{};
   std::int32_t sheepCount = 0;
@@ -62,6 +70,21 @@ struct ValleyLand {
   std::int32_t dogCount = 0;
   std::array<ValleyFlock, kFlocks> flocks{};
   std::int32_t flockCount = 0;
+  std::int32_t kickCount = 0;
+  float ringRadius = 0;  // how far round the home flock the dogs run
+  std::array<ValleyLookPoint, kLookPoints> lookPoints{};
+  std::int32_t lookPointCount = 0;
+  std::int32_t onsetCount = 0;
+  ValleyBandFollower lowLevel, midLevel, highLevel;
+
+  // The dogs round the home flock, the flocks pushed and breathing with their bands, and every sheep following
+  // its flock, fleeing the dogs and looking up at low planes and new sounds. Nothing moves while paused or in a
+  // step of no time; a step counts at most a tenth of a second.
+  void step(float low, float mid, float high, bool onset, bool kick, bool sectionChanged, double dt, bool paused);
+  // Moves one animal or flock `dt` seconds under `push`, turned back by the walls of its own meadow: it never
+  // ends nearer than `margin` to them unless it stood nearer still.
+  static void moveWithinField(std::int32_t cellI, std::int32_t cellJ, float margin, float& x, float& z,
+                              float& velocityX, float& velocityZ, float pushX, float pushZ, float dt);
 };
 
 namespace valley {

@@ -1,0 +1,9 @@
+#version 460
+// The vertex function of the valley by day; the body is valleyPlaneVertex.glsl.
+#extension GL_EXT_control_flow_attributes : require
+#extension GL_GOOGLE_include_directive : require
+#define VALLEY_DAWN 0
+#define VALLEY_VERTEX 1
+#define VALLEY_BLOCK_BINDING 0
+#define VALLEY_SHADOW 1
+#include "valleyPlaneVertex.glsl"

@@ -1,0 +1,8 @@
+#version 460
+// The fragment function of the valley at dawn; the body is valleyPuff.glsl.
+#extension GL_EXT_control_flow_attributes : require
+#extension GL_GOOGLE_include_directive : require
+#define VALLEY_DAWN 1
+#define VALLEY_VERTEX 0
+#define VALLEY_BLOCK_BINDING 16
+#include "valleyPuff.glsl"
