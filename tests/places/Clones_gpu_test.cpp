@@ -42,6 +42,12 @@ class ClonesTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     place.hear(hearing);
   }
 
+  // A frame heard but not drawn, its buffers given back as a completed frame gives them.
+  void hearOnly(ClonesEffect& place, int frame) {
+    hearFrame(place, frame, true);
+    for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
+  }
+
   testing::LinearPicture draw(ClonesEffect& place) {
     testing::PlaceFrameOptions options;
     options.depth = &depth_;
@@ -91,15 +97,13 @@ TEST_F(ClonesTest, AThrownBallMakesTheCardsNearItBodiesAndKnocksThemFlying) {
   ASSERT_TRUE(place && depth_);
   play(*place, 2, true);
   int frame = 3;
-  for (; frame < 30 * 20 && place->knockedCount() == 0; ++frame) {
-    hearFrame(*place, frame, true);
-    for (const auto& buffer : place->frameWatchers()) buffer->frameCompleted();
-  }
+  for (; frame < 30 * 20 && place->knockedCount() == 0; ++frame) hearOnly(*place, frame);
   ASSERT_GT(place->knockedCount(), 0u) << "a ball lands in the field within 20 s of the demo";
   EXPECT_FALSE(place->cards().empty());
   EXPECT_LE(place->cards().size(), ClonesEffect::kMostCards);
-  for (int more = 0; more < 6; ++more) hearFrame(*place, frame++, true);
-  const testing::LinearPicture flying = play(*place, 1, true);
+  for (int more = 0; more < 6; ++more) hearOnly(*place, frame++);
+  hearFrame(*place, frame, true);
+  const testing::LinearPicture flying = draw(*place);
   EXPECT_GT(testing::greenSpread(flying), 0.05) << "the field, the ball and the cards in the air";
   if (const char* folder = std::getenv("LUM_TEST_PICTURES")) {
     testing::writeLinearPng(std::string(folder) + "/clones-knocked.png", kWidth, kHeight, flying);

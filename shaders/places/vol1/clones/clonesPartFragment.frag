@@ -11,5 +11,5 @@ layout(location = 0) out vec4 colour;
 void main() {
   const vec3 n = dot(normal, clonesEye() - worldPoint) >= 0.0 ? normal : -normal;
   const float grain = 0.9 + 0.1 * sin(dot(worldPoint, vec3(23.0, 7.0, 19.0)));
-  colour = vec4(paint * grain * clonesLight(worldPoint, n) * 2.6, 1.0);
+  colour = vec4(paint * grain * clonesLight(worldPoint, n) * 1.5, 1.0);
 }

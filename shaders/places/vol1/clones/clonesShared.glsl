@@ -44,8 +44,11 @@ float clonesSpot(vec3 point) {
   return cone * breath;
 }
 
-// The far field fades into the black.
-float clonesFade(vec3 point) { return exp(-max(distance(point, clonesEye()) - 20.0, 0.0) * 0.022); }
+// The far field fades into the black well before the drawn field ends, so its edge is never seen.
+float clonesFade(vec3 point) {
+  const float far = distance(point, clonesEye());
+  return exp(-max(far - 20.0, 0.0) * 0.02) * (1.0 - smoothstep(50.0, 86.0, far));
+}
 
 // The light a surface at `point` with `normal` gets: the spotlight's pool, a faint fill and a rim that picks
 // out edges against the black.

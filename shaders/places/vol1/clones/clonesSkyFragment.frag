@@ -15,6 +15,6 @@ void main() {
   const vec3 ray = normalize(forward + screen.x * tanAcross * right + screen.y * tanAcross / clonesAspect() * up);
   const float horizon = exp(-abs(ray.y) * 14.0) * 0.018;
   const vec3 beam = normalize(clonesSpotAt() - clonesSpotFrom());
-  const float haze = pow(max(dot(ray, beam), 0.0), 24.0) * 0.025;
+  const float haze = pow(max(dot(ray, beam), 0.0), 60.0) * 0.012;
   colour = vec4(vec3(horizon * 0.8, horizon * 0.9, horizon) + haze, 1.0);
 }

@@ -15,7 +15,7 @@ layout(location = 0) out vec4 colour;
 
 vec3 baseColour(int kind, out float gloss) {
   gloss = 0.0;
-  if (kind == 0) return vec3(shade) * (0.75 + 0.5 * valueNoise(local.xy * 6.0 + local.z * 3.1));
+  if (kind == 0) return vec3(shade) * (0.55 + 0.9 * valueNoise(local.xy * 5.0 + local.z * 3.1)) * vec3(1.0, 0.97, 0.92);
   if (kind == 1) {
     gloss = 0.6;
     return vec3(shade);
@@ -44,5 +44,5 @@ void main() {
   const vec3 toLight = normalize(clonesSpotFrom() - worldPoint);
   const vec3 toEye = normalize(clonesEye() - worldPoint);
   const float highlight = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 40.0) * gloss * clonesSpot(worldPoint);
-  colour = vec4(base * clonesLight(worldPoint, n) * 2.2 + highlight, 1.0);
+  colour = vec4(base * clonesLight(worldPoint, n) * 1.25 + highlight, 1.0);
 }
