@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
@@ -142,6 +143,13 @@ bool ClonesEffect::create(const EffectContext& context) {
   if (verbose()) logOut("%s: flight seed %u\n", kTag, seed);
   dancerBuilt_ = dancer_.create(*device_);
   if (!dancerBuilt_) logErr("%s: Shoetap could not be built, so the cards stay empty.\n", kTag);
+  if (const std::optional<std::string> asked = tunableText("LUM_CLONES_STUDY")) {
+    study_.emplace(ClonesStudy::tempoFrom(asked->c_str()));
+    if (verbose()) {
+      logOut("%s: STUDY MODE, %.0f beats a minute, each move for %.0f beats.\n", kTag, study_->tempo(),
+             ClonesStudy::kBeatsAMove);
+    }
+  }
   if (verbose()) {
     logOut("%s: built; the cutouts on screen should be WHITE where the spotlight falls, darker from behind, on "
            "black with no floor.\n",

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "effect/Effect.h"
@@ -13,6 +14,7 @@
 #include "places/common/Camera.h"
 #include "places/vol1/clones/ClonesFlight.h"
 #include "places/vol1/clones/ClonesMeshes.h"
+#include "places/vol1/clones/ClonesStudy.h"
 #include "places/vol1/dancer/Shoetap.h"
 #include "physics/PhysicsWorld.h"
 
@@ -108,6 +110,7 @@ class ClonesEffect final : public EffectModule {
 
   const std::vector<ClonesCard>& cards() const { return cards_; }
   const ClonesFlight* flight() const { return flight_.get(); }
+  const ClonesStudy* study() const { return study_ ? &*study_ : nullptr; }
   std::size_t knockedCount() const { return knocked_; }
   // The dancer's portrait every card shows; null until the dancer has one.
   const RenderTarget* portrait() const { return dancer_.portrait().get(); }
@@ -164,6 +167,7 @@ class ClonesEffect final : public EffectModule {
   std::uint32_t poseCount_ = 0;
   std::uint32_t knockState_ = 0x2545F491u;
   std::size_t knocked_ = 0;
+  std::optional<ClonesStudy> study_;
   ClonesPose pose_;
   bool lastEventOn_ = false;
   std::array<std::shared_ptr<DynamicBuffer>, 6> watchers_;

@@ -79,9 +79,11 @@ void ClonesEffect::moveDancer(const Hearing& hearing) {
   const std::uint64_t seed = static_cast<std::uint64_t>(seedFor(launch_, kDancerTag)) << 32 |
                              seedFor(launch_, kDancerTag ^ 0xA5A5A5A5u);
   dancer_.standOn(ShoetapFloor{30, 1, true, seed, false, true});
+  const double beats =
+      study_ ? study_->follow(hearing.dt, hearing.paused, dancer_.dancer().walk().facing) : hearing.beats;
   const ShoetapSound sound{hearing.heard->stream, uniforms_.capturePeak, hearing.onset};
-  dancer_.dance(ShoetapClock{hearing.seconds, hearing.dt}, sound, hearing.beats);
-  portraitPrepared_ = dancer_.preparePortrait(512, 2, hearing.beats);
+  dancer_.dance(ShoetapClock{hearing.seconds, hearing.dt}, sound, beats);
+  portraitPrepared_ = dancer_.preparePortrait(512, 2, beats);
   if (portraitPrepared_) watch(dancer_.vertexBuffer());
 }
 
