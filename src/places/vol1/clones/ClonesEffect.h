@@ -110,7 +110,6 @@ class ClonesEffect final : public EffectModule {
 
   const std::vector<ClonesCard>& cards() const { return cards_; }
   const ClonesFlight* flight() const { return flight_.get(); }
-  const ClonesStudy* study() const { return study_ ? &*study_ : nullptr; }
   std::size_t knockedCount() const { return knocked_; }
   // The dancer's portrait every card shows; null until the dancer has one.
   const RenderTarget* portrait() const { return dancer_.portrait().get(); }
