@@ -118,6 +118,7 @@ constexpr TimedRow kRows[] = {
     {"orchard", {320, 180}, "the Orchard in the Wind, a picture of 320 by 180"},
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"carny", kScreen, "Carny, the whole frame"},
+    {"clones", kScreen, "Dance of the Clones, the whole frame"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
     {"carp", kScreen, "the Carp Streamer, the moving tiles over its kept print"},
     {"carp", kScreen, "the Carp Streamer, the whole print drawn every frame", "LUM_CARP_WHOLE=1"},

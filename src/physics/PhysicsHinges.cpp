@@ -45,6 +45,10 @@ std::uint32_t PhysicsWorld::addHinge(const HingeDescription& hinge) {
   const btTransform inB = b.getWorldTransform().inverse() * frame;
   // Measured from the first body's frame, the angle turns the right way about the axis.
   slot.constraint = std::make_unique<btHingeConstraint>(a, b, inA, inB, true);
+  // The library's default solving, once a limit is reached against a fixed body, also holds the moving body's
+  // turn away from the limit, so a body resting on its stop could never be knocked off it; the plain form
+  // holds only what the hinge and its limit hold.
+  slot.constraint->setUseFrameOffset(false);
   slot.constraint->setLimit(hinge.lowerLimit, hinge.upperLimit);
   slot.id = id;
   slot.first = hinge.first;

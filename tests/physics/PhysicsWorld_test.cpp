@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -260,6 +261,47 @@ TEST(PhysicsWorldMaterials, RestitutionIsTheLargerAndFrictionTheGeometricMean) {
   const float even = slideDistance(0.5f, 0.5f);
   EXPECT_NEAR(even, 9.0f / (2 * 0.5f * 9.81f), 0.1f);
   EXPECT_NEAR(slideDistance(1.0f, 0.25f), even, 0.02f);
+}
+
+// A plate leaning forward onto its upper stop, held there by its weight, is still knocked backwards by a ball:
+// resting on a stop must not lock the hinge against being turned away from it.
+TEST(PhysicsWorldHinges, ABodyRestingOnItsStopIsKnockedOffIt) {
+  struct Row {
+    std::uint8_t motionQuality;
+    const char* what;
+  };
+  const Row rows[] = {{0, "a ball of discrete collision"}, {1, "a swept ball"}};
+  for (const Row& row : rows) {
+    const std::unique_ptr<PhysicsWorld> world = PhysicsWorld::create();
+    const std::uint32_t anchor = world->addStaticBox({1, 0.5f, 1}, {0, 0.5f, 0}, 0, 0.5f);
+    BodyDescription plate = described({0, 1.16f, 0.008f});
+    plate.axes[1] = {0, 0.9988f, 0.0499f};  // leaning 0.05 rad towards +z, onto its upper stop
+    plate.axes[2] = {0, -0.0499f, 0.9988f};
+    plate.convexRadius = 0.003f;
+    const std::uint32_t target = world->addBoxBody({0.1f, 0.15f, 0.006f}, plate);
+    world->allowSleep(target, false);
+    HingeDescription hinge;
+    hinge.first = anchor;
+    hinge.second = target;
+    hinge.pivot = {0, 1.004f, 0};
+    hinge.lowerLimit = -1.22f;
+    hinge.upperLimit = 0;
+    const std::uint32_t joint = world->addHinge(hinge);
+    ASSERT_NE(joint, 0u);
+    run(*world, 1);
+    EXPECT_NEAR(world->hingeAngle(joint), 0, 0.02f) << row.what << ": it rests on its stop";
+    BodyDescription ball = described({0, 1.12f, 0.6f});
+    ball.linearVelocity = {0, 0, -7};
+    ball.restitution = 0.5f;
+    ball.motionQuality = row.motionQuality;
+    ASSERT_NE(world->addSphere(0.045f, ball), 0u);
+    float least = 0;
+    for (int i = 0; i < static_cast<int>(1 / kStep); ++i) {
+      world->step(kStep);
+      least = std::min(least, world->hingeAngle(joint));
+    }
+    EXPECT_LT(least, -1.0f) << row.what << " knocks it back towards its lower stop";
+  }
 }
 
 // A plate hinged at its foot tips backwards until its limit stops it; the motor's spring raises it again.

@@ -280,6 +280,21 @@ TEST(CarnyStallStep, TheDancerBoardsNearTheMiddleAndADartKnocksItOff) {
   EXPECT_FALSE(stall.takeRested()) << "told once";
 }
 
+// The targets lean onto their upper stops at home; a ring thrown at them must still knock one back.
+TEST(CarnyStallStep, RingsKnockTargetsBackAndTheMotorRaisesThemAgain) {
+  CarnyStall stall;
+  stall.build(7, PhysicsWorld::create());
+  quietFrames(stall, 60);
+  ASSERT_EQ(stall.targetsUp(), 6);
+  for (int ring = 0; ring < 4 && stall.targetsUp() == 6; ++ring) {
+    stall.toss(CarnyToss::ring, 0.5f);
+    quietFrames(stall, 60);
+  }
+  EXPECT_LT(stall.targetsUp(), 6) << stall.targetsText();
+  quietFrames(stall, 60 * 5);
+  EXPECT_EQ(stall.targetsUp(), 6) << "raised again after lying back: " << stall.targetsText();
+}
+
 TEST(CarnyStallStep, InSilenceEverythingWaitsAtHomeUntilABallComes) {
   CarnyStall stall;
   ASSERT_TRUE(stall.build(3, PhysicsWorld::create()));

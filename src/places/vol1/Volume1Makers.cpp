@@ -16,11 +16,12 @@
 #include "places/vol1/WorleyEffect.h"
 #include "places/vol1/aquarium/AquariumEffect.h"
 #include "places/vol1/carny/CarnyEffect.h"
+#include "places/vol1/clones/ClonesEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 14> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 15> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -33,7 +34,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"sun", makeSun},
                                                         {"aquarium", makeAquarium},
                                                         {"ruravudedivore", makeWire},
-                                                        {"carny", makeCarny}}};
+                                                        {"carny", makeCarny},
+                                                        {"clones", makeClones}}};
   return makers;
 }
 
