@@ -82,6 +82,8 @@ TEST_F(SkatingGpuTest, DuskPondWhoseSkatersCutTheIceWhenTheMusicKicks) {
   EXPECT_GT(statistic(*place, "learner's pushes"), 0);
   EXPECT_GT(statistic(*place, "paths traced"), 0);
   EXPECT_GT(statistic(*place, "learner's pixels a frame"), 0);
+  EXPECT_EQ(statistic(*place, "pixels a frame"), 2 * 120 * 80)
+      << "no graphics times heard: the whole budget, held to two slices of the 120 by 80 film";
 
   // What the pond would trace for the window's next size, having traced 240 by 160.
   struct Resize {
