@@ -1,17 +1,27 @@
 // The Skating Pond on the software graphics at 240×160 (a shape outside 16:9 and 16:10, so it traces at its own
 // size): dark until its bake has something to show, then the dusk pond, whose skaters and learner move and cut
-// the ice when the music kicks; the cuts stay in the ice's kept layer.
+// the ice when the music kicks; the cuts stay in the ice's kept layer. A larger window starts the bake afresh
+// behind the picture carried over, and the pond opened as the program opens it takes up a bake shipped for its
+// window's shape.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol8/SkatingEffect.h"
+#include "rays/KeptFile.h"
+#include "rays/RaysKeeper.h"
 #include "render/ComputeFixture.h"
 #include "testing/LinearPicture.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
+#include "win/BakesLookup.h"
 
 namespace lum {
 namespace {
@@ -21,13 +31,19 @@ class SkatingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTes
   static constexpr PixelSize kScreen{240, 160};
   SkatingGpuTest() : PlaceScreenTest(kScreen) {}
 
-  // `count` frames at 60 a second; with music the bands and the sound are loud and every 30th frame kicks.
-  testing::LinearPicture frames(SkatingEffect& place, int count, bool music) {
+  // `count` frames at 60 a second of a window of `window` (the screen's when empty), drawn onto the screen; with
+  // music the bands and the sound are loud and every 30th frame kicks.
+  testing::LinearPicture frames(SkatingEffect& place, int count, bool music, PixelSize window = {}) {
     const std::vector<float> bands(192, music ? 0.5f : 0.0f);
     std::vector<float> wave(256);
     for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = music ? 0.3f * std::sin(0.2f * float(i)) : 0.0f;
     for (int n = 0; n < count; ++n, ++frame_) {
       Hearing hearing = screenHearing();
+      if (!window.empty()) {
+        hearing.width = window.width;
+        hearing.height = window.height;
+        hearing.aspect = float(window.width) / float(window.height);
+      }
       hearing.bands = bands.data();
       hearing.bandCount = bands.size();
       hearing.wave = wave;
@@ -36,6 +52,7 @@ class SkatingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTes
       hearing.kick = music && frame_ % 30 == 0;
       place.hear(hearing);
       testing::PlaceFrameOptions options;
+      options.encoded = window;
       options.reads = [&place](std::vector<const RenderTarget*>& reads) {
         for (const RenderTarget* read : {static_cast<const RenderTarget*>(place.bake().shownPicture()), place.iceLayer()}) {
           if (read != nullptr) reads.push_back(read);
@@ -65,6 +82,8 @@ TEST_F(SkatingGpuTest, DuskPondWhoseSkatersCutTheIceWhenTheMusicKicks) {
   EXPECT_GT(statistic(*place, "learner's pushes"), 0);
   EXPECT_GT(statistic(*place, "paths traced"), 0);
   EXPECT_GT(statistic(*place, "learner's pixels a frame"), 0);
+  EXPECT_EQ(statistic(*place, "pixels a frame"), 2 * 120 * 80)
+      << "no graphics times heard: the whole budget, held to two slices of the 120 by 80 film";
 
   // What the pond would trace for the window's next size, having traced 240 by 160.
   struct Resize {
@@ -77,6 +96,71 @@ TEST_F(SkatingGpuTest, DuskPondWhoseSkatersCutTheIceWhenTheMusicKicks) {
     EXPECT_EQ(place->tracedEncoder(FrameEncoder{nullptr, r.window, nullptr}).size, r.traced)
         << r.window.width << "x" << r.window.height;
   }
+
+  // A larger window remakes the film with the picture carried over, which stays on screen while the bake's
+  // progression starts afresh at the new size.
+  frames(*place, 1, true, {300, 200});
+  ASSERT_EQ(place->bake().carries, 1u);
+  ASSERT_GT(place->bake().progress.passes, 1u);
+  frames(*place, 1, true, {300, 200});
+  EXPECT_TRUE(place->bake().setAside) << "the carried picture is shown";
+  EXPECT_LE(place->bake().progress.passes, 1u) << "the new size's progression starts afresh";
+}
+
+// A bake shipped beside the program, as the program's lookup finds it.
+std::string shippedFolder;
+int lookups = 0;
+PlaceBakesLookup shippedBakes(std::string_view, std::string_view) {
+  ++lookups;
+  return {shippedFolder};
+}
+
+// Writes a picture of `rays` rays a pixel into the shipped folder, as a bake of the pond's film of `film` traced
+// at `aspect` would be kept.
+void shipPicture(const SkatingEffect& place, RaysSize film, float aspect, std::uint64_t rays) {
+  RaysPlaceKeeper asking = place.keeper();
+  asking.aspects.assign(1, aspect);
+  const RaysKeptKey key = asking.keyFor(0, film.width, film.height);
+  const std::vector<float> rgba(std::size_t{film.width} * film.height * 4, 0.25f);
+  const std::vector<std::uint8_t> records = keptRecords(rgba.data(), std::size_t{film.width} * film.height);
+  const RaysProgress progress{rays, rays, 130.0, 0, 1, rays};
+  RaysKeeper shipped;
+  shipped.open(nullptr, nullptr, shippedFolder, "shipped", false);
+  ASSERT_TRUE(writeKeptFile(shipped.pathFor(key, film), keptHeaderOf(key, progress, records), records));
+}
+
+// The program opens its places with the reserved handles empty; the pond must still take up the bake shipped
+// for its window's shape. A window turned near 16:9 traces at the common shape's large size, 3840 by 2160, and at
+// that size's exact aspect, which the shipped picture's key carries; the picture taken up into the new film is
+// built on, not started afresh like a picture carried over from the old size.
+TEST_F(SkatingGpuTest, OpenedAsTheProgramOpensItThePondTakesUpTheBakeShippedForItsShape) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_RAYS_KEY_SHADERS", "77");
+  environment.set("LUM_RAYS_KEEP", std::nullopt);
+  const testing::TempFolder folder;
+  shippedFolder = folder.path();
+  const struct Lookup {
+    Lookup() { placeBakesHook = shippedBakes; }
+    ~Lookup() { placeBakesHook = nullptr; }
+  } lookup;
+  ASSERT_EQ(context_.reserved[0], nullptr);
+  ASSERT_EQ(context_.reserved[1], nullptr);
+  std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
+  ASSERT_TRUE(place);
+  const RaysSize film{1920, 1080, 2};
+  shipPicture(*place, film, 16.0f / 9, 40);
+  ::testing::internal::CaptureStdout();
+  frames(*place, 1, false);
+  EXPECT_GT(place->bake().progress.raysPerPixel, 0u) << "traced at the screen's own shape first";
+  frames(*place, 2, false, {427, 240});
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("a shipped bake opened in \"" + folder.path() + "\"; keeps=1."), std::string::npos) << said;
+  EXPECT_EQ(lookups, 1) << "a bake found is not asked for again";
+  EXPECT_EQ(statistic(*place, "pictures taken up from an earlier run"), 1);
+  EXPECT_EQ(place->bake().width, film.width);
+  EXPECT_EQ(place->bake().height, film.height);
+  EXPECT_EQ(place->bake().aspect, 16.0f / 9);
+  EXPECT_EQ(place->bake().progress.raysPerPixel, 40u) << "built on, not started afresh";
 }
 
 }  // namespace

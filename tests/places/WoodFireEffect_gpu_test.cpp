@@ -1,10 +1,13 @@
-// The hearth on the software graphics, pinned to its lower tier with a tiny gas box so the warm-up costs little:
-// the fire is shown after its warm-up, its flames stand out from the dark room, music changes the picture, a
-// paused place runs no steps, and the statistics count what was made and heard.
+// The hearth on the software graphics, with tiny gas boxes so the warm-up costs little: the fire is shown after
+// its warm-up, its flames stand out from the dark room, music changes the picture, a paused place runs no steps,
+// and the statistics count what was made and heard; a new drawn size makes its pictures again; quick graphics
+// are judged to burn the finer tier; and tiers or pictures the graphics cannot make are refused with their lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,8 +30,8 @@ class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
  protected:
   WoodFireGpuTest() : PlaceScreenTest({kWidth, kHeight}) {}
 
-  std::unique_ptr<WoodFireEffect> open() {
-    auto place = std::make_unique<WoodFireEffect>(kTinyTiers);
+  std::unique_ptr<WoodFireEffect> open(const std::array<WoodFireTierShape, 2>& tiers = kTinyTiers) {
+    auto place = std::make_unique<WoodFireEffect>(tiers);
     ::testing::internal::CaptureStderr();
     const bool made = place->create(context_);
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -37,7 +40,8 @@ class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
     return made ? std::move(place) : nullptr;
   }
 
-  testing::LinearPicture frame(WoodFireEffect& place, bool music, bool paused = false) {
+  // One frame heard, without its passes: the tier is judged in the hearing.
+  void hearOnly(WoodFireEffect& place, bool music, bool paused = false) {
     ++frames_;
     std::fill(std::begin(uniforms_.bands), std::end(uniforms_.bands), music ? 0.4f + 0.2f * float(frames_ % 3) : 0.0f);
     heard_.kickStrength = 0.9f;
@@ -49,18 +53,32 @@ class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
     hearing.kick = music && frames_ % 3 == 0;
     hearing.dt = 0.2;
     hearing.paused = paused;
+    hearing.gpuSeconds = gpuSeconds_;
     place.hear(hearing);
+  }
+
+  // One frame heard and drawn, its passes encoded at `encoded` (the screen's size when empty).
+  testing::LinearPicture frame(WoodFireEffect& place, bool music, bool paused = false, PixelSize encoded = {}) {
+    hearOnly(place, music, paused);
     // The live screen pass reads what the place kept for it; this one is told.
     testing::PlaceFrameOptions options;
+    options.encoded = encoded;
     options.reads = [&place](std::vector<const RenderTarget*>& reads) {
-      for (const RenderTarget* picture : place.composed()) reads.push_back(picture);
+      for (const RenderTarget* picture : place.composed()) {
+        if (picture != nullptr) reads.push_back(picture);
+      }
     };
     EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, size_, options));
     return readHalves(*screen_);
   }
 
   int frames_ = 0;
+  double gpuSeconds_ = 0;  // the graphics' time of an earlier frame, as the hearing hands it on
 };
+
+PixelSize sizeOf(const RenderTarget* picture) {
+  return picture != nullptr ? PixelSize{picture->description().width, picture->description().height} : PixelSize{};
+}
 
 double luma(const testing::LinearPicture& picture, std::uint32_t x, std::uint32_t y) {
   const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
@@ -101,6 +119,122 @@ TEST_F(WoodFireGpuTest, TheFireWarmsThenBurnsBrighterThanTheRoomAndMusicChangesI
   EXPECT_EQ(statistic(*inSilence, "kicks"), 0.0);
   EXPECT_GT(statistic(*withMusic, "pops"), 0.0);
   EXPECT_DOUBLE_EQ(statistic(*withMusic, "gas MB"), double(WoodFireGasBox::bytesFor(12, 9, 8)) / (1024.0 * 1024.0));
+}
+
+// The room, its second picture and the flames follow the drawn size: a new size makes all three again at once,
+// at the tier's flame budget, and draws the room again; a size the graphics cannot hold draws nothing and runs
+// none of the frame's steps, and the next frame of a size it can hold burns on.
+TEST_F(WoodFireGpuTest, ChangingTheDrawnSizeRemakesAllThreePicturesAndDrawsTheRoomAgain) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::array<WoodFireTierShape, 2> tiers = kTinyTiers;
+  tiers[0].flamePixels = 4'800;
+  std::unique_ptr<WoodFireEffect> place = open(tiers);
+  ASSERT_TRUE(place);
+  frame(*place, false);
+  struct Drawn {
+    PixelSize size, flames;
+  } const sizes[] = {{{200, 120}, {90, 54}}, {{96, 50}, {96, 50}}, {{kWidth, kHeight}, {93, 52}}};
+  for (const Drawn& drawn : sizes) {
+    SCOPED_TRACE(::testing::Message() << drawn.size.width << "x" << drawn.size.height);
+    const std::array<const RenderTarget*, 6> before = place->composed();
+    frame(*place, false, false, drawn.size);
+    const std::array<const RenderTarget*, 6> after = place->composed();
+    EXPECT_EQ(sizeOf(after[0]), drawn.size);
+    EXPECT_EQ(sizeOf(after[1]), drawn.size);
+    EXPECT_EQ(sizeOf(after[2]), drawn.flames) << "the flames at the tier's budget, never above the drawn size";
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(after[i], before[i]) << "picture " << i << " made again";
+    ASSERT_NE(after[0], nullptr);
+    EXPECT_GT(testing::lumaSpread(readHalves(*after[0])), 0.005) << "the room drawn again at the new size";
+  }
+
+  const std::uint64_t steps = place->steps();
+  ::testing::internal::CaptureStderr();
+  frame(*place, false, false, {20'000, 20});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("its 20000x20 pictures could not be made, so this frame is not drawn."), std::string::npos)
+      << said;
+  EXPECT_EQ(place->steps(), steps) << "a frame without its pictures runs none of its steps";
+  EXPECT_EQ(place->composed()[0], nullptr);
+  forget();
+  const testing::LinearPicture again = frame(*place, false);
+  EXPECT_GT(place->steps(), steps);
+  EXPECT_EQ(sizeOf(place->composed()[0]), (PixelSize{kWidth, kHeight}));
+  EXPECT_GT(testing::lumaSpread(again), 0.02) << "the hearth drawn again";
+}
+
+// A tier whose gas the box refuses leaves the hearth unopened, with the box's line and the hearth's.
+TEST_F(WoodFireGpuTest, ATierThatCannotBeMadeAtOpeningRefusesTheHearth) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "finer");
+  WoodFireEffect place({kTinyTiers[0], {{16, 1, 10}, 0.04f, 4096, 3'686'400}});
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(place.create(context_));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("a fire of 16x1x10 cells of 0.04 m was asked for.  This is a fault in the program."),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("its gas or its sparks for the finer tier could not be made (said above if the gas).  The "
+                      "computer is short of graphics memory; quitting other apps frees some."),
+            std::string::npos)
+      << said;
+}
+
+// Graphics quick enough at the lower tier's warm-up are judged at frame 39 to burn the finer tier: its gas and
+// sparks are made in that frame, its pictures made again at its flame budget, and it warms ten frames before it
+// is shown. When the finer tier cannot be made the hearth says so and burns on at the lower one.
+TEST_F(WoodFireGpuTest, GraphicsJudgedQuickBurnTheFinerTierOrTheLowerWhenTheFinerCannotBeMade) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", std::nullopt);
+  const WoodFireTierShape lower{{12, 9, 8}, 0.7f / 12, 1024, 14'400};
+  const struct {
+    WoodFireTierShape finer;
+    WoodFireTier burnt;
+    PixelSize flames;
+    int heardToSettle;  // frames heard after the judgement until the fire is shown
+    const char* said;
+  } cases[] = {
+      {{{16, 12, 10}, 0.7f / 16, 4096, 3'686'400}, WoodFireTier::finer, {kWidth, kHeight}, 10, ""},
+      {{{1, 12, 10}, 0.7f / 16, 4096, 3'686'400}, WoodFireTier::lower, {160, 90}, 1,
+       "its gas or its sparks for the finer tier could not be made (said above if the gas)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.finer.grid[0] << "x" << c.finer.grid[1] << "x" << c.finer.grid[2]);
+    std::unique_ptr<WoodFireEffect> place = open({lower, c.finer});
+    ASSERT_TRUE(place);
+    gpuSeconds_ = 0.002;
+    frame(*place, true);
+    EXPECT_EQ(sizeOf(place->composed()[2]), (PixelSize{160, 90})) << "the lower tier's flames while judged";
+    for (int n = 1; n < 39; ++n) hearOnly(*place, true);
+    ::testing::internal::CaptureStderr();
+    frame(*place, true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(place->judge().chosen, c.burnt);
+    EXPECT_EQ(place->tierMade(), c.burnt);
+    EXPECT_NEAR(place->judge().judgedGpu, 0.002, 1e-9);
+    if (*c.said == '\0') {
+      EXPECT_TRUE(said.empty()) << said;
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    forget();
+    // The warm frames' steps are the judged tier's business; heard only, they still count down.
+    int heard = 0;
+    for (; heard < 12 && !place->judge().settled; ++heard) hearOnly(*place, false);
+    ASSERT_TRUE(place->judge().settled);
+    EXPECT_EQ(heard, c.heardToSettle);
+    testing::LinearPicture shown;
+    for (int n = 0; n < 6 && place->view().fade < 1.0f; ++n) shown = frame(*place, false);
+    EXPECT_EQ(place->view().fade, 1.0f);
+    EXPECT_EQ(statistic(*place, "tier finer"), c.burnt == WoodFireTier::finer ? 1.0 : 0.0);
+    const WoodFireTierShape& burnt = c.burnt == WoodFireTier::finer ? c.finer : lower;
+    EXPECT_DOUBLE_EQ(statistic(*place, "gas MB"),
+                     double(WoodFireGasBox::bytesFor(burnt.grid[0], burnt.grid[1], burnt.grid[2])) / (1024.0 * 1024.0));
+    EXPECT_EQ(sizeOf(place->composed()[2]), c.flames);
+    EXPECT_GT(testing::lumaSpread(shown), 0.02) << "the fire burns in its room";
+    for (float value : shown) ASSERT_TRUE(std::isfinite(value));
+    gpuSeconds_ = 0;
+  }
 }
 
 }  // namespace

@@ -50,11 +50,19 @@ RaysPassSettings TracedPlace::plateSettings() const {
   return settings;
 }
 
+bool TracedPlace::couldTakeUp() const {
+  return keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));
+}
+
 PixelSize TracedPlace::tracedPictureFor(PixelSize picture) const {
-  const bool couldTakeUp =
-      keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));
   const PixelSize kept = scene_.keepsLargerTrace ? keptTracedSize(picture, tracedPicture_) : picture;
-  return scene_.snapsOnlyForKept && !couldTakeUp ? kept : tracedPictureSize(kept, scene_.snapsSuperWide);
+  return scene_.snapsOnlyForKept && !couldTakeUp() ? kept : tracedPictureSize(kept, scene_.snapsSuperWide);
+}
+
+float TracedPlace::tracedAspect(PixelSize picture, float aspect) const {
+  if (!scene_.snapsOnlyForKept || !couldTakeUp()) return aspect;
+  const PixelSize traced = tracedPictureFor(picture);
+  return traced.height != 0 ? float(traced.width) / float(traced.height) : aspect;
 }
 
 FrameEncoder TracedPlace::tracedEncoder(const FrameEncoder& encoder) const {
@@ -70,10 +78,13 @@ RaysSize TracedPlace::tracedSize(const FrameEncoder& encoder) const {
 
 bool TracedPlace::createTraced(const EffectContext& context, const char* guideFragment, const char* smoothFragment) {
   device_ = context.device;
-  queue_ = context.reserved[1];
+  // Pictures are taken up through the frame's passes, which the render device records and submits on its own
+  // queue, so the device stands for both handles; the context's reserved handles are always empty and would
+  // leave the keeper unable to take anything up.
+  queue_ = device_;
   if (!bake_.create(device_, scene_.traceFragment, RaysSmoothing{guideFragment, smoothFragment, 0})) return false;
-  keeper_.device = context.reserved[0];
-  keeper_.queue = context.reserved[1];
+  keeper_.device = device_;
+  keeper_.queue = device_;
   const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
   const std::string caches = context.bundle != nullptr ? context.bundle->cachesFolder() : std::string();
   const bool notKept = scene_.keepVariable != nullptr ? std::getenv(scene_.keepVariable) == nullptr
@@ -91,13 +102,24 @@ void TracedPlace::hearTraced(const Hearing& hearing, double step) {
 
 void TracedPlace::encodeTraced(const FrameEncoder& encoder, float aspect, double step, const void* uniforms,
                                std::size_t bytes) {
-  const FrameEncoder traced = tracedEncoder(encoder);
-  const RaysPassSettings settings = traceSettings();
+  lookForShippedBake();
+  takeUpAndTrace(encoder, aspect, step, uniforms, bytes);
+}
+
+void TracedPlace::lookForShippedBake() {
   // A shipped bake found now is taken up into a fresh film, while the picture built so far stays on screen
   // until the new one shows.
   if (keeper_.lookForShipped() && bake_.shows()) bake_.freshStartAsked = true;
-  keeper_.takeUp(bake_, 0, traced, settings, aspect, tracedSize(encoder), uniforms, bytes);
-  bake_.encodeWithoutBinds(traced, settings, aspect, step, uniforms, bytes);
+}
+
+void TracedPlace::takeUpAndTrace(const FrameEncoder& encoder, float aspect, double step, const void* uniforms,
+                                 std::size_t bytes) {
+  // The size and aspect are read once the shipped bake was looked for: a bake found may make them snap.
+  const FrameEncoder traced = tracedEncoder(encoder);
+  const float tracedAt = tracedAspect(encoder.size, aspect);
+  const RaysPassSettings settings = traceSettings();
+  keeper_.takeUp(bake_, 0, traced, settings, tracedAt, tracedSize(encoder), uniforms, bytes);
+  bake_.encodeWithoutBinds(traced, settings, tracedAt, step, uniforms, bytes);
   tracedPicture_ = traced.size;
 }
 

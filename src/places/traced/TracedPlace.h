@@ -58,6 +58,7 @@ class TracedPlace : public EffectModule {
 
   const RaysBake& bake() const { return bake_; }
   const TracePace& pace() const { return pace_; }
+  const RaysPlaceKeeper& keeper() const { return keeper_; }
 
  protected:
   // Makes the bake with the place's guide and smoothing fragments and opens the keeper; false (with the bake's
@@ -68,12 +69,20 @@ class TracedPlace : public EffectModule {
   // Looks for a shipped bake, takes up a kept picture for a new size, then traces this frame's pass.
   void encodeTraced(const FrameEncoder& encoder, float aspect, double step, const void* uniforms,
                     std::size_t bytes);
+  // The two halves of `encodeTraced`, for a place whose uniforms follow the size traced: the look for a shipped
+  // bake, which can change that size, and then the rest.
+  void lookForShippedBake();
+  void takeUpAndTrace(const FrameEncoder& encoder, float aspect, double step, const void* uniforms,
+                      std::size_t bytes);
   // Writes the plate once when LUM_RAYS_PLATE names a folder.
   void keepPlate(const void* uniforms, std::size_t bytes);
   // The bake's and the pace's statistics, from "paths traced" on.
   void bakeStatistics(std::vector<StatLine>& lines) const;
 
   PixelSize tracedPictureFor(PixelSize picture) const;
+  // The aspect a frame is traced at: a journey that snaps to the common shapes' large sizes for kept pictures
+  // traces at the snapped size's own ratio, which their keys carry; every other frame at the window's `aspect`.
+  float tracedAspect(PixelSize picture, float aspect) const;
 
   TracedJourney scene_;
   RenderDevice* device_ = nullptr;
@@ -85,6 +94,9 @@ class TracedPlace : public EffectModule {
   PixelSize tracedPicture_;  // the picture size the last frame traced for
 
  private:
+  // Whether the keeper could take up a shipped picture now, or one of its own.
+  bool couldTakeUp() const;
+
   std::string hint_;
 };
 

@@ -76,10 +76,8 @@ SkatingEffect::SkatingEffect() : TracedPlace(kPondScene) {
 
 SkatingEffect::~SkatingEffect() { keepPondPlate(); }
 
-std::array<float, 8> SkatingEffect::bakeConstants() const {
-  const PixelSize traced{bake_.width * 2, bake_.height * 2};
-  const float aspect = traced.height != 0 ? float(traced.width) / float(traced.height) : aspect_;
-  return {1, 1, 1, 0, 2 * pond::halfHeight(aspect) / float(std::max(1u, bake_.height)), 0, 0, 0};
+std::array<float, 8> SkatingEffect::bakeConstants(float aspect, std::uint32_t filmHeight) {
+  return {1, 1, 1, 0, 2 * pond::halfHeight(aspect) / float(std::max(1u, filmHeight)), 0, 0, 0};
 }
 
 bool SkatingEffect::create(const EffectContext& context) {
@@ -215,8 +213,13 @@ std::span<const std::shared_ptr<DynamicBuffer>> SkatingEffect::frameWatchers() {
 
 void SkatingEffect::encode(const FrameEncoder& encoder) {
   if ((encoder.reserved == nullptr && encoder.passes == nullptr) || encoder.size.empty()) return;
-  const std::array<float, 8> constants = bakeConstants();
-  encodeTraced(encoder, aspect_, step_, constants.data(), sizeof constants);
+  lookForShippedBake();
+  const PixelSize traced = tracedPictureFor(encoder.size);
+  const RaysSize film = filmSizeFor(traced.width, traced.height, scene_.divisor);
+  const std::array<float, 8> constants = bakeConstants(tracedAspect(encoder.size, aspect_), film.height);
+  const std::uint64_t takenBefore = keeper_.takenUp;
+  takeUpAndTrace(encoder, aspect_, step_, constants.data(), sizeof constants);
+  restartOnNewFilm(keeper_.takenUp != takenBefore);
   if (encoder.passes == nullptr) return;
   for (const std::shared_ptr<RenderTarget>& picture :
        {bake_.developed, bake_.setAsideDeveloped, bake_.settled, bake_.smoothed, bake_.film, bake_.former,
@@ -224,6 +227,15 @@ void SkatingEffect::encode(const FrameEncoder& encoder) {
     if (picture) encoder.passes->keep(picture);
   }
   layCuts(encoder);
+}
+
+void SkatingEffect::restartOnNewFilm(bool takenUp) {
+  if (bake_.carries == filmGenerationSeen_) return;
+  filmGenerationSeen_ = bake_.carries;
+  // The new film holds the old one's picture stretched to its size: it stays on screen while the bake starts
+  // afresh, so that no stretched rays are mixed into the new size's. A picture taken up into the new film was
+  // traced at that size and is built on, not thrown away.
+  if (!takenUp) bake_.freshStartAsked = true;
 }
 
 void SkatingEffect::layCuts(const FrameEncoder& encoder) {

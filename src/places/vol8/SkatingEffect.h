@@ -71,7 +71,11 @@ class SkatingEffect final : public TracedPlace {
   bool makeLights(float aspect);
   void layCuts(const FrameEncoder& encoder);
   void steerBudget();
-  std::array<float, 8> bakeConstants() const;
+  // Asks the bake to start afresh once its film was remade at a new size with the old picture carried over.
+  void restartOnNewFilm(bool takenUp);
+  // The trace's constants: every lamp group lit, and the size of a film pixel at unit depth for the view traced
+  // at `aspect` onto a film `filmHeight` pixels high.
+  static std::array<float, 8> bakeConstants(float aspect, std::uint32_t filmHeight);
 
   std::shared_ptr<Pipeline> showPipeline_, darkPipeline_;
   std::shared_ptr<KernelPipeline> clearKernel_, cutKernel_;
@@ -96,6 +100,7 @@ class SkatingEffect final : public TracedPlace {
   float aspect_ = 1.6f;
   std::uint32_t pictureWidth_ = 0, pictureHeight_ = 0;
   std::uint64_t cutsLaid_ = 0;
+  std::uint64_t filmGenerationSeen_ = 0;  // the bake's count of films remade with a picture carried over
 };
 
 std::unique_ptr<EffectModule> makeSkating();
