@@ -82,10 +82,10 @@ float treeline(vec2 toward) {
 vec3 spoutSky(vec3 direction) {
   const float up = direction.y;
   const float sunward = max(dot(direction, normalize(kSun)), 0.0);
-  vec3 sky = mix(vec3(0.7, 0.72, 0.66), vec3(0.22, 0.42, 0.75), smoothstep(0.0, 0.6, up));
+  vec3 sky = mix(vec3(0.55, 0.6, 0.58), vec3(0.13, 0.3, 0.62), smoothstep(0.0, 0.6, up));
   const vec2 cloudAt = direction.xz / max(up + 0.12, 0.05) * 0.9;
   const float cloud = smoothstep(0.5, 0.85, spoutNoise(cloudAt) * 0.65 + spoutNoise(cloudAt * 2.7) * 0.35);
-  sky = mix(sky, vec3(0.9, 0.86, 0.8), cloud * smoothstep(0.02, 0.2, up) * 0.7);
+  sky = mix(sky, vec3(0.8, 0.76, 0.7), cloud * smoothstep(0.02, 0.2, up) * 0.7);
   sky += vec3(1.0, 0.8, 0.5) * (0.25 * pow(sunward, 12.0) + 0.9 * pow(sunward, 300.0));
   const float trees = treeline(direction.xz);
   if (up < trees) {

@@ -23,19 +23,20 @@ void main() {
   const uint seed = spoutHash(dab * 2654435761u + 0xDAB5u);
   const vec2 cell = vec2(float(dab % 256u), float(dab / 256u));
   const vec2 centre = (cell + 0.5 + 0.9 * (vec2(spoutUnit(seed), spoutUnit(seed ^ 0x2Au)) - 0.5)) / kGrid;
+  // Three taps: the colour at the middle and its change a dab's width to the right and below.
+  const vec3 colour = textureLod(sampler2D(pond, linearClamp), centre, 0.0).rgb;
   const vec2 step = 1.5 / kGrid;
-  const vec2 slope = vec2(luminance(centre + vec2(step.x, 0.0)) - luminance(centre - vec2(step.x, 0.0)),
-                          luminance(centre + vec2(0.0, step.y)) - luminance(centre - vec2(0.0, step.y)));
+  const float middle = dot(colour, vec3(0.3, 0.59, 0.11));
+  const vec2 slope = vec2(luminance(centre + vec2(step.x, 0.0)), luminance(centre + vec2(0.0, step.y))) - middle;
   const vec2 screen = vec2(frame.width, frame.height);
-  const float edge = smoothstep(0.01, 0.06, length(slope));
+  const float edge = smoothstep(0.005, 0.03, length(slope));
   const vec2 across = normalize(vec2(1.0, 0.35 * (spoutUnit(seed ^ 0x3Bu) - 0.5)));
   const vec2 along = normalize(mix(across, length(slope) > 1e-5 ? normalize(vec2(-slope.y, slope.x)) : across, edge));
   const vec2 cellPixels = screen / kGrid;
-  const float length = cellPixels.x * (1.8 + 1.2 * spoutUnit(seed ^ 0x4Cu)) * (1.0 - 0.35 * edge);
-  const float width = cellPixels.y * (0.9 + 0.5 * spoutUnit(seed ^ 0x5Du));
+  const float length = cellPixels.x * (1.0 + 0.6 * spoutUnit(seed ^ 0x4Cu)) * (1.0 - 0.3 * edge);
+  const float width = cellPixels.y * (0.5 + 0.25 * spoutUnit(seed ^ 0x5Du));
   const vec2 offset = (along * brush.x * length + vec2(-along.y, along.x) * brush.y * width) / screen * 2.0;
   gl_Position = vec4(centre.x * 2.0 - 1.0 + offset.x, 1.0 - centre.y * 2.0 - offset.y, 0.0, 1.0);
-  const vec3 colour = textureLod(sampler2D(pond, linearClamp), centre, 0.0).rgb;
   const float shade = 0.9 + 0.2 * spoutUnit(seed ^ 0x6Eu);
   const vec3 warm = vec3(1.03, 1.0, 0.95), cool = vec3(0.96, 1.0, 1.05);
   paint = vec4(colour * shade * (spoutUnit(seed ^ 0x7Fu) < 0.5 ? warm : cool), 0.8);

@@ -15,5 +15,5 @@ void main() {
   const float veins = 0.9 + 0.1 * spoutNoise(world.xz * 40.0);
   const float lit = 0.5 + 0.6 * max(dot(n, sun), 0.0);
   const float sheen = pow(max(dot(reflect(view, n), sun), 0.0), 24.0);
-  colour = vec4(paint * veins * lit + vec3(0.35, 0.32, 0.25) * sheen, 1.0);
+  colour = vec4(paint * veins * lit + vec3(0.15, 0.14, 0.1) * sheen, 1.0);
 }

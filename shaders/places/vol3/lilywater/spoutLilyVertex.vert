@@ -40,7 +40,7 @@ bool padPoint(Lily lily, int segment, int corner, out vec3 local, out vec3 colou
   if (min(float(segment) * step, 6.2831853 - float(segment + 1) * step) < 0.5 * lily.notch) return false;
   const float lobe = 1.0 + 0.03 * sin(a * 5.0 + lily.tint * 10.0);
   local = corner == 0 ? vec3(0.0, 0.0, 0.0) : vec3(cos(a), 0.012 / lily.radius, sin(a)) * lily.radius * lobe;
-  const vec3 young = vec3(0.32, 0.5, 0.16), old = vec3(0.12, 0.3, 0.16);
+  const vec3 young = vec3(0.14, 0.26, 0.05), old = vec3(0.04, 0.12, 0.05);
   colour = mix(young, old, lily.tint) * (corner == 0 ? 0.8 : 1.08);
   return true;
 }
