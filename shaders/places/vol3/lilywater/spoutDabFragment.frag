@@ -9,5 +9,6 @@ void main() {
   const float bristles = 0.75 + 0.25 * sin(brush.y * 19.0 + brush.x * 1.7);
   const float alpha = paint.a * body * bristles;
   if (alpha < 0.01) discard;
-  colour = vec4(paint.rgb * (0.95 + 0.08 * bristles), alpha);
+  // Blending takes premultiplied colour.
+  colour = vec4(paint.rgb * (0.95 + 0.08 * bristles) * alpha, alpha);
 }

@@ -7,5 +7,6 @@ layout(location = 0) out vec4 colour;
 void main() {
   const float bead = 1.0 - smoothstep(0.3, 1.0, length(brush));
   if (bead * paint.a < 0.01) discard;
-  colour = vec4(paint.rgb, paint.a * bead);
+  // Blending takes premultiplied colour.
+  colour = vec4(paint.rgb * paint.a * bead, paint.a * bead);
 }
