@@ -6,7 +6,7 @@ layout(location = 0) out vec4 colour;
 
 void main() {
   const float body = 1.0 - smoothstep(0.55, 1.0, length(brush * vec2(1.0, 1.15)));
-  const float bristles = 0.75 + 0.25 * sin(brush.y * 19.0 + brush.x * 1.7);
+  const float bristles = 0.7 + 0.3 * sin(brush.y * 13.0 + brush.x * 1.7);
   const float alpha = paint.a * body * bristles;
   if (alpha < 0.01) discard;
   // Blending takes premultiplied colour.

@@ -37,7 +37,8 @@ void main() {
   const float width = cellPixels.y * (0.5 + 0.25 * spoutUnit(seed ^ 0x5Du));
   const vec2 offset = (along * brush.x * length + vec2(-along.y, along.x) * brush.y * width) / screen * 2.0;
   gl_Position = vec4(centre.x * 2.0 - 1.0 + offset.x, 1.0 - centre.y * 2.0 - offset.y, 0.0, 1.0);
-  const float shade = 0.9 + 0.2 * spoutUnit(seed ^ 0x6Eu);
-  const vec3 warm = vec3(1.03, 1.0, 0.95), cool = vec3(0.96, 1.0, 1.05);
-  paint = vec4(colour * shade * (spoutUnit(seed ^ 0x7Fu) < 0.5 ? warm : cool), 0.8);
+  // Each dab mixes its paint a little differently: lighter or darker, warmer or cooler.
+  const float shade = 0.8 + 0.4 * spoutUnit(seed ^ 0x6Eu);
+  const vec3 warm = vec3(1.1, 1.0, 0.86), cool = vec3(0.88, 1.0, 1.14);
+  paint = vec4(colour * shade * (spoutUnit(seed ^ 0x7Fu) < 0.5 ? warm : cool), 0.85);
 }
