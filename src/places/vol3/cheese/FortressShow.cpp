@@ -20,6 +20,7 @@ FortressShow::FortressShow(std::uint32_t cheese, std::uint32_t targetSeed, std::
     : cheese_(cheese % kFortressCheeses), words_(wordCounter), targetSeed_(targetSeed), lobCounter_(lobCounter) {
   for (auto& launch : block_.ballLaunch) launch = {0, 0, 0, -1};
   for (auto& launch : block_.lobLaunch) launch = {0, 0, 0, -1};
+  holes_.reserve(block_.holes.size());
   banner_.hang({0, 80, 0}, 0);
   placeTarget();
   aim_ = target_.aim;

@@ -256,11 +256,13 @@ void SpoutEffect::encode(const FrameEncoder& encoder) {
 }
 
 void SpoutEffect::stepDroplets(FramePasses& passes) {
-  KernelPassDescription description{"the spout's droplets, stepped",
-                                    {pool_.get(), censusBuffer_.get(), splashes_.get(), splashCount_.get()},
-                                    {},
-                                    {}};
-  std::unique_ptr<KernelScope> scope = passes.kernelPass(description);
+  if (stepPass_.buffersWritten.empty()) {
+    stepPass_ = {"the spout's droplets, stepped",
+                 {pool_.get(), censusBuffer_.get(), splashes_.get(), splashCount_.get()},
+                 {},
+                 {}};
+  }
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(stepPass_);
   if (!scope) return;
   scope->setPipeline(stepKernel_);
   scope->setBuffer(pool_, 0);
@@ -276,9 +278,10 @@ void SpoutEffect::findFlowers(FramePasses& passes) {
   if (!lilyKernel_ || !lilies_ || !lilyCount_ || !rims_ || !rimCount_) return;
   passes.fill(lilyCount_, 0);
   passes.fill(rimCount_, 0);
-  KernelPassDescription description{
-      "the pond's flowers, found", {lilies_.get(), lilyCount_.get(), rims_.get(), rimCount_.get()}, {}, {}};
-  std::unique_ptr<KernelScope> scope = passes.kernelPass(description);
+  if (flowerPass_.buffersWritten.empty()) {
+    flowerPass_ = {"the pond's flowers, found", {lilies_.get(), lilyCount_.get(), rims_.get(), rimCount_.get()}, {}, {}};
+  }
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(flowerPass_);
   if (!scope) return;
   scope->setPipeline(lilyKernel_);
   scope->setBuffer(stateBuffer_, 0);
@@ -293,11 +296,14 @@ void SpoutEffect::findFlowers(FramePasses& passes) {
 
 void SpoutEffect::drawPond(FramePasses& passes) {
   if (!pond_ || !pipelines_.water) return;
-  PassDescription description;
-  description.label = "the pond";
-  description.colorAttachments.push_back({pond_.get(), LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 0}});
-  if (pondDepth_) description.depth = {pondDepth_.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
-  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  // The description is kept between frames, so that a steady frame sizes nothing.
+  if (pondPass_.colorAttachments.empty()) {
+    pondPass_.label = "the pond";
+    pondPass_.colorAttachments.push_back({nullptr, LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 0}});
+  }
+  pondPass_.colorAttachments[0].target = pond_.get();
+  pondPass_.depth = {pondDepth_.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
+  std::unique_ptr<PassScope> scope = passes.renderPass(pondPass_);
   if (!scope) return;
   FrameUniforms pondUniforms = uniforms_;
   pondUniforms.width = float(pond_->description().width);

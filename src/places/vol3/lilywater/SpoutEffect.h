@@ -14,6 +14,7 @@
 #include "places/common/PendingReadBacks.h"
 #include "places/vol3/lilywater/SpoutRecords.h"
 #include "places/vol3/lilywater/SpoutShow.h"
+#include "render/FramePasses.h"
 #include "render/Rightsizer.h"
 
 namespace lum {
@@ -72,6 +73,8 @@ class SpoutEffect final : public EffectModule {
   std::shared_ptr<Buffer> pool_, censusBuffer_, splashes_, splashCount_, lilies_, lilyCount_, rims_, rimCount_;
   std::shared_ptr<DynamicBuffer> stateBuffer_, factorBuffer_;
   std::shared_ptr<RenderTarget> pond_, pondDepth_;
+  KernelPassDescription stepPass_, flowerPass_;
+  PassDescription pondPass_;
 
   FrameUniforms uniforms_{};
   SpoutState state_{};
