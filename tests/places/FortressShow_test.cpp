@@ -13,6 +13,7 @@
 #include "places/vol3/cheese/FortressEffect.h"
 #include "places/vol3/cheese/FortressShow.h"
 #include "places/vol3/cheese/FortressWords.h"
+#include "testing/CountingNew.h"
 
 namespace lum {
 namespace {
@@ -109,6 +110,16 @@ TEST(FortressShow, LoadsTheRackInOrderAndFiresOnEveryOtherBeatOnceAimed) {
   EXPECT_EQ(numbers[1], 11.0f);
   EXPECT_EQ(numbers[2], 10.0f);
   EXPECT_LE(show.holesMade() + 0u, fortressCheese(2).holes);
+}
+
+TEST(FortressShow, ASteadyBoutSizesNothing) {
+  FortressShow show(0, 1, 1, 1);
+  show.setWordCounts({5, 4, 4, 3, 5, 5, 5});
+  const double beats = run(show, 3.0);
+  testing::CountingNew counting;
+  run(show, 8.0, beats);
+  EXPECT_EQ(counting.count(), 0u);
+  EXPECT_GT(show.holesMade(), 0u) << "balls landed and words were put up meanwhile";
 }
 
 TEST(FortressShow, NoBallLeavesWhilePausedOrUnbaked) {

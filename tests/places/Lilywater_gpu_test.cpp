@@ -9,6 +9,7 @@
 
 #include "places/PlaceScreenTest.h"
 #include "places/vol3/lilywater/SpoutEffect.h"
+#include "testing/CountingNew.h"
 #include "win/HalfFloat.h"
 
 namespace lum {
@@ -59,6 +60,13 @@ TEST_F(LilywaterGpuTest, ThrowsWaterOnTheBeatsThatRipplesThePaintedPond) {
   EXPECT_EQ(statistic(*music, "note_beats"), 0.03125);
   EXPECT_EQ(statistic(*silence, "note_beats"), 0.0625);
   EXPECT_EQ(music->divisor() == 0 ? 2u : music->divisor(), music->pond()->description().width == 160 ? 2u : 3u);
+  // A steady frame's step on the processor, a beat's burst and the ripples' detail among it, sizes nothing.
+  Hearing hearing = screenHearing();
+  hearing.dt = 1.0 / 15;
+  hearing.trackerPulsed = true;
+  testing::CountingNew counting;
+  music->hear(hearing);
+  EXPECT_EQ(counting.count(), 0u);
 }
 
 TEST_F(LilywaterGpuTest, RefusesWithoutARenderDevice) {
