@@ -46,8 +46,6 @@ class FortressEffect final : public EffectModule {
   const FortressShow& show() const { return *show_; }
   bool baked() const { return baked_; }
   const std::shared_ptr<RenderTarget>& scenery(int which) const { return scenery_[std::size_t(which)]; }
-  std::size_t words(std::uint32_t cheese) const { return words_[cheese].size(); }
-  bool hasLabel(std::uint32_t cheese) const { return labels_[cheese].texture != nullptr; }
 
  private:
   struct Word {

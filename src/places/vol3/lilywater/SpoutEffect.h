@@ -41,12 +41,9 @@ class SpoutEffect final : public EffectModule {
   void statistics(std::vector<StatLine>& table) override;
 
   const SpoutShow& show() const { return show_; }
-  const SpoutState& state() const { return state_; }
   const std::vector<SpoutPatchFactors>& patchFactors() const { return factors_; }
   const std::shared_ptr<RenderTarget>& pond() const { return pond_; }
   std::uint32_t divisor() const { return divisor_; }
-  double dropletRate() const { return rate_; }
-  SpoutCensus census() const { return census_; }
 
  private:
   bool makePipelines();

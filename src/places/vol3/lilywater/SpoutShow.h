@@ -48,7 +48,6 @@ class SpoutShow {
   double dt() const { return dt_; }
   float meanEnergy() const { return mean_; }
   bool surge() const { return surge_; }
-  float drive() const { return drive_; }
   double noteBeats() const { return note_; }
   double burstLength() const { return burstLength_; }
   double burstRemaining() const { return burstRemaining_; }
@@ -56,11 +55,8 @@ class SpoutShow {
   std::uint32_t beatsSinceChange() const { return beatsSinceChange_; }
   std::uint64_t bursts() const { return bursts_; }
   std::uint64_t launched() const { return launched_; }
-  std::uint32_t launchFirst() const { return launchFirst_; }
   std::uint32_t launchCount() const { return launchCount_; }
   std::uint32_t cursor() const { return cursor_; }
-  bool quiet() const { return quiet_; }
-  bool waiting() const { return !haveBeat_; }
   const char* mode() const;
   double orbit() const { return orbit_; }
   const SpoutCamera& camera() const { return camera_; }
