@@ -5,18 +5,22 @@
 #include "places/vol3/AuroraEffect.h"
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/cave/CaveEffect.h"
+#include "places/vol3/cheese/FortressEffect.h"
 #include "places/vol3/KitEffect.h"
+#include "places/vol3/lilywater/SpoutEffect.h"
 #include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/OldFriendsEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 6> makers = {{{"1mm", makeOldFriends},
+  static constexpr std::array<PlaceMaker, 8> makers = {{{"1mm", makeOldFriends},
                                                         {"cave", makeCave},
+                                                        {"cheese", makeCheese},
                                                         {"falls", makeFalls},
                                                         {"fireknot", makeFireknot},
                                                         {"kit", makeKit},
+                                                        {"lilywater", makeLilywater},
                                                         {"rain", makeRain}}};
   return makers;
 }
