@@ -283,13 +283,19 @@ void carpColours(int chain, out vec3 back, out vec3 belly) {
   }
 }
 
+// How far across, in half widths, a carp reaches: its body, its forked tail and its breast fin lie within it.
+const float kCarpReach = 1.8;
+// The widest a carp's half width grows along its body (carpProfile's most, 0.195, rounded up), in thicknesses.
+const float kCarpWidest = 0.2;
+
 // Where on its body a place is: along (0 the mouth, 1 the tail), across (-1 belly to 1 back) and its fill;
-// across stays above 1 off the body.
+// across is 9 when the place lies beyond kCarpReach of every segment.
 vec3 carpBodyPlace(vec2 p, int chain) {
   const int at = chain * kChainFloats;
   const float thickness = scene.v[at + 4];
   const vec2 mouth = vec2(scene.v[at + 8], scene.v[at + 33]);
-  float best = 9.0;
+  // Only a segment the place lies within kCarpReach of can shape it, so the nearest is sought below that.
+  float best = kCarpReach;
   vec3 place = vec3(0.0, 9.0, 0.0);
   // The body in three runs of eight segments: a run whose circle (about its chord's middle, half its length
   // across, and the body's width) misses the place cannot hold it, so most of the picture skips the segments.
@@ -313,6 +319,9 @@ vec3 carpBodyPlace(vec2 p, int chain) {
     if (i >= 20 && (along > 1.0 || (along < 0.0 && i > 20))) continue;
     const float h = clamp(along, 0.0, 1.0);
     const vec2 off = p - a - h * ab;
+    // No half width is wider than kCarpWidest thicknesses, so a segment this far off cannot come nearer than
+    // the best so far, and its fill and width need not be read.
+    if (length(off) >= best * max(kCarpWidest * thickness, 1e-5)) continue;
     const float t = (float(i) + h) / 24.0;
     const float fill = clamp(mix(scene.v[at + 58 + i], scene.v[at + 59 + i], h), 0.0, 1.0);
     const float swell = t < 0.88 ? 0.55 + 0.45 * fill : 1.0;
@@ -364,7 +373,7 @@ float breastFin(float t) { return t > 0.2 && t < 0.36 ? 0.7 * sin(3.14159265 * (
 
 vec3 carp(vec3 c, vec2 p, int chain) {
   const vec3 place = carpBodyPlace(p, chain);
-  if (abs(place.y) > 1.8) return c;
+  if (abs(place.y) > kCarpReach) return c;
   const int at = chain * kChainFloats;
   const float halfWidth = carpProfile(place.x) * scene.v[at + 4];
   const float swell = place.x < 0.88 ? 0.55 + 0.45 * place.z : 1.0;
