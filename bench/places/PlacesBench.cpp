@@ -111,6 +111,7 @@ constexpr TimedRow kRows[] = {
     {"1mm", kScreen, "1MM, a flock of one particle", "LUM_OLDFRIENDS_PARTICLES=1"},
     {"fireknot", kScreen, "Fireknot, the whole frame"},
     {"cave", kScreen, "the Cave, the whole frame after its wall is baked", "LUM_CAVE_BAKE_PIXELS=1000000"},
+    {"brooklyn", kScreen, "Brooklyn, the whole frame"},
     {"falls", kScreen, "the Falls, the whole frame"},
     {"falls", kScreen, "the Falls, a sheet of 32 columns", "LUM_CASCADE_COLUMNS=32"},
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},

@@ -6,13 +6,15 @@
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/cave/CaveEffect.h"
 #include "places/vol3/KitEffect.h"
+#include "places/vol3/brooklyn/SnowEffect.h"
 #include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/OldFriendsEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 6> makers = {{{"1mm", makeOldFriends},
+  static constexpr std::array<PlaceMaker, 7> makers = {{{"1mm", makeOldFriends},
+                                                        {"brooklyn", makeBrooklyn},
                                                         {"cave", makeCave},
                                                         {"falls", makeFalls},
                                                         {"fireknot", makeFireknot},
