@@ -78,6 +78,12 @@ vec3 snowLight(vec3 p, vec3 n) {
     const vec3 colour = lamps[i].w > 0.5 ? vec3(1.0, 0.62, 0.30) * 1.3 : vec3(1.0, 0.78, 0.45) * 0.9;
     light += colour * facing / (1.0 + d2);
   }
+  // Two street lamps at the kerb, just above the picture.
+  for (int i = 0; i < 2; ++i) {
+    const vec3 toLamp = vec3(i == 0 ? -4.2 : 4.2, 3.4, kKerb + 0.25) - p;
+    const float d2 = dot(toLamp, toLamp);
+    light += vec3(1.0, 0.72, 0.4) * 3.0 * max(dot(n, toLamp * inversesqrt(d2)), 0.0) / (1.0 + d2);
+  }
   const vec3 overhead = vec3(0.0, 5.2, 2.6) - p;
   const float od2 = dot(overhead, overhead);
   light += vec3(0.75, 0.82, 1.0) * 5.0 * max(dot(n, overhead * inversesqrt(od2)), 0.0) / (1.0 + od2);

@@ -102,7 +102,7 @@ void main() {
   vec3 surface;
   float sill = 0.0;
   if (stoop) {
-    surface = vec3(0.16, 0.085, 0.055) * (0.85 + 0.3 * snowUnit(uint(p.z * 40.0) + uint(p.y * 50.0) * 7u));
+    surface = vec3(0.30, 0.17, 0.11) * (0.85 + 0.3 * snowUnit(uint(p.z * 40.0) + uint(p.y * 50.0) * 7u));
     sill = normal.y > 0.5 ? 1.0 : 0.0;
   } else {
     surface = facade(p.xy, sill);
