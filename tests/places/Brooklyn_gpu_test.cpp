@@ -88,9 +88,10 @@ TEST_F(BrooklynGpuTest, KeepsItsSnowLaysItDownAgainAndLetsItGoWhileTheGlobeClear
     const KeptSnow snow = parseKeptSnow(testing::readFile(path));
     ASSERT_TRUE(snow.valid);
     EXPECT_EQ(snow.count, keptCount);
+    // The street in front of the house fronts (its first 200 rows of 460 heights) carries the laid snow.
     double sum = 0;
-    for (float height : snow.heights) sum += height;
-    EXPECT_NEAR(sum / double(snow.heights.size()), 0.6 * keptCount, 0.05) << "the laid snow, read back";
+    for (std::size_t i = 0; i < 200 * kKeptSnowSide; ++i) sum += snow.heights[i];
+    EXPECT_NEAR(sum / (200.0 * kKeptSnowSide), 0.6 * keptCount, 0.05) << "the laid snow, read back";
     environment_.set("LUM_BROOKLYN_SNOW", std::nullopt);
   }
   const std::string keptBytes = testing::readFile(path);

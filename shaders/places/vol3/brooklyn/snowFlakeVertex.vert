@@ -24,5 +24,5 @@ void main() {
   const float size = max(pixels, 1.2) / rows * 2.0 * clip.w;
   clip.xy += offset * vec2(size / snow.rows[0].x, size);
   gl_Position = flake.look.w > 0.0 ? clip : vec4(0.0, 0.0, -1.0, 1.0);
-  light = snowLight(flake.place.xyz, normalize(snow.rows[1].xyz - flake.place.xyz)) * 3.5 + 0.05;
+  light = unpackUnorm4x8(floatBitsToUint(flake.look.z)).rgb * 4.0;
 }

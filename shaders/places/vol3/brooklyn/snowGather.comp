@@ -14,13 +14,17 @@ void main() {
   const uint i = gl_GlobalInvocationID.x;
   if (i >= kCells) return;
   const vec2 xz = fieldOrigin() + vec2(float(i % kSide), float(i / kSide)) * fieldStep();
+  // Behind the house fronts no flake lands and nothing is seen.
+  if (xz.y > kFront + 3.0 * fieldStep()) return;
   float h = heights[i];
   h += float(landed[i]) * kFlakeDepth * snow.rows[6].x / 3.3e-6;
   landed[i] = 0u;
   h *= snow.rows[56].y;
   const float laid = snow.rows[56].x;
   if (laid > 0.0) h += 0.6 * 0.4 * laid / 0.85 * (0.85 + 0.3 * snowUnit(i));
-  [[dont_unroll]] for (int k = 0; k < 24; ++k) {
+  // Only the lanes the figures use are ever pressed.
+  const bool pressed = xz.y > 1.8 && xz.y < 5.0;
+  [[dont_unroll]] for (int k = 0; k < 24 && pressed; ++k) {
     const vec4 print = snow.rows[31 + k];
     if (print.w <= 0.0) continue;
     const float d = length(xz - print.xy) / print.z;

@@ -4,8 +4,8 @@
 #define SNOW_BLOCK_BINDING 3
 #include "snow.glsl"
 
-// A flake: where it is and its flutter's phase; its size (0 to 1), its own speed, its number and whether it is
-// falling (1) or held back while it snows less.
+// A flake: where it is and its flutter's phase; its size (0 to 1), its own speed, the light it catches (four
+// bytes) and whether it is falling (1) or held back while it snows less.
 struct SnowFlake {
   vec4 place;
   vec4 look;

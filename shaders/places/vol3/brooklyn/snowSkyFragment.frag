@@ -79,11 +79,19 @@ vec3 facade(vec2 at, out float sill) {
 void main() {
   const vec3 origin = snow.rows[1].xyz;
   const vec3 ray = snowRay(pictureCoordinate);
+  // Where the ray meets the sidewalk's level well before the stoops, the street drawn next covers the pixel.
+  if (ray.y < 0.0 && origin.z + ray.z * (kWalk - origin.y) / ray.y < kStoopFoot - 0.1) {
+    colour = vec4(0.0, 0.0, 0.0, 1.0);
+    return;
+  }
   const float depth = 0.6 * snowCount();
   vec3 normal = vec3(0.0, 0.0, -1.0);
   float nearest = ray.z > 0.0 ? (kFront - origin.z) / ray.z : 1e9;
   bool stoop = false;
-  for (int side = 0; side < 2; ++side) {
+  vec3 unused;
+  const bool nearStoops = hitBox(origin, ray, vec3(-kStoopOuter, 0.0, kStoopFoot), vec3(kStoopOuter, kStoopTop, kFront),
+                                 unused) > 0.0;
+  for (int side = 0; side < 2 && nearStoops; ++side) {
     const float s = side == 0 ? -1.0 : 1.0;
     const float lowX = s < 0.0 ? -kStoopOuter : kStoopInner, highX = s < 0.0 ? -kStoopInner : kStoopOuter;
     [[dont_unroll]] for (int step = 0; step < 5; ++step) {

@@ -11,6 +11,7 @@ void main() {
   const uint i = gl_GlobalInvocationID.x;
   if (i >= kCells) return;
   const uint x = i % kSide, z = i / kSide;
+  if (fieldOrigin().y + float(z) * fieldStep() > kFront + 3.0 * fieldStep()) return;
   const float h = before[i];
   const float steepest = snow.rows[5].x * fieldStep();
   const uint neighbours[4] = uint[4](x > 0u ? i - 1u : i, x + 1u < kSide ? i + 1u : i,
