@@ -36,7 +36,7 @@ void main() {
     flake.place.y = snow.rows[5].y + 0.3 * snowUnit(i + salt);
   }
   // The light the flake catches where it is now, kept in its record for the flake's four corners to share.
-  const vec3 light = snowLight(flake.place.xyz, normalize(snow.rows[1].xyz - flake.place.xyz)) * 3.5 + 0.05;
+  const vec3 light = snowLight(flake.place.xyz, normalize(snow.rows[1].xyz - flake.place.xyz)) * 3.5 + 0.22;
   flake.look.z = uintBitsToFloat(packUnorm4x8(vec4(min(light / 4.0, vec3(1.0)), 0.0)));
   flakes[i] = flake;
 }

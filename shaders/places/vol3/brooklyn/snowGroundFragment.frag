@@ -20,10 +20,26 @@ vec3 bareGround(vec3 p) {
   return mix(vec3(0.17, 0.165, 0.16), vec3(0.07), min(joint, 1.0));
 }
 
+// The wet road mirrors the lights across it as long streaks running toward the camera.
+vec3 roadShine(vec3 p) {
+  const vec4 lights[5] = vec4[5](vec4(-4.2, 0.0, 0.0, 1.0), vec4(4.2, 0.0, 0.0, 1.0), vec4(-4.5, 0.0, 0.0, 0.6),
+                                 vec4(4.5, 0.0, 0.0, 0.6), vec4(0.0, 0.0, 0.0, 0.5));
+  vec3 shine = vec3(0.0);
+  for (int i = 0; i < 5; ++i) {
+    const float across = (p.x - lights[i].x) * (1.6 + 0.25 * (kKerb - p.z));
+    shine += vec3(1.0, 0.66, 0.35) * lights[i].w * exp(-across * across) * smoothstep(-0.5, kKerb, p.z);
+  }
+  return shine * 0.08;
+}
+
 void main() {
   if (place.z >= kFront - 1e-3 || onStoop(place.xz)) discard;
   const vec3 n = normalize(normal);
-  const float cover = smoothstep(0.002, 0.03, depth);
+  // Cars have worn two pairs of ruts through the snow on the road.
+  const float rut = place.z < kKerb ? max(exp(-pow((fract(place.z / 0.62) - 0.5) * 9.0, 2.0)) *
+                                               step(0.1, place.z) * step(place.z, 2.95), 0.0)
+                                    : 0.0;
+  const float cover = smoothstep(0.002, 0.03, depth) * (1.0 - 0.75 * rut);
   const vec3 snowWhite = vec3(0.80, 0.85, 0.95);
   vec3 surface = mix(bareGround(place), snowWhite, cover);
   const vec3 light = snowLight(place, n);
@@ -36,5 +52,6 @@ void main() {
   const uvec2 grain = uvec2((place.xz + 20.0) * 180.0);
   const float sparkle = step(0.996, snowUnit(grain.x * 7919u + grain.y * 104729u + uint(snow.rows[0].y * 3.0)));
   lit += sparkle * cover * light * 6.0;
+  lit += roadShine(place) * (1.0 - cover) * step(place.z, kKerb - 0.12);
   colour = vec4(lit, 1.0);
 }
