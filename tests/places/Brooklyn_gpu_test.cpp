@@ -122,6 +122,28 @@ TEST_F(BrooklynGpuTest, KeepsItsSnowLaysItDownAgainAndLetsItGoWhileTheGlobeClear
   EXPECT_EQ(testing::readFile(path), keptBytes) << "nothing kept";
 }
 
+// Hearing alone, no frame drawn: a long step counts a tenth of a second, a paused one nothing, and the targets
+// follow the picture's size either way.
+TEST_F(BrooklynGpuTest, StepsAtMostATenthAndStandsStillWhilePaused) {
+  std::unique_ptr<SnowEffect> place = openPlace<SnowEffect>();
+  ASSERT_TRUE(place);
+  Hearing hearing = screenHearing();
+  hearing.dt = 0.5;
+  const double start = place->clock();
+  place->hear(hearing);
+  EXPECT_NEAR(place->clock() - start, 0.1, 1e-6);
+  EXPECT_FLOAT_EQ(place->block().rows[SnowUniforms::kFrame][2], 0.1f);
+  hearing.paused = true;
+  hearing.width = 160;
+  hearing.height = 90;
+  place->hear(hearing);
+  EXPECT_NEAR(place->clock() - start, 0.1, 1e-6);
+  EXPECT_EQ(place->block().rows[SnowUniforms::kFrame][2], 0.0f);
+  ASSERT_TRUE(place->scene());
+  EXPECT_EQ(place->scene()->description().width, 160u);
+  EXPECT_EQ(place->scene()->description().height, 90u);
+}
+
 TEST(SnowEffect, RefusesWithoutARenderDeviceSayingNothing) {
   SnowEffect place;
   ::testing::internal::CaptureStderr();
