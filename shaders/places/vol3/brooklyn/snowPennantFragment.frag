@@ -13,7 +13,7 @@ layout(location = 0) out vec4 colour;
 void main() {
   const float width = 1.0 - felt.x;
   const float across = 0.5 + (felt.y - 0.5) / max(width, 1e-3);
-  const vec2 at = vec2((felt.x - 0.06) / 0.62, (across - 0.18) / 0.64);
+  const vec2 at = vec2((felt.x - 0.04) / 0.6, (across - 0.08) / 0.84);
   const vec2 read = vec2(direction > 0.0 ? 1.0 - at.x : at.x, at.y);
   const bool inside = all(greaterThanEqual(at, vec2(0.0))) && all(lessThanEqual(at, vec2(1.0)));
   const float ink = inside ? texture(sampler2D(words, linearClamp), read).r : 0.0;
