@@ -113,6 +113,7 @@ constexpr TimedRow kRows[] = {
     {"cave", kScreen, "the Cave, the whole frame after its wall is baked", "LUM_CAVE_BAKE_PIXELS=1000000"},
     {"lilywater", kScreen, "Lilywater, the whole frame with its droplets in flight"},
     {"cheese", kScreen, "Fortress Fromage, the whole frame after its scenery is baked"},
+    {"brooklyn", kScreen, "Brooklyn, the whole frame"},
     {"falls", kScreen, "the Falls, the whole frame"},
     {"falls", kScreen, "the Falls, a sheet of 32 columns", "LUM_CASCADE_COLUMNS=32"},
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},

@@ -8,13 +8,15 @@
 #include "places/vol3/cheese/FortressEffect.h"
 #include "places/vol3/KitEffect.h"
 #include "places/vol3/lilywater/SpoutEffect.h"
+#include "places/vol3/brooklyn/SnowEffect.h"
 #include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/OldFriendsEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 8> makers = {{{"1mm", makeOldFriends},
+  static constexpr std::array<PlaceMaker, 9> makers = {{{"1mm", makeOldFriends},
+                                                        {"brooklyn", makeBrooklyn},
                                                         {"cave", makeCave},
                                                         {"cheese", makeCheese},
                                                         {"falls", makeFalls},
