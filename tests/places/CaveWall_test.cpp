@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "places/common/AstcFileLayout.h"
 #include "places/vol3/cave/CaveBakePlan.h"
 #include "places/vol3/cave/CaveStoredFiles.h"
 #include "testing/AstcFixture.h"
@@ -121,10 +122,10 @@ TEST(CaveWall, AnAstcFileIsTakenOnlyAsWholeFourByFourBlocksTheDeviceCanHold) {
       {"enormous", withBlocks(astcHeader(0xFFFFFC, 0xFFFFFC), 64), false, 0xFFFFFF},
   };
   for (const Case& c : cases) {
-    const std::optional<AstcLayout> layout = caveAstcLayout(c.file, c.largest);
+    const std::optional<AstcLayout> layout = fourByFourAstcLayout(c.file, c.largest);
     EXPECT_EQ(layout.has_value(), c.taken) << c.what;
   }
-  const AstcLayout layout = *caveAstcLayout(good, kLargest);
+  const AstcLayout layout = *fourByFourAstcLayout(good, kLargest);
   EXPECT_EQ(layout.width, 8u);
   EXPECT_EQ(layout.height, 12u);
   EXPECT_EQ(layout.payloadOffset, 16u);
