@@ -7,7 +7,6 @@
 namespace lum {
 namespace {
 
-constexpr std::uint8_t kAstcMagic[4] = {0x13, 0xAB, 0xA1, 0x5C};
 constexpr std::size_t kHeaderBytes = 16;
 
 std::uint32_t little(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
@@ -19,17 +18,6 @@ std::uint32_t little(std::span<const std::uint8_t> bytes, std::size_t at, int co
 bool sideFits(std::uint64_t side, std::uint32_t largestSide) { return side != 0 && side <= largestSide; }
 
 }  // namespace
-
-std::optional<AstcLayout> caveAstcLayout(std::span<const std::uint8_t> file, std::uint32_t largestSide) {
-  if (file.size() < kHeaderBytes || std::memcmp(file.data(), kAstcMagic, sizeof kAstcMagic) != 0) return {};
-  const std::uint32_t blockWidth = file[4], blockHeight = file[5], blockDepth = file[6];
-  const std::uint32_t width = little(file, 7, 3), height = little(file, 10, 3), depth = little(file, 13, 3);
-  if (blockWidth != 4 || blockHeight != 4 || blockDepth != 1 || depth != 1) return {};
-  if (!sideFits(width / 2, largestSide) || !sideFits(height / 2, largestSide)) return {};
-  const std::uint64_t blocks = std::uint64_t{(width + 3) / 4} * ((height + 3) / 4) * 16;
-  if (blocks > kCaveLargestUnpacked || file.size() - kHeaderBytes < blocks) return {};
-  return AstcLayout{width, height, 4, 4, kHeaderBytes, blocks};
-}
 
 CaveDistance readCaveDistance(std::span<const std::uint8_t> file, std::uint32_t largestSide) {
   CaveDistance distance;

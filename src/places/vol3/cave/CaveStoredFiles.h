@@ -1,22 +1,16 @@
 #pragma once
-// The cave's stored wall: two ASTC HDR pictures (albedo and fire light) and a packed distance map, checked here
-// before anything is sized from them. Every size read from a file is computed in 64 bits and held to what the
-// device can hold, so a damaged or hostile file is refused rather than asking for an enormous buffer.
+// The cave's stored wall: two ASTC HDR pictures (albedo and fire light, checked by `fourByFourAstcLayout`) and a
+// packed distance map, checked here before anything is sized from it. Every size read from a file is computed in
+// 64 bits and held to what the device can hold, so a damaged or hostile file is refused rather than asking for an
+// enormous buffer.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
-
-#include "places/common/StoredHdrPicture.h"
 
 namespace lum {
 
 // The largest buffer a stored file may ask to be unpacked into.
 inline constexpr std::uint64_t kCaveLargestUnpacked = 2147483647;
-
-// The layout of an ASTC file with 4×4×1 blocks, one slice deep, holding all its blocks, whose half-size
-// picture fits the device's largest side; nothing otherwise.
-std::optional<AstcLayout> caveAstcLayout(std::span<const std::uint8_t> file, std::uint32_t largestSide);
 
 struct CaveDistance {
   enum class Outcome { made, missing, notDistance, notUnpacked } outcome = Outcome::missing;

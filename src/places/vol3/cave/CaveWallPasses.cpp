@@ -7,6 +7,7 @@
 #include "hearing/Hearing.h"
 #include "os/Log.h"
 #include "painting/ReadFileBytes.h"
+#include "places/common/AstcFileLayout.h"
 #include "places/common/StoredHdrPicture.h"
 #include "places/vol3/cave/CaveEffect.h"
 #include "render/PassScope.h"
@@ -75,7 +76,7 @@ bool CaveEffect::loadStoredPicture(const std::string& folder, const std::string&
     if (verbose()) logOut("%s: no stored wall at %s: it is baked.\n", kTag, path.c_str());
     return false;
   }
-  const std::optional<AstcLayout> layout = caveAstcLayout(bytes, device_->limits().largestPictureSide);
+  const std::optional<AstcLayout> layout = fourByFourAstcLayout(bytes, device_->limits().largestPictureSide);
   if (!layout) {
     logErr("%s: %s is not a 4 by 4 ASTC picture; the wall is baked.\n", kTag, path.c_str());
     return false;
