@@ -25,18 +25,24 @@ TEST(HairQuads, EachQuadIsTwoTrianglesOverItsOwnFourVertices) {
 }
 
 TEST(HairQuads, TheRectangleUnderAHeadCoversItsHairWidenedAndReachesBelowIt) {
+  // A camera tilted so that the hair's lower end is nearer and looks wider than its top.
+  std::array<float, 16> tilted = kIdentity;
+  tilted[7] = 0.5f;
   struct Row {
     const char* name;
     std::vector<HairPoint> points;
+    std::array<float, 16> viewProjection;
     std::array<float, 4> rect;  // u centre, v top, half width, v bottom
   };
+  const std::vector<HairPoint> spread{{-1, 0, 0, 0}, {1, 2, 0, 0}};
   const Row rows[] = {
-      {"a single point", {{0.2f, 0.4f, 0, 0}}, {0.6f, 0.3f, 0, 0.3f}},
-      {"a spread of hair", {{-1, 0, 0, 0}, {1, 2, 0, 0}}, {0.5f, -0.01125f, 0.575f, 0.65f}},
+      {"a single point", {{0.2f, 0.4f, 0, 0}}, kIdentity, {0.6f, 0.3f, 0, 0.3f}},
+      {"a spread of hair", spread, kIdentity, {0.5f, -0.01125f, 0.575f, 0.65f}},
+      {"a spread seen tilted", spread, tilted, {0.5f, 0.1617039f, 0.6764706f, 0.6764706f}},
   };
   for (const Row& row : rows) {
     std::array<float, 4> out{};
-    ASSERT_TRUE(hairHeadRect(row.points, kIdentity, out)) << row.name;
+    ASSERT_TRUE(hairHeadRect(row.points, row.viewProjection, out)) << row.name;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[i], row.rect[i], 1e-6f) << row.name << " " << i;
   }
 }
