@@ -203,7 +203,7 @@ TEST(HairHead, TheFirstQuarterSeenNeverStartsAnEvent) {
   EXPECT_GT(firedAfterAnEarlierQuarter, 0) << "the same quarters do fire once an earlier one has been seen";
 }
 
-TEST(HairHead, LongFramesStepTheHairByAThirtiethAndAStillFrameOnlyMovesTheHead) {
+TEST(HairHead, LongFramesStepByAThirtiethAStillFrameOnlyMovesTheHeadAndNoClockMovesNothing) {
   const HairLevels loud{1, 1, 0};
   const HairHead grown = grownHead(9);
   struct Row {
@@ -229,6 +229,11 @@ TEST(HairHead, LongFramesStepTheHairByAThirtiethAndAStillFrameOnlyMovesTheHead) 
   for (int p = 0; p < HairHead::kPoints; ++p) ASSERT_EQ(distance(still.points[p], grown.points[p]), 0.0f);
   EXPECT_NE(still.nodAngle, 0.0f);
   EXPECT_NE(still.matrix, grown.matrix) << "the head still nods in a frame of no time";
+
+  HairHead unreadable = still;
+  unreadable.advance(NAN, NAN, NAN, loud, HairPose{});
+  for (int p = 0; p < HairHead::kPoints; ++p) ASSERT_EQ(distance(unreadable.points[p], still.points[p]), 0.0f);
+  EXPECT_EQ(unreadable.matrix, still.matrix) << "an unreadable clock leaves the head as it was";
 }
 
 TEST(HairHead, TheBodysAccelerationLeavesTheHairBehind) {

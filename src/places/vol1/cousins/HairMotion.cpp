@@ -92,6 +92,8 @@ void HairHead::advance(double dt, double time, double clock, const HairLevels& l
 }
 
 void HairHead::sway(double clock, double time, const HairLevels& levels) {
+  // An unreadable clock would index the warp table and count quarters with garbage: the head keeps its sway.
+  if (!std::isfinite(clock) || !std::isfinite(time)) return;
   updateStyleAndLook(clock - style.phase, levels.turnBack);
   const double d = (clock - style.phase) * style.rate;
   double e = d - std::floor(d);
@@ -183,7 +185,7 @@ void HairHead::placeHead(const HairPose& pose) {
 }
 
 void HairHead::step(double dt, double time, const HairLevels& levels, const HairPose& pose) {
-  if (dt <= 0 || points.empty()) return;
+  if (!(dt > 0) || !std::isfinite(time) || points.empty()) return;
   const double h = std::min(dt, 1.0 / 30);
   const double phi = 2 * kPi * 0.2666666805744171 * time;
   const double wind =
