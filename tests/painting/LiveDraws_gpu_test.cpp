@@ -23,6 +23,7 @@
 #include "render/FramePasses.h"
 #include "render/RenderDevice.h"
 #include "testing/FolderBundle.h"
+#include "testing/NamingPasses.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 
@@ -230,23 +231,32 @@ TEST_F(LiveDrawsTest, TheCastIsMadeStillOnceAndAgainAsTheRowsValuesMove) {
 
 // A row with a cloth is drawn once its cloth has stepped, and its cloth is drawn first as the eye sees it: in the
 // cloth's box at twice the picture's pixels, each pixel the number of the curtain's triangle nearest there.
-TEST_F(LiveDrawsTest, ARowsClothIsDrawnAsTheEyeSeesItInItsBox) {
+// The lacemaker's curtain on a stand-in row of dutchlace, with a plate; the rows and framing it points into.
+struct CurtainPainting {
+  CurtainPainting() {
+    still.hooks = {};
+    curtain.thing = 6, curtain.steps = 4;
+    curtain.maker = dutchLaceCurtainMake, curtain.settings = dutchLaceCurtainSettings;
+    curtain.live = dutchLaceCurtainLive, curtain.box = dutchLaceCurtainBox;
+    curtain.seenVertex = "dutchLaceCurtainSeenVertex", curtain.seenFragment = "dutchLaceCurtainSeenFragment";
+    row.name = "dutchlace", row.box = dutchLaceCurtainBox, row.cloth = &curtain;
+    row.plateKernel = "delftRoomPlateKernel";
+    paintingDescription(description, "dutchlace");
+    description.framingRow = &still;
+    description.liveThingRows = rows, description.liveThingRowCount = 1;
+  }
+
   FramingRow still = *framingRowByName("dutchlace");
-  still.hooks = {};
   ClothRow curtain;
-  curtain.thing = 6, curtain.steps = 4;
-  curtain.maker = dutchLaceCurtainMake, curtain.settings = dutchLaceCurtainSettings;
-  curtain.live = dutchLaceCurtainLive, curtain.box = dutchLaceCurtainBox;
-  curtain.seenVertex = "dutchLaceCurtainSeenVertex", curtain.seenFragment = "dutchLaceCurtainSeenFragment";
   LiveThingRow row = standInRow(1);
-  row.name = "dutchlace", row.box = dutchLaceCurtainBox, row.cloth = &curtain;
-  const LiveThingRow* rows[] = {&row};
+  const LiveThingRow* rows[1] = {&row};
   PaintingDescription description;
-  paintingDescription(description, "dutchlace");
-  description.framingRow = &still;
-  description.liveThingRows = rows, description.liveThingRowCount = 1;
+};
+
+TEST_F(LiveDrawsTest, ARowsClothIsDrawnAsTheEyeSeesItInItsBox) {
+  const CurtainPainting curtain;
   standInLevel = 0;  // a row with a cloth is drawn at rest too
-  PaintingEffect painting(description);
+  PaintingEffect painting(curtain.description);
   ResourcesBundle bundle(caches_.path());
   EffectContext context;
   context.device = &device();
@@ -285,6 +295,64 @@ TEST_F(LiveDrawsTest, ARowsClothIsDrawnAsTheEyeSeesItInItsBox) {
   EXPECT_LT(covered, triangles.size() / 2) << "and not everywhere in it";
   const std::uint32_t most = *std::max_element(triangles.begin(), triangles.end());
   EXPECT_LE(most, painting.cloth(0).cloth->indexCount / 3) << "every number is one of its triangles";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The cloth's drawing and the plate follow the picture: a frame in which nothing the picture is made from moved
+// (the music paused, so the cloth takes no step and no group is traced) composes nothing and asks for neither
+// pass; the next step of the cloth draws it, and the picture, again.
+TEST_F(LiveDrawsTest, AFrameWhoseValuesHoldStillDrawsNoClothOrPlate) {
+  const CurtainPainting curtain;
+  standInLevel = 0;
+  PaintingEffect painting(curtain.description);
+  ResourcesBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  ASSERT_TRUE(painting.create(context)) << said();
+  const auto frame = [&](bool paused) {
+    Hearing hearing;
+    hearing.dt = 1.0 / 60;
+    hearing.paused = paused;
+    painting.hear(hearing);
+    std::vector<std::string> names;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      NamingPasses naming(passes);
+      painting.encode(FrameEncoder{nullptr, {kWidth, kHeight}, &naming});
+      names = naming.names;
+    }));
+    return names;
+  };
+  const auto asked = [](const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  constexpr const char* kCloth = "painting: its cloth as the eye sees it";
+  constexpr const char* kBand = "painting: a band of its plate";
+  constexpr const char* kPicture = "painting: the one picture";
+  frame(false);
+  const std::vector<std::string> drawn = frame(false);
+  ASSERT_EQ(painting.composedFrom().draws[3].on, 1) << "the row is drawn once its cloth has stepped";
+  EXPECT_TRUE(asked(drawn, kCloth) && asked(drawn, kPicture)) << "a step of the cloth is drawn";
+  EXPECT_EQ(painting.plate().rowsLaid, kHeight) << "the plate is laid whole within a band";
+  EXPECT_FALSE(asked(drawn, kBand)) << "a laid plate lays no more bands";
+  const auto skipped = [&painting] {
+    std::vector<StatLine> lines;
+    painting.statistics(lines);
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const StatLine& l) { return l.name == "composes skipped"; });
+    return line != lines.end() ? line->count : 0;
+  };
+  const std::uint64_t steps = painting.cloth(0).steps, skippedBefore = skipped();
+  for (int still = 0; still < 2; ++still) {
+    const std::vector<std::string> held = frame(true);
+    EXPECT_FALSE(asked(held, kCloth)) << "frame " << still << " with the music paused";
+    EXPECT_FALSE(asked(held, kBand)) << still;
+    EXPECT_FALSE(asked(held, kPicture)) << still;
+  }
+  EXPECT_EQ(painting.cloth(0).steps, steps) << "a paused cloth takes no step";
+  EXPECT_EQ(skipped(), skippedBefore + 2) << "both paused frames count a skipped compose";
+  const std::vector<std::string> again = frame(false);
+  EXPECT_TRUE(asked(again, kCloth) && asked(again, kPicture)) << "the cloth's next step is drawn again";
+  EXPECT_EQ(painting.cloth(0).steps, steps + 1);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
