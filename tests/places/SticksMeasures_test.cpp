@@ -72,8 +72,8 @@ TEST(SticksMeasures, FastTurningCountsAsADisk) {
   EXPECT_NEAR(m.high, 1, 1e-5);
   const std::string table = sticksMeasuresTable(sticks, {});
   const std::string row = table.substr(table.rfind("\n   3  ") + 1);
-  // two cells of 384, half low and half high, two square directions alike (spread ln 2 / ln 36, bias √2 / 2 off
-  // their bins' middles), 26 / 2π turns in two seconds
+  // two cells of 384, half low and half high, two square directions alike (spread ln 2 / ln 36; the bias is a
+  // little below √2 / 2 since each bin is counted at its middle), 26 / 2π turns in two seconds
   EXPECT_EQ(row,
             "   3    0.00       0.00      0.52    50/  0/ 50          0.19  0.64     124.14     0/  0/  0/  0      0.00"
             "  50.00             3.18\n");
