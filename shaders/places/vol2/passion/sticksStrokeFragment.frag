@@ -18,5 +18,5 @@ void main() {
   const float ends = 1.0 - smoothstep(0.9, 1.08, abs(s));
   const float strength = core * ends;
   if (strength < 0.002) discard;
-  colour = vec4(strokeColour * strength, 1.0);
+  colour = vec4(strokeColour * (0.35 * strength), 1.0);
 }
