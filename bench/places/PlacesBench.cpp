@@ -54,6 +54,7 @@ constexpr TimedRow kRows[] = {
     {"threadwell", {480, 270}, "Threadwell, a picture of 480 by 270"},
     {"", kScreen, "the lobby, the whole frame"},
     {"spark", kScreen, "the Spark, the whole frame"},
+    {"passion", kScreen, "Passion, the whole frame"},
     {"catch", kScreen, "the Catch, the whole frame"},
     {"turkeys", kScreen, "the Wild Turkeys, the whole frame"},
     {"toyblocks", kScreen, "the building blocks, the whole frame"},

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "render/Rightsizer.h"
+
 namespace lum::win {
 namespace {
 
@@ -26,6 +28,10 @@ PaceKeeper::PaceKeeper(const PaceClock& clock) : clock_(clock) {
 std::string PaceKeeper::choose(double hz, bool presentWaitInUse) {
   pace_ = choosePace(hz);
   refreshInterval_ = refreshInterval(pace_);
+  // The places that size their pictures by what the machine affords budget against the rate the loop keeps, and
+  // measure no size above their picture. An unknown monitor rate is paced at sixty by our own clock, so sixty is
+  // the rate they are told then too.
+  lum::setDisplayRefreshHz(1 / refreshInterval_);
   pictureInterval_ = lum::win::pictureInterval(pace_);
   ownClock_.clear();
   refreshCounter_ = 0;

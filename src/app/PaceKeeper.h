@@ -57,8 +57,9 @@ class PaceKeeper {
  public:
   explicit PaceKeeper(const PaceClock& clock = steadyPaceClock());
 
-  // Chooses the pace for the monitor's rate (again); answers the "pace: " line. Clears the own clock's
-  // deadline and the refresh counter.
+  // Chooses the pace for the monitor's rate (again) and makes that rate the process-wide display refresh rate
+  // (60 when it is not a finite positive number, as the own clock then keeps sixty); answers the "pace: " line.
+  // Clears the own clock's deadline and the refresh counter.
   std::string choose(double hz, bool presentWaitInUse);
 
   // Waits for the own clock's deadline (our own clock only) and fixes the pass's time; `timeAfterPump` is the

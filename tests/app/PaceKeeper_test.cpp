@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/FakePaceClock.h"
+#include "render/Rightsizer.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempFolder.h"
 
 namespace lum::win {
 namespace {
@@ -186,6 +191,52 @@ TEST(PaceKeeper, FramesNotShownAreNotCounted) {
   keeper.presented({.shown = false, .work = 0.004, .imageWait = 0.001}, "", true);
   EXPECT_TRUE(keeper.stats().work.empty());
   EXPECT_FALSE(keeper.stats().hasLast);
+}
+
+
+void askUpTo4K(RightsizeAsk& ask, const std::string& hostMachine) {
+  static const std::uint32_t ladder[] = {230400, 921600, 2073600, 8294400};
+  ask = makeRightsizeAsk("wide", hostMachine, ladder, 0.75);
+}
+
+// A place that sizes its picture by what the machine affords must not measure sizes far above its picture: once
+// the pace is chosen, the place's first ask stops at the picture's pixels, with an unknown monitor rate too.
+TEST(PaceKeeper, TheMonitorsRateCapsWhatARightsizedPlaceMeasures) {
+  lum::testing::TempFolder folder;
+  lum::testing::ScopedEnvironment environment;
+  environment.set("HOME", folder.path());
+  environment.set("XDG_DATA_HOME", folder.file("data"));
+  environment.set("LUM_RIGHTSIZE", std::nullopt);
+  environment.set("LUM_RIGHTSIZE_STORE", std::nullopt);
+  const std::vector<std::uint32_t> capped{230400, 921600};
+  struct Case {
+    double hz;
+    double known;
+    std::vector<std::uint32_t> ladder;
+    const char* machine;
+  } cases[] = {
+      {60, 60, capped, "test machine at 60 Hz"},
+      {143.856, 143.856, capped, "test machine at 144 Hz"},
+      {0, 60, capped, "test machine at 60 Hz"},
+      {NAN, 60, capped, "test machine at 60 Hz"},
+      {-60, 60, capped, "test machine at 60 Hz"},
+  };
+  FakePaceClock clock;
+  PaceKeeper keeper(clock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hz);
+    keeper.choose(c.hz, true);
+    EXPECT_EQ(displayRefreshHz(), c.known);
+    Rightsizer sizer;
+    sizer.enable(&keeper, "test machine");
+    ::testing::internal::CaptureStderr();
+    sizer.step(askUpTo4K, kTick, "wide", "WideEffect 1.0", 1280 * 720);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sizer.measuring());
+    EXPECT_EQ(sizer.ask().ladder, c.ladder);
+    EXPECT_EQ(sizer.ask().machine, c.machine);
+  }
+  setDisplayRefreshHz(0);
 }
 
 }  // namespace

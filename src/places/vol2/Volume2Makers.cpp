@@ -11,17 +11,19 @@
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/SandriftEffect.h"
 #include "places/vol2/SparkEffect.h"
+#include "places/vol2/SticksEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {
+  static constexpr std::array<PlaceMaker, 10> makers = {
       {{"camping", makeCamping},
        {"catch", makeCatch},
        {"checkmead", makeCheckmead},
        {"dancing", makeDancing},
        {"fireplace", makeFireplace},
        {"murmur", makeMurmur},
+       {"passion", makeSticks},
        {"sandrift", makeSandrift},
        {"sea", makeSea},
        {"spark", makeSpark}}};
