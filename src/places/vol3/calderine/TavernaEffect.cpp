@@ -62,6 +62,7 @@ bool TavernaEffect::makePipelines() {
 bool TavernaEffect::loadPoster(AppBundle* bundle) {
   block_.rows[91] = {};
   block_.rows[92] = {};
+  poster_.reset();
   const std::string folder = bundle ? bundle->resourcesFolder() : std::string();
   if (!folder.empty()) {
     const DecodedImage picture = bundle->decodePicture(folder + "/" + kPosterName);
