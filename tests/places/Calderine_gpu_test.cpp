@@ -1,12 +1,13 @@
-// The terrace wall's poster: read from the app's resources and hung turned on the wall, or, when there is none
-// to read, a blank texture bound in its place with the wall left bare (and one line when a named folder had no
-// readable poster).
+// Calderine y Urnella on the software graphics. The wall's poster: read from the app's resources and hung turned
+// on the wall, or, when there is none to read, a blank texture bound in its place with the wall left bare (and
+// one line when a named folder had no readable poster). The bake target follows the picture's size, paused or not.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "effect/Effect.h"
+#include "hearing/Hearing.h"
 #include "places/vol3/calderine/TavernaEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/Resources.h"
@@ -34,7 +35,7 @@ class PictureBundle final : public testing::FolderBundle {
   std::uint32_t width_, height_;
 };
 
-class TavernaPoster : public testing::DeviceTest {
+class Calderine : public testing::DeviceTest {
  protected:
   // Creates the place (whether its pipelines are ready does not matter: the device is kept first), then hangs
   // the poster `bundle` gives; answers the log.
@@ -62,7 +63,7 @@ class TavernaPoster : public testing::DeviceTest {
   bool answered_ = false;
 };
 
-TEST_F(TavernaPoster, APosterHangsTurnedAndAsTallAsItsPicture) {
+TEST_F(Calderine, APosterHangsTurnedAndAsTallAsItsPicture) {
   PictureBundle bundle("/resources", 1600, 800);
   EXPECT_EQ(hang(&bundle), "");
   EXPECT_EQ(bundle.asked, "/resources/calderine-poster-live-at-the-snr-v1.png");
@@ -79,7 +80,7 @@ TEST_F(TavernaPoster, APosterHangsTurnedAndAsTallAsItsPicture) {
 
 // Without a folder nothing is said; a named folder without a readable poster says so once. Either way the place
 // runs with a bare wall.
-TEST_F(TavernaPoster, WithoutAReadablePosterTheWallIsBare) {
+TEST_F(Calderine, WithoutAReadablePosterTheWallIsBare) {
   EXPECT_EQ(hang(nullptr), "");
   expectBareWall();
   testing::FolderBundle noFolder({}, {});
@@ -90,6 +91,28 @@ TEST_F(TavernaPoster, WithoutAReadablePosterTheWallIsBare) {
             "TavernaEffect 1.0: the wall's poster (calderine-poster-live-at-the-snr-v1.png) could not be read from "
             "the app; the wall is bare.\n");
   expectBareWall();
+}
+
+TEST_F(Calderine, TheBakeTargetFollowsThePictureSizeEvenWhilePaused) {
+  hang(nullptr);
+  Hearing hearing;
+  hearing.width = 320;
+  hearing.height = 180;
+  hearing.dt = 0.5;
+  place_.hear(hearing);
+  const std::shared_ptr<RenderTarget> first = place_.bakeTarget();
+  ASSERT_TRUE(first);
+  place_.hear(hearing);
+  EXPECT_EQ(place_.bakeTarget(), first) << "kept while the size stays";
+  hearing.paused = true;
+  hearing.width = 200;
+  hearing.height = 100;
+  place_.hear(hearing);
+  ASSERT_TRUE(place_.bakeTarget());
+  EXPECT_EQ(place_.bakeTarget()->description().width, 200u);
+  EXPECT_EQ(place_.bakeTarget()->description().height, 100u);
+  EXPECT_FALSE(place_.baked());
+  EXPECT_DOUBLE_EQ(place_.musicTime(), 1.0);
 }
 
 }  // namespace
