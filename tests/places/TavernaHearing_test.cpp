@@ -10,6 +10,7 @@
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
 #include "places/vol3/calderine/TavernaEffect.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -71,6 +72,18 @@ TEST_F(TerraceHearing, SilenceSendsTheDonkeyOutAndItsRowsFollow) {
   EXPECT_EQ(rows[84][3], std::numbers::pi_v<float>);
   EXPECT_EQ(rows[85][3], 1.0f);
   EXPECT_NEAR(rows[85][2], float(place_.musicTime()), 1e-5);
+}
+
+// A dare is looked up every frame: while the music plays the donkey waits until it is dared, then sets out.
+TEST_F(TerraceHearing, ADareSendsTheDonkeyOutWhileTheMusicPlays) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_TAV_DONKEY_DARE", std::nullopt);
+  for (int i = 0; i < 180; ++i) frame(0, 0, 0.3f);
+  EXPECT_FALSE(place_.donkey().crossing);
+  environment.set("LUM_TAV_DONKEY_DARE", "1");
+  frame(0, 0, 0.3f);
+  EXPECT_TRUE(place_.donkey().crossing);
+  EXPECT_TRUE(place_.donkey().byTheDie);
 }
 
 // The urns swing to the beat's half sine, one way on even beats and the other on odd ones, the first with the
