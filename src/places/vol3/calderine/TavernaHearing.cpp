@@ -95,9 +95,8 @@ bool TavernaEffect::dangerAhead() const {
     const float along = 0.05f * float(step);
     const float e = x - 0.9f * along;
     const float time = float(musicTime_) + along;
-    if (throws_.danger({e - 0.75f, 1.3f, 7.95f}, time, block_) || throws_.danger({e - 0.1f, 0.95f, 7.95f}, time, block_)) {
-      return true;
-    }
+    if (throws_.danger({e - 0.75f, 1.3f, 7.95f}, time, block_)) return true;
+    if (throws_.danger({e - 0.1f, 0.95f, 7.95f}, time, block_)) return true;
   }
   return false;
 }
