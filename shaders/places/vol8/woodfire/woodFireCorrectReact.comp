@@ -9,7 +9,8 @@ layout(set = 0, binding = 160) uniform sampler linearClamp;
 // The corrected advection (half the error a backward trip shows, kept within the values around the point the
 // cell came from so it never rings), then the burning: the logs give off fuel in wandering tongues and keep their
 // embers hot, fuel above the ignition heat burns into heat, smoke and flame, and everything fades with time and
-// near the box's walls.
+// near the box's walls, and high in the box, so the tongues thin out as they rise rather than pool under its
+// lid.
 layout(set = 0, binding = 32) uniform texture3D velocity;
 layout(set = 0, binding = 33) uniform texture3D gasIn;
 layout(set = 0, binding = 34) uniform texture3D forward;
@@ -39,8 +40,8 @@ float tongues(vec2 at, float t) {
 
 float logFeed(vec3 p) {
   const float t = gas.flameClock;
-  const vec2 spread = vec2(p.x / 0.3, (p.z + 0.07) / 0.16);
-  const float bed = max(0.0, 1.0 - dot(spread, spread)) * (1.0 - smoothstep(0.03, 0.075, p.y));
+  const float bed = smoothstep(0.31, 0.2, abs(p.x)) * smoothstep(0.17, 0.09, abs(p.z + 0.07)) *
+                    (1.0 - smoothstep(0.03, 0.075, p.y));
   float skin = 0.0;
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
     bool cutFace;
@@ -60,7 +61,7 @@ void main() {
   const float feed = logFeed(p);
   const float embers = 1.0 - smoothstep(0.0, 0.035, p.y);
   s.z = min(1.2, s.z + dt * gas.fuelFeed * (1.0 + 0.5 * gas.kickGlow) * feed);
-  s.x = max(s.x, (0.6 + 0.3 * gas.glow + 0.5 * gas.kickGlow) * feed * embers + 0.5 * feed);
+  s.x = max(s.x, (0.6 + 0.3 * gas.glow + 0.5 * gas.kickGlow) * feed * embers + 0.9 * feed);
   const float lit = smoothstep(gas.ignition, gas.ignition + 0.4, s.x);
   const float burnt = s.z * (1.0 - exp(-gas.burnRate * dt)) * lit;
   s.z -= burnt;
@@ -71,7 +72,7 @@ void main() {
   s.y *= exp(-0.6 * dt);
   s.z *= exp(-1.5 * dt);
   const vec3 inBox = (vec3(c) + 0.5) / vec3(gasCells());
-  const float wall = smoothstep(1.0, 0.75, inBox.y) * smoothstep(0.0, 0.1, min(inBox.x, 1.0 - inBox.x)) *
+  const float wall = smoothstep(0.97, 0.5, inBox.y) * smoothstep(0.0, 0.1, min(inBox.x, 1.0 - inBox.x)) *
                      smoothstep(0.0, 0.1, min(inBox.z, 1.0 - inBox.z));
   s.xyw *= mix(exp(-gas.wallFade * dt), 1.0, wall);
   imageStore(gasOut, c, min(s, vec4(6.0, 4.0, 1.5, 2.5)));
