@@ -171,10 +171,10 @@ vec3 steam(vec3 ray, float far, vec3 behind, vec3 warmth) {
     if (along > far || along < 0.0) continue;
     const vec3 nearest = view.eye + ray * along - puff.xyz;
     const vec3 wisp = textureLod(sampler3D(detail, linearRepeat), (puff.xyz + nearest) * 9.0 + look.y * 0.3, 0.0).rgb;
-    const float cover = look.x * exp(-dot(nearest, nearest) / (puff.w * puff.w)) * (0.55 + 1.1 * wisp.g);
+    const float cover = look.x * exp(-dot(nearest, nearest) / (puff.w * puff.w)) * (0.8 + 1.2 * wisp.g);
     // Steam is lit by what it stands in: the firebox's glow scattered through it, pale against the dark room.
     const vec3 toFire = normalize(vec3(0.0, 0.16, -0.04) - puff.xyz);
-    const vec3 scattered = hearthGlow(puff.xyz, toFire) * 1.8 * view.fade + vec3(0.05, 0.055, 0.065);
+    const vec3 scattered = hearthGlow(puff.xyz, toFire) * 2.8 * view.fade + vec3(0.06, 0.065, 0.075);
     result = mix(result, scattered + warmth * 0.5, clamp(cover, 0.0, 0.9));
   }
   return result;
@@ -197,7 +197,12 @@ void main() {
   const vec3 fire = (fireLight(p, hit.normal, -ray, metal) * 0.9 * music + hearthGlow(p, hit.normal)) * view.fade;
   const vec3 night = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * hit.normal.y) + vec3(0.012, 0.006, 0.003);
   vec3 lit = hit.albedo * (fire + night);
-  if (hit.material == kCopper) lit += copperMirror(p, ray, hit.normal, hit.albedo) * 1.6;
+  if (hit.material == kCopper) {
+    // The kettle is hand-beaten: small dents break up what its copper mirrors.
+    const vec3 dents = textureLod(sampler3D(detail, linearRepeat), p * 11.0, 0.0).rgb - 0.5;
+    const vec3 beaten = normalize(hit.normal + 0.22 * (dents - hit.normal * dot(dents, hit.normal)));
+    lit += copperMirror(p, ray, beaten, hit.albedo) * 1.8;
+  }
   lit += emberGlow(p, hit.normal, hit.material) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
   if (hit.material == kCone) {
     const vec4 shown = scene.rows[2 * int(hit.glow) + 1];
