@@ -142,6 +142,24 @@ vec3 emberGlow(vec3 p, vec3 n, int material) {
   return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
 }
 
+// What polished copper mirrors: the opening of the firebox, bright and warm low down where the fire burns and
+// swelling with it, the sooty brick around it dim, and the dark room elsewhere; the copper tints what it mirrors,
+// and a grazing view mirrors more.
+vec3 copperMirror(vec3 p, vec3 ray, vec3 n, vec3 tint) {
+  const vec3 r = reflect(ray, n);
+  const float grazing = 0.45 + 0.55 * pow(1.0 - max(dot(-ray, n), 0.0), 3.0);
+  vec3 seen = vec3(0.01, 0.011, 0.016) * (0.5 + 0.5 * r.y);
+  if (r.z < -0.05) {
+    const vec3 q = p + r * ((0.2 - p.z) / r.z);
+    const float opening = smoothstep(0.44, 0.38, abs(q.x)) * smoothstep(0.64, 0.56, q.y) * smoothstep(-0.02, 0.02, q.y);
+    const float strength = 0.6 + 0.35 * view.heat + 0.35 * view.afterglow + 0.1 * view.swell;
+    const float core = exp(-(q.y - 0.14) * (q.y - 0.14) / 0.014 - q.x * q.x / 0.05);
+    const vec3 fire = vec3(1.0, 0.46, 0.15) * strength * (0.12 + 1.3 * core) * view.fade;
+    seen = mix(vec3(0.035, 0.02, 0.014) * strength * view.fade + seen, fire, opening);
+  }
+  return seen * tint * grazing;
+}
+
 vec3 steam(vec3 ray, float far, vec3 behind, vec3 warmth) {
   const vec2 span = boxCrossing(view.eye, ray, scene.rows[kPuffLow].xyz, scene.rows[kPuffHigh].xyz);
   if (!(span.x < min(span.y, far))) return behind;
@@ -152,8 +170,12 @@ vec3 steam(vec3 ray, float far, vec3 behind, vec3 warmth) {
     const float along = dot(puff.xyz - view.eye, ray);
     if (along > far || along < 0.0) continue;
     const vec3 nearest = view.eye + ray * along - puff.xyz;
-    const float cover = look.x * exp(-dot(nearest, nearest) / (puff.w * puff.w)) * 0.8;
-    result = mix(result, vec3(0.03, 0.035, 0.045) + warmth * 0.5, clamp(cover, 0.0, 1.0));
+    const vec3 wisp = textureLod(sampler3D(detail, linearRepeat), (puff.xyz + nearest) * 9.0 + look.y * 0.3, 0.0).rgb;
+    const float cover = look.x * exp(-dot(nearest, nearest) / (puff.w * puff.w)) * (0.8 + 1.2 * wisp.g);
+    // Steam is lit by what it stands in: the firebox's glow scattered through it, pale against the dark room.
+    const vec3 toFire = normalize(vec3(0.0, 0.16, -0.04) - puff.xyz);
+    const vec3 scattered = hearthGlow(puff.xyz, toFire) * 2.8 * view.fade + vec3(0.06, 0.065, 0.075);
+    result = mix(result, scattered + warmth * 0.5, clamp(cover, 0.0, 0.9));
   }
   return result;
 }
@@ -175,6 +197,12 @@ void main() {
   const vec3 fire = (fireLight(p, hit.normal, -ray, metal) * 0.9 * music + hearthGlow(p, hit.normal)) * view.fade;
   const vec3 night = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * hit.normal.y) + vec3(0.012, 0.006, 0.003);
   vec3 lit = hit.albedo * (fire + night);
+  if (hit.material == kCopper) {
+    // The kettle is hand-beaten: small dents break up what its copper mirrors.
+    const vec3 dents = textureLod(sampler3D(detail, linearRepeat), p * 11.0, 0.0).rgb - 0.5;
+    const vec3 beaten = normalize(hit.normal + 0.22 * (dents - hit.normal * dot(dents, hit.normal)));
+    lit += copperMirror(p, ray, beaten, hit.albedo) * 1.8;
+  }
   lit += emberGlow(p, hit.normal, hit.material) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
   if (hit.material == kCone) {
     const vec4 shown = scene.rows[2 * int(hit.glow) + 1];

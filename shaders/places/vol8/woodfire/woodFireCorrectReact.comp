@@ -4,11 +4,13 @@
 #extension GL_EXT_control_flow_attributes : require
 layout(local_size_x = 8, local_size_y = 8, local_size_z = 8) in;
 #include "woodFireShared.glsl"
+#include "woodFirePlace.glsl"
 layout(set = 0, binding = 160) uniform sampler linearClamp;
 // The corrected advection (half the error a backward trip shows, kept within the values around the point the
 // cell came from so it never rings), then the burning: the logs give off fuel in wandering tongues and keep their
 // embers hot, fuel above the ignition heat burns into heat, smoke and flame, and everything fades with time and
-// near the box's walls.
+// near the box's walls, and high in the box, so the tongues thin out as they rise rather than pool under its
+// lid.
 layout(set = 0, binding = 32) uniform texture3D velocity;
 layout(set = 0, binding = 33) uniform texture3D gasIn;
 layout(set = 0, binding = 34) uniform texture3D forward;
@@ -29,14 +31,25 @@ vec4 corrected(ivec3 c) {
   return clamp(texelFetch(forward, c, 0) + 0.5 * error, low, high);
 }
 
-// How much the logs under a point feed it: two crossed logs low in the box, their top breathing fuel.
+// How much the fire feeds a point with fuel: the whole length of the coal bed breathes it out in tongues that
+// wander along the bed, and the logs give it off from a thin skin round their bark and split faces, so the
+// flames rise in a row along the bed and lick up round the logs instead of gathering into one column.
+float tongues(vec2 at, float t) {
+  return 0.65 * gasNoise(vec3(at * 22.0, t * 1.9)) + 0.45 * gasNoise(vec3(at * 47.0 + 3.1, t * 3.7));
+}
+
 float logFeed(vec3 p) {
   const float t = gas.flameClock;
-  const float along = smoothstep(0.26, 0.18, abs(p.x)) * smoothstep(0.13, 0.07, abs(p.z + 0.06));
-  const float low = 1.0 - smoothstep(0.02, 0.07, p.y);
-  const float tongues = 0.65 * gasNoise(vec3(p.x * 18.0, p.z * 18.0, t * 2.1)) +
-                        0.45 * gasNoise(vec3(p.x * 41.0 + 3.1, p.z * 41.0, t * 4.3));
-  return along * low * smoothstep(0.3, 0.85, tongues);
+  const float bed = smoothstep(0.31, 0.2, abs(p.x)) * smoothstep(0.17, 0.09, abs(p.z + 0.07)) *
+                    (1.0 - smoothstep(0.03, 0.075, p.y));
+  float skin = 0.0;
+  [[dont_unroll]] for (int i = 0; i < 3; ++i) {
+    bool cutFace;
+    const float d = logDistance(p, i, cutFace);
+    skin = max(skin, smoothstep(-0.012, 0.0, d) * smoothstep(0.03, 0.008, d));
+  }
+  const float along = 0.7 * smoothstep(0.26, 0.16, abs(p.x));
+  return max(bed, along * skin) * smoothstep(0.32, 0.8, tongues(p.xz + vec2(0.0, 0.4 * p.y), t));
 }
 
 void main() {
@@ -48,7 +61,7 @@ void main() {
   const float feed = logFeed(p);
   const float embers = 1.0 - smoothstep(0.0, 0.035, p.y);
   s.z = min(1.2, s.z + dt * gas.fuelFeed * (1.0 + 0.5 * gas.kickGlow) * feed);
-  s.x = max(s.x, (0.6 + 0.3 * gas.glow + 0.5 * gas.kickGlow) * feed * embers + 0.5 * feed);
+  s.x = max(s.x, (0.6 + 0.3 * gas.glow + 0.5 * gas.kickGlow) * feed * embers + 0.9 * feed);
   const float lit = smoothstep(gas.ignition, gas.ignition + 0.4, s.x);
   const float burnt = s.z * (1.0 - exp(-gas.burnRate * dt)) * lit;
   s.z -= burnt;
@@ -59,7 +72,7 @@ void main() {
   s.y *= exp(-0.6 * dt);
   s.z *= exp(-1.5 * dt);
   const vec3 inBox = (vec3(c) + 0.5) / vec3(gasCells());
-  const float wall = smoothstep(1.0, 0.75, inBox.y) * smoothstep(0.0, 0.1, min(inBox.x, 1.0 - inBox.x)) *
+  const float wall = smoothstep(0.97, 0.5, inBox.y) * smoothstep(0.0, 0.1, min(inBox.x, 1.0 - inBox.x)) *
                      smoothstep(0.0, 0.1, min(inBox.z, 1.0 - inBox.z));
   s.xyw *= mix(exp(-gas.wallFade * dt), 1.0, wall);
   imageStore(gasOut, c, min(s, vec4(6.0, 4.0, 1.5, 2.5)));

@@ -38,8 +38,8 @@ Spark born(inout uint state, bool fromPop) {
   Spark s;
   if (fromPop) {
     const float speed = (0.7 + 0.9 * random(state)) * 0.55 * frame.popSize;
-    s.place = vec4(frame.emission + 0.004 * randomBall(state), 0.25 + 0.45 * random(state));
-    s.motion = vec4(frame.direction * speed + 0.35 * randomBall(state), 1.0);
+    s.place = vec4(frame.emission + 0.012 * randomBall(state), 0.25 + 0.45 * random(state));
+    s.motion = vec4(frame.direction * speed + 0.6 * randomBall(state) + vec3(0.0, 0.25, 0.0), 1.0);
   } else {
     const vec3 at = vec3(-0.2 + 0.4 * random(state), 0.19 + 0.07 * random(state), -0.17 + 0.22 * random(state));
     s.place = vec4(at, 0.3 + 0.7 * random(state));
@@ -58,7 +58,9 @@ void main() {
   const uint i = gl_GlobalInvocationID.x;
   if (i >= frame.count) return;
   Spark s = sparks[i];
-  uint state = i * 2654435761u ^ (frame.steps * 40503u + 12345u);
+  // Seeded by the gas's running step count, not this frame's steps: a spark reborn later must be born elsewhere,
+  // or the same few sparks would be reborn at the same spots frame after frame.
+  uint state = i * 2654435761u ^ (gas.steps * 40503u + frame.steps * 9176u + 12345u);
   if (!(s.place.w > 0.0)) {
     const float u = random(state);
     if (u >= frame.popShare + frame.breathShare + frame.steadyShare) return;
@@ -67,7 +69,7 @@ void main() {
   const float dt = frame.fireTime / 4.0;
   [[dont_unroll]] for (int k = 0; k < 4; ++k) {
     const vec3 carried = gasVelocity(s.place.xyz);
-    s.motion.xyz += (carried - s.motion.xyz) * (1.0 - exp(-7.0 * dt)) + vec3(0.0, -2.2, 0.0) * dt;
+    s.motion.xyz += (carried - s.motion.xyz) * (1.0 - exp(-3.0 * dt)) + vec3(0.0, -1.6, 0.0) * dt;
     s.place.xyz += s.motion.xyz * dt;
   }
   s.place.w -= frame.fireTime;
