@@ -1,0 +1,88 @@
+#include "places/vol1/cousins/HairAudience.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lum {
+namespace {
+
+constexpr float kPlaceX[HairRows::kAcross] = {-12, -8, -4, 4, 8, 12};
+constexpr float kWalkwayMargin = 6;
+constexpr double kPhoneBeats = 24;
+
+// Scrambles a count into a fraction of 0..1 through the multiply-and-shift mix the audience's draws share.
+double countFraction(std::uint32_t count, std::uint32_t times, std::uint32_t plus) {
+  std::uint32_t h = count * times + plus;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  return static_cast<double>(h % 65536u) / 65536.0;
+}
+
+}  // namespace
+
+HairSeat hairSeat(std::uint32_t head) {
+  const std::uint32_t row = head / HairRows::kAcross;
+  HairSeat seat;
+  seat.x = kPlaceX[head % HairRows::kAcross];
+  seat.y = HairRows::kHeadY;
+  seat.z = HairRows::kFirstRowZ + HairRows::kRowSpacing * static_cast<float>(row);
+  seat.head = head;
+  return seat;
+}
+
+std::vector<HairSeat> hairSeats(std::uint32_t heads) {
+  std::vector<HairSeat> seats;
+  seats.reserve(heads);
+  for (std::uint32_t k = 0; k < heads; ++k) seats.push_back(hairSeat(k));
+  return seats;
+}
+
+OutingLayout hairRows(std::uint32_t heads) {
+  OutingLayout layout;
+  if (heads == 0) return layout;
+  const std::uint32_t rows = (heads + HairRows::kAcross - 1) / HairRows::kAcross;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    layout.rowDepths.push_back(HairRows::kFirstRowZ + HairRows::kRowSpacing * static_cast<float>(r));
+  }
+  layout.firstWalkwayZ = layout.rowDepths.front() - kWalkwayMargin;
+  layout.exitWalkwayZ = layout.rowDepths.back() + kWalkwayMargin;
+  layout.aisleX = {-16, 0, 16};
+  layout.doorX = 20;
+  return layout;
+}
+
+double hairOutingGap(std::uint32_t outings, std::optional<double> firstWait) {
+  if (outings == 0 && firstWait && *firstWait > 0) return *firstWait;
+  return 60 + 90 * countFraction(outings, 0x9E3779B1u, 0x9E3779B9u);
+}
+
+double hairPhonesGap(std::uint32_t raisings, std::optional<double> firstWait) {
+  if (raisings == 0 && firstWait && *firstWait > 0) return *firstWait;
+  return 120 + 180 * countFraction(raisings, 0x27D4EB2Fu, 0x165667B1u);
+}
+
+std::uint32_t hairOutingDraw(std::uint32_t outings) {
+  std::uint32_t h = 0x7F4A7C15u + outings * 0x9E3779B9u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+std::optional<std::uint32_t> hairWhoLeaves(std::uint32_t draw, std::span<const bool> asleep) {
+  const std::size_t n = asleep.size();
+  for (std::size_t step = 0; step < n; ++step) {
+    const std::size_t i = (draw % n + step) % n;
+    if (!asleep[i]) return static_cast<std::uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
+float hairPhoneFade(double beats) {
+  if (!(beats >= 0 && beats < kPhoneBeats)) return 0;
+  const double w = std::clamp(std::min(beats, kPhoneBeats - beats) * 2, 0.0, 1.0);
+  return static_cast<float>(w * w * w * (w * (6 * w - 15) + 10));
+}
+
+}  // namespace lum

@@ -1,0 +1,119 @@
+// The cinema's audience on the processor: seats in rows of six around a middle aisle, the floor the outings walk,
+// the waits between outings and phones with and without their variables, who gets up, and the phones' fade.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "places/vol1/cousins/HairAudience.h"
+
+namespace lum {
+namespace {
+
+TEST(HairAudience, SeatsFillRowsOfSixBehindOneAnotherAroundTheAisle) {
+  struct Case {
+    std::uint32_t head;
+    float x;
+    float z;
+  };
+  const Case cases[] = {{0, -12, 28}, {2, -4, 28}, {3, 4, 28}, {5, 12, 28}, {6, -12, 37}, {11, 12, 37}, {47, 12, 91}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const HairSeat seat = hairSeat(c.head);
+    EXPECT_EQ(seat.x, c.x);
+    EXPECT_EQ(seat.y, 5.0f);
+    EXPECT_EQ(seat.z, c.z);
+    EXPECT_EQ(seat.yaw, 0.0f);
+    EXPECT_EQ(seat.head, c.head);
+  }
+  EXPECT_EQ(hairSeats(7).size(), 7u);
+  EXPECT_TRUE(hairSeats(0).empty());
+}
+
+TEST(HairAudience, TheFloorHasARowForEveryStartedSixAndWalkwaysAroundThem) {
+  struct Case {
+    std::uint32_t heads;
+    std::size_t rows;
+    float first;
+    float exit;
+  };
+  const Case cases[] = {{1, 1, 22, 34}, {6, 1, 22, 34}, {7, 2, 22, 43}, {48, 8, 22, 97}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heads);
+    const OutingLayout layout = hairRows(c.heads);
+    ASSERT_EQ(layout.rowDepths.size(), c.rows);
+    EXPECT_EQ(layout.rowDepths.front(), 28.0f);
+    EXPECT_EQ(layout.firstWalkwayZ, c.first);
+    EXPECT_EQ(layout.exitWalkwayZ, c.exit);
+    EXPECT_EQ(layout.aisleX, (std::array<float, 3>{-16, 0, 16}));
+    EXPECT_EQ(layout.doorX, 20.0f);
+  }
+  const OutingLayout none = hairRows(0);
+  EXPECT_TRUE(none.rowDepths.empty());
+  EXPECT_EQ(none.doorX, 0.0f);
+}
+
+TEST(HairAudience, OutingAndPhoneGapsTakeTheirVariableOnlyForTheFirstWait) {
+  struct Gap {
+    const char* what;
+    double (*gap)(std::uint32_t, std::optional<double>);
+    double least;
+    double span;
+  };
+  const Gap gaps[] = {{"outing", hairOutingGap, 60, 90}, {"phones", hairPhonesGap, 120, 180}};
+  for (const Gap& g : gaps) {
+    SCOPED_TRACE(g.what);
+    EXPECT_EQ(g.gap(0, 1.0), 1.0);
+    EXPECT_EQ(g.gap(0, 2.5), 2.5);
+    // A wait that is not above 0 is no wait: the drawn gap stands, as it does after the first.
+    EXPECT_EQ(g.gap(0, 0.0), g.gap(0, std::nullopt));
+    EXPECT_EQ(g.gap(0, -3.0), g.gap(0, std::nullopt));
+    EXPECT_EQ(g.gap(1, 1.0), g.gap(1, std::nullopt));
+    std::set<double> seen;
+    for (std::uint32_t n = 0; n < 400; ++n) {
+      const double gap = g.gap(n, std::nullopt);
+      EXPECT_GE(gap, g.least);
+      EXPECT_LT(gap, g.least + g.span);
+      seen.insert(gap);
+    }
+    EXPECT_GT(seen.size(), 390u);  // the draws spread over the range rather than repeating
+  }
+}
+
+TEST(HairAudience, WhoLeavesIsTheFirstWakingHeadFromTheDraw) {
+  const std::array<bool, 6> awake{};
+  const std::array<bool, 6> someAsleep{false, true, true, false, false, true};
+  const std::array<bool, 6> allAsleep{true, true, true, true, true, true};
+  struct Case {
+    std::uint32_t draw;
+    std::span<const bool> asleep;
+    std::optional<std::uint32_t> leaves;
+  };
+  const Case cases[] = {{8, awake, 2},      {8, someAsleep, 3}, {5, someAsleep, 0},
+                        {1, someAsleep, 3}, {4, allAsleep, std::nullopt}, {4, {}, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draw);
+    EXPECT_EQ(hairWhoLeaves(c.draw, c.asleep), c.leaves);
+  }
+  std::set<std::uint32_t> heads;
+  for (std::uint32_t outing = 0; outing < 60; ++outing) heads.insert(hairOutingDraw(outing) % 6);
+  EXPECT_EQ(heads.size(), 6u);  // over many outings every seat of a row gets up
+}
+
+TEST(HairAudience, PhonesFadeInOverHalfABeatAndOutOverTheLast) {
+  const struct {
+    double beats;
+    float fade;
+  } cases[] = {{-0.1, 0},   {0, 0},   {0.25, 0.5f}, {0.5, 1},
+               {12, 1},     {23.75, 0.5f}, {24, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.beats);
+    EXPECT_NEAR(hairPhoneFade(c.beats), c.fade, 1e-6);
+  }
+  for (double u = 0; u < 0.5; u += 0.05) EXPECT_LE(hairPhoneFade(u), hairPhoneFade(u + 0.05));
+}
+
+}  // namespace
+}  // namespace lum
