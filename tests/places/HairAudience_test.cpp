@@ -115,5 +115,37 @@ TEST(HairAudience, PhonesFadeInOverHalfABeatAndOutOverTheLast) {
   for (double u = 0; u < 0.5; u += 0.05) EXPECT_LE(hairPhoneFade(u), hairPhoneFade(u + 0.05));
 }
 
+TEST(HairAudience, PhonesGoUpAfterTheirWaitAndComeDownAfter24Beats) {
+  struct Step {
+    double now;
+    double beat;
+    HairPhoneChange change;
+    bool up;
+  };
+  const Step steps[] = {{0, 0, HairPhoneChange::none, false},     {1.9, 3.8, HairPhoneChange::none, false},
+                        {2, 4, HairPhoneChange::raised, true},    {13.9, 27.9, HairPhoneChange::none, true},
+                        {14, 28, HairPhoneChange::lowered, false}};
+  HairPhoneSchedule phones;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.now);
+    EXPECT_EQ(phones.step(s.now, s.beat, 2.0), s.change);
+    EXPECT_EQ(phones.up, s.up);
+  }
+  EXPECT_EQ(phones.raisings, 1u);
+  EXPECT_GE(phones.next, 14 + 120.0);  // after the first, the given wait no longer counts
+  EXPECT_LT(phones.next, 14 + 300.0);
+
+  // A new song: the beat runs backwards while they are up, and they come down at once.
+  HairPhoneSchedule restarted;
+  restarted.step(0, 0, 1.0);
+  EXPECT_EQ(restarted.step(1, 10, 1.0), HairPhoneChange::raised);
+  EXPECT_EQ(restarted.step(1.1, 0.2, 1.0), HairPhoneChange::lowered);
+
+  HairPhoneSchedule unset;
+  EXPECT_EQ(unset.step(5, 0, std::nullopt), HairPhoneChange::none);
+  EXPECT_GE(unset.next, 125.0);
+  EXPECT_LT(unset.next, 305.0);
+}
+
 }  // namespace
 }  // namespace lum

@@ -79,6 +79,22 @@ std::optional<std::uint32_t> hairWhoLeaves(std::uint32_t draw, std::span<const b
   return std::nullopt;
 }
 
+HairPhoneChange HairPhoneSchedule::step(double now, double beat, std::optional<double> firstWait) {
+  if (next < 0) next = now + hairPhonesGap(raisings, firstWait);
+  if (!up) {
+    if (next > now) return HairPhoneChange::none;
+    up = true;
+    upBeat = beat;
+    ++raisings;
+    return HairPhoneChange::raised;
+  }
+  const double u = beat - upBeat;
+  if (u >= 0 && u < kBeatsUp) return HairPhoneChange::none;
+  up = false;
+  next = now + hairPhonesGap(raisings, firstWait);
+  return HairPhoneChange::lowered;
+}
+
 float hairPhoneFade(double beats) {
   if (!(beats >= 0 && beats < kPhoneBeats)) return 0;
   const double w = std::clamp(std::min(beats, kPhoneBeats - beats) * 2, 0.0, 1.0);

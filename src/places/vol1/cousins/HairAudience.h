@@ -46,6 +46,22 @@ std::uint32_t hairOutingDraw(std::uint32_t outings);
 // The first head from draw mod heads onwards (wrapping) that is awake; nothing when all sleep or there are none.
 std::optional<std::uint32_t> hairWhoLeaves(std::uint32_t draw, std::span<const bool> asleep);
 
+enum class HairPhoneChange { none, raised, lowered };
+
+// When the audience's phones are up: they go up after a wait and stay up for 24 beats of the music, or until the
+// beat runs backwards (a new song), then the next wait begins.
+struct HairPhoneSchedule {
+  static constexpr double kBeatsUp = 24;
+
+  double next = -1;  // seconds on the caller's clock; -1 until the first wait is drawn
+  double upBeat = 0;
+  std::uint32_t raisings = 0;
+  bool up = false;
+
+  // Moves the schedule to `now` (seconds) at beat position `beat`; `firstWait` as for hairPhonesGap.
+  HairPhoneChange step(double now, double beat, std::optional<double> firstWait);
+};
+
 // How far the phones are up, `beats` after they were raised: in over the first half beat, out over the last of
 // their 24 beats, 0 outside.
 float hairPhoneFade(double beats);
