@@ -115,6 +115,38 @@ TEST(HairAudience, PhonesFadeInOverHalfABeatAndOutOverTheLast) {
   for (double u = 0; u < 0.5; u += 0.05) EXPECT_LE(hairPhoneFade(u), hairPhoneFade(u + 0.05));
 }
 
+TEST(HairAudience, AnOutingLeavesAfterItsWaitAndTheNextWaitStartsWhenTheWalkerIsBack) {
+  const std::array<bool, 6> awake{};
+  HairOutingSchedule schedule;
+  OutingPath walk;
+  EXPECT_FALSE(schedule.leave(0, awake, 1.0, walk));  // draws the first wait
+  EXPECT_EQ(schedule.next, 1.0);
+  EXPECT_FALSE(schedule.leave(0.9, awake, 1.0, walk));
+  EXPECT_TRUE(walk.moves.empty());
+  // The first outing of six awake heads: the fourth of the front row, at x 4, as a verbose run logs it.
+  EXPECT_EQ(schedule.leave(1.0, awake, 1.0, walk), std::optional<std::uint32_t>(3));
+  EXPECT_EQ(schedule.outings, 1u);
+  ASSERT_FALSE(walk.moves.empty());
+  EXPECT_EQ(walk.head, 3u);
+  EXPECT_EQ(walk.moves.front().start, 1.0);
+  EXPECT_EQ(walk.moves.front().fromX, 4.0f);
+  EXPECT_EQ(walk.moves.front().fromZ, 28.0f);
+
+  const double gap = schedule.back(80, 1.0);
+  EXPECT_EQ(schedule.next, 80 + gap);
+  EXPECT_GE(gap, 60.0);  // the given wait is for the first outing only
+  EXPECT_LT(gap, 150.0);
+
+  const std::array<bool, 6> allAsleep{true, true, true, true, true, true};
+  HairOutingSchedule sleeping;
+  OutingPath none;
+  sleeping.leave(0, allAsleep, 1.0, none);
+  EXPECT_FALSE(sleeping.leave(1.0, allAsleep, 1.0, none));
+  EXPECT_TRUE(none.moves.empty());
+  EXPECT_EQ(sleeping.outings, 1u);  // the outing is spent, and the next drawn
+  EXPECT_GE(sleeping.next, 61.0);
+}
+
 TEST(HairAudience, PhonesGoUpAfterTheirWaitAndComeDownAfter24Beats) {
   struct Step {
     double now;

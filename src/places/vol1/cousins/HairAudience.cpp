@@ -79,6 +79,32 @@ std::optional<std::uint32_t> hairWhoLeaves(std::uint32_t draw, std::span<const b
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> HairOutingSchedule::leave(double now, std::span<const bool> asleep,
+                                                       std::optional<double> firstWait, OutingPath& walk) {
+  if (next < 0) {
+    next = now + hairOutingGap(outings, firstWait);
+    return std::nullopt;
+  }
+  if (next > now) return std::nullopt;
+  const std::uint32_t draw = hairOutingDraw(outings);
+  ++outings;
+  const auto head = hairWhoLeaves(draw, asleep);
+  if (!head) {
+    next = now + hairOutingGap(outings, firstWait);
+    return std::nullopt;
+  }
+  const HairSeat seat = hairSeat(*head);
+  const OutingLayout floor = hairRows(static_cast<std::uint32_t>(asleep.size()));
+  walk.plan(floor, *head, seat.x, seat.z, *head / HairRows::kAcross, draw, now);
+  return head;
+}
+
+double HairOutingSchedule::back(double now, std::optional<double> firstWait) {
+  const double gap = hairOutingGap(outings, firstWait);
+  next = now + gap;
+  return gap;
+}
+
 HairPhoneChange HairPhoneSchedule::step(double now, double beat, std::optional<double> firstWait) {
   if (next < 0) next = now + hairPhonesGap(raisings, firstWait);
   if (!up) {

@@ -46,6 +46,20 @@ std::uint32_t hairOutingDraw(std::uint32_t outings);
 // The first head from draw mod heads onwards (wrapping) that is awake; nothing when all sleep or there are none.
 std::optional<std::uint32_t> hairWhoLeaves(std::uint32_t draw, std::span<const bool> asleep);
 
+// When the next cousin gets up. Consulted only while nobody is out: the first call draws the wait, and once it
+// has passed the first waking head from the outing's draw leaves, its walk planned on the cinema's floor.
+struct HairOutingSchedule {
+  double next = -1;  // seconds on the caller's clock; -1 until the first wait is drawn
+  std::uint32_t outings = 0;
+
+  // The head that leaves now, with `walk` planned for it; nothing otherwise (when every head sleeps the
+  // outing is spent and the next wait drawn). `asleep` holds one flag a head.
+  std::optional<std::uint32_t> leave(double now, std::span<const bool> asleep, std::optional<double> firstWait,
+                                     OutingPath& walk);
+  // The walker is back in its seat at `now`: draws the wait for the next outing and answers it.
+  double back(double now, std::optional<double> firstWait);
+};
+
 enum class HairPhoneChange { none, raised, lowered };
 
 // When the audience's phones are up: they go up after a wait and stay up for 24 beats of the music, or until the
