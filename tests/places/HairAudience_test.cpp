@@ -147,6 +147,32 @@ TEST(HairAudience, AnOutingLeavesAfterItsWaitAndTheNextWaitStartsWhenTheWalkerIs
   EXPECT_GE(sleeping.next, 61.0);
 }
 
+TEST(HairAudience, HeadsNodOnTheBeatWithMusicAndOnlyDriftInSilence) {
+  float loudest = 0;
+  std::set<float> phases;
+  for (std::uint32_t head = 0; head < 12; ++head) {
+    SCOPED_TRACE(head);
+    float quietest = 0;
+    for (double t = 0; t < 20; t += 0.1) {
+      const double beat = t * 2;
+      const HairSway silent = hairSway(head, t, beat, 0, 0);
+      const HairSway heard = hairSway(head, t, beat, 1, 0);
+      quietest = std::max(quietest, std::abs(silent.nod));
+      loudest = std::max(loudest, std::abs(heard.nod));
+      EXPECT_EQ(heard.lean, silent.lean);  // the music moves only the nod
+      EXPECT_EQ(heard.turn, silent.turn);
+      // Every head's nod comes round after four beats, whether it nods every two or every four.
+      EXPECT_NEAR(hairSway(head, t, beat + 4, 1, 0).nod, heard.nod, 1e-5);
+      const HairSway asleep = hairSway(head, t, beat, 1, 1);
+      EXPECT_EQ(asleep.lean + asleep.turn + asleep.nod, 0.0f);
+    }
+    EXPECT_LE(quietest, 0.0294f);
+    phases.insert(hairSway(head, 0, 0, 1, 0).nod);
+  }
+  EXPECT_GT(loudest, 0.06f);
+  EXPECT_GT(phases.size(), 10u);  // each head nods at its own phase
+}
+
 TEST(HairAudience, PhonesGoUpAfterTheirWaitAndComeDownAfter24Beats) {
   struct Step {
     double now;

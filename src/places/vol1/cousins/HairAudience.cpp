@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace lum {
 namespace {
@@ -119,6 +120,29 @@ HairPhoneChange HairPhoneSchedule::step(double now, double beat, std::optional<d
   up = false;
   next = now + hairPhonesGap(raisings, firstWait);
   return HairPhoneChange::lowered;
+}
+
+HairSway hairSway(std::uint32_t head, double seconds, double beat, float presence, float sleepWeight) {
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  const std::uint32_t g = 0x27D4EB2Fu + head * 0x165667B1u;
+  const std::uint32_t h = (g ^ (g >> 13)) * 0x4BF19F61u;
+  const std::uint32_t v = h ^ (h >> 16);
+  const double phase1 = kTwoPi * (v % 1024u) / 1024.0;
+  const double phase2 = kTwoPi * ((v >> 10) % 1024u) / 1024.0;
+  const double phase3 = kTwoPi * ((h >> 20) % 1024u) / 1024.0;
+  std::uint32_t s = v * 0x85EBCA77u + 0xC2B2AE3Du;
+  s ^= s >> 15;
+  const double amplitude = 1 + 0.5 * (2.0 * (s % 65536u) / 65535.0 - 1);
+  const double slowChance = (((s * 1664525u + 7271263u) >> 8) % 65536u) / 65535.0;
+  const double period = slowChance < 0.3 ? 4 : 2;
+  const double wave = std::sin(kTwoPi * (phase1 / kTwoPi - 0.11 + beat / period));
+  const double awake = 1.0 - sleepWeight;
+  HairSway sway;
+  sway.lean = static_cast<float>(awake * 0.02205 * std::sin(kTwoPi * 0.083 * seconds + phase1));
+  sway.turn = static_cast<float>(awake * 0.05145 * std::sin(kTwoPi * 0.127 * seconds + phase2));
+  sway.nod = static_cast<float>(awake * (0.0294 * std::sin(kTwoPi * 0.061 * seconds + phase3) +
+                                         presence * amplitude * wave * 0.049));
+  return sway;
 }
 
 float hairPhoneFade(double beats) {

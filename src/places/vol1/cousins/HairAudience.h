@@ -76,6 +76,17 @@ struct HairPhoneSchedule {
   HairPhoneChange step(double now, double beat, std::optional<double> firstWait);
 };
 
+struct HairSway {
+  float lean = 0;  // about the front-to-back axis, radians
+  float turn = 0;  // about the vertical
+  float nod = 0;   // about the side-to-side axis
+};
+
+// How head `head` sways at `seconds` and beat position `beat`: a slow drift of its own, and while music is heard
+// (`presence` 0 to 1) a nod every two or four beats at its own phase and depth. A sleeping head (`sleepWeight` 1)
+// is still.
+HairSway hairSway(std::uint32_t head, double seconds, double beat, float presence, float sleepWeight);
+
 // How far the phones are up, `beats` after they were raised: in over the first half beat, out over the last of
 // their 24 beats, 0 outside.
 float hairPhoneFade(double beats);
