@@ -1,0 +1,51 @@
+#pragma once
+// What a run may set of the cinema of cousins through its environment. The three that size buffers are bounded
+// (heads 1-48, hairs per grown strand 1-64, supersampling 1-4): unbounded, heads x 576,000 bytes or hairs x
+// 17,280 x 6 indices pass 32 bits and ask for gigabytes. A refused value is said with the usual "is not a number
+// between" line and its default is used; every size derived from them is worked out in 64 bits.
+#include <cstdint>
+#include <optional>
+
+namespace lum {
+
+struct HairSettings {
+  static constexpr std::uint32_t kMostHeads = 48;
+  static constexpr std::uint32_t kMostPerGuide = 64;
+  static constexpr std::uint32_t kMostSupersample = 4;
+  // The lamp's shadow atlas has room for this many heads; beyond it the heads shade no hair.
+  static constexpr std::uint32_t kShadowedHeads = 12;
+  static constexpr std::uint64_t kGuidePointsPerHead = 36000;
+  static constexpr std::uint64_t kGuideBytesPerHead = kGuidePointsPerHead * 16;
+  // Segments drawn for each hair carried by every grown strand of one head.
+  static constexpr std::uint64_t kSegmentsPerHair = 17280;
+  // The fewest hairs a strand's index list is made for, so that the tier may raise the count later.
+  static constexpr std::uint32_t kLeastIndexedPerGuide = 10;
+
+  std::uint32_t heads = 6;                   // LUM_HAIR_HEADS
+  std::uint32_t perGuide = 0;                // LUM_HAIR_PERGUIDE; 0 follows the machine tier
+  std::uint32_t supersample = 2;             // LUM_HAIR_SS
+  bool supersampleFixed = false;             // LUM_HAIR_SS was given
+  std::uint32_t samples = 4;                 // LUM_HAIR_MSAA as asked; pipelines take at least 1
+  double distance = 1;                       // LUM_HAIR_DISTANCE
+  float probe = 0;                           // LUM_HAIR_PROBE
+  std::optional<double> outingWait;          // LUM_HAIR_OUTING, seconds before the first outing
+  std::optional<double> phonesWait;          // LUM_HAIR_PHONES, seconds before the phones first go up
+  bool sign = true;                          // LUM_HAIR_SIGNLESS other than "0" leaves it out
+  bool past = false;                         // LUM_HAIR_PAST, even empty
+  bool noBlur = false;                       // LUM_HAIR_NOBLUR
+
+  // The settings as the environment gives them now; refusals are said on standard error as they are read.
+  static HairSettings read();
+
+  std::uint64_t guidePoints() const;
+  std::uint64_t guideBytes() const;
+  // Segments in the ribbon index list: enough for the fixed count, or for the tier's most, whichever is more.
+  std::uint64_t indexedSegments() const;
+  std::uint64_t segmentIndexCount() const;
+  // Multisampling of 2 or more turns supersampling off.
+  std::uint32_t pipelineSamples() const;
+  std::uint32_t supersampleFactor() const;
+  bool selfShadowed() const;
+};
+
+}  // namespace lum
