@@ -150,6 +150,7 @@ const std::array<LiveThingRow, 15>& liveRows() {
     withScene(r[5], copperKitchenKettleBox, copperKitchenKettleReach, nullptr, copperKitchenKettleFullLive);
     r[6].castKernel = "parasolKeptCast", r[6].castSizeKernel = "parasolKeptSize";
     r[6].castKept = r[6].alwaysAwake = true;
+    withScene(r[6], cornerBox, wholePictureBox, parasolCloudsLive);
     r[7].castKept = true;
     withScene(r[7], parasolWomanBox, parasolWomanReach, parasolWomanLive);
     r[8].wakeIndex = 7;

@@ -23,18 +23,6 @@ float castHeight(vec2 at) {
   return isnan(h) || isinf(h) ? 0.0 : h;
 }
 
-// The view's direction through a picture point (0..1, y down), the inverse of seenAt.
-vec3 viewThrough(vec2 at) {
-  const vec3 eye = frame.rows[0].xyz, forward = normalize(frame.rows[1].xyz - eye);
-  const float level = max(length(forward.xz), 1e-6);
-  const vec3 right = vec3(-forward.z / level, 0.0, forward.x / level);
-  const vec3 up = vec3(-forward.x * forward.y / level, level, -forward.z * forward.y / level);
-  const float c = cos(frame.rows[1].w), s = sin(frame.rows[1].w);
-  const vec2 size = liveSize();
-  const float a = (at.x - 0.5) * 2.0 * (size.x / size.y) * frame.rows[0].w, b = (0.5 - at.y) * 2.0 * frame.rows[0].w;
-  return normalize(forward + a * (c * right + s * up) + b * (c * up - s * right));
-}
-
 // The springboard's plank from its foot to its tip, bent down at the tip by the swing; the pixels to it.
 float plankPixels(out float along) {
   along = 0.0;
@@ -55,8 +43,9 @@ float plankPixels(out float along) {
 vec4 water(vec3 eye, vec3 view, float depth) {
   const vec2 texel = 1.0 / liveSize();
   const float h = castHeight(pictureCoordinate);
-  const float hx = castHeight(pictureCoordinate + vec2(3.0 * texel.x, 0.0)) - castHeight(pictureCoordinate - vec2(3.0 * texel.x, 0.0));
-  const float hy = castHeight(pictureCoordinate + vec2(0.0, 3.0 * texel.y)) - castHeight(pictureCoordinate - vec2(0.0, 3.0 * texel.y));
+  const vec2 sideways = vec2(3.0 * texel.x, 0.0), down = vec2(0.0, 3.0 * texel.y);
+  const float hx = castHeight(pictureCoordinate + sideways) - castHeight(pictureCoordinate - sideways);
+  const float hy = castHeight(pictureCoordinate + down) - castHeight(pictureCoordinate - down);
   // The slope the eye sees: a picture step of six pixels covers this many metres on the water. The waves are a
   // few centimetres high, so their slope is drawn four times as steep for the eye to catch them from the deck.
   const float across = 1.5 * metresAPixel(depth);
