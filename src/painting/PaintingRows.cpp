@@ -10,6 +10,7 @@
 #include "painting/scenes/LongWaterScene.h"
 #include "painting/scenes/NightOfficeScene.h"
 #include "painting/scenes/ParasolScene.h"
+#include "painting/scenes/PlungeScene.h"
 #include "painting/scenes/SpanishLaceScene.h"
 
 namespace lum {
@@ -143,11 +144,13 @@ const std::array<LiveThingRow, 15>& liveRows() {
     withScene(r[2], nightOfficeDeskBox, nullptr, nullptr, nightOfficeFullLive);
     withScene(r[3], nightOfficeLetteringBox, nullptr, nullptr, nightOfficeFullLive);
     r[1].castKernel = "plungeCast", r[1].castSizeKernel = "plungeCastSize";
+    withScene(r[1], plungeLiveBox, plungeLiveReach, plungeLive, plungeFullLive);
     r[5].keepCount = 8;
     withScene(r[4], copperKitchenFlameBox, nullptr, copperKitchenFlameLive);
     withScene(r[5], copperKitchenKettleBox, copperKitchenKettleReach, nullptr, copperKitchenKettleFullLive);
     r[6].castKernel = "parasolKeptCast", r[6].castSizeKernel = "parasolKeptSize";
     r[6].castKept = r[6].alwaysAwake = true;
+    withScene(r[6], cornerBox, wholePictureBox, parasolCloudsLive);
     r[7].castKept = true;
     withScene(r[7], parasolWomanBox, parasolWomanReach, parasolWomanLive);
     r[8].wakeIndex = 7;

@@ -210,5 +210,95 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The plunge's water lies on the pool's top where the eye sees it and bends with the cast's heights: a flat cast
+// and a rippled one cover the same pixels in different colours, and nothing is drawn beyond the pool's rim.
+TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
+  const Framing framing = standInFraming("plunge");
+  PaintingParameters block;
+  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
+  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
+  const std::shared_ptr<Texture> sized =
+      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  std::array<float, 72> values{};
+  values[0] = 0.8f, values[68] = 21;
+  // The cast's grid for a 64 by 40 picture is 3 by 2 cells.
+  const auto water = [&](const std::array<float, 6>& heights) {
+    const std::shared_ptr<Buffer> cast = device().createBuffer(heights.data(), sizeof heights);
+    return draw("plungeLiveFragment", [&](PassScope& scope) {
+      scope.setTexture(sized->readView(), 0);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+      scope.setFragmentBuffer(cast, 3);
+    });
+  };
+  const std::vector<float> flat = water({}), rippled = water({0.03f, -0.03f, 0.03f, -0.02f, 0.04f, -0.03f});
+  ASSERT_FALSE(flat.empty() || rippled.empty());
+  int drawn = 0, sameCover = 0, changed = 0, edges = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::array<float, 4> a = at(flat, x, y), b = at(rippled, x, y);
+      const bool here = a[3] > 0.5f;
+      drawn += here ? 1 : 0;
+      sameCover += here == (b[3] > 0.5f) ? 1 : 0;
+      changed += here && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 0.02f ? 1 : 0;
+      edges += here && (y < 15 || x < 4 || x >= kWidth - 4) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(drawn, 60) << "the pool's water fills the foreground";
+  EXPECT_LT(drawn, static_cast<int>(kWidth * kHeight / 3)) << "and only the pool";
+  EXPECT_EQ(edges, 0) << "nothing above the horizon or beside the pool";
+  EXPECT_EQ(sameCover, static_cast<int>(kWidth * kHeight)) << "the heights bend the light, not the pool's rim";
+  EXPECT_GT(changed, drawn / 3) << "the rippled water shows other colours";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The parasol's clouds come from the kept field slid by the drift, only in the sky: one dense column of cells
+// shows as a band of cloud above the horizon, moved across by a quarter of the picture as the drift runs on.
+TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
+  const Framing framing = standInFraming("parasol");
+  PaintingParameters block;
+  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
+  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
+  const std::shared_ptr<Texture> sized =
+      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  // The field's grid for a 64 by 40 picture is 4 by 2 cells; only the first column is cloud.
+  const std::array<float, 8> field{1, 0, 0, 0, 1, 0, 0, 0};
+  const std::shared_ptr<Buffer> cast = device().createBuffer(field.data(), sizeof field);
+  const auto clouds = [&](float drift) {
+    std::array<float, 72> values{};
+    values[0] = 1, values[1] = drift, values[68] = 13;
+    return draw("parasolCloudsFragment", [&](PassScope& scope) {
+      scope.setTexture(sized->readView(), 0);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+      scope.setFragmentBuffer(cast, 3);
+    });
+  };
+  const std::vector<float> still = clouds(0), drifted = clouds(480);
+  ASSERT_FALSE(still.empty() || drifted.empty());
+  // The middle of the cloud band's columns in the sky's top rows, taken round the picture's width since the field
+  // wraps, in columns; and any cloud below the horizon.
+  const auto band = [&](const std::vector<float>& picture) {
+    const float turn = 6.2831853f / static_cast<float>(kWidth);
+    float across = 0, along = 0;
+    int low = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const float cover = at(picture, x, y)[3];
+        const float angle = turn * static_cast<float>(x);
+        if (y < 4) across += cover * std::cos(angle), along += cover * std::sin(angle);
+        low += y >= kHeight * 3 / 5 && cover > 0.01f ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(low, 0) << "no cloud below the horizon";
+    EXPECT_GT(std::hypot(across, along), 1.0f) << "the dense column shows as cloud";
+    return std::atan2(along, across) / turn;
+  };
+  const float first = band(still), moved = band(drifted);
+  EXPECT_NEAR(first, 8.0f, 3.0f) << "over the first column of cells";
+  EXPECT_NEAR(moved, first - kWidth / 4.0f, 3.0f) << "the drift slides the field a quarter of the picture";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 }  // namespace
 }  // namespace lum::testing

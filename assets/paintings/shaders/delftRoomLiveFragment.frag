@@ -45,7 +45,7 @@ void main() {
     }
     if (pixelsToSegment(b.xy, b.xy + vec2(0.0, -0.001)) < 0.028 / pixel) {
       const vec3 petal = k == 2 ? vec3(0.95, 0.82, 0.3) : vec3(0.82, 0.16, 0.14);
-      drawn = petal * (0.8 + 0.2 * liveValue(8));
+      drawn = petal * (0.8 + 0.2 * liveValue(0));
       nearest = b.z;
     }
   }

@@ -48,3 +48,15 @@ float pixelsToSegment(vec2 a, vec2 b) {
 
 // Metres a pixel covers at a distance along the view.
 float metresAPixel(float depth) { return 2.0 * frame.rows[0].w * depth / liveSize().y; }
+
+// The view's direction through a picture point (0..1, y down), the inverse of seenAt.
+vec3 viewThrough(vec2 at) {
+  const vec3 eye = frame.rows[0].xyz, forward = normalize(frame.rows[1].xyz - eye);
+  const float level = max(length(forward.xz), 1e-6);
+  const vec3 right = vec3(-forward.z / level, 0.0, forward.x / level);
+  const vec3 up = vec3(-forward.x * forward.y / level, level, -forward.z * forward.y / level);
+  const float c = cos(frame.rows[1].w), s = sin(frame.rows[1].w);
+  const vec2 size = liveSize();
+  const float a = (at.x - 0.5) * 2.0 * (size.x / size.y) * frame.rows[0].w, b = (0.5 - at.y) * 2.0 * frame.rows[0].w;
+  return normalize(forward + a * (c * right + s * up) + b * (c * up - s * right));
+}
