@@ -1,8 +1,10 @@
 // The Express on the software graphics at 160x90: without a device it refuses with one line; without a stored
 // picture it traces the night and the compartment, a picture that is not flat and that kicks light up; with a
-// stored picture as wide as the window it draws the compartment down once and shows the night past it.
+// stored picture as wide as the window it draws the compartment down once and shows the night past it, unless
+// a bake-out path is set, when the compartment is traced.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -72,6 +74,14 @@ TEST_F(ExpressGpuTest, AStoredPictureAsWideAsTheWindowIsDrawnDownOnceAndShown) {
   frame(*place, false);
   EXPECT_EQ(place->drawnDown(), drawn) << "drawn once for the window's size";
   EXPECT_GT(testing::lumaSpread(first), 0.02);
+
+  setenv("LUM_TRAIN_BAKE_OUT", "/nowhere/compartment.exr", 1);
+  std::unique_ptr<TrainEffect> baking = openPlace<TrainEffect>();
+  unsetenv("LUM_TRAIN_BAKE_OUT");
+  ASSERT_TRUE(baking);
+  EXPECT_FALSE(baking->hasStoredPicture()) << "a bake-out path keeps the stored picture from being read";
+  frame(*baking, false);
+  EXPECT_FALSE(baking->drawnReady());
 }
 
 }  // namespace
