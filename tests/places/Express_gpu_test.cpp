@@ -1,7 +1,7 @@
 // The Express on the software graphics at 160x90: without a device it refuses with one line; without a stored
 // picture it traces the night and the compartment, a picture that is not flat and that kicks light up; with a
 // stored picture as wide as the window it draws the compartment down once and shows the night past it, unless
-// a bake-out path is set, when the compartment is traced.
+// a bake-out path is set, when the compartment is traced; a window wider than the picture is traced while it lasts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,9 +12,13 @@
 #include "places/PlaceScreenTest.h"
 #include "places/vol4/TrainEffect.h"
 #include "places/vol4/TrainStoredPicture.h"
+#include "render/PixelFormat.h"
+#include "render/TextureDescription.h"
 #include "testing/AstcFixture.h"
 #include "testing/FolderBundle.h"
+#include "os/Log.h"
 #include "testing/LinearPicture.h"
+#include "testing/PlaceFrame.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -74,6 +78,23 @@ TEST_F(ExpressGpuTest, AStoredPictureAsWideAsTheWindowIsDrawnDownOnceAndShown) {
   frame(*place, false);
   EXPECT_EQ(place->drawnDown(), drawn) << "drawn once for the window's size";
   EXPECT_GT(testing::lumaSpread(first), 0.02);
+
+  // A window wider than the picture is traced, said once; narrowing again draws the compartment down anew.
+  const std::shared_ptr<RenderTarget> wide =
+      device().createRenderTarget(describePicture(320, 90, PixelFormat::RGBA16Float));
+  ASSERT_TRUE(wide);
+  const bool wasVerbose = verbose();
+  setVerbose(true);
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(testing::drawPlaceFrame(device(), *place, *wide, {320, 90}, [&place] { return place->drawnDown(); }));
+    EXPECT_FALSE(place->drawnReady());
+  }
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  setVerbose(wasVerbose);
+  EXPECT_EQ(said, "TrainEffect 1.0: a window 320x90 is wider than the stored picture: its compartment is traced.\n");
+  frame(*place, false);
+  EXPECT_TRUE(place->drawnReady()) << "back on the stored path once the window narrows";
 
   setenv("LUM_TRAIN_BAKE_OUT", "/nowhere/compartment.exr", 1);
   std::unique_ptr<TrainEffect> baking = openPlace<TrainEffect>();

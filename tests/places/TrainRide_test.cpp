@@ -170,7 +170,8 @@ TEST(TrainDrawDown, TheStoredPictureIsFittedToWindowsNoWiderThanItself) {
       {3840, 2160, 1920, 1080, 1.0f, 0.0f, 4, true},    {3840, 2160, 1280, 720, 1.0f, 0.0f, 6, true},
       {3840, 2160, 3840, 2160, 1.0f, 0.0f, 2, true},    {3840, 2160, 320, 180, 1.0f, 0.0f, 8, true},
       {3840, 2160, 1080, 1080, 0.5625f, 0.21875f, 4, true}, {3840, 2160, 1921, 1080, 1921.0f / 1920, 0, 4, false},
-      {4000000, 1000, 4000001, 1000, 1.00000025f, 0.5f - 0.5f * 1.00000025f, 2, true}, {1920, 1080, 7680, 4320, 1.0f, 0.0f, 2, true},
+      {4000000, 1000, 4000001, 1000, 1.00000025f, 0.5f - 0.5f * 1.00000025f, 2, true},
+      {1920, 1080, 7680, 4320, 1.0f, 0.0f, 2, true},
   };
   for (const auto& c : cases) {
     const TrainDrawDown drawDown = trainDrawDown(c.pictureWidth, c.pictureHeight, c.width, c.height);
