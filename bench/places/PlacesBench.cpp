@@ -4,7 +4,8 @@
 // the whole screen's size and at the picture scales the program falls to (62.5 % and 37.5 %, stretched by the
 // output pass); every other place in the table at the whole size, some also at a smaller picture (the Catch
 // draws the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys time once their
-// field is baked, the Fireplace once its light map is; places asking for pictures run with none chosen).
+// field is baked, the Fireplace once its light map is, the Skating Pond also at rest, handed a finished picture of
+// its film; places asking for pictures run with none chosen).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
@@ -27,6 +28,7 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "SettledShipment.h"
 #include "support/BenchDevice.h"
 #include "support/FrameCosts.h"
 #include "support/TimedPlace.h"
@@ -45,6 +47,8 @@ struct TimedRow {
   const char* setting = nullptr;
   // Frames drawn before the timing starts, for a place that bakes over its first frames.
   int framesBefore = 0;
+  // A traced place handed a finished picture of its film before those frames, so it is timed at rest.
+  bool atRest = false;
 };
 
 // Threadwell's three rows come first: the scales' comparison reads rows 1 and 3.
@@ -135,6 +139,7 @@ constexpr TimedRow kRows[] = {
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, in its first minute"},
     {"skating", {600, 400}, "the Skating Pond, a picture of 600 by 400, in its first minute"},
+    {"skating", kScreen, "the Skating Pond, the whole frame, at rest", nullptr, 2, true},
     {"woodfire", kScreen, "the Hearth, the whole frame, settled at its lower tier", "LUM_WOODFIRE_TIER=lower", 11},
     {"terminal", kScreen, "Terminal B, the whole frame, in its first minute"},
     {"terminal", {640, 480}, "Terminal B, a picture of 640 by 480, in its first minute"},
@@ -199,7 +204,10 @@ int main(int argc, char** argv) {
   services.text = text.get();
 
   std::vector<std::unique_ptr<bench::TimedPlace>> places;
+  // Each holds its shipped folder until the frames are timed.
+  std::vector<std::unique_ptr<bench::SettledShipment>> shipments;
   std::vector<const char*> labels;
+  std::vector<bool> atRest;
   for (const TimedRow& row : kRows) {
     if (!chosen(row, argc, argv)) continue;
     const EffectEntry* entry = nullptr;
@@ -209,10 +217,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench-places: %s is not in the registry\n", row.slug);
       return 1;
     }
+    if (row.atRest) shipments.push_back(std::make_unique<bench::SettledShipment>());
     applySetting(row.setting, true);
     places.push_back(bench::timedPlace(*entry, *device, services, kScreen, row.picture, "bench-places"));
     applySetting(row.setting, false);
     if (!places.back()) return 1;
+    if (row.atRest) {
+      shipments.back()->opened();
+      if (!shipments.back()->ship(*places.back()->place, row.picture, why)) {
+        std::fprintf(stderr, "bench-places: %s cannot be timed at rest: %s\n", row.slug, why.c_str());
+        return 1;
+      }
+    }
     if (row.framesBefore > 0) {
       bool failedBefore = false;
       std::string whyBefore;
@@ -223,7 +239,12 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    if (row.atRest && !bench::SettledShipment::atRest(*places.back()->place, why)) {
+      std::fprintf(stderr, "bench-places: %s is not at rest: %s\n", row.slug, why.c_str());
+      return 1;
+    }
     labels.push_back(row.what);
+    atRest.push_back(row.atRest);
   }
 
   bool failed = false;
@@ -240,6 +261,12 @@ int main(int argc, char** argv) {
   if (failed) {
     std::fprintf(stderr, "bench-places: a frame could not be filled: %s\n", why.c_str());
     return 1;
+  }
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (atRest[i] && !bench::SettledShipment::atRest(*places[i]->place, why)) {
+      std::fprintf(stderr, "bench-places: %s did not stay at rest: %s\n", labels[i], why.c_str());
+      return 1;
+    }
   }
   bench::printCosts(rows, costs, 0);
   if (argc <= 3) {
