@@ -55,15 +55,7 @@ vec3 snowRay(vec2 picture) {
   return normalize(snow.rows[4].xyz + snow.rows[2].xyz * ndc.x * snow.rows[0].x + snow.rows[3].xyz * ndc.y);
 }
 
-uint snowHash(uint x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
-float snowUnit(uint x) { return float(snowHash(x) >> 8) * (1.0 / 16777216.0); }
+#include "lowbias32.glsl"
 
 // The night's light at a point with a normal: a cold sky, the lanterns by the two doors, the shop windows' glow
 // and the street lamp overhead, each fading with distance.

@@ -14,7 +14,7 @@ void main() {
   const float clock = snow.rows[0].y;
   const float drive = snow.rows[8].y;
   const float share = clamp(snow.rows[8].x * (1.0 + 0.7 * drive) / 1.7, 0.0, 1.0);
-  const bool falling = snowUnit(i * 13u + 1u) < share;
+  const bool falling = unit24(i * 13u + 1u) < share;
   const vec4 globe = snow.rows[55];
   const float speed = snow.rows[5].y / snow.rows[7].y * flake.look.y * (1.0 + drive);
   const float flutter = sin(clock * snow.rows[5].w * (0.3 + 0.2 * flake.look.x) + flake.place.w);
@@ -33,7 +33,7 @@ void main() {
   if (gone || landedHere || flake.place.y > snow.rows[5].y + 1.0) {
     const uint salt = uint(clock * 60.0) * 7u;
     flake.place = bornPlace(i, salt, 0.0);
-    flake.place.y = snow.rows[5].y + 0.3 * snowUnit(i + salt);
+    flake.place.y = snow.rows[5].y + 0.3 * unit24(i + salt);
   }
   // The light the flake catches where it is now, kept in its record for the flake's four corners to share.
   const vec3 light = snowLight(flake.place.xyz, normalize(snow.rows[1].xyz - flake.place.xyz)) * 3.5 + 0.22;

@@ -21,7 +21,7 @@ void main() {
   landed[i] = 0u;
   h *= snow.rows[56].y;
   const float laid = snow.rows[56].x;
-  if (laid > 0.0) h += 0.6 * 0.4 * laid / 0.85 * (0.85 + 0.3 * snowUnit(i));
+  if (laid > 0.0) h += 0.6 * 0.4 * laid / 0.85 * (0.85 + 0.3 * unit24(i));
   // Only the lanes the figures use are ever pressed.
   const bool pressed = xz.y > 1.8 && xz.y < 5.0;
   [[dont_unroll]] for (int k = 0; k < 24 && pressed; ++k) {

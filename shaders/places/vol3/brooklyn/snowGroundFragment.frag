@@ -11,7 +11,7 @@ layout(location = 0) out vec4 colour;
 
 vec3 bareGround(vec3 p) {
   if (p.z < kKerb - 0.12) {
-    const float grain = snowUnit(uint(p.x * 60.0 + 600.0) * 911u + uint(p.z * 60.0 + 200.0));
+    const float grain = unit24(uint(p.x * 60.0 + 600.0) * 911u + uint(p.z * 60.0 + 200.0));
     return vec3(0.035, 0.035, 0.04) * (0.8 + 0.4 * grain);
   }
   if (p.z < kKerb + 0.12) return vec3(0.20, 0.19, 0.18);
@@ -50,7 +50,7 @@ void main() {
   const float gloss = pow(max(dot(reflect(-toLamp, n), toEye), 0.0), mix(40.0, 8.0, cover));
   lit += vec3(0.9, 0.85, 0.8) * gloss * mix(0.35, 0.15, cover);
   const uvec2 grain = uvec2((place.xz + 20.0) * 180.0);
-  const float sparkle = step(0.996, snowUnit(grain.x * 7919u + grain.y * 104729u + uint(snow.rows[0].y * 3.0)));
+  const float sparkle = step(0.996, unit24(grain.x * 7919u + grain.y * 104729u + uint(snow.rows[0].y * 3.0)));
   lit += sparkle * cover * light * 6.0;
   lit += roadShine(place) * (1.0 - cover) * step(place.z, kKerb - 0.12);
   colour = vec4(lit, 1.0);

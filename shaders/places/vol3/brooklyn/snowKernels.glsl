@@ -20,10 +20,10 @@ const uint kCells = kSide * kSide;
 
 // A new flake somewhere over the part of the street the camera sees, at a random height below `top`.
 vec4 bornPlace(uint i, uint salt, float top) {
-  const float z = mix(0.2, kFront, snowUnit(i * 5u + salt));
+  const float z = mix(0.2, kFront, unit24(i * 5u + salt));
   const float halfWide = 1.1 + (z + 1.6) * 0.47 * 1.9;
-  const float x = (snowUnit(i * 5u + salt + 1u) * 2.0 - 1.0) * min(halfWide, snow.rows[7].x);
-  return vec4(x, top * snowUnit(i * 5u + salt + 2u), z, 6.2831853 * snowUnit(i * 5u + salt + 3u));
+  const float x = (unit24(i * 5u + salt + 1u) * 2.0 - 1.0) * min(halfWide, snow.rows[7].x);
+  return vec4(x, top * unit24(i * 5u + salt + 2u), z, 6.2831853 * unit24(i * 5u + salt + 3u));
 }
 
 // The cell under a street point, or kCells when it lies off the field.

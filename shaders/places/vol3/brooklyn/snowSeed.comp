@@ -8,5 +8,5 @@ void main() {
   const uint i = gl_GlobalInvocationID.x;
   if (i >= kFlakeCount) return;
   flakes[i].place = bornPlace(i, 11u, snow.rows[5].y);
-  flakes[i].look = vec4(snowUnit(i * 3u + 7u), 0.7 + 0.6 * snowUnit(i * 3u + 8u), 0.0, 0.0);
+  flakes[i].look = vec4(unit24(i * 3u + 7u), 0.7 + 0.6 * unit24(i * 3u + 8u), 0.0, 0.0);
 }

@@ -27,15 +27,15 @@ vec3 brick(vec2 at) {
   const vec2 cell = vec2(at.x / course.x + 0.5 * mod(row, 2.0), at.y / course.y);
   const vec2 f = fract(cell);
   const float mortar = step(f.x, 0.05) + step(f.y, 0.1);
-  const float tone = 0.8 + 0.25 * snowUnit(uint(floor(cell.x)) * 977u + uint(row + 400.0) * 131u);
+  const float tone = 0.8 + 0.25 * unit24(uint(floor(cell.x)) * 977u + uint(row + 400.0) * 131u);
   return mix(vec3(0.20, 0.095, 0.06) * tone, vec3(0.13, 0.11, 0.10), min(mortar, 1.0));
 }
 
 // A window's glass, lit or dark by the house and window, with a sash bar and curtains.
 vec3 windowGlass(vec2 at, vec2 low, vec2 size, uint id) {
   const vec2 f = (at - low) / size;
-  const float lit = step(0.35, snowUnit(id * 31u + 5u));
-  const vec3 warm = mix(vec3(1.0, 0.58, 0.22), vec3(1.0, 0.80, 0.50), snowUnit(id * 17u)) * 1.4;
+  const float lit = step(0.35, unit24(id * 31u + 5u));
+  const vec3 warm = mix(vec3(1.0, 0.58, 0.22), vec3(1.0, 0.80, 0.50), unit24(id * 17u)) * 1.4;
   const float curtain = smoothstep(0.22, 0.18, f.x) + smoothstep(0.78, 0.82, f.x);
   vec3 glass = mix(vec3(0.02, 0.025, 0.04), warm * (0.7 + 0.3 * f.y), lit) * (1.0 - 0.55 * curtain);
   const float bars = step(abs(f.y - 0.55), 0.02) + step(abs(f.x - 0.5), 0.015);
@@ -110,12 +110,12 @@ void main() {
   vec3 surface;
   float sill = 0.0;
   if (stoop) {
-    surface = vec3(0.30, 0.17, 0.11) * (0.85 + 0.3 * snowUnit(uint(p.z * 40.0) + uint(p.y * 50.0) * 7u));
+    surface = vec3(0.30, 0.17, 0.11) * (0.85 + 0.3 * unit24(uint(p.z * 40.0) + uint(p.y * 50.0) * 7u));
     sill = normal.y > 0.5 ? 1.0 : 0.0;
   } else {
     surface = facade(p.xy, sill);
   }
-  const float snowCover = sill * smoothstep(0.0, 0.02, depth + 0.004 * snowUnit(uint(p.x * 90.0)));
+  const float snowCover = sill * smoothstep(0.0, 0.02, depth + 0.004 * unit24(uint(p.x * 90.0)));
   const vec3 lit = mix(surface, vec3(0.82, 0.86, 0.95), snowCover) * snowLight(p, normal) * 3.0;
   const bool glowing = !stoop && (surface.r > 0.25);
   colour = vec4(glowing ? surface : lit + surface * 0.02, 1.0);

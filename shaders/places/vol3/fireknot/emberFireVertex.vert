@@ -15,7 +15,7 @@ void main() {
   const vec2 corners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
   const vec2 corner = corners[gl_VertexIndex % 6];
   const float age = float(stroke) / 120.0 * 4.0 + (ember.words[1] - ember.words[2]);
-  const float life = 0.4 + 1.2 * emberUnit(ember_ * 7u + 1u);
+  const float life = 0.4 + 1.2 * unit24(ember_ * 7u + 1u);
   const float seen = clamp(1.0 - age / life, 0.0, 1.0);
   // A burnt-out ember is sent off the picture before any of the knot is worked out for it.
   if (seen <= 0.0) {
@@ -26,15 +26,15 @@ void main() {
   }
   // Each stroke's embers are its own: salted by the stroke's time, so a stroke keeps its embers as it ages.
   const uint salt = ember_ * 7u + uint(strokeWord(stroke, 4) * 4096.0) * 131u;
-  const float angle = 6.2831853 * emberUnit(salt + 2u);
+  const float angle = 6.2831853 * unit24(salt + 2u);
   const float flare = strokeWord(stroke, 1);
-  const float speed = (0.04 + 0.16 * emberUnit(salt + 3u)) * (0.6 + flare);
+  const float speed = (0.04 + 0.16 * unit24(salt + 3u)) * (0.6 + flare);
   const vec2 drift = vec2(cos(angle), sin(angle)) * speed * age + vec2(0.03 * sin(age * 3.0 + angle), 0.25 * age * age);
   const vec2 centre = strokePoint(stroke) + drift;
-  const float size = (0.004 + 0.006 * emberUnit(salt + 4u)) * (0.5 + seen) * (0.8 + strokeWord(stroke, 3));
+  const float size = (0.004 + 0.006 * unit24(salt + 4u)) * (0.5 + seen) * (0.8 + strokeWord(stroke, 3));
   const vec2 point = centre + corner * size * 2.0;
   const float aspect = max(ember.words[0], 1e-3);
   gl_Position = vec4(point.x / aspect, point.y, 0.0, 1.0);
   offset = corner * 2.0;
-  heat = seen * (0.4 + 0.8 * strokeWord(stroke, 7) + 0.3 * emberUnit(salt + 5u));
+  heat = seen * (0.4 + 0.8 * strokeWord(stroke, 7) + 0.3 * unit24(salt + 5u));
 }

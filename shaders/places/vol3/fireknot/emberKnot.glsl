@@ -29,16 +29,7 @@ vec2 strokePoint(int stroke) {
   return p * (0.62 + 0.05 * sin(c));
 }
 
-uint emberHash(uint x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
-
-float emberUnit(uint x) { return float(emberHash(x) >> 8) * (1.0 / 16777216.0); }
+#include "lowbias32.glsl"
 
 // Fire's colour at a heat of 0 (embers) to 1 and above (white-yellow).
 vec3 fireColour(float heat) {

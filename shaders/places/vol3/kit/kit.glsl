@@ -54,13 +54,5 @@ float kitDrumX(KitDrum drum, uint index) { return drum.left + (float(index) + 0.
 vec3 kitColour(KitDrum drum) { return vec3(drum.colour[0], drum.colour[1], drum.colour[2]); }
 
 // A well-mixed 32-bit hash, for each particle's own draws.
-uint kitHash(uint x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
+#include "lowbias32.glsl"
 
-float kitUnit(uint x) { return float(kitHash(x) >> 8) * (1.0 / 16777216.0); }

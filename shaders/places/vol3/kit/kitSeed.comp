@@ -21,6 +21,6 @@ void main() {
   p.age = 1.0;
   p.life = 0.0;
   p.drum = owner;
-  p.glow = kitUnit(i * 3u + 17u);
+  p.glow = unit24(i * 3u + 17u);
   particles[i] = p;
 }

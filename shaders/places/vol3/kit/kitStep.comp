@@ -11,13 +11,13 @@ layout(std430, set = 0, binding = 2) readonly buffer Block { KitBlock block; };
 
 void launch(inout KitParticle p, KitDrum drum, uint i) {
   const uint salt = i * 7u + block.frame * 131u;
-  const float across = (kitUnit(salt) - 0.5) * 0.22 * drum.scale;
-  const float angle = (kitUnit(salt + 1u) - 0.5) * 2.0 * drum.spread + drum.lean;
-  const float speed = drum.speed * (0.55 + 0.45 * kitUnit(salt + 2u)) * drum.launchHeight;
-  p.position = vec2(kitDrumX(drum, p.drum) + across, -0.86 + drum.jitter * kitUnit(salt + 3u));
+  const float across = (unit24(salt) - 0.5) * 0.22 * drum.scale;
+  const float angle = (unit24(salt + 1u) - 0.5) * 2.0 * drum.spread + drum.lean;
+  const float speed = drum.speed * (0.55 + 0.45 * unit24(salt + 2u)) * drum.launchHeight;
+  p.position = vec2(kitDrumX(drum, p.drum) + across, -0.86 + drum.jitter * unit24(salt + 3u));
   p.velocity = speed * vec2(sin(angle), cos(angle)) + vec2(0.0, drum.jitter * 4.0);
   p.age = 0.0;
-  p.life = drum.lifeSeconds * drum.scale * (0.6 + 0.8 * kitUnit(salt + 4u));
+  p.life = drum.lifeSeconds * drum.scale * (0.6 + 0.8 * unit24(salt + 4u));
 }
 
 void main() {

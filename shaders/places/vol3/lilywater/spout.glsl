@@ -42,16 +42,7 @@ vec3 spoutRay(vec2 picture, float aspect) {
   return normalize(spoutForward() * spoutFocal() + spoutRight() * ndc.x * aspect + spoutUp() * ndc.y);
 }
 
-uint spoutHash(uint x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
-
-float spoutUnit(uint x) { return float(spoutHash(x) >> 8) * (1.0 / 16777216.0); }
+#include "lowbias32.glsl"
 
 float spoutCellHash(vec2 p) {
   vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));

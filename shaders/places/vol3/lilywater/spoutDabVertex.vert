@@ -20,9 +20,9 @@ void main() {
   const vec2 corners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
   brush = corners[gl_VertexIndex % 6];
   const uint dab = uint(gl_InstanceIndex);
-  const uint seed = spoutHash(dab * 2654435761u + 0xDAB5u);
+  const uint seed = lowbias32(dab * 2654435761u + 0xDAB5u);
   const vec2 cell = vec2(float(dab % 256u), float(dab / 256u));
-  const vec2 centre = (cell + 0.5 + 0.9 * (vec2(spoutUnit(seed), spoutUnit(seed ^ 0x2Au)) - 0.5)) / kGrid;
+  const vec2 centre = (cell + 0.5 + 0.9 * (vec2(unit24(seed), unit24(seed ^ 0x2Au)) - 0.5)) / kGrid;
   // Three taps: the colour at the middle and its change a dab's width to the right and below.
   const vec3 colour = textureLod(sampler2D(pond, linearClamp), centre, 0.0).rgb;
   const vec2 step = 1.5 / kGrid;
@@ -30,15 +30,15 @@ void main() {
   const vec2 slope = vec2(luminance(centre + vec2(step.x, 0.0)), luminance(centre + vec2(0.0, step.y))) - middle;
   const vec2 screen = vec2(frame.width, frame.height);
   const float edge = smoothstep(0.005, 0.03, length(slope));
-  const vec2 across = normalize(vec2(1.0, 0.35 * (spoutUnit(seed ^ 0x3Bu) - 0.5)));
+  const vec2 across = normalize(vec2(1.0, 0.35 * (unit24(seed ^ 0x3Bu) - 0.5)));
   const vec2 along = normalize(mix(across, length(slope) > 1e-5 ? normalize(vec2(-slope.y, slope.x)) : across, edge));
   const vec2 cellPixels = screen / kGrid;
-  const float length = cellPixels.x * (1.0 + 0.6 * spoutUnit(seed ^ 0x4Cu)) * (1.0 - 0.3 * edge);
-  const float width = cellPixels.y * (0.5 + 0.25 * spoutUnit(seed ^ 0x5Du));
+  const float length = cellPixels.x * (1.0 + 0.6 * unit24(seed ^ 0x4Cu)) * (1.0 - 0.3 * edge);
+  const float width = cellPixels.y * (0.5 + 0.25 * unit24(seed ^ 0x5Du));
   const vec2 offset = (along * brush.x * length + vec2(-along.y, along.x) * brush.y * width) / screen * 2.0;
   gl_Position = vec4(centre.x * 2.0 - 1.0 + offset.x, 1.0 - centre.y * 2.0 - offset.y, 0.0, 1.0);
   // Each dab mixes its paint a little differently: lighter or darker, warmer or cooler.
-  const float shade = 0.8 + 0.4 * spoutUnit(seed ^ 0x6Eu);
+  const float shade = 0.8 + 0.4 * unit24(seed ^ 0x6Eu);
   const vec3 warm = vec3(1.1, 1.0, 0.86), cool = vec3(0.88, 1.0, 1.14);
-  paint = vec4(colour * shade * (spoutUnit(seed ^ 0x7Fu) < 0.5 ? warm : cool), 0.85);
+  paint = vec4(colour * shade * (unit24(seed ^ 0x7Fu) < 0.5 ? warm : cool), 0.85);
 }

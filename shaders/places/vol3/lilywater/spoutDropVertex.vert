@@ -33,6 +33,6 @@ void main() {
   const float halfLength = max(radius, 0.5 * length(streak) + radius);
   const vec2 offset = (along * brush.x * halfLength + vec2(-along.y, along.x) * brush.y * radius) / screen * 2.0;
   gl_Position = vec4(clip.xy / clip.w + offset, 0.0, 1.0);
-  const float sparkle = spoutUnit(uint(gl_InstanceIndex) * 7919u + uint(droplet.place.w * 30.0));
+  const float sparkle = unit24(uint(gl_InstanceIndex) * 7919u + uint(droplet.place.w * 30.0));
   paint = vec4(mix(vec3(0.7, 0.8, 0.88), vec3(1.0, 0.98, 0.9), sparkle), 0.18 + 0.3 * sparkle * sparkle);
 }

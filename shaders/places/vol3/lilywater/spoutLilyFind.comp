@@ -35,19 +35,19 @@ void placeLily(vec2 cell, vec2 at, uint seed) {
   const float r = length(at);
   if (r > kPondRadius - 1.0 || nearNozzle(at)) return;
   const float drift = spoutNoise(at * 0.22 + 5.0) * 0.7 + spoutNoise(at * 0.6) * 0.3;
-  if (drift < 0.52 || spoutUnit(seed ^ 0x51u) > 0.15 + 1.2 * (drift - 0.52)) return;
+  if (drift < 0.52 || unit24(seed ^ 0x51u) > 0.15 + 1.2 * (drift - 0.52)) return;
   const uint slot = atomicAdd(lilyCount.count, 1u);
   if (slot >= kMostLilies) return;
   const vec3 wave = rippleAt(at, spoutTime());
   Lily lily;
   lily.x = at.x;
   lily.z = at.y;
-  lily.radius = 0.2 + 0.28 * spoutUnit(seed ^ 0x52u);
-  lily.angle = 6.2831853 * spoutUnit(seed ^ 0x53u);
-  lily.notch = 0.25 + 0.25 * spoutUnit(seed ^ 0x54u);
-  lily.flower = spoutUnit(seed ^ 0x55u) < 0.24 ? 1.0 + spoutUnit(seed ^ 0x56u) : 0.0;
+  lily.radius = 0.2 + 0.28 * unit24(seed ^ 0x52u);
+  lily.angle = 6.2831853 * unit24(seed ^ 0x53u);
+  lily.notch = 0.25 + 0.25 * unit24(seed ^ 0x54u);
+  lily.flower = unit24(seed ^ 0x55u) < 0.24 ? 1.0 + unit24(seed ^ 0x56u) : 0.0;
   lily.lift = wave.x;
-  lily.tint = spoutUnit(seed ^ 0x57u);
+  lily.tint = unit24(seed ^ 0x57u);
   lily.tilt = clamp(length(wave.yz), 0.0, 0.4);
   lilies.entries[slot] = lily;
 }
@@ -55,7 +55,7 @@ void placeLily(vec2 cell, vec2 at, uint seed) {
 void placeRim(vec2 at, uint seed) {
   const float r = length(at);
   if (r < kPondRadius - 0.5 || r > kPondRadius + 2.4) return;
-  const float kind = spoutUnit(seed ^ 0x61u);
+  const float kind = unit24(seed ^ 0x61u);
   if (kind > 0.6) return;
   const uint slot = atomicAdd(rimCount.count, 1u);
   if (slot >= kMostRims) return;
@@ -63,9 +63,9 @@ void placeRim(vec2 at, uint seed) {
   rim.x = at.x;
   rim.z = at.y;
   rim.kind = kind < 0.4 && r < kPondRadius + 0.8 ? 0.0 : 1.0;
-  rim.size = rim.kind < 0.5 ? 0.18 + 0.3 * spoutUnit(seed ^ 0x62u) : 0.6 + 0.7 * spoutUnit(seed ^ 0x62u);
-  rim.angle = 6.2831853 * spoutUnit(seed ^ 0x63u);
-  rim.tint = spoutUnit(seed ^ 0x64u);
+  rim.size = rim.kind < 0.5 ? 0.18 + 0.3 * unit24(seed ^ 0x62u) : 0.6 + 0.7 * unit24(seed ^ 0x62u);
+  rim.angle = 6.2831853 * unit24(seed ^ 0x63u);
+  rim.tint = unit24(seed ^ 0x64u);
   rims.entries[slot] = rim;
 }
 
@@ -74,8 +74,8 @@ void main() {
   if (index >= uint(kSide * kSide)) return;
   const vec2 cell = vec2(float(index % uint(kSide)), float(index / uint(kSide)));
   const float size = kSpan / float(kSide);
-  const uint seed = spoutHash(index * 2654435761u + 0x4C494C59u);
-  const vec2 jitter = vec2(spoutUnit(seed), spoutUnit(seed ^ 0x9Eu)) - 0.5;
+  const uint seed = lowbias32(index * 2654435761u + 0x4C494C59u);
+  const vec2 jitter = vec2(unit24(seed), unit24(seed ^ 0x9Eu)) - 0.5;
   const vec2 at = (cell + 0.5 + 0.8 * jitter) * size - 0.5 * kSpan;
   placeLily(cell, at, seed);
   placeRim(at, seed);

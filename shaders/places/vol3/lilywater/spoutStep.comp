@@ -25,18 +25,18 @@ shared uint aliveHere;
 shared uint deadHere;
 
 vec3 scatter(uint seed) {
-  const float u = spoutUnit(seed) * 2.0 - 1.0;
-  const float a = spoutUnit(seed ^ 0x68E31DA4u) * 6.2831853;
+  const float u = unit24(seed) * 2.0 - 1.0;
+  const float a = unit24(seed ^ 0x68E31DA4u) * 6.2831853;
   const float s = sqrt(max(0.0, 1.0 - u * u));
-  return vec3(s * cos(a), u, s * sin(a)) * (0.35 + 0.65 * spoutUnit(seed ^ 0xB5297A4Du));
+  return vec3(s * cos(a), u, s * sin(a)) * (0.35 + 0.65 * unit24(seed ^ 0xB5297A4Du));
 }
 
 Droplet launched(uint index, uint order, uint count) {
   const uint nozzleCount = spoutWord(20);
   const SpoutNozzle nozzle = spoutState.nozzles[order % nozzleCount];
-  const uint seed = spoutHash(index * 747796405u + spoutWord(23));
+  const uint seed = lowbias32(index * 747796405u + spoutWord(23));
   const vec3 direction = normalize(vec3(nozzle.dirX, nozzle.dirY, nozzle.dirZ) + nozzle.spread * scatter(seed));
-  const vec3 velocity = direction * nozzle.speed * (0.97 + 0.06 * spoutUnit(seed ^ 0x1B873593u));
+  const vec3 velocity = direction * nozzle.speed * (0.97 + 0.06 * unit24(seed ^ 0x1B873593u));
   // Earlier launches of the frame have flown longer by its end.
   const float flown = spoutDt() * (1.0 - (float(order) + 0.5) / float(count));
   const vec3 start = vec3(nozzle.x, nozzle.y, nozzle.z);

@@ -67,13 +67,5 @@ uint gridCell(vec2 position, FlockBlock block) {
   return uint(kept.y) * block.gridWidth + uint(kept.x);
 }
 
-uint flockHash(uint x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
+#include "lowbias32.glsl"
 
-float flockUnit(uint x) { return float(flockHash(x) >> 8) * (1.0 / 16777216.0); }

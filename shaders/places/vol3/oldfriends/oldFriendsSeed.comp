@@ -13,10 +13,10 @@ void main() {
   if (i >= block.count) return;
   Particle p;
   p.family = i % max(block.subflocks, 1u);
-  p.seed = flockUnit(i * 5u + 1u);
-  p.spin = flockUnit(i * 5u + 2u) < 0.5 ? -1.0 : 1.0;
-  const float angle = 6.2831853 * flockUnit(i * 5u + 3u);
-  const float distance = 0.3 * sqrt(flockUnit(i * 5u + 4u));
+  p.seed = unit24(i * 5u + 1u);
+  p.spin = unit24(i * 5u + 2u) < 0.5 ? -1.0 : 1.0;
+  const float angle = 6.2831853 * unit24(i * 5u + 3u);
+  const float distance = 0.3 * sqrt(unit24(i * 5u + 4u));
   p.position = subflocks[p.family].position + distance * vec2(cos(angle), sin(angle));
   p.velocity = vec2(0.0);
   p.spare = 0.0;

@@ -39,9 +39,9 @@ void main() {
     // Three spiral arms that wind as they reach out, the inner stars going round faster, each family its own
     // way round; every particle strays a little from its arm.
     const float orbit = block.reach * block.orbit * 0.3 * (0.1 + 0.9 * sqrt(p.seed));
-    const float arm = floor(flockUnit(i * 13u + 7u) * 3.0) * 2.0943951;
+    const float arm = floor(unit24(i * 13u + 7u) * 3.0) * 2.0943951;
     const float way = (home.glow > 3.0 ? -1.0 : 1.0) * ((p.family & 1u) == 0u ? 1.0 : -1.0);
-    const float turn = arm + orbit * 8.0 + way * block.seconds * 0.09 / (0.12 + orbit) + 0.35 * (flockUnit(i * 13u + 8u) - 0.5);
+    const float turn = arm + orbit * 8.0 + way * block.seconds * 0.09 / (0.12 + orbit) + 0.35 * (unit24(i * 13u + 8u) - 0.5);
     const vec2 goal = centre + orbit * vec2(cos(turn), sin(turn)) * vec2(1.0, 0.8);
     // A spring, damped just short of ringing, towards the particle's place on its arm; a touch of swirl round
     // that place, the push of near neighbours, and a fling outwards on a beat.

@@ -16,7 +16,7 @@ float noise3(vec3 p) {
   const uint x = uint(int(i.x) + 4096), y = uint(int(i.y) + 4096), z = uint(int(i.z) + 4096);
   float n[8];
   for (int c = 0; c < 8; ++c) {
-    n[c] = orchardUnit(((x + uint(c & 1)) * 73856093u) ^ ((y + uint((c >> 1) & 1)) * 19349663u) ^
+    n[c] = unit24(((x + uint(c & 1)) * 73856093u) ^ ((y + uint((c >> 1) & 1)) * 19349663u) ^
                        ((z + uint(c >> 2)) * 83492791u));
   }
   return mix(mix(mix(n[0], n[1], f.x), mix(n[2], n[3], f.x), f.y), mix(mix(n[4], n[5], f.x), mix(n[6], n[7], f.x), f.y),

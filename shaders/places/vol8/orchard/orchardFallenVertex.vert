@@ -17,6 +17,6 @@ void main() {
   shape = meshPositions[gl_VertexIndex];
   world = apple.place.xyz + apple.place.w * orchardRotate(shape.xyz, vec3(0.0), turn);
   normal = orchardRotate(meshNormals[gl_VertexIndex].xyz, vec3(0.0), turn);
-  look = vec2(orchardUnit(uint(gl_InstanceIndex) * 2654435761u + 7u), 1.0);
+  look = vec2(unit24(uint(gl_InstanceIndex) * 2654435761u + 7u), 1.0);
   gl_Position = apple.place.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
 }

@@ -120,16 +120,7 @@ vec4 orchardSunClip(vec3 world) { return vec4(orchardSunBox(world), 1.0); }
 // A position no triangle survives: the draw's slot is empty.
 const vec4 kOrchardNowhere = vec4(0.0, 0.0, 2.0, 1.0);
 
-uint orchardHash(uint x) {
-  x ^= x >> 16;
-  x *= 0x7feb352du;
-  x ^= x >> 15;
-  x *= 0x846ca68bu;
-  x ^= x >> 16;
-  return x;
-}
-
-float orchardUnit(uint x) { return float(orchardHash(x) >> 8) / 16777216.0; }
+#include "lowbias32.glsl"
 
 // The turn by the rotation vector `r` (its length the angle) as a matrix, by Rodrigues' formula; a short turn
 // takes the series, which keeps its precision where the angle is tiny.

@@ -8,7 +8,7 @@ layout(location = 0) in vec2 clip;
 layout(location = 0) out vec4 colour;
 
 float hash2(vec2 p) {
-  return orchardUnit(uint(int(floor(p.x)) + 65536) * 73856093u ^ uint(int(floor(p.y)) + 65536) * 19349663u);
+  return unit24(uint(int(floor(p.x)) + 65536) * 73856093u ^ uint(int(floor(p.y)) + 65536) * 19349663u);
 }
 
 float noise2(vec2 p) {

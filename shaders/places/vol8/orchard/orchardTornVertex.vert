@@ -16,7 +16,7 @@ void main() {
   normal = normalize(orchardRotate(vec3(0.0, 1.0, 0.0), vec3(0.0), leaf.turn.xyz * leaf.turn.w));
   const vec3 base = leaf.place.xyz - axis * 0.5 * leaf.place.w;
   world = orchardLeafCorner(base, axis, normal, leaf.place.w, card);
-  const float random = orchardUnit(uint(gl_InstanceIndex) * 747796405u + 11u);
+  const float random = unit24(uint(gl_InstanceIndex) * 747796405u + 11u);
   look = vec4(1.0, 0.65 + 0.35 * random, 1.0, random);
   gl_Position = leaf.place.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
 }
