@@ -14,10 +14,10 @@
 #include "hearing/Hearing.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
-#include "render/KernelScope.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/NamingPasses.h"
 
 namespace lum {
 namespace {
@@ -118,53 +118,6 @@ std::unique_ptr<EffectModule> makeNothing() { return nullptr; }
 const PlaceMaker kMakers[] = {
     {"batcat", makePainting}, {"shellfield", makeBlank}, {"burble", makeRefusing}, {"braid", makeNothing}};
 
-// Frame passes that note every render pass asked of them and hand everything to the frame's own.
-class NotingPasses final : public FramePasses {
- public:
-  explicit NotingPasses(FramePasses& inner) : inner_(inner) {}
-  std::unique_ptr<PassScope> renderPass(const PassDescription& description) override {
-    passes.push_back(description);
-    return inner_.renderPass(description);
-  }
-  std::unique_ptr<KernelScope> kernelPass(const KernelPassDescription& description) override {
-    return inner_.kernelPass(description);
-  }
-  bool upload(RenderTarget& target, const void* pixels, std::uint64_t rowBytes, const PixelRect& rect) override {
-    return inner_.upload(target, pixels, rowBytes, rect);
-  }
-  std::shared_ptr<BytesBack> readBack(const Buffer& buffer) override { return inner_.readBack(buffer); }
-  std::shared_ptr<PixelsBack> readBack(const RenderTarget& target, const PixelRect& rect) override {
-    return inner_.readBack(target, rect);
-  }
-  bool fill(const std::shared_ptr<Buffer>& buffer, std::uint8_t value) override { return inner_.fill(buffer, value); }
-  bool fillPart(const std::shared_ptr<Buffer>& buffer, std::uint8_t value, std::uint64_t offset,
-                std::uint64_t length) override {
-    return inner_.fillPart(buffer, value, offset, length);
-  }
-  bool uploadBuffer(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset, const void* bytes,
-                    std::uint64_t length) override {
-    return inner_.uploadBuffer(buffer, offset, bytes, length);
-  }
-  bool makeLevels(RenderTarget& target) override { return inner_.makeLevels(target); }
-  void whenDone(std::function<void()> handler) override { inner_.whenDone(std::move(handler)); }
-  void composeReads(const RenderTarget* target) override {
-    composed.push_back(target);
-    inner_.composeReads(target);
-  }
-  void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) override {
-    inner_.keepAlive(std::move(object), sampled);
-  }
-  bool hasKernels() override { return inner_.hasKernels(); }
-  bool beginTracedScene(TracedScene& scene) override { return inner_.beginTracedScene(scene); }
-  bool buildTracedScene(TracedScene& scene) override { return inner_.buildTracedScene(scene); }
-
-  std::vector<PassDescription> passes;
-  std::vector<const RenderTarget*> composed;
-
- private:
-  FramePasses& inner_;
-};
-
 class DoorProjectorTest : public testing::DeviceTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(providePlaceMakers(kMakers)); }
@@ -190,10 +143,10 @@ class DoorProjectorTest : public testing::DeviceTest {
   }
 
   // One host frame: the door drawn into the target through noting passes. Answers the door's answer.
-  bool door(ProjectedEffect& projection, RenderTarget& into, NotingPasses** noted = nullptr) {
+  bool door(ProjectedEffect& projection, RenderTarget& into, testing::NamingPasses** noted = nullptr) {
     bool answer = false;
     EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
-      notes_ = std::make_unique<NotingPasses>(passes);
+      notes_ = std::make_unique<testing::NamingPasses>(passes);
       answer = projection.projectThroughDoor(host_, *notes_, into);
     }));
     if (noted) *noted = notes_.get();
@@ -203,7 +156,7 @@ class DoorProjectorTest : public testing::DeviceTest {
 
   Heard heard_{};
   Hearing host_;
-  std::unique_ptr<NotingPasses> notes_;
+  std::unique_ptr<testing::NamingPasses> notes_;
 };
 
 void expectNear(const Colour& got, const Colour& wanted) {
@@ -274,7 +227,7 @@ TEST_F(DoorProjectorTest, TheDoorDrawsThePlaceIntoTheHostsTarget) {
   std::unique_ptr<ProjectedEffect> projection = doors.project("batcat", 32, 16);
   ASSERT_TRUE(projection);
   const std::shared_ptr<RenderTarget> into = target(32, 16);
-  NotingPasses* noted = nullptr;
+  testing::NamingPasses* noted = nullptr;
   ASSERT_TRUE(door(*projection, *into, &noted));
   expectNear(colourEverywhere(*into), kPlaceColour);
 
@@ -305,7 +258,7 @@ TEST_F(DoorProjectorTest, APlaceThatDrawsNothingShowsTheDoorsClearColourWithItsD
   std::unique_ptr<ProjectedEffect> projection = doors.project("shellfield", 8, 8);
   ASSERT_TRUE(projection);
   const std::shared_ptr<RenderTarget> into = target(8, 8);
-  NotingPasses* noted = nullptr;
+  testing::NamingPasses* noted = nullptr;
   ASSERT_TRUE(door(*projection, *into, &noted));
   expectNear(colourEverywhere(*into), kDoorClear);
   const PassDescription& pass = noted->passes.back();
@@ -329,7 +282,7 @@ TEST_F(DoorProjectorTest, ATargetOfAnotherFormatOrSizeIsRefusedOnceAndNeverDrawn
     ASSERT_TRUE(projection);
     const std::shared_ptr<RenderTarget> into = target(c.width, c.height, c.format);
     ASSERT_TRUE(into);
-    NotingPasses* noted = nullptr;
+    testing::NamingPasses* noted = nullptr;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(door(*projection, *into, &noted));
     EXPECT_FALSE(door(*projection, *into, &noted));
@@ -347,7 +300,7 @@ TEST_F(DoorProjectorTest, AHostFrameWithoutASnapshotDrawsNothing) {
   ASSERT_TRUE(projection);
   const std::shared_ptr<RenderTarget> into = target(8, 8);
   host_.heard = nullptr;
-  NotingPasses* noted = nullptr;
+  testing::NamingPasses* noted = nullptr;
   EXPECT_FALSE(door(*projection, *into, &noted));
   EXPECT_TRUE(noted->passes.empty());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Frame passes that hand everything to the device's own and note the name of every render and kernel pass asked
-// for, so that a test can see which passes a frame recorded, and which it left out.
+// Frame passes that hand everything to the device's own and note what was asked of them: the name of every render
+// and kernel pass, each render pass's whole description and each picture a screen pass was told it reads, so that
+// a test can see which passes a frame recorded, and which it left out.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class NamingPasses final : public FramePasses {
 
   std::unique_ptr<PassScope> renderPass(const PassDescription& description) override {
     names.emplace_back(description.label);
+    passes.push_back(description);
     return inner_.renderPass(description);
   }
   std::unique_ptr<KernelScope> kernelPass(const KernelPassDescription& description) override {
@@ -44,7 +46,10 @@ class NamingPasses final : public FramePasses {
   }
   bool makeLevels(RenderTarget& target) override { return inner_.makeLevels(target); }
   void whenDone(std::function<void()> handler) override { inner_.whenDone(std::move(handler)); }
-  void composeReads(const RenderTarget* target) override { inner_.composeReads(target); }
+  void composeReads(const RenderTarget* target) override {
+    composed.push_back(target);
+    inner_.composeReads(target);
+  }
   void keepAlive(std::shared_ptr<const void> object, const RenderTarget* sampled) override {
     inner_.keepAlive(std::move(object), sampled);
   }
@@ -53,6 +58,8 @@ class NamingPasses final : public FramePasses {
   bool buildTracedScene(TracedScene& scene) override { return inner_.buildTracedScene(scene); }
 
   std::vector<std::string> names;
+  std::vector<PassDescription> passes;
+  std::vector<const RenderTarget*> composed;
 
  private:
   FramePasses& inner_;
