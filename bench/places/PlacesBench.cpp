@@ -154,6 +154,7 @@ constexpr TimedRow kRows[] = {
     {"sheep", kScreen, "the Sheep, the whole frame, its land map and view baked, its budget measured", nullptr, 80},
     {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
      80},
+    {"express", kScreen, "the Express, the whole frame, its compartment traced"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

@@ -1,7 +1,8 @@
 // The Express on the software graphics at 160x90: without a device it refuses with one line; without a stored
 // picture it traces the night and the compartment, a picture that is not flat and that kicks light up; with a
 // stored picture as wide as the window it draws the compartment down once and shows the night past it, unless
-// a bake-out path is set, when the compartment is traced; a window wider than the picture is traced while it lasts.
+// a bake-out path is set, when the compartment is traced; a window wider than the picture is traced while it lasts,
+// and a narrower one is drawn down once at its own size.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,6 +96,21 @@ TEST_F(ExpressGpuTest, AStoredPictureAsWideAsTheWindowIsDrawnDownOnceAndShown) {
   EXPECT_EQ(said, "TrainEffect 1.0: a window 320x90 is wider than the stored picture: its compartment is traced.\n");
   frame(*place, false);
   EXPECT_TRUE(place->drawnReady()) << "back on the stored path once the window narrows";
+
+  // A narrower window on the stored path draws the compartment down once at its own size.
+  const std::shared_ptr<RenderTarget> narrow =
+      device().createRenderTarget(describePicture(120, 90, PixelFormat::RGBA16Float));
+  ASSERT_TRUE(narrow);
+  const auto drawNarrow = [&] {
+    EXPECT_TRUE(testing::drawPlaceFrame(device(), *place, *narrow, {120, 90}, [&place] { return place->drawnDown(); }));
+    ASSERT_TRUE(place->drawnReady());
+    EXPECT_EQ(place->drawnDown()->description().width, 120u);
+    EXPECT_EQ(place->drawnDown()->description().height, 90u);
+  };
+  drawNarrow();
+  const RenderTarget* drawnNarrow = place->drawnDown();
+  drawNarrow();
+  EXPECT_EQ(place->drawnDown(), drawnNarrow) << "drawn once for the narrower size";
 
   setenv("LUM_TRAIN_BAKE_OUT", "/nowhere/compartment.exr", 1);
   std::unique_ptr<TrainEffect> baking = openPlace<TrainEffect>();

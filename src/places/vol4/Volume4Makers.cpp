@@ -6,18 +6,20 @@
 #include "places/vol4/HamsterEffect.h"
 #include "places/vol4/OrchestraEffect.h"
 #include "places/vol4/SkylineEffect.h"
+#include "places/vol4/TrainEffect.h"
 #include "places/vol4/ValleyEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 6> makers = {{
+  static constexpr std::array<PlaceMaker, 7> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
       {"hamster", makeHamsters},
       {"sheep", makeSheep},
       {"balloons", makeBalloons},
+      {"express", makeExpress},
   }};
   return makers;
 }
