@@ -60,5 +60,5 @@ float tavernaNoise(vec2 p) {
 vec3 duskLight(vec3 normal) {
   const float sun = max(dot(normal, kToSun), 0.0);
   const float sky = 0.5 + 0.5 * normal.y;
-  return vec3(1.0, 0.62, 0.38) * sun * 1.1 + vec3(0.36, 0.32, 0.55) * sky * 0.7;
+  return vec3(1.0, 0.62, 0.38) * sun * 1.1 + vec3(0.62, 0.5, 0.6) * sky * 0.85;
 }
