@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@
 #include "places/PlaceScreenTest.h"
 #include "places/vol3/calderine/TavernaEffect.h"
 #include "render/DeviceFixture.h"
+#include "render/KernelScope.h"
+#include "render/PassScope.h"
 #include "render/Resources.h"
 #include "testing/FolderBundle.h"
+#include "testing/RefusingPasses.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -129,8 +134,9 @@ class CalderineScreen : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
   CalderineScreen() : PlaceScreenTest({320, 180}) {}
 
-  // One frame of 1/30 s: with music a tone, kicks and hats and beats at two a second, else silence.
-  testing::LinearPicture frame(TavernaEffect& place, int n, bool music) {
+  // What the place hears in one frame of 1/30 s: with music a tone, kicks and hats and beats at two a second,
+  // else silence.
+  void hear(TavernaEffect& place, int n, bool music) {
     wave_.assign(512, 0.0f);
     if (music) {
       for (std::size_t i = 0; i < wave_.size(); ++i) wave_[i] = 0.3f * std::sin(0.07f * float(i + 512 * n));
@@ -145,10 +151,25 @@ class CalderineScreen : public testing::PlaceScreenTest<testing::DeviceTest> {
     hearing.beats = music ? 1.5 + n / 15.0 : 0.0;
     hearing.rate = music ? 2.0 : 0.0;
     place.hear(hearing);
+  }
+
+  testing::LinearPicture frame(TavernaEffect& place, int n, bool music) {
+    hear(place, n, music);
     return drawAndRead(place, [&place] { return place.bakeTarget().get(); });
   }
 
+  testing::ScopedEnvironment environment_;
   std::vector<float> wave_;
+};
+
+// Frame passes that open no pass and count what was asked of them.
+class CountingPasses final : public testing::RefusingPasses {
+ public:
+  std::unique_ptr<PassScope> renderPass(const PassDescription&) override {
+    ++asked;
+    return nullptr;
+  }
+  int asked = 0;
 };
 
 TEST_F(CalderineScreen, DrawsALitTerraceThatTheMusicFillsWithPlates) {
@@ -166,6 +187,58 @@ TEST_F(CalderineScreen, DrawsALitTerraceThatTheMusicFillsWithPlates) {
   EXPECT_GT(wall.r + wall.g + wall.b, 0.3f) << "the whitewash is lit by the dusk";
   EXPECT_GT(music->block().rows[1][3] + music->block().rows[2][3], -2.0f) << "a plate was thrown";
   EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3) << "plates fly and urns sway only with music";
+}
+
+// A bake pass that cannot open leaves the terrace unbaked and is asked for again on the next frame; a size change
+// asks for a new bake.
+TEST_F(CalderineScreen, BakesAgainAfterARefusedPassOrASizeChange) {
+  std::unique_ptr<TavernaEffect> place = openPlace<TavernaEffect>();
+  ASSERT_TRUE(place);
+  hear(*place, 0, false);
+  CountingPasses refusing;
+  FrameEncoder encoder;
+  encoder.passes = &refusing;
+  place->encode(encoder);
+  place->encode(encoder);
+  EXPECT_EQ(refusing.asked, 2);
+  EXPECT_FALSE(place->baked());
+  EXPECT_GT(testing::lumaSpread(frame(*place, 1, false)), 0.3) << "baked once a pass opens";
+  EXPECT_TRUE(place->baked());
+  Hearing resized = screenHearing();
+  resized.width = 200;
+  resized.height = 100;
+  place->hear(resized);
+  EXPECT_FALSE(place->baked());
+  place->encode(encoder);
+  EXPECT_EQ(refusing.asked, 3) << "the new size is baked anew";
+}
+
+// LUM_TAV_DONKEY_X sends the donkey out at once, even while the music plays, from its x kept on the lane;
+// LUM_TAV_DONKEY_FIRST sends it out when the music reaches that time.
+TEST_F(CalderineScreen, TheDonkeySwitchesAreReadWhenThePlaceOpens) {
+  const struct {
+    const char* x;
+    float start;
+  } cases[] = {{"4", 4.0f}, {"20", 9.5f}, {"-3", -0.5f}, {"nan", 9.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    environment_.set("LUM_TAV_DONKEY_X", std::string(c.x));
+    std::unique_ptr<TavernaEffect> place = openPlace<TavernaEffect>();
+    ASSERT_TRUE(place);
+    hear(*place, 0, true);
+    EXPECT_TRUE(place->donkey().crossing);
+    EXPECT_FLOAT_EQ(place->block().rows[84][0], c.start);
+  }
+  environment_.set("LUM_TAV_DONKEY_X", std::nullopt);
+  environment_.set("LUM_TAV_DONKEY_FIRST", std::string("0.5"));
+  std::unique_ptr<TavernaEffect> place = openPlace<TavernaEffect>();
+  ASSERT_TRUE(place);
+  int n = 0;
+  for (; n < 14; ++n) hear(*place, n, true);
+  EXPECT_FALSE(place->donkey().crossing) << "not before 0.5 s of music";
+  for (; n < 17; ++n) hear(*place, n, true);
+  EXPECT_TRUE(place->donkey().crossing);
+  EXPECT_GT(place->block().rows[84][0], 9.0f) << "from the lane's start";
 }
 
 }  // namespace
