@@ -119,6 +119,7 @@ constexpr TimedRow kRows[] = {
     {"lilywater", kScreen, "Lilywater, the whole frame with its droplets in flight"},
     {"cheese", kScreen, "Fortress Fromage, the whole frame after its scenery is baked"},
     {"brooklyn", kScreen, "Brooklyn, the whole frame"},
+    {"calderine", kScreen, "Calderine y Urnella, the whole frame after its terrace is baked"},
     {"falls", kScreen, "the Falls, the whole frame"},
     {"falls", kScreen, "the Falls, a sheet of 32 columns", "LUM_CASCADE_COLUMNS=32"},
     {"murmur", kScreen, "Murmur, 150,000 birds, the whole frame", "LUM_MURMUR_PARTICLES=150000"},

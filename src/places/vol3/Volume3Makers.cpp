@@ -9,14 +9,16 @@
 #include "places/vol3/KitEffect.h"
 #include "places/vol3/lilywater/SpoutEffect.h"
 #include "places/vol3/brooklyn/SnowEffect.h"
+#include "places/vol3/calderine/TavernaEffect.h"
 #include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/OldFriendsEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume3Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {{{"1mm", makeOldFriends},
+  static constexpr std::array<PlaceMaker, 10> makers = {{{"1mm", makeOldFriends},
                                                         {"brooklyn", makeBrooklyn},
+                                                        {"calderine", makeCalderine},
                                                         {"cave", makeCave},
                                                         {"cheese", makeCheese},
                                                         {"falls", makeFalls},

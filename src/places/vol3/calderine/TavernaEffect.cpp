@@ -169,4 +169,6 @@ void TavernaEffect::drawToScreen(const ScreenDraw& screen) {
   }
 }
 
+std::unique_ptr<EffectModule> makeCalderine() { return std::make_unique<TavernaEffect>(); }
+
 }  // namespace lum
