@@ -29,6 +29,12 @@ class ClonesTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     depth_ = testing::makeScreenDepth(this->device(), size_);
   }
 
+  // The depth picture goes before the device that made it.
+  void TearDown() override {
+    depth_ = {};
+    PlaceScreenTest::TearDown();
+  }
+
   // One frame of a 30-a-second clock at 120 beats a minute, loud with music.
   void hearFrame(ClonesEffect& place, int frame, bool music) {
     uniforms_.low = music ? 0.2f : 0;
