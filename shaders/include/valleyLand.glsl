@@ -5,17 +5,14 @@
 #ifndef VALLEY_LAND_GLSL
 #define VALLEY_LAND_GLSL
 
+#include "lowbias32.glsl"
+
 const float kValleyCell = 55.0;
 
 uint valleyCellHash(int i, int j) { return (uint(i) * 0x8DA6B343u) ^ (uint(j) * 0xD8163841u); }
 
 float valleyUnit(uint h, uint salt) {
-  uint x = h ^ salt;
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  return float((x >> 8) ^ (x >> 24)) * (1.0 / 16777216.0);
+  return unit24(h ^ salt);
 }
 
 vec2 valleySite(int i, int j) {

@@ -8,11 +8,11 @@ float pictureAspect() { return max(train.v[2], 0.01); }
 float nightClock() { return train.v[3]; }
 float trainSpeed() { return train.v[6]; }
 
+#include "lowbias32.glsl"
+
 float trainHash(vec2 p) {
   const uvec2 q = uvec2(ivec2(floor(p)) + 32768);
-  uint x = q.x * 0x8da6b343u ^ q.y * 0xd8163841u;
-  x ^= x >> 16; x *= 0x7feb352du; x ^= x >> 15; x *= 0x846ca68bu; x ^= x >> 16;
-  return float(x >> 8) / 16777216.0;
+  return unit24(q.x * 0x8da6b343u ^ q.y * 0xd8163841u);
 }
 
 float ridge(float x, float scale, float seed) {

@@ -3,6 +3,8 @@
 #ifndef SKYLINE_CITY_GLSL
 #define SKYLINE_CITY_GLSL
 
+#include "lowbias32.glsl"
+
 #ifdef SKYLINE_VERTEX
 layout(std430, set = 0, binding = 0) readonly buffer SkylineBlock { vec4 rows[20]; } city;
 #else
@@ -37,15 +39,8 @@ vec4 cityEvent(int i) { return city.rows[8 + i]; }
 // The city's slide in units; a quarter of it is the time in seconds.
 float slide() { return float(firstSlot()) * kSlot + city.rows[0].x; }
 
-uint mixWord(uint x) {
-  x ^= x >> 16;
-  x *= 0x7feb352du;
-  x ^= x >> 15;
-  x *= 0x846ca68bu;
-  return x ^ (x >> 16);
-}
 float unitOf(uint x) { return float(x & 0xFFFFFFu) / 16777216.0; }
-float towerRandom(uint id, uint salt) { return unitOf(mixWord(id * 0x9E3779B9u + salt * 0x85EBCA6Bu + 0x165667B1u)); }
+float towerRandom(uint id, uint salt) { return unitOf(lowbias32(id * 0x9E3779B9u + salt * 0x85EBCA6Bu + 0x165667B1u)); }
 
 // The view's axes: the camera looks along +z, tilted up a little, from kEyeHeight over the water.
 vec3 viewForward() { return vec3(0.0, tilt().x, tilt().y); }
