@@ -88,6 +88,7 @@ class SceneShadersTest : public DeviceTest {
     scope.setTexture(noSeen_->readView(), 48);
     scope.setTexture(noCover_->readView(), 49);
     scope.setTexture(noPlate_->readView(), 50);
+    scope.setTexture(noPlate_->readView(), 51);
   }
 
   static std::array<float, 4> at(const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {

@@ -21,6 +21,7 @@ layout(std430, set = 0, binding = 24) readonly buffer ClothNormals { vec4 normal
 layout(set = 0, binding = 144) uniform utexture2D seenTriangles;
 layout(set = 0, binding = 145) uniform texture2DArray cover;
 layout(set = 0, binding = 146) uniform texture2D plateDistance;
+layout(set = 0, binding = 147) uniform texture2D plateThing;
 
 const int pillow = 8;
 
@@ -68,10 +69,12 @@ vec4 curtain() {
   const float area = dot(plane, plane);
   const float v = clamp(dot(cross(d, down), plane) / area, 0.0, 1.0), w = clamp(dot(cross(across, d), plane) / area, 0.0, 1.0);
   const vec3 share = vec3(1.0 - v - w, v, w);
-  // The room's own things before the curtain hide it.
+  // The room's own things before the curtain hide it; the traced stand-in of the curtain itself does not.
   if (textureSize(plateDistance, 0).x > 1) {
-    const float room = texelFetch(plateDistance, ivec2(pictureCoordinate * vec2(textureSize(plateDistance, 0))), 0).r;
-    if (room > 0.0 && room < t - 0.06) return vec4(-1.0);
+    const ivec2 laid = ivec2(pictureCoordinate * vec2(textureSize(plateDistance, 0)));
+    const float room = texelFetch(plateDistance, laid, 0).r;
+    const int met = int(texelFetch(plateThing, laid, 0).a * 24.0 + 0.5) - 1;
+    if (room > 0.0 && room < t - 0.06 && met != kCurtain) return vec4(-1.0);
   }
   const vec3 hung = share.x * made.rest[corner.x].xyz + share.y * made.rest[corner.y].xyz + share.z * made.rest[corner.z].xyz;
   const vec4 turn = frame.rows[63 + kCurtain];
@@ -81,7 +84,7 @@ vec4 curtain() {
   normal = vec3(normal.x * turn.x - normal.z * turn.y, normal.y, normal.x * turn.y + normal.z * turn.x);
   if (dot(normal, way) > 0.0) normal = -normal;
   // Linen lace: a net of threads with a band of flowers, laid by where the point hung as the curtain was made.
-  const vec2 lace = hung.xy / 0.012;
+  const vec2 lace = hung.xy / 0.03;
   const float thread = max(smoothstep(0.32, 0.5, abs(fract(lace.x + lace.y * 0.5) - 0.5)),
                            smoothstep(0.32, 0.5, abs(fract(lace.y - lace.x * 0.5) - 0.5)));
   const vec2 flower = fract(hung.xy / vec2(0.07, 0.07)) - 0.5;
@@ -90,14 +93,14 @@ vec4 curtain() {
   // Each named hour's far light, in front and through the thin linen from behind, weighed as the frame weighs its
   // groups; the room's light all round.
   const int named = clamp(int(compose.head.z), 0, 16);
-  vec3 light = vec3(0.22, 0.2, 0.18);
+  vec3 light = vec3(0.3, 0.27, 0.24);
   float total = 0.0;
   for (int hour = 0; hour < max(named, 1); ++hour) {
     const float weight = named > 0 ? compose.weights[hour / 4][hour % 4] : 1.0;
     if (weight <= 0.0) continue;
     const vec3 sun = curtainLightWay(frame.rows[3], hour);
     const float lit = curtainLit(met, hour);
-    const float front = max(dot(normal, sun), 0.0), behind = max(-dot(normal, sun), 0.0) * 0.55;
+    const float front = max(dot(normal, sun), 0.0), behind = max(-dot(normal, sun), 0.0) * 0.9;
     light += weight * lit * vec3(1.0, 0.92, 0.8) * frame.rows[3].z * (front + behind);
     total += weight;
   }

@@ -119,7 +119,7 @@ void main() {
     // The water: its waves' slope tilts the sky and the ships it mirrors.
     const vec4 music = heldAt(kHeldMusic);
     const vec3 met = eye + way * water;
-    const vec3 sea = seaAt(met.xz, music.xyz, music.w, LA_BOCA_WAVES);
+    const vec3 sea = seaAt(met.xz, music.xyz, music.w, LA_BOCA_WAVES, metresAPixel(water) / max(-way.y, 0.05));
     const vec3 normal = normalize(vec3(-sea.y, 1.0, -sea.z));
     const vec3 mirrored = reflect(way, normal);
     Seen image = Seen(1e9, vec3(0.0), vec3(0.0));
@@ -128,12 +128,12 @@ void main() {
     // Only waves the music raises glint and break: the still water is the traced picture's.
     const float swell = clamp(music.x + music.y + music.z, 0.0, 3.0) / 3.0;
     const float glint = pow(max(dot(mirrored, sunWay()), 0.0), 400.0) * 2.5 * frame.rows[3].z * min(3.0 * swell, 1.0);
-    const float crest = smoothstep(0.04, 0.09, length(sea.yz)) * swell;
+    const float crest = smoothstep(0.09, 0.18, length(sea.yz)) * swell;
     const vec2 smoke = smokeAlong(met, mirrored, 1e9);
     if (image.t < 1e9) {
       drawn = mix(vec3(0.05, 0.12, 0.15), litShip(image), 0.55);
-    } else if (glint + crest > 0.12) {
-      drawn = mix(vec3(0.3, 0.42, 0.48), vec3(0.95, 0.92, 0.85), clamp(glint + crest, 0.0, 1.0));
+    } else if (glint + crest > 0.2) {
+      drawn = mix(vec3(0.24, 0.36, 0.42), vec3(0.86, 0.9, 0.9), clamp(glint + crest, 0.0, 1.0));
     }
     if (smoke.x > 0.02) drawn = mix(drawn.x < 0.0 ? vec3(0.2, 0.3, 0.35) : drawn, vec3(smoke.y / smoke.x) * 0.6, smoke.x);
   }

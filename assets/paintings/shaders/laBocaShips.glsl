@@ -34,14 +34,15 @@ float waveHash(uint s) {
 }
 
 // The sea's height at (x, z) and its slope along x and z, from the waves of the three bands weighed by their
-// followers at the music's clock: the waves the ships rock on. `waves` of the 24, the longest first.
-vec3 seaAt(vec2 at, vec3 weights, float clock, int waves) {
+// followers at the music's clock: the waves the ships rock on. `waves` of the 24, the longest first; a wave
+// shorter than a few of the `footprint` (metres a pixel there) fades out rather than flicker.
+vec3 seaAt(vec2 at, vec3 weights, float clock, int waves, float footprint) {
   vec3 sea = vec3(0.0);
   uint u = 4219906612u, w = 2109984138u;
   for (int i = 0; i < waves; ++i, u += 747796405u, w += 747796405u) {
-    const float weight = weights[i / 8];
-    if (weight <= 0.0) continue;
     const float k = kBocaTwoPi / (6.0 * pow(0.85, float(i)));
+    const float weight = weights[i / 8] * clamp(2.0 - 0.5 * k * footprint, 0.0, 1.0);
+    if (weight <= 0.0) continue;
     const float theta = 1.2 * (2.0 * waveHash(w) - 1.0) + (waveHash(u + 344726006u) < 0.5 ? kBocaPi : 0.0);
     const float omega = floor(sqrt(9.81 * k) * 1800.0 / kBocaTwoPi + 0.5) * kBocaTwoPi / 1800.0;
     const vec2 way = vec2(sin(theta), -cos(theta));
