@@ -345,7 +345,7 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
 
 // Ze Zero's ships: the held picture places each ship where its progress and heave put it, and the live draw shows
 // the ships (and their mirror images) only within the screen boxes the live function gave them, elsewhere once
-// they have sailed on; the quiet sea draws nothing more.
+// they have sailed on; the quiet sea draws nothing more, so the half-size variant, with fewer waves, draws alike.
 TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
   const Framing framing = standInFraming("laboca");
   PaintingParameters block;
@@ -358,7 +358,8 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
   values[0] = 15, values[1] = 0.2f, values[2] = 0.1f, values[3] = -0.05f, values[4] = 20, values[21] = 0.5f;
   values[68] = 39;
   laBocaShipsScreenBoxes(values.data(), framing, 1.6f);
-  const auto ships = [&](const std::array<float, 72>& v, std::vector<float>* heldOut) {
+  const auto ships = [&](const std::array<float, 72>& v, std::vector<float>* heldOut,
+                         const char* fragment = "laBocaLiveFragment") {
     const std::shared_ptr<RenderTarget> held =
         device().createRenderTarget(describePicture(38, 1, PixelFormat::RGBA16Float));
     const auto common = [&](PassScope& scope) {
@@ -369,7 +370,7 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
     const std::vector<float> heldTexels = drawInto(held, "laBocaHeldFragment", common);
     if (heldOut != nullptr) *heldOut = heldTexels;
     return drawInto(device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float)),
-                    "laBocaLiveFragment",
+                    fragment,
                     [&](PassScope& scope) {
                       common(scope);
                       scope.setTexture(held->readView(), 48);
@@ -416,6 +417,7 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
   EXPECT_GT(drawn, 30) << "the two ships show";
   EXPECT_EQ(astray, 0) << "nothing is drawn outside the ships' and the smoke's boxes";
   EXPECT_GT(moved, 20) << "sailed on, they are drawn elsewhere";
+  EXPECT_EQ(ships(values, nullptr, "laBocaLiveHalfFragment"), seen);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
