@@ -38,6 +38,12 @@ class SceneShadersTest : public DeviceTest {
     return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
+  // A dark picture of the picture's size: the live draws learn the picture's size from the first group's one.
+  std::shared_ptr<Texture> pictureSized() {
+    const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
+    return device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  }
+
   // One fullscreen draw of `fragment` over a target cleared to nothing; `bind` gives it what it reads.
   std::vector<float> draw(const char* fragment, const std::function<void(PassScope&)>& bind) {
     return drawInto(device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float)),
@@ -151,10 +157,7 @@ PaintingParameters pillowBlock() {
 
 TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   const PaintingParameters block = pillowBlock();
-  // The live draws learn the picture's size from the first group's picture.
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const std::shared_ptr<Texture> sized = pictureSized();
   const auto bobbins = [&](float swing) {
     std::array<float, 72> live{};
     for (int k = 0; k < 16; ++k) live[2 * k] = swing * (k % 2 == 0 ? 1.0f : -1.0f);
@@ -182,6 +185,11 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   EXPECT_EQ(edges, 0) << "nothing is drawn beyond the pillow's sides";
   EXPECT_GT(moved, 10) << "swung, they are drawn elsewhere";
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+PaintingParameters standInBlock(const Framing& framing) {
+  PaintingParameters block;
+  return paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
 }
 
 Framing standInFraming(const std::string& name) {
@@ -222,13 +230,10 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
       {"laboca", "laBocaDerrickFragment", [](auto& v) { v[14] = -2, v[15] = -3; }, false},
       {"parasol", "parasolWomanFragment", [](auto& v) { v[6] = 0.01f; }, false},
   };
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const std::shared_ptr<Texture> sized = pictureSized();
   for (const Case& c : cases) {
     const Framing framing = standInFraming(c.painting);
-    PaintingParameters block;
-    paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
+    const PaintingParameters block = standInBlock(framing);
     const auto drawn = [&](bool live) {
       std::array<float, 72> values{};
       if (live) c.live(values);
@@ -257,11 +262,8 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
 // and a rippled one cover the same pixels in different colours, and nothing is drawn beyond the pool's rim.
 TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
   const Framing framing = standInFraming("plunge");
-  PaintingParameters block;
-  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
   std::array<float, 72> values{};
   values[0] = 0.8f, values[68] = 21;
   // The cast's grid for a 64 by 40 picture is 3 by 2 cells.
@@ -299,11 +301,8 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
 // shows as a band of cloud above the horizon, moved across by a quarter of the picture as the drift runs on.
 TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   const Framing framing = standInFraming("parasol");
-  PaintingParameters block;
-  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
   // The field's grid for a 64 by 40 picture is 4 by 2 cells; only the first column is cloud.
   const std::array<float, 8> field{1, 0, 0, 0, 1, 0, 0, 0};
   const std::shared_ptr<Buffer> cast = device().createBuffer(field.data(), sizeof field);
@@ -348,11 +347,8 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
 // they have sailed on; the quiet sea draws nothing more, so the half-size variant, with fewer waves, draws alike.
 TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
   const Framing framing = standInFraming("laboca");
-  PaintingParameters block;
-  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
   // Both ships on their straight runs, rocked; the music gone quiet, so the sea lies flat.
   std::array<float, 72> values{};
   values[0] = 15, values[1] = 0.2f, values[2] = 0.1f, values[3] = -0.05f, values[4] = 20, values[21] = 0.5f;
@@ -518,9 +514,7 @@ TEST_F(SceneShadersTest, TheCurtainIsDrawnWhereItIsSeenAndShadedByNearerFolds) {
   }
   const std::shared_ptr<Texture> seenTexture =
       device().createTexture(describePicture(kWidth * 2, kHeight * 2, PixelFormat::R32Uint), seen.data(), kWidth * 8);
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const std::shared_ptr<Texture> sized = pictureSized();
   const auto curtain = [&](std::uint16_t coverDepth) {
     std::array<std::uint16_t, 4 * 16 * 2> layers{};
     layers.fill(coverDepth);
