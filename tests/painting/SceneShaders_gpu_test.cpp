@@ -390,9 +390,8 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
     const float u = (static_cast<float>(x) + 0.5f) / kWidth, w = (static_cast<float>(y) + 0.5f) / kHeight;
     const float slack = 1.5f / kHeight;
     for (int first = 23; first <= 35; first += 4) {
-      if (u >= v[first] - slack && u <= v[first + 2] + slack && w >= v[first + 1] - slack && w <= v[first + 3] + slack) {
-        return true;
-      }
+      const bool across = u >= v[first] - slack && u <= v[first + 2] + slack;
+      if (across && w >= v[first + 1] - slack && w <= v[first + 3] + slack) return true;
     }
     return false;
   };
@@ -509,7 +508,8 @@ TEST_F(SceneShadersTest, TheCurtainIsDrawnWhereItIsSeenAndShadedByNearerFolds) {
   for (std::uint32_t y = 0; y < kHeight * 2; ++y) {
     for (std::uint32_t x = 0; x < kWidth * 2; ++x) {
       const float u = (static_cast<float>(x) + 0.5f) / (kWidth * 2), v = (static_cast<float>(y) + 0.5f) / (kHeight * 2);
-      if (u > low.x && u < high.x && v > high.y && v < low.y) seen[std::size_t{y} * kWidth * 2 + x] = 1 + (u > v ? 1 : 0);
+      const bool inside = u > low.x && u < high.x && v > high.y && v < low.y;
+      if (inside) seen[std::size_t{y} * kWidth * 2 + x] = 1 + (u > v ? 1 : 0);
     }
   }
   const std::shared_ptr<Texture> seenTexture =

@@ -13,7 +13,8 @@ layout(location = 0) out float depth;
 void main() {
   const vec4 place = frame.rows[15 + kCurtain], turn = frame.rows[63 + kCurtain];
   const vec3 local = cloth.positions[gl_VertexIndex].xyz;
-  const vec3 world = place.xyz + vec3(local.x * turn.x - local.z * turn.y, local.y, local.x * turn.y + local.z * turn.x);
+  const vec3 world =
+      place.xyz + vec3(local.x * turn.x - local.z * turn.y, local.y, local.x * turn.y + local.z * turn.x);
   const CoverSquare square = coverSquare(place, turn, frame.rows[39 + kCurtain].xyz, gl_InstanceIndex, frame.rows[3]);
   const vec3 at = inCoverSquare(square, world);
   depth = at.z;

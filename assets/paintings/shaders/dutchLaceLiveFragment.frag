@@ -67,7 +67,8 @@ vec4 curtain() {
   const float t = dot(plane, a - eye) / facing;
   const vec3 met = eye + way * t, d = met - a;
   const float area = dot(plane, plane);
-  const float v = clamp(dot(cross(d, down), plane) / area, 0.0, 1.0), w = clamp(dot(cross(across, d), plane) / area, 0.0, 1.0);
+  const float v = clamp(dot(cross(d, down), plane) / area, 0.0, 1.0);
+  const float w = clamp(dot(cross(across, d), plane) / area, 0.0, 1.0);
   const vec3 share = vec3(1.0 - v - w, v, w);
   // The room's own things before the curtain hide it; the traced stand-in of the curtain itself does not.
   if (textureSize(plateDistance, 0).x > 1) {
@@ -76,7 +77,8 @@ vec4 curtain() {
     const int met = int(texelFetch(plateThing, laid, 0).a * 24.0 + 0.5) - 1;
     if (room > 0.0 && room < t - 0.06 && met != kCurtain) return vec4(-1.0);
   }
-  const vec3 hung = share.x * made.rest[corner.x].xyz + share.y * made.rest[corner.y].xyz + share.z * made.rest[corner.z].xyz;
+  const vec3 hung =
+      share.x * made.rest[corner.x].xyz + share.y * made.rest[corner.y].xyz + share.z * made.rest[corner.z].xyz;
   const vec4 turn = frame.rows[63 + kCurtain];
   const vec3 n0 = share.x * bent.normals[corner.x].xyz + share.y * bent.normals[corner.y].xyz +
                   share.z * bent.normals[corner.z].xyz;
@@ -107,7 +109,8 @@ vec4 curtain() {
   light /= max(total, 1.0);
   const vec3 linen = vec3(0.93, 0.9, 0.82) * cloth;
   const vec3 seenLight = linen * light * max(compose.head.x, 0.05) * 1.6;
-  return vec4(clamp(seenLight * (2.51 * seenLight + 0.03) / (seenLight * (2.43 * seenLight + 0.59) + 0.14), 0.0, 1.0), t);
+  const vec3 shown = seenLight * (2.51 * seenLight + 0.03) / (seenLight * (2.43 * seenLight + 0.59) + 0.14);
+  return vec4(clamp(shown, 0.0, 1.0), t);
 }
 
 void main() {

@@ -74,7 +74,9 @@ void shipHit(int ship, vec3 from, vec3 way, inout Seen seen) {
       mine.paint = vec3(0.6, 0.12, 0.08);
     }
   }
-  if (mine.t < seen.t) seen = Seen(mine.t, mine.normal.x * across + mine.normal.y * up + mine.normal.z * forward, mine.paint);
+  if (mine.t < seen.t) {
+    seen = Seen(mine.t, mine.normal.x * across + mine.normal.y * up + mine.normal.z * forward, mine.paint);
+  }
 }
 
 vec3 sunWay() {
@@ -135,7 +137,9 @@ void main() {
     } else if (glint + crest > 0.2) {
       drawn = mix(vec3(0.24, 0.36, 0.42), vec3(0.86, 0.9, 0.9), clamp(glint + crest, 0.0, 1.0));
     }
-    if (smoke.x > 0.02) drawn = mix(drawn.x < 0.0 ? vec3(0.2, 0.3, 0.35) : drawn, vec3(smoke.y / smoke.x) * 0.6, smoke.x);
+    if (smoke.x > 0.02) {
+      drawn = mix(drawn.x < 0.0 ? vec3(0.2, 0.3, 0.35) : drawn, vec3(smoke.y / smoke.x) * 0.6, smoke.x);
+    }
   }
   const vec2 smoke = smokeAlong(eye, way, until);
   if (smoke.x > 0.02) {
