@@ -180,31 +180,20 @@ void LampLevels::moveThings(const FramingRow& row, double dt, const MayMove& may
 }
 
 void LampLevels::takeRowValues(const FramingRow& row, const FirstRow& first, const MayMove& mayMove) {
-  const auto has = [&first](std::int32_t v) {
-    return first.values != nullptr && v >= 0 && static_cast<std::uint32_t>(v) < first.count;
-  };
-  const auto quieten = [&first](std::int32_t v) {
+  // The hook's value when the row holds it and it may move its thing; else 0, in the row too.
+  const auto take = [&first](std::int32_t v, bool mayTake, float& into) {
+    const bool held = first.values != nullptr && v >= 0 && v < 64 && static_cast<std::uint32_t>(v) < first.count;
+    if (held && first.on && mayTake) {
+      into = unit((*first.values)[static_cast<std::size_t>(v)]);
+      return;
+    }
+    into = 0;
     if (first.values != nullptr && v >= 0 && v < 64) (*first.values)[static_cast<std::size_t>(v)] = 0;
   };
   const PaintedThingHook& second = row.hooks[1];
-  if (second.valueIndex >= 0 && movingHookUsable(second)) {
-    const std::int32_t v = second.valueIndex;
-    if (has(v) && v < 64 && first.on && mayMove[1]) {
-      stir2 = unit((*first.values)[static_cast<std::size_t>(v)]);
-    } else {
-      stir2 = 0;
-      quieten(v);
-    }
-  }
+  if (second.valueIndex >= 0 && movingHookUsable(second)) take(second.valueIndex, mayMove[1], stir2);
   const PaintedThingHook& painted = row.hooks[2];
-  if (painted.valueIndex < 0 || !paintedHookUsable(painted)) return;
-  const std::int32_t v = painted.valueIndex;
-  if (has(v) && v < 64 && first.on && mayMove[2]) {
-    roundTurn = unit((*first.values)[static_cast<std::size_t>(v)]);
-  } else {
-    roundTurn = 0;
-    quieten(v);
-  }
+  if (painted.valueIndex >= 0 && paintedHookUsable(painted)) take(painted.valueIndex, mayMove[2], roundTurn);
 }
 
 // The second thing turns once, over 1.6 seconds, when a rise beats a threshold that sinks while music plays and

@@ -362,14 +362,8 @@ void PaintingEffect::smallerLivePass(FramePasses& passes) {
     smallerLive_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
     if (!smallerLive_) return;
   }
-  smallerPass_.label = "painting: its live draws, smaller";
-  smallerPass_.colorAttachments.resize(1);
-  ColorAttachment& colour = smallerPass_.colorAttachments[0];
-  colour.target = smallerLive_.get();
-  colour.load = LoadAction::Clear;
-  colour.clearColor = {};
-  colour.store = StoreAction::Store;
-  colour.readInPlace = readsInPlace() ? 1 : 0;
+  describePicturePass(smallerPass_, "painting: its live draws, smaller", smallerLive_.get(), LoadAction::Clear,
+                      readsInPlace());
   const std::vector<const RenderTarget*>& reads = picturesRead(smallerLive_.get());
   smallerPass_.reads.assign(reads.begin(), reads.end());
   std::unique_ptr<PassScope> scope = passes.renderPass(smallerPass_);
@@ -382,13 +376,8 @@ void PaintingEffect::smallerLivePass(FramePasses& passes) {
 void PaintingEffect::heldPass(FramePasses& passes) {
   const ComposeState& key = frameKey_;
   if (!held_ || !heldPicture_ || !key.draws[3].on || blocks_.empty()) return;
-  heldPass_.label = "painting: what is the same for every pixel";
-  heldPass_.colorAttachments.resize(1);
-  ColorAttachment& colour = heldPass_.colorAttachments[0];
-  colour.target = heldPicture_.get();
-  colour.load = LoadAction::Clear;
-  colour.clearColor = {};
-  colour.store = StoreAction::Store;
+  describePicturePass(heldPass_, "painting: what is the same for every pixel", heldPicture_.get(), LoadAction::Clear,
+                      false);
   const std::vector<const RenderTarget*>& reads = picturesRead(heldPicture_.get());
   heldPass_.reads.assign(reads.begin(), reads.end());
   std::unique_ptr<PassScope> scope = passes.renderPass(heldPass_);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "os/Log.h"
+#include "painting/ComposeDraws.h"
 #include "painting/EncodeHold.h"
 #include "painting/PaintingEffect.h"
 #include "painting/SettledFilms.h"
@@ -128,13 +129,8 @@ void PaintingEffect::compose(FramePasses& passes) {
     composed_ = device_->createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float));
     if (!composed_) return;
   }
-  onePicturePass_.label = "painting: the one picture";
-  onePicturePass_.colorAttachments.resize(1);
-  ColorAttachment& colour = onePicturePass_.colorAttachments[0];
-  colour.target = composed_.get();
-  colour.load = LoadAction::DontCare;
-  colour.store = StoreAction::Store;
-  colour.readInPlace = !(liveScale_ > 1.0f) && readsInPlace() ? 1 : 0;
+  describePicturePass(onePicturePass_, "painting: the one picture", composed_.get(), LoadAction::DontCare,
+                      !(liveScale_ > 1.0f) && readsInPlace());
   composeCast(passes);
   if ((frameKey_.draws[3].on || frameKey_.draws[4].on) && !partIsOff("plate")) platePass(passes, {width, height});
   if (!partIsOff("cloths")) clothPasses(passes, {width, height});

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "os/Log.h"
+#include "painting/ComposeDraws.h"
 #include "painting/PaintingEffect.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
@@ -179,12 +180,7 @@ void PaintingEffect::lensPass(FramePasses& passes) {
     lensPicture_ = device_->createRenderTarget(shape);
     if (!lensPicture_) return;
   }
-  lensPass_.label = "painting: its lens";
-  lensPass_.colorAttachments.resize(1);
-  ColorAttachment& colour = lensPass_.colorAttachments[0];
-  colour.target = lensPicture_.get();
-  colour.load = LoadAction::DontCare;
-  colour.store = StoreAction::Store;
+  describePicturePass(lensPass_, "painting: its lens", lensPicture_.get(), LoadAction::DontCare, false);
   lensPass_.reads.assign({composed_.get(), plate_.targetA.get()});
   std::unique_ptr<PassScope> scope = passes.renderPass(lensPass_);
   if (!scope) return;

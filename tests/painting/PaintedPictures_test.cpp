@@ -10,7 +10,7 @@
 #include "painting/PaintedPictures.h"
 #include "places/TwoPictures.h"
 #include "render/Resources.h"
-#include "win/VideoWall.h"
+#include "testing/HeldFilm.h"
 
 namespace lum::testing {
 namespace {
@@ -27,15 +27,6 @@ class ShapedPicture final : public Texture, public TextureReadView {
 
  private:
   TextureDescription description_;
-};
-
-class OneFilm final : public VideoWall {
- public:
-  void advance(double seconds) override { advanced += seconds; }
-  std::shared_ptr<Texture> currentFrame() const override { return frame; }
-  std::uint64_t count() const override { return frame ? 1 : 0; }
-  std::shared_ptr<Texture> frame;
-  double advanced = 0;
 };
 
 std::shared_ptr<Texture> shaped(std::uint32_t width, std::uint32_t height, ContentRect content = {}) {
@@ -82,7 +73,7 @@ TEST(PaintedPictures, AVideosFrameTakesThePicturesPlaceAndShowsItsFilledPart) {
   for (const Case& c : cases) {
     TwoPictures photos;
     photos.current = shaped(4, 4);
-    OneFilm film;
+    HeldFilm film;
     film.frame = shaped(c.width, c.height, c.content);
     PaintedPictures painted;
     painted.step(&photos, &film, 0.25);
@@ -91,12 +82,12 @@ TEST(PaintedPictures, AVideosFrameTakesThePicturesPlaceAndShowsItsFilledPart) {
     EXPECT_EQ(painted.videoFrame, film.frame) << c.what;
     EXPECT_EQ(painted.videoRect, c.rect) << c.what;
     EXPECT_EQ(painted.videoFramesShown, 1u) << c.what;
-    EXPECT_DOUBLE_EQ(film.advanced, 0.25) << c.what;
+    EXPECT_DOUBLE_EQ(film.played, 0.25) << c.what;
   }
-  OneFilm none;
+  HeldFilm none;
   PaintedPictures painted;
   painted.step(nullptr, &none, 0.25);
-  EXPECT_DOUBLE_EQ(none.advanced, 0.0) << "a wall without videos is not advanced";
+  EXPECT_DOUBLE_EQ(none.played, 0.0) << "a wall without videos is not advanced";
   EXPECT_EQ(painted.videoRect, (std::array<float, 4>{0, 0, 1, 1}));
 }
 
