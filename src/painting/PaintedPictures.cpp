@@ -35,9 +35,10 @@ void PaintedPictures::step(PhotoSlideshow* photos, VideoWall* videos, double dt)
   picture.reset();
   previous.reset();
   if (photos != nullptr && photos->ready()) {
-    // The slideshow's picture coming in is shown over the one it replaces as it fades in.
+    // The slideshow's picture coming in is shown over the one it replaces as it fades in; one made ahead of its
+    // change, not yet fading in, is not shown.
     SlideshowFrame frame = photos->frame();
-    const bool changing = frame.incoming != nullptr;
+    const bool changing = frame.incoming != nullptr && frame.fade > 0;
     if (!videoFrame) {
       picture = changing ? std::move(frame.incoming) : std::move(frame.current);
       if (changing) previous = std::move(frame.current);

@@ -44,6 +44,9 @@ TEST(PaintedPictures, ThePictureComingInIsShownOverTheOneItReplaces) {
   EXPECT_EQ(painted.previous, nullptr);
   EXPECT_EQ(painted.fade, 0.0f) << "no change under way";
   photos.incoming = shaped(4, 4);
+  painted.step(&photos, nullptr, 0.5);
+  EXPECT_EQ(painted.picture, photos.current) << "a picture made ahead of its change is not shown yet";
+  EXPECT_EQ(painted.previous, nullptr);
   photos.fade = 1.5f;
   painted.step(&photos, nullptr, 0.5);
   EXPECT_EQ(painted.picture, photos.incoming);
@@ -51,7 +54,7 @@ TEST(PaintedPictures, ThePictureComingInIsShownOverTheOneItReplaces) {
   EXPECT_EQ(painted.fade, 1.0f) << "clamped";
   photos.fade = NAN;
   painted.step(&photos, nullptr, 0.5);
-  EXPECT_EQ(painted.fade, 0.0f);
+  EXPECT_EQ(painted.picture, photos.current) << "a fade that is not a number has not begun";
   painted.step(nullptr, nullptr, 0.5);
   EXPECT_EQ(painted.source, 0) << "no slideshow: nothing shown";
   EXPECT_EQ(painted.picture, nullptr);
