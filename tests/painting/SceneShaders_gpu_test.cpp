@@ -122,7 +122,8 @@ TEST_F(SceneShadersTest, APaintedAreaShowsItsCanvasInsideItsBoxLitByTheFrame) {
   for (const char* fragment : {"dutchLacePaintedFragment", "delftRoomPaintedFragment", "nightOfficeCalendarFragment"}) {
     const std::vector<float> picture = draw(fragment, [&](PassScope& scope) {
       for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
-      scope.setTexture(none->readView(), 48);
+      // The person's picture and the one it replaces: none.
+      for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
       scope.setUniforms(uniforms.data(), sizeof uniforms);
     });
     ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4) << fragment;
@@ -441,7 +442,8 @@ TEST_F(SceneShadersTest, TheCloistersSkyShowsTheCloudsThatShadeTheSun) {
     paintingParameters(block, seenFrom, -1, 1);
     return draw("cloisterPaintedFragment", [&](PassScope& scope) {
       for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
-      scope.setTexture(none->readView(), 48);
+      // The person's picture and the one it replaces: none.
+      for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
       scope.setUniforms(uniforms.data(), sizeof uniforms);
       scope.setFragmentBytes(&block, sizeof block, 1);
     });
