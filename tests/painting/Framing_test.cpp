@@ -8,6 +8,8 @@
 #include <string>
 
 #include "painting/Framing.h"
+#include "painting/LampGroups.h"
+#include "painting/PaintingRows.h"
 #include "testing/TempFolder.h"
 
 namespace lum::testing {
@@ -99,18 +101,23 @@ TEST(Framing, TheWholeTextMustBeThePaintingsAndNameItsTracer) {
 }
 
 // Every stand-in framing the program ships parses, is its painting's and names the painting's tracer, with the
-// lamp groups its row counts.
+// lamp groups its row counts: a painting with a framing row is traced in as many groups as the row styles, so
+// its free lamps stay off; one without a row lights its free lamps as one more group.
 TEST(Framing, EveryShippedFramingOpens) {
   struct Case {
     const char* name;
     const char* tracer;
-    std::size_t groups;
+    std::size_t named, total;
   };
-  const Case cases[] = {{"spanishlace", "spanishLaceTraceFragment", 3}, {"dutchlace", "dutchLaceTraceFragment", 3},
-                        {"delftroom", "delftRoomTraceFragment", 8},     {"longwater", "longWaterTraceFragment", 3},
-                        {"plunge", "plungeTraceFragment", 3},           {"nightoffice", "nightOfficeTraceFragment", 10},
-                        {"copperkitchen", "copperKitchenTraceFragment", 4}, {"parasol", "parasolTraceFragment", 3},
-                        {"laboca", "laBocaTraceFragment", 3}};
+  const Case cases[] = {{"spanishlace", "spanishLaceTraceFragment", 3, 3},
+                        {"dutchlace", "dutchLaceTraceFragment", 3, 3},
+                        {"delftroom", "delftRoomTraceFragment", 8, 8},
+                        {"longwater", "longWaterTraceFragment", 3, 3},
+                        {"plunge", "plungeTraceFragment", 3, 4},
+                        {"nightoffice", "nightOfficeTraceFragment", 10, 10},
+                        {"copperkitchen", "copperKitchenTraceFragment", 4, 4},
+                        {"parasol", "parasolTraceFragment", 3, 4},
+                        {"laboca", "laBocaTraceFragment", 3, 4}};
   for (const Case& c : cases) {
     std::ifstream file(buildFolder() + "/Resources/" + c.name + ".framing");
     std::stringstream text;
@@ -119,8 +126,11 @@ TEST(Framing, EveryShippedFramingOpens) {
     std::string error;
     ASSERT_TRUE(framingText(text.str(), c.name, framing, error)) << c.name << ": " << error;
     EXPECT_EQ(framing.traceFragment, c.tracer);
-    EXPECT_EQ(framing.groups.size(), c.groups) << c.name;
-    EXPECT_EQ(framing.freeLamps[0].on + framing.freeLamps[1].on + framing.freeLamps[2].on, 3) << c.name;
+    EXPECT_EQ(framing.groups.size(), c.named) << c.name;
+    EXPECT_EQ(lampGroupNames(framing).size(), c.total) << c.name;
+    if (const FramingRow* row = framingRowByName(c.name)) {
+      EXPECT_EQ(static_cast<std::size_t>(row->groupCount), c.total) << c.name << ": the row's own count";
+    }
   }
 }
 

@@ -248,7 +248,7 @@ TEST_F(PaintingTest, ALiveFragmentThatCannotBeBuiltDropsItsRowAndThePaintingOpen
             std::string::npos)
       << log;
   EXPECT_NE(timing.find("PaintingEffect 1.0: delftroom: opened in "), std::string::npos) << timing;
-  EXPECT_EQ(painting.groupCount(), 9) << "its eight named groups and the free lamps' own";
+  EXPECT_EQ(painting.groupCount(), 8) << "its eight named groups";
   EXPECT_FALSE(painting.hasLiveEnlarge()) << "a dropped row asks for no enlarging";
   forget();
 }
@@ -395,44 +395,45 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     }
   };
   const std::string small = sizeTag(32, 20), traced = sizeTag(kWidth, kHeight);
+  constexpr int kGroups = 3;  // the lacemaker's window, hearth and lamp
   {
     ::testing::internal::CaptureStdout();
     PaintingEffect painting(description);
     ASSERT_TRUE(painting.create(context)) << said();
-    ASSERT_EQ(painting.groupCount(), 4);
+    ASSERT_EQ(painting.groupCount(), kGroups);
     frames(painting, 1);
     EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
     EXPECT_TRUE(painting.bake(0).shows()) << "the first sweep is whole";
-    frames(painting, 3);
+    frames(painting, kGroups - 1);
     EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group has its first sweep";
     ::testing::internal::GetCapturedStdout();
   }
-  EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(4, small));
+  EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(kGroups, small));
   {
     ::testing::internal::CaptureStdout();
     PaintingEffect painting(description);
     ASSERT_TRUE(painting.create(context)) << said();
     frames(painting, 1);
     const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(painting.takenUp(), 4u) << log;
-    EXPECT_NE(log.find("PaintingEffect 1.0: dutchlace: group 1 of 4 taken up at 32 by 20: 1 rays a pixel, "),
+    EXPECT_EQ(painting.takenUp(), 3u) << log;
+    EXPECT_NE(log.find("PaintingEffect 1.0: dutchlace: group 1 of 3 taken up at 32 by 20: 1 rays a pixel, "),
               std::string::npos)
         << log;
-    // Each group is traced every fourth frame: whole and small up to 4 rays a pixel, then carried to the traced
+    // Each group is traced every third frame: whole and small up to 4 rays a pixel, then carried to the traced
     // size, where six bands of 500 pixels make a sweep.
     ::testing::internal::CaptureStdout();
-    frames(painting, 2 * 4);
+    frames(painting, 2 * kGroups);
     EXPECT_EQ(painting.bake(0).width, 32u);
     EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 4u);
-    frames(painting, 4);
+    frames(painting, kGroups);
     EXPECT_EQ(painting.bake(0).width, kWidth) << "the small picture is carried to the traced size";
     EXPECT_EQ(painting.bake(0).height, kHeight);
     EXPECT_TRUE(painting.bake(0).shows());
-    frames(painting, 5 * 4 + 3);
+    frames(painting, 5 * kGroups + kGroups - 1);
     ::testing::internal::GetCapturedStdout();
   }
-  std::vector<std::string> both(4, small);
-  both.insert(both.end(), 4, traced);
+  std::vector<std::string> both(kGroups, small);
+  both.insert(both.end(), kGroups, traced);
   std::sort(both.begin(), both.end());
   EXPECT_EQ(keptSizes(caches.path()), both);
   ::testing::internal::CaptureStdout();
@@ -440,8 +441,8 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   ASSERT_TRUE(again.create(context)) << said();
   frames(again, 1);
   const std::string log = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(again.takenUp(), 4u) << log;
-  EXPECT_NE(log.find("dutchlace: group 4 of 4 taken up at 64 by 40: "), std::string::npos) << log;
+  EXPECT_EQ(again.takenUp(), 3u) << log;
+  EXPECT_NE(log.find("dutchlace: group 3 of 3 taken up at 64 by 40: "), std::string::npos) << log;
   std::vector<StatLine> lines;
   again.statistics(lines);
   const auto count = [&lines](const char* name) -> std::int64_t {
@@ -450,7 +451,7 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     }
     return -1;
   };
-  EXPECT_EQ(count("pictures taken up from an earlier run"), 4);
+  EXPECT_EQ(count("pictures taken up from an earlier run"), kGroups);
   EXPECT_GE(count("rays a pixel taken up, the group with fewest"), 1);
   EXPECT_EQ(count("traced width"), kWidth);
   EXPECT_TRUE(refusals().empty()) << said();
@@ -543,8 +544,8 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     ::testing::internal::CaptureStdout();
     PaintingEffect painting(description);
     ASSERT_TRUE(painting.create(context)) << said();
-    // Each of the 4 groups is kept after its first sweep, then traced once more.
-    for (int i = 0; i < 8; ++i) {
+    // Each group is kept after its first sweep, then traced once more.
+    for (int i = 0; i < 2 * painting.groupCount(); ++i) {
       Hearing hearing;
       hearing.dt = 1.0 / 60;
       hearing.width = kWidth, hearing.height = kHeight;
@@ -559,7 +560,7 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     painting.keepBeforeClosing();
     const std::string closing = ::testing::internal::GetCapturedStdout();
     if (c.keepAsked) {
-      const std::string line = "PaintingEffect 1.0: dutchlace: kept at closing: 4 pictures and " +
+      const std::string line = "PaintingEffect 1.0: dutchlace: kept at closing: 3 pictures and " +
                                std::to_string(gatheringsOf(painting)) + " gatherings, in " + caches.path() +
                                "/paintings/dutchlace.\n";
       EXPECT_EQ(closing, line);
@@ -751,7 +752,10 @@ TEST_F(PaintingTest, ASwingingPaintingTracesTheStopsAroundItsTurnAndShowsTheNear
   EXPECT_EQ(painting.frameBlock().rows[0], swungBlock(painting.bakeBlock(groups), 4).rows[0]);
   EXPECT_NE(painting.frameBlock().rows[0], painting.bakeBlock(groups).rows[0]);
 
-  runFrames(painting, 3 * groups + 3);
+  // One step in four goes to the far stop: eight more steps trace the six bakes of the stops around the turn and
+  // two of the far stop's three.
+  ASSERT_EQ(groups, 3);
+  runFrames(painting, 8);
   EXPECT_EQ(bakesTraced(painting, groups, 3 * groups), 2 * groups) << "both stops around the turn";
   EXPECT_GE(bakesTraced(painting, 0, groups), 1) << "the far stop now and then";
   EXPECT_LT(bakesTraced(painting, 0, groups), groups);
