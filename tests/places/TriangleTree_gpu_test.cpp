@@ -10,11 +10,9 @@
 #include "places/common/TriangleTree.h"
 #include "places/common/TriangleTreeBuffers.h"
 #include "places/vol5/DepartureShapes.h"
-#include "rays/RaysBake.h"
 #include "render/DeviceFixture.h"
+#include "render/FloatProbe.h"
 #include "render/PassScope.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
 
 namespace lum::testing {
 namespace {
@@ -54,38 +52,13 @@ Nearest nearestOf(const TriangleTree& tree, const std::array<float, 3>& o, const
 
 class TriangleTreeGpuTest : public DeviceTest {
  protected:
-  std::vector<float> probe(const TriangleTreeBuffers& buffers, const ProbeBlock& block) {
-    std::shared_ptr<RenderTarget> into =
-        device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA32Float));
-    std::shared_ptr<Pipeline> pipeline = device().createPipeline(
-        "fullscreenVertex", "triangleTreeProbeFragment", PixelFormat::RGBA32Float, false, false, false, false, 1);
-    EXPECT_TRUE(into && pipeline) << said();
-    if (!into || !pipeline) return {};
-    std::shared_ptr<PixelsBack> back;
-    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
-      PassDescription description;
-      description.label = "the triangle tree's probe";
-      ColorAttachment colour;
-      colour.target = into.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      scope->setPipeline(pipeline);
-      scope->setUniforms(&block, sizeof block);
-      buffers.bind(*scope);
-      scope->drawFullscreenTriangle();
-      scope.reset();
-      back = passes.readBack(*into, PixelRect{});
-    }));
-    return pixelsToFloats(back.get(), std::uint64_t{kWidth} * kHeight, false);
-  }
 
   // Every pixel's ray against the plain search; the share of pixels whose tag differs (edges between shapes).
   double compare(const TriangleTree& tree, const ProbeBlock& block) {
     const TriangleTreeBuffers buffers = TriangleTreeBuffers::upload(device(), tree);
     EXPECT_TRUE(buffers.made());
-    const std::vector<float> got = probe(buffers, block);
+    const std::vector<float> got = drawFloats(device(), "triangleTreeProbeFragment", kWidth, kHeight, &block,
+                                              sizeof block, [&](PassScope& scope) { buffers.bind(scope); });
     EXPECT_EQ(got.size(), std::size_t{kWidth} * kHeight * 4);
     if (got.size() != std::size_t{kWidth} * kHeight * 4) return 1;
     int differing = 0, hits = 0;
