@@ -17,6 +17,7 @@ TEST(DepartureHallTest, TheHallIsBuiltAlikeAndHandedOverWhole) {
   const DepartureHall second = DepartureHall::build();
   for (int m = 0; m < DepartureHall::kMaterials; ++m) {
     ASSERT_EQ(first.meshes[m].vertices.size(), second.meshes[m].vertices.size()) << m;
+    if (first.meshes[m].vertices.empty()) continue;
     EXPECT_EQ(std::memcmp(first.meshes[m].vertices.data(), second.meshes[m].vertices.data(),
                           first.meshes[m].vertices.size() * sizeof(RayVertex)),
               0);
