@@ -78,5 +78,36 @@ TEST(DepartureHallTest, PlanesMergeByAxisAndOffsetAndComeLargestFirst) {
   for (std::size_t i = 1; i < whole.size(); ++i) EXPECT_GE(whole[i - 1].area, whole[i].area);
 }
 
+TEST(DepartureHallTest, AMirroredSphereIsSeenThroughItsPlaneAndBoxedOnTheScreen) {
+  MirrorPlane floor{1, 0, 1, 1680, {-14, 0, 0}, {14, 0, 60}};
+  struct Case {
+    std::array<float, 3> eye, centre;
+    int facing;
+    bool seen;
+  };
+  const Case cases[] = {
+      {{0, 5, 0}, {0, 1, 10}, 1, true},
+      {{0, -1, 0}, {0, 1, 10}, 1, false},     // the eye under a plane that faces up
+      {{0, -1, 0}, {0, -2, 10}, 2, true},     // seen from below when the plane faces down
+      {{0, 5, 0}, {0, -1, 10}, 1, false},     // wholly behind the plane
+      {{0, 5, 0}, {0, -0.4f, 10}, 1, true},   // partly behind it
+      {{0, 5, 0}, {0, 1, 200}, 1, false},     // its image falls past the rectangle
+      {{14.3f, 5, 0}, {14.3f, 1, 10}, 1, true},   // just past the side, within the radius
+      {{14.6f, 5, 0}, {14.6f, 1, 10}, 1, false},  // further past it
+  };
+  for (const Case& test : cases) {
+    floor.facing = test.facing;
+    EXPECT_EQ(floor.seesSphere(test.eye, test.centre, 0.5f), test.seen) << test.centre[1] << " " << test.centre[2];
+  }
+
+  const ScreenBox ahead = mirroredScreenBox({0, 0, 0}, {0, 0, -1}, 1, 1, 100, 100, {0, 0, -10}, 1);
+  EXPECT_TRUE(ahead.usable);
+  EXPECT_EQ(ahead.pixels, (std::array<std::int32_t, 4>{44, 44, 57, 57}));
+  const ScreenBox above = mirroredScreenBox({0, 0, 0}, {0, 0, -1}, 1, 1, 100, 100, {0, 5, -10}, 1);
+  EXPECT_LT(above.pixels[3], 50) << "up on the screen is up in the hall";
+  EXPECT_FALSE(mirroredScreenBox({0, 0, 0}, {0, 0, -1}, 1, 1, 100, 100, {0, 0, 10}, 1).usable) << "behind the eye";
+  EXPECT_FALSE(mirroredScreenBox({0, 0, 0}, {0, 0, -1}, 1, 1, 100, 100, {50, 0, -10}, 1).usable) << "off the screen";
+}
+
 }  // namespace
 }  // namespace lum

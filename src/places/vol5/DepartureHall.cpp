@@ -344,4 +344,59 @@ std::vector<MirrorPlane> findPlanes(const DepartureHall& hall, double leastArea)
   return planes;
 }
 
+bool MirrorPlane::seesSphere(const std::array<float, 3>& eye, const std::array<float, 3>& centre, float radius) const {
+  const float eyeSide = eye[axis] - offset;
+  if (!(((facing & 1) != 0 && eyeSide > 0) || ((facing & 2) != 0 && eyeSide < 0))) return false;
+  const float behind = eyeSide > 0 ? offset - centre[axis] : centre[axis] - offset;
+  if (behind > radius) return false;
+  std::array<float, 3> mirrored = centre;
+  mirrored[axis] = 2 * offset - centre[axis];
+  const float across = mirrored[axis] - eye[axis];
+  if (std::fabs(across) < 0.000001f) return false;
+  const float t = (offset - eye[axis]) / across;
+  if (t <= 0) return false;
+  for (int other = 0; other < 3; ++other) {
+    if (other == axis) continue;
+    const float at = eye[other] + t * (mirrored[other] - eye[other]);
+    if (at < least[other] - radius || at > most[other] + radius) return false;
+  }
+  return true;
+}
+
+ScreenBox mirroredScreenBox(const std::array<float, 3>& eye, const std::array<float, 3>& lookAt, float tanHalfFov,
+                            float aspect, std::uint32_t width, std::uint32_t height,
+                            const std::array<float, 3>& centre, float radius) {
+  using V = std::array<float, 3>;
+  const auto unit = [](const V& v) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return l > 0 ? V{v[0] / l, v[1] / l, v[2] / l} : V{0, 0, 1};
+  };
+  const auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const V forward = unit({lookAt[0] - eye[0], lookAt[1] - eye[1], lookAt[2] - eye[2]});
+  const V right = unit({-forward[2], 0, forward[0]});  // forward x the world's up
+  const V up{right[1] * forward[2] - right[2] * forward[1], right[2] * forward[0] - right[0] * forward[2],
+             right[0] * forward[1] - right[1] * forward[0]};
+  double leastX = 1e18, leastY = 1e18, mostX = -1e18, mostY = -1e18;
+  for (int corner = 0; corner < 8; ++corner) {
+    const V d{centre[0] + ((corner & 1) != 0 ? radius : -radius) - eye[0],
+              centre[1] + ((corner & 2) != 0 ? radius : -radius) - eye[1],
+              centre[2] + ((corner & 4) != 0 ? radius : -radius) - eye[2]};
+    const float depth = dot(forward, d);
+    if (!(depth >= 0.05f)) return {};
+    const double x = std::clamp((0.5 + 0.5 * dot(right, d) / (depth * tanHalfFov * aspect)) * width, -1e9, 1e9);
+    const double y = std::clamp((0.5 - 0.5 * dot(up, d) / (depth * tanHalfFov)) * height, -1e9, 1e9);
+    leastX = std::min(leastX, x);
+    leastY = std::min(leastY, y);
+    mostX = std::max(mostX, x);
+    mostY = std::max(mostY, y);
+  }
+  ScreenBox box;
+  box.pixels = {std::int32_t(std::clamp(std::floor(leastX), 0.0, double(width))),
+                std::int32_t(std::clamp(std::floor(leastY), 0.0, double(height))),
+                std::int32_t(std::clamp(std::ceil(mostX) + 1, 0.0, double(width))),
+                std::int32_t(std::clamp(std::ceil(mostY) + 1, 0.0, double(height)))};
+  box.usable = box.pixels[2] > box.pixels[0] && box.pixels[3] > box.pixels[1];
+  return box;
+}
+
 }  // namespace lum

@@ -6,6 +6,7 @@
 // bins, a broom, a traveller reading a newspaper beside a suitcase and a traveller asleep on a bench.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "render/TriangleMesh.h"
@@ -21,7 +22,20 @@ struct MirrorPlane {
   double area = 0;  // square metres
   std::array<float, 3> least{1e9f, 1e9f, 1e9f};
   std::array<float, 3> most{-1e9f, -1e9f, -1e9f};
+
+  // Whether the mirror image of a sphere can be seen from the eye through the plane's rectangle.
+  bool seesSphere(const std::array<float, 3>& eye, const std::array<float, 3>& centre, float radius) const;
 };
+
+// The pixels a box about a sphere covers as an eye sees it (least x, least y, most x, most y), the most corner
+// one past; not usable when a corner lies behind the eye or the box holds no pixel.
+struct ScreenBox {
+  std::array<std::int32_t, 4> pixels{};
+  bool usable = false;
+};
+ScreenBox mirroredScreenBox(const std::array<float, 3>& eye, const std::array<float, 3>& lookAt, float tanHalfFov,
+                            float aspect, std::uint32_t width, std::uint32_t height,
+                            const std::array<float, 3>& centre, float radius);
 
 struct DepartureHall {
   static constexpr int kMaterials = 28;
