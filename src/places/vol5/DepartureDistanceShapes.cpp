@@ -5,17 +5,15 @@
 #include <cstdint>
 
 #include "places/vol4/BirdMeshing.h"
+#include "places/vol5/DepartureVectors.h"
 
 namespace lum::DepartureFigures {
 namespace {
 
 using P = FigurePoint;
+using namespace departure;
 using Flat = std::array<float, 2>;
 
-P add(const P& a, const P& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-P mul(const P& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(const P& a, const P& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 P unit(const P& a) {
   const float l = std::sqrt(dot(a, a));
   return l > 1e-9f ? mul(a, 1.0f / l) : P{0, 1, 0};

@@ -4,16 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "places/vol5/DepartureVectors.h"
+
 namespace lum {
 namespace {
 
 using P = FigurePoint;
+using namespace departure;
 
-P add(const P& a, const P& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-P mul(const P& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float length(const P& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
-P cross(const P& a, const P& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 
 P placed(const BoneTransform& m, const P& p) {
   return {m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3], m[4] * p[0] + m[5] * p[1] + m[6] * p[2] + m[7],

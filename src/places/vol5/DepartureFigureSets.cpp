@@ -7,22 +7,19 @@
 #include "places/vol5/DepartureDistanceShapes.h"
 #include "places/vol5/DepartureFigures.h"
 #include "places/vol5/DepartureShapes.h"
+#include "places/vol5/DepartureVectors.h"
 
 namespace lum::DepartureFigures {
 namespace {
 
 using P = FigurePoint;
+using namespace departure;
 using DepartureShapes::addCapsule;
 using DepartureShapes::addEllipsoid;
 using DepartureShapes::addVerticalCylinder;
 
 enum Slot : int { kIron = 4, kWood = 12, kClothes = 17, kSkin = 18, kDark = 19, kMachine = 22, kPad = 23 };
 
-P add(const P& a, const P& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-P mul(const P& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(const P& a, const P& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-P cross(const P& a, const P& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 P unitOr(const P& v) {
   const float l = std::sqrt(dot(v, v));
   return l > 1e-9f ? mul(v, 1.0f / l) : P{0, 1, 0};

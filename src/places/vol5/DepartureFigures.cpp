@@ -3,24 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "places/vol5/DepartureVectors.h"
+
 namespace lum::DepartureFigures {
 namespace {
 
 using P = FigurePoint;
+using namespace departure;
 
-P add(const P& a, const P& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-P mul(const P& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(const P& a, const P& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float norm(const P& a) { return std::sqrt(dot(a, a)); }
-P cross(const P& a, const P& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 P lerp(const P& a, const P& b, float t) { return add(a, mul(sub(b, a), t)); }
 
 constexpr float kTiny = 0.000000001f;
 constexpr P kUp{0, 1, 0};
 
 P unitOr(const P& v, const P& fallback, float least) {
-  const float l = norm(v);
+  const float l = length(v);
   return l > least ? mul(v, 1.0f / l) : fallback;
 }
 
@@ -70,7 +67,7 @@ std::array<float, FigureRig::kBones> outsideDistances(const FigureRig& rig, cons
     const FigureBone& bone = rig.bones[j];
     const P ab = sub(bone.b, bone.a);
     const float t = std::clamp(dot(sub(p, bone.a), ab) / std::max(dot(ab, ab), 1e-12f), 0.0f, 1.0f);
-    distances[j] = std::max(0.0f, norm(sub(p, add(bone.a, mul(ab, t)))) - bone.radius);
+    distances[j] = std::max(0.0f, length(sub(p, add(bone.a, mul(ab, t)))) - bone.radius);
   }
   return distances;
 }
@@ -126,7 +123,7 @@ P wingPoint(int piece, int side, float v, float c, float g) {
 
 P twoBoneJoint(const P& root, const P& target, float upper, float lower, const P& pole) {
   const P d = sub(target, root);
-  const float dist = std::max(norm(d), 1e-6f);
+  const float dist = std::max(length(d), 1e-6f);
   const P u = mul(d, 1.0f / dist);
   const float reach = (upper + lower) * 0.995f;
   const float shortest = std::fabs(upper - lower) + 0.005f;
@@ -223,9 +220,9 @@ void poseArm(const FigureRig& rig, FigurePose& pose, int side, const P& target, 
   const P hand = rig.joints[12 + side];
   const P rest = unitOr(sub(rig.joints[14], rig.joints[15]), kUp, kTiny);
   P s = placed(pose.bones[2], shoulder);
-  const float upper = norm(sub(elbow, shoulder));
-  const float lower = norm(sub(hand, elbow));
-  const float d = norm(sub(target, s));
+  const float upper = length(sub(elbow, shoulder));
+  const float lower = length(sub(hand, elbow));
+  const float d = length(sub(target, s));
   if (d > 0.92f * (upper + lower)) {
     const P toward = d > kTiny ? mul(sub(target, s), 1.0f / d) : kUp;
     s = add(s, mul(toward, std::min(0.03f, d - 0.92f * (upper + lower))));
@@ -234,7 +231,7 @@ void poseArm(const FigureRig& rig, FigurePose& pose, int side, const P& target, 
   const P firstElbow = twoBoneJoint(s, target, upper, lower, pole);
   const Rotation handTurn = alignFrames(rest, sub(wrist, elbow), handleDirection, sub(target, firstElbow));
   const P placedWrist = sub(target, rotate(handTurn, sub(hand, wrist)));
-  const P placedElbow = twoBoneJoint(s, placedWrist, upper, norm(sub(wrist, elbow)), pole);
+  const P placedElbow = twoBoneJoint(s, placedWrist, upper, length(sub(wrist, elbow)), pole);
   const Rotation upperTurn = alignFrames(sub(elbow, shoulder), sub(wrist, shoulder), sub(placedElbow, s),
                                          sub(placedWrist, s));
   pose.bones[10 + side] = turnedAbout(upperTurn, shoulder, s);
@@ -254,7 +251,7 @@ void poseLegs(const FigureRig& rig, FigurePose& pose) {
     const P ankle = rig.bones[6 + c].b;
     const P h = placed(pose.bones[0], hip);
     const P pole = c == 0 ? P{-0.25f, 0, -1} : P{0.25f, 0, -1};
-    const P k = twoBoneJoint(h, ankle, norm(sub(knee, hip)), norm(sub(ankle, knee)), pole);
+    const P k = twoBoneJoint(h, ankle, length(sub(knee, hip)), length(sub(ankle, knee)), pole);
     pose.bones[4 + c] = turnedAbout(alignFrames(sub(knee, hip), sub(ankle, hip), sub(k, h), sub(ankle, h)), hip, h);
     pose.bones[6 + c] = turnedAbout(alignFrames(sub(ankle, knee), sub(hip, knee), sub(ankle, k), sub(h, k)), knee, k);
     pose.bones[8 + c] = transform({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0});
@@ -274,7 +271,7 @@ void buildWing(TriangleMesh& mesh, int piece, int side) {
                             wingPoint(piece, side, v, std::max(c - 0.004f, 0.0f), g));
         const P across = cross(chord, span);
         P normal = unitOr(across, {0, g, 0}, 1e-9f);
-        if (norm(across) > 1e-9f && normal[1] * g < 0) normal = mul(normal, -1);
+        if (length(across) > 1e-9f && normal[1] * g < 0) normal = mul(normal, -1);
         mesh.vertices.push_back({wingPoint(piece, side, v, c, g), normal, wingU(piece, std::max(v, 0.0f)), c});
       }
     }

@@ -4,17 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "places/vol5/DepartureVectors.h"
+
 namespace lum {
 namespace {
 
 using P = FigurePoint;
+using namespace departure;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-P add(const P& a, const P& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-P mul(const P& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(const P& a, const P& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-P cross(const P& a, const P& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 P unitOr(const P& v, const P& fallback) {
   const float l = std::sqrt(dot(v, v));
   return l > 0 ? mul(v, 1.0f / l) : fallback;

@@ -5,23 +5,20 @@
 #include <cstdint>
 #include <numbers>
 
+#include "places/vol5/DepartureVectors.h"
+
 namespace lum::DepartureShapes {
 namespace {
+
+using namespace departure;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kSpringing = 14.0f;  // the vault's springing line and half-width
 constexpr float kRise = 8.0f;
 
-Point scaled(const Point& p, float s) { return {p[0] * s, p[1] * s, p[2] * s}; }
-Point plus(const Point& a, const Point& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-float length(const Point& p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
 Point normalized(const Point& p) {
   const float l = length(p);
-  return l > 0 ? scaled(p, 1.0f / l) : Point{0, 1, 0};
+  return l > 0 ? mul(p, 1.0f / l) : Point{0, 1, 0};
 }
 
 std::uint32_t base(const TriangleMesh& mesh) { return std::uint32_t(mesh.vertices.size()); }
@@ -68,18 +65,18 @@ void addBox(TriangleMesh& mesh, const Point& cornerOne, const Point& cornerTwo) 
 void addCapsule(TriangleMesh& mesh, const Point& a, const Point& b, float radiusA, float radiusB) {
   addEllipsoid(mesh, a, {radiusA, radiusA, radiusA});
   addEllipsoid(mesh, b, {radiusB, radiusB, radiusB});
-  const float span = length(minus(b, a));
+  const float span = length(sub(b, a));
   if (!(span > 0.00001f)) return;
-  const Point d = scaled(minus(b, a), 1.0f / span);
+  const Point d = mul(sub(b, a), 1.0f / span);
   const Point reference = std::fabs(d[1]) > 0.9f ? Point{1, 0, 0} : Point{0, 1, 0};
   const Point u = normalized(cross(reference, d));
   const Point v = cross(u, d);
   const std::uint32_t first = base(mesh);
   for (int i = 0; i <= 12; ++i) {
     const float t = float(i) * 2.0f * kPi / 12.0f;
-    const Point o = plus(scaled(u, std::cos(t)), scaled(v, std::sin(t)));
-    mesh.vertices.push_back({plus(a, scaled(o, radiusA)), o, 0, 0});
-    mesh.vertices.push_back({plus(b, scaled(o, radiusB)), o, 0, 1});
+    const Point o = add(mul(u, std::cos(t)), mul(v, std::sin(t)));
+    mesh.vertices.push_back({add(a, mul(o, radiusA)), o, 0, 0});
+    mesh.vertices.push_back({add(b, mul(o, radiusB)), o, 0, 1});
   }
   stripTriangles(mesh, first, 12);
 }
