@@ -156,6 +156,7 @@ constexpr TimedRow kRows[] = {
     {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
      80},
     {"express", kScreen, "the Express, the whole frame, its compartment traced"},
+    {"jigsaw", kScreen, "the Jigsaw, the whole frame, its pieces showing the Sheep drawn inside it", nullptr, 30},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

@@ -4,6 +4,8 @@
 
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/HamsterEffect.h"
+#include "places/vol4/JigsawEffect.h"
+#include "places/vol4/MistEffect.h"
 #include "places/vol4/OrchestraEffect.h"
 #include "places/vol4/SkylineEffect.h"
 #include "places/vol4/TrainEffect.h"
@@ -12,7 +14,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 7> makers = {{
+  static constexpr std::array<PlaceMaker, 9> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
@@ -20,6 +22,8 @@ std::span<const PlaceMaker> volume4Makers() {
       {"sheep", makeSheep},
       {"balloons", makeBalloons},
       {"express", makeExpress},
+      {"jigsaw", makeJigsaw},
+      {"mist", makeMist},
   }};
   return makers;
 }
