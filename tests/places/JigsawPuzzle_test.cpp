@@ -55,7 +55,9 @@ TEST(JigsawPuzzle, SeventyPlacementsThenTheFinishTheClearingAndTheNextPuzzle) {
     EXPECT_NEAR(steady.puzzle.time, last + 12.0, 1e-9);
     EXPECT_EQ(steady.puzzle.placed, 0u);
     EXPECT_EQ(steady.puzzle.finish, -1.0);
-    if (seed == 1) EXPECT_TRUE(sawTry) << "a wrong try now and then";
+    if (seed == 1) {
+      EXPECT_TRUE(sawTry) << "a wrong try now and then";
+    }
   }
 }
 
@@ -65,7 +67,8 @@ TEST(JigsawPuzzle, StandingMusicStopsThePlacingAndBadBeatsMoveNothing) {
   const double time = steady.puzzle.time;
   const std::uint32_t placed = steady.puzzle.placed;
   ASSERT_GT(placed, 0u);
-  for (double beat : {steady.beat, steady.beat, std::nan(""), -1.0, steady.beat - 3.0}) {
+  const double standing = steady.beat - 0.25;  // the beat of the last frame
+  for (double beat : {standing, standing, std::nan(""), -1.0, standing - 3.0}) {
     steady.puzzle.step(10, 7, beat, 0.2, 0.125);
   }
   EXPECT_EQ(steady.puzzle.time, time);

@@ -72,6 +72,11 @@ class JigsawTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     place.hear(hearing);
     testing::PlaceFrameOptions options;
     options.depth = &depth_;
+    options.reads = [&place](std::vector<const RenderTarget*>& reads) {
+      for (const RenderTarget* read : place.sceneTargets()) {
+        if (read) reads.push_back(read);
+      }
+    };
     EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, size_, options));
     return readHalves(*screen_);
   }

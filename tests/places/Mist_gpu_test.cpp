@@ -1,4 +1,4 @@
-// The Mist Screen on the software graphics at 160x90: it refuses without a device; the lamp throws the place it
+// The Mist Screen on the software graphics at 160x90, ten frames a second: it refuses without a device; the lamp throws the place it
 // projects onto the mist, which the music moves so that its frame differs from the silent one; a lamp that cannot
 // start is said once and stays white; the arrow keys announce the next scene and step round the five.
 #include <gtest/gtest.h>
@@ -49,18 +49,31 @@ class MistTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
   MistTest() : PlaceScreenTest({160, 90}) { context_.projector = &projector_; }
 
-  // A frame of a 30-a-second clock, loud at 120 beats a minute with a kick on every beat, or silent.
-  testing::LinearPicture frame(MistEffect& place, int frame, bool music) {
+  // A frame of a 10-a-second clock, loud at 120 beats a minute with a kick on every beat, or silent.
+  void hear(MistEffect& place, int frame, bool music) {
     for (float& band : bands_) band = music ? 0.3f : 0.0f;
     Hearing hearing = screenHearing();
     hearing.bands = bands_;
     hearing.bandCount = 192;
-    hearing.dt = 1.0 / 30;
-    hearing.seconds = frame / 30.0;
+    hearing.dt = 0.1;
+    hearing.seconds = frame / 10.0;
     hearing.beats = music ? hearing.seconds * 2 : 0;
-    hearing.kick = music && frame % 15 == 0;
+    hearing.kick = music && frame % 5 == 0;
     place.hear(hearing);
-    return drawAndRead(place, [] { return nullptr; });
+  }
+
+  testing::LinearPicture frame(MistEffect& place, int frame, bool music) {
+    hear(place, frame, music);
+    testing::PlaceFrameOptions options;
+    options.reads = [&place](std::vector<const RenderTarget*>& reads) {
+      const RenderTarget* sampled[] = {place.sheet().density().get(), place.sheet().waveImage().get(),
+                                       place.lampPicture()};
+      for (const RenderTarget* read : sampled) {
+        if (read) reads.push_back(read);
+      }
+    };
+    EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, size_, options));
+    return readHalves(*screen_);
   }
 
   BrightProjector projector_;
@@ -78,7 +91,7 @@ TEST_F(MistTest, TheLampThrowsItsSceneOnTheMistThatTheMusicMoves) {
   std::unique_ptr<MistEffect> silent = openPlace<MistEffect>(), playing = openPlace<MistEffect>();
   ASSERT_TRUE(silent && playing);
   testing::LinearPicture quiet, music;
-  for (int i = 1; i <= 24; ++i) {
+  for (int i = 1; i <= 8; ++i) {
     quiet = frame(*silent, i, false);
     music = frame(*playing, i, true);
   }
@@ -92,7 +105,7 @@ TEST_F(MistTest, TheLampThrowsItsSceneOnTheMistThatTheMusicMoves) {
   EXPECT_TRUE(right.handled);
   EXPECT_EQ(right.value, 1);
   EXPECT_EQ(right.message, "mist: the lamp goes to balloons");
-  for (int i = 25; i <= 60 && playing->scene() == 0; ++i) frame(*playing, i, true);
+  for (int i = 9; i <= 30 && playing->scene() == 0; ++i) hear(*playing, i, true);
   EXPECT_EQ(playing->scene(), 1u) << "the scene moves once the fade is out";
   EXPECT_EQ(playing->command(16, -1).message, "mist: the lamp goes to sheep");
   EXPECT_FALSE(playing->command(17, 1).handled);
@@ -108,6 +121,7 @@ TEST_F(MistTest, ALampThatCannotStartIsSaidOnceAndStaysWhite) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MistEffect 1.0: the lamp could not start sheep; it stays white.\n");
   EXPECT_FALSE(place->lampShowing());
   EXPECT_GT(testing::lumaSpread(picture), 0.01);
+
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/vol4/JigsawCut.h"
+#include "places/vol4/ProjectedScenes.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr std::uint32_t kSceneWidth = 960;
 constexpr std::uint32_t kSceneHeight = 640;
 constexpr double kWordSize = 96;
-constexpr std::array<std::string_view, 5> kScenes = {"sheep", "balloons", "skyline", "hamster", "orchestra"};
 
 constexpr std::uint32_t tag(const char (&letters)[5]) {
   return std::uint32_t(std::uint8_t(letters[0])) << 24 | std::uint32_t(std::uint8_t(letters[1])) << 16 |
@@ -48,18 +48,13 @@ void putRect(std::array<float, 32>& uniforms, std::size_t at, const std::array<f
   std::copy(rect.begin(), rect.end(), uniforms.begin() + std::ptrdiff_t(at));
 }
 
-// Every picture here holds its top row first, and a piece's v is 1 at the top of the board, so a rectangle
-// (u origin, v origin, u extent, v extent) of texture coordinates starts at the picture's bottom-left corner
-// and runs up.
-constexpr std::array<float, 4> kUpright = {0, 1, 1, -1};
-
 // The video frame's picture inside its texture, when the crop is sound; the whole frame otherwise.
 std::array<float, 4> videoRect(const TextureDescription& d) {
   const ContentRect& c = d.content;
   const bool sound = std::isfinite(c.x) && std::isfinite(c.y) && c.x >= 0 && c.y >= 0 && c.width > 0 &&
                      c.height > 0 && d.width != 0 && d.height != 0 && c.x + c.width <= d.width + 0.5 &&
                      c.y + c.height <= d.height + 0.5;
-  if (!sound) return kUpright;
+  if (!sound) return kUprightPicture;
   return {float(c.x / d.width), float((c.y + c.height) / d.height), float(c.width / d.width),
           float(-c.height / d.height)};
 }
@@ -72,7 +67,7 @@ std::array<std::uint32_t, 2> jigsawCutFor(std::uint32_t height) {
   return {21, 14};
 }
 
-std::string_view jigsawSceneFor(std::uint32_t number) { return kScenes[number % kScenes.size()]; }
+std::string_view jigsawSceneFor(std::uint32_t number) { return projectedScene(number); }
 
 struct JigsawEffect::Pictures {
   const TextureReadView* current = nullptr;
@@ -339,7 +334,7 @@ std::unique_ptr<ProjectedEffect> JigsawEffect::openScene(std::uint32_t number,
 
 JigsawEffect::Pictures JigsawEffect::pictures(std::array<float, 32>& uniforms) const {
   Pictures shown;
-  std::array<float, 4> currentRect = kUpright, nextRect = kUpright;
+  std::array<float, 4> currentRect = kUprightPicture, nextRect = kUprightPicture;
   float blend = 0, currentAspect = 0, nextAspect = 0;
   const std::shared_ptr<Texture> video = source_ == 2 && videoWall_ ? videoWall_->currentFrame() : nullptr;
   if (video) {

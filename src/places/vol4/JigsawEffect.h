@@ -50,6 +50,10 @@ class JigsawEffect final : public EffectModule {
   bool hasWords() const { return wordsTexture_ != nullptr; }
   const std::array<float, 12>& lineRects() const { return lineRects_; }
   bool sceneShown() const { return currentScene_ != nullptr; }
+  // The pictures the scenes are drawn into, which the screen pass samples; null where there is none.
+  std::array<const RenderTarget*, 2> sceneTargets() const {
+    return {currentSceneTarget_.get(), nextSceneTarget_.get()};
+  }
   // Makes a new cut and everything that depends on it; false, after a line, keeps the old one.
   bool cut(std::uint32_t cols, std::uint32_t rows);
 

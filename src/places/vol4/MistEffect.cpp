@@ -9,6 +9,7 @@
 #include "effect/EffectProjector.h"
 #include "effect/SectionSource.h"
 #include "os/Log.h"
+#include "places/vol4/ProjectedScenes.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -20,16 +21,14 @@
 namespace lum {
 namespace {
 
-constexpr std::array<std::string_view, 5> kScenes = {"sheep", "balloons", "skyline", "hamster", "orchestra"};
 constexpr std::uint32_t kLampWidth = 640;
 constexpr std::uint32_t kLampHeight = 560;
 constexpr double kLampAspect = 1.1351351696940741;
 constexpr std::uint8_t kArrowKeys = 16;
-// Every picture here holds its top row first, while the lamp's picture coordinates run up from its bottom.
-constexpr std::array<float, 4> kUpright = {0, 1, 1, -1};
 
 std::uint64_t sceneAfter(std::uint64_t scene, int direction) {
-  return (scene + kScenes.size() + std::uint64_t(std::int64_t(direction))) % kScenes.size();
+  const std::uint64_t count = kProjectedScenes.size();
+  return (scene + count + std::uint64_t(std::int64_t(direction))) % count;
 }
 
 void putRow(std::array<float, 40>& values, int row, const std::array<float, 4>& four) {
@@ -43,7 +42,7 @@ float aspectOf(const Texture& picture) {
 
 }  // namespace
 
-std::string_view mistSceneName(std::uint64_t scene) { return kScenes[scene % kScenes.size()]; }
+std::string_view mistSceneName(std::uint64_t scene) { return projectedScene(scene); }
 
 std::array<float, 2> mistFit(double aspect) {
   if (!std::isfinite(aspect) || aspect <= 0) return {1, 1};
@@ -222,7 +221,7 @@ std::array<float, 40> MistEffect::drawValues(const ScreenDraw& screen) {
       putRow(values, 2, {fit[0], fit[1], 1, 1});
       putRow(values, 3, cropped ? std::array<float, 4>{float(c.x / w), float((c.y + c.height) / h),
                                                        float(c.width / w), float(-c.height / h)}
-                                : kUpright);
+                                : kUprightPicture);
     } else {
       putRow(values, 2, {0, 0, 0, 0});
     }
@@ -231,15 +230,15 @@ std::array<float, 40> MistEffect::drawValues(const ScreenDraw& screen) {
     const SlideshowFrame frame = slideshow_->frame();
     shownPicture_ = frame.incoming ? frame.incoming : frame.current;
     previousPicture_ = frame.incoming ? frame.current : nullptr;
-    putRow(values, 3, kUpright);
-    putRow(values, 4, kUpright);
+    putRow(values, 3, kUprightPicture);
+    putRow(values, 4, kUprightPicture);
     const std::array<float, 2> fit = shownPicture_ ? mistFit(aspectOf(*shownPicture_)) : std::array<float, 2>{};
     const std::array<float, 2> before = previousPicture_ ? mistFit(aspectOf(*previousPicture_)) : fit;
     putRow(values, 2, {fit[0], fit[1], before[0], before[1]});
     if (previousPicture_) values[20] = frame.fade;
   } else if (source_ == 0) {
     hasSource = projected_ && lampPicture_;
-    putRow(values, 3, kUpright);
+    putRow(values, 3, kUprightPicture);
   }
   putRow(values, 0, {aspect_, float(lampLevel_), float(screen.size.width), float(screen.size.height)});
   putRow(values, 1, {float(fade_), float(0.97 * fade_), float(0.92 * fade_), hasSource ? 1.0f : 0.0f});

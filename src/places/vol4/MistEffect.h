@@ -44,6 +44,7 @@ class MistEffect final : public EffectModule {
   double fade() const { return fade_; }
   bool lampShowing() const { return projected_ != nullptr; }
   const MistSheet& sheet() const { return sheet_; }
+  const RenderTarget* lampPicture() const { return lampPicture_.get(); }
 
  private:
   void readClock();

@@ -26,7 +26,7 @@ void main() {
     const float x = p.x / size.x;
     const float streams = 0.55 + 0.25 * sin(x * 37.0 + t * 1.3) * sin(x * 11.0 - t * 0.7) + 0.2 * sin(x * 97.0 + t);
     d = max(d, clamp(streams * (0.75 + 0.35 * lowLevel()), 0.0, 1.2));
-    v = vec2(0.0, 30.0);
+    v = vec2(0.0, 110.0);
   }
   if (cell.x == 0 || cell.x == kSheet.x - 1) v.x = 0.0;
   imageStore(carriedVelocity, cell, vec4(v, 0.0, 0.0));

@@ -22,7 +22,7 @@ void main() {
   const float d = texelFetch(density, cell, 0).x;
   const vec2 p = vec2(cell) + 0.5;
 
-  vec2 force = vec2(0.0, 18.0 + (30.0 + 60.0 * lowLevel()) * d);
+  vec2 force = vec2(0.0, 40.0 + (110.0 + 160.0 * lowLevel()) * d);
   const vec2 slope = vec2(w(cell + ivec2(1, 0)) - w(cell - ivec2(1, 0)), w(cell + ivec2(0, 1)) - w(cell - ivec2(0, 1)));
   const float here = texelFetch(curl, cell, 0).x;
   if (dot(slope, slope) > 1e-8) force += 6.0 * normalize(slope).yx * vec2(1.0, -1.0) * here;
