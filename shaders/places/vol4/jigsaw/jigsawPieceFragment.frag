@@ -33,6 +33,6 @@ void main() {
   const vec3 surface = topFace > 0.5 && !back ? printed(boardAt) : card;
   const vec3 toLamp = normalize(kLamp - world);
   const float gloss = topFace > 0.5 && !back ? pow(max(dot(n, normalize(toLamp + toEye)), 0.0), 60.0) : 0.0;
-  const vec3 lit = surface * (lampLight(world, n) + vec3(0.09, 0.1, 0.12)) + kLampColour * gloss * 0.25;
+  const vec3 lit = surface * (lampLight(world, n) + vec3(0.04, 0.045, 0.055)) + kLampColour * gloss * 0.25;
   colour = vec4(lit, 1.0);
 }

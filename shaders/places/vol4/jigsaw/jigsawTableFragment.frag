@@ -14,7 +14,7 @@ layout(set = 0, binding = 160) uniform sampler tableLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-const vec2 kLidCentre = vec2(0.585, 0.36);
+const vec2 kLidCentre = vec2(0.56, 0.33);
 const vec2 kLidHalf = vec2(0.12, 0.165);
 const float kLidTurn = -0.1;
 
@@ -86,7 +86,7 @@ void main() {
   const vec3 p = eye + sight * (-eye.z / sight.z);
   const vec3 up = vec3(0.0, 0.0, 1.0);
   const float grain = fibre(p.xy) * 0.5 + fibre(p.xy * 0.37 + 11.0) * 0.5;
-  vec3 surface = vec3(0.05, 0.2, 0.11) * (0.85 + 0.3 * grain);
+  vec3 surface = vec3(0.035, 0.13, 0.075) * (0.85 + 0.3 * grain);
   float light = 1.0;
 
   // The tray: a shallow rim around the board and a faint grey print of the picture as a guide inside.
@@ -111,6 +111,6 @@ void main() {
   light *= 1.0 - 0.55 * smoothstep(0.03, -0.005, shadowEdge) * step(0.0, lidEdge);
   if (lidEdge < 0.0) surface = lid((l + kLidHalf) / (2.0 * kLidHalf)) * (0.95 + 0.05 * grain);
 
-  const vec3 lit = surface * (lampLight(p, up) * light + vec3(0.035, 0.04, 0.05));
+  const vec3 lit = surface * (lampLight(p, up) * light + vec3(0.02, 0.022, 0.03));
   colour = vec4(lit, 1.0);
 }

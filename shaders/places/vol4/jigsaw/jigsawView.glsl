@@ -8,7 +8,7 @@ layout(std430, set = 0, binding = 16) readonly buffer JigsawValues { float v[32]
 #endif
 
 const float kTilt = 0.5934;  // the view's angle from straight down, 34 degrees
-const vec3 kTarget = vec3(0.0, 0.24, 0.0);
+const vec3 kTarget = vec3(0.07, 0.23, 0.0);
 const float kDistance = 1.5;
 const vec3 kLamp = vec3(-0.32, -0.18, 0.95);
 const vec3 kLampColour = vec3(1.0, 0.78, 0.52);
@@ -20,7 +20,7 @@ vec3 viewForward() { return vec3(0.0, -sin(kTilt), -cos(kTilt)); }
 vec3 viewUp() { return vec3(0.0, -cos(kTilt), sin(kTilt)); }
 vec3 eyePosition() { return kTarget - kDistance * viewForward(); }
 // Half the view's height at unit distance: the whole table on a wide screen, its width kept on a narrow one.
-float viewHalfHeight() { return max(0.3, 0.62 / screenAspect()); }
+float viewHalfHeight() { return max(0.275, 0.54 / screenAspect()); }
 
 vec4 clipOf(vec3 world) {
   const vec3 p = world - eyePosition();
@@ -36,12 +36,16 @@ vec3 sightThrough(vec2 pictureCoordinate) {
   return normalize(viewForward() + ndc.x * h * screenAspect() * vec3(1.0, 0.0, 0.0) + ndc.y * h * viewUp());
 }
 
-// The lamp's warm light reaching a point with this normal, falling off with distance.
+// The lamp's warm light reaching a point with this normal: a shaded bulb aimed at the board, its pool falling
+// off toward the table's edges.
 vec3 lampLight(vec3 world, vec3 normal) {
   const vec3 toLamp = kLamp - world;
   const float d2 = dot(toLamp, toLamp);
-  const float facing = max(dot(normal, toLamp * inversesqrt(d2)), 0.0);
-  return kLampColour * facing * 1.25 / (0.35 + 1.6 * d2);
+  const vec3 way = toLamp * inversesqrt(d2);
+  const float facing = max(dot(normal, way), 0.0);
+  const vec3 aim = normalize(kLamp - vec3(0.05, 0.12, 0.0));
+  const float pool = smoothstep(0.72, 0.97, dot(way, aim));
+  return kLampColour * facing * (0.15 + 1.6 * pool) / (0.4 + 1.2 * d2);
 }
 
 // The picture a piece or the box lid shows at (u, v) of the board (v = 1 at the top), fitted over the board's

@@ -20,12 +20,14 @@ void main() {
   const vec2 back = p - dt * texelFetch(velocity, cell, 0).xy;
   vec2 v = texture(sampler2D(velocity, sheetLinear), back / size).xy;
   float d = texture(sampler2D(density, sheetLinear), back / size).x;
-  d *= exp(-0.12 * dt);
+  d *= exp(-0.35 * dt);
   if (cell.y < 4) {
+    // Uneven streams from the rod: some thick, some thin, drifting slowly along it.
     const float t = sheetFrame() * 0.02;
     const float x = p.x / size.x;
-    const float streams = 0.55 + 0.25 * sin(x * 37.0 + t * 1.3) * sin(x * 11.0 - t * 0.7) + 0.2 * sin(x * 97.0 + t);
-    d = max(d, clamp(streams * (0.75 + 0.35 * lowLevel()), 0.0, 1.2));
+    const float wave = 0.5 + 0.3 * sin(x * 37.0 + t * 1.3) * sin(x * 11.0 - t * 0.7) + 0.2 * sin(x * 97.0 + t);
+    const float streams = wave * wave * (0.6 + 0.4 * sin(x * 5.0 - t * 0.3));
+    d = max(d, clamp(streams * (0.9 + 0.5 * lowLevel()), 0.0, 1.2));
     v = vec2(0.0, 110.0);
   }
   if (cell.x == 0 || cell.x == kSheet.x - 1) v.x = 0.0;

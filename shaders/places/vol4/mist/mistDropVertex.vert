@@ -29,13 +29,13 @@ void main() {
     return;
   }
   const vec2 head = roomOfCell(drop.motion.xy);
-  const vec2 tail = roomOfCell(drop.motion.xy - drop.motion.zw * 0.035);
+  const vec2 tail = roomOfCell(drop.motion.xy - drop.motion.zw * 0.05);
   const vec2 along = head - tail;
-  const vec2 side = normalize(vec2(-along.y, along.x) + vec2(1e-6, 0.0)) * 0.0016 * drop.traits.y;
+  const vec2 side = normalize(vec2(-along.y, along.x) + vec2(1e-6, 0.0)) * 0.0028 * drop.traits.y;
   const vec2 at = mix(head, tail, corner.y) + side * corner.x;
   across = corner;
   const vec3 light = lampLight(head, source, previous, dropLinear);
   const float inLight = head.y < kSheetTop + kSheetHeight ? 1.0 : 0.35;
-  tint = (light + vec3(0.05)) * drop.traits.z * inLight * 0.8;
+  tint = (light + vec3(0.05)) * drop.traits.z * inLight * 1.6;
   gl_Position = clipOfRoom(at);
 }

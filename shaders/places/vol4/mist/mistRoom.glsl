@@ -52,7 +52,8 @@ vec3 lampLight(vec2 room, texture2D source, texture2D previous, sampler linear) 
   vec3 light = vec3(0.0);
   if (all(greaterThanEqual(at, vec2(0.0))) && all(lessThanEqual(at, vec2(1.0)))) {
     const vec4 rect = draw.rows[3];
-    light = texture(sampler2D(source, linear), rect.xy + at * rect.zw).rgb;
+    const vec2 edge = min(at, 1.0 - at);
+    light = texture(sampler2D(source, linear), rect.xy + at * rect.zw).rgb * smoothstep(0.0, 0.04, min(edge.x, edge.y));
   }
   const float crossFade = draw.rows[5].x;
   if (crossFade > 0.0 && crossFade < 1.0) {

@@ -32,8 +32,8 @@ float character(vec2 p, uint mask) {
   if (p.x < -0.1 || p.x > 0.7 || p.y < -0.1 || p.y > 1.1) return 0.0;
   float lit = 0.0;
   for (int s = 0; s < 14; ++s) {
-    const float on = ((mask >> uint(s)) & 1u) != 0u ? 1.0 : 0.06;
-    lit = max(lit, on * smoothstep(0.075, 0.035, segmentDistance(p, kSegments[s])));
+    const float on = ((mask >> uint(s)) & 1u) != 0u ? 1.0 : 0.035;
+    lit = max(lit, on * smoothstep(0.06, 0.03, segmentDistance(p, kSegments[s])));
   }
   return lit;
 }
@@ -42,26 +42,26 @@ float character(vec2 p, uint mask) {
 // the date in pairs.
 float clockLight(vec2 room) {
   const float halfWidth = 0.5 * pictureAspect() / roomScale();
-  const vec2 origin = vec2(halfWidth - 0.36, 0.05);
+  const vec2 origin = vec2(halfWidth - 0.33, kPoolTop - 0.26);
   const vec2 p = room - origin;
   if (p.x < -0.02 || p.x > 0.34 || p.y < -0.02 || p.y > 0.19) return 0.0;
   float lit = 0.0;
-  const float big = 0.075;
+  const float big = 0.06;
   for (int i = 0; i < 4; ++i) {
-    const float x = float(i) * 0.055 + (i >= 2 ? 0.03 : 0.0);
+    const float x = float(i) * 0.05 + (i >= 2 ? 0.025 : 0.0);
     lit = max(lit, character((p - vec2(x, 0.0)) / big, uint(draw.rows[6][i])));
   }
-  const vec2 colonA = p - vec2(0.115, 0.022), colonB = p - vec2(0.115, 0.052);
+  const vec2 colonA = p - vec2(0.1085, 0.018), colonB = p - vec2(0.1085, 0.042);
   lit = max(lit, smoothstep(0.006, 0.003, min(length(colonA), length(colonB))));
-  lit = max(lit, (draw.rows[7].w > 0.5 ? 1.0 : 0.06) * smoothstep(0.007, 0.004, length(p - vec2(0.26, 0.07))));
+  lit = max(lit, (draw.rows[7].w > 0.5 ? 1.0 : 0.035) * smoothstep(0.007, 0.004, length(p - vec2(0.235, 0.056))));
   const float small = 0.04;
   for (int i = 0; i < 3; ++i) {
-    lit = max(lit, character((p - vec2(float(i) * 0.03, 0.12)) / small, uint(draw.rows[7][i])));
+    lit = max(lit, character((p - vec2(float(i) * 0.03, 0.1)) / small, uint(draw.rows[7][i])));
   }
   for (int i = 0; i < 6; ++i) {
     const uint mask = uint(i < 4 ? draw.rows[8][i] : draw.rows[9][i - 4]);
     const float x = 0.11 + float(i) * 0.029 + float(i / 2) * 0.015;
-    lit = max(lit, character((p - vec2(x, 0.12)) / small, mask));
+    lit = max(lit, character((p - vec2(x, 0.1)) / small, mask));
   }
   return lit;
 }
@@ -89,10 +89,17 @@ void main() {
   const vec2 sheet = sheetOf(room);
   if (all(greaterThanEqual(sheet, vec2(0.0))) && all(lessThanEqual(sheet, vec2(1.0)))) {
     const float d = texture(sampler2D(density, mistLinear), sheet).r;
-    const vec3 light = lampLight(room, source, previous, mistLinear);
-    const float thick = 1.0 - exp(-2.2 * max(d, 0.0));
+    // The mist bends the light a little where it thickens or thins, so the picture wavers in it.
+    const vec2 texel = 1.0 / kSheetCells;
+    const vec2 slope = vec2(texture(sampler2D(density, mistLinear), sheet + vec2(texel.x, 0.0)).r -
+                                texture(sampler2D(density, mistLinear), sheet - vec2(texel.x, 0.0)).r,
+                            texture(sampler2D(density, mistLinear), sheet + vec2(0.0, texel.y)).r -
+                                texture(sampler2D(density, mistLinear), sheet - vec2(0.0, texel.y)).r);
+    const vec3 light = lampLight(room + slope * 0.02, source, previous, mistLinear);
+    const float thick = 1.0 - exp(-1.6 * max(d, 0.0));
     const float lens = exp(-dot(room - kLampCentre, room - kLampCentre) / 0.01);
-    lit += light * thick * 1.1 + vec3(1.0, 0.95, 0.85) * lens * (1.0 - thick) * 0.25 * level;
+    const vec3 haze = vec3(0.05, 0.048, 0.045) * level * thick;
+    lit += light * thick * thick * 0.95 + haze + vec3(1.0, 0.95, 0.85) * lens * (1.0 - thick) * 0.3 * level;
   }
 
   // The brass rod the mist falls from.
