@@ -95,8 +95,8 @@ TEST_F(JigsawTest, WithoutADeviceItRefusesAndItNeverCutsMoreThan294Pieces) {
   ASSERT_TRUE(place);
   EXPECT_EQ(place->cols() * place->rows(), 70u) << "the first puzzle always has 70 pieces";
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(place->cut(15, 20));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "JigsawEffect 1.0: a cut of 15 by 20 could not be made.\n");
+  EXPECT_FALSE(place->cut(5, 59));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "JigsawEffect 1.0: a cut of 5 by 59 could not be made.\n");
   EXPECT_EQ(place->cols(), 10u);
   EXPECT_TRUE(place->cut(21, 14));
   EXPECT_EQ(place->cols() * place->rows(), 294u);

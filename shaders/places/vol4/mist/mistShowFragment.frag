@@ -80,9 +80,20 @@ void main() {
   const vec2 pool = vec2((room.x + 0.5 * kSheetWidth) / kSheetWidth, (room.y - kPoolTop) / kPoolDepth);
   if (all(greaterThan(pool, vec2(0.0))) && all(lessThan(pool, vec2(1.0)))) {
     const float shine = texture(sampler2D(waveImage, mistLinear), pool).r;
-    const vec3 above = lampLight(vec2(room.x, kSheetTop + kSheetHeight * 0.9), source, previous, mistLinear);
+    const vec2 step = 1.0 / vec2(512.0);
+    const vec2 bend = vec2(texture(sampler2D(waveImage, mistLinear), pool + vec2(step.x, 0.0)).r -
+                               texture(sampler2D(waveImage, mistLinear), pool - vec2(step.x, 0.0)).r,
+                           texture(sampler2D(waveImage, mistLinear), pool + vec2(0.0, step.y)).r -
+                               texture(sampler2D(waveImage, mistLinear), pool - vec2(0.0, step.y)).r);
+    // The mist mirrored in the water, nearest its foot at the pool's back edge, broken by the ripples.
+    const vec2 mirrored = vec2(room.x + bend.x * 0.05,
+                               kSheetTop + kSheetHeight - (room.y - kPoolTop) * 2.2 + bend.y * 0.05);
+    const vec2 mirroredSheet = sheetOf(mirrored);
+    const float mist = texture(sampler2D(density, mistLinear), clamp(mirroredSheet, 0.0, 1.0)).r;
+    const vec3 above = lampLight(mirrored, source, previous, mistLinear);
     const float edge = smoothstep(0.0, 0.04, min(min(pool.x, 1.0 - pool.x), min(pool.y, 1.0 - pool.y)));
-    lit = mix(lit, vec3(0.01, 0.015, 0.02) + above * clamp(shine, 0.0, 2.0) * 0.35, edge);
+    const vec3 water = vec3(0.008, 0.012, 0.016) + above * (0.45 * (1.0 - exp(-1.6 * mist)) + 0.25 * clamp(shine, 0.0, 2.0));
+    lit = mix(lit, water, edge);
   }
 
   // The mist, lit from behind: scattered picture where it is thick, the lamp's glow shining through where thin.
