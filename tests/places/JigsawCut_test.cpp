@@ -1,11 +1,11 @@
 // The jigsaw's cut: neighbours share each inner edge's curve point for point, border sides are straight, the
 // ear clipping covers each outline with triangles that turn its way, and the meshes carry what the shaders read.
+#include "places/vol4/JigsawCut.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "places/vol4/JigsawCut.h"
 
 namespace lum {
 namespace {
@@ -48,7 +48,8 @@ TEST(JigsawCut, NeighboursShareEachInnerEdgeTraversedInReverse) {
       EXPECT_NEAR(a.y, b.y, 1e-12) << edge.name << " point " << i;
     }
   }
-  const bool tabbed = std::any_of(piece.begin(), piece.begin() + 48, [](const CutPoint& p) { return std::abs(p.y - 5) > 0.2; });
+  const bool tabbed =
+      std::any_of(piece.begin(), piece.begin() + 48, [](const CutPoint& p) { return std::abs(p.y - 5) > 0.2; });
   EXPECT_TRUE(tabbed) << "an inner side carries a tab or a blank";
 }
 

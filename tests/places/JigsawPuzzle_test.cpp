@@ -1,13 +1,14 @@
 // The jigsaw's puzzle clock and placing order: a piece a whole beat, wrong tries that hold the placing up, the
 // admired finish, the clearing and the next puzzle; the order that does the border first; the poses at the ends
 // of a placing flight and of a clearing.
+#include "places/vol4/JigsawPuzzle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "places/vol4/JigsawPoses.h"
-#include "places/vol4/JigsawPuzzle.h"
 
 namespace lum {
 namespace {

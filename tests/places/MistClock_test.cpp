@@ -1,10 +1,11 @@
 // The mist screen's clock and music: the user's locale patterns turned into a date order and an hour count, the
 // segment masks of the time, weekday and date, and the music's events kept apart by their beat counts.
+#include "places/vol4/MistClock.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "places/vol4/MistClock.h"
 #include "places/vol4/MistMusic.h"
 
 namespace lum {

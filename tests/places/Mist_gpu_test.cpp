@@ -1,6 +1,7 @@
-// The Mist Screen on the software graphics at 160x90, ten frames a second: it refuses without a device; the lamp throws the place it
-// projects onto the mist, which the music moves so that its frame differs from the silent one; a lamp that cannot
-// start is said once and stays white; the arrow keys announce the next scene and step round the five.
+// The Mist Screen on the software graphics at 160x90, ten frames a second: it refuses without a device; the lamp
+// throws the place it projects onto the mist, which the music moves so that its frame differs from the silent one;
+// a lamp that cannot start is said once and stays white, and the first frame clears the sheet even without a time
+// step; the arrow keys announce the next scene and step round the five.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,20 +51,20 @@ class MistTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
   MistTest() : PlaceScreenTest({160, 90}) { context_.projector = &projector_; }
 
   // A frame of a 10-a-second clock, loud at 120 beats a minute with a kick on every beat, or silent.
-  void hear(MistEffect& place, int frame, bool music) {
+  void hear(MistEffect& place, int frame, bool music, double dt = 0.1) {
     for (float& band : bands_) band = music ? 0.3f : 0.0f;
     Hearing hearing = screenHearing();
     hearing.bands = bands_;
     hearing.bandCount = 192;
-    hearing.dt = 0.1;
+    hearing.dt = dt;
     hearing.seconds = frame / 10.0;
     hearing.beats = music ? hearing.seconds * 2 : 0;
     hearing.kick = music && frame % 5 == 0;
     place.hear(hearing);
   }
 
-  testing::LinearPicture frame(MistEffect& place, int frame, bool music) {
-    hear(place, frame, music);
+  testing::LinearPicture frame(MistEffect& place, int frame, bool music, double dt = 0.1) {
+    hear(place, frame, music, dt);
     testing::PlaceFrameOptions options;
     options.reads = [&place](std::vector<const RenderTarget*>& reads) {
       const RenderTarget* sampled[] = {place.sheet().density().get(), place.sheet().waveImage().get(),
@@ -116,12 +117,13 @@ TEST_F(MistTest, ALampThatCannotStartIsSaidOnceAndStaysWhite) {
   std::unique_ptr<MistEffect> place = openPlace<MistEffect>();
   ASSERT_TRUE(place);
   ::testing::internal::CaptureStderr();
-  testing::LinearPicture picture;
+  testing::LinearPicture picture = frame(*place, 0, true, 0.0);
+  EXPECT_TRUE(place->sheet().cleared()) << "the first frame clears the sheet even without a step";
   for (int i = 1; i <= 3; ++i) picture = frame(*place, i, true);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MistEffect 1.0: the lamp could not start sheep; it stays white.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "MistEffect 1.0: the lamp could not start sheep; it stays white.\n");
   EXPECT_FALSE(place->lampShowing());
   EXPECT_GT(testing::lumaSpread(picture), 0.01);
-
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace lum {
 namespace {
 
 constexpr std::uint32_t kEdgePoints = 48;  // an edge's points in an outline; its last is the next side's first
-constexpr double kInset = 0.06;  // how far the sides' upper rim lies inside the outline, in grid units
+constexpr double kInset = 0.06;            // how far the sides' upper rim lies inside the outline, in grid units
 
 std::uint32_t edgeSeed(std::uint32_t seed) { return seed * 0x9E3779B1u; }
 

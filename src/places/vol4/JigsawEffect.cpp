@@ -32,8 +32,7 @@ constexpr std::uint32_t tag(const char (&letters)[5]) {
          std::uint32_t(std::uint8_t(letters[2])) << 8 | std::uint32_t(std::uint8_t(letters[3]));
 }
 
-std::shared_ptr<Pipeline> piecesPipeline(RenderDevice& device, const char* vertex, const char* fragment,
-                                         bool blend) {
+std::shared_ptr<Pipeline> piecesPipeline(RenderDevice& device, const char* vertex, const char* fragment, bool blend) {
   return device.createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, blend, false, false, 1);
 }
 
@@ -51,8 +50,8 @@ void putRect(std::array<float, 32>& uniforms, std::size_t at, const std::array<f
 // The video frame's picture inside its texture, when the crop is sound; the whole frame otherwise.
 std::array<float, 4> videoRect(const TextureDescription& d) {
   const ContentRect& c = d.content;
-  const bool sound = std::isfinite(c.x) && std::isfinite(c.y) && c.x >= 0 && c.y >= 0 && c.width > 0 &&
-                     c.height > 0 && d.width != 0 && d.height != 0 && c.x + c.width <= d.width + 0.5 &&
+  const bool sound = std::isfinite(c.x) && std::isfinite(c.y) && c.x >= 0 && c.y >= 0 && c.width > 0 && c.height > 0 &&
+                     d.width != 0 && d.height != 0 && c.x + c.width <= d.width + 0.5 &&
                      c.y + c.height <= d.height + 0.5;
   if (!sound) return kUprightPicture;
   return {float(c.x / d.width), float((c.y + c.height) / d.height), float(c.width / d.width),
@@ -154,8 +153,8 @@ bool JigsawEffect::cut(std::uint32_t cols, std::uint32_t rows) {
 
 bool JigsawEffect::makeBoxLid(std::uint32_t pieces) {
   if (!text_ || !device_ || wordless_) return false;
-  const std::vector<TextRun> runs = {{std::to_string(pieces), kWordSize}, {"Pieces", kWordSize},
-                                     {"Sonorelume Puzzles", kWordSize}};
+  const std::vector<TextRun> runs = {
+      {std::to_string(pieces), kWordSize}, {"Pieces", kWordSize}, {"Sonorelume Puzzles", kWordSize}};
   std::vector<TextPlacement> lines;
   const TextPicture picture = text_->rasterizeRuns(runs, nullptr, &lines);
   if (picture.empty() || lines.size() != runs.size()) return false;
@@ -165,10 +164,10 @@ bool JigsawEffect::makeBoxLid(std::uint32_t pieces) {
   const float w = float(picture.width), h = float(picture.height);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TextPlacement& line = lines[i];
-    const std::array<float, 4> rect = line.edges.size() >= 2
-                                          ? std::array<float, 4>{line.edges.front() / w, line.top / h,
-                                                                 line.edges.back() / w, line.bottom / h}
-                                          : std::array<float, 4>{};
+    const std::array<float, 4> rect =
+        line.edges.size() >= 2
+            ? std::array<float, 4>{line.edges.front() / w, line.top / h, line.edges.back() / w, line.bottom / h}
+            : std::array<float, 4>{};
     std::copy(rect.begin(), rect.end(), lineRects_.begin() + std::ptrdiff_t(4 * i));
   }
   return true;
@@ -315,8 +314,7 @@ void JigsawEffect::runScenes(const FrameEncoder& encoder) {
   draw(nextScene_.get(), nextSceneTarget_);
 }
 
-std::unique_ptr<ProjectedEffect> JigsawEffect::openScene(std::uint32_t number,
-                                                         std::shared_ptr<RenderTarget>& target) {
+std::unique_ptr<ProjectedEffect> JigsawEffect::openScene(std::uint32_t number, std::shared_ptr<RenderTarget>& target) {
   if (!projector_) return nullptr;
   if (!target) {
     target = device_->createRenderTarget(describePicture(kSceneWidth, kSceneHeight, PixelFormat::RGBA16Float));
@@ -340,8 +338,8 @@ JigsawEffect::Pictures JigsawEffect::pictures(std::array<float, 32>& uniforms) c
   if (video) {
     shown.current = &video->readView();
     const TextureDescription& d = video->description();
-    currentAspect = d.content.width > 0 && d.content.height > 0 ? float(d.content.width / d.content.height)
-                                                                 : pictureAspect(*video);
+    currentAspect =
+        d.content.width > 0 && d.content.height > 0 ? float(d.content.width / d.content.height) : pictureAspect(*video);
     currentRect = videoRect(d);
   } else if (source_ == 3 && currentScene_ && currentSceneTarget_) {
     shown.current = &currentSceneTarget_->readView();

@@ -14,11 +14,11 @@ struct JigsawPuzzle;
 struct PiecePose {
   double x = 0;
   double y = 0;
-  double z = 0;  // above the table
-  double yaw = 0;  // about the vertical
-  double tilt = 0;  // about a horizontal axis
+  double z = 0;        // above the table
+  double yaw = 0;      // about the vertical
+  double tilt = 0;     // about a horizontal axis
   double azimuth = 0;  // direction of that axis in the table's plane
-  double hover = 0;  // the height the piece likes to fly at; 0 on the board
+  double hover = 0;    // the height the piece likes to fly at; 0 on the board
 };
 
 // Four columns of four floats: the piece tilted, then turned, then moved to its place.

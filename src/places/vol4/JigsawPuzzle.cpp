@@ -62,8 +62,7 @@ double unitHash(std::uint32_t key, std::uint32_t seed) {
   return x / 4294967296.0;
 }
 
-std::vector<std::uint32_t> placingOrder(std::uint32_t cols, std::uint32_t rows, std::uint32_t orderSeed,
-                                        double start) {
+std::vector<std::uint32_t> placingOrder(std::uint32_t cols, std::uint32_t rows, std::uint32_t orderSeed, double start) {
   const std::uint32_t n = cols * rows;
   std::vector<std::uint32_t> order;
   if (n == 0) return order;
@@ -82,7 +81,8 @@ std::vector<std::uint32_t> placingOrder(std::uint32_t cols, std::uint32_t rows, 
     std::vector<bool> candidate(n, false);
     for (std::uint32_t piece = 0; piece < n; ++piece) {
       if (inOrder[piece]) continue;
-      forNeighbours(piece, cols, rows, [&](std::uint32_t other) { candidate[piece] = candidate[piece] || inOrder[other]; });
+      forNeighbours(piece, cols, rows,
+                    [&](std::uint32_t other) { candidate[piece] = candidate[piece] || inOrder[other]; });
       if (!candidate[piece]) continue;
       least = std::min(least, borderDistance(piece, cols, rows));
       most = std::max(most, borderDistance(piece, cols, rows));
@@ -110,8 +110,8 @@ std::vector<std::uint32_t> placingOrder(std::uint32_t cols, std::uint32_t rows, 
   return order;
 }
 
-std::vector<std::uint32_t> wrongSpots(std::uint32_t cols, std::uint32_t rows, std::uint32_t placed,
-                                      std::uint32_t tried, std::uint32_t orderSeed, double start) {
+std::vector<std::uint32_t> wrongSpots(std::uint32_t cols, std::uint32_t rows, std::uint32_t placed, std::uint32_t tried,
+                                      std::uint32_t orderSeed, double start) {
   const std::vector<std::uint32_t> order = placingOrder(cols, rows, orderSeed, start);
   const auto n = std::uint32_t(order.size());
   std::vector<std::uint32_t> orderOf(std::size_t(cols) * rows, n);

@@ -17,13 +17,12 @@ double unitHash(std::uint32_t key, std::uint32_t seed);
 // The order a person might put the pieces in: a border piece first (chosen by `start`, 0 to 1 along the border
 // clockwise from the top-left corner), then the assembled part grown outward-in, ring by ring, with an odd jump
 // inward. Piece indices are row x cols + col.
-std::vector<std::uint32_t> placingOrder(std::uint32_t cols, std::uint32_t rows, std::uint32_t orderSeed,
-                                        double start);
+std::vector<std::uint32_t> placingOrder(std::uint32_t cols, std::uint32_t rows, std::uint32_t orderSeed, double start);
 
 // The order positions from `placed` on (but `tried`) whose pieces touch a placed piece: empty places at the edge
 // of the assembled part where a wrong piece could plausibly be held.
-std::vector<std::uint32_t> wrongSpots(std::uint32_t cols, std::uint32_t rows, std::uint32_t placed,
-                                      std::uint32_t tried, std::uint32_t orderSeed, double start);
+std::vector<std::uint32_t> wrongSpots(std::uint32_t cols, std::uint32_t rows, std::uint32_t placed, std::uint32_t tried,
+                                      std::uint32_t orderSeed, double start);
 
 // 1 or 2 wrong places for a try.
 std::uint32_t tryCount(std::uint32_t number, std::uint32_t beatsCounted, std::uint32_t seed);

@@ -11,21 +11,36 @@ constexpr std::array<const char*, 7> kWeekdays = {"SUN", "MON", "TUE", "WED", "T
 
 std::uint32_t letterMask(char letter) {
   switch (letter) {
-    case 'A': return 0xF7;
-    case 'D': return 0x120F;
-    case 'E': return 0x79;
-    case 'F': return 0x71;
-    case 'H': return 0xF6;
-    case 'I': return 0x1209;
-    case 'M': return 0x536;
-    case 'N': return 0x2136;
-    case 'O': return 0x3F;
-    case 'R': return 0x20F3;
-    case 'S': return 0xED;
-    case 'T': return 0x1201;
-    case 'U': return 0x3E;
-    case 'W': return 0x2836;
-    default: return 0;
+    case 'A':
+      return 0xF7;
+    case 'D':
+      return 0x120F;
+    case 'E':
+      return 0x79;
+    case 'F':
+      return 0x71;
+    case 'H':
+      return 0xF6;
+    case 'I':
+      return 0x1209;
+    case 'M':
+      return 0x536;
+    case 'N':
+      return 0x2136;
+    case 'O':
+      return 0x3F;
+    case 'R':
+      return 0x20F3;
+    case 'S':
+      return 0xED;
+    case 'T':
+      return 0x1201;
+    case 'U':
+      return 0x3E;
+    case 'W':
+      return 0x2836;
+    default:
+      return 0;
   }
 }
 
@@ -37,24 +52,42 @@ void putPair(MistClockFace& face, int at, int value) {
 // The pattern letters of one conversion of a C library format; empty for one without a counterpart.
 std::string_view patternOf(char conversion) {
   switch (conversion) {
-    case 'd': return "dd";
-    case 'e': return "d";
-    case 'm': return "MM";
-    case 'Y': return "yyyy";
-    case 'y': return "yy";
-    case 'H': return "HH";
-    case 'k': return "H";
-    case 'I': return "h";
-    case 'l': return "h";
-    case 'M': return "mm";
-    case 'S': return "ss";
-    case 'p': return "tt";
-    case 'D': return "MM/dd/yy";
-    case 'F': return "yyyy-MM-dd";
-    case 'R': return "HH:mm";
-    case 'T': return "HH:mm:ss";
-    case 'r': return "h:mm:ss tt";
-    default: return {};
+    case 'd':
+      return "dd";
+    case 'e':
+      return "d";
+    case 'm':
+      return "MM";
+    case 'Y':
+      return "yyyy";
+    case 'y':
+      return "yy";
+    case 'H':
+      return "HH";
+    case 'k':
+      return "H";
+    case 'I':
+      return "h";
+    case 'l':
+      return "h";
+    case 'M':
+      return "mm";
+    case 'S':
+      return "ss";
+    case 'p':
+      return "tt";
+    case 'D':
+      return "MM/dd/yy";
+    case 'F':
+      return "yyyy-MM-dd";
+    case 'R':
+      return "HH:mm";
+    case 'T':
+      return "HH:mm:ss";
+    case 'r':
+      return "h:mm:ss tt";
+    default:
+      return {};
   }
 }
 

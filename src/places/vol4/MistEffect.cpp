@@ -72,8 +72,8 @@ bool MistEffect::create(const EffectContext& context) {
   }
   showPipeline_ = device_->createPipeline("fullscreenVertex", "mistShowFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
-  dropPipeline_ = device_->createPipeline("mistDropVertex", "mistDropFragment", PixelFormat::RGBA16Float, false,
-                                          true, false, true, 1);
+  dropPipeline_ = device_->createPipeline("mistDropVertex", "mistDropFragment", PixelFormat::RGBA16Float, false, true,
+                                          false, true, 1);
   if (!showPipeline_) {
     logErr("%s: its pipeline could not be made.\n", kMistTag);
     return false;
@@ -109,8 +109,8 @@ void MistEffect::hear(const Hearing& hearing) {
     float loudest = 0;
     for (float band : bands) loudest = std::isfinite(band) ? std::max(loudest, band) : loudest;
     const double target = loudest > 0.01f ? 1.0 : 0.35;
-    lampLevel_ = lampLevel_ < target ? std::min(target, lampLevel_ + step / 0.4)
-                                     : std::max(target, lampLevel_ - step / 1.5);
+    lampLevel_ =
+        lampLevel_ < target ? std::min(target, lampLevel_ + step / 0.4) : std::max(target, lampLevel_ - step / 1.5);
   }
   music_.step(bands, hearing.kick, hearing.onset, hearing.beats, dt);
   float peak = 0;
@@ -119,7 +119,8 @@ void MistEffect::hear(const Hearing& hearing) {
   if (slideshow_) slideshow_->advance(dt);
   const bool videos = videoWall_ && videoWall_->count() > 0;
   if (videos) videoWall_->advance(dt);
-  const bool pictures = slideshow_ && slideshow_->ready() && (slideshow_->frame().current || slideshow_->frame().incoming);
+  const bool pictures =
+      slideshow_ && slideshow_->ready() && (slideshow_->frame().current || slideshow_->frame().incoming);
   const std::uint8_t wanted = videos ? 2 : pictures ? 1 : 0;
   if (wanted != source_) changing_ = true;
   if (dt > 0) stepLamp(dt, wanted);
@@ -219,9 +220,10 @@ std::array<float, 40> MistEffect::drawValues(const ScreenDraw& screen) {
       const bool cropped = c.width > 0 && c.height > 0;
       const std::array<float, 2> fit = mistFit(cropped ? c.width / c.height : w / h);
       putRow(values, 2, {fit[0], fit[1], 1, 1});
-      putRow(values, 3, cropped ? std::array<float, 4>{float(c.x / w), float((c.y + c.height) / h),
-                                                       float(c.width / w), float(-c.height / h)}
-                                : kUprightPicture);
+      putRow(values, 3,
+             cropped ? std::array<float, 4>{float(c.x / w), float((c.y + c.height) / h), float(c.width / w),
+                                            float(-c.height / h)}
+                     : kUprightPicture);
     } else {
       putRow(values, 2, {0, 0, 0, 0});
     }
@@ -257,9 +259,9 @@ void MistEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setCullMode(EncodeScope::CullMode::None);
   const std::array<float, 40> values = drawValues(screen);
   const TextureReadView& density = sheet_.density()->readView();
-  const TextureReadView* source = shownPicture_ ? &shownPicture_->readView()
+  const TextureReadView* source = shownPicture_                                  ? &shownPicture_->readView()
                                   : (source_ == 0 && projected_ && lampPicture_) ? &lampPicture_->readView()
-                                                                                  : &density;
+                                                                                 : &density;
   const TextureReadView& previous = previousPicture_ ? previousPicture_->readView() : density;
   scope.setPipeline(showPipeline_);
   scope.setUniforms(values.data(), sizeof values);

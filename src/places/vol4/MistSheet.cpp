@@ -23,9 +23,9 @@ constexpr GridSize kGroup{16, 16, 1};
 constexpr GridSize kSheetGrid{kSheetWidth, kSheetHeight, 1};
 constexpr GridSize kWaveGrid{kWaveSide, kWaveSide, 1};
 
-constexpr const char* kKernelNames[] = {"mistClear", "mistCurl", "mistForces", "mistAdvect",
-                                        "mistDivergence", "mistJacobi", "mistProject", "mistDrops",
-                                        "mistPullClear", "mistWave", "mistSplashClear"};
+constexpr const char* kKernelNames[] = {"mistClear",      "mistCurl",   "mistForces",     "mistAdvect",
+                                        "mistDivergence", "mistJacobi", "mistProject",    "mistDrops",
+                                        "mistPullClear",  "mistWave",   "mistSplashClear"};
 
 std::shared_ptr<RenderTarget> field(RenderDevice& device, std::uint32_t side, std::uint32_t height,
                                     PixelFormat format) {
@@ -65,10 +65,9 @@ void MistSheet::run(FramePasses& passes, double step, const std::array<float, 16
   KernelPassDescription description;
   description.label = "the Mist's sheet";
   description.buffersWritten = {drops_.get(), pull_.get(), splash_.get()};
-  description.targetsWritten = {velocity_[0].get(), velocity_[1].get(), density_[0].get(), density_[1].get(),
-                                pressure_[0].get(), pressure_[1].get(), divergence_.get(), curl_.get(),
-                                waveHeight_[0].get(), waveHeight_[1].get(), waveHeight_[2].get(),
-                                waveImage_.get()};
+  description.targetsWritten = {velocity_[0].get(),   velocity_[1].get(),   density_[0].get(),    density_[1].get(),
+                                pressure_[0].get(),   pressure_[1].get(),   divergence_.get(),    curl_.get(),
+                                waveHeight_[0].get(), waveHeight_[1].get(), waveHeight_[2].get(), waveImage_.get()};
   std::unique_ptr<KernelScope> scope = passes.kernelPass(description);
   if (!scope) return;
   if (!cleared_) clear(*scope);

@@ -32,8 +32,20 @@ class MistSheet {
   void stepSheet(KernelScope& scope, const std::array<float, 16>& block);
   void stepDropsAndPool(KernelScope& scope, const std::array<float, 16>& block);
 
-  enum Kernel { kClear, kCurl, kForces, kAdvect, kDivergence, kJacobi, kProject, kDrops, kPullClear, kWave,
-                kSplashClear, kKernelCount };
+  enum Kernel {
+    kClear,
+    kCurl,
+    kForces,
+    kAdvect,
+    kDivergence,
+    kJacobi,
+    kProject,
+    kDrops,
+    kPullClear,
+    kWave,
+    kSplashClear,
+    kKernelCount
+  };
   std::array<std::shared_ptr<KernelPipeline>, kKernelCount> kernels_;
   std::array<std::shared_ptr<RenderTarget>, 2> velocity_;
   std::array<std::shared_ptr<RenderTarget>, 2> density_;

@@ -8,7 +8,7 @@
 namespace lum {
 
 inline constexpr std::array<std::string_view, 5> kProjectedScenes = {"sheep", "balloons", "skyline", "hamster",
-                                                                      "orchestra"};
+                                                                     "orchestra"};
 
 inline std::string_view projectedScene(std::uint64_t turn) { return kProjectedScenes[turn % kProjectedScenes.size()]; }
 

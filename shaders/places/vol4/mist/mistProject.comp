@@ -13,6 +13,7 @@ float p(ivec2 c) { return texelFetch(pressure, clamp(c, ivec2(0), kSheet - 1), 0
 void main() {
   const ivec2 cell = ivec2(gl_GlobalInvocationID.xy);
   if (outside(cell, kSheet)) return;
-  const vec2 slope = 0.5 * vec2(p(cell + ivec2(1, 0)) - p(cell - ivec2(1, 0)), p(cell + ivec2(0, 1)) - p(cell - ivec2(0, 1)));
+  const vec2 slope =
+      0.5 * vec2(p(cell + ivec2(1, 0)) - p(cell - ivec2(1, 0)), p(cell + ivec2(0, 1)) - p(cell - ivec2(0, 1)));
   imageStore(projected, cell, vec4(texelFetch(velocity, cell, 0).xy - slope, 0.0, 0.0));
 }

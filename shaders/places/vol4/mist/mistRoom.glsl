@@ -29,8 +29,14 @@ vec4 clipOfRoom(vec2 room) {
   return vec4(picture.x * 2.0 - 1.0, 1.0 - picture.y * 2.0, 0.0, 1.0);
 }
 
-vec2 sheetOf(vec2 room) { return vec2((room.x + 0.5 * kSheetWidth) / kSheetWidth, (room.y - kSheetTop) / kSheetHeight); }
-vec2 roomOfCell(vec2 cell) { return vec2(cell.x / kSheetCells.x * kSheetWidth - 0.5 * kSheetWidth, kSheetTop + cell.y / kSheetCells.y * kSheetHeight); }
+vec2 sheetOf(vec2 room) {
+  return vec2((room.x + 0.5 * kSheetWidth) / kSheetWidth, (room.y - kSheetTop) / kSheetHeight);
+}
+
+vec2 roomOfCell(vec2 cell) {
+  const vec2 share = cell / kSheetCells;
+  return vec2((share.x - 0.5) * kSheetWidth, kSheetTop + share.y * kSheetHeight);
+}
 
 // Where a room point lies in the lamp's picture, (0, 0) bottom left to (1, 1) top right, for a picture with the
 // fit `fit`; outside 0 to 1 when the lamp's picture does not reach it.

@@ -92,7 +92,8 @@ void main() {
     const float mist = texture(sampler2D(density, mistLinear), clamp(mirroredSheet, 0.0, 1.0)).r;
     const vec3 above = lampLight(mirrored, source, previous, mistLinear);
     const float edge = smoothstep(0.0, 0.04, min(min(pool.x, 1.0 - pool.x), min(pool.y, 1.0 - pool.y)));
-    const vec3 water = vec3(0.008, 0.012, 0.016) + above * (0.45 * (1.0 - exp(-1.6 * mist)) + 0.25 * clamp(shine, 0.0, 2.0));
+    const float mirror = 0.45 * (1.0 - exp(-1.6 * mist)) + 0.25 * clamp(shine, 0.0, 2.0);
+    const vec3 water = vec3(0.008, 0.012, 0.016) + above * mirror;
     lit = mix(lit, water, edge);
   }
 
