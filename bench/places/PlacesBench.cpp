@@ -156,6 +156,7 @@ constexpr TimedRow kRows[] = {
     {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
      80},
     {"express", kScreen, "the Express, the whole frame, its compartment traced"},
+    {"frost", kScreen, "Frost, the whole frame, the glass growing as fast as the music lets it"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

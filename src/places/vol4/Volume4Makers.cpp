@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol4/ClotheslineEffect.h"
+#include "places/vol4/FrostEffect.h"
 #include "places/vol4/HamsterEffect.h"
 #include "places/vol4/OrchestraEffect.h"
 #include "places/vol4/SkylineEffect.h"
@@ -12,7 +13,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 7> makers = {{
+  static constexpr std::array<PlaceMaker, 8> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
@@ -20,6 +21,7 @@ std::span<const PlaceMaker> volume4Makers() {
       {"sheep", makeSheep},
       {"balloons", makeBalloons},
       {"express", makeExpress},
+      {"frost", makeFrost},
   }};
   return makers;
 }
