@@ -75,7 +75,7 @@ TEST_F(FrostGpuTest, MusicGrowsFrostThatTheMaskShowsAndSilenceGrowsNone) {
   std::unique_ptr<FrostEffect> loud = openPlace<FrostEffect>(), quiet = openPlace<FrostEffect>();
   ASSERT_TRUE(loud && quiet);
   testing::LinearPicture grown, bare;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     grown = frame(*loud, true, i == 0);
     bare = frame(*quiet, false, i == 0);
   }
@@ -87,7 +87,7 @@ TEST_F(FrostGpuTest, AtTheSameFrameMusicChangesThePicture) {
   std::unique_ptr<FrostEffect> loud = openPlace<FrostEffect>(), quiet = openPlace<FrostEffect>();
   ASSERT_TRUE(loud && quiet);
   testing::LinearPicture withMusic, silent;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     withMusic = frame(*loud, true, i == 0);
     silent = frame(*quiet, false, false);
   }

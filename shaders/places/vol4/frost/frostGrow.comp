@@ -8,7 +8,6 @@
 #extension GL_EXT_samplerless_texture_functions : require
 layout(local_size_x = 16, local_size_y = 16) in;
 #include "frostGlass.glsl"
-#include "valueNoise.glsl"
 
 // (step number, onset flash, speed-up, crystal angle), (crystal point, crystal size, seeded now),
 // (wiper rises, aspect, frosted squared).
@@ -45,7 +44,7 @@ void main() {
   const float speedUp = head.z;
   if (state.r > 0.0) {
     state.r = min(1.0, state.r + 0.25);
-    state.b = min(1.0, state.b + 0.0015 * speedUp);
+    state.b = min(1.0, state.b + 0.001 * speedUp);
     store(cell, state);
     return;
   }
@@ -68,8 +67,8 @@ void main() {
       const vec4 neighbour = texelFetch(before, clamp(cell + ivec2(dx, dy), ivec2(0), size - 1), 0);
       if (neighbour.r < 0.5) continue;
       const float away = atan(float(-dy), float(-dx)) - neighbour.g;
-      const float along = pow(abs(cos(3.0 * away)), 6.0);
-      const float pull = neighbour.a * (0.012 + 0.55 * along);
+      const float along = pow(max(0.0, cos(3.0 * away)), 3.0);
+      const float pull = neighbour.a * (0.003 + 0.3 * along);
       chance += pull;
       if (pull > best) {
         best = pull;
@@ -77,18 +76,20 @@ void main() {
       }
     }
   }
-  // Fixed patches of the glass take ice less readily, which frays the fronts into feathers.
-  const float patchy = 0.3 + 0.7 * smoothstep(0.25, 0.7, valueNoise(centre / 18.0));
-  chance *= speedUp * (1.0 + 1.5 * head.y) * patchy;
+  // Some cells of the glass take ice less readily, which frays the fronts into feathers.
+  const float porous = unit24(cellKey(cell) ^ 0x3c6ef372u) < 0.3 ? 0.1 : 1.0;
+  chance *= speedUp * (1.0 + 1.5 * head.y) * porous;
   const uint key = cellKey(cell) ^ lowbias32(uint(head.x) * 0x9E3779B9u);
   const float draw = unit24(key);
   if (draw < chance) {
-    const float turn = (unit24(key ^ 0x5bd1e995u) - 0.5) * 0.08;
-    store(cell, vec4(0.4, parent.g + turn, 0.0, parent.a * 0.9985));
+    // Now and then a branch bends; its vigour runs out over a few hundred cells.
+    const float bend = unit24(key ^ 0x5bd1e995u);
+    const float turn = (bend - 0.5) * (bend > 0.97 || bend < 0.03 ? 0.6 : 0.06);
+    store(cell, vec4(0.4, parent.g + turn, 0.0, parent.a * 0.996));
     return;
   }
   const float edge = max(0.0, 1.0 - inside / 24.0);
-  const float start = speedUp * (6e-5 * edge * edge + 2e-7);
+  const float start = speedUp * (2e-5 * edge * edge + 2e-7);
   if (unit24(key ^ 0x68e31da4u) < start) {
     store(cell, vec4(0.4, unit24(key ^ 0xb5297a4du) * kPi / 3.0, 0.0, 0.7 + 0.3 * unit24(key ^ 0x1b56c4e9u)));
     return;

@@ -31,6 +31,6 @@ void main() {
   const vec3 ice = vec3(0.05, 0.07, 0.1) + around * (0.05 + 0.12 * state.b) + view.rows[2].x * around * 0.08;
   const float key = unit24(cellKey(cell) ^ 0x7f4a7c15u);
   const float facing = pow(max(0.0, cos(6.0 * state.g + view.rows[2].w * 40.0 * (0.5 + key) + key * 6.2831853)), 40.0);
-  const float glitter = step(0.8, key) * facing * covered * (0.4 + 2.5 * view.rows[2].z) * (0.5 + view.rows[2].x);
+  const float glitter = step(0.94, key) * step(0.5, state.r) * facing * covered * (0.4 + 2.5 * view.rows[2].z) * (0.5 + view.rows[2].x);
   imageStore(iceLight, pixel, vec4(ice, glitter));
 }

@@ -44,6 +44,9 @@ vec3 archLights(vec3 ray, float footprint) {
     const float ahead = float(arch) * kArchSpacing - tunnel;
     const vec2 hit = ray.xy * (ahead / ray.z) + vec2(0.0, kRoadBelow);
     if (hit.y < -0.05) continue;
+    // Far from the arch's ring its bulbs add almost nothing.
+    const float ring = abs(length(hit) - kArchRadius);
+    if (ring > 0.6 + footprint * ahead) continue;
     const float angle = atan(max(hit.y, 0.0), hit.x);
     const float bulb = clamp(round(angle / 3.14159265 * float(kBulbsAcross)), 0.0, float(kBulbsAcross));
     const float bulbAngle = bulb * 3.14159265 / float(kBulbsAcross);
@@ -51,10 +54,11 @@ vec3 archLights(vec3 ray, float footprint) {
     const float size = max(0.035, footprint * ahead * 0.9);
     const float spread = (0.035 * 0.035) / (size * size);
     const float key = unit24(uint(arch) * 0x2c1b3c6du ^ uint(bulb) * 0x297a2d39u);
-    const float flicker = 1.0 - 0.55 * twinkle + 0.55 * twinkle * (0.5 + 0.5 * sin(6.2831853 * (view.rows[2].w * 14.0 * (0.6 + key) + key)));
+    const float wave = 0.5 + 0.5 * sin(6.2831853 * (view.rows[2].w * 14.0 * (0.6 + key) + key));
+    const float flicker = 1.0 - 0.55 * twinkle + 0.55 * twinkle * wave;
     const float core = exp(-apart * apart / (size * size)) * spread * 9.0;
     const float glowAround = halo * 0.012 / (apart * apart + 0.012) * 0.5;
-    const float wire = exp(-abs(length(hit) - kArchRadius) * 40.0) * 0.02;
+    const float wire = exp(-ring * 40.0) * 0.02;
     const float fade = exp(-ahead * 0.035);
     sum += groupLight(groupOf(arch)) * ((core + glowAround) * flicker + wire) * fade;
   }
