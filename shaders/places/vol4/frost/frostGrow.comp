@@ -60,24 +60,28 @@ void main() {
   }
   float chance = 0.0;
   float best = 0.0;
+  int frozen = 0;
   vec4 parent = vec4(0.0);
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       if (dx == 0 && dy == 0) continue;
       const vec4 neighbour = texelFetch(before, clamp(cell + ivec2(dx, dy), ivec2(0), size - 1), 0);
       if (neighbour.r < 0.5) continue;
+      frozen += 1;
       const float away = atan(float(-dy), float(-dx)) - neighbour.g;
-      const float along = pow(max(0.0, cos(3.0 * away)), 3.0);
-      const float pull = neighbour.a * (0.003 + 0.3 * along);
-      chance += pull;
+      const float along = pow(max(0.0, cos(3.0 * away)), 2.0);
+      const float pull = neighbour.a * (0.008 + 0.25 * along);
       if (pull > best) {
         best = pull;
         parent = neighbour;
       }
     }
   }
-  // Some cells of the glass take ice less readily, which frays the fronts into feathers.
-  const float porous = unit24(cellKey(cell) ^ 0x3c6ef372u) < 0.3 ? 0.1 : 1.0;
+  // Ice grows from the tips: a cell touching a single frozen cell follows its branch, while one among several
+  // fills in only slowly, as the frost thickens late.
+  chance = frozen == 1 ? best : 0.004 * float(frozen) * grow.rows[2].w;
+  // Some cells of the glass take ice less readily, which frays the fronts.
+  const float porous = unit24(cellKey(cell) ^ 0x3c6ef372u) < 0.25 ? 0.2 : 1.0;
   chance *= speedUp * (1.0 + 1.5 * head.y) * porous;
   const uint key = cellKey(cell) ^ lowbias32(uint(head.x) * 0x9E3779B9u);
   const float draw = unit24(key);
@@ -85,11 +89,11 @@ void main() {
     // Now and then a branch bends; its vigour runs out over a few hundred cells.
     const float bend = unit24(key ^ 0x5bd1e995u);
     const float turn = (bend - 0.5) * (bend > 0.97 || bend < 0.03 ? 0.6 : 0.06);
-    store(cell, vec4(0.4, parent.g + turn, 0.0, parent.a * 0.996));
+    store(cell, vec4(0.4, parent.g + turn, 0.0, parent.a * 0.992));
     return;
   }
   const float edge = max(0.0, 1.0 - inside / 24.0);
-  const float start = speedUp * (2e-5 * edge * edge + 2e-7);
+  const float start = speedUp * (4e-6 * edge * edge + 2e-8);
   if (unit24(key ^ 0x68e31da4u) < start) {
     store(cell, vec4(0.4, unit24(key ^ 0xb5297a4du) * kPi / 3.0, 0.0, 0.7 + 0.3 * unit24(key ^ 0x1b56c4e9u)));
     return;

@@ -50,7 +50,7 @@ void main() {
   const float rim = clamp(abs(covered - nearby) * 3.0, 0.0, 1.0);
   const float milky = smoothstep(0.0, 0.6, covered);
   vec3 glass = mix(clear, blurred * 0.9, milky);
-  const vec3 frostLit = ice.rgb * (0.8 + 1.2 * rim) + blurred * 0.55 + vec3(0.7, 0.8, 0.95) * 0.04;
+  const vec3 frostLit = ice.rgb * (1.0 + 1.5 * rim) + blurred * 0.9 + vec3(0.75, 0.85, 1.0) * 0.1;
   glass = glass * (1.0 - 0.7 * covered) + frostLit * covered;
   glass += vec3(0.9, 0.95, 1.0) * ice.a * 3.0;
   if (view.rows[1].z > 0.5) {
