@@ -89,9 +89,11 @@ vec3 roadSeen(vec3 ray) {
 // The night above and beyond the tunnel: deep blue with a few stars and the far arches' haze at its end.
 vec3 skySeen(vec3 ray) {
   vec3 colour = mix(vec3(0.01, 0.015, 0.04), vec3(0.002, 0.003, 0.012), clamp(ray.y * 2.0, 0.0, 1.0));
-  const vec2 cell = floor(ray.xy / ray.z * 160.0);
+  const vec2 at = ray.xy / ray.z * 60.0;
+  const vec2 cell = floor(at);
   const float star = unit24(uint(cell.x + 4096.0) * 0x8da6b343u ^ uint(cell.y + 4096.0) * 0xd8163841u);
-  colour += vec3(0.6, 0.65, 0.8) * step(0.996, star) * step(0.35, ray.y);
+  const float dot = smoothstep(0.12, 0.0, length(fract(at) - 0.5));
+  colour += vec3(0.6, 0.65, 0.8) * step(0.985, star) * dot * step(0.35, ray.y);
   return colour;
 }
 
