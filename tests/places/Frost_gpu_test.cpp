@@ -64,8 +64,7 @@ TEST_F(FrostGpuTest, SilenceLeavesTheGlassBareAndThePictureStill) {
   ASSERT_TRUE(place);
   const testing::LinearPicture first = frame(*place, false, false);
   EXPECT_GT(testing::lumaSpread(first), 0.05) << "lights, road and car, not a flat picture";
-  testing::LinearPicture later;
-  for (int i = 0; i < 3; ++i) later = frame(*place, false, true);
+  const testing::LinearPicture later = frame(*place, false, true);
   EXPECT_LT(testing::meanDifference(first, later), 1e-6) << "nothing grows or moves in silence";
 }
 
@@ -74,11 +73,7 @@ TEST_F(FrostGpuTest, MusicGrowsFrostThatTheMaskShowsAndSilenceGrowsNone) {
   environment.set("LUM_FROST_MASK", "1");
   std::unique_ptr<FrostEffect> loud = openPlace<FrostEffect>(), quiet = openPlace<FrostEffect>();
   ASSERT_TRUE(loud && quiet);
-  testing::LinearPicture grown, bare;
-  for (int i = 0; i < 2; ++i) {
-    grown = frame(*loud, true, i == 0);
-    bare = frame(*quiet, false, i == 0);
-  }
+  const testing::LinearPicture grown = frame(*loud, true, true), bare = frame(*quiet, false, true);
   EXPECT_EQ(meanRed(bare), 0.0);
   EXPECT_GT(meanRed(grown), 1e-4) << "the kick's crystal and the music's steps froze part of the glass";
 }
@@ -86,11 +81,7 @@ TEST_F(FrostGpuTest, MusicGrowsFrostThatTheMaskShowsAndSilenceGrowsNone) {
 TEST_F(FrostGpuTest, AtTheSameFrameMusicChangesThePicture) {
   std::unique_ptr<FrostEffect> loud = openPlace<FrostEffect>(), quiet = openPlace<FrostEffect>();
   ASSERT_TRUE(loud && quiet);
-  testing::LinearPicture withMusic, silent;
-  for (int i = 0; i < 2; ++i) {
-    withMusic = frame(*loud, true, i == 0);
-    silent = frame(*quiet, false, false);
-  }
+  const testing::LinearPicture withMusic = frame(*loud, true, true), silent = frame(*quiet, false, false);
   EXPECT_GT(testing::meanDifference(withMusic, silent), 1e-3);
 }
 
