@@ -19,8 +19,8 @@
 namespace lum {
 namespace {
 
-constexpr std::uint32_t kGlassWidth = 1872;
-constexpr std::uint32_t kGlassHeight = 768;
+constexpr auto kGlassWidth = std::uint32_t(kFrostCellsWide);
+constexpr auto kGlassHeight = std::uint32_t(kFrostCellsHigh);
 constexpr std::uint32_t kTracedWidth = kGlassWidth / 2;
 constexpr std::uint32_t kTracedHeight = kGlassHeight / 2;
 constexpr std::uint32_t kCounterMask = 0xFFFFFF;

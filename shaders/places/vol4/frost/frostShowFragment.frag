@@ -38,21 +38,18 @@ void main() {
     return;
   }
   const vec3 around = nearbyLight();
-  const vec3 clear = texture(sampler2D(seen, linear), at).rgb;
-  const vec3 blurred = textureLod(sampler2D(blurSource, linearLevels), at, 1.5 + 3.0 * covered).rgb;
-  const vec4 ice = texture(sampler2D(iceLight, linear), at);
-  // The rims of the feathers catch more light than their middles.
-  const vec2 texel = 1.0 / kGlassCells;
-  const float nearby = 0.25 * (texture(sampler2D(cover, linear), at + vec2(texel.x * 2.0, 0.0)).r +
-                               texture(sampler2D(cover, linear), at - vec2(texel.x * 2.0, 0.0)).r +
-                               texture(sampler2D(cover, linear), at + vec2(0.0, texel.y * 2.0)).r +
-                               texture(sampler2D(cover, linear), at - vec2(0.0, texel.y * 2.0)).r);
-  const float rim = clamp(abs(covered - nearby) * 3.0, 0.0, 1.0);
-  const float milky = smoothstep(0.0, 0.6, covered);
-  vec3 glass = mix(clear, blurred * 0.9, milky);
-  const vec3 frostLit = ice.rgb * (1.0 + 1.5 * rim) + blurred * 0.9 + vec3(0.75, 0.85, 1.0) * 0.1;
-  glass = glass * (1.0 - 0.7 * covered) + frostLit * covered;
-  glass += vec3(0.9, 0.95, 1.0) * ice.a * 3.0;
+  vec3 glass = texture(sampler2D(seen, linear), at).rgb;
+  if (covered > 0.002) {
+    const vec3 blurred = textureLod(sampler2D(blurSource, linearLevels), at, 1.5 + 3.0 * covered).rgb;
+    const vec4 ice = texture(sampler2D(iceLight, linear), at);
+    // The rims of the feathers catch more light than their middles.
+    const float rim = clamp(fwidth(covered) * 2.0, 0.0, 1.0);
+    const float milky = smoothstep(0.0, 0.6, covered);
+    glass = mix(glass, blurred * 0.9, milky);
+    const vec3 frostLit = ice.rgb * (1.0 + 1.5 * rim) + blurred * 0.9 + vec3(0.75, 0.85, 1.0) * 0.1;
+    glass = glass * (1.0 - 0.7 * covered) + frostLit * covered;
+    glass += vec3(0.9, 0.95, 1.0) * ice.a * 3.0;
+  }
   if (view.rows[1].z > 0.5) {
     const float arm = max(wiperArm(cell, kDriverPivot, kDriverReach, view.rows[1].x),
                           wiperArm(cell, kPassengerPivot, kPassengerReach, view.rows[1].y));
