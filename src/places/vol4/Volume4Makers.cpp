@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol4/ClotheslineEffect.h"
+#include "places/vol4/FrostEffect.h"
 #include "places/vol4/HamsterEffect.h"
 #include "places/vol4/JigsawEffect.h"
 #include "places/vol4/MistEffect.h"
@@ -14,7 +15,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {{
+  static constexpr std::array<PlaceMaker, 10> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
@@ -24,6 +25,7 @@ std::span<const PlaceMaker> volume4Makers() {
       {"express", makeExpress},
       {"jigsaw", makeJigsaw},
       {"mist", makeMist},
+      {"frost", makeFrost},
   }};
   return makers;
 }
