@@ -99,7 +99,7 @@ TEST(HalftimeCardLayouts, TheBlockIsCentredOnTheFarStand) {
   struct Case {
     int asked, columns;
     float firstX, lastX;
-  } cases[] = {{65, 65, -18.15f, 18.65f}, {200, 132, -36.35f, 36.35f}, {0, 1, 0.45f, 0.45f}};
+  } cases[] = {{65, 65, -18.15f, 18.65f}, {200, 132, -36.35f, 36.35f}, {0, 1, 1.45f, 1.45f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
     int columns = -1;

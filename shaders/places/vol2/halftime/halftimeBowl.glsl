@@ -29,7 +29,7 @@ vec3 pitchColour(vec3 p) {
 
 // Seats on a tread, coloured by the sector round the bowl; risers bare.
 vec3 standColour(vec3 p, vec3 n) {
-  if (n.y < 0.5) return vec3(0.32, 0.31, 0.3);
+  if (n.y < 0.5) return vec3(0.24, 0.235, 0.23);
   const float sector = floor((atan(p.x, p.z) / (2.0 * kPi) + 0.5) * 24.0);
   const vec3 home = mod(sector, 2.0) < 1.0 ? vec3(0.55, 0.05, 0.06) : vec3(0.62, 0.6, 0.58);
   const float upper = step(18.5, p.y);
@@ -49,8 +49,11 @@ vec3 surfaceColour(vec3 p, vec3 n, int material) {
   } else if (material == 3) {
     albedo = vec3(0.3, 0.31, 0.33);
   } else {
-    albedo = vec3(0.2);
-    glow = vec3(9.0, 8.6, 7.6) * floodlights();
+    // A bank of lamps: bright cells in a dark frame.
+    const vec2 cell = abs(fract(vec2(p.x + p.z, p.y) * 0.55) - 0.5);
+    const float lamp = step(max(cell.x, cell.y), 0.32);
+    albedo = vec3(0.15);
+    glow = vec3(9.0, 8.6, 7.6) * floodlights() * lamp + vec3(0.6, 0.58, 0.5) * floodlights() * (1.0 - lamp) * 0.1;
   }
   return inAir(albedo * lightAt(normalize(n), p) + glow, p);
 }

@@ -20,8 +20,8 @@ layout(location = 1) out vec3 sceneNormal;
 layout(location = 2) flat out vec3 albedo;
 
 vec3 shirtColour(float r) {
-  if (r < 0.5) return vec3(0.6, 0.04, 0.05);
-  if (r < 0.68) return vec3(0.8, 0.8, 0.78);
+  if (r < 0.38) return vec3(0.6, 0.04, 0.05);
+  if (r < 0.56) return vec3(0.8, 0.8, 0.78);
   const vec3 others[6] = vec3[6](vec3(0.05, 0.1, 0.4), vec3(0.1, 0.1, 0.1), vec3(0.75, 0.55, 0.05),
                                  vec3(0.08, 0.35, 0.12), vec3(0.45, 0.2, 0.45), vec3(0.3, 0.5, 0.7));
   return others[int(fract(r * 7.31) * 6.0) % 6];

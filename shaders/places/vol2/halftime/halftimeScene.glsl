@@ -61,9 +61,9 @@ const vec3 kFloodFrom = vec3(0.0, 0.82, 0.57);
 vec3 lightAt(vec3 n, vec3 p) {
   const vec3 sun = towardSun();
   const float sunUp = smoothstep(-0.02, 0.06, sun.y);
-  vec3 light = sunlight() * max(dot(n, sun), 0.0) * sunUp * 0.42;
+  vec3 light = sunlight() * max(dot(n, sun), 0.0) * sunUp * 0.5;
   const vec3 sky = mix(horizonColour(), zenithColour(), 0.5 + 0.5 * n.y);
-  light += sky * (0.55 + 0.25 * n.y);
+  light += sky * (0.42 + 0.22 * n.y);
   const vec3 flood = vec3(1.0, 0.96, 0.88);
   const float floodAim = 0.45 + 0.55 * max(dot(n, normalize(vec3(-p.x * 0.01, 1.0, -p.z * 0.01))), 0.0);
   light += flood * floodlights() * floodAim * 0.95;
