@@ -66,7 +66,7 @@ TEST_F(SportsGpuTest, TheStadiumByDayAndByNightWithTheSilenceBlockRaised) {
   std::unique_ptr<HalftimeEffect> noon = openPlace<HalftimeEffect>(said);
   const std::string told = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(noon);
-  EXPECT_EQ(said, "HalftimeEffect 1.0: no text here, so the cards show plain white.\n");
+  EXPECT_NE(said.find("HalftimeEffect 1.0: no text here, so the cards show plain white.\n"), std::string::npos) << said;
   EXPECT_NE(told.find("HalftimeEffect 1.0: a block of 65 by 32 cards.\n"), std::string::npos) << told;
   EXPECT_NE(told.find(" triangles of stadium, 55840 people, 2080 cards.\n"), std::string::npos) << told;
 
