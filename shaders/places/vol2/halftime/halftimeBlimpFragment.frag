@@ -27,9 +27,11 @@ void main() {
   const float screenWidth = min(screenHeight * blimpAspect() * 10.0 / 28.0, 0.5);
   const vec2 onScreen = vec2(h.x / screenWidth, h.y / screenHeight) * 0.5 + 0.5;
   if (hull <= 1.0 && all(greaterThan(onScreen, vec2(0.0))) && all(lessThan(onScreen, vec2(1.0)))) {
-    const vec2 spot = vec2(blimpHeading() < 0.0 ? 1.0 - onScreen.x : onScreen.x, 1.0 - onScreen.y);
-    const vec4 texel = textureLod(sampler2D(shownPicture, linearClamp), spot, 0.0);
     const int kind = blimpKind();
+    // Chosen pictures keep their rows from the bottom up; the card picture and projected places from the top.
+    const float across = blimpHeading() < 0.0 ? 1.0 - onScreen.x : onScreen.x;
+    const vec2 spot = vec2(across, kind == 2 ? onScreen.y : 1.0 - onScreen.y);
+    const vec4 texel = textureLod(sampler2D(shownPicture, linearClamp), spot, 0.0);
     vec3 picture = kind == 0 ? vec3(0.86) : (kind == 1 ? mix(vec3(0.86), vec3(0.62, 0.03, 0.05), texel.r) : texel.rgb);
     if (kind == 3) picture = picture / (1.0 + picture);
     albedo = vec3(0.0);

@@ -23,8 +23,10 @@ const vec3 kInk = vec3(0.62, 0.03, 0.05);
 vec3 cardFace() {
   const int kind = slotKind(slot);
   if (kind == 0) return kWhiteCard;
-  const vec4 texel = slot == 0 ? textureLod(sampler2D(firstPicture, linearClamp), pictureSpot, 0.0)
-                               : textureLod(sampler2D(secondPicture, linearClamp), pictureSpot, 0.0);
+  // Chosen pictures keep their rows from the bottom up; the card picture and projected places from the top.
+  const vec2 spot = kind == 2 ? vec2(pictureSpot.x, 1.0 - pictureSpot.y) : pictureSpot;
+  const vec4 texel = slot == 0 ? textureLod(sampler2D(firstPicture, linearClamp), spot, 0.0)
+                               : textureLod(sampler2D(secondPicture, linearClamp), spot, 0.0);
   if (kind == 1) return mix(kWhiteCard, kInk, texel.r);
   vec3 c = max(texel.rgb, vec3(0.0));
   if (kind == 3) c = c / (1.0 + c);  // a projected place's light is open-ended
