@@ -1,7 +1,7 @@
 // The Sports place on the software graphics at 160x90, with the screen pass's depth: without a device it
 // refuses with one line; made without words it says what it built and that its cards are plain white; the
 // stadium at noon and at midnight are both real pictures and differ, and the silence block's raised cards
-// change the picture.
+// change the picture; a bad hour is told once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +76,12 @@ TEST_F(SportsGpuTest, TheStadiumByDayAndByNightWithTheSilenceBlockRaised) {
   const testing::LinearPicture up = after(*noon, 4);
   EXPECT_EQ(noon->uniforms().raised, 1);
   EXPECT_GT(testing::meanDifference(down, up), 1e-4) << "the far stand's cards are up";
+
+  // A bad hour is told once and the local hour used.
+  environment.set("LUM_HALFTIME_HOUR", "12h");
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) noon->hear(screenHearing());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "HalftimeEffect 1.0: LUM_HALFTIME_HOUR=12h is not a number; ignored.\n");
 
   environment.set("LUM_HALFTIME_HOUR", "0");
   std::unique_ptr<HalftimeEffect> midnight = openPlace<HalftimeEffect>(said);

@@ -14,6 +14,7 @@
 #include "places/vol2/HalftimeCrowd.h"
 #include "places/vol2/HalftimeSky.h"
 #include "places/vol2/HalftimeStadium.h"
+#include "places/vol7/BusyBoxFrame.h"
 #include "render/EncodeScope.h"
 #include "render/FramePasses.h"
 #include "render/PixelFormat.h"
@@ -284,10 +285,10 @@ void HalftimeEffect::stepEvents(const Hearing& hearing, float peak) {
     newBeat_ = std::floor(hearing.beats) > std::floor(lastBeats_);
     lastBeats_ = hearing.beats;
     if (hearing.section != 0) {
-      const std::uint32_t m = fmix32(counter_);
+      const std::uint32_t m = murmurFinal(counter_);
       const float r = sectionDraw(m);
       counter_ += 2;
-      if (r < 0.2f) requestedPlace_ = std::clamp(int(9 * sectionDraw(fmix32(m ^ 0x9e3779b9u))), 0, 8);
+      if (r < 0.2f) requestedPlace_ = std::clamp(int(9 * sectionDraw(murmurFinal(m ^ 0x9e3779b9u))), 0, 8);
       if (!onBreak(stunt_.state()) && sectionCountdown_ > 0 && --sectionCountdown_ == 0) stowRequest_ = true;
     }
     smoothedPeak_ += (peak - smoothedPeak_) * float(1 - std::exp(-dt / 2.5));

@@ -98,15 +98,6 @@ HalftimeStart halftimeStartDraws(std::uint32_t seed, int waves, float span) {
 
 float counterDraw(std::uint32_t& counter) { return lowBits(wangHash(counter++, 61)); }
 
-std::uint32_t fmix32(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x85ebca6bu;
-  x ^= x >> 13;
-  x *= 0xc2b2ae35u;
-  x ^= x >> 16;
-  return x;
-}
-
 float sectionDraw(std::uint32_t mixed) { return float(mixed >> 8) / 16777216.0f; }
 
 float smoothstep01(float x) {

@@ -40,8 +40,7 @@ HalftimeStart halftimeStartDraws(std::uint32_t seed, int waves, float span);
 
 // A number in [0, 1) from the random counter, which it advances by one.
 float counterDraw(std::uint32_t& counter);
-// The 32-bit finaliser of MurmurHash3, and a draw from a mixed value (its top 24 bits).
-std::uint32_t fmix32(std::uint32_t x);
+// A draw from a value mixed by MurmurHash3's finaliser: its top 24 bits.
 float sectionDraw(std::uint32_t mixed);
 
 float smoothstep01(float x);
