@@ -1,13 +1,13 @@
 // The 1906 arrival's crowd: the people drawn once from their own hash, and the listening step that raises and
 // lowers their arms with their row's band group.
+#include "places/vol5/ArrivalCrowd.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
-
-#include "places/vol5/ArrivalCrowd.h"
 
 namespace lum {
 namespace {
@@ -105,7 +105,7 @@ TEST(ArrivalCrowd, ADriveFromTheRowsGroupFollowsItsPeak) {
     SCOPED_TRACE(c.mean);
     OnePerson one;
     one.crowd.peak[0] = c.peak / float(std::exp(-0.1 / 8));  // the peak this step sees, after its fall
-    one.crowd.level[0] = c.drive;  // a steady drive stays where it is
+    one.crowd.level[0] = c.drive;                            // a steady drive stays where it is
     one.hear(c.mean, 0, 0.1);
     EXPECT_NEAR(one.crowd.level[0], c.drive, 1e-5f);
   }
@@ -137,7 +137,6 @@ TEST(ArrivalCrowd, ARaiseBeginsPastTheEagernessAndEndsInSilenceAfterABeat) {
   EXPECT_FALSE(one.person().raised);
   EXPECT_GE(beats - began, 1.0);
   EXPECT_LT(one.person().lift, 0.1f);
-
 }
 
 TEST(ArrivalCrowd, ANewRaiseWaitsTwoBeatsUnlessTheBeatCountWentBack) {

@@ -1,11 +1,11 @@
 // The 1906 arrival's frame block, harbour margin and pixel list's room.
+#include "places/vol5/ArrivalLight.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "places/vol5/ArrivalLight.h"
 
 namespace lum {
 namespace {
@@ -21,8 +21,8 @@ TEST(ArrivalLight, TheHarbourMarginCoversTheDecksMotion) {
     std::uint32_t w, h;
     float margin;
   };
-  for (const Case& c : {Case{1920, 1080, 50}, Case{960, 540, 26}, Case{1280, 800, 36}, Case{800, 512, 23},
-                        Case{512, 512, 19}}) {
+  for (const Case& c :
+       {Case{1920, 1080, 50}, Case{960, 540, 26}, Case{1280, 800, 36}, Case{800, 512, 23}, Case{512, 512, 19}}) {
     SCOPED_TRACE(c.w);
     EXPECT_EQ(ArrivalLight::harbourMargin(float(c.w) / float(c.h), c.h), c.margin);
   }

@@ -1,12 +1,13 @@
 // The 1906 arrival's people posed: arms solved within their reach, a hat gripped and carried off the head, and
 // each person's placed shapes in their order.
+#include "places/vol5/ArrivalPose.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "places/vol5/ArrivalCrowd.h"
-#include "places/vol5/ArrivalPose.h"
 #include "places/vol5/ArrivalShapes.h"
 
 namespace lum {

@@ -1,11 +1,12 @@
 // The 1906 arrival's scene of a frame: the placed shapes grouped by shape, the tree over their boxes, the lists
 // of near boxes and the fixed block of bytes the passes read.
+#include "places/vol5/ArrivalScene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 
-#include "places/vol5/ArrivalScene.h"
 #include "places/vol5/ArrivalShapes.h"
 
 namespace lum {

@@ -1,5 +1,7 @@
 // The 1906 arrival's twelve shapes: their exact sizes and parts, the rows and flags create uploads, and the
 // flattened trees the GPU walks without a stack.
+#include "places/vol5/ArrivalShapes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "places/vol5/ArrivalShapeGatherer.h"
-#include "places/vol5/ArrivalShapes.h"
 
 namespace lum {
 namespace {
@@ -44,12 +45,18 @@ TEST(ArrivalShapes, EachShapeHasItsSizeAndPartsAndTheRowsFollowTheCreateOrder) {
     std::set<int> parts;
   };
   const Case cases[] = {
-      {ArrivalShapes::kMan, 971, 1456, {0, 1, 2, 3, 4}},   {ArrivalShapes::kWoman, 526, 840, {0, 1, 3}},
-      {ArrivalShapes::kUpperArm, 255, 420, {0}},           {ArrivalShapes::kForearm, 307, 492, {0, 1}},
-      {ArrivalShapes::kHand, 728, 1056, {0}},              {ArrivalShapes::kHair, 542, 628, {0}},
-      {ArrivalShapes::kHead0, 819, 1376, {0, 2}},          {ArrivalShapes::kHead1, 936, 1544, {0, 1, 2}},
-      {ArrivalShapes::kHead2, 819, 1376, {0, 2}},          {ArrivalShapes::kCap, 416, 600, {0, 2}},
-      {ArrivalShapes::kCurledBrim, 400, 576, {0, 1, 2}},   {ArrivalShapes::kWideBrim, 400, 576, {0, 1, 2}},
+      {ArrivalShapes::kMan, 971, 1456, {0, 1, 2, 3, 4}},
+      {ArrivalShapes::kWoman, 526, 840, {0, 1, 3}},
+      {ArrivalShapes::kUpperArm, 255, 420, {0}},
+      {ArrivalShapes::kForearm, 307, 492, {0, 1}},
+      {ArrivalShapes::kHand, 728, 1056, {0}},
+      {ArrivalShapes::kHair, 542, 628, {0}},
+      {ArrivalShapes::kHead0, 819, 1376, {0, 2}},
+      {ArrivalShapes::kHead1, 936, 1544, {0, 1, 2}},
+      {ArrivalShapes::kHead2, 819, 1376, {0, 2}},
+      {ArrivalShapes::kCap, 416, 600, {0, 2}},
+      {ArrivalShapes::kCurledBrim, 400, 576, {0, 1, 2}},
+      {ArrivalShapes::kWideBrim, 400, 576, {0, 1, 2}},
   };
   const Gathered& all = gathered();
   ASSERT_TRUE(all.success);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "places/vol5/ArrivalVectors.h"
+
 namespace lum {
 
 namespace {
@@ -12,11 +14,6 @@ constexpr int kRows = 8;
 constexpr float kSpacing = 0.64f;
 
 int floorIndex(float value, int top) { return std::min(int(std::floor(value)), top); }
-
-float smooth(float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
 
 void drawPerson(ArrivalFigure& f, std::uint32_t c) {
   auto unit = [c](std::uint32_t stream) { return ArrivalCrowd::unit(c, stream); };
@@ -114,7 +111,8 @@ void ArrivalCrowd::listen(std::span<const float> bands, double beats, double dt)
   if (!std::isfinite(beats) || dt == 0 || count <= 0) return;
   for (int k = 0; k < count; ++k) {
     ArrivalFigure& f = figures[std::size_t(k)];
-    const float e = smooth((level[std::size_t(std::clamp(f.row, 0, kGroups - 1))] - (f.eagerness - 0.08f)) / 0.16f);
+    const float e =
+        arrival::smooth((level[std::size_t(std::clamp(f.row, 0, kGroups - 1))] - (f.eagerness - 0.08f)) / 0.16f);
     if (f.raisedAt > beats) f.raisedAt = beats - 2;
     if (!f.raised && e > 0.3f && beats - f.raisedAt >= 2) {
       f.raised = 1;

@@ -2,40 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "places/vol5/ArrivalCrowd.h"
 #include "places/vol5/ArrivalShapes.h"
+#include "places/vol5/ArrivalVectors.h"
 
 namespace lum {
 
 namespace {
 
-using departure::add;
-using departure::cross;
-using departure::dot;
-using departure::length;
-using departure::mul;
-using departure::sub;
-using Vector3 = departure::Vector3;
+using namespace arrival;
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kUpper = 0.3f;
 constexpr float kHandLength = 0.075f;
 constexpr float kGripLift = 0.32f;
 const Vector3 kHatHome{0, 1.645f, 0};
 const Vector3 kHeadCentre{0, 1.585f, 0};
-
-float smooth(float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-Vector3 normalOr(const Vector3& v, float least, const Vector3& fallback) {
-  const float len = length(v);
-  return len > least ? mul(v, 1.0f / len) : fallback;
-}
 
 Vector3 perpendicular(const Vector3& v, const Vector3& to) { return sub(v, mul(to, dot(v, to))); }
 
@@ -79,8 +62,7 @@ ArrivalTwoBone ArrivalTwoBone::solve(const Vector3& s, const Vector3& target, co
   const float r = std::clamp(len, 0.036f, 0.564f);
   const Vector3 u = len > 0.00001f ? mul(d, 1.0f / len) : Vector3{0, -1, 0};
   Vector3 bend = perpendicular(poleDirection, u);
-  bend = length(bend) > 0.0001f ? mul(bend, 1.0f / length(bend))
-                                : normalOr(perpendicular({0, 0, -1}, u), 0, {1, 0, 0});
+  bend = length(bend) > 0.0001f ? mul(bend, 1.0f / length(bend)) : normalOr(perpendicular({0, 0, -1}, u), 0, {1, 0, 0});
   const float a = (r * r + 0.019775014f) / (2 * r);
   const float h = std::sqrt(std::max(0.0f, kUpper * kUpper - a * a));
   return {add(add(s, mul(u, a)), mul(bend, h)), add(s, mul(u, r))};
@@ -94,8 +76,7 @@ Vector3 ArrivalArmPose::hatGrip(const ArrivalFigure& person) {
   const Vector3 n = normalOr({-0.45f * sa, 0.85f, 0.1f}, 0, {0, 1, 0});
   ArrivalTwoBone arm = ArrivalTwoBone::solve(shoulder, sub(brim, mul(n, kHandLength)), pole(sa));
   arm = ArrivalTwoBone::solve(shoulder, sub(brim, mul(forearmDirection(arm.elbow, arm.wrist), kHandLength)), pole(sa));
-  return ArrivalTwoBone::solve(shoulder, sub(brim, mul(forearmDirection(arm.elbow, arm.wrist), kHandLength)),
-                               pole(sa))
+  return ArrivalTwoBone::solve(shoulder, sub(brim, mul(forearmDirection(arm.elbow, arm.wrist), kHandLength)), pole(sa))
       .wrist;
 }
 
@@ -114,8 +95,9 @@ void ArrivalArmPose::reach(const ArrivalFigure& person, float a, float w, Arriva
     const float v = 3.107f * smooth(1.5f * a) - 0.14f * sa * o;
     const float k = 0.06f * l;
     pose.movingElbow = add(shoulder, mul(Vector3{sa * std::sin(t), -std::cos(t), 0}, kUpper));
-    pose.movingWrist = add(pose.movingElbow,
-                           mul(Vector3{sa * std::sin(v) * std::cos(k), -std::cos(v) * std::cos(k), std::sin(k)}, 0.265f));
+    pose.movingWrist =
+        add(pose.movingElbow,
+            mul(Vector3{sa * std::sin(v) * std::cos(k), -std::cos(v) * std::cos(k), std::sin(k)}, 0.265f));
   } else {
     const Vector3 grip = hatGrip(person);
     Vector3 target;
@@ -210,9 +192,8 @@ void ArrivalCrowd::pose(double beats, const std::array<std::uint32_t, 12>& shape
   for (int k = 0; k < count; ++k) {
     const ArrivalFigure& f = figures[std::size_t(k)];
     const float sa = side(f);
-    Stance stance{f.height / 1.7f, f.turn,
-                  f.sway + 0.012f * std::sin(2 * kPi * float(fourth + 4.0 * double(f.phase))), f.lean,
-                  Vector3{f.x, 0, f.z}};
+    Stance stance{f.height / 1.7f, f.turn, f.sway + 0.012f * std::sin(2 * kPi * float(fourth + 4.0 * double(f.phase))),
+                  f.lean, Vector3{f.x, 0, f.z}};
     const float wave = std::sin(2 * kPi * float(half + double(f.phase)));
     const ArrivalArmPose arms = ArrivalArmPose::solve(f, f.lift, wave);
     const float s = stance.scale;
@@ -229,8 +210,8 @@ void ArrivalCrowd::pose(double beats, const std::array<std::uint32_t, 12>& shape
     const std::uint32_t head = ArrivalShapes::kHead0 + std::uint32_t(f.hatKind == 3 ? 0 : f.headVariant);
     out.push_back(placed(shapeOf(head), f.headShade, lookOf(f, ArrivalPlacedShape::kHead), hx, hy, hz, headOrigin));
     if (f.hatKind == 3) {
-      out.push_back(placed(shapeOf(ArrivalShapes::kHair), f.hatShade, lookOf(f, ArrivalPlacedShape::kHair), hx, hy,
-                           hz, headOrigin));
+      out.push_back(placed(shapeOf(ArrivalShapes::kHair), f.hatShade, lookOf(f, ArrivalPlacedShape::kHair), hx, hy, hz,
+                           headOrigin));
     } else if (wearsHat(f)) {
       const std::uint32_t hat = shapeOf(ArrivalShapes::kCap + std::uint32_t(f.hatKind));
       const std::uint32_t look = lookOf(f, ArrivalPlacedShape::kHat);

@@ -165,8 +165,7 @@ std::optional<ArrivalPlacement> ArrivalFrameTree::invertPlacement(const ArrivalP
   inv[0] = {c00 * k, (m(0, 2) * m(2, 1) - m(0, 1) * m(2, 2)) * k, (m(0, 1) * m(1, 2) - m(0, 2) * m(1, 1)) * k, 0};
   inv[1] = {c01 * k, (m(0, 0) * m(2, 2) - m(0, 2) * m(2, 0)) * k, (m(0, 2) * m(1, 0) - m(0, 0) * m(1, 2)) * k, 0};
   inv[2] = {c02 * k, (m(0, 1) * m(2, 0) - m(0, 0) * m(2, 1)) * k, (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) * k, 0};
-  for (std::size_t r = 0; r < 3; ++r)
-    inv[r][3] = -(inv[r][0] * m(0, 3) + inv[r][1] * m(1, 3) + inv[r][2] * m(2, 3));
+  for (std::size_t r = 0; r < 3; ++r) inv[r][3] = -(inv[r][0] * m(0, 3) + inv[r][1] * m(1, 3) + inv[r][2] * m(2, 3));
   return inv;
 }
 
@@ -233,7 +232,8 @@ void ArrivalNeighbourLists::build(const std::vector<ArrivalBox>& worldBoxes, flo
     order.push_back(&box);
     widest = std::max(widest, box.most[0] - box.least[0]);
   }
-  std::sort(order.begin(), order.end(), [](const ArrivalBox* a, const ArrivalBox* b) { return a->least[0] < b->least[0]; });
+  std::sort(order.begin(), order.end(),
+            [](const ArrivalBox* a, const ArrivalBox* b) { return a->least[0] < b->least[0]; });
   for (const ArrivalBox* e : order) {
     const std::size_t before = boxes.size();
     auto q = std::lower_bound(order.begin(), order.end(), e->least[0] - f - widest,

@@ -13,8 +13,8 @@ constexpr float kFlagReachA = 0.5f;
 constexpr float kFlagReachB = 0.02f;
 }  // namespace
 
-ArrivalShapeGatherer::ArrivalShapeGatherer(ArrivalTree& tree, Rows& rows, std::uint64_t& triangleTotal,
-                                           bool& success, ArrivalShapeLists& lists)
+ArrivalShapeGatherer::ArrivalShapeGatherer(ArrivalTree& tree, Rows& rows, std::uint64_t& triangleTotal, bool& success,
+                                           ArrivalShapeLists& lists)
     : tree_(tree), rows_(rows), triangleTotal_(triangleTotal), success_(success), lists_(lists) {}
 
 int ArrivalShapeGatherer::add(const TriangleMesh& mesh) {

@@ -2,25 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "places/vol5/ArrivalVectors.h"
 
 namespace lum::ArrivalShapes {
 
 namespace {
 
-using departure::add;
-using departure::cross;
-using departure::dot;
-using departure::length;
-using departure::mul;
-using departure::sub;
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-float smooth(float q) {
-  q = std::clamp(q, 0.0f, 1.0f);
-  return q * q * (3.0f - 2.0f * q);
-}
+using namespace arrival;
 
 float bell(float value, float width) {
   const float t = value / width;
@@ -50,18 +39,35 @@ HatProfile hatProfile(int kind) {
   switch (kind) {
     case 0:
       return {1.14f,
-              {{0, 0.088f}, {0, 0.098f}, {0.012f, 0.108f}, {0.035f, 0.112f}, {0.055f, 0.095f}, {0.065f, 0.05f},
+              {{0, 0.088f},
+               {0, 0.098f},
+               {0.012f, 0.108f},
+               {0.035f, 0.112f},
+               {0.055f, 0.095f},
+               {0.065f, 0.05f},
                {0.068f, 0}},
               {{0, 0.088f}, {0.012f, 0.098f}, {0.034f, 0.102f}, {0.051f, 0.087f}, {0.059f, 0.046f}, {0.062f, 0}}};
     case 1:
       return {1.1f,
-              {{0, 0.088f}, {0, 0.135f}, {0.012f, 0.14f}, {0.016f, 0.1f}, {0.06f, 0.098f}, {0.1f, 0.085f},
-               {0.125f, 0.05f}, {0.132f, 0}},
+              {{0, 0.088f},
+               {0, 0.135f},
+               {0.012f, 0.14f},
+               {0.016f, 0.1f},
+               {0.06f, 0.098f},
+               {0.1f, 0.085f},
+               {0.125f, 0.05f},
+               {0.132f, 0}},
               {{0, 0.088f}, {0.016f, 0.092f}, {0.058f, 0.09f}, {0.096f, 0.078f}, {0.119f, 0.046f}, {0.126f, 0}}};
     default:
       return {1.08f,
-              {{0, 0.088f}, {0, 0.17f}, {0.01f, 0.175f}, {0.014f, 0.1f}, {0.07f, 0.095f}, {0.11f, 0.088f},
-               {0.118f, 0.05f}, {0.12f, 0}},
+              {{0, 0.088f},
+               {0, 0.17f},
+               {0.01f, 0.175f},
+               {0.014f, 0.1f},
+               {0.07f, 0.095f},
+               {0.11f, 0.088f},
+               {0.118f, 0.05f},
+               {0.12f, 0}},
               {{0, 0.088f}, {0.014f, 0.092f}, {0.068f, 0.087f}, {0.105f, 0.08f}, {0.112f, 0.046f}, {0.114f, 0}}};
   }
 }
@@ -255,14 +261,29 @@ TriangleMesh figure(bool woman) {
   appendPart(shape, latheOf({{1.4f, 0.052f}, {1.5f, 0.048f}}, 12, 1, 1.05f), 3);
   if (woman) {
     appendPart(shape,
-               latheOf({{0, 0}, {0, 0.27f}, {0.12f, 0.266f}, {0.55f, 0.23f}, {0.95f, 0.16f}, {1.02f, 0.15f},
-                        {1.2f, 0.17f}, {1.3f, 0.176f}, {1.35f, 0.17f}, {1.385f, 0.152f}, {1.412f, 0.118f},
+               latheOf({{0, 0},
+                        {0, 0.27f},
+                        {0.12f, 0.266f},
+                        {0.55f, 0.23f},
+                        {0.95f, 0.16f},
+                        {1.02f, 0.15f},
+                        {1.2f, 0.17f},
+                        {1.3f, 0.176f},
+                        {1.35f, 0.17f},
+                        {1.385f, 0.152f},
+                        {1.412f, 0.118f},
                         {1.44f, 0}},
                        24, 1, 0.62f),
                0);
     appendPart(shape,
-               latheOf({{0.96f, 0.168f}, {0.98f, 0.184f}, {1.1f, 0.19f}, {1.22f, 0.194f}, {1.31f, 0.192f},
-                        {1.365f, 0.178f}, {1.405f, 0.14f}, {1.44f, 0.088f}},
+               latheOf({{0.96f, 0.168f},
+                        {0.98f, 0.184f},
+                        {1.1f, 0.19f},
+                        {1.22f, 0.194f},
+                        {1.31f, 0.192f},
+                        {1.365f, 0.178f},
+                        {1.405f, 0.14f},
+                        {1.44f, 0.088f}},
                        24, 1, 0.64f),
                1);
     return shape;
@@ -311,10 +332,10 @@ TriangleMesh hand() {
   static constexpr Finger kFingers[] = {
       {-0.029f, 0.058f, 0.16f}, {-0.01f, 0.068f, 0.05f}, {0.01f, 0.064f, -0.05f}, {0.029f, 0.05f, -0.17f}};
   TriangleMesh shape;
-  appendPart(shape,
-             latheOf({{0, 0}, {0, 0.027f}, {0.025f, 0.039f}, {0.065f, 0.042f}, {0.095f, 0.038f}, {0.104f, 0}}, 12,
-                     1, 0.36f),
-             0);
+  appendPart(
+      shape,
+      latheOf({{0, 0}, {0, 0.027f}, {0.025f, 0.039f}, {0.065f, 0.042f}, {0.095f, 0.038f}, {0.104f, 0}}, 12, 1, 0.36f),
+      0);
   for (const Finger& finger : kFingers)
     appendPart(shape, roundedCone(finger.length, 0.0092f, 0.0075f), 0, {finger.x, 0.094f, 0}, finger.angle);
   appendPart(shape, roundedCone(0.05f, 0.0115f, 0.0095f), 0, {0.034f, 0.034f, 0.004f}, -0.85f);
@@ -352,15 +373,28 @@ TriangleMesh hat(int kind) {
 
 TriangleMesh make(std::uint32_t number) {
   switch (number) {
-    case kMan: return figure(false);
-    case kWoman: return figure(true);
-    case kUpperArm: return upperArm();
-    case kForearm: return forearm();
-    case kHand: return hand();
-    case kHair: return hair();
-    case kHead0: case kHead1: case kHead2: return head(int(number - kHead0));
-    case kCap: case kCurledBrim: case kWideBrim: return hat(int(number - kCap));
-    default: return {};
+    case kMan:
+      return figure(false);
+    case kWoman:
+      return figure(true);
+    case kUpperArm:
+      return upperArm();
+    case kForearm:
+      return forearm();
+    case kHand:
+      return hand();
+    case kHair:
+      return hair();
+    case kHead0:
+    case kHead1:
+    case kHead2:
+      return head(int(number - kHead0));
+    case kCap:
+    case kCurledBrim:
+    case kWideBrim:
+      return hat(int(number - kCap));
+    default:
+      return {};
   }
 }
 

@@ -24,7 +24,19 @@ using Shaping = std::function<Vector3(const Vector3&)>;
 
 // The shape numbers, in the order the place makes them.
 enum Number : std::uint32_t {
-  kMan, kWoman, kUpperArm, kForearm, kHand, kHair, kHead0, kHead1, kHead2, kCap, kCurledBrim, kWideBrim, kCount
+  kMan,
+  kWoman,
+  kUpperArm,
+  kForearm,
+  kHand,
+  kHair,
+  kHead0,
+  kHead1,
+  kHead2,
+  kCap,
+  kCurledBrim,
+  kWideBrim,
+  kCount
 };
 
 TriangleMesh lathe(std::span<const ProfilePoint> profile, int segments, float xScale, float zScale);
@@ -32,8 +44,7 @@ TriangleMesh roundedCone(float topHeight, float bottomRadius, float topRadius);
 TriangleMesh ellipsoid(float rx, float ry, float rz, int rings, int segments);
 TriangleMesh limb(float length, float bottomRadius, float topRadius, float swellPlace, float swellSize);
 
-void appendPart(TriangleMesh& shape, const TriangleMesh& piece, int part, const Vector3& offset = {},
-                float angle = 0);
+void appendPart(TriangleMesh& shape, const TriangleMesh& piece, int part, const Vector3& offset = {}, float angle = 0);
 TriangleMesh reshape(TriangleMesh mesh, const Shaping& shaping);
 Vector3 shapeBack(const Vector3& p);
 Vector3 shapeSkull(const Vector3& p);

@@ -46,8 +46,7 @@ std::uint32_t ArrivalTree::addMesh(const TriangleMesh& mesh) {
     TriangleTree::Bounds bounds;
     for (const TriangleTree::Triangle& face : tree.triangles) {
       for (const auto& edge : {std::array<float, 3>{}, face.toSecond, face.toThird}) {
-        const std::array<float, 3> corner{face.corner[0] + edge[0], face.corner[1] + edge[1],
-                                          face.corner[2] + edge[2]};
+        const std::array<float, 3> corner{face.corner[0] + edge[0], face.corner[1] + edge[1], face.corner[2] + edge[2]};
         bounds.grow(corner, corner);
       }
     }
