@@ -88,7 +88,7 @@ Street street(vec2 at) {
     const float dashes = step(0.5, fract(at.y / 1.6));
     const bool onCrossing = abs(at.y - 3.4 * round((at.y + 3.7) / 3.4) + 3.7) < 1.5 && abs(at.y) < 5.0;
     paint = max(paint, onCrossing ? 0.0 : centre * dashes * 0.8);
-    albedo = mix(albedo, vec3(0.62, 0.62, 0.58), paint);
+    albedo = mix(albedo, vec3(0.3, 0.3, 0.29), paint);
   } else {
     const float kerb = min(abs(at.x - kRoadNear), abs(at.x - kRoadFar));
     const vec2 slab = fract(at * vec2(1.0 / 0.6, 1.0 / 0.6));
@@ -247,13 +247,18 @@ float shadowOf(int i, vec2 ground) {
 
 // Rain: fine streaks falling across the picture and rings spreading where drops land in the water.
 vec3 rainOver(vec2 at, vec3 light, float clock) {
-  const vec2 cell = vec2(at.x * 160.0, at.y * 14.0 - clock * 9.0 + at.x * 3.0);
-  const vec2 id = floor(cell);
-  const float lucky = unit24(uint(id.x + 4096.0) * 747796405u + uint(id.y + 65536.0));
-  const vec2 f = fract(cell);
-  const float streak = step(0.93, lucky) * smoothstep(0.5, 0.0, abs(f.x - 0.5)) * smoothstep(0.0, 0.6, f.y) *
-                       smoothstep(1.0, 0.7, f.y);
-  return vec3(0.5, 0.55, 0.65) * streak * (0.04 + 1.2 * length(light));
+  vec3 rain = vec3(0.0);
+  for (int layer = 0; layer < 2; ++layer) {
+    const float scale = layer == 0 ? 1.0 : 1.7;
+    const vec2 cell = vec2(at.x * 220.0 * scale, at.y * 9.0 * scale - clock * 7.0 / scale + at.x * 2.0);
+    const vec2 id = floor(cell);
+    const float lucky = unit24(uint(id.x + 4096.0) * 747796405u + uint(id.y + 65536.0) + uint(layer) * 77u);
+    const vec2 f = fract(cell);
+    const float streak = step(0.965, lucky) * smoothstep(0.35, 0.0, abs(f.x - 0.5)) * smoothstep(0.0, 0.7, f.y) *
+                         smoothstep(1.0, 0.8, f.y);
+    rain += vec3(0.45, 0.5, 0.6) * streak * (0.02 + 0.5 * length(light)) / scale;
+  }
+  return rain;
 }
 
 float ripples(vec2 ground, float clock) {
