@@ -107,7 +107,7 @@ bool CrossingEffect::create(const EffectContext& context) {
   }
   if (tunableText("LUM_CROSSING_STREET_LIVE")) {
     streetLive_ = true;
-    logOut("%s: the old way: the street worked out in full every frame, the crowd cell by cell "
+    logErr("%s: the old way: the street worked out in full every frame, the crowd cell by cell "
            "(LUM_CROSSING_STREET_LIVE).\n",
            kTag);
   }
@@ -130,7 +130,7 @@ bool CrossingEffect::create(const EffectContext& context) {
   if (const auto divisor = divisorFrom(tunableText("LUM_CROSSING_DIVISOR"))) {
     divisor_ = *divisor;
     divisorFixed_ = true;
-    logOut("%s: drawn at 1/%u size each way (LUM_CROSSING_DIVISOR).\n", kTag, divisor_);
+    logErr("%s: drawn at 1/%u size each way (LUM_CROSSING_DIVISOR).\n", kTag, divisor_);
   } else {
     rightsizer_.enable(this, describeMachine(device_->name()));
   }
