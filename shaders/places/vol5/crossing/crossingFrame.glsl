@@ -3,7 +3,7 @@
 vec3 wetGround(Street s, vec2 ground, float clock) {
   const float ring = ripples(ground, clock) * s.puddle;
   const float shine = 0.55 + 0.45 * s.grain;
-  return s.colour + s.puddle * s.reflected * shine * (0.55 + 0.9 * ring) + ring * 0.05 * s.light;
+  return s.colour + s.puddle * s.reflected * shine * (0.7 + 0.6 * ring) + ring * s.puddle * 0.04 * s.light;
 }
 
 vec3 finish(vec3 ground, Figure seen, vec2 at, vec3 light, float clock) {

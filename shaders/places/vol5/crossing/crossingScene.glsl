@@ -46,11 +46,12 @@ float crossingMiddle(int c) { return -3.7 + 3.4 * float(c); }
 
 // The street's light: warm lamps on both pavements and the walk signals' glow.
 vec3 lampLight(vec2 at) {
-  vec3 light = vec3(0.018, 0.022, 0.035);
+  // A cold wash from the high light over the junction, then the lamps' warm pools.
+  vec3 light = vec3(0.05, 0.062, 0.09);
   for (int i = 0; i < 6; ++i) {
     const vec2 lamp = vec2(i < 3 ? kRoadNear - 1.6 : kRoadFar + 1.6, -7.0 + 6.8 * float(i % 3) + (i < 3 ? 0.0 : 3.4));
     const float d = length(at - lamp);
-    light += vec3(1.0, 0.68, 0.36) * 0.55 / (1.0 + d * d * 0.16);
+    light += vec3(1.0, 0.62, 0.3) * 0.7 / (1.0 + d * d * 0.35);
   }
   for (int c = 0; c < 3; ++c) {
     const vec2 signal = vec2(kRoadFar + 1.0, crossingMiddle(c) + 1.4);
@@ -76,7 +77,7 @@ Street street(vec2 at) {
   vec3 albedo;
   float paint = 0.0;
   if (road) {
-    albedo = vec3(0.05, 0.05, 0.055) * (0.75 + 0.5 * grain);
+    albedo = vec3(0.045, 0.047, 0.055) * (0.75 + 0.5 * grain);
     for (int c = 0; c < 3; ++c) {
       const float across = abs(at.y - crossingMiddle(c));
       if (across < 1.3 && at.x > kRoadNear + 0.5 && at.x < kRoadFar - 0.5) {
@@ -88,25 +89,25 @@ Street street(vec2 at) {
     const float dashes = step(0.5, fract(at.y / 1.6));
     const bool onCrossing = abs(at.y - 3.4 * round((at.y + 3.7) / 3.4) + 3.7) < 1.5 && abs(at.y) < 5.0;
     paint = max(paint, onCrossing ? 0.0 : centre * dashes * 0.8);
-    albedo = mix(albedo, vec3(0.3, 0.3, 0.29), paint);
+    albedo = mix(albedo, vec3(0.55, 0.56, 0.58), paint);
   } else {
     const float kerb = min(abs(at.x - kRoadNear), abs(at.x - kRoadFar));
     const vec2 slab = fract(at * vec2(1.0 / 0.6, 1.0 / 0.6));
     const float joint = smoothstep(0.04, 0.0, min(min(slab.x, 1.0 - slab.x), min(slab.y, 1.0 - slab.y)));
     const float tone = dice(floor(at / 0.6) + 40.0);
-    albedo = vec3(0.11, 0.105, 0.10) * (0.8 + 0.35 * tone) * (1.0 - 0.45 * joint);
+    albedo = vec3(0.085, 0.085, 0.09) * (0.8 + 0.35 * tone) * (1.0 - 0.35 * joint);
     albedo = mix(vec3(0.2, 0.19, 0.18), albedo, smoothstep(0.08, 0.22, kerb));
   }
   const float low = dicePatch(at * 0.09 + 3.0);
   s.puddle = smoothstep(0.50, 0.60, low + (road ? 0.06 : -0.02)) * (1.0 - 0.6 * paint);
   s.light = lampLight(at);
-  s.colour = albedo * s.light * mix(1.0, 0.45, s.puddle);
+  s.colour = albedo * s.light * mix(1.0, 0.3, s.puddle);
   // The water mirrors the lamps as streaks stretched toward the eye and the faint sky glow of the city.
-  vec3 mirrored = vec3(0.02, 0.025, 0.04);
+  vec3 mirrored = vec3(0.008, 0.011, 0.02);
   for (int i = 0; i < 6; ++i) {
     const vec2 lamp = vec2(i < 3 ? kRoadNear - 1.6 : kRoadFar + 1.6, -7.0 + 6.8 * float(i % 3) + (i < 3 ? 0.0 : 3.4));
     const vec2 d = (at - lamp) * vec2(1.0, 2.4);
-    mirrored += vec3(1.0, 0.72, 0.4) * 0.5 / (1.0 + dot(d, d) * 0.9);
+    mirrored += vec3(1.0, 0.7, 0.38) * 0.6 / (1.0 + dot(d, d) * 1.4);
   }
   s.reflected = mirrored;
   s.paint = paint;
@@ -189,12 +190,15 @@ void meetWalker(int i, vec3 ray, vec3 light, inout Figure seen) {
     const int look = int(w.kinds.x + 0.5);
     if (look == 1) colour = mix(colour, vec3(0.9), 0.55 * step(0.5, fract(turn * ribs / 12.566371)));
     if (look == 2) colour = mix(colour, vec3(0.92, 0.9, 0.85), smoothstep(0.72, 0.76, r) * smoothstep(0.9, 0.86, r));
-    if (look == 3) colour *= 0.35 + 0.25 * step(0.5, fract(w.kinds.y * 0.37 + r * 3.0));
+    if (look == 3) {
+      const vec2 spot = fract(top.xy * (3.0 + 0.3 * w.kinds.y)) - 0.5;
+      colour = mix(colour, vec3(0.95), smoothstep(0.2, 0.16, length(spot)) * 0.7);
+    }
     const float dome = sqrt(max(0.0, 1.0 - r * r));
     const float shade = 0.55 + 0.45 * dome;
     const float sheen = pow(max(0.0, 1.0 - length(rel / c.z - vec2(-0.25, 0.3))), 6.0) * 0.6;
     const float drops = step(0.985, unit24(uint(floor(top.x * 22.0)) * 2654435761u + uint(floor(top.y * 22.0))));
-    vec3 lit = colour * (light * 2.2 + 0.04) * shade * (1.0 - 0.5 * seam) + light * (sheen + 0.4 * drops);
+    vec3 lit = colour * (light * 1.4 + 0.1) * shade * (1.0 - 0.5 * seam) + light * (sheen + 0.4 * drops);
     lit *= 1.0 - 0.6 * smoothstep(0.93, 1.0, r);
     seen.colour = vec4(lit, 1.0);
     seen.depth = top.z;
@@ -264,13 +268,13 @@ vec3 rainOver(vec2 at, vec3 light, float clock) {
 float ripples(vec2 ground, float clock) {
   float ring = 0.0;
   for (int j = 0; j < 4; ++j) {
-    const vec2 cell = floor(ground * 2.2 + float(j) * 0.37);
+    const vec2 cell = floor(ground * 1.3 + float(j) * 0.37);
     const uint key = uint(cell.x + 1000.0) * 2654435761u ^ uint(cell.y + 1000.0) * 40503u ^ uint(j) * 97u;
     const float born = unit24(key);
     const float age = fract(clock * 0.9 + born);
-    const vec2 centre = (cell + vec2(unit24(key + 1u), unit24(key + 2u)) - float(j) * 0.37) / 2.2;
+    const vec2 centre = (cell + vec2(unit24(key + 1u), unit24(key + 2u)) - float(j) * 0.37) / 1.3;
     const float d = length(ground - centre) - age * 0.35;
-    ring += smoothstep(0.025, 0.0, abs(d)) * (1.0 - age);
+    ring += smoothstep(0.02, 0.0, abs(d)) * (1.0 - age) * step(0.5, born);
   }
   return ring;
 }
