@@ -10,6 +10,7 @@
 #include "os/Log.h"
 #include "os/Random.h"
 #include "os/Tunables.h"
+#include "places/common/WaveLevel.h"
 #include "places/common/SeedJitter.h"
 #include "places/vol4/SkylineEffect.h"
 #include "render/PassScope.h"
@@ -36,12 +37,6 @@ constexpr std::uint32_t kLadder[] = {500000,  750000,   1000000,  1500000,  2000
 
 void crossingAsk(RightsizeAsk& ask, const std::string& machine) {
   ask = makeRightsizeAsk("crossing-2026-10-22", machine, kLadder, 0.75);
-}
-
-double loudest(std::span<const float> wave) {
-  float peak = 0;
-  for (float sample : wave) peak = std::max(peak, std::abs(sample));
-  return peak;
 }
 
 std::optional<std::uint32_t> divisorFrom(const std::optional<std::string>& text) {
@@ -204,7 +199,7 @@ void CrossingEffect::hear(const Hearing& hearing) {
   }
   const double d = std::clamp(dt, 0.0, 0.1);
   clock_ = std::fmod(clock_ + d, 4096.0);
-  const bool sound = !hearing.wave.empty() && loudest(hearing.wave) > 0.004;
+  const bool sound = !hearing.wave.empty() && wavePeak(hearing.wave) > 0.004;
   const bool beat = hearing.trackerPulsed && sound;
   sinceBeat_ = beat ? 0.0 : std::min(60.0, sinceBeat_ + d);
   const std::span<const float> bands(hearing.bands, hearing.bands ? hearing.bandCount : 0);
