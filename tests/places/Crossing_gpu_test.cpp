@@ -1,8 +1,11 @@
 // The crossing drawn on the software graphics at 160×90: walkers sent out by the beat and the bands change the
 // picture that silence leaves; the street kept once per size and worked out in full every frame look alike;
-// a fixed divisor draws a smaller picture and a bad one is ignored.
+// a fixed divisor draws a smaller picture and a bad one is ignored; hearing and laying out the crowd allocate
+// nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol5/CrossingEffect.h"
+#include "testing/CountingNew.h"
 #include "testing/LinearPicture.h"
 
 namespace lum {
@@ -47,16 +51,14 @@ class CrossingGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
   // A frame of sound (a beat on every 20th frame, an onset of the highest bands on every 20th after 10) or of
   // silence.
   void hear(CrossingEffect& place, int frame, bool music) {
-    std::vector<float> wave(256, music ? 0.3f : 0.0f);
-    std::vector<float> bands(192, 0.05f);
     const bool onset = music && frame % 20 == 10;
-    if (onset) {
-      for (std::size_t i = 168; i < 192; ++i) bands[i] = 0.9f;
-    }
+    std::fill(wave_.begin(), wave_.end(), music ? 0.3f : 0.0f);
+    std::fill(bands_.begin(), bands_.end(), 0.05f);
+    if (onset) std::fill(bands_.begin() + 168, bands_.end(), 0.9f);
     Hearing hearing = screenHearing();
-    hearing.wave = wave;
-    hearing.bands = bands.data();
-    hearing.bandCount = bands.size();
+    hearing.wave = wave_;
+    hearing.bands = bands_.data();
+    hearing.bandCount = bands_.size();
     hearing.trackerPulsed = music && frame % 20 == 0;
     hearing.onset = onset;
     hearing.dt = 1.0 / 60;
@@ -68,6 +70,8 @@ class CrossingGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
   }
 
   std::vector<std::unique_ptr<CrossingEffect>> places_;
+  std::array<float, 256> wave_{};
+  std::array<float, 192> bands_{};
 };
 
 TEST_F(CrossingGpuTest, WalkersSentOutByTheMusicChangeThePictureThatSilenceLeaves) {
@@ -129,6 +133,24 @@ TEST_F(CrossingGpuTest, AFixedDivisorDrawsASmallerPictureAndABadOneIsIgnored) {
   ASSERT_NE(third.picture(), nullptr);
   EXPECT_EQ(third.picture()->description().width, kSize.width / 3);
   EXPECT_EQ(third.picture()->description().height, kSize.height / 3);
+}
+
+TEST_F(CrossingGpuTest, HearingAndWritingTheCrowdAllocateNothing) {
+  CrossingEffect& place = open();
+  hear(place, 0, true);
+  CrossingTiles tiles;
+  std::vector<std::uint32_t> words(CrossingTiles::kWords);
+  auto block = std::make_unique<CrossingBlock>();
+  testing::CountingNew counting;
+  for (int frame = 1; frame < 120; ++frame) {
+    hear(place, frame, true);
+    *block = crossingBlock(16.0f / 9, 56, frame / 60.0);
+    place.crowd().writeWalkers(*block);
+    if (!tiles.laidFor(*block)) tiles.lay(*block);
+    tiles.fill(*block, words);
+  }
+  EXPECT_EQ(counting.count(), 0u);
+  EXPECT_GT(statistic(place, "set out: red, the beat"), 0);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "hearing/Hearing.h"
 #include "os/Log.h"
@@ -327,10 +326,9 @@ void CrossingEffect::encode(const FrameEncoder& encoder) {
   std::unique_ptr<PassScope> scope = passes.renderPass(picturePass_);
   if (!scope) return;
   if (drawCrossing(*scope, aspect)) {
-    passes.whenDone([block = blockBuffer_, tiles = tileBuffer_] {
-      block->frameCompleted();
-      tiles->frameCompleted();
-    });
+    // One handler a buffer: each holds a single pointer, small enough that no handler is allocated per frame.
+    passes.whenDone([block = blockBuffer_] { block->frameCompleted(); });
+    passes.whenDone([tiles = tileBuffer_] { tiles->frameCompleted(); });
     pictureDrawn_ = true;
   }
   scope.reset();
