@@ -34,7 +34,7 @@ void main() {
   const vec3 ray = viewRay(pictureCoordinate);
   const vec2 at = onLevel(ray, 0.0).xy;
   vec3 floorColour = wetGround(s, at, clock);
-  const uvec4 shadows = tileList(1);
+  const uvec4 shadows = tileList(2);
   float shade = 0.0;
   for (int word = 0; word < 4; ++word) {
     uint bits = shadows[word];

@@ -1,7 +1,7 @@
 // The crossing on a rainy night seen from mostly overhead: the frame block's view, the wet street (asphalt, a
 // road running across the picture with three zebra crossings, kerbs and paving, puddles holding the lamps'
 // light) and the walkers under their umbrellas, with their feet stepping below and their shadows thrown away
-// from the high light.
+// toward the high point the block names.
 #include "lowbias32.glsl"
 
 layout(std430, set = 0, binding = 16) readonly buffer CrossingBlock {
@@ -239,9 +239,9 @@ void meetWalker(int i, vec3 ray, vec3 light, inout Figure seen) {
 float shadowOf(int i, vec2 ground) {
   const Walker w = walkerAt(i);
   const float height = canopyHeight(w);
-  const vec3 p = vec3(ground.x, 0.0, ground.y);
-  const vec3 toLight = kLight - p;
-  const vec2 atCanopy = (p + toLight * (height / toLight.y)).xz;
+  // The shadows fall toward the point kLight names, so the umbrella that shades a ground point stands on the
+  // far side of it, higher the farther.
+  const vec2 atCanopy = ground + (ground - kLight.xz) * (height / kLight.y);
   const vec3 c = canopy(w);
   const float canopyShade = smoothstep(1.15, 0.8, length(atCanopy - c.xy) / max(c.z, 1e-3));
   const vec2 under = ground - w.body;
