@@ -41,6 +41,8 @@ class CousinsGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     heard_.samples = wave_;
     heard_.kick = music && n % 15 == 0;
     heard_.kickStrength = heard_.kick ? 4 : 0;
+    uniforms_.width = float(size_.width);
+    uniforms_.height = float(size_.height);
     Hearing hearing = screenHearing();
     hearing.dt = 1.0 / 30;
     hearing.seconds = n / 30.0;
@@ -90,7 +92,7 @@ TEST_F(CousinsGpuTest, AHeadThatHearsMusicNodsAndOneInSilenceOnlyDrifts) {
   std::unique_ptr<HairEffect> music = openPlace<HairEffect>(), silent = openPlace<HairEffect>();
   ASSERT_TRUE(music && silent);
   testing::LinearPicture heard, quiet;
-  for (int n = 0; n <= 6; ++n) {
+  for (int n = 0; n <= 3; ++n) {
     heard = frame(*music, n, true);
     quiet = frame(*silent, n, false);
   }

@@ -19,14 +19,17 @@ vec3 hairGuidePoint(uint guide, int k) {
   return guides.points[hairFirstPoint() + guide * 25u + uint(clamp(k, 0, 24))].xyz;
 }
 
-// The guide's smooth curve at u (0 to 24 points along it).
-vec3 hairGuideAt(uint guide, float u) {
+// The guide's smooth curve at u (0 to 24 points along it), and its direction there.
+void hairGuideAt(uint guide, float u, out vec3 point, out vec3 along) {
   const int k = int(min(floor(u), 23.0));
   const float f = u - float(k);
   const vec3 p0 = hairGuidePoint(guide, k - 1), p1 = hairGuidePoint(guide, k);
   const vec3 p2 = hairGuidePoint(guide, k + 1), p3 = hairGuidePoint(guide, k + 2);
-  return 0.5 * (2.0 * p1 + (p2 - p0) * f + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * f * f +
-                (3.0 * p1 - p0 - 3.0 * p2 + p3) * f * f * f);
+  const vec3 a = 2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3;
+  const vec3 b = 3.0 * p1 - p0 - 3.0 * p2 + p3;
+  point = 0.5 * (2.0 * p1 + (p2 - p0) * f + a * f * f + b * f * f * f);
+  const vec3 slope = 0.5 * ((p2 - p0) + 2.0 * a * f + 3.0 * b * f * f);
+  along = dot(slope, slope) > 1e-12 ? normalize(slope) : vec3(0.0, -1.0, 0.0);
 }
 
 HairCorner hairCorner(uint vertex) {
@@ -43,8 +46,7 @@ HairCorner hairCorner(uint vertex) {
   c.side = (corner & 1u) == 0u ? -1.0 : 1.0;
   c.strand = strand;
   const float u = 24.0 * c.t;
-  c.point = hairGuideAt(guide, u);
-  c.along = normalize(hairGuideAt(guide, min(u + 0.5, 24.0)) - hairGuideAt(guide, max(u - 0.5, 0.0)) + 1e-6);
+  hairGuideAt(guide, u, c.point, c.along);
   if (copy > 0u) {
     const uint key = guide * 131u + copy * 7919u;
     const float angle = 6.2831853 * unit24(key);

@@ -11,13 +11,8 @@ layout(set = 0, binding = 97) uniform texture2D lampLayers;
 layout(set = 0, binding = 98) uniform texture2D lampDepth;
 #endif
 layout(set = 0, binding = 160) uniform sampler hairLinear;
-layout(location = 0) in vec3 strandPoint;
-layout(location = 1) in vec3 strandAlong;
-layout(location = 2) in float strandT;
-layout(location = 3) in float strandSide;
-layout(location = 4) flat in uint strandId;
-layout(location = 5) in float strandCover;
-layout(location = 6) in vec3 strandLamp;
+#define HAIR_PASSES in
+#include "hairStrandPasses.glsl"
 layout(location = 0) out vec4 colour;
 
 vec3 filmGlow() {

@@ -4,13 +4,8 @@
 #include "hairShared.glsl"
 #include "hairStrand.glsl"
 #include "hairLamp.glsl"
-layout(location = 0) out vec3 strandPoint;
-layout(location = 1) out vec3 strandAlong;
-layout(location = 2) out float strandT;
-layout(location = 3) out float strandSide;
-layout(location = 4) flat out uint strandId;
-layout(location = 5) out float strandCover;
-layout(location = 6) out vec3 strandLamp;
+#define HAIR_PASSES out
+#include "hairStrandPasses.glsl"
 
 void main() {
   const HairCorner c = hairCorner(uint(gl_VertexIndex));

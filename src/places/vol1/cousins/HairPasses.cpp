@@ -171,7 +171,9 @@ void HairEffect::drawHeads(EncodeScope& scope) {
     if (filmLightTarget_) scope.setTexture(filmLightTarget_->readView(), 0);
     hairslots::put(block, hairslots::kLampReady, lampReady_ ? 1.0f : 0.0f);
     hairslots::put(block, hairslots::kHeadIndex, headIndexOf(record));
-    if (lampReady_) {
+    // The strands read the atlas only while slot 168 says it is ready, but the graphics refuse a draw whose
+    // pictures are not all bound, so the atlas is bound whenever it exists.
+    if (lampLayers_ && lampDepth_) {
       scope.setTexture(lampLayers_->readView(), 1);
       scope.setTexture(lampDepth_->readView(), 2);
     }
