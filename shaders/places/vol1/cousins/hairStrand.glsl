@@ -58,10 +58,9 @@ HairCorner hairCorner(uint vertex) {
   return c;
 }
 
-// The corner moved sideways on the picture by half the ribbon's width in pixels.
-vec4 hairRibbon(mat4 clip, HairCorner c, float widthPixels, vec2 size) {
-  const vec4 here = clip * vec4(c.point, 1.0);
-  const vec4 ahead = clip * vec4(c.point + 0.05 * c.along, 1.0);
+// The corner, at `here` on the clip, moved sideways on the picture by half the ribbon's width in pixels.
+vec4 hairRibbon(mat4 clip, vec4 here, HairCorner c, float widthPixels, vec2 size) {
+  const vec4 ahead = here + clip * vec4(0.05 * c.along, 0.0);
   const vec2 a = here.xy / max(here.w, 1e-4);
   const vec2 b = ahead.xy / max(ahead.w, 1e-4);
   vec2 direction = (b - a) * size;

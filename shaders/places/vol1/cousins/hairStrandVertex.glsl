@@ -17,7 +17,7 @@ void main() {
   const float pixels = worldWidth * clip[1][1] * size.y * 0.5 / max(centre.w, 1e-3);
   const float drawn = max(pixels, 0.75);
   strandCover = clamp(pixels / drawn, 0.12, 1.0);
-  gl_Position = hairRibbon(clip, c, drawn, size);
+  gl_Position = hairRibbon(clip, centre, c, drawn, size);
   strandPoint = c.point;
   strandAlong = c.along;
   strandT = c.t;
