@@ -158,6 +158,9 @@ constexpr TimedRow kRows[] = {
     {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
      80},
     {"express", kScreen, "the Express, the whole frame, its compartment traced"},
+    {"jigsaw", kScreen, "the Jigsaw, the whole frame, its pieces showing the Sheep drawn inside it", nullptr, 30},
+    {"mist", kScreen, "the Mist Screen, the whole frame, its sheet stepped and its lamp showing the Sheep", nullptr, 10},
+    {"frost", kScreen, "Frost, the whole frame, the glass growing as fast as the music lets it"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
