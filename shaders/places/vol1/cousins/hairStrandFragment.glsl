@@ -15,11 +15,10 @@ layout(set = 0, binding = 160) uniform sampler hairLinear;
 #include "hairStrandPasses.glsl"
 layout(location = 0) out vec4 colour;
 
+// The film's light where the hair is across the picture: the left of the screen lights the left of the room.
 vec3 filmGlow() {
-  const vec3 l = textureLod(sampler2D(filmLight, hairLinear), vec2(1.0 / 6.0, 0.5), 0.0).rgb;
-  const vec3 m = textureLod(sampler2D(filmLight, hairLinear), vec2(0.5, 0.5), 0.0).rgb;
-  const vec3 r = textureLod(sampler2D(filmLight, hairLinear), vec2(5.0 / 6.0, 0.5), 0.0).rgb;
-  return (l + 2.0 * m + r) * 0.25;
+  const float across = clamp(gl_FragCoord.x / hairPictureSize().x, 0.0, 1.0);
+  return textureLod(sampler2D(filmLight, hairLinear), vec2((0.5 + 2.0 * across) / 3.0, 0.5), 0.0).rgb;
 }
 
 // How much of the lamp's light reaches here through the hair nearer the lamp.
