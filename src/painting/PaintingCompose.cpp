@@ -341,12 +341,16 @@ void PaintingEffect::bindCloth(PassScope& scope, std::size_t row) {
   const PaintingCloth& slot = cloths_[row];
   if (!slot.cloth) return;
   const Cloth& cloth = *slot.cloth;
+  // The cloth's buffers are there from its opening; the picture of it as the eye sees it only once it was seen.
+  scope.setFragmentBuffer(cloth.buffers[kClothPositions], 5);
+  scope.setFragmentBuffer(cloth.buffers[kClothTriangleIndices], 6);
+  if (slot.rest) scope.setFragmentBuffer(slot.rest, 7);
+  scope.setFragmentBuffer(cloth.buffers[kClothNormals], 8);
+  const Texture* blank = thingPasses_.noPictures.get();
   if (slot.seenTriangles) {
-    scope.setFragmentBuffer(cloth.buffers[kClothPositions], 5);
     scope.setTexture(slot.seenTriangles->readView(), 48);
-    scope.setFragmentBuffer(cloth.buffers[kClothTriangleIndices], 6);
-    if (slot.rest) scope.setFragmentBuffer(slot.rest, 7);
-    scope.setFragmentBuffer(cloth.buffers[kClothNormals], 8);
+  } else if (blank != nullptr) {
+    scope.setTexture(blank->readView(), 48);
   }
   if (slot.coverTarget) scope.setTexture(slot.coverTarget->readView(), 49);
 }

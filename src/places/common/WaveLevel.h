@@ -7,8 +7,7 @@ namespace lum {
 
 float waveLevel(std::span<const float> wave);
 
-// The largest absolute sample of the newest sound; 0 without samples. The places that send something out only
-// while sound is present compare it with their own threshold.
-float wavePeak(std::span<const float> wave);
+// The largest magnitude among the finite samples; 0 without any.
+float loudestSample(std::span<const float> wave);
 
 }  // namespace lum

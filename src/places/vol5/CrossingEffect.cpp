@@ -198,7 +198,7 @@ void CrossingEffect::hear(const Hearing& hearing) {
   }
   const double d = std::clamp(dt, 0.0, 0.1);
   clock_ = std::fmod(clock_ + d, 4096.0);
-  const bool sound = !hearing.wave.empty() && wavePeak(hearing.wave) > 0.004;
+  const bool sound = !hearing.wave.empty() && loudestSample(hearing.wave) > 0.004;
   const bool beat = hearing.trackerPulsed && sound;
   sinceBeat_ = beat ? 0.0 : std::min(60.0, sinceBeat_ + d);
   const std::span<const float> bands(hearing.bands, hearing.bands ? hearing.bandCount : 0);

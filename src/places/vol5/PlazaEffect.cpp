@@ -100,7 +100,7 @@ void PlazaEffect::hear(const Hearing& hearing) {
 
 void PlazaEffect::step(const Hearing& hearing) {
   const double dt = std::isfinite(hearing.dt) ? hearing.dt : 0.0;
-  const bool beatNow = !hearing.wave.empty() && hearing.trackerPulsed && wavePeak(hearing.wave) > 0.004;
+  const bool beatNow = !hearing.wave.empty() && hearing.trackerPulsed && loudestSample(hearing.wave) > 0.004;
   sinceBeat_ = beatNow ? 0.0 : std::min(60.0, sinceBeat_ + std::clamp(dt, 0.0, 0.1));
   const std::span<const float> bands(hearing.bands, hearing.bands ? hearing.bandCount : 0);
   const std::int32_t answer = follower_.step(bands, hearing.onset, hearing.kick, dt);
