@@ -1,4 +1,4 @@
-// The 1906 arrival's environment settings and the size it draws at.
+// The 1906 arrival's environment settings.
 #include "places/vol5/ArrivalSettings.h"
 
 #include <gtest/gtest.h>
@@ -53,27 +53,6 @@ TEST(ArrivalSettings, ReadingTheEnvironmentTellsOfAnAcceptedDivisorOnly) {
   EXPECT_FALSE(ignored.carried);
   EXPECT_EQ(ignored.raisedOverride, -1.0f);
   unsetenv("LUM_ARRIVAL_DIVISOR");
-}
-
-TEST(ArrivalSettings, TheDrawingSizeFollowsTheMeasureTheDivisorAndTheCap) {
-  struct Case {
-    const char* name;
-    PixelSize frame;
-    bool measuring;
-    std::uint32_t pixels, divisor, allowed;
-    PixelSize drawn;
-  };
-  const Case cases[] = {
-      {"halved", {1920, 1080}, false, 0, 2, 0, {960, 540}},
-      {"capped from the whole frame", {1920, 1080}, false, 0, 1, 518400, {960, 540}},
-      {"a cap above the divided size", {1920, 1080}, false, 0, 2, 2000000, {960, 540}},
-      {"measuring", {1280, 720}, true, 230400, 4, 0, {640, 360}},
-      {"sides shorter than the divisor", {5, 3}, false, 0, 4, 0, {1, 1}},
-      {"measuring nothing", {1280, 720}, true, 0, 1, 0, {1, 1}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(arrivalDrawingSize(c.frame, c.measuring, c.pixels, c.divisor, c.allowed), c.drawn) << c.name;
-  }
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ std::optional<long> wholeIn(const std::string& text) {
   return value;
 }
 
-PixelSize scaledFrom(PixelSize frame, double pixels) {
-  const double k = std::sqrt(pixels / double(std::max<std::uint64_t>(frame.area(), 1)));
-  return {std::max(1u, std::uint32_t(std::floor(k * frame.width))),
-          std::max(1u, std::uint32_t(std::floor(k * frame.height)))};
-}
-
 }  // namespace
 
 std::uint32_t ArrivalSettings::skipFrom(const std::string& text) {
@@ -68,15 +62,6 @@ ArrivalSettings ArrivalSettings::read(const char* tag) {
 
 void arrivalAsk(RightsizeAsk& ask, const std::string& machine) {
   ask = makeRightsizeAsk("arrival", machine, kLadder, 0.75);
-}
-
-PixelSize arrivalDrawingSize(PixelSize frame, bool measuring, std::uint32_t measuringPixels, std::uint32_t divisor,
-                             std::uint32_t allowedPixels) {
-  if (measuring) return scaledFrom(frame, double(std::max(measuringPixels, 1u)));
-  const std::uint32_t d = std::max(divisor, 1u);
-  const PixelSize divided{std::max(frame.width / d, 1u), std::max(frame.height / d, 1u)};
-  if (allowedPixels > 0 && allowedPixels < divided.area()) return scaledFrom(frame, double(allowedPixels));
-  return divided;
 }
 
 }  // namespace lum

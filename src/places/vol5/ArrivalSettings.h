@@ -1,12 +1,10 @@
 #pragma once
-// The 1906 arrival's settings from the environment, read once when the place is created, and the size it draws
-// at: its rightsizer's measuring size, or the frame divided by the divisor and capped by the pixels the
-// rightsizer allows.
+// The 1906 arrival's settings from the environment, read once when the place is created, and its ask of the
+// rightsizer.
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "render/Geometry.h"
 #include "render/RightsizerAsk.h"
 
 namespace lum {
@@ -31,10 +29,5 @@ struct ArrivalSettings {
 
 // The rightsizer's ask for the place: its ladder of pixel counts and a budget share of 0.75.
 void arrivalAsk(RightsizeAsk& ask, const std::string& machine);
-
-// The drawing size for a frame of `frame` pixels: about `measuringPixels` while the rightsizer measures;
-// otherwise the frame divided by `divisor` each way, shrunk to `allowedPixels` when that is smaller (0: no cap).
-PixelSize arrivalDrawingSize(PixelSize frame, bool measuring, std::uint32_t measuringPixels, std::uint32_t divisor,
-                             std::uint32_t allowedPixels);
 
 }  // namespace lum
