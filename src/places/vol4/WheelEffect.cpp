@@ -211,13 +211,13 @@ void WheelEffect::drawToScreen(const ScreenDraw& screen) {
   EncodeScope& scope = *screen.scope;
   scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
-  scope.setPipeline(showPipeline_);
   RenderTarget* shown = bake_.shownPicture();
   if (shown == nullptr) {
     scope.setPipeline(darkPipeline_);
     scope.drawFullscreenTriangle();
     return;
   }
+  scope.setPipeline(showPipeline_);
   scope.setTexture(shown->readView(), 0);
   RenderTarget* light = probe_.shownPicture();
   // Without the light around the wheel yet, the slot is filled with the studio so that it is never unbound.

@@ -79,7 +79,7 @@ vec3 shadePot(Seen seen, Pot pot, int glazeRow, vec3 way) {
   const float y = seen.local.y;
   const float around = atan(seen.local.z, seen.local.x);
   // Wet clay with the throwing lines the fingers leave, and a few marks that show the wheel turning.
-  vec3 clay = kClay * (0.93 + 0.03 * sin(y * 700.0) + 0.05 * sin(3.0 * around + y * 40.0));
+  vec3 clay = kClay * (0.94 + 0.03 * sin(y * 700.0) + 0.025 * sin(3.0 * around + y * 40.0));
   const float cover = coverAt(glazeRow, y, height);
   vec3 albedo = mix(clay, glazeAt(glazeRow, y, height), cover);
   if (seen.inside) albedo *= 0.3;
