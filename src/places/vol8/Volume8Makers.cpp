@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "places/vol8/AdventEffect.h"
+#include "places/vol8/BayWindowEffects.h"
 #include "places/vol8/CranberryEffect.h"
 #include "places/vol8/GeeseEffect.h"
 #include "places/vol8/OrchardEffect.h"
@@ -12,9 +14,10 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 6> makers = {
+  static constexpr std::array<PlaceMaker, 9> makers = {
       {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}, {"orchard", makeOrchard},
-       {"skating", makeSkating}, {"woodfire", makeWoodFire}}};
+       {"skating", makeSkating}, {"woodfire", makeWoodFire}, {"advent", makeAdvent},
+       {"baytree", makeBayTree}, {"bayarizona", makeBayArizona}}};
   return makers;
 }
 

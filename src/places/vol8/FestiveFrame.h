@@ -1,0 +1,58 @@
+#pragma once
+// What the festive paintings share: their descriptions, the record each publishes for its row's functions while
+// its hearing runs, the gate that lets an animation clock coast a while into a silence, and small helpers of the
+// hearing they all read.
+#include <cstdint>
+#include <span>
+
+#include "painting/PaintingRows.h"
+
+namespace lum {
+
+// Two remembered silences on a wrapping animation clock. A stamp holds a clock value plus 1, so 0 means none; an
+// end of 0 with a start above 0 is a silence still going on.
+struct HeldSpans {
+  float currentStart = 0, currentEnd = 0, previousStart = 0, previousEnd = 0;
+
+  // Called once a frame before the owner advances its clock (which wraps at `period`); the owner advances it only
+  // on true. The clock runs while `sounding`, runs on for `limit` units into a silence, then holds until the sound
+  // returns; while two silences are remembered a new one is not limited.
+  bool step(bool sounding, float clock, float period, float limit);
+};
+
+// The painting's own pointer to its heard record, set for the length of one hearing and put back as it was on
+// every way out, an exception too.
+template <typename Record>
+class HeardScope {
+ public:
+  HeardScope(const Record*& slot, const Record* record) : slot_(slot), saved_(slot) { slot_ = record; }
+  ~HeardScope() { slot_ = saved_; }
+  HeardScope(const HeardScope&) = delete;
+  HeardScope& operator=(const HeardScope&) = delete;
+
+ private:
+  const Record*& slot_;
+  const Record* saved_;
+};
+
+// The loudness the festive paintings follow: the root mean square of the finite samples, 0 without any.
+float festiveLoudness(std::span<const float> samples);
+// A painting's variant, 1..4095, from its seed: the top twelve bits of the seed times the golden ratio's word,
+// plus 1, where 4095 comes round to 1.
+std::int32_t festiveVariant(std::uint32_t seed);
+// Days from the local date of `clock` (seconds since 1970) to the next 25 December, 0 on the day itself and for a
+// clock that is not a date.
+std::int32_t daysToChristmas(double clock);
+// "its live things heard" after a hearing: set when the row's function ran, kept while paused, else cleared.
+bool liveThingsHeard(bool ran, bool paused, bool before);
+// A festive painting's description: the engine's for its slug, then its own framing row, rows and models.
+PaintingDescription& festiveDescription(PaintingDescription& out, const char* slug, const FramingRow* framing,
+                                        const LiveThingRow* const* rows, std::uint64_t rowCount,
+                                        PlaceAssetList models = {});
+// A framing row of `groups` lamp groups, the first following the loudness and the rest breathing with it.
+FramingRow festiveFramingRow(const char* slug, std::int32_t groups);
+// A live-thing row as the festive paintings set theirs: drawn whether gathered or not, always awake.
+LiveThingRow festiveRow(const char* slug, std::uint32_t thing, std::uint32_t values, const char* fragment,
+                        ThingBoxFunction box, std::int32_t fragmentValues);
+
+}  // namespace lum
