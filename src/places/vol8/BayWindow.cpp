@@ -6,6 +6,7 @@
 
 #include "painting/Framing.h"
 #include "painting/ThingPlace.h"
+#include "places/vol8/FestiveFrame.h"
 
 namespace lum {
 
@@ -22,12 +23,6 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 float wrap(float v, float period) {
   const float r = std::fmod(v, period);
   return r < 0 ? r + period : r;
-}
-
-ScreenBox unite(const ScreenBox& a, const ScreenBox& b) {
-  if (!a.ok) return b;
-  if (!b.ok) return a;
-  return {1, std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 float meanLevel(std::span<const float> bands) {
@@ -68,7 +63,7 @@ ScreenBox bayBox(const Framing& framing, float aspect, float pad) {
   const float w = window.width, d = window.depth, h = window.height;
   const ScreenBox a = thingScreenBox(framing, 0, {-(0.5f * w + d), 0.4f, -0.3f - d}, {0.5f * w + d, h, 0.01f}, aspect, pad);
   const ScreenBox b = thingScreenBox(framing, 3, {-1.15f, 0, -1.15f}, {1.15f, 0.5f, 1.15f}, aspect, pad);
-  return unite(a, b);
+  return festiveUnion(a, b);
 }
 
 void bayTreeLive(float* v, std::uint32_t count, std::span<const float> bands, float dt, const Framing&) {

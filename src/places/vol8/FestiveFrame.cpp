@@ -88,6 +88,12 @@ std::int32_t daysToChristmas(double clock) {
   return static_cast<std::int32_t>(christmas - today);
 }
 
+ScreenBox festiveUnion(const ScreenBox& a, const ScreenBox& b) {
+  if (!a.ok) return b;
+  if (!b.ok) return a;
+  return {1, std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 bool liveThingsHeard(bool ran, bool paused, bool before) { return ran || (paused && before); }
 
 PaintingDescription& festiveDescription(PaintingDescription& out, const char* slug, const FramingRow* framing,

@@ -45,6 +45,8 @@ std::int32_t festiveVariant(std::uint32_t seed);
 std::int32_t daysToChristmas(double clock);
 // "its live things heard" after a hearing: set when the row's function ran, kept while paused, else cleared.
 bool liveThingsHeard(bool ran, bool paused, bool before);
+// The smallest box holding both of two screen boxes, or the one present.
+ScreenBox festiveUnion(const ScreenBox& a, const ScreenBox& b);
 // A festive painting's description: the engine's for its slug, then its own framing row, rows and models.
 PaintingDescription& festiveDescription(PaintingDescription& out, const char* slug, const FramingRow* framing,
                                         const LiveThingRow* const* rows, std::uint64_t rowCount,

@@ -8,16 +8,19 @@
 #include "places/vol8/GeeseEffect.h"
 #include "places/vol8/OrchardEffect.h"
 #include "places/vol8/SkatingEffect.h"
+#include "places/vol8/SnowGlobeEffect.h"
 #include "places/vol8/TurkeysEffect.h"
+#include "places/vol8/VillageEffect.h"
 #include "places/vol8/WoodFireEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {
+  static constexpr std::array<PlaceMaker, 11> makers = {
       {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}, {"orchard", makeOrchard},
        {"skating", makeSkating}, {"woodfire", makeWoodFire}, {"advent", makeAdvent},
-       {"baytree", makeBayTree}, {"bayarizona", makeBayArizona}}};
+       {"baytree", makeBayTree}, {"bayarizona", makeBayArizona},
+       {"snowglobe", makeSnowGlobe}, {"village", makeVillage}}};
   return makers;
 }
 
