@@ -5,6 +5,7 @@
 
 #include "painting/Framing.h"
 #include "painting/ThingPlace.h"
+#include "places/vol8/FestiveFrame.h"
 
 namespace lum {
 
@@ -25,25 +26,6 @@ float wrap(float v, float period) {
 double wrapBeats(double beats, double period) {
   const double r = std::fmod(beats, period);
   return r < 0 ? r + period : r;
-}
-
-// The means of the finite levels of the bands' three thirds, negatives as 0.
-void thirds(std::span<const float> bands, float& low, float& mid, float& high) {
-  low = mid = high = 0;
-  if (bands.size() < 3) return;
-  const std::size_t third = bands.size() / 3;
-  float* out[3] = {&low, &mid, &high};
-  for (std::size_t t = 0; t < 3; ++t) {
-    const std::size_t end = t == 2 ? bands.size() : (t + 1) * third;
-    double sum = 0;
-    std::size_t finite = 0;
-    for (std::size_t k = t * third; k < end; ++k) {
-      if (!std::isfinite(bands[k])) continue;
-      sum += std::max(0.0f, bands[k]);
-      ++finite;
-    }
-    *out[t] = finite == 0 ? 0.0f : static_cast<float>(sum / static_cast<double>(finite));
-  }
 }
 
 void follow(float& level, float target, float g, float rising, float falling) {
@@ -175,9 +157,8 @@ void adventLive(float* values, std::uint32_t count, std::span<const float> bands
   if (values == nullptr || heard == nullptr || heard->state == nullptr) return;
   heard->ran = true;
   AdventState& s = *heard->state;
-  float low = 0, mid = 0, high = 0;
-  thirds(bands, low, mid, high);
-  stepAdvent(s, *heard, std::isfinite(dt) ? dt : 0.0f, low, mid, high);
+  const BandThirds thirds = bandThirds(bands, true);
+  stepAdvent(s, *heard, std::isfinite(dt) ? dt : 0.0f, thirds.low, thirds.mid, thirds.high);
   const float shown = std::isfinite(s.doorsShown) ? (s.doorsShown > 24 ? 0.96f : std::max(0.0f, s.doorsShown / 25)) : 0;
   const float out[22] = {shown,
                          static_cast<float>(heard->variant),

@@ -88,6 +88,26 @@ std::int32_t daysToChristmas(double clock) {
   return static_cast<std::int32_t>(christmas - today);
 }
 
+BandThirds bandThirds(std::span<const float> bands, bool equalParts) {
+  BandThirds out;
+  const std::size_t n = bands.size();
+  if (n < 3) return out;
+  const std::size_t t = n / 3, second = equalParts ? 2 * t : 2 * n / 3;
+  const std::size_t bounds[4] = {0, t, second, n};
+  float* parts[3] = {&out.low, &out.mid, &out.high};
+  for (std::size_t p = 0; p < 3; ++p) {
+    double sum = 0;
+    std::size_t finite = 0;
+    for (std::size_t k = bounds[p]; k < bounds[p + 1]; ++k) {
+      if (!std::isfinite(bands[k])) continue;
+      sum += std::max(0.0f, bands[k]);
+      ++finite;
+    }
+    *parts[p] = finite == 0 ? 0.0f : static_cast<float>(sum / static_cast<double>(finite));
+  }
+  return out;
+}
+
 ScreenBox festiveUnion(const ScreenBox& a, const ScreenBox& b) {
   if (!a.ok) return b;
   if (!b.ok) return a;

@@ -45,6 +45,12 @@ std::int32_t festiveVariant(std::uint32_t seed);
 std::int32_t daysToChristmas(double clock);
 // "its live things heard" after a hearing: set when the row's function ran, kept while paused, else cleared.
 bool liveThingsHeard(bool ran, bool paused, bool before);
+// The means of the finite band levels (negatives as 0) of three parts of the bands: the first `n / 3`, then up
+// to two thirds (or the next `n / 3` when `equalParts`), then the rest; all 0 with fewer than three bands.
+struct BandThirds {
+  float low = 0, mid = 0, high = 0;
+};
+BandThirds bandThirds(std::span<const float> bands, bool equalParts);
 // The smallest box holding both of two screen boxes, or the one present.
 ScreenBox festiveUnion(const ScreenBox& a, const ScreenBox& b);
 // A festive painting's description: the engine's for its slug, then its own framing row, rows and models.

@@ -6,21 +6,26 @@
 #include "places/vol8/BayWindowEffects.h"
 #include "places/vol8/CranberryEffect.h"
 #include "places/vol8/GeeseEffect.h"
+#include "places/vol8/KitchenEffect.h"
 #include "places/vol8/OrchardEffect.h"
 #include "places/vol8/SkatingEffect.h"
 #include "places/vol8/SnowGlobeEffect.h"
 #include "places/vol8/TurkeysEffect.h"
 #include "places/vol8/VillageEffect.h"
+#include "places/vol8/WindowSeatEffect.h"
 #include "places/vol8/WoodFireEffect.h"
+#include "places/vol8/WorkshopEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 11> makers = {
+  static constexpr std::array<PlaceMaker, 14> makers = {
       {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}, {"orchard", makeOrchard},
        {"skating", makeSkating}, {"woodfire", makeWoodFire}, {"advent", makeAdvent},
        {"baytree", makeBayTree}, {"bayarizona", makeBayArizona},
-       {"snowglobe", makeSnowGlobe}, {"village", makeVillage}}};
+       {"snowglobe", makeSnowGlobe}, {"village", makeVillage},
+       {"workshop", makeWorkshop}, {"kitchen", makeKitchen},
+       {"windowseat", makeWindowSeat}}};
   return makers;
 }
 
