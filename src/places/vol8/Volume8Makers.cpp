@@ -4,6 +4,7 @@
 
 #include "places/vol8/AdventEffect.h"
 #include "places/vol8/BayWindowEffects.h"
+#include "places/vol8/CabinEffect.h"
 #include "places/vol8/CranberryEffect.h"
 #include "places/vol8/GeeseEffect.h"
 #include "places/vol8/KitchenEffect.h"
@@ -19,13 +20,13 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 14> makers = {
+  static constexpr std::array<PlaceMaker, 15> makers = {
       {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}, {"orchard", makeOrchard},
        {"skating", makeSkating}, {"woodfire", makeWoodFire}, {"advent", makeAdvent},
        {"baytree", makeBayTree}, {"bayarizona", makeBayArizona},
        {"snowglobe", makeSnowGlobe}, {"village", makeVillage},
        {"workshop", makeWorkshop}, {"kitchen", makeKitchen},
-       {"windowseat", makeWindowSeat}}};
+       {"windowseat", makeWindowSeat}, {"cabin", makeCabin}}};
   return makers;
 }
 
