@@ -11,6 +11,7 @@
 #include "places/vol8/OrchardEffect.h"
 #include "places/vol8/SkatingEffect.h"
 #include "places/vol8/SnowGlobeEffect.h"
+#include "places/vol8/ToyShopEffect.h"
 #include "places/vol8/TurkeysEffect.h"
 #include "places/vol8/VillageEffect.h"
 #include "places/vol8/WindowSeatEffect.h"
@@ -20,13 +21,14 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume8Makers() {
-  static constexpr std::array<PlaceMaker, 15> makers = {
+  static constexpr std::array<PlaceMaker, 16> makers = {
       {{"turkeys", makeTurkeys}, {"geese", makeGeese}, {"cranberry", makeCranberry}, {"orchard", makeOrchard},
        {"skating", makeSkating}, {"woodfire", makeWoodFire}, {"advent", makeAdvent},
        {"baytree", makeBayTree}, {"bayarizona", makeBayArizona},
        {"snowglobe", makeSnowGlobe}, {"village", makeVillage},
        {"workshop", makeWorkshop}, {"kitchen", makeKitchen},
-       {"windowseat", makeWindowSeat}, {"cabin", makeCabin}}};
+       {"windowseat", makeWindowSeat}, {"cabin", makeCabin},
+       {"toyshop", makeToyShop}}};
   return makers;
 }
 
