@@ -35,8 +35,10 @@ using namespace lum;
 constexpr PixelSize kScreen{1280, 720};
 constexpr int kSoundRate = 48000;
 constexpr double kSoundSeconds = 120;
-constexpr const char* kPaintings[] = {"spanishlace", "dutchlace", "delftroom",     "longwater", "plunge",
-                                      "nightoffice", "copperkitchen", "parasol", "laboca"};
+constexpr const char* kPaintings[] = {"spanishlace", "dutchlace", "delftroom",  "longwater",  "plunge",
+                                      "nightoffice", "copperkitchen", "parasol", "laboca",    "advent",
+                                      "baytree",     "bayarizona",  "cabin",     "snowglobe", "toyshop",
+                                      "village",     "workshop",    "kitchen",   "windowseat"};
 
 // The kernels attached to the device while the paintings run, as the program attaches them: a painting whose
 // row lays a plate opens only where it has its kernel.
