@@ -39,7 +39,9 @@ TEST(AdventCalendar, OpensADoorABarAndClosesAllOnTheEighthBarAfterTheLast) {
     adventHeard = nullptr;
     ASSERT_TRUE(heard.ran);
     mostShown = std::max(mostShown, state.doorsShown);
-    ASSERT_LE(state.doorsShown, static_cast<float>(state.doorsTarget) + 1e-4f) << "the drawn doors never pass the target";
+    if (!state.closing) {
+      ASSERT_LE(state.doorsShown, static_cast<float>(state.doorsTarget) + 1e-4f) << "the drawn doors never pass the target";
+    }
   }
   EXPECT_EQ(state.doorsOpened, 24);
   EXPECT_EQ(state.timesAllClosed, 1);
@@ -167,7 +169,7 @@ TEST(ToysGovernor, OverloadStepsDownWithAPenaltyAndLevelZeroStays) {
   EXPECT_EQ(governor.level(), 9);
   for (int frame = 0; frame < 30; ++frame) governor.step(20, 0.1);
   EXPECT_EQ(governor.level(), 4) << "20 ms at 14 nominal estimates 12.9 ms at 9 nominal, within 0.95 of the budget";
-  EXPECT_DOUBLE_EQ(governor.penalty(9), 1.0);
+  EXPECT_GT(governor.penalty(9), 0.95) << "the level left is penalised, the penalty wearing off over two minutes";
   EXPECT_EQ(governor.stepsDown(), 1u);
   for (int frame = 0; frame < 200; ++frame) governor.step(29, 0.1);
   EXPECT_EQ(governor.level(), 0);

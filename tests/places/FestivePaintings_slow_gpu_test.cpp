@@ -16,7 +16,8 @@
 #include "places/BuiltPlaces.h"
 #include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
-#include "render/RenderTarget.h"
+#include "render/Resources.h"
+#include "render/vulkan/TracedScene.h"
 #include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -47,10 +48,17 @@ class FestivePaintingsTest : public ComputeDeviceTest {
  protected:
   void SetUp() override {
     ComputeDeviceTest::SetUp();
+    maker_ = vulkan::makeStructureMaker(device());
+    device().attachStructures(maker_.get());
     environment_.set("LUM_PAINTING_TRACED_WIDTH", "64");
     environment_.set("LUM_PAINTING_NOT_KEPT", "1");
     environment_.set("LUM_PAINTING_TRACE_LIVE", "1");
     ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
+  }
+  void TearDown() override {
+    device().attachStructures(nullptr);
+    maker_.reset();
+    ComputeDeviceTest::TearDown();
   }
 
   // A frame of a four-beat drum pattern at 120 a minute: loud on the beat, quieter between.
@@ -80,6 +88,7 @@ class FestivePaintingsTest : public ComputeDeviceTest {
     return -1;
   }
 
+  std::unique_ptr<vulkan::StructureMaker> maker_;
   ScopedEnvironment environment_;
   TempFolder caches_;
 };
@@ -109,7 +118,9 @@ TEST_F(FestivePaintingsTest, EachOpensDrawsAPictureAndItsLiveThingsHearTheMusic)
         place->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
       }));
     }
-    if (c.reportsHeard) EXPECT_EQ(statistic(*place, "its live things heard"), 1.0);
+    if (c.reportsHeard) {
+      EXPECT_EQ(statistic(*place, "its live things heard"), 1.0);
+    }
     const std::shared_ptr<RenderTarget> picture = place->pictureAsDrawn();
     ASSERT_TRUE(picture);
     const std::vector<float> texels = readHalves(*picture);

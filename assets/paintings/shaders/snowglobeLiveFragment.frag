@@ -25,7 +25,7 @@ vec3 globeScene(vec2 p, float variant) {
 
 bool flakeAt(vec2 p, float radiusPixels, float pixelsARadius) {
   const uint count = uint(globeCast.flakes.length());
-  for (uint i = 0u; i < min(count, 1024u); ++i) {
+  for (uint i = 0u; i < min(count, 512u); ++i) {
     const vec2 f = unpackHalf2x16(globeCast.flakes[i]);
     if (length(p - f) * pixelsARadius < radiusPixels) return true;
   }

@@ -15,8 +15,8 @@ float pixelsOf(vec3 local, float metres) { return metres / metresAPixel(max(seen
 
 bool vehicle(int k, out vec3 drawn) {
   const vec2 at = vec2(liveValue(4 * k), liveValue(4 * k + 1)), way = vec2(liveValue(4 * k + 2), liveValue(4 * k + 3));
-  const float half = k == 0 ? 0.045 : 0.04;
-  const vec3 a = vec3(at - way * half, 0.0).xzy + vec3(0.0, 0.022, 0.0), b = vec3(at + way * half, 0.0).xzy + vec3(0.0, 0.022, 0.0);
+  const float halfLength = k == 0 ? 0.045 : 0.04;
+  const vec3 a = vec3(at - way * halfLength, 0.0).xzy + vec3(0.0, 0.022, 0.0), b = vec3(at + way * halfLength, 0.0).xzy + vec3(0.0, 0.022, 0.0);
   if (toSegment(a, b) > pixelsOf(a, 0.018)) return false;
   const vec3 body = k == 0 ? vec3(0.08, 0.08, 0.1) : k == 1 ? vec3(0.6, 0.08, 0.06) : k == 2 ? vec3(0.1, 0.35, 0.15) : vec3(0.15, 0.2, 0.5);
   const float rod = 0.5 + 0.5 * sin(liveValue(16) * 4.0 + float(k));

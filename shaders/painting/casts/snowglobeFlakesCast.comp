@@ -1,10 +1,12 @@
 #version 450
-// The snow globe's flakes, one a cell of the cast: each its own place in the water (across and up, in globe
+// The snow globe's flakes, one in each of the cast's first 512 cells: each its own place in the water (across and up, in globe
 // radii from the middle) packed as two halves. The water turns them (values 0 and 1) at their own distance from
 // the axis; since the last shake (value 2) each sinks at its own pace as the seconds sunk (value 3) run, lying on
 // the snowy floor once down; the beat swell (value 10) lifts them a little.
 #extension GL_GOOGLE_include_directive : require
 #include "castGrid.glsl"
+
+const uint kFlakes = 512u;
 
 float flakeHash(uint n, uint salt) {
   uint x = n * 747796405u + salt * 2891336453u;
@@ -13,10 +15,15 @@ float flakeHash(uint n, uint salt) {
 }
 
 void main() {
-  const uvec2 grid = castGrid(uvec2(32u, 16u));
+  const uvec2 grid = castGrid(uvec2(512u, 320u));
   const uvec2 cell = gl_GlobalInvocationID.xy;
   if (cell.x >= grid.x || cell.y >= grid.y) return;
-  const uint n = cell.y * grid.x + cell.x + uint(liveValue(2u)) * 977u;
+  const uint index = cell.y * grid.x + cell.x;
+  if (index >= kFlakes) {
+    entries[index] = packHalf2x16(vec2(0.0, -2.0));
+    return;
+  }
+  const uint n = index + uint(liveValue(2u)) * 977u;
   const float reach = sqrt(flakeHash(n, 1u)) * 0.85, start = flakeHash(n, 2u) * 6.2831853;
   const float pace = 0.6 + 0.8 * flakeHash(n, 3u), fallTime = 5.0 + 45.0 * flakeHash(n, 4u);
   const float floorY = -0.55 + 0.08 * flakeHash(n, 5u);
@@ -26,5 +33,5 @@ void main() {
   y = min(y + liveValue(10u) * 0.12 * (1.0 - fallen), 0.85);
   const float angle = start + liveValue(0u) * pace + liveValue(1u) * (1.0 - fallen);
   const float across = reach * cos(angle) * sqrt(max(0.0, 1.0 - y * y));
-  entries[cell.y * grid.x + cell.x] = packHalf2x16(vec2(across, y));
+  entries[index] = packHalf2x16(vec2(across, y));
 }
