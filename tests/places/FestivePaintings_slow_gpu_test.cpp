@@ -1,6 +1,7 @@
 // The ten festive paintings opened from the registry on the software graphics with the build's stand-in framings,
 // models and skies, traced small and fed a drum pattern: each opens, draws a picture that is not uniform, and the
-// paintings whose hearing reports back say their live things heard. Trimmed, it opens four of them.
+// paintings whose hearing reports back say their live things heard; the toy shop lets move as many toys as the
+// environment says. Trimmed, it opens four of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,7 @@ class FestivePaintingsTest : public ComputeDeviceTest {
     environment_.set("LUM_PAINTING_TRACED_WIDTH", "64");
     environment_.set("LUM_PAINTING_NOT_KEPT", "1");
     environment_.set("LUM_PAINTING_TRACE_LIVE", "1");
+    environment_.set("LUM_TOYSHOP_TOYS_MOST", "3");
     ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   }
   void TearDown() override {
@@ -94,9 +96,9 @@ class FestivePaintingsTest : public ComputeDeviceTest {
 };
 
 TEST_F(FestivePaintingsTest, EachOpensDrawsAPictureAndItsLiveThingsHearTheMusic) {
-  const FestiveCase all[] = {{"advent", true},   {"snowglobe", true}, {"village", true},   {"workshop", true},
-                             {"baytree", false}, {"bayarizona", false}, {"cabin", false}, {"kitchen", false},
-                             {"windowseat", false}, {"toyshop", false}};
+  const FestiveCase all[] = {{"advent", true},     {"toyshop", false}, {"village", true},  {"snowglobe", true},
+                             {"workshop", true},   {"baytree", false}, {"bayarizona", false}, {"cabin", false},
+                             {"kitchen", false},   {"windowseat", false}};
   const std::size_t count = trimmedRun() ? 4 : std::size(all);
   std::vector<float> wave(512), bands(192);
   for (std::size_t k = 0; k < count; ++k) {
@@ -117,6 +119,9 @@ TEST_F(FestivePaintingsTest, EachOpensDrawsAPictureAndItsLiveThingsHearTheMusic)
       ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
         place->encode(FrameEncoder{nullptr, {kWidth, kHeight}, &passes});
       }));
+    }
+    if (std::string(c.slug) == "toyshop") {
+      EXPECT_EQ(statistic(*place, "toys let move"), 3.0) << "as the environment says";
     }
     if (c.reportsHeard) {
       EXPECT_EQ(statistic(*place, "its live things heard"), 1.0);
