@@ -16,9 +16,7 @@ constexpr char kSlug[] = "advent";
 const FramingRow& adventFraming() {
   static const FramingRow row = [] {
     FramingRow r = festiveFramingRow(kSlug, 3);
-    PaintedThingHook& h = r.hooks[2];
-    h.thing = 2, h.kind = 1, h.levels = 1, h.box = adventPaintedBox, h.fragment = "adventPaintedFragment";
-    h.phase = adventPaintedAspect;
+    r.hooks[2] = paintedHook(2, adventPaintedBox, "adventPaintedFragment", adventPaintedAspect);
     return r;
   }();
   return row;
@@ -36,10 +34,7 @@ const LiveThingRow* const* adventRows() {
   return rows;
 }
 
-constexpr PlaceAssetEntry kNiches[] = {
-    {.name = "ad_niches_l", .thing = 2, .tag = 2, .group = 2, .asIs = 1},
-    {.name = "ad_niches_r", .thing = 2, .tag = 2, .group = 3, .asIs = 1},
-};
+constexpr PlaceAssetEntry kNiches[] = {asIsModel("ad_niches_l", 2, 1.0f, 2), asIsModel("ad_niches_r", 2, 1.0f, 3)};
 
 }  // namespace
 
@@ -62,11 +57,7 @@ void AdventEffect::hear(const Hearing& hearing) {
   heard.loudness = festiveLoudness(hearing.wave);
   heard.section = hearing.section != 0;
   heard.variant = state_.variant;
-  {
-    const HeardScope<AdventHeard> scope(adventHeard, &heard);
-    PaintingEffect::hear(hearing);
-  }
-  state_.liveHeard = liveThingsHeard(heard.ran, hearing.paused, state_.liveHeard);
+  state_.liveHeard = liveThingsHeard(hearPublished(*this, adventHeard, heard, hearing), hearing.paused, state_.liveHeard);
 }
 
 void AdventEffect::statistics(std::vector<StatLine>& lines) {

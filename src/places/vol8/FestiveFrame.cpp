@@ -130,6 +130,12 @@ PaintingDescription& festiveDescription(PaintingDescription& out, const char* sl
   return out;
 }
 
+PaintedThingHook paintedHook(std::int32_t thing, ThingBoxFunction box, const char* fragment, PhaseFunction aspect) {
+  PaintedThingHook h;
+  h.thing = thing, h.kind = 1, h.levels = 1, h.box = box, h.fragment = fragment, h.phase = aspect;
+  return h;
+}
+
 FramingRow festiveFramingRow(const char* slug, std::int32_t groups) {
   FramingRow row;
   row.name = slug;

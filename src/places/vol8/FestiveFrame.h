@@ -6,8 +6,11 @@
 #include <span>
 
 #include "painting/PaintingRows.h"
+#include "painting/PlaceAssets.h"
 
 namespace lum {
+
+struct Hearing;
 
 // Two remembered silences on a wrapping animation clock. A stamp holds a clock value plus 1, so 0 means none; an
 // end of 0 with a start above 0 is a silence still going on.
@@ -34,6 +37,25 @@ class HeardScope {
   const Record*& slot_;
   const Record* saved_;
 };
+
+// Runs the painting's own hearing with `record` published in `slot`; true when its row's function reported back.
+template <typename Record, typename Painting>
+bool hearPublished(Painting& painting, const Record*& slot, const Record& record, const Hearing& hearing) {
+  {
+    const HeardScope<Record> scope(slot, &record);
+    painting.PaintingEffect::hear(hearing);
+  }
+  return record.ran;
+}
+
+// A model stood on its thing as it is: unfitted, unturned, at scale 1, tagged with the thing.
+constexpr PlaceAssetEntry asIsModel(const char* name, std::int32_t thing, float glow = 1.0f, std::int32_t group = -1,
+                                    std::uint8_t asIs = 1) {
+  return {.name = name, .thing = thing, .tag = thing, .glow = glow, .group = group, .asIs = asIs};
+}
+
+// The painted thing a framing row's third hook shows, with its box and its area's width over its height.
+PaintedThingHook paintedHook(std::int32_t thing, ThingBoxFunction box, const char* fragment, PhaseFunction aspect);
 
 // The loudness the festive paintings follow: the root mean square of the finite samples, 0 without any.
 float festiveLoudness(std::span<const float> samples);

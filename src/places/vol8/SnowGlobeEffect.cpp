@@ -11,13 +11,9 @@ namespace {
 
 constexpr char kSlug[] = "snowglobe";
 
-constexpr PlaceAssetEntry model(const char* name, std::int32_t thing, float glow, std::int32_t group, std::uint8_t asIs) {
-  return {.name = name, .thing = thing, .tag = thing, .glow = glow, .group = group, .asIs = asIs};
-}
-
 constexpr PlaceAssetEntry kModels[] = {
-    model("sill", 2, 1.0f, -1, 1),         model("base", 3, 1.0f, -1, 1),          model("church", 5, 1.8f, 0, 1),
-    model("keys", 11, 1.0f, -1, 1),        model("fir_sapling_a", 8, 1.0f, -1, 0), model("candleholder_02", 10, 5.0f, 1, 0),
+    asIsModel("sill", 2),  asIsModel("base", 3),          asIsModel("church", 5, 1.8f, 0),
+    asIsModel("keys", 11), asIsModel("fir_sapling_a", 8, 1.0f, -1, 0), asIsModel("candleholder_02", 10, 5.0f, 1, 0),
 };
 
 const FramingRow& globeFraming() {
@@ -60,11 +56,7 @@ void SnowGlobeEffect::hear(const Hearing& hearing) {
   heard.loudness = festiveLoudness(hearing.wave);
   heard.section = hearing.section != 0, heard.sectionOne = hearing.section == 1;
   heard.variant = globe_.variant;
-  {
-    const HeardScope<SnowGlobeHeard> scope(snowGlobeHeard, &heard);
-    PaintingEffect::hear(hearing);
-  }
-  globe_.liveHeard = liveThingsHeard(heard.ran, hearing.paused, globe_.liveHeard);
+  globe_.liveHeard = liveThingsHeard(hearPublished(*this, snowGlobeHeard, heard, hearing), hearing.paused, globe_.liveHeard);
 }
 
 void SnowGlobeEffect::statistics(std::vector<StatLine>& lines) {

@@ -89,11 +89,7 @@ void ToyShopEffect::hear(const Hearing& hearing) {
   heard.note = hearing.melodyNote;
   heard.eighths = bandEighths(std::span<const float>(hearing.bands, hearing.bands != nullptr ? hearing.bandCount : 0));
   heard.variant = variant_;
-  {
-    const HeardScope<ToyShopHeard> scope(toyShopHeard, &heard);
-    PaintingEffect::hear(hearing);
-  }
-  liveHeard_ = liveThingsHeard(heard.ran, hearing.paused, liveHeard_);
+  liveHeard_ = liveThingsHeard(hearPublished(*this, toyShopHeard, heard, hearing), hearing.paused, liveHeard_);
 }
 
 void ToyShopEffect::statistics(std::vector<StatLine>& lines) {

@@ -56,11 +56,7 @@ void VillageEffect::hear(const Hearing& hearing) {
   heard.kickStrength = hearing.heard != nullptr ? hearing.heard->kickStrength : 0.8;
   heard.voiced = hearing.melodyVoiced, heard.note = hearing.melodyNote;
   heard.variant = variant_;
-  {
-    const HeardScope<VillageHeard> scope(villageHeard, &heard);
-    PaintingEffect::hear(hearing);
-  }
-  liveHeard_ = liveThingsHeard(heard.ran, hearing.paused, liveHeard_);
+  liveHeard_ = liveThingsHeard(hearPublished(*this, villageHeard, heard, hearing), hearing.paused, liveHeard_);
 }
 
 void VillageEffect::statistics(std::vector<StatLine>& lines) {

@@ -8,22 +8,16 @@ namespace {
 
 constexpr char kSlug[] = "windowseat";
 
-constexpr PlaceAssetEntry model(const char* name, std::int32_t thing) {
-  return {.name = name, .thing = thing, .tag = thing, .asIs = 1};
-}
-
 constexpr PlaceAssetEntry kModels[] = {
-    model("wseat_journal", 5), model("wseat_books", 7),   model("wseat_feeder", 6),
-    model("wseat_room", 0),    model("wseat_nook", 1),    model("wseat_cushion", 2),
-    model("wseat_blanket", 3), model("wseat_pillow", 2),  model("wseat_wool", 2),
+    asIsModel("wseat_journal", 5), asIsModel("wseat_books", 7),   asIsModel("wseat_feeder", 6),
+    asIsModel("wseat_room", 0),    asIsModel("wseat_nook", 1),    asIsModel("wseat_cushion", 2),
+    asIsModel("wseat_blanket", 3), asIsModel("wseat_pillow", 2),  asIsModel("wseat_wool", 2),
 };
 
 const FramingRow& seatFraming() {
   static const FramingRow row = [] {
     FramingRow r = festiveFramingRow(kSlug, 2);
-    PaintedThingHook& h = r.hooks[2];
-    h.thing = 11, h.kind = 1, h.levels = 1, h.box = windowSeatPaintedBox, h.fragment = "windowSeatPaintedFragment";
-    h.phase = windowSeatPaintedAspect;
+    r.hooks[2] = paintedHook(11, windowSeatPaintedBox, "windowSeatPaintedFragment", windowSeatPaintedAspect);
     return r;
   }();
   return row;

@@ -14,15 +14,11 @@ namespace {
 
 constexpr char kSlug[] = "workshop";
 
-constexpr PlaceAssetEntry model(const char* name, std::int32_t thing) {
-  return {.name = name, .thing = thing, .tag = thing, .asIs = 1};
-}
-
 constexpr PlaceAssetEntry kModels[] = {
-    model("ws_room", 0),    model("ws_bench1", 1),  model("ws_bench2", 2), model("ws_bench3", 3),
-    model("ws_shelf1", 10), model("ws_shelf2", 11), model("ws_shelf3", 12), model("ws_shelf4", 13),
-    model("ws_hung2", 15),  model("ws_hung3", 16),  model("ws_window", 7),  model("ws_window", 8),
-    model("ws_window", 9),
+    asIsModel("ws_room", 0),    asIsModel("ws_bench1", 1),  asIsModel("ws_bench2", 2), asIsModel("ws_bench3", 3),
+    asIsModel("ws_shelf1", 10), asIsModel("ws_shelf2", 11), asIsModel("ws_shelf3", 12), asIsModel("ws_shelf4", 13),
+    asIsModel("ws_hung2", 15),  asIsModel("ws_hung3", 16),  asIsModel("ws_window", 7),  asIsModel("ws_window", 8),
+    asIsModel("ws_window", 9),
 };
 
 const FramingRow& workshopFraming() {
@@ -68,11 +64,7 @@ void WorkshopEffect::hear(const Hearing& hearing) {
   heard.melody = hearing.melodyVoiced && hearing.melodyArrived;
   heard.note = hearing.melodyNote;
   heard.days = days_, heard.variant = variant_;
-  {
-    const HeardScope<WorkshopHeard> scope(workshopHeard, &heard);
-    PaintingEffect::hear(hearing);
-  }
-  liveHeard_ = liveThingsHeard(heard.ran, hearing.paused, liveHeard_);
+  liveHeard_ = liveThingsHeard(hearPublished(*this, workshopHeard, heard, hearing), hearing.paused, liveHeard_);
 }
 
 void WorkshopEffect::statistics(std::vector<StatLine>& lines) {
