@@ -9,7 +9,7 @@ vec4 treeNeedles(vec2 p, float height, float sway) {
   const float up = (p.y - 0.18) / max(height - 0.18, 0.1);
   if (up < 0.0 || up > 1.0) return vec4(-1.0);
   const float tier = fract(up * 6.0);
-  const float radius = 0.62 * (1.0 - up) * (0.75 + 0.25 * tier);
+  const float radius = 0.72 * (1.0 - up) * (0.75 + 0.25 * tier);
   if (abs(p.x - sway * up) > radius) return vec4(-1.0);
   const float shade = 0.55 + 0.45 * tier - 0.3 * abs(p.x) / max(radius, 0.01);
   return vec4(vec3(0.05, 0.17, 0.08) * shade, 1.0);
@@ -22,10 +22,10 @@ vec3 treeLights(float height, float level, float turn, float fast, float flash) 
   for (int k = 0; k < kTreeLights; ++k) {
     const float along = (float(k) + 0.5) / float(kTreeLights);
     const float a = float(k) * 2.39996 + turn;
-    const float y = 0.22 + along * (height - 0.35), radius = 0.6 * (1.0 - (y - 0.18) / (height - 0.18));
+    const float y = 0.22 + along * (height - 0.35), radius = 0.68 * (1.0 - (y - 0.18) / (height - 0.18));
     if (sin(a) < -0.2) continue;
     const vec3 seen = seenAt(foot + vec3(radius * cos(a), y, radius * sin(a)));
-    const float size = max(0.022 / metresAPixel(seen.z), 1.2);
+    const float size = max(0.03 / metresAPixel(seen.z), 1.5);
     if (pixelsToSegment(seen.xy, seen.xy) > size) continue;
     const vec3 hue = k % 4 == 0 ? vec3(1.0, 0.25, 0.2) : k % 4 == 1 ? vec3(1.0, 0.75, 0.3)
                    : k % 4 == 2 ? vec3(0.35, 0.5, 1.0) : vec3(0.4, 1.0, 0.45);

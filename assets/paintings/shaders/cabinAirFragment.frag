@@ -6,7 +6,17 @@
 // and moving through his acts, and snow falling as the slow clock and the wind carry it.
 #include "festiveLive.glsl"
 
+layout(set = 0, binding = 146) uniform texture2D cabinPlate;  // the distance the eye meets at each pixel
+
 const vec3 kPathPoint = vec3(29.48, 0.0, -5.78), kPathWay = vec3(10.19, 0.0, 4.25) / 11.040769;
+
+// Something of the traced scene stands nearer the eye than `distance` at this pixel.
+bool hidden(float distance) {
+  const ivec2 size = textureSize(cabinPlate, 0);
+  if (size.x < 1 || size.y < 1) return false;
+  const float met = texelFetch(cabinPlate, clamp(ivec2(pictureCoordinate * vec2(size)), ivec2(0), size - 1), 0).r;
+  return met > 0.0 && met < distance - 0.3;
+}
 
 bool disc(vec3 world, float metres, out float shade) {
   const vec3 seen = seenAt(world);
@@ -65,6 +75,7 @@ bool fox(out vec3 drawn) {
   const float trot = sin(time * 12.0) * 0.06;
   const vec3 tail = body - kPathWay * way * 0.55 + vec3(0.0, 0.1, 0.0);
   const vec3 head = body + kPathWay * way * 0.45 + vec3(0.0, 0.15 + trot, 0.0);
+  if (hidden(length(body - frame.rows[0].xyz))) return false;
   const vec3 fur = liveValue(25) > 2.5 ? vec3(0.3, 0.28, 0.26) : vec3(0.7, 0.32, 0.1);
   if (segment(body - kPathWay * way * 0.35, body + kPathWay * way * 0.3, 0.16) || segment(body, head, 0.1) ||
       segment(body, tail, 0.07) || segment(body, body - vec3(0.0, 0.35 - trot, 0.0), 0.04)) {
@@ -113,6 +124,19 @@ void main() {
   if (smoke(drawn) || windows(drawn) || fox(drawn) || snowman(drawn)) {
     colour = vec4(drawn, 1.0);
     return;
+  }
+  // The spruces round the clearing, their tiers laden with snow.
+  for (int t = 2; t <= 6; ++t) {
+    const vec3 met = frontMet(t, 0.0);
+    const float height = thingSize(t).y, up = met.y / max(height, 0.1);
+    if (met.z <= 0.0 || up < 0.0 || up > 1.0 || hidden(met.z)) continue;
+    const float tier = fract(up * 7.0);
+    const float radius = (0.25 + 1.6 * (1.0 - up)) * (0.7 + 0.3 * tier) * (up < 0.06 ? 0.12 : 1.0);
+    if (abs(met.x + liveValue(5) * 0.06 * up * up) < radius) {
+      const float snow = smoothstep(0.75, 0.95, tier) * step(0.06, up);
+      colour = vec4(mix(vec3(0.03, 0.08, 0.06), vec3(0.55, 0.6, 0.72), snow) * (0.8 + 0.2 * up), 1.0);
+      return;
+    }
   }
   // Embers at the chimney's top.
   if (liveValue(2) > 0.02 && disc(thingWorld(1, vec3(0.0, thingSize(1).y + 0.05, 0.0)), 0.22, shade)) {

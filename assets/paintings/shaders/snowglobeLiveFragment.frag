@@ -64,15 +64,27 @@ void main() {
       return;
     }
   }
-  // The snow outside the window, falling while the outside clock runs.
+  // The night outside the window: the church square's roofs and lit windows under a dark sky, and the snow
+  // falling while the outside clock runs.
   const vec3 size = thingSize(1);
-  const vec3 met = frontMet(1, 0.0);
+  const vec3 met = frontMet(1, 0.02);
   if (met.z > 0.0 && abs(met.x) < 0.5 * size.x && met.y > 0.0 && met.y < size.y) {
-    float bright = 0.0;
-    if (festiveFlake(liveValue(7) * 6.0, 0.15 + 0.35 * liveValue(8), 0.0, bright)) {
-      colour = vec4(vec3(0.7, 0.74, 0.84) * bright, 1.0);
+    const vec2 at = vec2(met.x / size.x + 0.5, met.y / size.y);
+    if (abs(at.x - 0.5) < 0.012 || abs(at.y - 0.55) < 0.012 || min(at.x, 1.0 - at.x) < 0.03 || 1.0 - at.y < 0.04) {
+      colour = vec4(0.16, 0.11, 0.07, 1.0);
       return;
     }
+    vec3 night = mix(vec3(0.05, 0.07, 0.15), vec3(0.01, 0.015, 0.04), at.y);
+    const float cell = floor(at.x * 9.0), roof = 0.22 + 0.1 * fract(sin(cell * 7.31) * 97.3) - abs(fract(at.x * 9.0) - 0.5) * 0.08;
+    if (at.y < roof) {
+      night = vec3(0.03, 0.03, 0.05);
+      if (fract(at.x * 27.0) < 0.4 && abs(at.y - roof * 0.55) < 0.025) night = vec3(0.9, 0.6, 0.25) * 0.7;
+      if (at.y > roof - 0.02) night = vec3(0.5, 0.52, 0.6);
+    }
+    float bright = 0.0;
+    if (festiveFlake(liveValue(7) * 6.0, 0.15 + 0.35 * liveValue(8), 0.0, bright)) night = vec3(0.7, 0.74, 0.84) * bright;
+    colour = vec4(night, 1.0);
+    return;
   }
   discard;
 }
