@@ -40,7 +40,7 @@ bool smoke(out vec3 drawn) {
     if (age < 0.0) continue;
     const float wobble = sin(liveValue(8 + 2 * k) * 2.3 + age * 1.7) * 0.3;
     const vec3 at = top + vec3(age * (0.5 * liveValue(5) + 0.2) + wobble, age * 1.1, -0.3 * age);
-    if (disc(at, 0.25 + 0.3 * age, shade)) {
+    if (disc(at, 0.14 + 0.17 * age, shade)) {
       drawn = vec3(0.55, 0.58, 0.66) * (0.7 + 0.3 * shade) * (1.0 - age / 3.6) + vec3(0.35, 0.4, 0.5) * (age / 3.6);
       return true;
     }

@@ -81,7 +81,8 @@ PaintingDescription& festiveDescription(PaintingDescription& out, const char* sl
                                         PlaceAssetList models = {});
 // A framing row of `groups` lamp groups, the first following the loudness and the rest breathing with it.
 FramingRow festiveFramingRow(const char* slug, std::int32_t groups);
-// A live-thing row as the festive paintings set theirs: drawn whether gathered or not, always awake.
+// A live-thing row as the festive paintings set theirs: always awake, and drawn from the first frame rather than
+// once its part of the picture has been gathered at its phases, which on the software graphics takes minutes.
 LiveThingRow festiveRow(const char* slug, std::uint32_t thing, std::uint32_t values, const char* fragment,
                         ThingBoxFunction box, std::int32_t fragmentValues);
 

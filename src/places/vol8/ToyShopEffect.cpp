@@ -22,7 +22,6 @@ const LiveThingRow* const* toyShopRows() {
     r.reachBox = wholePictureBox;
     r.live = toyshopLive;
     r.divisor = 2;
-    r.drawnUngathered = false;
     r.divisorVariant = 3;
     r.followsTrace = true;
     return r;

@@ -30,7 +30,6 @@ const LiveThingRow* const* seatRows() {
     r.liveFull = windowSeatLive;
     r.wakeCount = 4;
     r.alwaysAwake = false;
-    r.drawnUngathered = false;
     return r;
   }();
   static const LiveThingRow* const rows[] = {&row};
