@@ -4,19 +4,10 @@
 // smoke from the chimney (thing 1) drifting with the wind, the embers at its top with the bass, a star lantern
 // hung where a section placed it, a fox trotting along the path through the trees, the snowman (thing 8) nodding
 // and moving through his acts, and snow falling as the slow clock and the wind carry it.
+#define FESTIVE_PLATE
 #include "festiveLive.glsl"
 
-layout(set = 0, binding = 146) uniform texture2D cabinPlate;  // the distance the eye meets at each pixel
-
 const vec3 kPathPoint = vec3(29.48, 0.0, -5.78), kPathWay = vec3(10.19, 0.0, 4.25) / 11.040769;
-
-// Something of the traced scene stands nearer the eye than `distance` at this pixel.
-bool hidden(float distance) {
-  const ivec2 size = textureSize(cabinPlate, 0);
-  if (size.x < 1 || size.y < 1) return false;
-  const float met = texelFetch(cabinPlate, clamp(ivec2(pictureCoordinate * vec2(size)), ivec2(0), size - 1), 0).r;
-  return met > 0.0 && met < distance - 0.3;
-}
 
 bool disc(vec3 world, float metres, out float shade) {
   const vec3 seen = seenAt(world);
@@ -75,7 +66,7 @@ bool fox(out vec3 drawn) {
   const float trot = sin(time * 12.0) * 0.06;
   const vec3 tail = body - kPathWay * way * 0.55 + vec3(0.0, 0.1, 0.0);
   const vec3 head = body + kPathWay * way * 0.45 + vec3(0.0, 0.15 + trot, 0.0);
-  if (hidden(length(body - frame.rows[0].xyz))) return false;
+  if (hidden(length(body - frame.rows[0].xyz), 0.3)) return false;
   const vec3 fur = liveValue(25) > 2.5 ? vec3(0.3, 0.28, 0.26) : vec3(0.7, 0.32, 0.1);
   if (segment(body - kPathWay * way * 0.35, body + kPathWay * way * 0.3, 0.16) || segment(body, head, 0.1) ||
       segment(body, tail, 0.07) || segment(body, body - vec3(0.0, 0.35 - trot, 0.0), 0.04)) {
@@ -129,7 +120,7 @@ void main() {
   for (int t = 2; t <= 6; ++t) {
     const vec3 met = frontMet(t, 0.0);
     const float height = thingSize(t).y, up = met.y / max(height, 0.1);
-    if (met.z <= 0.0 || up < 0.0 || up > 1.0 || hidden(met.z)) continue;
+    if (met.z <= 0.0 || up < 0.0 || up > 1.0 || hidden(met.z, 0.3)) continue;
     const float tier = fract(up * 7.0);
     const float radius = (0.25 + 1.6 * (1.0 - up)) * (0.7 + 0.3 * tier) * (up < 0.06 ? 0.12 : 1.0);
     if (abs(met.x + liveValue(5) * 0.06 * up * up) < radius) {

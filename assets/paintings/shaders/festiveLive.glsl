@@ -2,6 +2,18 @@
 // pixel meets the front of a framing thing, a hash, and the snow that drifts over several of them.
 #include "paintingLive.glsl"
 
+#ifdef FESTIVE_PLATE
+layout(set = 0, binding = 146) uniform texture2D festivePlate;  // the distance the eye meets at each pixel
+
+// Something of the traced scene stands more than `margin` nearer the eye than `distance` at this pixel.
+bool hidden(float distance, float margin) {
+  const ivec2 size = textureSize(festivePlate, 0);
+  if (size.x < 1 || size.y < 1) return false;
+  const float met = texelFetch(festivePlate, clamp(ivec2(pictureCoordinate * vec2(size)), ivec2(0), size - 1), 0).r;
+  return met > 0.0 && met < distance - margin;
+}
+#endif
+
 float festiveHash(vec2 p) {
   uvec2 q = uvec2(ivec2(floor(p))) * uvec2(1597334677u, 3812015801u);
   uint n = (q.x ^ q.y) * 1597334677u;

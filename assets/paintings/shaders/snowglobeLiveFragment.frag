@@ -3,6 +3,7 @@
 // The snow globe (thing 4): its glass ball of water with a little church in the snow inside, the flakes the cast
 // places swirling or settled, the candle's flame beside it (thing 10), and the snow outside the window (thing 1)
 // falling as far as its clock has run.
+#define FESTIVE_PLATE
 #include "festiveLive.glsl"
 
 layout(std430, set = 0, binding = 19) readonly buffer Cast { uint flakes[]; } globeCast;
@@ -68,7 +69,7 @@ void main() {
   // falling while the outside clock runs.
   const vec3 size = thingSize(1);
   const vec3 met = frontMet(1, 0.02);
-  if (met.z > 0.0 && abs(met.x) < 0.5 * size.x && met.y > 0.0 && met.y < size.y) {
+  if (met.z > 0.0 && abs(met.x) < 0.5 * size.x && met.y > 0.0 && met.y < size.y && !hidden(met.z, 0.03)) {
     const vec2 at = vec2(met.x / size.x + 0.5, met.y / size.y);
     if (abs(at.x - 0.5) < 0.012 || abs(at.y - 0.55) < 0.012 || min(at.x, 1.0 - at.x) < 0.03 || 1.0 - at.y < 0.04) {
       colour = vec4(0.16, 0.11, 0.07, 1.0);
