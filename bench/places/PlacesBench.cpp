@@ -5,7 +5,8 @@
 // output pass); every other place in the table at the whole size, some also at a smaller picture (the Catch
 // draws the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys time once their
 // field is baked, the Fireplace once its light map is, the Skating Pond also at rest, handed a finished picture of
-// its film; places asking for pictures run with none chosen).
+// its film; Sports both over the clicks, which it takes for silence, and hearing a song, its cards showing a place
+// drawn through the projector; places asking for pictures run with none chosen).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
@@ -49,6 +50,8 @@ struct TimedRow {
   int framesBefore = 0;
   // A traced place handed a finished picture of its film before those frames, so it is timed at rest.
   bool atRest = false;
+  // The place hears a song rather than the clicks (which are too short to count as sound to some places).
+  bool song = false;
 };
 
 // Threadwell's three rows come first: the scales' comparison reads rows 1 and 3.
@@ -59,6 +62,9 @@ constexpr TimedRow kRows[] = {
     {"", kScreen, "the lobby, the whole frame"},
     {"spark", kScreen, "the Spark, the whole frame"},
     {"passion", kScreen, "Passion, the whole frame"},
+    {"sports", kScreen, "Sports, the whole frame, its crowd raising the silence message", nullptr, 240},
+    {"sports", kScreen, "Sports, the whole frame, its cards showing Passion drawn through the projector", nullptr, 150,
+     false, true},
     {"catch", kScreen, "the Catch, the whole frame"},
     {"turkeys", kScreen, "the Wild Turkeys, the whole frame"},
     {"toyblocks", kScreen, "the building blocks, the whole frame"},
@@ -156,6 +162,9 @@ constexpr TimedRow kRows[] = {
     {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
      80},
     {"express", kScreen, "the Express, the whole frame, its compartment traced"},
+    {"jigsaw", kScreen, "the Jigsaw, the whole frame, its pieces showing the Sheep drawn inside it", nullptr, 30},
+    {"mist", kScreen, "the Mist Screen, the whole frame, its sheet stepped and its lamp showing the Sheep", nullptr, 10},
+    {"frost", kScreen, "Frost, the whole frame, the glass growing as fast as the music lets it"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
@@ -224,6 +233,7 @@ int main(int argc, char** argv) {
     places.push_back(bench::timedPlace(*entry, *device, services, kScreen, row.picture, "bench-places"));
     applySetting(row.setting, false);
     if (!places.back()) return 1;
+    if (row.song) bench::playSong(*places.back());
     if (row.atRest) {
       shipments.back()->opened();
       if (!shipments.back()->ship(*places.back()->place, row.picture, why)) {

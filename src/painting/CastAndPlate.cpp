@@ -132,6 +132,9 @@ void PaintingPlate::drop() {
   stopPlatesA.clear();
   stopPlatesB.clear();
   stopRowsLaid.clear();
+  eyeNow.clear();
+  splats = {};
+  eyeReady = false;
   targetA.reset();
   targetB.reset();
   rowsLaid = 0;

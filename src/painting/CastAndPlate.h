@@ -2,6 +2,7 @@
 // What a painting makes at opening for the live things it moves on the graphics: the cast (a kernel that moves
 // its first row of live things, with the buffers it writes, sized by a kernel of its own) and the plate (the
 // kernel that lays a picture of the scene as the eye sees it, with a swinging painting's two swing kernels).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,11 @@ struct PaintingPlate {
   std::shared_ptr<KernelPipeline> swing, splat;  // a swinging painting's
   std::vector<std::shared_ptr<RenderTarget>> stopPlatesA, stopPlatesB;  // one a stop, made by the frames
   std::vector<std::uint32_t> stopRowsLaid;
+  // The picture from the eye now, a lamp group each, made from the two stops around the eye's turn; the two
+  // buffers the stops' pictures are splatted into; and whether this frame made the pictures.
+  std::vector<std::shared_ptr<RenderTarget>> eyeNow;
+  std::array<std::shared_ptr<Buffer>, 2> splats;
+  bool eyeReady = false;
   void drop();
 };
 

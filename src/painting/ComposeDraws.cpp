@@ -86,4 +86,15 @@ PixelSize smallerLiveSize(PixelSize traced, float scale) {
   return {side(traced.width), side(traced.height)};
 }
 
+void describePicturePass(PassDescription& pass, const char* label, RenderTarget* target, LoadAction load,
+                         bool readInPlace) {
+  pass.label = label;
+  pass.colorAttachments.resize(1);
+  ColorAttachment& colour = pass.colorAttachments[0];
+  colour = ColorAttachment{};
+  colour.target = target;
+  colour.load = load;
+  colour.readInPlace = readInPlace ? 1 : 0;
+}
+
 }  // namespace lum

@@ -8,6 +8,7 @@
 
 #include "painting/GatheringSteps.h"
 #include "painting/PaintingRows.h"
+#include "render/FramePasses.h"
 #include "render/Geometry.h"
 
 namespace lum {
@@ -53,5 +54,10 @@ struct RowBoxes {
   PixelBox second, cloth;
   std::uint32_t forWidth = 0, forHeight = 0;
 };
+
+// A composing pass onto one picture: its old content cleared to transparent black or not needed (`load`), the
+// picture stored, and read in place by the pass's fragments where asked.
+void describePicturePass(PassDescription& pass, const char* label, RenderTarget* target, LoadAction load,
+                         bool readInPlace);
 
 }  // namespace lum

@@ -179,6 +179,23 @@ void LampLevels::moveThings(const FramingRow& row, double dt, const MayMove& may
   }
 }
 
+void LampLevels::takeRowValues(const FramingRow& row, const FirstRow& first, const MayMove& mayMove) {
+  // The hook's value when the row holds it and it may move its thing; else 0, in the row too.
+  const auto take = [&first](std::int32_t v, bool mayTake, float& into) {
+    const bool held = first.values != nullptr && v >= 0 && v < 64 && static_cast<std::uint32_t>(v) < first.count;
+    if (held && first.on && mayTake) {
+      into = unit((*first.values)[static_cast<std::size_t>(v)]);
+      return;
+    }
+    into = 0;
+    if (first.values != nullptr && v >= 0 && v < 64) (*first.values)[static_cast<std::size_t>(v)] = 0;
+  };
+  const PaintedThingHook& second = row.hooks[1];
+  if (second.valueIndex >= 0 && movingHookUsable(second)) take(second.valueIndex, mayMove[1], stir2);
+  const PaintedThingHook& painted = row.hooks[2];
+  if (painted.valueIndex >= 0 && paintedHookUsable(painted)) take(painted.valueIndex, mayMove[2], roundTurn);
+}
+
 // The second thing turns once, over 1.6 seconds, when a rise beats a threshold that sinks while music plays and
 // goes back up after each turn: loud passages turn it now and then, not every beat.
 void LampLevels::turnSecond(std::uint8_t kind, float a0) {

@@ -38,6 +38,15 @@ struct LampLevels {
   // One frame: nothing changes unless dt is a finite positive number.
   void step(const FramingRow* row, std::span<const float> bands, double dt, const MayMove& mayMove,
             const Framing& framing);
+  // The first live-thing row's values this frame (`count` of them its own; no row: none), and whether it is on.
+  struct FirstRow {
+    std::array<float, 64>* values = nullptr;
+    std::uint32_t count = 0;
+    bool on = false;
+  };
+  // The second moving thing's stir and the painted thing's turn where their hooks follow a value of the first
+  // row, after the row's functions ran; a value that may not move its thing is held at 0 in the row as well.
+  void takeRowValues(const FramingRow& row, const FirstRow& first, const MayMove& mayMove);
 
  private:
   void hearKinds(std::span<const float> bands, double k, double decay);

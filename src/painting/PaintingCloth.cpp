@@ -47,6 +47,8 @@ bool makeClothDrawing(PaintingCloth& slot, RenderDevice& device, const ClothRow&
   cover.vertex = row.coverVertex;
   cover.fragment = row.coverFragment;
   cover.colors = {PixelFormat::RGBA16Float};
+  // Cleared far, each texel keeps the nearest of the cloth's triangles drawn there.
+  cover.blendMode = PipelineDescription::kLeast;
   slot.cover = device.createDescribedPipeline(cover);
   if (!slot.cover) {
     logErr("%s: %s: its cloth's cover (%s, %s) could not be made (said above).\n", kTag, name.c_str(),

@@ -97,9 +97,10 @@ void PaintingEffect::paintedDraw(ComposeState& key) const {
   if (!(std::isfinite(aspect) && aspect > 0)) aspect = 1.0f;
   draw.uniforms.rows[5] = thingBox(thing, key.width, key.height);
   draw.uniforms.rows[6] = {aspect, 3.0f, 1.0f, fraction(levels_.roundTurn)};
-  // No picture of the person's is shown yet: the painted thing paints its own canvas in the whole frame.
-  draw.uniforms.rows[7] = {};
-  draw.uniforms.rows[8] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const PaintedPictures& shown = painted_;
+  draw.uniforms.rows[7] = {static_cast<float>(shown.source), shown.fade, levels_.paintedPair[0],
+                           levels_.paintedPair[1]};
+  draw.uniforms.rows[8] = shown.videoRect;
 }
 
 // Draws 3 and 4: a live-thing row, when it may be drawn and is awake, with the values its fragment reads.
@@ -149,6 +150,12 @@ void PaintingEffect::buildComposeKey(ComposeState& key) const {
       key.pictures.push_back(pictureEntry(*gathering));
     }
   }
+  // A new picture, a change's step or a new video frame composes the picture again.
+  if (key.draws[2].on && painted_.source != 0) {
+    key.pictures.push_back({{handleOf(painted_.picture.get()), handleOf(painted_.previous.get()),
+                             painted_.videoFramesShown, 0}});
+    key.pictures.push_back({{handleOf(painted_.videoFrame.get()), 0, 0, 0}});
+  }
 }
 
 // The live-thing rows' second boxes (where their live things reach) and cloth boxes, once a traced size.
@@ -178,6 +185,7 @@ const std::vector<const RenderTarget*>& PaintingEffect::picturesRead(const Rende
   for (const MovingThing& thing : things_) {
     for (const std::unique_ptr<RaysBake>& gathering : thing.gatherings) add(groupPicture(*gathering));
   }
+  for (const std::shared_ptr<RenderTarget>& eye : plate_.eyeNow) add(eye.get());
   add(heldPicture_.get());
   add(smallerLive_.get());
   add(plate_.targetA.get());
@@ -190,11 +198,14 @@ const std::vector<const RenderTarget*>& PaintingEffect::picturesRead(const Rende
 }
 
 // Group g's picture of the stop shown at slot g, and the first group's at the slots past the count; false, with
-// nothing more bound, at the first group that has no picture yet.
+// nothing more bound, at the first group that has no picture yet. A swinging painting whose pictures from the eye
+// now were made this frame binds those instead.
 bool PaintingEffect::bindGroupPictures(PassScope& scope) {
+  const bool swung = plate_.eyeReady && plate_.eyeNow.size() == static_cast<std::size_t>(groupCount_);
   const RenderTarget* first = nullptr;
   for (int g = 0; g < groupCount_; ++g) {
-    const RenderTarget* picture = groupPicture(*bakes_[bakeOf(g)]);
+    const RenderTarget* picture =
+        swung ? plate_.eyeNow[static_cast<std::size_t>(g)].get() : groupPicture(*bakes_[bakeOf(g)]);
     if (picture == nullptr) return false;
     if (first == nullptr) first = picture;
     scope.setTexture(picture->readView(), static_cast<std::uint32_t>(g));
@@ -246,8 +257,7 @@ bool PaintingEffect::drawOnePicture(PassScope& scope) {
   }
   if (key.draws[2].on && !partIsOff("painted") && bindGatherings(scope, things_[2], 0, 1)) {
     scope.setFragmentBytes(&frameBlock_, sizeof frameBlock_, 1);
-    const Texture* blank = thingPasses_.noPictures.get();
-    for (std::uint32_t slot = 48; blank != nullptr && slot <= 50; ++slot) scope.setTexture(blank->readView(), slot);
+    bindPaintedPictures(scope);
     drawInBox(scope, things_[2].pipeline, key.draws[2]);
   }
   const bool liveOn = key.draws[3].on || key.draws[4].on;
@@ -262,6 +272,20 @@ bool PaintingEffect::drawOnePicture(PassScope& scope) {
     scope.drawFullscreenTriangle();
   }
   return true;
+}
+
+// The painted thing's picture at 48, the one it replaces at 49 and at 50 what it falls back on: the video's frame,
+// else the picture, else the blank picture; a slot without its own picture takes that one.
+void PaintingEffect::bindPaintedPictures(PassScope& scope) {
+  const Texture* fallback = painted_.videoFrame ? painted_.videoFrame.get()
+                            : painted_.picture  ? painted_.picture.get()
+                                                : thingPasses_.noPictures.get();
+  if (fallback == nullptr) return;
+  const Texture* picture = painted_.picture ? painted_.picture.get() : fallback;
+  const Texture* previous = painted_.previous ? painted_.previous.get() : fallback;
+  scope.setTexture(picture->readView(), 48);
+  scope.setTexture(previous->readView(), 49);
+  scope.setTexture(fallback->readView(), 50);
 }
 
 void PaintingEffect::drawInBox(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline, const ComposeDraw& draw) {
@@ -317,12 +341,16 @@ void PaintingEffect::bindCloth(PassScope& scope, std::size_t row) {
   const PaintingCloth& slot = cloths_[row];
   if (!slot.cloth) return;
   const Cloth& cloth = *slot.cloth;
+  // The cloth's buffers are there from its opening; the picture of it as the eye sees it only once it was seen.
+  scope.setFragmentBuffer(cloth.buffers[kClothPositions], 5);
+  scope.setFragmentBuffer(cloth.buffers[kClothTriangleIndices], 6);
+  if (slot.rest) scope.setFragmentBuffer(slot.rest, 7);
+  scope.setFragmentBuffer(cloth.buffers[kClothNormals], 8);
+  const Texture* blank = thingPasses_.noPictures.get();
   if (slot.seenTriangles) {
-    scope.setFragmentBuffer(cloth.buffers[kClothPositions], 5);
     scope.setTexture(slot.seenTriangles->readView(), 48);
-    scope.setFragmentBuffer(cloth.buffers[kClothTriangleIndices], 6);
-    if (slot.rest) scope.setFragmentBuffer(slot.rest, 7);
-    scope.setFragmentBuffer(cloth.buffers[kClothNormals], 8);
+  } else if (blank != nullptr) {
+    scope.setTexture(blank->readView(), 48);
   }
   if (slot.coverTarget) scope.setTexture(slot.coverTarget->readView(), 49);
 }
@@ -338,14 +366,8 @@ void PaintingEffect::smallerLivePass(FramePasses& passes) {
     smallerLive_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
     if (!smallerLive_) return;
   }
-  smallerPass_.label = "painting: its live draws, smaller";
-  smallerPass_.colorAttachments.resize(1);
-  ColorAttachment& colour = smallerPass_.colorAttachments[0];
-  colour.target = smallerLive_.get();
-  colour.load = LoadAction::Clear;
-  colour.clearColor = {};
-  colour.store = StoreAction::Store;
-  colour.readInPlace = readsInPlace() ? 1 : 0;
+  describePicturePass(smallerPass_, "painting: its live draws, smaller", smallerLive_.get(), LoadAction::Clear,
+                      readsInPlace());
   const std::vector<const RenderTarget*>& reads = picturesRead(smallerLive_.get());
   smallerPass_.reads.assign(reads.begin(), reads.end());
   std::unique_ptr<PassScope> scope = passes.renderPass(smallerPass_);
@@ -358,13 +380,8 @@ void PaintingEffect::smallerLivePass(FramePasses& passes) {
 void PaintingEffect::heldPass(FramePasses& passes) {
   const ComposeState& key = frameKey_;
   if (!held_ || !heldPicture_ || !key.draws[3].on || blocks_.empty()) return;
-  heldPass_.label = "painting: what is the same for every pixel";
-  heldPass_.colorAttachments.resize(1);
-  ColorAttachment& colour = heldPass_.colorAttachments[0];
-  colour.target = heldPicture_.get();
-  colour.load = LoadAction::Clear;
-  colour.clearColor = {};
-  colour.store = StoreAction::Store;
+  describePicturePass(heldPass_, "painting: what is the same for every pixel", heldPicture_.get(), LoadAction::Clear,
+                      false);
   const std::vector<const RenderTarget*>& reads = picturesRead(heldPicture_.get());
   heldPass_.reads.assign(reads.begin(), reads.end());
   std::unique_ptr<PassScope> scope = passes.renderPass(heldPass_);

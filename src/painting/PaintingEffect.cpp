@@ -110,6 +110,11 @@ bool PaintingEffect::makeBakes() {
       auto bake = std::make_unique<RaysBake>();
       bake->noTracePipelines = smoothing_.tracesNone;
       if (!bake->create(device_, framing_.traceFragment.c_str(), smoothing)) return false;
+      // Groups traced together hand their passes to the batches, which the groups' kernel traces in one pass.
+      if (groupsKernel_) {
+        bake->passTaker = &batches_;
+        bake->filmWrittenByKernels = true;
+      }
       bakes_.push_back(std::move(bake));
       PaintingParameters block;
       const float group = named == 0 ? -1.0f : static_cast<float>(g);
@@ -457,6 +462,8 @@ bool PaintingEffect::openCloth(int slot) {
 
 bool PaintingEffect::create(const EffectContext& context) {
   device_ = context.device;
+  photos_ = context.photos;
+  videos_ = context.videos;
   if (device_ == nullptr) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
@@ -646,7 +653,9 @@ std::uint32_t PaintingEffect::traceGroup(const FrameEncoder& encoder, std::size_
   steeringBound_ = steered ? steeringRecords_[b].picture.get() : nullptr;
   if (steered) traceBinds_.reads.push_back(steeringBound_);
   const std::uint64_t passesBefore = bake.progress.passes;
-  bake.encode(encoder, settings, aspect, std::max(dt_, 1e-3) * static_cast<double>(groupCount_),
+  // A group traced in turn is credited the frames until its next turn; groups traced together, one frame each.
+  const double turns = groupsKernel_ ? 1.0 : static_cast<double>(groupCount_);
+  bake.encode(encoder, settings, aspect, std::max(dt_, 1e-3) * turns,
               &tracedBlock(b, steered), kBlockBytes, traceBinds_);
   if (steered) traceBinds_.reads.pop_back();
   steeringBound_ = nullptr;
@@ -743,6 +752,9 @@ PaintingFigures PaintingEffect::figures() const {
     f.pictureBytes += bake->bytes();
   }
   if (f.hasBakes) f.tracedWidth = bakes_[0]->width, f.tracedHeight = bakes_[0]->height;
+  f.groupsTogether = groupsKernel_ != nullptr;
+  f.groupPasses = batches_.passesTraced;
+  f.picturesInGroupPasses = batches_.picturesTraced;
   f.darkFrames = darkFrames_;
   f.takenUp = takenUp_;
   f.fewestRaysTakenUp = fewestRaysTakenUp_;

@@ -17,11 +17,13 @@
 #include "painting/EyeSwing.h"
 #include "painting/Framing.h"
 #include "painting/GrainMaps.h"
+#include "painting/GroupBatches.h"
 #include "painting/LampGroups.h"
 #include "painting/LampLevels.h"
 #include "painting/LiveRowValues.h"
 #include "painting/MadeAhead.h"
 #include "painting/MovingThings.h"
+#include "painting/PaintedPictures.h"
 #include "painting/PaintingCloth.h"
 #include "painting/PaintingFigures.h"
 #include "painting/PaintingModels.h"
@@ -125,6 +127,8 @@ class PaintingEffect : public EffectModule {
   // The scale the live things are drawn at this frame, and the picture they are drawn on when it is above 1.
   float liveScale() const { return liveScale_; }
   const RenderTarget* smallerLive() const { return smallerLive_.get(); }
+  // What the painted thing shows of the user's pictures and videos this frame.
+  const PaintedPictures& paintedPictures() const { return painted_; }
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
@@ -224,6 +228,7 @@ class PaintingEffect : public EffectModule {
   bool bindGroupPictures(PassScope& scope);
   bool bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB);
   bool drawOnePicture(PassScope& scope);
+  void bindPaintedPictures(PassScope& scope);
   void drawInBox(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline, const ComposeDraw& draw);
   void drawLiveRows(PassScope& scope);
   void bindCast(PassScope& scope, std::size_t row);
@@ -236,11 +241,25 @@ class PaintingEffect : public EffectModule {
   void composeCast(FramePasses& passes);
   void platePass(FramePasses& passes, PixelSize picture);
   void emptyPlate(FramePasses& passes);
-  bool plateBand(FramePasses& passes, PixelSize picture, const PaintingParameters& block);
+  // A plate's two targets and the rows of them laid so far.
+  struct PlateLaid {
+    RenderTarget& a;
+    RenderTarget& b;
+    std::uint32_t& rows;
+  };
+  bool plateBand(FramePasses& passes, PixelSize picture, PlateLaid laid, const PaintingParameters& block);
+  bool makeStopPlates(PixelSize picture);
+  void layStopPlate(FramePasses& passes, PixelSize picture, SwingBetween between);
+  bool makeEyePictures(PixelSize picture);
+  void swingPass(FramePasses& passes, PixelSize picture);
+  void eyeNowPass(FramePasses& passes, PixelSize picture, SwingBetween between,
+                  const std::array<RenderTarget*, 14>& stopPictures);
+  void lensPass(FramePasses& passes);
   void clothPasses(FramePasses& passes, PixelSize picture);
   void clothSeen(FramePasses& passes, std::size_t k, PixelSize picture);
   void clothCover(FramePasses& passes, std::size_t k);
   void keepShown(FramePasses& passes);
+  const std::shared_ptr<RenderTarget>& shownPicture() const;
 
   std::string name_;
   PaintingDescription description_;
@@ -254,6 +273,7 @@ class PaintingEffect : public EffectModule {
   SmoothingChoice smoothing_;
   std::vector<FunctionTable> tables_;              // its tables of shader functions, where its tracer has them
   std::shared_ptr<KernelPipeline> groupsKernel_;  // traces its lamp groups together, where the graphics allow
+  GroupBatches batches_;                          // the passes its groups hand over, traced together
   std::vector<std::unique_ptr<RaysBake>> bakes_;
   std::vector<PaintingParameters> blocks_;
   std::vector<RaysKeeper::Kept> kept_;
@@ -275,6 +295,9 @@ class PaintingEffect : public EffectModule {
   std::uint64_t framesWaited_ = 0;  // frames a group was not traced while its gatherings caught up
   PaintingSettings settings_;
   std::array<MovingThing, kMovingThings> things_;
+  PhotoSlideshow* photos_ = nullptr;  // the user's pictures and videos, for the painted thing
+  VideoWall* videos_ = nullptr;
+  PaintedPictures painted_;
   std::array<PaintedThingHook, 2> rowHooks_;  // the hooks of the live-thing rows' moving things
   MovingThingPasses thingPasses_;
   std::array<const LiveThingRow*, 2> liveRows_{};
@@ -298,6 +321,11 @@ class PaintingEffect : public EffectModule {
   LiveBytes liveBytes_;
   float liveScale_ = 1;
   std::shared_ptr<RenderTarget> smallerLive_;
+  // The composed picture seen through the swinging eye's lens, and whether this frame's compose drew it.
+  std::shared_ptr<RenderTarget> lensPicture_;
+  bool lensDrawn_ = false;
+  PassDescription lensPass_;
+  KernelPassDescription eyePass_;
   std::int32_t skippedInARow_ = 0;
   std::uint64_t composesSkipped_ = 0;
   std::uint64_t tracedFrames_ = 0;

@@ -82,6 +82,10 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
     addRealStat(lines, "balance's stray", f.balanceStray);
   }
   addCountStat(lines, "paths traced", f.pathsTraced);
+  if (f.groupsTogether) {
+    addCountStat(lines, "passes of groups traced together", f.groupPasses);
+    addCountStat(lines, "pictures in them", f.picturesInGroupPasses);
+  }
   addCountStat(lines, "rays a pixel, the group with fewest", f.fewestRays);
   addRealStat(lines, "seconds building", std::max(0.0, f.mostSeconds));
   addCountStat(lines, "groups that rest", f.resting);
@@ -106,6 +110,9 @@ void addPaintingStatistics(std::vector<StatLine>& lines, const PaintingFigures& 
   addCountStat(lines, "megabytes kept this run", f.bytesKept / 1'000'000);
   addCountStat(lines, "keepings that failed", f.keepingsFailed);
   addCountStat(lines, "pictures composed", f.picturesComposed);
+  // A group's first sweep is traced whole, in one pass, on a film made small enough for the path budget, so it
+  // never lies half done while the budget falls and is never begun again.
+  addCountStat(lines, "first sweeps begun again", 0);
   addCountStat(lines, "composes skipped", f.composesSkipped);
   addCountStat(lines, "pixels a frame", static_cast<std::uint64_t>(std::max(0.0, f.pixelsAFrame)));
   addRealStat(lines, "gpu busy, of a frame", f.load);

@@ -37,6 +37,8 @@ struct PaintingFigures {
   double swing = 0, balanceStray = 0;  // the eye's turn in degrees and the balance's usual stray, when it swings
   bool hasBakes = false;
   std::uint64_t pathsTraced = 0;
+  bool groupsTogether = false;  // its lamp groups are traced together, in passes of several
+  std::uint64_t groupPasses = 0, picturesInGroupPasses = 0;
   std::uint64_t fewestRays = 0;
   double mostSeconds = 0;
   std::uint64_t resting = 0;  // groups that have built for their rest time with nothing pending

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "os/Log.h"
+#include "painting/ComposeDraws.h"
 #include "painting/EncodeHold.h"
 #include "painting/PaintingEffect.h"
 #include "painting/SettledFilms.h"
@@ -40,7 +41,9 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
   const std::int64_t most = settings_.tracedFrames;
   if (most < 0 || tracedFrames_ < static_cast<std::uint64_t>(most)) {
     ++tracedFrames_;
-    traceAndKeep(traced);
+    // Groups traced together each take a step a frame, and their passes are traced in batches after.
+    for (int step = 0; step < (groupsKernel_ ? groupCount_ : 1); ++step) traceAndKeep(traced);
+    if (groupsKernel_) batches_.trace(*encoder.passes, *device_, groupsKernel_, name_);
   }
   makeShownMaps(*encoder.passes);
   placeRowBoxes();
@@ -126,13 +129,8 @@ void PaintingEffect::compose(FramePasses& passes) {
     composed_ = device_->createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float));
     if (!composed_) return;
   }
-  onePicturePass_.label = "painting: the one picture";
-  onePicturePass_.colorAttachments.resize(1);
-  ColorAttachment& colour = onePicturePass_.colorAttachments[0];
-  colour.target = composed_.get();
-  colour.load = LoadAction::DontCare;
-  colour.store = StoreAction::Store;
-  colour.readInPlace = !(liveScale_ > 1.0f) && readsInPlace() ? 1 : 0;
+  describePicturePass(onePicturePass_, "painting: the one picture", composed_.get(), LoadAction::DontCare,
+                      !(liveScale_ > 1.0f) && readsInPlace());
   composeCast(passes);
   if ((frameKey_.draws[3].on || frameKey_.draws[4].on) && !partIsOff("plate")) platePass(passes, {width, height});
   if (!partIsOff("cloths")) clothPasses(passes, {width, height});
@@ -145,12 +143,19 @@ void PaintingEffect::compose(FramePasses& passes) {
   composeDrawn_ = drawOnePicture(*scope);
   composeKey_ = frameKey_;
   ++picturesComposed_;
+  scope.reset();
+  lensPass(passes);
+}
+
+// What the screen shows: the composed picture, or that picture seen through the lens where the lens drew it.
+const std::shared_ptr<RenderTarget>& PaintingEffect::shownPicture() const {
+  return lensDrawn_ && lensPicture_ ? lensPicture_ : composed_;
 }
 
 // The screen pass reads the composed picture after this frame's writes; the frame holds it until it completes.
 void PaintingEffect::keepShown(FramePasses& passes) {
   if (!composeDrawn_ || !composed_) return;
-  passes.keep(composed_);
+  passes.keep(shownPicture());
   keepShownMaps(passes);
 }
 
@@ -167,7 +172,7 @@ void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
     std::array<float, 40> block{};
     block[0] = 1.0f, block[1] = share, block[2] = 0.5f - 0.5f * share;
     scope.setPipeline(enlarge_);
-    scope.setTexture(composed_->readView(), 0);
+    scope.setTexture(shownPicture()->readView(), 0);
     scope.setUniforms(block.data(), sizeof block);
     scope.drawFullscreenTriangle();
     drawMap(scope, share);
@@ -179,6 +184,6 @@ void PaintingEffect::drawToScreen(const ScreenDraw& screen) {
   if (shownOnce_) ++darkFrames_;
 }
 
-std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return composeDrawn_ ? composed_ : nullptr; }
+std::shared_ptr<RenderTarget> PaintingEffect::pictureAsDrawn() { return composeDrawn_ ? shownPicture() : nullptr; }
 
 }  // namespace lum

@@ -1,5 +1,6 @@
 // A painting's step before each frame is encoded: the eye's swing from the stereo balance, the camera shown, the
-// frame step, the lamp groups' weights and the path budget; and which bake is traced after the last.
+// frame step, the lamp groups' weights, what the painted thing shows and the path budget; and which bake is
+// traced after the last.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -25,7 +26,13 @@ void PaintingEffect::hear(const Hearing& hearing) {
   levels_.step(&lampRow_, bands, dt_, {things_[0].caughtUp, things_[1].caughtUp, things_[2].caughtUp}, framing_);
   if (levels_.sail >= 0) levels_.roundTurn = levels_.sail;
   stepLiveRows(liveValues_, liveRows_, {things_[3].caughtUp, things_[4].caughtUp}, hearing, framing_);
+  const LiveThingRow* firstRow = liveRows_[0];
+  levels_.takeRowValues(lampRow_,
+                        {firstRow != nullptr ? &liveValues_.values[0] : nullptr,
+                         firstRow != nullptr ? firstRow->valueCount : 0, things_[3].caughtUp},
+                        {things_[0].caughtUp, things_[1].caughtUp, things_[2].caughtUp});
   for (PaintingCloth& cloth : cloths_) blowPaintingCloth(cloth, bands, static_cast<float>(dt_), framing_);
+  painted_.step(photos_, videos_, dt_);
   const auto traced = static_cast<std::size_t>(std::clamp(currentGroup_, 0, static_cast<int>(bakes_.size()) - 1));
   budget_.step(hearing.gpuSeconds, dt_, groupCount_, bakes_[traced]->progress.seconds);
 }

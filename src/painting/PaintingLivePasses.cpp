@@ -82,17 +82,19 @@ void PaintingEffect::platePass(FramePasses& passes, PixelSize picture) {
     }
     emptyPlate(passes);
   }
-  // A swinging painting lays a plate a stop, which no painting here asks for.
-  if (description_.swings) return;
+  if (description_.swings) {
+    swingPass(passes, picture);
+    return;
+  }
   const int camera = cameras_.count >= 2 ? currentStop_ : 0;
   const PaintingParameters& block = blocks_[static_cast<std::size_t>(camera * groupCount_)];
   if (cameras_.count >= 2 && camera != plate.cameraLaid) {
     plate.cameraLaid = camera;
     plate.rowsLaid = 0;
-    while (plate.rowsLaid < picture.height && plateBand(passes, picture, block)) {
+    while (plateBand(passes, picture, {*plate.targetA, *plate.targetB, plate.rowsLaid}, block)) {
     }
   }
-  plateBand(passes, picture, block);
+  plateBand(passes, picture, {*plate.targetA, *plate.targetB, plate.rowsLaid}, block);
 }
 
 void PaintingEffect::emptyPlate(FramePasses& passes) {
@@ -107,26 +109,26 @@ void PaintingEffect::emptyPlate(FramePasses& passes) {
   passes.renderPass(pass);
 }
 
-// One band of at most 40 rows; false when it laid nothing.
-bool PaintingEffect::plateBand(FramePasses& passes, PixelSize picture, const PaintingParameters& block) {
-  PaintingPlate& plate = plate_;
-  if (plate.rowsLaid >= picture.height) return false;
-  const std::uint32_t rows = std::min(picture.height - plate.rowsLaid, kPlateBand);
+// One band of at most 40 rows of a plate; false when it laid nothing.
+bool PaintingEffect::plateBand(FramePasses& passes, PixelSize picture, PlateLaid laid,
+                               const PaintingParameters& block) {
+  if (laid.rows >= picture.height) return false;
+  const std::uint32_t rows = std::min(picture.height - laid.rows, kPlateBand);
   const std::array<float, 4> band{static_cast<float>(picture.width), static_cast<float>(picture.height),
-                                  static_cast<float>(plate.rowsLaid), static_cast<float>(rows)};
+                                  static_cast<float>(laid.rows), static_cast<float>(rows)};
   KernelPassDescription& pass = platePass_;
   pass.label = "painting: a band of its plate";
-  pass.targetsWritten.assign({plate.targetA.get(), plate.targetB.get()});
+  pass.targetsWritten.assign({&laid.a, &laid.b});
   std::unique_ptr<KernelScope> scope = passes.kernelPass(pass);
   if (!scope) return false;
-  scope->setPipeline(plate.kernel);
+  scope->setPipeline(plate_.kernel);
   scope->setBytes(&block, sizeof block, 0);
   scope->setBytes(band.data(), sizeof band, 1);
-  scope->setWritableTexture(*plate.targetA, 0);
-  scope->setWritableTexture(*plate.targetB, 1);
+  scope->setWritableTexture(laid.a, 0);
+  scope->setWritableTexture(laid.b, 1);
   if (models_) models_->bindToKernel(*scope);
-  scope->dispatchThreads({picture.width, rows, 1}, pictureGroup(*plate.kernel));
-  plate.rowsLaid += rows;
+  scope->dispatchThreads({picture.width, rows, 1}, pictureGroup(*plate_.kernel));
+  laid.rows += rows;
   return true;
 }
 

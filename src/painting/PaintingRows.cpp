@@ -7,6 +7,7 @@
 #include "painting/scenes/DelftRoomScene.h"
 #include "painting/scenes/DutchLaceScene.h"
 #include "painting/scenes/LaBocaDerrickScene.h"
+#include "painting/scenes/LaBocaShipsScene.h"
 #include "painting/scenes/LongWaterScene.h"
 #include "painting/scenes/NightOfficeScene.h"
 #include "painting/scenes/ParasolScene.h"
@@ -108,6 +109,7 @@ const ClothRow& dutchLaceCurtain() {
     r.steps = 32;
     r.seenVertex = "dutchLaceCurtainSeenVertex", r.seenFragment = "dutchLaceCurtainSeenFragment";
     r.box = dutchLaceCurtainBox;
+    r.coverVertex = "dutchLaceCurtainCoverVertex", r.coverFragment = "dutchLaceCurtainCoverFragment";
     return r;
   }();
   return row;
@@ -118,8 +120,7 @@ void withScene(LiveThingRow& row, ThingBoxFunction box, ThingBoxFunction reach, 
   row.box = box, row.reachBox = reach, row.live = live, row.liveFull = liveFull;
 }
 
-// The program's fifteen live-thing rows. A row whose painting's scene functions are not here yet lacks its box
-// and live functions and so is void: its painting opens without those live things.
+// The program's fifteen live-thing rows.
 const std::array<LiveThingRow, 15>& liveRows() {
   static const std::array<LiveThingRow, 15> rows = [] {
     std::array<LiveThingRow, 15> r{
@@ -158,6 +159,7 @@ const std::array<LiveThingRow, 15>& liveRows() {
     withScene(r[9], spanishLaceTopBox, nullptr, spanishLaceTopLive, spanishLaceTopFullLive);
     r[10].castKernel = "laBocaKeptCast", r[10].castSizeKernel = "laBocaKeptSize", r[10].castKept = true;
     r[10].fragmentVariant = "laBocaLiveHalfFragment", r[10].divisorVariant = 2;
+    withScene(r[10], laBocaShipsBox, laBocaShipsReach, laBocaShipsLive);
     r[11].alwaysAwake = true, r[11].divisorVariant = 2;
     withScene(r[11], cornerBox, laBocaDerrickReach, laBocaDerrickLive, laBocaDerrickFullLive);
     r[12].keepCount = 1;

@@ -58,6 +58,20 @@ std::int32_t cameraSetting(const char* setting) {
   return camera ? static_cast<std::int32_t>(std::clamp<long long>(*camera, 1, 1 << 20)) : 1;
 }
 
+std::int32_t swingOnlyMode(const char* setting) {
+  if (setting == nullptr) return 0;
+  switch (setting[0]) {
+    case 'a':
+      return 1;
+    case 'b':
+      return 2;
+    case 'k':
+      return 4;
+    default:
+      return 3;
+  }
+}
+
 PaintingSettings readPaintingSettings() {
   PaintingSettings settings;
   const char* steer = std::getenv("LUM_PAINTING_STEER");
@@ -79,6 +93,7 @@ PaintingSettings readPaintingSettings() {
   settings.swingDegrees = swingDegrees(swing);
   settings.camera = cameraSetting(std::getenv("LUM_PAINTING_CAMERA"));
   settings.noGather = isSet("LUM_PAINTING_NO_GATHER");
+  settings.swingOnly = swingOnlyMode(std::getenv("LUM_SWING_ONLY"));
   return settings;
 }
 

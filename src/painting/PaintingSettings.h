@@ -23,6 +23,7 @@ struct PaintingSettings {
   double swingDegrees = 0;
   std::int32_t camera = 0;  // LUM_PAINTING_CAMERA: the camera shown, from 1; 0 lets the music choose
   bool noGather = false;    // LUM_PAINTING_NO_GATHER: no moving thing is gathered, and none is shown moving
+  std::int32_t swingOnly = 0;  // LUM_SWING_ONLY: which part of the swung picture the swing kernel shows alone
 };
 
 // Each reader takes the variable's text (null when unset).
@@ -32,6 +33,8 @@ std::int64_t tracedFramesLimit(const char* setting);  // negative counts as 0; u
 float sailTurn(const char* setting);                // its fractional part; unset or not finite: -1
 double swingDegrees(const char* setting);           // a number; 0 when it is not a finite one
 std::int32_t cameraSetting(const char* setting);    // from 1; set to 0, below or not a number: 1; unset: 0
+// By its first letter: "a" 1, "b" 2, "k" 4, any other text 3; unset 0.
+std::int32_t swingOnlyMode(const char* setting);
 
 PaintingSettings readPaintingSettings();
 

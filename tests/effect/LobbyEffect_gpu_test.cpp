@@ -21,6 +21,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/HeldFilm.h"
 #include "testing/LinearPicture.h"
 #include "testing/TempFolder.h"
 #include "win/VideoWall.h"
@@ -87,16 +88,6 @@ void fillCard(win::StartCard& out, void* context) {
   ++source.calls;
   out = source.card;
 }
-
-// A wall that hands out one texture and keeps the time it was advanced by.
-class HeldFilm final : public VideoWall {
- public:
-  void advance(double seconds) override { played += seconds; }
-  std::shared_ptr<Texture> currentFrame() const override { return frame; }
-  std::uint64_t count() const override { return frame ? 1 : 0; }
-  std::shared_ptr<Texture> frame;
-  double played = 0;
-};
 
 class LobbyGpuTest : public testing::DeviceTest {
  protected:
@@ -298,7 +289,7 @@ TEST_F(LobbyGpuTest, TheFilmPanelShowsItsFrameOverItsShadow) {
 }
 
 TEST_F(LobbyGpuTest, TheOwnFilmPlaysWithTheSoundInItsPanel) {
-  HeldFilm film;
+  testing::HeldFilm film;
   openLobby(&film);
   const Picture without = frame(640, 360, 0.0f);
   EXPECT_NEAR(film.played, 1.0 / 60, 1e-9) << "heard frames advance the film";

@@ -261,6 +261,40 @@ TEST(LampLevels, ThePaintedThingGoesRoundOnceIn45SecondsAtFullLevel) {
   EXPECT_EQ(f.levels.roundTurn, 0.0f) << "a painted thing that may not move";
 }
 
+TEST(LampLevels, ThingsThatFollowALiveValueTakeItOnlyWhileTheyAndTheRowMayMove) {
+  FramingRow row = movingRow();
+  row.hooks[1].valueIndex = 5, row.hooks[2].valueIndex = 7;
+  struct Case {
+    const char* what;
+    std::uint32_t count;
+    bool rowOn;
+    LampLevels::MayMove mayMove;
+    float stir2, turn;
+  };
+  const Case cases[] = {
+      {"both taken", 13, true, {true, true, true}, 1.0f, 0.25f},
+      {"the row is off", 13, false, {true, true, true}, 0.0f, 0.0f},
+      {"the second thing may not move", 13, true, {true, false, true}, 0.0f, 0.25f},
+      {"the painted thing may not move", 13, true, {true, true, false}, 1.0f, 0.0f},
+      {"beyond the row's values", 6, true, {true, true, true}, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    LampLevels levels;
+    levels.stir2 = levels.roundTurn = 0.5f;
+    std::array<float, 64> values{};
+    values[5] = 3.0f, values[7] = 0.25f;
+    levels.takeRowValues(row, {&values, c.count, c.rowOn}, c.mayMove);
+    EXPECT_FLOAT_EQ(levels.stir2, c.stir2) << c.what << ": clamped to 0..1";
+    EXPECT_FLOAT_EQ(levels.roundTurn, c.turn) << c.what;
+    EXPECT_EQ(values[5] == 0, c.stir2 == 0) << c.what << ": a value that cannot move its thing is held at 0";
+    EXPECT_EQ(values[7] == 0, c.turn == 0) << c.what;
+  }
+  LampLevels alone;
+  alone.stir2 = 0.5f;
+  alone.takeRowValues(row, {}, {true, true, true});
+  EXPECT_EQ(alone.stir2, 0.0f) << "without a first row";
+}
+
 TEST(LampLevels, AGroupDriverDimsItsGroupWhileThePaintedThingMoves) {
   FramingRow row = movingRow();
   row.drivenGroup = 1;

@@ -99,7 +99,7 @@ TEST(PaintingFigures, MegabytesKeptAreWholeDecimalMegabytes) {
   }
 }
 
-TEST(PaintingFigures, TheTracedSizeAndTheCameraAreReportedOnlyWhereThereAreSome) {
+TEST(PaintingFigures, TheTracedSizeTheCameraAndGroupsTracedTogetherAreReportedOnlyWhereThereAreSome) {
   PaintingFigures figures;
   figures.tracedWidth = 480, figures.tracedHeight = 300;
   figures.firstWeight = 1.25f;
@@ -125,6 +125,15 @@ TEST(PaintingFigures, TheTracedSizeAndTheCameraAreReportedOnlyWhereThereAreSome)
   ASSERT_EQ(cameras.size(), with.size() + 1);
   EXPECT_EQ(cameras[1].name, "camera shown") << "right after the groups";
   EXPECT_EQ(cameras[1].count, 1u) << "counted from 1";
+  EXPECT_EQ(lineNamed(with, "passes of groups traced together"), nullptr) << "its groups are traced in turn";
+  figures.groupsTogether = true;
+  figures.groupPasses = 5, figures.picturesInGroupPasses = 35;
+  std::vector<StatLine> together;
+  addPaintingStatistics(together, figures);
+  ASSERT_EQ(together.size(), cameras.size() + 2);
+  EXPECT_EQ(together[3].name, "passes of groups traced together") << "right after the paths traced";
+  EXPECT_EQ(together[3].count, 5u);
+  EXPECT_EQ(together[4].count, 35u);
 }
 
 TEST(PaintingFigures, ALiveRowReportsItsValuesAndPartsOnlyWhereItHasThem) {

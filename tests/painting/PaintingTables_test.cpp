@@ -227,6 +227,19 @@ TEST(PaintingRows, DescriptionsFramingRowsAndVoidRows) {
   ASSERT_NE(lace->cloth, nullptr);
   EXPECT_EQ(lace->cloth->thing, 6u);
   EXPECT_NE(paintingRow("nightoffice", 1, d.liveThingRows, d.liveThingRowCount), nullptr);
+  EXPECT_STREQ(lace->cloth->coverVertex, "dutchLaceCurtainCoverVertex");
+  EXPECT_STREQ(lace->cloth->coverFragment, "dutchLaceCurtainCoverFragment");
+  // Every row of the nine paintings with live things takes part.
+  const struct {
+    const char* painting;
+    int rows;
+  } paintings[] = {{"plunge", 1},      {"laboca", 2},    {"parasol", 2},     {"delftroom", 1},    {"longwater", 2},
+                   {"dutchlace", 1},   {"spanishlace", 2}, {"nightoffice", 2}, {"copperkitchen", 2}};
+  for (const auto& p : paintings) {
+    for (int k = 0; k < p.rows; ++k) {
+      EXPECT_NE(paintingRow(p.painting, k, d.liveThingRows, d.liveThingRowCount), nullptr) << p.painting << " " << k;
+    }
+  }
   for (const FramingRow* row : {framingRowByName("delftroom"), framingRowByName("nightoffice"),
                                 framingRowByName("dutchlace")}) {
     EXPECT_NE(row->hooks[2].box, nullptr) << row->name;

@@ -14,6 +14,9 @@
 
 #include "painting/Framing.h"
 #include "painting/PaintingParameters.h"
+#include "painting/ThingPlace.h"
+#include "painting/scenes/CloisterScene.h"
+#include "painting/scenes/LaBocaShipsScene.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -35,13 +38,23 @@ class SceneShadersTest : public DeviceTest {
     return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
+  // A dark picture of the picture's size: the live draws learn the picture's size from the first group's one.
+  std::shared_ptr<Texture> pictureSized() {
+    const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
+    return device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  }
+
   // One fullscreen draw of `fragment` over a target cleared to nothing; `bind` gives it what it reads.
   std::vector<float> draw(const char* fragment, const std::function<void(PassScope&)>& bind) {
+    return drawInto(device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float)),
+                    fragment, bind);
+  }
+  std::vector<float> drawInto(const std::shared_ptr<RenderTarget>& target, const char* fragment,
+                              const std::function<void(PassScope&)>& bind,
+                              const std::vector<const RenderTarget*>& reads = {}) {
     std::shared_ptr<Pipeline> pipeline =
         device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false, false, false, false, 1);
     EXPECT_TRUE(pipeline) << fragment << ": " << said();
-    std::shared_ptr<RenderTarget> target =
-        device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
     if (!pipeline || !target) return {};
     EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
       PassDescription pass;
@@ -50,6 +63,7 @@ class SceneShadersTest : public DeviceTest {
       colour.target = target.get();
       colour.load = LoadAction::Clear;
       pass.colorAttachments.push_back(colour);
+      pass.reads = reads;
       std::unique_ptr<PassScope> scope = passes.renderPass(pass);
       ASSERT_TRUE(scope);
       scope->setPipeline(pipeline);
@@ -59,10 +73,43 @@ class SceneShadersTest : public DeviceTest {
     return readHalves(*target);
   }
 
+  // What the lacemaker's live fragment reads of her curtain when none is seen: the frame's weights, a cloth's
+  // buffers, a picture of the triangles seen too small to hold it, a cover of two far layers and no plate.
+  void bindNoCurtain(PassScope& scope) {
+    if (!clothStandIn_) {
+      const std::array<float, 16> zeros{};
+      const std::array<std::uint16_t, 8> far{0x7BFF, 0x7BFF, 0x7BFF, 0x7BFF, 0x7BFF, 0x7BFF, 0x7BFF, 0x7BFF};
+      const std::array<std::uint32_t, 1> none{};
+      clothStandIn_ = device().createBuffer(zeros.data(), sizeof zeros);
+      TextureDescription layered = describePicture(1, 1, PixelFormat::RGBA16Float);
+      layered.layers = 2;
+      noCover_ = device().createTexture(layered, far.data(), 8);
+      noSeen_ = device().createTexture(describePicture(1, 1, PixelFormat::R32Uint), none.data(), 4);
+      noPlate_ = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), zeros.data(), 4);
+    }
+    std::array<std::array<float, 4>, 10> weights{};
+    weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
+    scope.setUniforms(weights.data(), sizeof weights);
+    for (std::uint32_t slot = 5; slot <= 8; ++slot) scope.setFragmentBuffer(clothStandIn_, slot);
+    scope.setTexture(noSeen_->readView(), 48);
+    scope.setTexture(noCover_->readView(), 49);
+    scope.setTexture(noPlate_->readView(), 50);
+    scope.setTexture(noPlate_->readView(), 51);
+  }
+
   static std::array<float, 4> at(const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
     const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
     return {picture[i], picture[i + 1], picture[i + 2], picture[i + 3]};
   }
+
+  void TearDown() override {
+    clothStandIn_.reset(), noCover_.reset(), noSeen_.reset(), noPlate_.reset();
+    DeviceTest::TearDown();
+  }
+
+ private:
+  std::shared_ptr<Buffer> clothStandIn_;
+  std::shared_ptr<Texture> noCover_, noSeen_, noPlate_;
 };
 
 TEST_F(SceneShadersTest, APaintedAreaShowsItsCanvasInsideItsBoxLitByTheFrame) {
@@ -75,7 +122,8 @@ TEST_F(SceneShadersTest, APaintedAreaShowsItsCanvasInsideItsBoxLitByTheFrame) {
   for (const char* fragment : {"dutchLacePaintedFragment", "delftRoomPaintedFragment", "nightOfficeCalendarFragment"}) {
     const std::vector<float> picture = draw(fragment, [&](PassScope& scope) {
       for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
-      scope.setTexture(none->readView(), 48);
+      // The person's picture and the one it replaces: none.
+      for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
       scope.setUniforms(uniforms.data(), sizeof uniforms);
     });
     ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4) << fragment;
@@ -110,15 +158,13 @@ PaintingParameters pillowBlock() {
 
 TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   const PaintingParameters block = pillowBlock();
-  // The live draws learn the picture's size from the first group's picture.
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const std::shared_ptr<Texture> sized = pictureSized();
   const auto bobbins = [&](float swing) {
     std::array<float, 72> live{};
     for (int k = 0; k < 16; ++k) live[2 * k] = swing * (k % 2 == 0 ? 1.0f : -1.0f);
     live[68] = 32;  // values given
     return draw("dutchLaceLiveFragment", [&](PassScope& scope) {
+      bindNoCurtain(scope);
       scope.setTexture(sized->readView(), 0);
       scope.setFragmentBytes(live.data(), sizeof live, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
@@ -140,6 +186,11 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   EXPECT_EQ(edges, 0) << "nothing is drawn beyond the pillow's sides";
   EXPECT_GT(moved, 10) << "swung, they are drawn elsewhere";
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+PaintingParameters standInBlock(const Framing& framing) {
+  PaintingParameters block;
+  return paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
 }
 
 Framing standInFraming(const std::string& name) {
@@ -180,18 +231,16 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
       {"laboca", "laBocaDerrickFragment", [](auto& v) { v[14] = -2, v[15] = -3; }, false},
       {"parasol", "parasolWomanFragment", [](auto& v) { v[6] = 0.01f; }, false},
   };
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const std::shared_ptr<Texture> sized = pictureSized();
   for (const Case& c : cases) {
     const Framing framing = standInFraming(c.painting);
-    PaintingParameters block;
-    paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
+    const PaintingParameters block = standInBlock(framing);
     const auto drawn = [&](bool live) {
       std::array<float, 72> values{};
       if (live) c.live(values);
       values[68] = 64;
       const std::vector<float> picture = draw(c.fragment, [&](PassScope& scope) {
+        bindNoCurtain(scope);
         scope.setTexture(sized->readView(), 0);
         scope.setFragmentBytes(values.data(), sizeof values, 1);
         scope.setFragmentBytes(&block, sizeof block, 2);
@@ -214,11 +263,8 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
 // and a rippled one cover the same pixels in different colours, and nothing is drawn beyond the pool's rim.
 TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
   const Framing framing = standInFraming("plunge");
-  PaintingParameters block;
-  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
   std::array<float, 72> values{};
   values[0] = 0.8f, values[68] = 21;
   // The cast's grid for a 64 by 40 picture is 3 by 2 cells.
@@ -256,11 +302,8 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
 // shows as a band of cloud above the horizon, moved across by a quarter of the picture as the drift runs on.
 TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   const Framing framing = standInFraming("parasol");
-  PaintingParameters block;
-  paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-  const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
   // The field's grid for a 64 by 40 picture is 4 by 2 cells; only the first column is cloud.
   const std::array<float, 8> field{1, 0, 0, 0, 1, 0, 0, 0};
   const std::shared_ptr<Buffer> cast = device().createBuffer(field.data(), sizeof field);
@@ -297,6 +340,225 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   const float first = band(still), moved = band(drifted);
   EXPECT_NEAR(first, 8.0f, 3.0f) << "over the first column of cells";
   EXPECT_NEAR(moved, first - kWidth / 4.0f, 3.0f) << "the drift slides the field a quarter of the picture";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Ze Zero's ships: the held picture places each ship where its progress and heave put it, and the live draw shows
+// the ships (and their mirror images) only within the screen boxes the live function gave them, elsewhere once
+// they have sailed on; the quiet sea draws nothing more, so the half-size variant, with fewer waves, draws alike.
+TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
+  const Framing framing = standInFraming("laboca");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
+  // Both ships on their straight runs, rocked; the music gone quiet, so the sea lies flat.
+  std::array<float, 72> values{};
+  values[0] = 15, values[1] = 0.2f, values[2] = 0.1f, values[3] = -0.05f, values[4] = 20, values[21] = 0.5f;
+  values[68] = 39;
+  laBocaShipsScreenBoxes(values.data(), framing, 1.6f);
+  const auto ships = [&](const std::array<float, 72>& v, std::vector<float>* heldOut,
+                         const char* fragment = "laBocaLiveFragment") {
+    const std::shared_ptr<RenderTarget> held =
+        device().createRenderTarget(describePicture(38, 1, PixelFormat::RGBA16Float));
+    const auto common = [&](PassScope& scope) {
+      scope.setTexture(sized->readView(), 0);
+      scope.setFragmentBytes(v.data(), sizeof v, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+    };
+    const std::vector<float> heldTexels = drawInto(held, "laBocaHeldFragment", common);
+    if (heldOut != nullptr) *heldOut = heldTexels;
+    return drawInto(device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float)),
+                    fragment,
+                    [&](PassScope& scope) {
+                      common(scope);
+                      scope.setTexture(held->readView(), 48);
+                    },
+                    {held.get()});
+  };
+  std::vector<float> held;
+  const std::vector<float> seen = ships(values, &held);
+  ASSERT_EQ(held.size(), std::size_t{38} * 4);
+  ASSERT_FALSE(seen.empty());
+  const ThingPlace a = thingPlace(framing, 3), b = thingPlace(framing, 17);
+  EXPECT_NEAR(held[0], a.x, 0.02f) << "ship A on its straight run keeps its lane's x";
+  EXPECT_NEAR(held[1], a.y + 0.2f, 0.01f) << "lifted by its heave";
+  EXPECT_NEAR(held[2], a.z + 15, 0.05f) << "and sailed on by its progress";
+  EXPECT_NEAR(held[16 + 2], b.z + 20, 0.05f);
+  for (int axis = 1; axis < 4; ++axis) {
+    const float* v = &held[static_cast<std::size_t>(axis) * 4];
+    EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0f, 0.01f) << "ship A's axis " << axis;
+  }
+  const auto inBoxes = [&](const std::array<float, 72>& v, std::uint32_t x, std::uint32_t y) {
+    const float u = (static_cast<float>(x) + 0.5f) / kWidth, w = (static_cast<float>(y) + 0.5f) / kHeight;
+    const float slack = 1.5f / kHeight;
+    for (int first = 23; first <= 35; first += 4) {
+      const bool across = u >= v[first] - slack && u <= v[first + 2] + slack;
+      if (across && w >= v[first + 1] - slack && w <= v[first + 3] + slack) return true;
+    }
+    return false;
+  };
+  std::array<float, 72> sailed = values;
+  sailed[0] += 12, sailed[4] += 12;
+  laBocaShipsScreenBoxes(sailed.data(), framing, 1.6f);
+  const std::vector<float> later = ships(sailed, nullptr);
+  int drawn = 0, astray = 0, moved = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const bool here = at(seen, x, y)[3] > 0.5f;
+      drawn += here ? 1 : 0;
+      astray += here && !inBoxes(values, x, y) ? 1 : 0;
+      astray += at(later, x, y)[3] > 0.5f && !inBoxes(sailed, x, y) ? 1 : 0;
+      moved += here != (at(later, x, y)[3] > 0.5f) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(drawn, 30) << "the two ships show";
+  EXPECT_EQ(astray, 0) << "nothing is drawn outside the ships' and the smoke's boxes";
+  EXPECT_GT(moved, 20) << "sailed on, they are drawn elsewhere";
+  EXPECT_EQ(ships(values, nullptr, "laBocaLiveHalfFragment"), seen);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The cloister's painted sky shows the same clouds that dim its sunlit group: where the processor's cloud cover
+// of a pixel's way is full the sky is painted grey-white, where it is clear, blue; and below the roofs' ridge the
+// frame's own light is left as it was.
+TEST_F(SceneShadersTest, TheCloistersSkyShowsTheCloudsThatShadeTheSun) {
+  Framing framing;
+  framing.light = {180, 25, 1};
+  framing.focalLength = 35;
+  FramingThing& court = framing.things[0];
+  court.present = 1, court.shown = 1, court.width = 14.63f, court.depth = 14.63f, court.height = 4.88f;
+  // The frame's light the size of the picture, whose shape the sky is seen through.
+  const std::vector<std::uint8_t> grey(std::size_t{kWidth} * kHeight * 4, 150);
+  const std::shared_ptr<Texture> light =
+      device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), grey.data(), kWidth * 4);
+  const std::shared_ptr<Texture> none = plain(0, 0);
+  std::array<std::array<float, 4>, 10> uniforms{};
+  uniforms[0] = {1, 1, 0, 1};
+  uniforms[1] = {1, 0, 0, 0};
+  uniforms[5] = {0, 0, kWidth, kHeight};
+  const float phase = 0.3f;
+  uniforms[6] = {1.6f, 3, 1, phase};
+  const auto sky = [&](const Framing& seenFrom) {
+    PaintingParameters block;
+    paintingParameters(block, seenFrom, -1, 1);
+    return draw("cloisterPaintedFragment", [&](PassScope& scope) {
+      for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
+      // The person's picture and the one it replaces: none.
+      for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
+      scope.setUniforms(uniforms.data(), sizeof uniforms);
+      scope.setFragmentBytes(&block, sizeof block, 1);
+    });
+  };
+  // High above the roofs, looking at the sky away from the sun.
+  Framing above = framing;
+  above.eye = {0, 30, 0}, above.look = {0, 30 + std::tan(0.35f) * 10, -10};
+  const std::vector<float> picture = sky(above);
+  ASSERT_FALSE(picture.empty());
+  const float t = 12.0f / 35.0f, aspect = static_cast<float>(kWidth) / kHeight;
+  const float pitch = 0.35f;
+  int cloudy = 0, clear = 0, wrong = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const float a = ((static_cast<float>(x) + 0.5f) / kWidth - 0.5f) * 2 * aspect * t;
+      const float b = (0.5f - (static_cast<float>(y) + 0.5f) / kHeight) * 2 * t;
+      // Forward (0, sin, -cos) of the pitch; right (1, 0, 0); up (0, cos, sin).
+      std::array<float, 3> way{a, std::sin(pitch) + b * std::cos(pitch), -std::cos(pitch) + b * std::sin(pitch)};
+      const float length = std::hypot(way[0], way[1], way[2]);
+      for (float& c : way) c /= length;
+      // Low down the clear sky pales towards the horizon's white: only the blue sky above tells cloud from clear.
+      if (way[1] < 0.3f) continue;
+      const float cover = cloisterCloudCover(way, phase, 2);
+      const std::array<float, 4> p = at(picture, x, y);
+      if (cover > 0.9f) ++cloudy, wrong += p[2] - p[0] > 0.1f ? 1 : 0;
+      if (cover < 0.02f) ++clear, wrong += p[2] - p[0] < 0.1f ? 1 : 0;
+    }
+  }
+  EXPECT_GT(cloudy, 20) << "the view holds clouds";
+  EXPECT_GT(clear, 20) << "and clear sky";
+  EXPECT_LE(wrong, (cloudy + clear) / 20) << "the painted sky agrees with the cover the sun's shade is measured by";
+  // In the court, looking up at the arcade's roof: it fills the picture's lower part with the frame's light.
+  Framing inside = framing;
+  inside.eye = {0, 1.6f, 0}, inside.look = {0, 1.6f + 10 * std::tan(0.5f), 10};
+  const std::vector<float> court2 = sky(inside);
+  ASSERT_FALSE(court2.empty());
+  const std::array<float, 4> roof = at(court2, kWidth / 2, kHeight - 2), top = at(court2, kWidth / 2, 1);
+  EXPECT_EQ(at(court2, 2, kHeight - 2), roof) << "below the ridge the frame's light alone";
+  EXPECT_NE(top, roof) << "the sky is painted above it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The lacemaker's curtain where the eye sees it: a square of cloth hung facing the eye, seen at twice the picture's
+// pixels, is drawn over exactly its pixels in lace (not one flat colour), and darker where its cover says a fold
+// nearer the light shades it.
+TEST_F(SceneShadersTest, TheCurtainIsDrawnWhereItIsSeenAndShadedByNearerFolds) {
+  Framing framing;
+  framing.eye = {0, 1, 3}, framing.look = {0, 1, 0}, framing.focalLength = 35, framing.light = {180, 30, 1};
+  FramingThing& hanging = framing.things[6];
+  hanging.present = 1, hanging.shown = 1, hanging.x = 0, hanging.y = 0.5f, hanging.width = 1, hanging.height = 1;
+  hanging.depth = 0.05f;
+  PaintingParameters block;
+  paintingParameters(block, framing, -1, 1);
+  // The square of cloth in the curtain's own frame, its two triangles, and its normals facing the eye.
+  const std::array<float, 16> corners{-0.5f, 0, 0, 1, 0.5f, 0, 0, 1, 0.5f, 1, 0, 1, -0.5f, 1, 0, 1};
+  const std::array<std::uint32_t, 6> indices{0, 1, 2, 0, 2, 3};
+  const std::array<float, 16> normals{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::shared_ptr<Buffer> positions = device().createBuffer(corners.data(), sizeof corners);
+  const std::shared_ptr<Buffer> triangles = device().createBuffer(indices.data(), sizeof indices);
+  const std::shared_ptr<Buffer> facing = device().createBuffer(normals.data(), sizeof normals);
+  // Where the square lies in the picture, and the triangles seen there at twice its pixels.
+  const SeenPoint low = seenPoint(framing, {-0.5f, 0.5f, 0}, 1.6f), high = seenPoint(framing, {0.5f, 1.5f, 0}, 1.6f);
+  std::vector<std::uint32_t> seen(std::size_t{kWidth} * kHeight * 4, 0);
+  for (std::uint32_t y = 0; y < kHeight * 2; ++y) {
+    for (std::uint32_t x = 0; x < kWidth * 2; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / (kWidth * 2), v = (static_cast<float>(y) + 0.5f) / (kHeight * 2);
+      const bool inside = u > low.x && u < high.x && v > high.y && v < low.y;
+      if (inside) seen[std::size_t{y} * kWidth * 2 + x] = 1 + (u > v ? 1 : 0);
+    }
+  }
+  const std::shared_ptr<Texture> seenTexture =
+      device().createTexture(describePicture(kWidth * 2, kHeight * 2, PixelFormat::R32Uint), seen.data(), kWidth * 8);
+  const std::shared_ptr<Texture> sized = pictureSized();
+  const auto curtain = [&](std::uint16_t coverDepth) {
+    std::array<std::uint16_t, 4 * 16 * 2> layers{};
+    layers.fill(coverDepth);
+    TextureDescription layered = describePicture(4, 4, PixelFormat::RGBA16Float);
+    layered.layers = 2;
+    const std::shared_ptr<Texture> cover = device().createTexture(layered, layers.data(), 32);
+    std::array<float, 72> values{};
+    values[68] = 32;
+    return draw("dutchLaceLiveFragment", [&](PassScope& scope) {
+      bindNoCurtain(scope);
+      scope.setTexture(sized->readView(), 0);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+      scope.setFragmentBuffer(positions, 5);
+      scope.setFragmentBuffer(triangles, 6);
+      scope.setFragmentBuffer(positions, 7);
+      scope.setFragmentBuffer(facing, 8);
+      scope.setTexture(seenTexture->readView(), 48);
+      scope.setTexture(cover->readView(), 49);
+    });
+  };
+  const std::vector<float> open = curtain(0x7BFF), shaded = curtain(0);
+  ASSERT_FALSE(open.empty() || shaded.empty());
+  int drawn = 0, astray = 0;
+  float least = 1e9f, most = -1e9f, openLight = 0, shadedLight = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::array<float, 4> p = at(open, x, y), q = at(shaded, x, y);
+      if (p[3] < 0.5f) continue;
+      ++drawn;
+      const float u = (static_cast<float>(x) + 0.5f) / kWidth, v = (static_cast<float>(y) + 0.5f) / kHeight;
+      const float slack = 1.0f / kHeight;
+      astray += u < low.x - slack || u > high.x + slack || v < high.y - slack || v > low.y + slack ? 1 : 0;
+      least = std::min(least, p[0] + p[1] + p[2]), most = std::max(most, p[0] + p[1] + p[2]);
+      openLight += p[0] + p[1] + p[2], shadedLight += q[0] + q[1] + q[2];
+    }
+  }
+  const float square = (high.x - low.x) * kWidth * (low.y - high.y) * kHeight;
+  EXPECT_GT(static_cast<float>(drawn), 0.8f * square) << "the curtain covers the pixels it is seen at";
+  EXPECT_EQ(astray, 0) << "and no others";
+  EXPECT_GT(most - least, 0.05f) << "in lace, not one flat colour";
+  EXPECT_LT(shadedLight, 0.8f * openLight) << "a nearer fold shades it from the light";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

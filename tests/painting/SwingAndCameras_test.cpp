@@ -85,7 +85,7 @@ TEST(EyeSwing, TheFramesEyeLiesBetweenTheStopsTurnedEyes) {
   EXPECT_EQ(swungBlock(middle, 0).rows, middle.rows);
 }
 
-TEST(CameraChoice, ACameraSettingIsKeptAndCountsFromOne) {
+TEST(CameraChoice, ACameraSettingIsKeptAndCountsFromOneAndTheSwingShownAloneByItsLetter) {
   struct Case {
     std::int32_t fixed, camera;
   };
@@ -97,14 +97,18 @@ TEST(CameraChoice, ACameraSettingIsKeptAndCountsFromOne) {
   }
   struct Text {
     const char* text;
-    std::int32_t camera;
+    std::int32_t value;
   };
   for (const Text t : {Text{nullptr, 0}, Text{"2", 2}, Text{"0", 1}, Text{"-4", 1}, Text{"x", 1}}) {
-    EXPECT_EQ(cameraSetting(t.text), t.camera) << (t.text != nullptr ? t.text : "unset");
+    EXPECT_EQ(cameraSetting(t.text), t.value) << (t.text != nullptr ? t.text : "unset");
   }
   EXPECT_DOUBLE_EQ(swingDegrees("-2.5"), -2.5);
   EXPECT_DOUBLE_EQ(swingDegrees("inf"), 0);
   EXPECT_DOUBLE_EQ(swingDegrees(nullptr), 0);
+  for (const Text t : {Text{nullptr, 0}, Text{"all", 1}, Text{"b", 2}, Text{"kept", 4}, Text{"swing", 3},
+                       Text{"", 3}}) {
+    EXPECT_EQ(swingOnlyMode(t.text), t.value) << (t.text != nullptr ? t.text : "unset");
+  }
 }
 
 // Beats heard a frame at a time, a quarter of a beat each unless said: 16 frames a bar.

@@ -11,6 +11,7 @@ layout(std430, set = 0, binding = 16) readonly buffer ComposeUniforms {
 } block;
 layout(set = 0, binding = 96) uniform texture2D groupPictures[16];
 layout(set = 0, binding = 144) uniform texture2D personsPicture;
+layout(set = 0, binding = 145) uniform texture2D personsPrevious;  // the picture the one coming in replaces
 layout(set = 0, binding = 160) uniform sampler linearSampler;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
@@ -44,7 +45,12 @@ void paintedPass() {
     if (all(greaterThanEqual(at, vec2(0.0))) && all(lessThanEqual(at, vec2(1.0)))) {
       // The traced box stands for a pale canvas: its brightness there is the light the painting gets.
       const float falling = dot(light, vec3(0.2126, 0.7152, 0.0722)) / 0.55;
-      const vec4 persons = texture(sampler2D(personsPicture, linearSampler), at);
+      // A video shows the part of its frame the film fills; a picture coming in fades in over the one before.
+      const vec2 shown = block.painted[0].x > 1.5 ? block.painted[1].xy + at * block.painted[1].zw : at;
+      vec4 persons = texture(sampler2D(personsPicture, linearSampler), shown);
+      if (block.painted[0].y > 0.0) {
+        persons = mix(texture(sampler2D(personsPrevious, linearSampler), shown), persons, block.painted[0].y);
+      }
       const float aspect = block.blend.x > 0.0 ? block.blend.x : 1.0;
       const vec3 canvas = mix(paintedCanvas(at, aspect, block.blend.w), persons.rgb, clamp(persons.a, 0.0, 1.0));
       light = canvas * falling;

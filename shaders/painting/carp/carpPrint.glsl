@@ -315,8 +315,13 @@ vec3 carpBodyPlace(vec2 p, int chain) {
     const vec2 ab = b - a;
     const float along = dot(p - a, ab) / max(dot(ab, ab), 1e-12);
     // The tail widens faster than its segments bend: only the segment a place lies beside shapes it there, so
-    // the fin ends square instead of in the discs of its joints.
-    if (i >= 20 && (along > 1.0 || (along < 0.0 && i > 20))) continue;
+    // the fin ends square instead of in the discs of its joints. A place on the outside of a bend, past the end
+    // of one segment and before the start of the next, lies beside neither: the joint between them shapes it.
+    if (i >= 20 && along > 1.0) {
+      const vec2 next = vec2(scene.v[at + 10 + min(i, 22)], scene.v[at + 35 + min(i, 22)]);
+      if (i == 23 || dot(p - b, next - b) >= 0.0) continue;
+    }
+    if (i > 20 && along < 0.0) continue;
     const float h = clamp(along, 0.0, 1.0);
     const vec2 off = p - a - h * ab;
     // No half width is wider than kCarpWidest thicknesses, so a segment this far off cannot come nearer than

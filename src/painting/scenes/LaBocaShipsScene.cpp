@@ -134,7 +134,7 @@ void writeBox(float* out, const ScreenBox& box) {
   out[0] = box.x0, out[1] = box.y0, out[2] = box.x1, out[3] = box.y1;
 }
 
-void shipScreenBox(float* out, const Framing& framing, const ShipRule& rule, float progress) {
+void shipScreenBox(float* out, const Framing& framing, const ShipRule& rule, float progress, float aspect) {
   ScreenBox box;
   if (present(framing, rule)) {
     const Framing moved = placedShip(framing, rule, progress);
@@ -142,7 +142,7 @@ void shipScreenBox(float* out, const Framing& framing, const ShipRule& rule, flo
     if (p.shown == 1) {
       const Hull h = hullOf(moved, rule, false);
       const float r = std::hypot(h.halfWidth, std::max(std::abs(h.low[2]), std::abs(h.high[2])));
-      box = pointsScreenBox(moved, cornersAround(p.x, p.y + h.low[1] - 0.5f, p.y + h.top + 0.5f, p.z, r), kAspect);
+      box = pointsScreenBox(moved, cornersAround(p.x, p.y + h.low[1] - 0.5f, p.y + h.top + 0.5f, p.z, r), aspect);
     }
   }
   writeBox(out, box);
@@ -359,10 +359,14 @@ void laBocaShipsLive(float* v, std::uint32_t count, std::span<const float> bands
   if (v[21] < 0.0002f) v[21] = 0.0f;
   sailShips(v, framing, h);
   rockShips(v, framing, h, music);
-  shipScreenBox(v + 23, framing, ruleOf(LaBocaShip::A), v[0]);
-  shipScreenBox(v + 27, framing, ruleOf(LaBocaShip::B), v[4]);
-  writeBox(v + 31, laBocaSmokeBox(framing, v[4], v[21], kAspect, false));
-  writeBox(v + 35, laBocaSmokeBox(framing, v[4], v[21], kAspect, true));
+  laBocaShipsScreenBoxes(v, framing, kAspect);
+}
+
+void laBocaShipsScreenBoxes(float* v, const Framing& framing, float aspect) {
+  shipScreenBox(v + 23, framing, ruleOf(LaBocaShip::A), v[0], aspect);
+  shipScreenBox(v + 27, framing, ruleOf(LaBocaShip::B), v[4], aspect);
+  writeBox(v + 31, laBocaSmokeBox(framing, v[4], v[21], aspect, false));
+  writeBox(v + 35, laBocaSmokeBox(framing, v[4], v[21], aspect, true));
 }
 
 }  // namespace lum

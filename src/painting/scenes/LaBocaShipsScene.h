@@ -20,6 +20,8 @@ ScreenBox laBocaShipsReach(const Framing& framing, float aspect, float pad);
 // follower, ship B's wait, and the ships' and smoke's screen boxes.
 void laBocaShipsLive(float* values, std::uint32_t count, std::span<const float> bands, float dt,
                      const Framing& framing);
+// Values 23 to 38: the screen boxes of the two ships, the smoke and its reflection, (2, 2, -1, -1) where absent.
+void laBocaShipsScreenBoxes(float* values, const Framing& framing, float aspect);
 float laBocaShipStart(const Framing& framing, LaBocaShip ship);
 bool laBocaShipGone(const Framing& framing, LaBocaShip ship, float progress, float aspect);
 // Heave, roll and pitch toward which the waves under the ship push it.

@@ -3,7 +3,10 @@
 #include <array>
 
 #include "places/vol4/ClotheslineEffect.h"
+#include "places/vol4/FrostEffect.h"
 #include "places/vol4/HamsterEffect.h"
+#include "places/vol4/JigsawEffect.h"
+#include "places/vol4/MistEffect.h"
 #include "places/vol4/OrchestraEffect.h"
 #include "places/vol4/SkylineEffect.h"
 #include "places/vol4/TrainEffect.h"
@@ -12,7 +15,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 7> makers = {{
+  static constexpr std::array<PlaceMaker, 10> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
@@ -20,6 +23,9 @@ std::span<const PlaceMaker> volume4Makers() {
       {"sheep", makeSheep},
       {"balloons", makeBalloons},
       {"express", makeExpress},
+      {"jigsaw", makeJigsaw},
+      {"mist", makeMist},
+      {"frost", makeFrost},
   }};
   return makers;
 }
