@@ -134,6 +134,8 @@ constexpr TimedRow kRows[] = {
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"carny", kScreen, "Carny, the whole frame"},
     {"clones", kScreen, "Dance of the Clones, the whole frame"},
+    {"cousins", kScreen, "Cousins at the Movies, the whole frame"},
+    {"cousins", {640, 360}, "Cousins at the Movies, a picture of 640 by 360"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
     {"carp", kScreen, "the Carp Streamer, the moving tiles over its kept print"},
     {"carp", kScreen, "the Carp Streamer, the whole print drawn every frame", "LUM_CARP_WHOLE=1"},
