@@ -1,11 +1,28 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// Rain on the kitchen's window (thing 1): the grey morning beyond, a film of wet on the glass as thick as the
+// Rain on the kitchen's window (thing 1) and the pie on its sill: the grey morning beyond, a film of wet on the glass as thick as the
 // wetness (value 0), and in each of ten lanes up to three drops running down, each as far as its age (its lane's
 // clock less its stamp) has carried it, with the trail it leaves.
 #include "festiveLive.glsl"
 
+// The pie cooling on the sill (thing 8): a golden crust with its lattice, seen from above the sill.
+bool pie(out vec3 drawn) {
+  const vec3 middle = thingWorld(8, vec3(0.0, thingSize(8).y, 0.0));
+  const vec3 seen = seenAt(middle);
+  if (seen.z <= 0.0) return false;
+  const vec2 d = (pictureCoordinate - seen.xy) * liveSize() * metresAPixel(seen.z) / (0.5 * thingSize(8).x);
+  if (length(d * vec2(1.0, 2.6)) > 1.0) return false;
+  const float lattice = step(0.82, max(fract((d.x + d.y * 2.6) * 3.0), fract((d.x - d.y * 2.6) * 3.0)));
+  drawn = mix(vec3(0.72, 0.46, 0.2), vec3(0.9, 0.66, 0.32), lattice) * (0.8 + 0.2 * liveValue(0));
+  return true;
+}
+
 void main() {
+  vec3 drawn;
+  if (pie(drawn)) {
+    colour = vec4(drawn, 1.0);
+    return;
+  }
   const vec3 size = thingSize(1);
   const vec3 met = frontMet(1, size.z * 0.5 + 0.005);
   if (met.z <= 0.0) discard;
