@@ -107,6 +107,8 @@ constexpr TimedRow kRows[] = {
     {"sun", kScreen, "Derizid Evi, the star drawn at its smallest", "LUM_SUN_SCALE=0.43"},
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
+    {"crossing", kScreen, "the Crossing, at the size the rightsizer chose"},
+    {"crossing", kScreen, "the Crossing, its street worked out every frame", "LUM_CROSSING_STREET_LIVE=1"},
     {"sea", kScreen, "the Sea, the whole frame"},
     {"dancing", kScreen, "Dancing, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, the whole frame"},
