@@ -169,6 +169,7 @@ constexpr TimedRow kRows[] = {
     {"jigsaw", kScreen, "the Jigsaw, the whole frame, its pieces showing the Sheep drawn inside it", nullptr, 30},
     {"mist", kScreen, "the Mist Screen, the whole frame, its sheet stepped and its lamp showing the Sheep", nullptr, 10},
     {"frost", kScreen, "Frost, the whole frame, the glass growing as fast as the music lets it"},
+    {"wheel", kScreen, "the Potter's Wheel, the whole frame, in its first minute, the pot drawn over it"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
