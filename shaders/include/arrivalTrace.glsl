@@ -2,21 +2,26 @@
 // (its flat nodes, the leaf order and the per-shape records with their inverse placements), then, inside each
 // placed shape met, that shape's own flat tree and faces, walked in the shape's space. Both trees are flat: a
 // node's first child is the next node, and its skip names the node after its subtree, so no stack is needed.
-// Fragment buffers 5, 6, 7, the node count's bytes 8, and buffers 9 and 10 (bindings 21 to 26).
+// Buffers 5, 6, 7, the node count's bytes 8, and buffers 9 and 10: bindings 21 to 26 for a fragment function,
+// 5 to 10 for a kernel, which defines ARRIVAL_BUFFER_BASE as 0.
 #ifndef ARRIVAL_TRACE_GLSL
 #define ARRIVAL_TRACE_GLSL
 
-layout(std430, set = 0, binding = 21) readonly buffer ArrivalFrameNodes { vec4 words[]; }
+#ifndef ARRIVAL_BUFFER_BASE
+#define ARRIVAL_BUFFER_BASE 16
+#endif
+
+layout(std430, set = 0, binding = ARRIVAL_BUFFER_BASE + 5) readonly buffer ArrivalFrameNodes { vec4 words[]; }
 arrivalFrameNodes;
-layout(std430, set = 0, binding = 22) readonly buffer ArrivalLeafOrder { uint shapes[]; }
+layout(std430, set = 0, binding = ARRIVAL_BUFFER_BASE + 6) readonly buffer ArrivalLeafOrder { uint shapes[]; }
 arrivalLeafOrder;
-layout(std430, set = 0, binding = 23) readonly buffer ArrivalShapeRecords { vec4 words[]; }
+layout(std430, set = 0, binding = ARRIVAL_BUFFER_BASE + 7) readonly buffer ArrivalShapeRecords { vec4 words[]; }
 arrivalShapeRecords;
-layout(std430, set = 0, binding = 24) readonly buffer ArrivalFrameNodeCount { uint count; }
+layout(std430, set = 0, binding = ARRIVAL_BUFFER_BASE + 8) readonly buffer ArrivalFrameNodeCount { uint count; }
 arrivalFrameNodeCount;
-layout(std430, set = 0, binding = 25) readonly buffer ArrivalShapeNodes { vec4 words[]; }
+layout(std430, set = 0, binding = ARRIVAL_BUFFER_BASE + 9) readonly buffer ArrivalShapeNodes { vec4 words[]; }
 arrivalShapeNodes;
-layout(std430, set = 0, binding = 26) readonly buffer ArrivalShapeFaces { vec4 words[]; }
+layout(std430, set = 0, binding = ARRIVAL_BUFFER_BASE + 10) readonly buffer ArrivalShapeFaces { vec4 words[]; }
 arrivalShapeFaces;
 
 struct ArrivalHit {

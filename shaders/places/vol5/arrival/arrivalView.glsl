@@ -13,8 +13,8 @@ layout(std430, set = 0, binding = ARRIVAL_BLOCK_BINDING) readonly buffer Arrival
   vec4 flyerPoses[9];  // lean, facing, own value, 0
 } arrival;
 
-const float kArrivalNear = 0.05;
-const float kArrivalFar = 200.0;
+const float kArrivalDepthNear = 0.05;
+const float kArrivalDepthFar = 200.0;
 
 // A world point in the eye's frame: x right, y up, z ahead.
 vec3 arrivalToEye(vec3 world) {
@@ -34,7 +34,7 @@ vec4 arrivalClip(vec3 world) {
   const vec3 e = arrivalToEye(world);
   const float z = max(e.z, 1e-4);
   const vec2 ndc = vec2(e.x / (arrival.view.x * arrival.view.y), e.y / arrival.view.y);
-  const float depth = (z - kArrivalNear) * kArrivalFar / (kArrivalFar - kArrivalNear);  // over w: 0 near, 1 far
+  const float depth = (z - kArrivalDepthNear) * kArrivalDepthFar / (kArrivalDepthFar - kArrivalDepthNear);  // over w: 0 near, 1 far
   return vec4(ndc.x * z, ndc.y * z, depth, z);
 }
 
