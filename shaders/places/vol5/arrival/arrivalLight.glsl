@@ -69,7 +69,7 @@ bool arrivalBlocked(vec3 origin, vec3 direction, float far) {
 uint arrivalLightAt(ArrivalSurface surface) {
   const uint skip = uint(arrival.view.w);
   const vec3 sun = arrival.sunward.xyz;
-  const vec3 start = surface.point + surface.normal * 0.003;
+  const vec3 start = surface.point + surface.normal * 0.01;  // clear of the flat faces of a curved shape
   const float facing = max(dot(surface.normal, sun), 0.0);
   float sunlit = facing;
   if ((skip & 1u) == 0u && facing > 0.0 && arrivalBlocked(start, sun, 40.0)) sunlit = 0.0;

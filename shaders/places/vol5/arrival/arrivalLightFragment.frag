@@ -25,16 +25,20 @@ void main() {
   }
   const ivec2 last = textureSize(quarterLight, 0) - 1;
   const ivec2 base = pixel / 2;
-  uint least = 255u, most = 0u, sum = 0u;
+  const vec2 along = vec2(pixel - 2 * base) * 0.5;  // each quarter value was worked out at its top-left pixel
+  uint least = 255u, most = 0u;
+  float blend = 0.0;
   bool same = true;
   for (int k = 0; k < 4; ++k) {
-    const uint q = texelFetch(quarterLight, min(base + ivec2(k & 1, k >> 1), last), 0).x;
+    const ivec2 corner = ivec2(k & 1, k >> 1);
+    const uint q = texelFetch(quarterLight, min(base + corner, last), 0).x;
     same = same && (q >> 8) == seen;
     least = min(least, q & 255u);
     most = max(most, q & 255u);
-    sum += q & 255u;
+    const vec2 weight = mix(1.0 - along, along, vec2(corner));
+    blend += weight.x * weight.y * float(q & 255u);
   }
-  light = (sum + 2u) / 4u;
+  light = uint(blend + 0.5);
   if (same && most - least <= kSettleSpread) return;
   const uint at = atomicAdd(pixelList.words[0], 1u);
   if (at < room.capacity) pixelList.words[4u + at] = uint(pixel.x) | uint(pixel.y) << 16;
