@@ -109,6 +109,7 @@ constexpr TimedRow kRows[] = {
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
     {"crossing", kScreen, "the Crossing, at the size the rightsizer chose"},
     {"crossing", kScreen, "the Crossing, its street worked out every frame", "LUM_CROSSING_STREET_LIVE=1"},
+    {"arrival", kScreen, "1906, at the size the rightsizer chose"},
     {"sea", kScreen, "the Sea, the whole frame"},
     {"dancing", kScreen, "Dancing, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, the whole frame"},
