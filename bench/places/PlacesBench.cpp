@@ -110,6 +110,7 @@ constexpr TimedRow kRows[] = {
     {"crossing", kScreen, "the Crossing, at the size the rightsizer chose"},
     {"crossing", kScreen, "the Crossing, its street worked out every frame", "LUM_CROSSING_STREET_LIVE=1"},
     {"arrival", kScreen, "1906, at the size the rightsizer chose"},
+    {"arrival", kScreen, "1906, drawn at half size each way", "LUM_ARRIVAL_DIVISOR=2"},
     {"sea", kScreen, "the Sea, the whole frame"},
     {"dancing", kScreen, "Dancing, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, the whole frame"},
