@@ -7,6 +7,8 @@
 #ifndef ARRIVAL_TRACE_GLSL
 #define ARRIVAL_TRACE_GLSL
 
+#include "rayBoxEntry.glsl"
+
 #ifndef ARRIVAL_BUFFER_BASE
 #define ARRIVAL_BUFFER_BASE 16
 #endif
@@ -31,19 +33,7 @@ struct ArrivalHit {
   vec2 barycentric;
 };
 
-const float kArrivalFar = 3.0e38;
 const uint kArrivalNone = 0xFFFFFFFFu;
-
-// Where the ray enters the box, or kArrivalFar when it misses it or enters beyond `far`.
-float arrivalBoxEntry(vec3 origin, vec3 inverse, vec3 least, vec3 most, float far) {
-  const vec3 a = (least - origin) * inverse;
-  const vec3 b = (most - origin) * inverse;
-  const vec3 near3 = min(a, b);
-  const vec3 far3 = max(a, b);
-  const float enter = max(max(near3.x, near3.y), max(near3.z, 0.0));
-  const float leave = min(min(far3.x, far3.y), min(far3.z, far));
-  return enter <= leave ? enter : kArrivalFar;
-}
 
 vec3 arrivalInverse(vec3 direction) {
   return vec3(1.0) / mix(direction, vec3(1.0e-20), lessThan(abs(direction), vec3(1.0e-20)));
@@ -89,7 +79,7 @@ void arrivalTraceShape(uint placed, vec3 origin, vec3 direction, inout ArrivalHi
     const vec4 high = arrivalShapeNodes.words[2u * (where.x + at) + 1u];
     const uint skip = floatBitsToUint(low.w);
     const uint leaf = floatBitsToUint(high.w);
-    if (arrivalBoxEntry(o, inverse, low.xyz, high.xyz, best.t) >= kArrivalFar) {
+    if (rayBoxEntry(o, inverse, low.xyz, high.xyz, best.t) >= kRayBoxMiss) {
       at = skip;
       continue;
     }
@@ -120,7 +110,7 @@ bool arrivalTrace(vec3 origin, vec3 direction, float far, out ArrivalHit hit) {
     const vec4 high = arrivalFrameNodes.words[2u * at + 1u];
     const uint skip = floatBitsToUint(low.w);
     const uint leaf = floatBitsToUint(high.w);
-    if (arrivalBoxEntry(origin, inverse, low.xyz, high.xyz, hit.t) >= kArrivalFar) {
+    if (rayBoxEntry(origin, inverse, low.xyz, high.xyz, hit.t) >= kRayBoxMiss) {
       at = skip;
       continue;
     }

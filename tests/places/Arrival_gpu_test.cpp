@@ -32,9 +32,13 @@ class ArrivalGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTes
   ArrivalEffect& open(const char* name = nullptr, const char* value = nullptr) {
     if (name) setenv(name, value, 1);
     setenv("LUM_ARRIVAL_DIVISOR", "1", 1);
+    // At this small size more than a quarter of the pixels lie on edges; a list of every pixel keeps which of
+    // them are walked from depending on the order the graphics lists them in.
+    setenv("LUM_ARRIVAL_SKIP", "8", 1);
     std::string said;
     places_.push_back(openPlace<ArrivalEffect>(said));
     unsetenv("LUM_ARRIVAL_DIVISOR");
+    unsetenv("LUM_ARRIVAL_SKIP");
     if (name) unsetenv(name);
     return *places_.back();
   }
