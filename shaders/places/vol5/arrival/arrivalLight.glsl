@@ -78,7 +78,7 @@ uint arrivalLightAt(ArrivalSurface surface) {
     const vec3 up = normalize(surface.normal + vec3(0.0, 1.2, 0.0));
     open = 0.5 * (arrivalBlocked(start, up, 0.45) ? 0.0 : 1.0) + 0.5 * (arrivalBlocked(start, surface.normal, 0.25) ? 0.0 : 1.0);
   }
-  const float light = clamp(0.62 * sunlit + 0.38 * (0.35 + 0.65 * open), 0.0, 1.0);
+  const float light = clamp(0.62 * sunlit + 0.38 * (0.6 + 0.4 * open), 0.0, 1.0);
   return uint(light * 255.0 + 0.5);
 }
 
