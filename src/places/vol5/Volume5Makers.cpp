@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol5/CoachEffect.h"
+#include "places/vol5/DepartureEffect.h"
 #include "places/vol5/FlightDeckEffect.h"
 #include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
@@ -14,14 +15,15 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 8> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 9> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
                                                          {"coach", makeCoach},
                                                          {"flightdeck", makeFlightDeck},
                                                          {"station", makeStation},
-                                                         {"terminal", makeTerminal}}};
+                                                         {"terminal", makeTerminal},
+                                                         {"departure", makeDeparture}}};
   return makers;
 }
 

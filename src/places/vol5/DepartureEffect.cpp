@@ -1,0 +1,290 @@
+#include "places/vol5/DepartureEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "effect/StatLine.h"
+#include "hearing/Hearing.h"
+#include "os/Log.h"
+#include "rays/PlateExport.h"
+#include "rays/RayPlaceHint.h"
+#include "rays/SettleThreshold.h"
+#include "rays/TracedSize.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
+#include "win/AppBundle.h"
+
+namespace lum {
+namespace {
+
+constexpr std::uint64_t kJourneysKey = 0x6A6F75726E657973ull;  // the key of every traced journey's kept pictures
+constexpr std::int32_t kBounces = 5;
+constexpr std::uint64_t kAllGroups = std::numeric_limits<std::uint64_t>::max();
+
+// Baking with nothing shown yet ranks first, then the rest of the baking states, then every other state.
+int progressRank(std::uint8_t state) {
+  if (state == 1) return 3;
+  if (state == 3) return 2;
+  if (state == 2) return 1;
+  return 0;
+}
+
+BakeProgress merged(const BakeProgress& a, const BakeProgress& b) {
+  const int rankA = progressRank(a.state), rankB = progressRank(b.state);
+  if (rankA != rankB) return rankA > rankB ? a : b;
+  BakeProgress out = b.secondsLeft > a.secondsLeft ? b : a;
+  out.percent = a.percent < 0 ? b.percent : (b.percent < 0 ? a.percent : std::min(a.percent, b.percent));
+  out.steady = a.steady && b.steady;
+  return out;
+}
+
+bool enoughRays(const RaysBake& bake) { return bake.progress.raysPerPixel >= DepartureEyes::kEnoughRays; }
+
+}  // namespace
+
+DepartureEffect::~DepartureEffect() { keepAll(); }
+
+RaysPassSettings DepartureEffect::settingsTemplate() {
+  RaysPassSettings settings;
+  settings.headerValue = kBounces;
+  settings.raysPerPass = 1;
+  settings.divisor = 0;
+  settings.limitByRays = 1;
+  settings.secondsWanted = 0;
+  settings.smooth = 0;
+  settings.bandsMost = 64;
+  return settings;
+}
+
+int DepartureEffect::eyeAskedFrom(const char* value) {
+  if (value == nullptr) return 0;
+  return int(std::clamp(std::strtol(value, nullptr, 10), 1L, long(kEyes)));
+}
+
+bool DepartureEffect::create(const EffectContext& context) {
+  device_ = context.device;
+  if (device_ == nullptr) {
+    logErr("%s: needs a render device.\n", kTag);
+    return false;
+  }
+  for (RaysBake& bake : eyes_) {
+    if (!bake.create(device_, "departureTraceFragment",
+                     RaysSmoothing{"departureGuideFragment", "departureSmoothFragment", 0})) {
+      return false;
+    }
+  }
+  // Pictures are taken up through the frame's passes, which the device records on its own queue.
+  keeper_.device = device_;
+  keeper_.queue = device_;
+  const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
+  const std::string caches = context.bundle != nullptr ? context.bundle->cachesFolder() : std::string();
+  keeper_.open(resources, caches, "journeys", "departure", kEyes, kJourneysKey, kBounces,
+               std::getenv("LUM_DEPARTURE_NOT_KEPT") != nullptr, std::string(kTag) + ": departure",
+               "ray_shaders.txt");
+  showPipeline_ = device_->createPipeline("fullscreenVertex", "departureShowFragment", PixelFormat::RGBA16Float,
+                                          false, false, false, false, 1);
+  darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, false,
+                                          false, false, false, 1);
+  if (!showPipeline_ || !darkPipeline_) {
+    logErr("%s: its pipelines could not be built.\n", kTag);
+    return false;
+  }
+  hall_ = DepartureHall::build();
+  faces_ = hall_.triangles();
+  eyeAsked_ = eyeAskedFrom(std::getenv("LUM_DEPARTURE_EYE"));
+  if (eyeAsked_ > 0) tally_.eye = eyeAsked_;
+  return true;
+}
+
+void DepartureEffect::hear(const Hearing& hearing) {
+  keeper_.clockNow = hearing.clock;
+  if (keeper_.fetchFailed && keeper_.failureSeenAt < 0) keeper_.failureSeenAt = hearing.clock;
+  aspect_ = hearing.aspect > 0 ? hearing.aspect : 1.0f;
+  step_ = hearing.dt > 0 && std::isfinite(hearing.dt) && !hearing.paused ? hearing.dt : 0.0;
+  if (hearing.paused) return;
+  DepartureTally::Heard heard;
+  if (hearing.bands != nullptr) heard.bands = {hearing.bands, hearing.bandCount};
+  heard.samples = hearing.wave;
+  heard.beatClock = hearing.beats;
+  heard.rate = hearing.rate;
+  heard.kick = hearing.kick;
+  heard.onset = hearing.onset;
+  heard.sectionChanged = hearing.section != 0;
+  tally_.step(heard, step_);
+  if (eyeAsked_ > 0) tally_.eye = eyeAsked_;
+  if (bakedUnready_) pace_.learn(hearing.gpuSeconds, step_);
+}
+
+EyeProgress DepartureEffect::progressOf(int index, RaysSize bakeSize) const {
+  const RaysBake& bake = eyes_[std::size_t(index)];
+  EyeProgress eye;
+  eye.fits = bake.width == bakeSize.width && bake.height == bakeSize.height && bake.width != 0;
+  eye.seconds = bake.progress.seconds;
+  eye.rays = bake.progress.raysPerPixel;
+  eye.midSweep = bake.progress.band != 0;
+  eye.timeLimit = DepartureEyes::eyeTimeLimit(bake.limitByRaysCopy, bake.secondsWantedCopy);
+  return eye;
+}
+
+RaysPassBinds DepartureEffect::treeBinds() const {
+  RaysPassBinds binds;
+  const TriangleTreeBuffers* tree = &hallTree_.buffers();
+  binds.binder = [tree](PassScope& scope) { tree->bind(scope); };
+  return binds;
+}
+
+void DepartureEffect::encode(const FrameEncoder& encoder) {
+  if (encoder.passes == nullptr || encoder.size.empty()) return;
+  FrameEncoder traced = encoder;
+  traced.size = tracedPictureSize(encoder.size, false);
+  const RaysSize bakeSize = DepartureEyes::bakeSize(encoder.size);
+  if (keeper_.lookForShipped()) {
+    for (RaysBake& bake : eyes_) {
+      if (bake.shows()) bake.freshStartAsked = true;
+    }
+  }
+  const RaysPassSettings base = settingsTemplate();
+  for (int index = 0; index < kEyes; ++index) {
+    keeper_.takeUp(eyes_[std::size_t(index)], index, traced, base, aspect_, bakeSize,
+                   kEyeRecords[std::size_t(index)].data(), sizeof(EyeRecord));
+  }
+  std::array<EyeNeed, kEyes> needs{};
+  for (int index = 0; index < kEyes; ++index) needs[std::size_t(index)] = DepartureEyes::need(progressOf(index, bakeSize));
+  const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
+  const EyeChoice choice = DepartureEyes::toBake(needs, shown, bakeTurn_);
+  ++bakeTurn_;
+  const bool bakes = choice.eye >= 0 && step_ > 0;
+  const int working = bakes ? choice.eye : shown;
+  RaysPassSettings settings = base;
+  settings.pixelBudget = DepartureEyes::pixelsThisFrame(pace_, choice, eyes_[std::size_t(working)].progress.seconds,
+                                                        bakeSize);
+  if (bakes && !hallTree_.make(device_, hall_, kTag)) return;
+  bakedUnready_ = bakes && choice.unready;
+  const RaysPassBinds binds = treeBinds();
+  if (bakes) {
+    eyes_[std::size_t(choice.eye)].encode(traced, settings, aspect_, step_,
+                                          kEyeRecords[std::size_t(choice.eye)].data(), sizeof(EyeRecord), binds);
+  }
+  RaysBake& shownBake = eyes_[std::size_t(shown)];
+  if (!bakes || choice.eye != shown) {
+    shownBake.encode(traced, settings, aspect_, 0.0, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord),
+                     binds);
+  }
+  if (shownBake.progress.raysPerPixel > 0 && hallTree_.buffers().made()) {
+    shownBake.smooth(traced, settings, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord), binds);
+  }
+  if (shownBake.developed) encoder.passes->keep(shownBake.developed);
+  if (shownBake.smoothed) encoder.passes->keep(shownBake.smoothed);
+}
+
+void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
+  if (screen.scope == nullptr) return;
+  EncodeScope& scope = *screen.scope;
+  scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
+  RenderTarget* picture = eyes_[std::size_t(shown)].shownPicture();
+  if (picture != nullptr) {
+    const std::array<float, 4> block = {aspect_, float(tally_.meanLevel), float(std::fmod(tally_.beats, 4.0)), 0};
+    scope.setPipeline(showPipeline_);
+    scope.setTexture(picture->readView(), 0);
+    scope.setUniforms(block.data(), sizeof block);
+  } else {
+    scope.setPipeline(darkPipeline_);
+  }
+  scope.drawFullscreenTriangle();
+}
+
+std::string_view DepartureEffect::hint() {
+  hint_ = rayPlaceHint(keeper_);
+  return hint_;
+}
+
+float DepartureEffect::readiness() {
+  float least = 1;
+  for (const RaysBake& bake : eyes_) least = std::min(least, enoughRays(bake) ? 1.0f : bakeReadiness(bake));
+  return least;
+}
+
+BakeProgress DepartureEffect::bakeProgress() {
+  std::array<BakeProgress, kEyes> each{};
+  BakeProgress all;
+  for (int index = 0; index < kEyes; ++index) {
+    const RaysBake& bake = eyes_[std::size_t(index)];
+    BakeProgress own = enoughRays(bake) ? BakeProgress{} : bakeProgressOf(bake);
+    each[std::size_t(index)] = own;
+    if (own.state == 1) own.state = 2;
+    all = merged(all, own);
+  }
+  const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
+  const BakeProgress& shownOwn = each[std::size_t(shown)];
+  if (!enoughRays(eyes_[std::size_t(shown)]) && shownOwn.state == 1) return shownOwn;
+  return all;
+}
+
+void DepartureEffect::statistics(std::vector<StatLine>& lines) {
+  std::uint64_t paths = 0, rays = 0;
+  for (const RaysBake& bake : eyes_) {
+    paths += bake.totalRays;
+    rays += bake.progress.raysPerPixel;
+  }
+  addCountStat(lines, "paths traced", paths);
+  addCountStat(lines, "pictures taken up from an earlier run", keeper_.takenUp);
+  addCountStat(lines, "kept files not taken up", keeper_.own.notTakenUp);
+  addCountStat(lines, "files kept this run", keeper_.own.keptCount());
+  addCountStat(lines, "keepings that failed", keeper_.own.failedCount());
+  addCountStat(lines, "rays a pixel, the three eyes'", rays);
+  for (int index = 0; index < kEyes; ++index) {
+    const RaysBake& bake = eyes_[std::size_t(index)];
+    const std::string number = std::to_string(index + 1);
+    addCountStat(lines, "rays a pixel, eye " + number, bake.progress.raysPerPixel);
+    addCountStat(lines, "pixels showing grain, eye " + number, std::uint64_t(bake.width) * bake.height);
+    addCountStat(lines, "most grain (level/1000), eye " + number, 0);
+  }
+  std::uint64_t atRest = 0;
+  for (const RaysBake& bake : eyes_) atRest += bakeRests(bake) ? 1 : 0;
+  addCountStat(lines, "eyes clean", 0);
+  addCountStat(lines, "eyes at rest", atRest);
+  for (const char* name : {"pixels over 1 level", "pixels over 2 levels", "pixels over 4 levels",
+                           "pixels over 8 levels"}) {
+    addCountStat(lines, name, 0);
+  }
+  addCountStat(lines, "pixels a frame", pace_.shownBudget());
+  addCountStat(lines, "triangles in the hall", faces_);
+  addCountStat(lines, "bytes of the hall's tree", hallTree_.buffers().bytes);
+  addCountStat(lines, "depth of the hall's tree", std::uint64_t(hallTree_.buffers().depth));
+  addCountStat(lines, "eye", std::uint64_t(std::clamp(tally_.eye, 1, kEyes)));
+  addCountStat(lines, "beats counted", std::uint64_t(std::max(0.0, tally_.beats)));
+  addCountStat(lines, "kicks heard", tally_.kicks);
+  addCountStat(lines, "new sounds heard", tally_.newSounds);
+  addCountStat(lines, "hats heard", tally_.hats);
+  addCountStat(lines, "times the music moved on", tally_.sections - 1);
+}
+
+void DepartureEffect::keepBeforeClosing() { keepAll(); }
+
+void DepartureEffect::keepAll() {
+  const RaysBake& first = eyes_[0];
+  if (device_ == nullptr || first.width == 0 || platesWritten_) return;
+  const std::string folder = plateFolder("journeys", "departure", RaysSize{first.width, first.height, 1});
+  if (folder.empty() || !hallTree_.make(device_, hall_, kTag)) return;
+  const RaysPassBinds binds = treeBinds();
+  bool all = true;
+  for (int index = 0; index < kEyes; ++index) {
+    const std::array<RaysPlateGroup, 1> groups = {
+        {{&eyes_[std::size_t(index)], settingsTemplate(), kEyeRecords[std::size_t(index)].data(), sizeof(EyeRecord)}}};
+    all = raysKeepPlate(device_, device_, folder + "/eye" + std::to_string(index + 1), "departure",
+                        "departureTraceFragment", "departurePlateFragment", groups, binds, kAllGroups) &&
+          all;
+  }
+  platesWritten_ = all;
+}
+
+std::unique_ptr<EffectModule> makeDeparture() { return std::make_unique<DepartureEffect>(); }
+
+}  // namespace lum

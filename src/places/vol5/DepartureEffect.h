@@ -1,0 +1,86 @@
+#pragma once
+// The Zurevadiv Uzazi: an art deco station hall in the small hours, a split-flap board at its far end. The hall is
+// still geometry built once on the processor and traced in software through its triangle tree from three fixed
+// eyes, each with a progressive bake of its own, so that every eye's picture converges on its own and can be kept
+// and taken up again by a later run. The music chooses which eye is shown.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "effect/Effect.h"
+#include "places/vol5/DepartureEyes.h"
+#include "places/vol5/DepartureHall.h"
+#include "places/vol5/DepartureHallTree.h"
+#include "places/vol5/DepartureTally.h"
+#include "rays/RaysBake.h"
+#include "rays/RaysPlaceKeeper.h"
+#include "rays/TracePace.h"
+
+namespace lum {
+
+class Pipeline;
+
+class DepartureEffect final : public EffectModule {
+ public:
+  static constexpr const char* kTag = "DepartureEffect 0.1";
+  static constexpr int kEyes = 3;
+  // Each eye: its position and 0, then the point it looks at and the tangent of half its vertical field of view.
+  using EyeRecord = std::array<float, 8>;
+  static constexpr std::array<EyeRecord, kEyes> kEyeRecords = {{
+      {-8.5f, 0.55f, 9.0f, 0.0f, 2.5f, 13.0f, 60.0f, 0.6f},
+      {0.0f, 1.6f, 42.0f, 0.0f, 0.0f, 4.6f, 60.0f, 0.3f},
+      {10.5f, 10.5f, 34.0f, 0.0f, -4.0f, 1.0f, 54.0f, 0.42f},
+  }};
+
+  DepartureEffect() = default;
+  ~DepartureEffect() override;
+
+  bool create(const EffectContext& context) override;
+  void hear(const Hearing& hearing) override;
+  void encode(const FrameEncoder& encoder) override;
+  void drawToScreen(const ScreenDraw& screen) override;
+  void statistics(std::vector<StatLine>& lines) override;
+  void keepBeforeClosing() override;
+  void setOwnClock(bool own) override { keeper_.ownClock = own; }
+  std::string_view hint() override;
+  float readiness() override;
+  BakeProgress bakeProgress() override;
+
+  int shownEye() const { return tally_.eye; }
+  const RaysBake& eye(int index) const { return eyes_[std::size_t(index)]; }
+  std::uint64_t faces() const { return faces_; }
+
+  // The trace settings every pass of every eye starts from.
+  static RaysPassSettings settingsTemplate();
+  // `LUM_DEPARTURE_EYE` read as a whole number, held to 1..3; 0 when unset.
+  static int eyeAskedFrom(const char* value);
+
+ private:
+  EyeProgress progressOf(int index, RaysSize bakeSize) const;
+  RaysPassBinds treeBinds() const;
+  void keepAll();
+
+  RaysPlaceKeeper keeper_;
+  RenderDevice* device_ = nullptr;
+  bool platesWritten_ = false;
+  std::array<RaysBake, kEyes> eyes_;
+  std::shared_ptr<Pipeline> showPipeline_, darkPipeline_;
+  DepartureHall hall_;
+  DepartureHallTree hallTree_;
+  std::uint64_t faces_ = 0;
+  DepartureTally tally_;
+  int eyeAsked_ = 0;
+  TracePace pace_;
+  bool bakedUnready_ = false;
+  std::uint64_t bakeTurn_ = 0;
+  double step_ = 0;
+  float aspect_ = 1;
+  std::string hint_;
+};
+
+std::unique_ptr<EffectModule> makeDeparture();
+
+}  // namespace lum
