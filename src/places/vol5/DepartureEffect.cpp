@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effect/StatLine.h"
+#include "hearing/Heard.h"
 #include "hearing/Hearing.h"
 #include "os/Log.h"
 #include "rays/PlateExport.h"
@@ -25,6 +26,19 @@ namespace {
 constexpr std::uint64_t kJourneysKey = 0x6A6F75726E657973ull;  // the key of every traced journey's kept pictures
 constexpr std::int32_t kBounces = 5;
 constexpr std::uint64_t kAllGroups = std::numeric_limits<std::uint64_t>::max();
+constexpr std::int32_t kPinnedSecondsOfDay = 36600;  // 10:10
+
+// The facts a pinned board shows whatever the computer, so that its pictures can be compared run to run.
+HostFacts pinnedFacts() {
+  HostFacts facts;
+  facts.cores = 12;
+  facts.uptimeSeconds = 12300;
+  facts.screens = 1;
+  facts.diskGigabytes = 1000;
+  facts.freeGigabytes = 500;
+  facts.computerName = "PINNED";
+  return facts;
+}
 
 // Baking with nothing shown yet ranks first, then the rest of the baking states, then every other state.
 int progressRank(std::uint8_t state) {
@@ -96,14 +110,29 @@ bool DepartureEffect::create(const EffectContext& context) {
   }
   hall_ = DepartureHall::build();
   faces_ = hall_.triangles();
+  machineName_ = device_->name();
+  memoryGigabytes_ = hostMemoryGigabytes();
   eyeAsked_ = eyeAskedFrom(std::getenv("LUM_DEPARTURE_EYE"));
   if (eyeAsked_ > 0) tally_.eye = eyeAsked_;
+  pinned_ = std::getenv("LUM_DEPARTURE_PINNED") != nullptr;
+  if (pinned_) {
+    machineName_ = "LLVMPIPE";
+    memoryGigabytes_ = 64;
+    facts_ = pinnedFacts();
+  } else {
+    facts_ = gatherHostFacts();
+  }
   return true;
 }
 
 void DepartureEffect::hear(const Hearing& hearing) {
   keeper_.clockNow = hearing.clock;
   if (keeper_.fetchFailed && keeper_.failureSeenAt < 0) keeper_.failureSeenAt = hearing.clock;
+  secondsOfDay_ = pinned_ ? kPinnedSecondsOfDay : localSecondsOfDay(hearing.clock);
+  if (!boardMade_) {
+    boardMade_ = true;
+    flaps_.compose(tally_, machineName_, memoryGigabytes_, secondsOfDay_, facts_);
+  }
   aspect_ = hearing.aspect > 0 ? hearing.aspect : 1.0f;
   step_ = hearing.dt > 0 && std::isfinite(hearing.dt) && !hearing.paused ? hearing.dt : 0.0;
   if (hearing.paused) return;
@@ -114,9 +143,16 @@ void DepartureEffect::hear(const Hearing& hearing) {
   heard.rate = hearing.rate;
   heard.kick = hearing.kick;
   heard.onset = hearing.onset;
+  heard.hat = hearing.heard != nullptr && hearing.heard->hat;
   heard.sectionChanged = hearing.section != 0;
   tally_.step(heard, step_);
   if (eyeAsked_ > 0) tally_.eye = eyeAsked_;
+  flaps_.turn(step_);
+  if (!pinned_ && flaps_.newBar(tally_)) {
+    asker_.take(facts_);
+    asker_.ask();
+  }
+  flaps_.compose(tally_, machineName_, memoryGigabytes_, secondsOfDay_, facts_);
   if (bakedUnready_) pace_.learn(hearing.gpuSeconds, step_);
 }
 
@@ -178,6 +214,9 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (shownBake.progress.raysPerPixel > 0 && hallTree_.buffers().made()) {
     shownBake.smooth(traced, settings, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord), binds);
   }
+  fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
+                  encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,
+                  secondsOfDay_, {0, 0, 0});
   if (shownBake.developed) encoder.passes->keep(shownBake.developed);
   if (shownBake.smoothed) encoder.passes->keep(shownBake.smoothed);
 }
@@ -190,10 +229,9 @@ void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
   const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
   RenderTarget* picture = eyes_[std::size_t(shown)].shownPicture();
   if (picture != nullptr) {
-    const std::array<float, 4> block = {aspect_, float(tally_.meanLevel), float(std::fmod(tally_.beats, 4.0)), 0};
     scope.setPipeline(showPipeline_);
     scope.setTexture(picture->readView(), 0);
-    scope.setUniforms(block.data(), sizeof block);
+    scope.setUniforms(frameRecord_.data(), frameRecord_.size());
   } else {
     scope.setPipeline(darkPipeline_);
   }

@@ -12,8 +12,11 @@
 
 #include "effect/Effect.h"
 #include "places/vol5/DepartureEyes.h"
+#include "places/vol5/DepartureFlaps.h"
+#include "places/vol5/DepartureFrameRecord.h"
 #include "places/vol5/DepartureHall.h"
 #include "places/vol5/DepartureHallTree.h"
+#include "places/vol5/DepartureHostFacts.h"
 #include "places/vol5/DepartureTally.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysPlaceKeeper.h"
@@ -50,6 +53,8 @@ class DepartureEffect final : public EffectModule {
   BakeProgress bakeProgress() override;
 
   int shownEye() const { return tally_.eye; }
+  const DepartureFlaps& flaps() const { return flaps_; }
+  const DepartureFrameRecord& frameRecord() const { return frameRecord_; }
   const RaysBake& eye(int index) const { return eyes_[std::size_t(index)]; }
   std::uint64_t faces() const { return faces_; }
 
@@ -71,8 +76,17 @@ class DepartureEffect final : public EffectModule {
   DepartureHall hall_;
   DepartureHallTree hallTree_;
   std::uint64_t faces_ = 0;
+  std::string machineName_;
+  std::int32_t memoryGigabytes_ = 0;
+  HostFacts facts_;
+  DepartureHostAsker asker_;
   DepartureTally tally_;
+  DepartureFlaps flaps_;
+  DepartureFrameRecord frameRecord_{};
+  std::int32_t secondsOfDay_ = 0;
+  bool boardMade_ = false;
   int eyeAsked_ = 0;
+  bool pinned_ = false;
   TracePace pace_;
   bool bakedUnready_ = false;
   std::uint64_t bakeTurn_ = 0;

@@ -11,6 +11,7 @@ layout(location = 0) out vec4 colour;
 
 #include "tracedStream.glsl"
 #include "triangleTree.glsl"
+#include "departureEye.glsl"
 
 // Material numbers, as the hall is built.
 const uint kFloor = 0u, kStone = 1u, kDado = 2u, kVault = 3u, kIron = 4u, kNightGlass = 5u, kPolishedWood = 6u;
@@ -39,12 +40,8 @@ vec2 departurePixelPoint(bool jittered) {
 
 // The eye's line through a point of the picture (0..1 across, 0..1 down).
 vec3 departureEyeWay(vec2 point) {
-  const vec3 forward = normalize(departurePass.eyeLook.xyz - departurePass.eyeAt.xyz);
-  const vec3 right = normalize(cross(forward, vec3(0.0, 1.0, 0.0)));
-  const vec3 up = cross(right, forward);
-  const float tangent = departurePass.eyeLook.w;
-  const vec2 ndc = point * 2.0 - 1.0;
-  return normalize(forward + right * ndc.x * tangent * departureAspect() - up * ndc.y * tangent);
+  return departureWayThrough(departurePass.eyeAt.xyz, departurePass.eyeLook.xyz, departurePass.eyeLook.w,
+                             departureAspect(), point);
 }
 
 float cellHash(vec2 cell) { return fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453); }

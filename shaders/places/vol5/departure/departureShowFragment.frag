@@ -1,20 +1,114 @@
 #version 460
-// The station hall on screen: the shown eye's baked picture, exposed for lamplight in the small hours, its
-// highlights rolled off gently and its corners darkened a little, as an old lens sees a dim hall.
-layout(std430, set = 0, binding = 16) readonly buffer DepartureShow { vec4 values; } departureShow;
+#extension GL_GOOGLE_include_directive : require
+// The station hall on screen: the shown eye's baked picture, exposed for lamplight in the small hours, and over it
+// what moves: the split-flap board's twelve rows of 28 letters at the far end, each cell turning over from its
+// old letter to its new one, and the hands of the clock above it.
+#include "departureEye.glsl"
+#include "departureFlapLetters.glsl"
+layout(std430, set = 0, binding = 16) readonly buffer DepartureFrame { uint words[288]; } departureFrame;
 layout(set = 0, binding = 96) uniform texture2D bakedPicture;
 layout(set = 0, binding = 160) uniform sampler bakedLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
+const float PI = 3.14159265;
+const vec2 kBoardLeast = vec2(-4.9, 4.4), kBoardMost = vec2(4.9, 7.55);
+const float kBoardFront = 59.55, kClockFront = 59.9;
+const vec2 kClockCentre = vec2(0.0, 9.625);
+const float kClockRadius = 1.15;
+const int kColumns = 28, kRows = 12;
+
+float recordFloat(int index) { return uintBitsToFloat(departureFrame.words[index]); }
+uint recordByte(int firstWord, int index) { return (departureFrame.words[firstWord + index / 4] >> uint(8 * (index % 4))) & 255u; }
+
+// Where the eye's line meets the plane z = `front`, as seen from the hall: across from the left (world -x is on
+// the right of one facing the far wall) and up; false when the line runs away from it.
+bool onWall(vec3 eye, vec3 way, float front, out vec2 at) {
+  at = vec2(0.0);
+  if (way.z <= 1e-5) return false;
+  const vec3 point = eye + way * ((front - eye.z) / way.z);
+  at = vec2(-point.x, point.y);
+  return true;
+}
+
+// One half of a letter's face, at a point of the cell (0..1 across, 0..1 down).
+float letterAt(uint code, vec2 within) {
+  const vec2 dots = (within - vec2(0.2, 0.12)) / vec2(0.6, 0.76) * vec2(5.0, 7.0);
+  if (dots.x < 0.0 || dots.y < 0.0) return 0.0;
+  const vec2 inDot = fract(dots);
+  const float round = step(length(inDot - 0.5), 0.48);
+  return flapDot(code, int(dots.x), int(dots.y)) ? round : 0.0;
+}
+
+// A cell turning: the upper flap falls from the old letter to the new over the first half of the turn, the lower
+// one opens onto the new letter over the second half; the falling flap is foreshortened as it turns.
+vec3 flapCell(int cell, vec2 within) {
+  const uint shown = recordByte(36, cell), from = recordByte(120, cell);
+  const float phase = float(recordByte(204, cell)) / 255.0;
+  uint code = shown;
+  vec2 face = within;
+  float shade = 1.0;
+  if (phase < 0.5) {
+    const float reach = 0.5 - 0.5 * cos(phase * PI);  // how far the falling flap has come toward the middle
+    if (within.y >= 0.5) code = from;
+    else if (within.y > reach) {
+      code = from;
+      face.y = 0.5 - (0.5 - within.y) / max(0.5 - reach, 1e-3) * 0.5;
+      shade = 0.55 + 0.45 * cos(phase * PI);
+    }
+  } else if (within.y >= 0.5) {
+    const float reach = 0.5 + 0.5 * sin((phase - 0.5) * PI);
+    if (within.y > reach) code = from;
+    else {
+      face.y = 0.5 + (within.y - 0.5) / max(reach - 0.5, 1e-3) * 0.5;
+      shade = 0.6 + 0.4 * sin((phase - 0.5) * PI);
+    }
+  }
+  const float edge = step(0.06, within.x) * step(within.x, 0.94) * step(0.04, within.y) * step(within.y, 0.96);
+  const float split = step(0.025, abs(within.y - 0.5));
+  const vec3 flap = vec3(0.018, 0.017, 0.016) * edge * split;
+  return mix(flap, vec3(1.0, 0.86, 0.55) * 0.9, letterAt(code, face) * edge * split) * shade;
+}
+
+vec3 clockFace(vec2 at, vec3 under) {
+  const vec2 offset = (at - kClockCentre) / kClockRadius;
+  const float r = length(offset);
+  if (r > 1.0) return under;
+  const float angle = atan(offset.x, offset.y);  // clockwise from twelve
+  vec3 face = vec3(0.95, 0.9, 0.78);
+  if (r > 0.93) face = vec3(0.3, 0.22, 0.1);
+  const float tick = abs(fract(angle / (2.0 * PI) * 12.0 + 0.5) - 0.5);
+  if (r > 0.78 && r < 0.9 && tick < 0.05) face = vec3(0.08);
+  for (int hand = 0; hand < 2; ++hand) {
+    const float turn = recordFloat(20 + hand) * 2.0 * PI;
+    const vec2 along = vec2(sin(turn), cos(turn));
+    const float reach = hand == 0 ? 0.5 : 0.78;
+    const float width = hand == 0 ? 0.05 : 0.03;
+    const float t = dot(offset, along);
+    if (t > -0.08 && t < reach && abs(offset.x * along.y - offset.y * along.x) < width) face = vec3(0.05);
+  }
+  return face * 1.6;
+}
+
 vec3 rollOff(vec3 light) {
-  const vec3 x = max(light * 1.6, vec3(0.0));
+  const vec3 x = max(light * 1.4, vec3(0.0));
   return x * (1.0 + x / 9.0) / (1.0 + x);
 }
 
 void main() {
-  const vec3 light = texture(sampler2D(bakedPicture, bakedLinear), pictureCoordinate).rgb;
+  vec3 light = texture(sampler2D(bakedPicture, bakedLinear), pictureCoordinate).rgb;
+  const vec3 eye = vec3(recordFloat(0), recordFloat(1), recordFloat(2));
+  const vec3 lookAt = vec3(recordFloat(4), recordFloat(5), recordFloat(6));
+  const vec3 way = departureWayThrough(eye, lookAt, recordFloat(7), max(recordFloat(8), 1e-3), pictureCoordinate);
+  vec2 at;
+  if (onWall(eye, way, kBoardFront, at) && all(greaterThan(at, kBoardLeast)) && all(lessThan(at, kBoardMost))) {
+    const vec2 across = (at - kBoardLeast) / (kBoardMost - kBoardLeast);
+    const vec2 grid = vec2(across.x * float(kColumns), (1.0 - across.y) * float(kRows));
+    const int cell = min(int(grid.y), kRows - 1) * kColumns + min(int(grid.x), kColumns - 1);
+    light = flapCell(cell, fract(grid)) + light * 0.2;
+  } else if (onWall(eye, way, kClockFront, at)) {
+    light = clockFace(at, light);
+  }
   const vec2 fromMiddle = pictureCoordinate - 0.5;
-  const float corner = 1.0 - 0.35 * dot(fromMiddle, fromMiddle);
-  colour = vec4(clamp(rollOff(light) * corner, 0.0, 1.0), 1.0);
+  colour = vec4(clamp(rollOff(light) * (1.0 - 0.35 * dot(fromMiddle, fromMiddle)), 0.0, 1.0), 1.0);
 }
