@@ -28,18 +28,6 @@ constexpr std::int32_t kBounces = 5;
 constexpr std::uint64_t kAllGroups = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int32_t kPinnedSecondsOfDay = 36600;  // 10:10
 
-// The facts a pinned board shows whatever the computer, so that its pictures can be compared run to run.
-HostFacts pinnedFacts() {
-  HostFacts facts;
-  facts.cores = 12;
-  facts.uptimeSeconds = 12300;
-  facts.screens = 1;
-  facts.diskGigabytes = 1000;
-  facts.freeGigabytes = 500;
-  facts.computerName = "PINNED";
-  return facts;
-}
-
 // Baking with nothing shown yet ranks first, then the rest of the baking states, then every other state.
 int progressRank(std::uint8_t state) {
   if (state == 1) return 3;
@@ -118,7 +106,7 @@ bool DepartureEffect::create(const EffectContext& context) {
   if (pinned_) {
     machineName_ = "LLVMPIPE";
     memoryGigabytes_ = 64;
-    facts_ = pinnedFacts();
+    facts_ = pinnedHostFacts();
   } else {
     facts_ = gatherHostFacts();
   }

@@ -3,6 +3,7 @@
 // still geometry built once on the processor and traced in software through its triangle tree from three fixed
 // eyes, each with a progressive bake of its own, so that every eye's picture converges on its own and can be kept
 // and taken up again by a later run. The music chooses which eye is shown.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,8 @@ class DepartureEffect final : public EffectModule {
   const DepartureFlaps& flaps() const { return flaps_; }
   const DepartureFrameRecord& frameRecord() const { return frameRecord_; }
   const RaysBake& eye(int index) const { return eyes_[std::size_t(index)]; }
+  // The shown eye's bake.
+  const RaysBake& bake() const { return eyes_[std::size_t(std::clamp(tally_.eye, 1, kEyes) - 1)]; }
   std::uint64_t faces() const { return faces_; }
 
   // The trace settings every pass of every eye starts from.
