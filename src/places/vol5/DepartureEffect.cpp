@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -27,6 +28,7 @@ constexpr std::uint64_t kJourneysKey = 0x6A6F75726E657973ull;  // the key of eve
 constexpr std::int32_t kBounces = 5;
 constexpr std::uint64_t kAllGroups = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int32_t kPinnedSecondsOfDay = 36600;  // 10:10
+constexpr std::size_t kShowWords = sizeof(DepartureFrameRecord) / 4 + 1;
 
 // Baking with nothing shown yet ranks first, then the rest of the baking states, then every other state.
 int progressRank(std::uint8_t state) {
@@ -206,6 +208,7 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
                   encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,
                   secondsOfDay_, {0, 0, 0});
   if (shownBake.developed) encoder.passes->keep(shownBake.developed);
+  if (shownBake.guides().first != nullptr) encoder.passes->keep(shownBake.facingGuide);
   if (shownBake.smoothed) encoder.passes->keep(shownBake.smoothed);
 }
 
@@ -215,11 +218,19 @@ void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
   const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
-  RenderTarget* picture = eyes_[std::size_t(shown)].shownPicture();
+  const RaysBake& bake = eyes_[std::size_t(shown)];
+  RenderTarget* picture = bake.shownPicture();
   if (picture != nullptr) {
+    // The show pass reads the frame record and then whether the facing guide, which says how far each pixel's
+    // surface lies, is bound: where it is, the board is not drawn over what stands in front of it.
+    RenderTarget* facing = bake.guides().first;
+    std::array<std::uint32_t, kShowWords> block{};
+    std::memcpy(block.data(), frameRecord_.data(), frameRecord_.size());
+    block.back() = facing != nullptr ? 1u : 0u;
     scope.setPipeline(showPipeline_);
     scope.setTexture(picture->readView(), 0);
-    scope.setUniforms(frameRecord_.data(), frameRecord_.size());
+    scope.setTexture((facing != nullptr ? facing : picture)->readView(), 1);
+    scope.setUniforms(block.data(), sizeof block);
   } else {
     scope.setPipeline(darkPipeline_);
   }

@@ -56,6 +56,8 @@ class DepartureEffect final : public EffectModule {
   int shownEye() const { return tally_.eye; }
   const DepartureFlaps& flaps() const { return flaps_; }
   const DepartureFrameRecord& frameRecord() const { return frameRecord_; }
+  // What the screen pass reads besides the shown picture: the shown eye's facing guide, when it has one.
+  const RenderTarget* meetsPicture() const { return bake().guides().first; }
   const RaysBake& eye(int index) const { return eyes_[std::size_t(index)]; }
   // The shown eye's bake.
   const RaysBake& bake() const { return eyes_[std::size_t(std::clamp(tally_.eye, 1, kEyes) - 1)]; }

@@ -21,7 +21,7 @@ const uint kTicketFrame = 13u, kTicketGlass = 14u, kClockPanel = 15u, kPilaster 
 // The lamps: stacked glowing drums under each fixture, taken as a ball for the light they give.
 const int kLamps = 4;
 const float kLampRadius = 0.6;
-const vec3 kLampLight = vec3(1.0, 0.74, 0.44) * 95.0;
+const vec3 kLampLight = vec3(1.0, 0.72, 0.4) * 70.0;
 vec3 lampCentre(int i) { return vec3(0.0, 15.0, 12.0 * float(i + 1)); }
 
 struct Look {
@@ -73,7 +73,7 @@ Look hallLook(uint material, vec3 at) {
   if (material == kBoardFace) return Look(vec3(0.03), vec3(0.05, 0.04, 0.02), 0.1);
   if (material == kBoardSurround) return Look(vec3(0.22, 0.16, 0.08), vec3(0.0), 0.3);
   if (material == kWood || material == kTicketFrame) return Look(vec3(0.3, 0.16, 0.07), vec3(0.0), 0.04);
-  if (material == kTicketGlass) return Look(vec3(0.1), vec3(1.8, 1.3, 0.7), 0.1);
+  if (material == kTicketGlass) return Look(vec3(0.1), vec3(0.8, 0.58, 0.3), 0.1);
   if (material == kClockPanel) return Look(vec3(0.8), vec3(1.6, 1.45, 1.1), 0.0);
   // The cloth, paper, luggage and people about the hall: muted, each its own tint.
   const float h = cellHash(vec2(float(material), 7.0));

@@ -1,12 +1,15 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
 // The station hall on screen: the shown eye's baked picture, exposed for lamplight in the small hours, and over it
 // what moves: the split-flap board's twelve rows of 28 letters at the far end, each cell turning over from its
-// old letter to its new one, and the hands of the clock above it.
+// old letter to its new one, and the hands of the clock above it, each hidden where the facing guide says
+// something nearer stands in front.
 #include "departureEye.glsl"
 #include "departureFlapLetters.glsl"
-layout(std430, set = 0, binding = 16) readonly buffer DepartureFrame { uint words[288]; } departureFrame;
+layout(std430, set = 0, binding = 16) readonly buffer DepartureFrame { uint words[288]; uint facingBound; } departureFrame;
 layout(set = 0, binding = 96) uniform texture2D bakedPicture;
+layout(set = 0, binding = 97) uniform texture2D facingGuide;
 layout(set = 0, binding = 160) uniform sampler bakedLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
@@ -21,14 +24,23 @@ const int kColumns = 28, kRows = 12;
 float recordFloat(int index) { return uintBitsToFloat(departureFrame.words[index]); }
 uint recordByte(int firstWord, int index) { return (departureFrame.words[firstWord + index / 4] >> uint(8 * (index % 4))) & 255u; }
 
+// Whether the surface the eye sees at this pixel lies nearer than `distance` by more than a hand's breadth.
+bool somethingNearer(float distance) {
+  if (departureFrame.facingBound == 0u) return false;
+  const ivec2 size = textureSize(facingGuide, 0);
+  const vec4 facing = texelFetch(facingGuide, clamp(ivec2(pictureCoordinate * vec2(size)), ivec2(0), size - 1), 0);
+  return exp(facing.w / 4.0) - 1.0 < distance - 0.3;
+}
+
 // Where the eye's line meets the plane z = `front`, as seen from the hall: across from the left (world -x is on
-// the right of one facing the far wall) and up; false when the line runs away from it.
+// the right of one facing the far wall) and up; false when the line runs away from it or meets something first.
 bool onWall(vec3 eye, vec3 way, float front, out vec2 at) {
   at = vec2(0.0);
   if (way.z <= 1e-5) return false;
-  const vec3 point = eye + way * ((front - eye.z) / way.z);
+  const float distance = (front - eye.z) / way.z;
+  const vec3 point = eye + way * distance;
   at = vec2(-point.x, point.y);
-  return true;
+  return !somethingNearer(distance);
 }
 
 // One half of a letter's face, at a point of the cell (0..1 across, 0..1 down).
@@ -91,7 +103,7 @@ vec3 clockFace(vec2 at, vec3 under) {
 }
 
 vec3 rollOff(vec3 light) {
-  const vec3 x = max(light * 1.4, vec3(0.0));
+  const vec3 x = max(light * 1.0, vec3(0.0));
   return x * (1.0 + x / 9.0) / (1.0 + x);
 }
 
