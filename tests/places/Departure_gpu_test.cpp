@@ -1,31 +1,24 @@
 // The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): dark until the shown eye has
 // something to show, then the hall with its board; the tree made once for every eye, its size counted; the board
-// turning with the beat.
+// turning with the beat; and, pinned with an eye asked for, the board's fixed facts and the eye kept whatever the
+// music does.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "effect/StatLine.h"
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/DepartureEffect.h"
 #include "testing/LinearPicture.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
 
 class DepartureGpuTest : public testing::TracedJourneyTest<DepartureEffect> {
  protected:
-  std::uint64_t stat(const std::string& name) {
-    std::vector<StatLine> lines;
-    place_->statistics(lines);
-    for (const StatLine& line : lines) {
-      if (line.name == name) return line.count;
-    }
-    ADD_FAILURE() << "no statistic " << name;
-    return 0;
-  }
+  std::uint64_t stat(std::string_view name) { return std::uint64_t(statistic(*place_, name)); }
 };
 
 TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat) {
@@ -49,6 +42,35 @@ TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat)
   }
   EXPECT_NE(place_->flaps().cells.shown, before) << "a new bar turns the board";
   EXPECT_GT(stat("paths traced"), 0u);
+}
+
+// The environment is read when the place is made ready, so it is set before the fixture's create.
+struct PinnedEnvironment {
+  PinnedEnvironment() {
+    environment.set("LUM_DEPARTURE_PINNED", "0");
+    environment.set("LUM_DEPARTURE_EYE", "2");
+  }
+  testing::ScopedEnvironment environment;
+};
+
+class DeparturePinnedGpuTest : public PinnedEnvironment, public testing::TracedJourneyTest<DepartureEffect> {};
+
+TEST_F(DeparturePinnedGpuTest, TheBoardShowsTheFixedFactsAndTheAskedEyeStays) {
+  Hearing hearing = screenHearing();
+  hearing.dt = 0.5;
+  hearing.clock = 1.7e9;
+  for (int frame = 0; frame < 160; ++frame) {  // 80 bars, a section change every ten
+    hearing.beats = 2.0 * frame;
+    hearing.section = frame % 10 == 0 ? 1 : 0;
+    place_->hear(hearing);
+  }
+  EXPECT_EQ(place_->shownEye(), 2);
+  const DepartureBoard& board = place_->flaps().record;
+  EXPECT_EQ(board.minuteOfDay, 10 * 60 + 10) << "10:10 whatever the clock";
+  EXPECT_EQ(board.memoryGigabytes, 64);
+  EXPECT_EQ(board.machineName, "LLVMPIPE");
+  EXPECT_EQ(board.facts.computerName, "PINNED");
+  EXPECT_EQ(board.facts.cores, 12);
 }
 
 }  // namespace
