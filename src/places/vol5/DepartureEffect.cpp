@@ -1,5 +1,7 @@
 #include "places/vol5/DepartureEffect.h"
 
+#include "places/vol5/DepartureLiveRecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +30,8 @@ constexpr std::uint64_t kJourneysKey = 0x6A6F75726E657973ull;  // the key of eve
 constexpr std::int32_t kBounces = 5;
 constexpr std::uint64_t kAllGroups = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int32_t kPinnedSecondsOfDay = 36600;  // 10:10
-constexpr std::size_t kShowWords = sizeof(DepartureFrameRecord) / 4 + 1;
+// The show pass's block: the frame record, whether the facing guide is bound, and the pigeon's five bones.
+constexpr std::size_t kShowWords = sizeof(DepartureFrameRecord) / 4 + 1 + 5 * 12;
 
 // Baking with nothing shown yet ranks first, then the rest of the baking states, then every other state.
 int progressRank(std::uint8_t state) {
@@ -137,6 +140,7 @@ void DepartureEffect::hear(const Hearing& hearing) {
   heard.sectionChanged = hearing.section != 0;
   tally_.step(heard, step_);
   if (eyeAsked_ > 0) tally_.eye = eyeAsked_;
+  bird_.step(tally_, step_);
   flaps_.turn(step_);
   if (!pinned_ && flaps_.newBar(tally_)) {
     asker_.take(facts_);
@@ -204,9 +208,11 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (shownBake.progress.raysPerPixel > 0 && hallTree_.buffers().made()) {
     shownBake.smooth(traced, settings, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord), binds);
   }
+  const BirdRecord pigeon = birdPose(bird_);
+  std::copy(pigeon.bones.begin(), pigeon.bones.end(), pigeonBones_.begin());
   fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
                   encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,
-                  secondsOfDay_, {0, 0, 0});
+                  secondsOfDay_, pigeon.position);
   if (shownBake.developed) encoder.passes->keep(shownBake.developed);
   if (shownBake.guides().first != nullptr) encoder.passes->keep(shownBake.facingGuide);
   if (shownBake.smoothed) encoder.passes->keep(shownBake.smoothed);
@@ -226,7 +232,8 @@ void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
     RenderTarget* facing = bake.guides().first;
     std::array<std::uint32_t, kShowWords> block{};
     std::memcpy(block.data(), frameRecord_.data(), frameRecord_.size());
-    block.back() = facing != nullptr ? 1u : 0u;
+    block[frameRecord_.size() / 4] = facing != nullptr ? 1u : 0u;
+    std::memcpy(block.data() + frameRecord_.size() / 4 + 1, pigeonBones_.data(), sizeof pigeonBones_);
     scope.setPipeline(showPipeline_);
     scope.setTexture(picture->readView(), 0);
     scope.setTexture((facing != nullptr ? facing : picture)->readView(), 1);

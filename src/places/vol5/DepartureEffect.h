@@ -18,6 +18,7 @@
 #include "places/vol5/DepartureHall.h"
 #include "places/vol5/DepartureHallTree.h"
 #include "places/vol5/DepartureHostFacts.h"
+#include "places/vol5/DeparturePigeon.h"
 #include "places/vol5/DepartureTally.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysPlaceKeeper.h"
@@ -87,7 +88,10 @@ class DepartureEffect final : public EffectModule {
   DepartureHostAsker asker_;
   DepartureTally tally_;
   DepartureFlaps flaps_;
+  DepartureBird bird_;
   DepartureFrameRecord frameRecord_{};
+  // The pigeon as the show pass draws it: its body, then its inner and its outer wings, left first.
+  std::array<std::array<float, 12>, 5> pigeonBones_{};
   std::int32_t secondsOfDay_ = 0;
   bool boardMade_ = false;
   int eyeAsked_ = 0;

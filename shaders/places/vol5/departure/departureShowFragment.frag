@@ -3,11 +3,11 @@
 #extension GL_EXT_samplerless_texture_functions : require
 // The station hall on screen: the shown eye's baked picture, exposed for lamplight in the small hours, and over it
 // what moves: the split-flap board's twelve rows of 28 letters at the far end, each cell turning over from its
-// old letter to its new one, and the hands of the clock above it, each hidden where the facing guide says
-// something nearer stands in front.
+// old letter to its new one, the hands of the clock above it, and the pigeon flying the length of the hall with
+// its wings beating to the music, each hidden where the facing guide says something nearer stands in front.
 #include "departureEye.glsl"
 #include "departureFlapLetters.glsl"
-layout(std430, set = 0, binding = 16) readonly buffer DepartureFrame { uint words[288]; uint facingBound; } departureFrame;
+layout(std430, set = 0, binding = 16) readonly buffer DepartureFrame { uint words[288]; uint facingBound; float pigeon[60]; } departureFrame;
 layout(set = 0, binding = 96) uniform texture2D bakedPicture;
 layout(set = 0, binding = 97) uniform texture2D facingGuide;
 layout(set = 0, binding = 160) uniform sampler bakedLinear;
@@ -102,6 +102,65 @@ vec3 clockFace(vec2 at, vec3 under) {
   return face * 1.6;
 }
 
+// A point of the hall in the frame of one of the pigeon's bones (a rotation and a place, rows of four).
+vec3 inBone(int bone, vec3 p) {
+  const int b = bone * 12;
+  const vec3 d = p - vec3(departureFrame.pigeon[b + 3], departureFrame.pigeon[b + 7], departureFrame.pigeon[b + 11]);
+  return vec3(dot(d, vec3(departureFrame.pigeon[b], departureFrame.pigeon[b + 4], departureFrame.pigeon[b + 8])),
+              dot(d, vec3(departureFrame.pigeon[b + 1], departureFrame.pigeon[b + 5], departureFrame.pigeon[b + 9])),
+              dot(d, vec3(departureFrame.pigeon[b + 2], departureFrame.pigeon[b + 6], departureFrame.pigeon[b + 10])));
+}
+
+float boxDistance(vec3 p, vec3 extent) {
+  const vec3 q = abs(p) - extent;
+  return length(max(q, 0.0)) + min(max(q.x, max(q.y, q.z)), 0.0);
+}
+
+// How far a point lies from the pigeon (metres), and which part is nearest: 0 body, 1 head, 2 wing. It faces -z
+// of its body bone with +y up; each wing's inner bone reaches out along its x, the outer one further on.
+float pigeonDistance(vec3 p, out int part) {
+  const vec3 body = inBone(0, p);
+  const float trunk = (length(body / vec3(0.065, 0.07, 0.15)) - 1.0) * 0.065;
+  const float head = length(body - vec3(0.0, 0.07, -0.14)) - 0.045;
+  const float tail = boxDistance(body - vec3(0.0, 0.0, 0.19), vec3(0.045, 0.008, 0.07));
+  float wings = 1e9;
+  for (int wing = 0; wing < 2; ++wing) {
+    const float side = wing == 0 ? 1.0 : -1.0;
+    wings = min(wings, boxDistance(inBone(1 + 2 * wing, p) - vec3(side * 0.07, 0.0, 0.02), vec3(0.07, 0.007, 0.07)));
+    wings = min(wings, boxDistance(inBone(2 + 2 * wing, p) - vec3(side * 0.08, 0.0, 0.04), vec3(0.08, 0.005, 0.05)));
+  }
+  const float shape = min(min(trunk, tail), min(head, wings));
+  part = shape == head ? 1 : (shape == wings ? 2 : 0);
+  return shape;
+}
+
+// The pigeon where the eye's line meets it, lit from the lamps above, or `under` where it does not.
+vec3 pigeonOver(vec3 eye, vec3 way, vec3 under) {
+  const vec3 centre = vec3(recordFloat(32), recordFloat(33), recordFloat(34));
+  const float reach = recordFloat(35);
+  const float along = dot(centre - eye, way);
+  const vec3 nearest = eye + way * along;
+  if (along <= 0.0 || length(nearest - centre) > reach) return under;
+  float t = along - reach;
+  int part = 0;
+  for (int step = 0; step < 40 && t < along + reach; ++step) {
+    const float d = pigeonDistance(eye + way * t, part);
+    if (d < 0.002) {
+      if (somethingNearer(t)) return under;
+      const vec3 at = eye + way * t;
+      const vec2 e = vec2(0.003, 0.0);
+      int ignored;
+      const vec3 normal = normalize(vec3(pigeonDistance(at + e.xyy, ignored) - pigeonDistance(at - e.xyy, ignored),
+                                         pigeonDistance(at + e.yxy, ignored) - pigeonDistance(at - e.yxy, ignored),
+                                         pigeonDistance(at + e.yyx, ignored) - pigeonDistance(at - e.yyx, ignored)));
+      const vec3 feathers = part == 1 ? vec3(0.2, 0.22, 0.26) : (part == 2 ? vec3(0.36, 0.38, 0.43) : vec3(0.3, 0.32, 0.37));
+      return feathers * (0.18 + 0.75 * max(normal.y, 0.0)) * vec3(1.0, 0.85, 0.65) * 1.6;
+    }
+    t += max(d, 0.004);
+  }
+  return under;
+}
+
 vec3 rollOff(vec3 light) {
   const vec3 x = max(light * 1.0, vec3(0.0));
   return x * (1.0 + x / 9.0) / (1.0 + x);
@@ -121,6 +180,7 @@ void main() {
   } else if (onWall(eye, way, kClockFront, at)) {
     light = clockFace(at, light);
   }
+  light = pigeonOver(eye, way, light);
   const vec2 fromMiddle = pictureCoordinate - 0.5;
   colour = vec4(clamp(rollOff(light) * (1.0 - 0.35 * dot(fromMiddle, fromMiddle)), 0.0, 1.0), 1.0);
 }
