@@ -1,7 +1,7 @@
 // The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): dark until the shown eye has
 // something to show, then the hall with its board; the tree made once for every eye, its size counted; the board
-// turning with the beat; and, pinned with an eye asked for, the board's fixed facts and the eye kept whatever the
-// music does.
+// turning with the beat; a presentable eye's grain looked at and counted; and, pinned with an eye asked for, the
+// board's fixed facts and the eye kept whatever the music does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +10,16 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/DepartureEffect.h"
+#include "render/ComputeFixture.h"
 #include "testing/LinearPicture.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
 
-class DepartureGpuTest : public testing::TracedJourneyTest<DepartureEffect> {
+class DepartureGpuTest : public testing::TracedJourneyTest<DepartureEffect, testing::ComputeDeviceTest> {
  protected:
-  std::uint64_t stat(std::string_view name) { return std::uint64_t(statistic(*place_, name)); }
+  std::uint64_t stat(std::string_view name) { return std::uint64_t(this->statistic(*place_, name)); }
 };
 
 TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat) {
@@ -44,6 +45,20 @@ TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat)
   EXPECT_GT(stat("paths traced"), 0u);
 }
 
+TEST_F(DepartureGpuTest, APresentableEyeHasItsGrainLookedAtAndCounted) {
+  constexpr PixelSize kSmall{80, 60};
+  frames(2, 0.3f, kSmall, 0.9);
+  EXPECT_EQ(stat("pixels showing grain, eye 1"), 80u * 60u) << "never looked at: the whole film";
+  EXPECT_EQ(stat("most grain (level/1000), eye 1"), 0u);
+  frames(24, 0.3f, kSmall, 8.0);  // the shown eye past a minute of building: presentable, still refining
+  std::uint64_t looked = 0;
+  for (const char* name : {"pixels showing grain, eye 1", "pixels showing grain, eye 2", "pixels showing grain, eye 3"}) {
+    looked += stat(name) > 0 && stat(name) < 80u * 60u ? 1 : 0;
+  }
+  EXPECT_GT(looked, 0u) << "an eye's look came back: some pixels still grainy, not all";
+  EXPECT_GE(stat("pixels over 1 level"), stat("pixels over 8 levels"));
+}
+
 // The environment is read when the place is made ready, so it is set before the fixture's create.
 struct PinnedEnvironment {
   PinnedEnvironment() {
@@ -53,7 +68,8 @@ struct PinnedEnvironment {
   testing::ScopedEnvironment environment;
 };
 
-class DeparturePinnedGpuTest : public PinnedEnvironment, public testing::TracedJourneyTest<DepartureEffect> {};
+class DeparturePinnedGpuTest : public PinnedEnvironment,
+                               public testing::TracedJourneyTest<DepartureEffect, testing::ComputeDeviceTest> {};
 
 TEST_F(DeparturePinnedGpuTest, TheBoardShowsTheFixedFactsAndTheAskedEyeStays) {
   Hearing hearing = screenHearing();

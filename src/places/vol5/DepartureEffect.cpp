@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "effect/StatLine.h"
@@ -21,6 +22,7 @@
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 #include "win/AppBundle.h"
 
 namespace lum {
@@ -97,8 +99,22 @@ bool DepartureEffect::create(const EffectContext& context) {
                                           false, false, false, false, 1);
   darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
-  if (!showPipeline_ || !darkPipeline_) {
+  grainPipeline_ = device_->createPipeline("fullscreenVertex", "departureGrainFragment", PixelFormat::RGBA32Float,
+                                           false, false, false, false, 1);
+  if (!showPipeline_ || !darkPipeline_ || !grainPipeline_) {
     logErr("%s: its pipelines could not be built.\n", kTag);
+    return false;
+  }
+  grainTarget_ = device_->createRenderTarget(describePicture(16, 9, PixelFormat::RGBA32Float));
+  watch_ = std::make_shared<DepartureWatch>();
+  const std::array<std::uint8_t, 32> zeros{};
+  bool buffers = true;
+  for (std::shared_ptr<Buffer>& buffer : grainBuffers_) {
+    buffer = device_->createStorageBuffer(zeros.data(), zeros.size());
+    buffers = buffers && buffer != nullptr;
+  }
+  if (!grainTarget_ || !buffers) {
+    logErr("%s: the place its grain is looked at could not be made.\n", kTag);
     return false;
   }
   hall_ = DepartureHall::build();
@@ -170,6 +186,7 @@ RaysPassBinds DepartureEffect::treeBinds() const {
 
 void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr || encoder.size.empty()) return;
+  if (watch_) watch_->takeFresh(looksSeen_);
   FrameEncoder traced = encoder;
   traced.size = tracedPictureSize(encoder.size, false);
   const RaysSize bakeSize = DepartureEyes::bakeSize(encoder.size);
@@ -200,6 +217,8 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
     eyes_[std::size_t(choice.eye)].encode(traced, settings, aspect_, step_,
                                           kEyeRecords[std::size_t(choice.eye)].data(), sizeof(EyeRecord), binds);
   }
+  const int lookAt = eyeToLook(working, bakeSize);
+  if (lookAt >= 0) looks(encoder, lookAt);
   RaysBake& shownBake = eyes_[std::size_t(shown)];
   if (!bakes || choice.eye != shown) {
     shownBake.encode(traced, settings, aspect_, 0.0, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord),
@@ -216,6 +235,47 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (shownBake.developed) encoder.passes->keep(shownBake.developed);
   if (shownBake.guides().first != nullptr) encoder.passes->keep(shownBake.facingGuide);
   if (shownBake.smoothed) encoder.passes->keep(shownBake.smoothed);
+}
+
+int DepartureEffect::eyeToLook(int working, RaysSize bakeSize) const {
+  for (int k = 0; k < kEyes; ++k) {
+    const int eye = (working + k) % kEyes;
+    const EyeProgress progress = progressOf(eye, bakeSize);
+    if (DepartureEyes::need(progress) != EyeNeed::Refining || progress.rays == 0) continue;
+    const GrainLook& last = looksSeen_[std::size_t(eye)];
+    if (DepartureEyes::needsLook({last.rays, last.carries}, progress.rays, eyes_[std::size_t(eye)].carries)) return eye;
+  }
+  return -1;
+}
+
+void DepartureEffect::looks(const FrameEncoder& encoder, int eye) {
+  if (!watch_ || !grainPipeline_ || !grainTarget_ || eye < 0 || eye >= kEyes) return;
+  const std::shared_ptr<Buffer>& buffer = grainBuffers_[std::size_t(eye)];
+  const RaysBake& bake = eyes_[std::size_t(eye)];
+  // The film keeps each pixel's mean light and the mean of its squared luminance, from which the grain is told.
+  RenderTarget* picture = bake.film.get();
+  if (!buffer || picture == nullptr || watch_->inFlight(eye)) return;
+  FramePasses& passes = *encoder.passes;
+  if (!passes.fill(buffer, 0)) return;
+  PassDescription description;
+  description.label = "the Zurevadiv Uzazi's grain, looked at";
+  description.colorAttachments.push_back({grainTarget_.get(), LoadAction::DontCare, StoreAction::Store});
+  description.reads.push_back(picture);
+  description.buffersWritten.push_back(buffer.get());
+  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  if (!scope) return;
+  const std::array<float, 4> uniforms = {float(bake.progress.raysPerPixel), 16.0f, 9.0f, 0.0f};
+  scope->setFragmentBuffer(buffer, 1);
+  scope->setPipeline(grainPipeline_);
+  scope->setUniforms(uniforms.data(), sizeof uniforms);
+  scope->setTexture(picture->readView(), 0);
+  scope->drawFullscreenTriangle();
+  scope.reset();
+  const std::shared_ptr<BytesBack> back = passes.readBack(*buffer);
+  if (!back || !watch_->startLook(eye)) return;
+  passes.whenDone([watch = watch_, eye, rays = bake.progress.raysPerPixel, carries = bake.carries, back] {
+    watch->finishLook(eye, rays, carries, back->ready != 0, std::as_bytes(std::span(back->bytes)));
+  });
 }
 
 void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
@@ -287,17 +347,31 @@ void DepartureEffect::statistics(std::vector<StatLine>& lines) {
     const RaysBake& bake = eyes_[std::size_t(index)];
     const std::string number = std::to_string(index + 1);
     addCountStat(lines, "rays a pixel, eye " + number, bake.progress.raysPerPixel);
-    addCountStat(lines, "pixels showing grain, eye " + number, std::uint64_t(bake.width) * bake.height);
-    addCountStat(lines, "most grain (level/1000), eye " + number, 0);
+    const GrainLook& look = looksSeen_[std::size_t(index)];
+    const std::uint64_t film = std::uint64_t(bake.width) * bake.height;
+    addCountStat(lines, "pixels showing grain, eye " + number, look.rays > 0 ? look.grainy : film);
+    addCountStat(lines, "most grain (level/1000), eye " + number, std::uint64_t(std::max(0.0f, look.most) * 1000));
   }
-  std::uint64_t atRest = 0;
-  for (const RaysBake& bake : eyes_) atRest += bakeRests(bake) ? 1 : 0;
-  addCountStat(lines, "eyes clean", 0);
+  std::uint64_t clean = 0, atRest = 0;
+  std::array<std::uint64_t, 4> over{};
+  for (int index = 0; index < kEyes; ++index) {
+    const RaysBake& bake = eyes_[std::size_t(index)];
+    const GrainLook& look = looksSeen_[std::size_t(index)];
+    const std::uint64_t film = std::uint64_t(bake.width) * bake.height;
+    clean += look.rays > 0 && look.rays <= bake.progress.raysPerPixel && look.carries == bake.carries && film > 0 &&
+                     look.looked == film && look.grainy == 0
+                 ? 1
+                 : 0;
+    const double limit = DepartureEyes::eyeTimeLimit(bake.limitByRaysCopy, bake.secondsWantedCopy);
+    atRest += bake.progress.seconds >= limit && bake.progress.band == 0 ? 1 : 0;
+    for (std::size_t level = 0; level < over.size(); ++level) over[level] += look.over[level];
+  }
+  addCountStat(lines, "eyes clean", clean);
   addCountStat(lines, "eyes at rest", atRest);
-  for (const char* name : {"pixels over 1 level", "pixels over 2 levels", "pixels over 4 levels",
-                           "pixels over 8 levels"}) {
-    addCountStat(lines, name, 0);
-  }
+  addCountStat(lines, "pixels over 1 level", over[0]);
+  addCountStat(lines, "pixels over 2 levels", over[1]);
+  addCountStat(lines, "pixels over 4 levels", over[2]);
+  addCountStat(lines, "pixels over 8 levels", over[3]);
   addCountStat(lines, "pixels a frame", pace_.shownBudget());
   addCountStat(lines, "triangles in the hall", faces_);
   addCountStat(lines, "bytes of the hall's tree", hallTree_.buffers().bytes);

@@ -19,6 +19,7 @@
 #include "places/vol5/DepartureHallTree.h"
 #include "places/vol5/DepartureHostFacts.h"
 #include "places/vol5/DeparturePigeon.h"
+#include "places/vol5/DepartureWatch.h"
 #include "places/vol5/DepartureTally.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysPlaceKeeper.h"
@@ -26,7 +27,9 @@
 
 namespace lum {
 
+class Buffer;
 class Pipeline;
+class RenderTarget;
 
 class DepartureEffect final : public EffectModule {
  public:
@@ -72,13 +75,22 @@ class DepartureEffect final : public EffectModule {
  private:
   EyeProgress progressOf(int index, RaysSize bakeSize) const;
   RaysPassBinds treeBinds() const;
+  // Looks at one eye's grain: a small pass counts its grainy pixels into the eye's buffer, read back and handed
+  // to the watch when the frame completes; nothing while a look of that eye is in flight.
+  void looks(const FrameEncoder& encoder, int eye);
+  // The first eye from the working one that is presentable, unfinished and due a look.
+  int eyeToLook(int working, RaysSize bakeSize) const;
   void keepAll();
 
   RaysPlaceKeeper keeper_;
   RenderDevice* device_ = nullptr;
   bool platesWritten_ = false;
   std::array<RaysBake, kEyes> eyes_;
-  std::shared_ptr<Pipeline> showPipeline_, darkPipeline_;
+  std::shared_ptr<Pipeline> showPipeline_, darkPipeline_, grainPipeline_;
+  std::shared_ptr<RenderTarget> grainTarget_;
+  std::shared_ptr<DepartureWatch> watch_;
+  std::array<std::shared_ptr<Buffer>, kEyes> grainBuffers_;
+  std::array<GrainLook, kEyes> looksSeen_{};
   DepartureHall hall_;
   DepartureHallTree hallTree_;
   std::uint64_t faces_ = 0;
