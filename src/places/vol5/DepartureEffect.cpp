@@ -180,7 +180,9 @@ EyeProgress DepartureEffect::progressOf(int index, RaysSize bakeSize) const {
 RaysPassBinds DepartureEffect::treeBinds() const {
   RaysPassBinds binds;
   const TriangleTreeBuffers* tree = &hallTree_.buffers();
-  binds.binder = [tree](PassScope& scope) { tree->bind(scope); };
+  binds.binder = [tree](PassScope& scope) {
+    if (tree->made()) tree->bind(scope);
+  };
   return binds;
 }
 
