@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "effect/Effect.h"
+#include "effect/RaysCheck.h"
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureHall.h"
 #include "places/vol5/DepartureHallTree.h"
+#include "render/vulkan/VulkanDevice.h"
 #include "support/BenchDevice.h"
 
 namespace {
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
   setenv("LUM_DEPARTURE_PINNED", "1", 1);
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-departure");
   if (!device) return 1;
+  // Kernels attached as the program attaches them: the grain looks write buffers on the graphics.
+  const win::RaysCheck rays(static_cast<vulkan::VulkanDevice&>(*device), bench::buildFolder() + "/Shaders");
   timeRuns("the hall built on the processor", runs, [] { return DepartureHall::build().triangles() > 0; });
   const DepartureHall hall = DepartureHall::build();
   timeRuns("the hall's tree built and handed to the GPU", runs, [&] {

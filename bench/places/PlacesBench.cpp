@@ -107,6 +107,8 @@ constexpr TimedRow kRows[] = {
     {"sun", kScreen, "Derizid Evi, the star drawn at its smallest", "LUM_SUN_SCALE=0.43"},
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
+    {"crossing", kScreen, "the Crossing, at the size the rightsizer chose"},
+    {"crossing", kScreen, "the Crossing, its street worked out every frame", "LUM_CROSSING_STREET_LIVE=1"},
     {"sea", kScreen, "the Sea, the whole frame"},
     {"dancing", kScreen, "Dancing, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, the whole frame"},
@@ -134,6 +136,8 @@ constexpr TimedRow kRows[] = {
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"carny", kScreen, "Carny, the whole frame"},
     {"clones", kScreen, "Dance of the Clones, the whole frame"},
+    {"cousins", kScreen, "Cousins at the Movies, the whole frame"},
+    {"cousins", {640, 360}, "Cousins at the Movies, a picture of 640 by 360"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
     {"carp", kScreen, "the Carp Streamer, the moving tiles over its kept print"},
     {"carp", kScreen, "the Carp Streamer, the whole print drawn every frame", "LUM_CARP_WHOLE=1"},
@@ -167,6 +171,7 @@ constexpr TimedRow kRows[] = {
     {"jigsaw", kScreen, "the Jigsaw, the whole frame, its pieces showing the Sheep drawn inside it", nullptr, 30},
     {"mist", kScreen, "the Mist Screen, the whole frame, its sheet stepped and its lamp showing the Sheep", nullptr, 10},
     {"frost", kScreen, "Frost, the whole frame, the glass growing as fast as the music lets it"},
+    {"wheel", kScreen, "the Potter's Wheel, the whole frame, in its first minute, the pot drawn over it"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.

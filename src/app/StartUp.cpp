@@ -17,6 +17,7 @@
 #include "effect/EffectRegistry.h"
 #include "os/ChoiceDialogs.h"
 #include "os/Files.h"
+#include "os/GtkClipboard.h"
 #include "os/LaunchNumber.h"
 #include "os/PangoText.h"
 #include "os/Log.h"
@@ -153,6 +154,7 @@ bool Shell::makeWindow() {
   }
   // The session ending: what is queued is written, then the settings with the window's last placement.
   window_->endingCallback = [this] { keepSettingsNow(); };
+  clipboard_ = os::makeGtkClipboard();
   return true;
 }
 

@@ -68,6 +68,9 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
     if constexpr (requires { place_->meetsPicture(); }) {
       if (place_->meetsPicture() != nullptr) reads.push_back(place_->meetsPicture());
     }
+    if constexpr (requires { place_->probePicture(); }) {
+      if (place_->probePicture() != nullptr) reads.push_back(place_->probePicture());
+    }
     if constexpr (requires { place_->liveFrame(); }) {
       if (place_->liveFrame() != nullptr) reads.push_back(place_->liveFrame());
     }

@@ -356,6 +356,7 @@ JigsawEffect::Pictures JigsawEffect::pictures(std::array<float, 32>& uniforms) c
     const SlideshowFrame frame = slideshow_->frame();
     const std::shared_ptr<Texture>& current = frame.incoming ? frame.incoming : frame.current;
     const std::shared_ptr<Texture>& previous = frame.incoming ? frame.current : nullptr;
+    currentRect = nextRect = kChosenPicture;
     if (current) {
       shown.current = &current->readView();
       currentAspect = pictureAspect(*current);

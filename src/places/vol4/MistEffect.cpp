@@ -232,8 +232,8 @@ std::array<float, 40> MistEffect::drawValues(const ScreenDraw& screen) {
     const SlideshowFrame frame = slideshow_->frame();
     shownPicture_ = frame.incoming ? frame.incoming : frame.current;
     previousPicture_ = frame.incoming ? frame.current : nullptr;
-    putRow(values, 3, kUprightPicture);
-    putRow(values, 4, kUprightPicture);
+    putRow(values, 3, kChosenPicture);
+    putRow(values, 4, kChosenPicture);
     const std::array<float, 2> fit = shownPicture_ ? mistFit(aspectOf(*shownPicture_)) : std::array<float, 2>{};
     const std::array<float, 2> before = previousPicture_ ? mistFit(aspectOf(*previousPicture_)) : fit;
     putRow(values, 2, {fit[0], fit[1], before[0], before[1]});

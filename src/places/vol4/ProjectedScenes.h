@@ -12,8 +12,10 @@ inline constexpr std::array<std::string_view, 5> kProjectedScenes = {"sheep", "b
 
 inline std::string_view projectedScene(std::uint64_t turn) { return kProjectedScenes[turn % kProjectedScenes.size()]; }
 
-// Every picture here holds its top row first, while the places' picture coordinates run up from the bottom: the
-// rectangle (u origin, v origin, u extent, v extent) of a whole picture starts at its bottom-left corner.
+// The places' picture coordinates run up from the bottom, and a picture's rectangle (u origin, v origin, u extent,
+// v extent) starts at its bottom-left corner. Render targets and video frames hold their top row first; the
+// user's chosen pictures, as decoded, their bottom row first.
 inline constexpr std::array<float, 4> kUprightPicture = {0, 1, 1, -1};
+inline constexpr std::array<float, 4> kChosenPicture = {0, 0, 1, 1};
 
 }  // namespace lum

@@ -11,11 +11,12 @@
 #include "places/vol4/SkylineEffect.h"
 #include "places/vol4/TrainEffect.h"
 #include "places/vol4/ValleyEffect.h"
+#include "places/vol4/WheelEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume4Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {{
+  static constexpr std::array<PlaceMaker, 11> makers = {{
       {"clothesline", makeClothesline},
       {"orchestra", makeOrchestra},
       {"skyline", makeSkyline},
@@ -26,6 +27,7 @@ std::span<const PlaceMaker> volume4Makers() {
       {"jigsaw", makeJigsaw},
       {"mist", makeMist},
       {"frost", makeFrost},
+      {"wheel", makeWheel},
   }};
   return makers;
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "places/vol5/CoachEffect.h"
+#include "places/vol5/CrossingEffect.h"
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/FlightDeckEffect.h"
 #include "places/vol5/FormationEffect.h"
@@ -15,7 +16,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 10> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
@@ -23,6 +24,7 @@ std::span<const PlaceMaker> volume5Makers() {
                                                          {"flightdeck", makeFlightDeck},
                                                          {"station", makeStation},
                                                          {"terminal", makeTerminal},
+                                                         {"crossing", makeCrossing},
                                                          {"departure", makeDeparture}}};
   return makers;
 }
