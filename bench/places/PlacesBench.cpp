@@ -150,6 +150,8 @@ constexpr TimedRow kRows[] = {
     {"flightdeck", {640, 480}, "the Flight Deck, a picture of 640 by 480, in its first minute"},
     {"station", kScreen, "the Filling Station, the whole frame, in its first minute"},
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
+    {"departure", kScreen, "the Zurevadiv Uzazi, the whole frame, in its first minute"},
+    {"departure", {640, 480}, "the Zurevadiv Uzazi, a picture of 640 by 480, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, in its first minute"},
     {"skating", {600, 400}, "the Skating Pond, a picture of 600 by 400, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, at rest", nullptr, 2, true},

@@ -5,6 +5,7 @@
 #include "places/vol5/ArrivalEffect.h"
 #include "places/vol5/CoachEffect.h"
 #include "places/vol5/CrossingEffect.h"
+#include "places/vol5/DepartureEffect.h"
 #include "places/vol5/FlightDeckEffect.h"
 #include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
@@ -16,7 +17,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 11> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
@@ -25,6 +26,7 @@ std::span<const PlaceMaker> volume5Makers() {
                                                          {"station", makeStation},
                                                          {"terminal", makeTerminal},
                                                          {"crossing", makeCrossing},
+                                                         {"departure", makeDeparture},
                                                          {"arrival", makeArrival}}};
   return makers;
 }
