@@ -268,8 +268,13 @@ void Shell::choosePace() {
 
 void Shell::startPlaces() {
   const PlaceRows rows = placeRows();
-  logOut("place: %zu of the %zu places are in this program; choice and cycling pass over the others\n",
-         openableRows(rows).rows.size(), rows.rows.size());
+  const std::size_t openable = openableRows(rows).rows.size();
+  if (openable == rows.rows.size()) {
+    logOut("place: all %zu places are in this program\n", openable);
+  } else {
+    logOut("place: %zu of the %zu places are in this program; choice and cycling pass over the others\n", openable,
+           rows.rows.size());
+  }
   OpeningSupplies supplies;
   supplies.device = device_.get();
   supplies.presenter = presenter_.get();
