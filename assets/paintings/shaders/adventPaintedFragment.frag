@@ -27,7 +27,7 @@ vec3 paintedCanvas(vec2 at, float phaseAhead, float doorsShown) {
   if (at.y < 0.07) plaster = vec3(0.5, 0.42, 0.36) * (0.8 + 0.2 * step(0.5, fract(x * 12.0)));
   if (at.y > 0.9 && abs(at.x - 0.5) < 0.08) plaster = vec3(0.1, 0.26, 0.16);
   const float drift = 0.5 + 0.5 * sin(phaseAhead * 0.35 - at.x * 6.0);
-  const vec3 warmth = vec3(1.0, 0.78, 0.5) * doorsShown * (0.25 + 0.2 * drift);
+  const vec3 warmth = vec3(1.0, 0.78, 0.5) * doorsShown * (0.45 + 0.35 * drift);
   vec3 front = plaster * (0.85 + warmth);
   const vec2 strung = garland(phaseAhead, block.painted[0].zw);
   const float sag = 0.1 + 0.025 * (1.0 - pow(2.0 * fract(x * 3.0) - 1.0, 2.0));
