@@ -6,6 +6,8 @@
 #ifndef TRIANGLE_TREE_GLSL
 #define TRIANGLE_TREE_GLSL
 
+#include "rayBoxEntry.glsl"
+
 #ifndef TRIANGLE_TREE_NODES_BINDING
 #define TRIANGLE_TREE_NODES_BINDING 17
 #define TRIANGLE_TREE_TRIANGLES_BINDING 18
@@ -29,17 +31,6 @@ struct TreeHit {
   uint tagA;
   uint tagB;
 };
-
-// Where the ray enters the box, or a miss beyond `far`.
-float treeBoxEntry(vec3 origin, vec3 inverse, vec3 least, vec3 most, float far) {
-  const vec3 a = (least - origin) * inverse;
-  const vec3 b = (most - origin) * inverse;
-  const vec3 near3 = min(a, b);
-  const vec3 far3 = max(a, b);
-  const float enter = max(max(near3.x, near3.y), max(near3.z, 0.0));
-  const float leave = min(min(far3.x, far3.y), min(far3.z, far));
-  return enter <= leave ? enter : 3.0e38;
-}
 
 // The triangle's hit along the ray when nearer than `best` (Moller and Trumbore), with both faces hit.
 bool treeTriangleHit(uint triangle, vec3 origin, vec3 direction, inout TreeHit best) {
@@ -79,8 +70,8 @@ bool treeTrace(vec3 origin, vec3 direction, float far, out TreeHit best) {
     const vec4 leftMost = treeNodes.words[4u * node + 1u];
     const vec4 rightLeast = treeNodes.words[4u * node + 2u];
     const vec4 rightMost = treeNodes.words[4u * node + 3u];
-    float leftEntry = treeBoxEntry(origin, inverse, leftLeast.xyz, leftMost.xyz, best.t);
-    float rightEntry = treeBoxEntry(origin, inverse, rightLeast.xyz, rightMost.xyz, best.t);
+    float leftEntry = rayBoxEntry(origin, inverse, leftLeast.xyz, leftMost.xyz, best.t);
+    float rightEntry = rayBoxEntry(origin, inverse, rightLeast.xyz, rightMost.xyz, best.t);
     const uint leftCount = floatBitsToUint(leftMost.w);
     const uint rightCount = floatBitsToUint(rightMost.w);
     if (leftCount > 0u && leftEntry < 3.0e38) {

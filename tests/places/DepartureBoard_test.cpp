@@ -24,17 +24,6 @@ std::string rowText(const DepartureBoard::Cells& cells, int row) {
   return text;
 }
 
-HostFacts pinnedFacts() {
-  HostFacts facts;
-  facts.cores = 12;
-  facts.uptimeSeconds = 12300;
-  facts.screens = 1;
-  facts.diskGigabytes = 1000;
-  facts.freeGigabytes = 500;
-  facts.computerName = "PINNED";
-  return facts;
-}
-
 TEST(DepartureTallyTest, BeatsCountOnlyForwardStepsUnderFourBeatsAndNothingMovesWithoutAStep) {
   struct Step {
     double clock;
@@ -96,7 +85,7 @@ TEST(DepartureBoardTest, ValuesAreShownInTheirFormats) {
   tally.kicks = 123456789;
   tally.level = 0.5f;
   tally.bandLevels = {0.1f, 0.1f, 0.2f, 0.2f, 0.0f, 0.0f};
-  HostFacts facts = pinnedFacts();
+  HostFacts facts = pinnedHostFacts();
   facts.cores = -3;
   facts.screens = 150;
   facts.uptimeSeconds = 360000;
@@ -132,7 +121,7 @@ TEST(DepartureBoardTest, ValuesAreShownInTheirFormats) {
 TEST(DepartureBoardTest, APinnedPageShowsLabelsLeftValuesRightAndMovesDownWithThePage) {
   DepartureTally tally;
   tally.beats = 7.9;
-  const DepartureBoard board = DepartureBoard::make(tally, "llvmpipe (x)", 64, 36600, pinnedFacts());
+  const DepartureBoard board = DepartureBoard::make(tally, "llvmpipe (x)", 64, 36600, pinnedHostFacts());
   const DepartureBoard::Cells first = board.rows(0);
   EXPECT_EQ(rowText(first, 0), " MACHINE       LLVMPIPE  X  ");
   EXPECT_EQ(rowText(first, 5), " PROCESSOR CORES         12 ");

@@ -155,4 +155,15 @@ bool DepartureHostAsker::take(HostFacts& out) {
   return true;
 }
 
+HostFacts pinnedHostFacts() {
+  HostFacts facts;
+  facts.cores = 12;
+  facts.uptimeSeconds = 12300;
+  facts.screens = 1;
+  facts.diskGigabytes = 1000;
+  facts.freeGigabytes = 500;
+  facts.computerName = "PINNED";
+  return facts;
+}
+
 }  // namespace lum

@@ -36,6 +36,9 @@ std::int32_t diskGigabytes(std::uint64_t bytes);
 std::string foldedComputerName(const std::string& name);
 
 HostFacts gatherHostFacts();
+// The facts a pinned board shows whatever the computer, so that its pictures compare run to run: 12 cores, 12300
+// seconds up, plugged in, one screen, 1000 GB of disk with 500 free, light, named "PINNED".
+HostFacts pinnedHostFacts();
 
 class DepartureHostAsker {
  public:

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "places/vol5/ArrivalEffect.h"
 #include "places/vol5/CoachEffect.h"
 #include "places/vol5/CrossingEffect.h"
+#include "places/vol5/DepartureEffect.h"
 #include "places/vol5/FlightDeckEffect.h"
 #include "places/vol5/FormationEffect.h"
 #include "places/vol5/LocomotiveEffect.h"
@@ -15,7 +17,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume5Makers() {
-  static constexpr std::array<PlaceMaker, 9> makers = {{{"narrows", makeNarrows},
+  static constexpr std::array<PlaceMaker, 11> makers = {{{"narrows", makeNarrows},
                                                          {"plaza", makePlaza},
                                                          {"locomotive", makeLocomotive},
                                                          {"formation", makeFormation},
@@ -23,7 +25,9 @@ std::span<const PlaceMaker> volume5Makers() {
                                                          {"flightdeck", makeFlightDeck},
                                                          {"station", makeStation},
                                                          {"terminal", makeTerminal},
-                                                         {"crossing", makeCrossing}}};
+                                                         {"crossing", makeCrossing},
+                                                         {"departure", makeDeparture},
+                                                         {"arrival", makeArrival}}};
   return makers;
 }
 
