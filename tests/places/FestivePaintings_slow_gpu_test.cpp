@@ -1,7 +1,7 @@
 // The ten festive paintings opened from the registry on the software graphics with the build's stand-in framings,
 // models and skies, traced small and fed a drum pattern: each opens, draws a picture that is not uniform, and the
 // paintings whose hearing reports back say their live things heard; the toy shop lets move as many toys as the
-// environment says. Trimmed, it opens four of them.
+// environment says, and the advent's painted front turns with its doors shown. Trimmed, it opens four of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +122,11 @@ TEST_F(FestivePaintingsTest, EachOpensDrawsAPictureAndItsLiveThingsHearTheMusic)
     }
     if (std::string(c.slug) == "toyshop") {
       EXPECT_EQ(statistic(*place, "toys let move"), 3.0) << "as the environment says";
+    }
+    if (std::string(c.slug) == "advent") {
+      ASSERT_EQ(statistic(*place, "its painted thing can be shown moving"), 1.0);
+      EXPECT_NEAR(statistic(*place, "its painted thing, how far round"), statistic(*place, "doors open") / 25, 1e-4)
+          << "the front turns with the doors shown, not with the loudness";
     }
     if (c.reportsHeard) {
       EXPECT_EQ(statistic(*place, "its live things heard"), 1.0);

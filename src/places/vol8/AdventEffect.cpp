@@ -16,7 +16,8 @@ constexpr char kSlug[] = "advent";
 const FramingRow& adventFraming() {
   static const FramingRow row = [] {
     FramingRow r = festiveFramingRow(kSlug, 3);
-    r.hooks[2] = paintedHook(2, adventPaintedBox, "adventPaintedFragment", adventPaintedAspect);
+    // The front follows the doors shown, the calendar's phase and mark A's start and entry.
+    r.hooks[2] = paintedHook(2, adventPaintedBox, "adventPaintedFragment", adventPaintedAspect, {0, 2, 18});
     return r;
   }();
   return row;

@@ -130,9 +130,11 @@ PaintingDescription& festiveDescription(PaintingDescription& out, const char* sl
   return out;
 }
 
-PaintedThingHook paintedHook(std::int32_t thing, ThingBoxFunction box, const char* fragment, PhaseFunction aspect) {
+PaintedThingHook paintedHook(std::int32_t thing, ThingBoxFunction box, const char* fragment, PhaseFunction aspect,
+                             PaintedValues values) {
   PaintedThingHook h;
   h.thing = thing, h.kind = 1, h.levels = 1, h.box = box, h.fragment = fragment, h.phase = aspect;
+  h.valueIndex = values.turn, h.phaseSource = values.told, h.pairIndex = values.pair;
   return h;
 }
 

@@ -54,8 +54,16 @@ constexpr PlaceAssetEntry asIsModel(const char* name, std::int32_t thing, float 
   return {.name = name, .thing = thing, .tag = thing, .glow = glow, .group = group, .asIs = asIs};
 }
 
-// The painted thing a framing row's third hook shows, with its box and its area's width over its height.
-PaintedThingHook paintedHook(std::int32_t thing, ThingBoxFunction box, const char* fragment, PhaseFunction aspect);
+// The first live row's values a painted thing follows: its turn (taken clamped to 0..1), the value told in place
+// of its area's aspect, and the first of a pair; -1 for none.
+struct PaintedValues {
+  std::int32_t turn = -1, told = -1, pair = -1;
+};
+
+// The painted thing a framing row's third hook shows, with its box, its area's width over its height and the live
+// values it follows.
+PaintedThingHook paintedHook(std::int32_t thing, ThingBoxFunction box, const char* fragment, PhaseFunction aspect,
+                             PaintedValues values);
 
 // The loudness the festive paintings follow: the root mean square of the finite samples, 0 without any.
 float festiveLoudness(std::span<const float> samples);

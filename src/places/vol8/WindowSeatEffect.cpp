@@ -17,7 +17,8 @@ constexpr PlaceAssetEntry kModels[] = {
 const FramingRow& seatFraming() {
   static const FramingRow row = [] {
     FramingRow r = festiveFramingRow(kSlug, 2);
-    r.hooks[2] = paintedHook(11, windowSeatPaintedBox, "windowSeatPaintedFragment", windowSeatPaintedAspect);
+    // The picture on the wall follows no live value: it turns with the loudness alone.
+    r.hooks[2] = paintedHook(11, windowSeatPaintedBox, "windowSeatPaintedFragment", windowSeatPaintedAspect, {});
     return r;
   }();
   return row;
