@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "effect/LivePlace.h"
+#include "effect/RaysCheck.h"
 #include "lum-place/SoundFeed.h"
 #include "lum-sounds/TestSounds.h"
 #include "places/BuiltPlaces.h"
-#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -35,15 +35,10 @@ using namespace lum;
 constexpr PixelSize kScreen{1280, 720};
 constexpr int kSoundRate = 48000;
 constexpr double kSoundSeconds = 120;
-constexpr const char* kPaintings[] = {"spanishlace", "dutchlace", "delftroom",     "longwater", "plunge",
-                                      "nightoffice", "copperkitchen", "parasol", "laboca"};
-
-// The kernels attached to the device while the paintings run, as the program attaches them: a painting whose
-// row lays a plate opens only where it has its kernel.
-struct KernelsAttached {
-  vulkan::VulkanDevice& device;
-  ~KernelsAttached() { device.attachCompute(nullptr); }
-};
+constexpr const char* kPaintings[] = {"spanishlace", "dutchlace", "delftroom",  "longwater",  "plunge",
+                                      "nightoffice", "copperkitchen", "parasol", "laboca",    "advent",
+                                      "baytree",     "bayarizona",  "cabin",     "snowglobe", "toyshop",
+                                      "village",     "workshop",    "kitchen",   "windowseat"};
 
 struct TimedPainting {
   std::string name;
@@ -100,15 +95,14 @@ int main(int argc, char** argv) {
   setenv("LUM_PAINTING_PIXELS", "60000", 1);
   std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-paintings");
   if (!device) return 1;
-  std::string why;
-  const std::unique_ptr<vulkan::ComputeDevice> compute =
-      vulkan::makeComputeDevice(*device, bench::buildFolder() + "/Shaders", why);
-  if (!compute) {
-    std::fprintf(stderr, "bench-paintings: no kernels: %s\n", why.c_str());
+  // Kernels and ray structures attached as the program attaches them: a painting whose row lays a plate opens
+  // only where it has its kernel, and one with models only where rays meet them.
+  const win::RaysCheck rays(static_cast<vulkan::VulkanDevice&>(*device), bench::buildFolder() + "/Shaders");
+  if (!rays.why().empty()) {
+    std::fprintf(stderr, "bench-paintings: no kernels or ray structures: %s\n", rays.why().c_str());
     return 1;
   }
-  static_cast<vulkan::VulkanDevice&>(*device).attachCompute(compute.get());
-  const KernelsAttached attached{static_cast<vulkan::VulkanDevice&>(*device)};
+  std::string why;
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
   if (!output) {
     std::fprintf(stderr, "bench-paintings: %s\n", why.c_str());

@@ -5,7 +5,8 @@
 // output pass); every other place in the table at the whole size, some also at a smaller picture (the Catch
 // draws the corner its machine tier affords, stretched by its compose pass; the Wild Turkeys time once their
 // field is baked, the Fireplace once its light map is, the Skating Pond also at rest, handed a finished picture of
-// its film; places asking for pictures run with none chosen).
+// its film; Sports both over the clicks, which it takes for silence, and hearing a song, its cards showing a place
+// drawn through the projector; places asking for pictures run with none chosen).
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight as the presenter keeps them, in wall and CPU time, each as a
 // ratio to the reference.
@@ -49,6 +50,8 @@ struct TimedRow {
   int framesBefore = 0;
   // A traced place handed a finished picture of its film before those frames, so it is timed at rest.
   bool atRest = false;
+  // The place hears a song rather than the clicks (which are too short to count as sound to some places).
+  bool song = false;
 };
 
 // Threadwell's three rows come first: the scales' comparison reads rows 1 and 3.
@@ -59,6 +62,9 @@ constexpr TimedRow kRows[] = {
     {"", kScreen, "the lobby, the whole frame"},
     {"spark", kScreen, "the Spark, the whole frame"},
     {"passion", kScreen, "Passion, the whole frame"},
+    {"sports", kScreen, "Sports, the whole frame, its crowd raising the silence message", nullptr, 240},
+    {"sports", kScreen, "Sports, the whole frame, its cards showing Passion drawn through the projector", nullptr, 150,
+     false, true},
     {"catch", kScreen, "the Catch, the whole frame"},
     {"turkeys", kScreen, "the Wild Turkeys, the whole frame"},
     {"toyblocks", kScreen, "the building blocks, the whole frame"},
@@ -101,6 +107,10 @@ constexpr TimedRow kRows[] = {
     {"sun", kScreen, "Derizid Evi, the star drawn at its smallest", "LUM_SUN_SCALE=0.43"},
     {"narrows", kScreen, "the Narrows, the whole frame"},
     {"plaza", kScreen, "the Toll Plaza, the whole frame"},
+    {"crossing", kScreen, "the Crossing, at the size the rightsizer chose"},
+    {"crossing", kScreen, "the Crossing, its street worked out every frame", "LUM_CROSSING_STREET_LIVE=1"},
+    {"arrival", kScreen, "1906, at the size the rightsizer chose"},
+    {"arrival", kScreen, "1906, drawn at half size each way", "LUM_ARRIVAL_DIVISOR=2"},
     {"sea", kScreen, "the Sea, the whole frame"},
     {"dancing", kScreen, "Dancing, the whole frame"},
     {"locomotive", kScreen, "the Steam Train, the whole frame"},
@@ -128,6 +138,8 @@ constexpr TimedRow kRows[] = {
     {"aquarium", kScreen, "the Aquarium, traced at half size", "LUM_AQUARIUM_SCALE=2"},
     {"carny", kScreen, "Carny, the whole frame"},
     {"clones", kScreen, "Dance of the Clones, the whole frame"},
+    {"cousins", kScreen, "Cousins at the Movies, the whole frame"},
+    {"cousins", {640, 360}, "Cousins at the Movies, a picture of 640 by 360"},
     {"papyrus", kScreen, "the Papyrus Marsh, the whole frame"},
     {"carp", kScreen, "the Carp Streamer, the moving tiles over its kept print"},
     {"carp", kScreen, "the Carp Streamer, the whole print drawn every frame", "LUM_CARP_WHOLE=1"},
@@ -138,6 +150,8 @@ constexpr TimedRow kRows[] = {
     {"flightdeck", {640, 480}, "the Flight Deck, a picture of 640 by 480, in its first minute"},
     {"station", kScreen, "the Filling Station, the whole frame, in its first minute"},
     {"station", {640, 480}, "the Filling Station, a picture of 640 by 480, in its first minute"},
+    {"departure", kScreen, "the Zurevadiv Uzazi, the whole frame, in its first minute"},
+    {"departure", {640, 480}, "the Zurevadiv Uzazi, a picture of 640 by 480, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, in its first minute"},
     {"skating", {600, 400}, "the Skating Pond, a picture of 600 by 400, in its first minute"},
     {"skating", kScreen, "the Skating Pond, the whole frame, at rest", nullptr, 2, true},
@@ -156,6 +170,10 @@ constexpr TimedRow kRows[] = {
     {"balloons", kScreen, "the Balloons, the whole frame, its land map and view baked, its budget measured", nullptr,
      80},
     {"express", kScreen, "the Express, the whole frame, its compartment traced"},
+    {"jigsaw", kScreen, "the Jigsaw, the whole frame, its pieces showing the Sheep drawn inside it", nullptr, 30},
+    {"mist", kScreen, "the Mist Screen, the whole frame, its sheet stepped and its lamp showing the Sheep", nullptr, 10},
+    {"frost", kScreen, "Frost, the whole frame, the glass growing as fast as the music lets it"},
+    {"wheel", kScreen, "the Potter's Wheel, the whole frame, in its first minute, the pot drawn over it"},
 };
 
 // Sets each "NAME=value" of a row's setting, or unsets them all again.
@@ -224,6 +242,7 @@ int main(int argc, char** argv) {
     places.push_back(bench::timedPlace(*entry, *device, services, kScreen, row.picture, "bench-places"));
     applySetting(row.setting, false);
     if (!places.back()) return 1;
+    if (row.song) bench::playSong(*places.back());
     if (row.atRest) {
       shipments.back()->opened();
       if (!shipments.back()->ship(*places.back()->place, row.picture, why)) {

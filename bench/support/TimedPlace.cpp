@@ -34,6 +34,10 @@ std::unique_ptr<TimedPlace> timedPlace(const EffectEntry& entry, RenderDevice& d
   return timed;
 }
 
+void playSong(TimedPlace& timed) {
+  timed.feed = std::make_unique<place::SoundFeed>(sounds::song(kSoundRate, kSoundSeconds, 120).samples, kSoundRate);
+}
+
 FillFrame wholeFrame(TimedPlace& timed, vulkan::OffscreenOutput& output, PixelSize screen, bool& failed,
                      std::string& why) {
   return FillFrame{[&timed, &output, screen, &failed, &why](vulkan::Frame& frame) {

@@ -29,6 +29,9 @@ std::unique_ptr<TimedPlace> timedPlace(const EffectEntry& entry, RenderDevice& d
                                        win::LivePlace::Services services, PixelSize screen, PixelSize picture,
                                        const char* tool);
 
+// Makes `timed` hear a song of kicks, snares, hats, a bass and a melody from now on instead of the clicks.
+void playSong(TimedPlace& timed);
+
 // One whole frame of `timed`: its advance over the clicks, its passes and screen pass, then the output pass onto
 // `screen`. Sets `failed`, with the reason in `why`, when a frame cannot be filled.
 FillFrame wholeFrame(TimedPlace& timed, vulkan::OffscreenOutput& output, PixelSize screen, bool& failed,

@@ -2,6 +2,7 @@
 // quad of pixels skip a door none of them can see, and the one that asks every pixel on its own. The includer
 // defines doorSeen(bool) before including this file. Board units: the picture is 2 * s high, x = 0 in its
 // middle, y up; the eye stands 5 units in front of the board.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer LittleDoors { vec4 rows[34]; } block;
 layout(set = 0, binding = 96) uniform texture2D firstPicture;
 layout(set = 0, binding = 97) uniform texture2D secondPicture;
@@ -68,11 +69,11 @@ vec3 pictureAt(vec2 q, vec2 h) {
   const float hole = h.x / h.y;
   vec2 uv = q / (2.0 * h);
   const vec2 first = row1.x > hole ? vec2(hole / row1.x, 1.0) : vec2(1.0, row1.x / hole);
-  vec3 c = texture(sampler2D(firstPicture, pictureLinear), vec2(0.5, 0.5) + vec2(uv.x, -uv.y) * first).rgb;
+  vec3 c = texture(sampler2D(firstPicture, pictureLinear), chosenPictureSpot(0.5 + vec2(uv.x, -uv.y) * first)).rgb;
   if (row0.w > 0.0) {
     const vec2 second = row1.y > hole ? vec2(hole / row1.y, 1.0) : vec2(1.0, row1.y / hole);
-    c = mix(c, texture(sampler2D(secondPicture, pictureLinear), vec2(0.5, 0.5) + vec2(uv.x, -uv.y) * second).rgb,
-            row0.w);
+    const vec2 spot = chosenPictureSpot(0.5 + vec2(uv.x, -uv.y) * second);
+    c = mix(c, texture(sampler2D(secondPicture, pictureLinear), spot).rgb, row0.w);
   }
   return c;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/PlaceCommands.h"
 #include "os/Log.h"
 #include "os/VirtualKeys.h"
 
@@ -56,6 +57,7 @@ std::optional<Action> CommandRunner::keyAction(const KeyPress& key, double now, 
   }
   if (key.control) {
     if (key.key == 'D') return act(ActionKind::toggleFavorite);
+    if (key.key == 'C') return act(ActionKind::copyFromPlace);
     return std::nullopt;
   }
   switch (key.key) {
@@ -162,6 +164,7 @@ void CommandRunner::carryOut(const Action& action, const PlaceRows& rows, double
       if (!world_.picturesPickerOpen()) world_.resumeVideos();
       break;
     case ActionKind::stopVideos: world_.stopVideos(); break;
+    case ActionKind::copyFromPlace: world_.askPlace(copyAsTextCommand); break;
     case ActionKind::offerPack: world_.offerPack(); break;
     case ActionKind::visitWebsite: world_.visitWebsite(); break;
     case ActionKind::about:

@@ -68,6 +68,9 @@ class CommandWorld {
   virtual void resumeVideos() = 0;
   virtual void stopVideos() = 0;
 
+  // Queues a command for the open place, asked of it after the pass's input (PlaceCommands.h).
+  virtual void askPlace(std::uint8_t code) = 0;
+
   virtual void offerPack() = 0;
   virtual void visitWebsite() = 0;  // makerSite in the default browser
   virtual void showAbout() = 0;

@@ -68,6 +68,7 @@ enum class ActionKind : std::uint8_t {
   setWithin,
   toggleCycling,
   toggleFrameRate,
+  copyFromPlace,
   usePictures,
   resumePictures,
   stopPictures,

@@ -33,6 +33,9 @@ bool Shell::loopPass() {
   if (!followWindow(events) || !followWallpaper(events, afterPump)) return false;
   choice_->followOpening(afterPump);
   if (runCommands(events, afterPump)) return false;
+  // What the person asked of the place itself is asked here, on the thread the place runs on.
+  LivePlace* place = places_->live();
+  placeCommands_.answer(place != nullptr ? &place->effect() : nullptr, clipboard_.get());
   // A finished scan or pick reaches the places' lists and its list file here.
   pictures_->poll();
   videos_->poll();

@@ -18,6 +18,7 @@
 #include "app/Notices.h"
 #include "app/PaceKeeper.h"
 #include "app/PlaceChoice.h"
+#include "app/PlaceCommands.h"
 #include "app/ScaleKeeper.h"
 #include "app/Settings.h"
 #include "app/ShellPlaces.h"
@@ -29,6 +30,7 @@
 #include "hearing/Listener.h"
 #include "hearing/SoundCapture.h"
 #include "hearing/SoundRings.h"
+#include "os/Clipboard.h"
 #include "pack/ShellPack.h"
 #include "render/PipelinesAhead.h"
 #include "render/RenderDevice.h"
@@ -139,6 +141,7 @@ class Shell {
   std::unique_ptr<ShellVideos> videos_;
   std::shared_ptr<PictureChoice> volumeFilms_;  // the program's own films, for the lobby
   std::unique_ptr<Win32Window> window_;
+  std::unique_ptr<os::Clipboard> clipboard_;  // on the window's display
   std::unique_ptr<TextRasterizer> words_;  // none when words cannot be set here
   std::unique_ptr<RenderDevice> device_;
   std::unique_ptr<vulkan::VulkanPresenter> presenter_;
@@ -181,6 +184,7 @@ class Shell {
   bool redrawWhilePaused_ = false;
   std::unique_ptr<ShellWorld> world_;
   std::unique_ptr<CommandRunner> commands_;
+  PlaceCommands placeCommands_;
   SilenceWatch silence_;
   HearingLines hearingLines_;
   CaptionLine captionLine_;

@@ -74,6 +74,8 @@ bool ShellWorld::picturesPickerOpen() { return shell_.pictures_->busy(); }
 
 bool ShellWorld::videosPickerOpen() { return shell_.videos_->busy(); }
 
+void ShellWorld::askPlace(std::uint8_t code) { shell_.placeCommands_.ask(code); }
+
 void ShellWorld::choosePictures() { shell_.pictures_->choose(shell_.dialogOwner()); }
 
 void ShellWorld::resumePictures() { shell_.pictures_->resume(shell_.dialogOwner()); }

@@ -41,6 +41,7 @@ class ShellWorld final : public CommandWorld {
   void chooseVideos() override;
   void resumeVideos() override;
   void stopVideos() override;
+  void askPlace(std::uint8_t code) override;
   void offerPack() override;
   void visitWebsite() override;
   void showAbout() override;

@@ -17,6 +17,7 @@
 #include "effect/EffectRegistry.h"
 #include "os/ChoiceDialogs.h"
 #include "os/Files.h"
+#include "os/GtkClipboard.h"
 #include "os/LaunchNumber.h"
 #include "os/PangoText.h"
 #include "os/Log.h"
@@ -153,6 +154,7 @@ bool Shell::makeWindow() {
   }
   // The session ending: what is queued is written, then the settings with the window's last placement.
   window_->endingCallback = [this] { keepSettingsNow(); };
+  clipboard_ = os::makeGtkClipboard();
   return true;
 }
 
@@ -266,8 +268,13 @@ void Shell::choosePace() {
 
 void Shell::startPlaces() {
   const PlaceRows rows = placeRows();
-  logOut("place: %zu of the %zu places are in this program; choice and cycling pass over the others\n",
-         openableRows(rows).rows.size(), rows.rows.size());
+  const std::size_t openable = openableRows(rows).rows.size();
+  if (openable == rows.rows.size()) {
+    logOut("place: all %zu places are in this program\n", openable);
+  } else {
+    logOut("place: %zu of the %zu places are in this program; choice and cycling pass over the others\n", openable,
+           rows.rows.size());
+  }
   OpeningSupplies supplies;
   supplies.device = device_.get();
   supplies.presenter = presenter_.get();

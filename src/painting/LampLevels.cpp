@@ -193,7 +193,19 @@ void LampLevels::takeRowValues(const FramingRow& row, const FirstRow& first, con
   const PaintedThingHook& second = row.hooks[1];
   if (second.valueIndex >= 0 && movingHookUsable(second)) take(second.valueIndex, mayMove[1], stir2);
   const PaintedThingHook& painted = row.hooks[2];
-  if (painted.valueIndex >= 0 && paintedHookUsable(painted)) take(painted.valueIndex, mayMove[2], roundTurn);
+  if (painted.valueIndex < 0 || !paintedHookUsable(painted)) return;
+  take(painted.valueIndex, mayMove[2], roundTurn);
+  paintedPhase = 0, paintedPair = {};
+  const bool turnTaken = painted.valueIndex < 64 && static_cast<std::uint32_t>(painted.valueIndex) < first.count &&
+                         first.values != nullptr && first.on && mayMove[2];
+  if (!turnTaken) return;
+  const auto valueAt = [&first](std::int32_t v) {
+    if (v < 0 || v >= 64 || static_cast<std::uint32_t>(v) >= first.count) return 0.0f;
+    const float value = (*first.values)[static_cast<std::size_t>(v)];
+    return std::isfinite(value) ? value : 0.0f;
+  };
+  paintedPhase = valueAt(painted.phaseSource);
+  if (painted.pairIndex >= 0) paintedPair = {valueAt(painted.pairIndex), valueAt(painted.pairIndex + 1)};
 }
 
 // The second thing turns once, over 1.6 seconds, when a rise beats a threshold that sinks while music plays and

@@ -27,8 +27,8 @@ struct LampLevels {
   float stir2 = 0;  // the second moving thing, stirred or turned, 0..1
   float turnThreshold = std::numeric_limits<float>::quiet_NaN();  // what a rise must beat to turn it; unset
   float roundTurn = 0;  // the painted thing, how far round, 0..1
-  float paintedPhase = 0;
-  std::array<float, 2> paintedPair{};
+  float paintedPhase = 0;                 // the painted thing's value at its hook's phase source
+  std::array<float, 2> paintedPair{};     // and the two at its pair index
   bool lightsOn = false;  // the room's lamps, switched by the l key
   float sail = -1;        // a fixed turn of the painted thing, or -1
   bool started = false;   // the first step sets every weight straight to its target
@@ -45,7 +45,8 @@ struct LampLevels {
     bool on = false;
   };
   // The second moving thing's stir and the painted thing's turn where their hooks follow a value of the first
-  // row, after the row's functions ran; a value that may not move its thing is held at 0 in the row as well.
+  // row, after the row's functions ran; a value that may not move its thing is held at 0 in the row as well. The
+  // painted thing takes its further values with its turn, and 0 for each one the row does not hold.
   void takeRowValues(const FramingRow& row, const FirstRow& first, const MayMove& mayMove);
 
  private:

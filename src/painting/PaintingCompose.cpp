@@ -93,10 +93,16 @@ void PaintingEffect::paintedDraw(ComposeState& key) const {
   draw.on = 1;
   draw.levelA = 0, draw.levelB = 1;
   copyHead(draw.uniforms, key.draws[0].uniforms);
-  float aspect = thing.hook->phase != nullptr ? thing.hook->phase(framing_) : 1.0f;
-  if (!(std::isfinite(aspect) && aspect > 0)) aspect = 1.0f;
+  // A hook that follows a live value tells its fragment that value where others tell their area's aspect.
+  float told = 1.0f;
+  if (thing.hook->phaseSource >= 0) {
+    told = levels_.paintedPhase;
+  } else if (thing.hook->phase != nullptr) {
+    told = thing.hook->phase(framing_);
+  }
+  if (!(std::isfinite(told) && told > 0)) told = 1.0f;
   draw.uniforms.rows[5] = thingBox(thing, key.width, key.height);
-  draw.uniforms.rows[6] = {aspect, 3.0f, 1.0f, fraction(levels_.roundTurn)};
+  draw.uniforms.rows[6] = {told, 3.0f, 1.0f, fraction(levels_.roundTurn)};
   const PaintedPictures& shown = painted_;
   draw.uniforms.rows[7] = {static_cast<float>(shown.source), shown.fade, levels_.paintedPair[0],
                            levels_.paintedPair[1]};

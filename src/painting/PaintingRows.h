@@ -43,8 +43,12 @@ struct PaintedThingHook {
   std::int32_t levels = 6;
   std::uint8_t smoothstep = 0;
   const char* fragment = nullptr;
-  std::int32_t valueIndex = -1;
+  std::int32_t valueIndex = -1;  // the first live row's value that turns this thing, or -1
   PhaseFunction phase = nullptr;
+  // The painted thing's further live values of the first row: the one told to its fragment in place of the
+  // `phase` function's answer, and the first of a pair handed on with it (-1: none).
+  std::int32_t phaseSource = -1;
+  std::int32_t pairIndex = -1;
 };
 
 struct FramingRow {

@@ -55,6 +55,7 @@ class FakeWorld final : public CommandWorld {
   void chooseVideos() override { calls.push_back("choose videos"); }
   void resumeVideos() override { calls.push_back("resume videos"); }
   void stopVideos() override { calls.push_back("stop videos"); }
+  void askPlace(std::uint8_t code) override { calls.push_back("place command " + std::to_string(code)); }
   void offerPack() override { calls.push_back("pack"); }
   void visitWebsite() override { calls.push_back("website"); }
   void showAbout() override { calls.push_back("about"); }
@@ -155,7 +156,8 @@ TEST_F(Commands, KeysGiveTheirActions) {
       {{os::vk::enter, false, false}, {}},
       {{'C', false, false}, {"cycle clock"}},
       {{'C', true, false}, {}},
-      {{'C', false, true}, {}},
+      {{'C', false, true}, {"place command 17"}},  // one copy for the open place, and cycling untouched
+      {{'C', true, true}, {}},
       {{'D', false, true}, {}},  // no current row: the favourite does nothing
       {{os::vk::right, true, false}, {}},
       {{os::vk::right, false, true}, {}},

@@ -37,6 +37,7 @@ class PlaceAsker final : public CommandWorld {
   void chooseVideos() override {}
   void resumeVideos() override {}
   void stopVideos() override {}
+  void askPlace(std::uint8_t) override {}
   void offerPack() override {}
   void visitWebsite() override {}
   void showAbout() override {}

@@ -245,9 +245,7 @@ TEST(Program, OpensTheRememberedPlaceOnItsOpeningThreadAndDrawsIt) {
   TempFolder home;
   const std::string log = runUntilAPlaceIsReady(home, "threadwell", "pipelines: ");
   EXPECT_TRUE(std::regex_search(log, std::regex("place: threadwell ready in [0-9]+\\.[0-9] seconds\n"))) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("place: [0-9]+ of the [0-9]+ places are in this program; choice "
-                                                "and cycling pass over the others\n")))
-      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("place: all [0-9]+ places are in this program\n"))) << log;
   EXPECT_EQ(log.find("could not be shown"), std::string::npos) << log;
   EXPECT_EQ(log.find("frame: "), std::string::npos) << "every frame was made:\n" << log;
   EXPECT_EQ(log.find(": canvas targets now "), std::string::npos) << "LUM_VERBOSE=0 asks for no verbose lines";

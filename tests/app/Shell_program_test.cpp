@@ -118,7 +118,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 // How many places of the catalogue this build can open, as the start says.
 int openablePlaces(const std::string& log) {
   std::smatch match;
-  static const std::regex line("place: ([0-9]+) of the [0-9]+ places are in this program");
+  static const std::regex line("place: (?:all )?([0-9]+)(?: of the [0-9]+)? places are in this program");
   return std::regex_search(log, match, line) ? std::stoi(match[1]) : -1;
 }
 

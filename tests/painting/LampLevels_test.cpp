@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "painting/Framing.h"
@@ -293,6 +295,46 @@ TEST(LampLevels, ThingsThatFollowALiveValueTakeItOnlyWhileTheyAndTheRowMayMove) 
   alone.stir2 = 0.5f;
   alone.takeRowValues(row, {}, {true, true, true});
   EXPECT_EQ(alone.stir2, 0.0f) << "without a first row";
+}
+
+TEST(LampLevels, ThePaintedThingTakesItsTurnClampedAndItsFurtherValuesFromTheFirstRow) {
+  struct Case {
+    const char* what;
+    std::int32_t turn, told, pair;
+    std::uint32_t count;
+    bool rowOn;
+    float roundTurn, phase, pairA, pairB;
+  };
+  // Values 0..3 of the row: 1.7, 5.5, 0.25, NaN; 20 and 21: 3, 4.
+  const Case cases[] = {
+      {"all four taken, the turn clamped", 0, 2, 20, 22, true, 1.0f, 0.25f, 3.0f, 4.0f},
+      {"no further values named", 0, -1, -1, 22, true, 1.0f, 0.0f, 0.0f, 0.0f},
+      {"a value that is not finite", 1, 3, 20, 22, true, 1.0f, 0.0f, 3.0f, 4.0f},
+      {"the pair's second beyond the row", 0, 1, 20, 21, true, 1.0f, 5.5f, 3.0f, 0.0f},
+      {"the row is off", 0, 2, 20, 22, false, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"the turn beyond the row", 21, 2, 20, 21, true, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"the turn past the values kept", 64, 2, 20, 22, true, 0.0f, 0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    FramingRow row = movingRow();
+    row.hooks[2].valueIndex = c.turn, row.hooks[2].phaseSource = c.told, row.hooks[2].pairIndex = c.pair;
+    LampLevels levels;
+    levels.paintedPhase = 9, levels.paintedPair = {9, 9};
+    std::array<float, 64> values{};
+    values[0] = 1.7f, values[1] = 5.5f, values[2] = 0.25f, values[3] = std::numeric_limits<float>::quiet_NaN();
+    values[20] = 3, values[21] = 4;
+    levels.takeRowValues(row, {&values, c.count, c.rowOn}, {true, true, true});
+    EXPECT_FLOAT_EQ(levels.roundTurn, c.roundTurn) << c.what;
+    EXPECT_FLOAT_EQ(levels.paintedPhase, c.phase) << c.what;
+    EXPECT_FLOAT_EQ(levels.paintedPair[0], c.pairA) << c.what;
+    EXPECT_FLOAT_EQ(levels.paintedPair[1], c.pairB) << c.what;
+  }
+  FramingRow older = movingRow();
+  LampLevels untouched;
+  untouched.paintedPhase = 9;
+  std::array<float, 64> values{};
+  untouched.takeRowValues(older, {&values, 22, true}, {true, true, true});
+  EXPECT_EQ(untouched.paintedPhase, 9.0f) << "a hook that follows no value leaves them to its turn alone";
 }
 
 TEST(LampLevels, AGroupDriverDimsItsGroupWhileThePaintedThingMoves) {

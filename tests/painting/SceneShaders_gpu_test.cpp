@@ -1,5 +1,6 @@
 // The scenes' own fragments drawn and read back: a painted area shows its canvas inside its box and the frame's
-// light outside it, and the lacemaker's bobbins are drawn where the camera sees them and move with their values.
+// light outside it, and the person's picture upright in it, and the lacemaker's bobbins are drawn where the
+// camera sees them and move with their values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "painting/ThingPlace.h"
 #include "painting/scenes/CloisterScene.h"
 #include "painting/scenes/LaBocaShipsScene.h"
+#include "places/TwoPictures.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -143,6 +145,28 @@ TEST_F(SceneShadersTest, APaintedAreaShowsItsCanvasInsideItsBoxLitByTheFrame) {
     EXPECT_GT(differing, 20 * 28 / 2) << fragment << ": its canvas is painted inside the box";
     EXPECT_GT(most - least, 0.1f) << fragment << ": and is not one flat colour";
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(SceneShadersTest, APaintedAreaShowsThePersonsPictureTheRightWayUp) {
+  const std::shared_ptr<Texture> light = plain(150), none = plain(0, 0);
+  const std::shared_ptr<Texture> chosen = TwoPictures::twoBands(device(), {20, 20, 230}, {230, 20, 20});
+  std::array<std::array<float, 4>, 10> uniforms{};
+  uniforms[0] = {1, 1, 0, 1};
+  uniforms[1] = {1, 0, 0, 0};
+  uniforms[5] = {16, 8, 48, 32};
+  uniforms[6] = {1.6f, 3, 1, 0.4f};
+  uniforms[7] = {1, 0, 0, 0};  // the person's pictures, not fading
+  const std::vector<float> picture = draw("delftRoomPaintedFragment", [&](PassScope& scope) {
+    for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
+    scope.setTexture(chosen->readView(), 48);
+    scope.setTexture(none->readView(), 49);
+    scope.setUniforms(uniforms.data(), sizeof uniforms);
+  });
+  ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
+  const std::array<float, 4> top = at(picture, 32, 11), bottom = at(picture, 32, 29);
+  EXPECT_GT(top[2], 2 * top[0]) << "blue at the top of the box";
+  EXPECT_GT(bottom[0], 2 * bottom[2]) << "red at its bottom";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

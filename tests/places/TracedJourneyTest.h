@@ -10,29 +10,30 @@
 
 namespace lum::testing {
 
-template <class Place>
-class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
+// `Base`: the device fixture; a place that writes buffers on the graphics takes the one with kernels attached.
+template <class Place, class Base = DeviceTest>
+class TracedJourneyTest : public PlaceScreenTest<Base> {
  protected:
   static constexpr PixelSize kScreen{320, 240};
 
-  TracedJourneyTest() : PlaceScreenTest(kScreen) {}
+  TracedJourneyTest() : PlaceScreenTest<Base>(kScreen) {}
 
   void SetUp() override {
-    PlaceScreenTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(place_->create(context_));
+    PlaceScreenTest<Base>::SetUp();
+    if (this->HasFatalFailure()) return;
+    ASSERT_TRUE(place_->create(this->context_));
   }
 
   void TearDown() override {
     place_.reset();
-    PlaceScreenTest::TearDown();
+    PlaceScreenTest<Base>::TearDown();
   }
 
   // `count` frames of `step` seconds with the bands at `bands`, each encoded at `size`; the last picture.
   LinearPicture frames(int count, const std::vector<float>& bands, PixelSize size = kScreen, double step = 1.0 / 60) {
     for (int n = 0; n < count; ++n) {
       beats_ += 2.0 * step;
-      Hearing hearing = screenHearing();
+      Hearing hearing = this->screenHearing();
       hearing.bands = bands.data();
       hearing.bandCount = bands.size();
       hearing.beats = beats_;
@@ -44,9 +45,9 @@ class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
       PlaceFrameOptions options;
       options.encoded = size;
       options.reads = [this](std::vector<const RenderTarget*>& reads) { sampled(reads); };
-      EXPECT_TRUE(drawPlaceFrame(device(), *place_, *screen_, kScreen, options));
+      EXPECT_TRUE(drawPlaceFrame(this->device(), *place_, *this->screen_, kScreen, options));
     }
-    return readHalves(*screen_);
+    return this->readHalves(*this->screen_);
   }
 
   // Every band at `level`.
@@ -66,6 +67,9 @@ class TracedJourneyTest : public PlaceScreenTest<DeviceTest> {
     }
     if constexpr (requires { place_->meetsPicture(); }) {
       if (place_->meetsPicture() != nullptr) reads.push_back(place_->meetsPicture());
+    }
+    if constexpr (requires { place_->probePicture(); }) {
+      if (place_->probePicture() != nullptr) reads.push_back(place_->probePicture());
     }
     if constexpr (requires { place_->liveFrame(); }) {
       if (place_->liveFrame() != nullptr) reads.push_back(place_->liveFrame());

@@ -1,6 +1,9 @@
 #pragma once
 // A slideshow for the tests of places that show the user's pictures: two plain pictures, the current one and
 // one coming in at a fade the test sets.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +40,19 @@ class TwoPictures final : public PhotoSlideshow {
     const std::uint8_t texel[16] = {red, green, blue, 255, red, green, blue, 255,
                                     red, green, blue, 255, red, green, blue, 255};
     return device.createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texel, 8);
+  }
+
+  // A 2 by 2 picture of two 8-bit sRGB colours, `top` over `bottom`, its rows stored from the bottom up as the
+  // slideshow's decoded pictures are.
+  static std::shared_ptr<Texture> twoBands(RenderDevice& device, const std::array<std::uint8_t, 3>& top,
+                                           const std::array<std::uint8_t, 3>& bottom) {
+    std::array<std::uint8_t, 16> texels{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::array<std::uint8_t, 3>& colour = i < 2 ? bottom : top;
+      std::copy(colour.begin(), colour.end(), texels.begin() + std::ptrdiff_t(4 * i));
+      texels[4 * i + 3] = 255;
+    }
+    return device.createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
   std::shared_ptr<Texture> current, incoming;

@@ -10,11 +10,8 @@
 
 #include "places/vol4/ValleyFields.h"
 #include "places/vol4/ValleyGround.h"
-#include "rays/RaysBake.h"
 #include "render/DeviceFixture.h"
-#include "render/PassScope.h"
-#include "render/RenderDevice.h"
-#include "render/TextureDescription.h"
+#include "render/FloatProbe.h"
 
 namespace lum::testing {
 namespace {
@@ -30,29 +27,7 @@ class ValleyLandShaderTest : public DeviceTest {
  protected:
   // Four floats a pixel: the probe's answers at land point origin + pixel × step.
   std::vector<float> probe(const ProbeBlock& block) {
-    std::shared_ptr<RenderTarget> into =
-        device().createRenderTarget(describePicture(kSide, kSide, PixelFormat::RGBA32Float));
-    std::shared_ptr<Pipeline> pipeline = device().createPipeline(
-        "fullscreenVertex", "valleyLandProbeFragment", PixelFormat::RGBA32Float, false, false, false, false, 1);
-    EXPECT_TRUE(into && pipeline) << said();
-    if (!into || !pipeline) return {};
-    std::shared_ptr<PixelsBack> back;
-    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
-      PassDescription description;
-      description.label = "the valley's land probe";
-      ColorAttachment colour;
-      colour.target = into.get();
-      colour.load = LoadAction::Clear;
-      description.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(description);
-      ASSERT_TRUE(scope);
-      scope->setPipeline(pipeline);
-      scope->setUniforms(&block, sizeof block);
-      scope->drawFullscreenTriangle();
-      scope.reset();
-      back = passes.readBack(*into, PixelRect{});
-    }));
-    return pixelsToFloats(back.get(), std::uint64_t{kSide} * kSide, false);
+    return drawFloats(device(), "valleyLandProbeFragment", kSide, kSide, &block, sizeof block);
   }
 };
 

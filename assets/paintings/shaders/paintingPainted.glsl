@@ -1,6 +1,7 @@
 // What the painted fragments share: the frame's lamp groups weighed and added as the compose pass adds them, and
 // inside the painted thing's box its painted area, lit by the light the traced picture shows falling there. The
 // person's own picture is shown on it when one is given; until then each painting paints its own canvas.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer ComposeUniforms {
   vec4 head;        // exposure, 1, named groups, group count
   vec4 weights[4];  // the sixteen lamp groups' weights
@@ -46,7 +47,8 @@ void paintedPass() {
       // The traced box stands for a pale canvas: its brightness there is the light the painting gets.
       const float falling = dot(light, vec3(0.2126, 0.7152, 0.0722)) / 0.55;
       // A video shows the part of its frame the film fills; a picture coming in fades in over the one before.
-      const vec2 shown = block.painted[0].x > 1.5 ? block.painted[1].xy + at * block.painted[1].zw : at;
+      const vec2 shown =
+          block.painted[0].x > 1.5 ? block.painted[1].xy + at * block.painted[1].zw : chosenPictureSpot(at);
       vec4 persons = texture(sampler2D(personsPicture, linearSampler), shown);
       if (block.painted[0].y > 0.0) {
         persons = mix(texture(sampler2D(personsPrevious, linearSampler), shown), persons, block.painted[0].y);

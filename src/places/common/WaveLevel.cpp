@@ -13,4 +13,12 @@ float waveLevel(std::span<const float> wave) {
   return float(std::clamp(3 * std::sqrt(sum / double(wave.size())), 0.0, 1.0));
 }
 
+float loudestSample(std::span<const float> wave) {
+  float loudest = 0;
+  for (const float sample : wave) {
+    if (std::isfinite(sample)) loudest = std::max(loudest, std::fabs(sample));
+  }
+  return loudest;
+}
+
 }  // namespace lum

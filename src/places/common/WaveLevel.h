@@ -7,4 +7,7 @@ namespace lum {
 
 float waveLevel(std::span<const float> wave);
 
+// The largest magnitude among the finite samples; 0 without any.
+float loudestSample(std::span<const float> wave);
+
 }  // namespace lum

@@ -17,11 +17,12 @@
 #include "places/vol1/aquarium/AquariumEffect.h"
 #include "places/vol1/carny/CarnyEffect.h"
 #include "places/vol1/clones/ClonesEffect.h"
+#include "places/vol1/cousins/HairEffect.h"
 
 namespace lum {
 
 std::span<const PlaceMaker> volume1Makers() {
-  static constexpr std::array<PlaceMaker, 15> makers = {{{"threadwell", makeThreadwell},
+  static constexpr std::array<PlaceMaker, 16> makers = {{{"threadwell", makeThreadwell},
                                                         {"batcat", makeBatCat},
                                                         {"braid", makeBraid},
                                                         {"nebula", makeNebula},
@@ -35,7 +36,8 @@ std::span<const PlaceMaker> volume1Makers() {
                                                         {"aquarium", makeAquarium},
                                                         {"ruravudedivore", makeWire},
                                                         {"carny", makeCarny},
-                                                        {"clones", makeClones}}};
+                                                        {"clones", makeClones},
+                                                        {"cousins", makeHair}}};
   return makers;
 }
 

@@ -7,6 +7,7 @@
 #include "places/vol2/CheckmeadEffect.h"
 #include "places/vol2/FeetEffect.h"
 #include "places/vol2/FireplaceEffect.h"
+#include "places/vol2/HalftimeEffect.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/SandriftEffect.h"
@@ -16,7 +17,7 @@
 namespace lum {
 
 std::span<const PlaceMaker> volume2Makers() {
-  static constexpr std::array<PlaceMaker, 10> makers = {
+  static constexpr std::array<PlaceMaker, 11> makers = {
       {{"camping", makeCamping},
        {"catch", makeCatch},
        {"checkmead", makeCheckmead},
@@ -26,7 +27,8 @@ std::span<const PlaceMaker> volume2Makers() {
        {"passion", makeSticks},
        {"sandrift", makeSandrift},
        {"sea", makeSea},
-       {"spark", makeSpark}}};
+       {"spark", makeSpark},
+       {"sports", makeHalftime}}};
   return makers;
 }
 

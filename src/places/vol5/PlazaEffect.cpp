@@ -9,6 +9,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
+#include "places/common/WaveLevel.h"
 #include "render/OffscreenSurface.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -28,12 +29,6 @@ std::uint32_t xorShift(std::uint32_t v) {
   v ^= v >> 17;
   v ^= v << 5;
   return v;
-}
-
-double loudest(std::span<const float> wave) {
-  float peak = 0;
-  for (float sample : wave) peak = std::max(peak, std::abs(sample));
-  return peak;
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ void PlazaEffect::hear(const Hearing& hearing) {
 
 void PlazaEffect::step(const Hearing& hearing) {
   const double dt = std::isfinite(hearing.dt) ? hearing.dt : 0.0;
-  const bool beatNow = !hearing.wave.empty() && hearing.trackerPulsed && loudest(hearing.wave) > 0.004;
+  const bool beatNow = !hearing.wave.empty() && hearing.trackerPulsed && loudestSample(hearing.wave) > 0.004;
   sinceBeat_ = beatNow ? 0.0 : std::min(60.0, sinceBeat_ + std::clamp(dt, 0.0, 0.1));
   const std::span<const float> bands(hearing.bands, hearing.bands ? hearing.bandCount : 0);
   const std::int32_t answer = follower_.step(bands, hearing.onset, hearing.kick, dt);

@@ -1,9 +1,11 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
 // The nebula: value noise warped by noise warped by noise, so that the gas folds into filaments and lanes. The
 // drift phase (word 443) moves the layers against each other, faster on strong bass; the sway (word 444) turns
 // the whole cloud and bends its folds; the colours turn slowly round with the drift and the sway and brighten
 // with the middle and high bands. With pictures chosen, the current picture and the one coming in (slots 0 and 1,
 // cross-faded by word 448) glow through the gas, brightest where it is dense, and ripple with its folds.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer NebulaBlock { float words[552]; } nebula;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
 layout(set = 0, binding = 97) uniform texture2D incomingPicture;
@@ -86,9 +88,9 @@ void main() {
   if (word(447) > 0.5) {
     const vec2 ripple = (r - 0.5) * 0.045;
     const vec3 current = texture(sampler2D(currentPicture, pictureLinear),
-                                 covering(pictureCoordinate, currentPicture, aspect) + ripple).rgb;
+                                 chosenPictureSpot(covering(pictureCoordinate, currentPicture, aspect)) + ripple).rgb;
     const vec3 incoming = texture(sampler2D(incomingPicture, pictureLinear),
-                                  covering(pictureCoordinate, incomingPicture, aspect) + ripple).rgb;
+                                  chosenPictureSpot(covering(pictureCoordinate, incomingPicture, aspect)) + ripple).rgb;
     const vec3 picture = mix(current, incoming, clamp(word(448), 0.0, 1.0));
     light = mix(light * 0.6, picture * (0.25 + 1.2 * density), 0.7) + light * fold * 0.5;
   }

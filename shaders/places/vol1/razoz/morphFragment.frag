@@ -1,7 +1,9 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
 // The sheet's face: the current picture and the one coming in (slots 0 and 1), cross-faded by word 471 and
 // fitted to cover the picture at their own aspect, lit as if the pull raised the sheet into soft folds. With
 // no picture chosen the sheet is a glowing lattice over a deep ground, so its pulling still shows.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer MorphBlock { float words[552]; } morph;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
 layout(set = 0, binding = 97) uniform texture2D incomingPicture;
@@ -31,9 +33,9 @@ void main() {
   vec3 face;
   if (morph.words[470] > 0.5) {
     const vec3 current = texture(sampler2D(currentPicture, pictureLinear),
-                                 covering(sheetCoordinate, currentPicture, aspect)).rgb;
+                                 chosenPictureSpot(covering(sheetCoordinate, currentPicture, aspect))).rgb;
     const vec3 incoming = texture(sampler2D(incomingPicture, pictureLinear),
-                                  covering(sheetCoordinate, incomingPicture, aspect)).rgb;
+                                  chosenPictureSpot(covering(sheetCoordinate, incomingPicture, aspect))).rgb;
     face = mix(current, incoming, clamp(morph.words[471], 0.0, 1.0));
   } else {
     face = lattice(sheetCoordinate, aspect);

@@ -1,4 +1,5 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
 // Worley's cells lit as relief. Each pixel is moved by the warp field (fragment buffer slot 2: 128 by 128
 // vectors, one for every quarter unit of the pattern) and finds its three nearest feature points, each jittered
 // within its lattice cell (jitter, word 461) and circling slowly with the churn (word 454). The distances,
@@ -6,6 +7,7 @@
 // glint whose sharpness is word 463, and the borders between cells are creased (word 469). Each cell takes its
 // colour from the chosen pictures (slots 0 and 1, cross-faded by word 471) where its feature point lies,
 // stained-glass fashion, or from a palette walked by the music when no picture is chosen.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer WorleyBlock { float words[552]; } worley;
 layout(std430, set = 0, binding = 18) readonly buffer WarpField { vec2 warp[]; } field;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
@@ -91,9 +93,10 @@ void main() {
   if (word(470) > 0.5) {
     const vec2 featureUv = (nearest - drift) / (vec2(aspect, 1.0) * kCellsDown) + 0.5;
     const vec2 uv = mix(pictureCoordinate, featureUv, 0.55);
-    const vec3 current = texture(sampler2D(currentPicture, pictureLinear), covering(uv, currentPicture, aspect)).rgb;
+    const vec3 current =
+        texture(sampler2D(currentPicture, pictureLinear), chosenPictureSpot(covering(uv, currentPicture, aspect))).rgb;
     const vec3 incoming = texture(sampler2D(incomingPicture, pictureLinear),
-                                  covering(uv, incomingPicture, aspect)).rgb;
+                                  chosenPictureSpot(covering(uv, incomingPicture, aspect))).rgb;
     tint = mix(current, incoming, clamp(word(471), 0.0, 1.0));
   } else {
     const vec2 h = hash2(floor(nearest) + 7.0);

@@ -1,10 +1,12 @@
 #version 460
 #extension GL_EXT_control_flow_attributes : require
+#extension GL_GOOGLE_include_directive : require
 // A sandpit seen from the side under a warm sky: a wooden frame holding the sand, the heap on the left, the dig
 // hole in the middle. A yellow toy backhoe on the right swings its boom, stick and bucket; a red dump truck with
 // a blue bed waits under the bucket, drives to the heap and tips. Thrown grains fly, a row of little flags
 // flutters on a string, found toys ride along and rest on the heap, and the user's picture stands on a sign
 // when one is chosen. Scene units: x across (the pit spans -1.9..1.9), y up, the sand's rim at -0.4.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer Backhoe { vec4 groups[80]; } block;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
 layout(set = 0, binding = 97) uniform texture2D incomingPicture;
@@ -189,7 +191,7 @@ vec3 sign(vec3 c, vec2 p, float aa) {
   c = paint(c, vec3(0.55, 0.36, 0.2), box(p, vec2(centre.x, -0.25), vec2(0.015, 0.3), 0.005), aa);
   c = paint(c, vec3(0.62, 0.40, 0.22), box(p, centre, half_ + 0.025, 0.015), aa);
   if (box(p, centre, half_, 0.0) > 0.0) return c;
-  const vec2 uv = (p - centre) / (2.0 * half_) * vec2(1.0, -1.0) + 0.5;
+  const vec2 uv = chosenPictureSpot((p - centre) / (2.0 * half_) * vec2(1.0, -1.0) + 0.5);
   vec3 picture = texture(sampler2D(currentPicture, pictureLinear), uv).rgb;
   if (pictures.w > 0.5) picture = mix(picture, texture(sampler2D(incomingPicture, pictureLinear), uv).rgb, pictures.x);
   return picture;

@@ -1,4 +1,5 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
 // A playroom: a papered wall with a bunting garland that waves with the beat, a framed picture (the user's, or
 // one of nine friends) that turns over to the next, a wooden floor with a paddling pool where rubber ducks bob,
 // and a shelf on the right. On the floor the red ladder engine with its operator, its driver, a siren dome
@@ -6,6 +7,7 @@
 // hose throws drops that splash into rings. On the shelf the yellow pumper drives between its stops, raises
 // its own ladder for a firefighter to climb, waves from its cab and sprays from its nozzle. Puffs rise from
 // the engine; silence dims the room. Scene units: x across, y up, the floor's water line at -0.765.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer FireEngines { float words[676]; } block;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
 layout(set = 0, binding = 97) uniform texture2D incomingPicture;
@@ -104,9 +106,9 @@ vec3 framedPicture(vec3 c, vec2 p, float aa) {
   vec3 inside;
   if (word(2) > 0.5) {
     const bool back = turn > 0.5;
-    uv = vec2(back ? 1.0 - uv.x : uv.x, 1.0 - uv.y);
-    inside = back ? texture(sampler2D(incomingPicture, pictureLinear), covering(uv, word(25))).rgb
-                  : texture(sampler2D(currentPicture, pictureLinear), covering(uv, word(24))).rgb;
+    const vec2 spot = chosenPictureSpot(vec2(back ? 1.0 - uv.x : uv.x, 1.0 - uv.y));
+    inside = back ? texture(sampler2D(incomingPicture, pictureLinear), covering(spot, word(25))).rgb
+                  : texture(sampler2D(currentPicture, pictureLinear), covering(spot, word(24))).rgb;
     inside = pow(inside, vec3(1.0 / 2.2));
   } else {
     inside = mix(friendFace(uv, word(60)), friendFace(uv, word(61)), smoothstep(0.0, 1.0, word(62)));

@@ -1,10 +1,12 @@
 #version 460
 #extension GL_EXT_control_flow_attributes : require
+#extension GL_GOOGLE_include_directive : require
 // A painted wooden busy board. On the left six little doors in two rows of three, each held by its latch (a
 // sliding bolt, a hook, a door chain, a hasp, a gate latch that lifts and a turn button); a door swings open to
 // show its friend, who hops. On the right a big arched door with a ring knocker that knocks on the beat; it
 // opens on the swells to a mouse hopping in the doorway, one of nine friends inside, and the user's picture
 // hangs above it. Board units: the picture is 2 * zoom high, x = 0 in its middle, y up.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer LatchBoard { vec4 rows[26]; } block;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
 layout(set = 0, binding = 97) uniform texture2D incomingPicture;
@@ -166,8 +168,9 @@ vec3 picture(vec3 c, vec2 p, float aa) {
   if (box(p, centre, half_, 0.0) > 0.0) return c;
   const vec2 uv = (p - centre) / (2.0 * half_) * vec2(1.0, -1.0) + 0.5;
   if (r(0).w < 0.5) return mix(vec3(0.95, 0.92, 0.85), vec3(0.75, 0.85, 0.95), uv.y);
-  vec3 shown = texture(sampler2D(currentPicture, pictureLinear), uv).rgb;
-  if (fades.x > 0.0) shown = mix(shown, texture(sampler2D(incomingPicture, pictureLinear), uv).rgb, fades.x);
+  const vec2 spot = chosenPictureSpot(uv);
+  vec3 shown = texture(sampler2D(currentPicture, pictureLinear), spot).rgb;
+  if (fades.x > 0.0) shown = mix(shown, texture(sampler2D(incomingPicture, pictureLinear), spot).rgb, fades.x);
   return shown;
 }
 

@@ -1,10 +1,12 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
 // Six cartoon rattles standing on a pastel patchwork quilt, the user's picture (or an appliqué sun when none is
 // chosen) in a quilted frame above them. Back to front: the ball rolling on its stand, the ring rattle with
 // three little rings sliding on its bar, the see-through barrel with eight beads on its cradle, the clapping
 // paddles, the singing roly-poly and the flower. Each hops (a soft shadow stays on the quilt), tilts as it
 // lands and wears its marks as little stars at its foot; soap bubbles rise with a rainbow rim; silence dims
 // the quilt to a night blue and closes every eye. Stage units: x across, y up, 0 in the middle.
+#include "chosenPictureSpot.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer Rattles { float words[108]; } block;
 layout(set = 0, binding = 96) uniform texture2D currentPicture;
 layout(set = 0, binding = 97) uniform texture2D incomingPicture;
@@ -107,10 +109,9 @@ vec3 framedPicture(vec3 c, vec2 p, float aa) {
   vec3 inside;
   if (word(2) > 0.5) {
     const float frameAspect = extent.x / extent.y;
-    const vec3 now = texture(sampler2D(currentPicture, pictureLinear),
-                             covering(vec2(uv.x, 1.0 - uv.y), word(4), frameAspect)).rgb;
-    const vec3 next = texture(sampler2D(incomingPicture, pictureLinear),
-                              covering(vec2(uv.x, 1.0 - uv.y), word(5), frameAspect)).rgb;
+    const vec2 spot = chosenPictureSpot(vec2(uv.x, 1.0 - uv.y));
+    const vec3 now = texture(sampler2D(currentPicture, pictureLinear), covering(spot, word(4), frameAspect)).rgb;
+    const vec3 next = texture(sampler2D(incomingPicture, pictureLinear), covering(spot, word(5), frameAspect)).rgb;
     // The pictures arrive as light; the quilt is painted in screen tones and turned into light at the end.
     inside = pow(mix(now, next, clamp(word(3), 0.0, 1.0)), vec3(1.0 / 2.2));
   } else {

@@ -1,0 +1,13 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+// The potter's studio's guides for the smoothing: header float 14 chooses the facing guide (0: the first surface's
+// normal and distance) or the paint guide (1: its colour and kind, so that a lit window never borrows from its wall).
+#include "wheelLight.glsl"
+void main() {
+  const Hit hit = wheelTrace(kEye, wheelEyeWay(wheelPixelPoint(false), wheelAspect()));
+  if (hit.t >= kNoHit) {
+    colour = wheelPass.header[14] < 0.5 ? vec4(0.0, 0.0, 0.0, 100.0) : vec4(0.0);
+    return;
+  }
+  colour = wheelPass.header[14] < 0.5 ? vec4(hit.normal, log(1.0 + hit.t) * 4.0) : vec4(hit.albedo, hit.kind / 8.0);
+}

@@ -1,0 +1,138 @@
+#version 460
+#extension GL_GOOGLE_include_directive : require
+// The Potter's Wheel on screen: the traced studio, and on the wheel's turning head the live pot thrown by the
+// music, its glaze painted in bands by the melody, lit by the light traced around the wheel. While a finished pot
+// is lifted away to the shelves it rises out of the picture above the fresh lump.
+#include "wheelScene.glsl"
+// Rows: 0 aspect, the wheel's angle, the live pot's march factor, the picture's height; 1 to 4 the live pot;
+// 5 and 6 the lifted pot (height, belly, lip, wall; shoulder, base); 7 its rise, its march factor, whether it
+// shows, whether the probe is bound; 8 to 11 the live glaze; 12 to 15 the lifted pot's glaze.
+layout(std430, set = 0, binding = 16) readonly buffer WheelShow { vec4 rows[16]; } block;
+layout(set = 0, binding = 96) uniform texture2D studioPicture;
+layout(set = 0, binding = 97) uniform texture2D probePicture;
+layout(set = 0, binding = 160) uniform sampler wheelLinear;
+layout(location = 0) in vec2 pictureCoordinate;
+layout(location = 0) out vec4 colour;
+
+vec2 octahedralPoint(vec3 way) {
+  vec3 w = way / (abs(way.x) + abs(way.y) + abs(way.z));
+  vec2 p = w.xz;
+  if (w.y < 0.0) p = (1.0 - abs(p.yx)) * sign(p);
+  return p * 0.5 + 0.5;
+}
+
+vec3 probeLight(vec3 way) {
+  if (block.rows[7].w < 0.5) return vec3(0.35, 0.33, 0.3);
+  return textureLod(sampler2D(probePicture, wheelLinear), octahedralPoint(normalize(way)), 0.0).rgb;
+}
+
+// The light a surface with this normal gathers: a few ways about it, as a soft lobe.
+vec3 probeDiffuse(vec3 normal) {
+  const vec3 side = normalize(abs(normal.y) < 0.9 ? cross(normal, vec3(0, 1, 0)) : cross(normal, vec3(1, 0, 0)));
+  const vec3 other = cross(normal, side);
+  vec3 sum = probeLight(normal) * 2.0;
+  for (int k = 0; k < 4; ++k) {
+    const float a = float(k) * PI * 0.5;
+    sum += probeLight(normal + 0.8 * (side * cos(a) + other * sin(a)));
+  }
+  return sum / 6.0;
+}
+
+vec3 turnAbout(vec3 v, float angle) {
+  const float c = cos(angle), s = sin(angle);
+  return vec3(c * v.x - s * v.z, v.y, s * v.x + c * v.z);
+}
+
+struct Seen {
+  float t;
+  vec3 normal;   // in the studio's frame
+  vec3 local;    // the point in the pot's turning frame
+  bool inside;
+};
+
+Seen potSeen(Pot pot, vec3 foot, float angle, float march, vec3 way) {
+  Seen seen = Seen(-1.0, vec3(0.0, 1.0, 0.0), vec3(0.0), false);
+  const vec3 origin = turnAbout(kEye - foot, -angle), along = turnAbout(way, -angle);
+  vec3 normal;
+  bool inside;
+  const float t = potMeet(pot, origin, along, march, normal, inside);
+  if (t <= 0.0) return seen;
+  seen.t = t;
+  seen.normal = turnAbout(normal, angle);
+  seen.local = origin + along * t;
+  seen.inside = inside;
+  return seen;
+}
+
+vec3 glazeAt(int firstRow, float y, float height) {
+  const int band = clamp(int(y / max(height, 1e-4) * 16.0), 0, 15);
+  return potGlaze(block.rows[firstRow + band / 4][band % 4]).rgb;
+}
+
+float coverAt(int firstRow, float y, float height) {
+  const int band = clamp(int(y / max(height, 1e-4) * 16.0), 0, 15);
+  return potGlaze(block.rows[firstRow + band / 4][band % 4]).a;
+}
+
+vec3 shadePot(Seen seen, Pot pot, int glazeRow, vec3 way) {
+  const float height = potHeight(pot);
+  const float y = seen.local.y;
+  const float around = atan(seen.local.z, seen.local.x);
+  // Wet clay with the throwing lines the fingers leave, and a few marks that show the wheel turning.
+  vec3 clay = kClay * (0.94 + 0.03 * sin(y * 700.0) + 0.025 * sin(3.0 * around + y * 40.0));
+  const float cover = coverAt(glazeRow, y, height);
+  vec3 albedo = mix(clay, glazeAt(glazeRow, y, height), cover);
+  if (seen.inside) albedo *= 0.3;
+  const vec3 n = seen.normal;
+  vec3 light = albedo * probeDiffuse(n) * 1.4;
+  const vec3 at = kEye + way * seen.t;
+  const vec3 toLamp = kLamp - at;
+  const float lampCos = max(dot(n, normalize(toLamp)), 0.0);
+  light += albedo * kLampLight * lampCos / max(dot(toLamp, toLamp), 0.05) * 0.35;
+  const float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, -way), 0.0), 5.0);
+  const float shine = mix(0.35, 0.9, cover) * fresnel + 0.03 * cover;
+  light += probeLight(reflect(way, n)) * shine;
+  const vec3 half_ = normalize(normalize(toLamp) - way);
+  light += kLampLight * pow(max(dot(n, half_), 0.0), mix(40.0, 160.0, cover)) * mix(0.15, 0.6, cover);
+  return light;
+}
+
+// A filmic curve from the traced light to the screen's colour.
+vec3 tone(vec3 light) {
+  light *= 1.6;
+  return clamp((light * (2.51 * light + 0.03)) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+}
+
+Pot livePot() { return Pot(block.rows[1], block.rows[2], block.rows[3], block.rows[4]); }
+
+Pot liftedPot() {
+  return Pot(block.rows[5], vec4(0.0), vec4(0.0), vec4(block.rows[6].xy, 0.0, 0.0));
+}
+
+void main() {
+  const vec2 uv = pictureCoordinate;
+  vec3 light = texture(sampler2D(studioPicture, wheelLinear), uv).rgb;
+  const vec3 way = wheelEyeWay(uv, max(block.rows[0].x, 1e-3));
+  const float angle = block.rows[0].y;
+  const Pot live = livePot();
+  Seen seen = potSeen(live, kWheel, angle, block.rows[0].z, way);
+  // The wheel's head turning under the pot: its spokes of slip, and the pot's shadow at its foot.
+  if (way.y < 0.0) {
+    const float t = (kWheel.y - kEye.y) / way.y;
+    const vec3 p = kEye + way * t - kWheel;
+    const float r = length(p.xz);
+    if (r < kHeadRadius && (seen.t < 0.0 || t < seen.t)) {
+      const float spoke = abs(sin(2.0 * (atan(p.z, p.x) - angle)));
+      const float foot = potRadius(live, 0.0);
+      const float shadow = 1.0 - 0.55 * exp(-max(r - foot, 0.0) * 30.0);
+      light *= shadow * (0.85 + 0.15 * smoothstep(0.0, 0.15, spoke));
+    }
+  }
+  if (seen.t > 0.0) light = shadePot(seen, live, 8, way);
+  if (block.rows[7].z > 0.5) {
+    const Pot lifted = liftedPot();
+    const Seen high = potSeen(lifted, kWheel + vec3(0.0, block.rows[7].x, 0.0), angle, block.rows[7].y, way);
+    if (high.t > 0.0 && (seen.t < 0.0 || high.t < seen.t)) light = shadePot(high, lifted, 12, way);
+  }
+  colour = vec4(tone(light), 1.0);
+}

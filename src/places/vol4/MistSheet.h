@@ -1,0 +1,66 @@
+#pragma once
+// The mist screen's moving parts on the graphics: a sheet of mist stepped as a small fluid on 480 by 336 cells,
+// 512 falling drops and a 512 by 512 pool of waves the drops splash into, all stepped in one kernel pass a frame
+// in a fixed order.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace lum {
+
+class Buffer;
+class FramePasses;
+class KernelPipeline;
+class KernelScope;
+class RenderDevice;
+class RenderTarget;
+
+class MistSheet {
+ public:
+  // Makes the kernels, fields and buffers; false when any of them is missing.
+  bool make(RenderDevice& device);
+  // The frame's kernel pass: the first time it clears every field; then, when the step is above 0, steps the
+  // sheet, the drops and the pool with the music's block.
+  void run(FramePasses& passes, double step, const std::array<float, 16>& block);
+  bool cleared() const { return cleared_; }
+  const std::shared_ptr<RenderTarget>& density() const { return density_[densityIndex_]; }
+  const std::shared_ptr<RenderTarget>& waveImage() const { return waveImage_; }
+  const std::shared_ptr<Buffer>& drops() const { return drops_; }
+
+ private:
+  void clear(KernelScope& scope);
+  void stepSheet(KernelScope& scope, const std::array<float, 16>& block);
+  void stepDropsAndPool(KernelScope& scope, const std::array<float, 16>& block);
+
+  enum Kernel {
+    kClear,
+    kCurl,
+    kForces,
+    kAdvect,
+    kDivergence,
+    kJacobi,
+    kProject,
+    kDrops,
+    kPullClear,
+    kWave,
+    kSplashClear,
+    kKernelCount
+  };
+  std::array<std::shared_ptr<KernelPipeline>, kKernelCount> kernels_;
+  std::array<std::shared_ptr<RenderTarget>, 2> velocity_;
+  std::array<std::shared_ptr<RenderTarget>, 2> density_;
+  std::array<std::shared_ptr<RenderTarget>, 2> pressure_;
+  std::shared_ptr<RenderTarget> divergence_;
+  std::shared_ptr<RenderTarget> curl_;
+  std::array<std::shared_ptr<RenderTarget>, 3> waveHeight_;
+  std::shared_ptr<RenderTarget> waveImage_;
+  std::shared_ptr<Buffer> drops_;
+  std::shared_ptr<Buffer> pull_;
+  std::shared_ptr<Buffer> splash_;
+  int waveIndex_ = 1;
+  int velocityIndex_ = 0;
+  int densityIndex_ = 0;
+  bool cleared_ = false;
+};
+
+}  // namespace lum
