@@ -1,15 +1,17 @@
 // The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): dark until the shown eye has
 // something to show, then the hall with its board; the tree made once for every eye, its size counted; the board
 // turning with the beat; a presentable eye's grain looked at and counted; and, pinned with an eye asked for, the
-// board's fixed facts and the eye kept whatever the music does.
+// board's fixed facts and the eye kept whatever the music does; the working figure drawn where its pose sets it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/DepartureEffect.h"
+#include "places/vol5/DepartureFigureDrawing.h"
 #include "render/ComputeFixture.h"
 #include "testing/LinearPicture.h"
 #include "testing/ScopedEnvironment.h"
@@ -25,7 +27,7 @@ class DepartureGpuTest : public testing::TracedJourneyTest<DepartureEffect, test
 TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat) {
   const testing::LinearPicture first = frames(1, 0.0f);
   EXPECT_LT(testing::lumaSpread(first), 1e-3) << "nothing traced to show yet";
-  const testing::LinearPicture hall = frames(6, 0.3f);
+  const testing::LinearPicture hall = frames(8, 0.3f);
   EXPECT_GT(testing::lumaSpread(hall), 0.2) << "lamps, stone, the board";
   for (float value : hall) ASSERT_TRUE(std::isfinite(value));
   EXPECT_EQ(stat("triangles in the hall"), place_->faces());
@@ -87,6 +89,41 @@ TEST_F(DeparturePinnedGpuTest, TheBoardShowsTheFixedFactsAndTheAskedEyeStays) {
   EXPECT_EQ(board.machineName, "LLVMPIPE");
   EXPECT_EQ(board.facts.computerName, "PINNED");
   EXPECT_EQ(board.facts.cores, 12);
+}
+
+// Where a point of the hall falls in the shown picture as the eye sees it: from -1 to 1, x rightwards, y upwards.
+std::array<float, 2> seenAt(const DepartureEffect::EyeRecord& eye, float aspect, const std::array<float, 3>& point) {
+  const std::array<float, 3> toLook{eye[4] - eye[0], eye[5] - eye[1], eye[6] - eye[2]};
+  const float length = std::hypot(toLook[0], toLook[1], toLook[2]);
+  const std::array<float, 3> forward{toLook[0] / length, toLook[1] / length, toLook[2] / length};
+  const float across = std::hypot(forward[0], forward[2]);
+  const std::array<float, 3> right{-forward[2] / across, 0, forward[0] / across};
+  const std::array<float, 3> up{-right[2] * forward[1], right[2] * forward[0] - right[0] * forward[2],
+                                right[0] * forward[1]};
+  const std::array<float, 3> d{point[0] - eye[0], point[1] - eye[1], point[2] - eye[2]};
+  const auto dot = [&](const std::array<float, 3>& a) { return a[0] * d[0] + a[1] * d[1] + a[2] * d[2]; };
+  const float depth = dot(forward);
+  return {dot(right) / (depth * eye[7] * aspect), dot(up) / (depth * eye[7])};
+}
+
+TEST_F(DepartureGpuTest, TheWorkingFigureStandsWhereItsPoseSetsIt) {
+  constexpr PixelSize kSmall{160, 120};  // not 16:9, so traced at its own size
+  const testing::LinearPicture picture = frames(8, 0.3f, kSmall);
+  ASSERT_NE(place_->figures(), nullptr);
+  const DepartureLiveRecord& record = place_->figures()->record();
+  // Figure one's chest, in its blue work clothes, against the warm stone and lamplight of the hall beside it.
+  const std::array<float, 8>& chest = record.capsules[2];
+  const std::array<float, 3> middle{(chest[0] + chest[4]) / 2, (chest[1] + chest[5]) / 2, (chest[2] + chest[6]) / 2};
+  const DepartureEffect::EyeRecord& eye = DepartureEffect::kEyeRecords[0];
+  const float aspect = float(kSmall.width) / float(kSmall.height);
+  const std::array<float, 2> at = seenAt(eye, aspect, middle);
+  ASSERT_LT(std::abs(at[0]), 1.0f);
+  ASSERT_LT(std::abs(at[1]), 1.0f);
+  const testing::LinearPixel figure = testing::pixelAtClip(picture, kScreen.width, kScreen.height, at[0], at[1]);
+  EXPECT_GT(figure.b, figure.r) << "the clothes at " << at[0] << ", " << at[1];
+  const std::array<float, 2> beside = seenAt(eye, aspect, {middle[0] - 1.5f, middle[1], middle[2]});
+  const testing::LinearPixel hall = testing::pixelAtClip(picture, kScreen.width, kScreen.height, beside[0], beside[1]);
+  EXPECT_GT(hall.r, hall.b) << "the hall a step to the side";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "places/vol5/DepartureEffect.h"
 
+#include "places/vol5/DepartureFigureDrawing.h"
 #include "places/vol5/DepartureLiveRecord.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ bool enoughRays(const RaysBake& bake) { return bake.progress.raysPerPixel >= Dep
 
 }  // namespace
 
+DepartureEffect::DepartureEffect() = default;
+
 DepartureEffect::~DepartureEffect() { keepAll(); }
 
 RaysPassSettings DepartureEffect::settingsTemplate() {
@@ -95,9 +98,10 @@ bool DepartureEffect::create(const EffectContext& context) {
   keeper_.open(resources, caches, "journeys", "departure", kEyes, kJourneysKey, kBounces,
                std::getenv("LUM_DEPARTURE_NOT_KEPT") != nullptr, std::string(kTag) + ": departure",
                "ray_shaders.txt");
+  // The screen pass has depth for the figures drawn over the picture, so its pipelines all take it.
   showPipeline_ = device_->createPipeline("fullscreenVertex", "departureShowFragment", PixelFormat::RGBA16Float,
-                                          false, false, false, false, 1);
-  darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, false,
+                                          true, false, false, false, 1);
+  darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, true,
                                           false, false, false, 1);
   grainPipeline_ = device_->createPipeline("fullscreenVertex", "departureGrainFragment", PixelFormat::RGBA32Float,
                                            false, false, false, false, 1);
@@ -115,6 +119,11 @@ bool DepartureEffect::create(const EffectContext& context) {
   }
   if (!grainTarget_ || !buffers) {
     logErr("%s: the place its grain is looked at could not be made.\n", kTag);
+    return false;
+  }
+  figures_ = std::make_unique<DepartureFigureDrawing>();
+  if (!figures_->make(*device_)) {
+    logErr("%s: the figures could not be made ready to draw.\n", kTag);
     return false;
   }
   hall_ = DepartureHall::build();
@@ -231,6 +240,7 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   }
   const BirdRecord pigeon = birdPose(bird_);
   std::copy(pigeon.bones.begin(), pigeon.bones.end(), pigeonBones_.begin());
+  if (figures_) figures_->pose(tally_.beats, pigeon);
   fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
                   encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,
                   secondsOfDay_, pigeon.position);
@@ -300,9 +310,19 @@ void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setTexture(picture->readView(), 0);
     scope.setTexture((facing != nullptr ? facing : picture)->readView(), 1);
     scope.setUniforms(block.data(), sizeof block);
-  } else {
-    scope.setPipeline(darkPipeline_);
+    scope.drawFullscreenTriangle();
+    if (figures_) {
+      DepartureFigureDrawing::View view;
+      view.eye = kEyeRecords[std::size_t(shown)];
+      view.aspect = aspect_;
+      view.width = float(std::max(1u, screen.size.width));
+      view.height = float(std::max(1u, screen.size.height));
+      view.facingBound = facing != nullptr;
+      figures_->draw(scope, screen.depthOn, view);
+    }
+    return;
   }
+  scope.setPipeline(darkPipeline_);
   scope.drawFullscreenTriangle();
 }
 

@@ -28,6 +28,7 @@
 namespace lum {
 
 class Buffer;
+class DepartureFigureDrawing;
 class Pipeline;
 class RenderTarget;
 
@@ -35,6 +36,8 @@ class DepartureEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "DepartureEffect 0.1";
   static constexpr int kEyes = 3;
+  // The working figures are drawn over the picture with depth, so the screen pass has a depth target.
+  static constexpr bool kScreenDepth = true;
   // Each eye: its position and 0, then the point it looks at and the tangent of half its vertical field of view.
   using EyeRecord = std::array<float, 8>;
   static constexpr std::array<EyeRecord, kEyes> kEyeRecords = {{
@@ -43,7 +46,7 @@ class DepartureEffect final : public EffectModule {
       {10.5f, 10.5f, 34.0f, 0.0f, -4.0f, 1.0f, 54.0f, 0.42f},
   }};
 
-  DepartureEffect() = default;
+  DepartureEffect();
   ~DepartureEffect() override;
 
   bool create(const EffectContext& context) override;
@@ -66,6 +69,8 @@ class DepartureEffect final : public EffectModule {
   // The shown eye's bake.
   const RaysBake& bake() const { return eyes_[std::size_t(std::clamp(tally_.eye, 1, kEyes) - 1)]; }
   std::uint64_t faces() const { return faces_; }
+  // The working figures drawn over the shown picture; none before `create`.
+  const DepartureFigureDrawing* figures() const { return figures_.get(); }
 
   // The trace settings every pass of every eye starts from.
   static RaysPassSettings settingsTemplate();
@@ -101,6 +106,7 @@ class DepartureEffect final : public EffectModule {
   DepartureTally tally_;
   DepartureFlaps flaps_;
   DepartureBird bird_;
+  std::unique_ptr<DepartureFigureDrawing> figures_;
   DepartureFrameRecord frameRecord_{};
   // The pigeon as the show pass draws it: its body, then its inner and its outer wings, left first.
   std::array<std::array<float, 12>, 5> pigeonBones_{};
