@@ -43,18 +43,7 @@ vec3 tavernaRay(vec2 picture, float aspect) {
   return normalize(eyeForward() * kFocal + eyeRight() * ndc.x * aspect + eyeUp() * ndc.y);
 }
 
-float tavernaHash(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-
-float tavernaNoise(vec2 p) {
-  const vec2 i = floor(p), f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(tavernaHash(i), tavernaHash(i + vec2(1, 0)), u.x),
-             mix(tavernaHash(i + vec2(0, 1)), tavernaHash(i + vec2(1, 1)), u.x), u.y);
-}
+#include "cellNoise.glsl"
 
 // The dusk light on whitewash: the low sun's warmth on faces that look its way, violet in the shade.
 vec3 duskLight(vec3 normal) {

@@ -17,30 +17,30 @@ vec3 duskSky(vec3 d) {
   const float sun = max(dot(d, kToSun), 0.0);
   sky += vec3(1.0, 0.6, 0.3) * (pow(sun, 600.0) * 6.0 + pow(sun, 12.0) * 0.5);
   const vec2 at = d.xz / max(up + 0.04, 0.04);
-  const float streak = smoothstep(0.55, 0.85, tavernaNoise(at * vec2(0.5, 2.2)) * 0.7 + tavernaNoise(at * 3.0) * 0.3);
+  const float streak = smoothstep(0.55, 0.85, cellNoise(at * vec2(0.5, 2.2)) * 0.7 + cellNoise(at * 3.0) * 0.3);
   return mix(sky, vec3(1.0, 0.68, 0.5), streak * 0.5 * smoothstep(0.03, 0.15, up) * (1.0 - smoothstep(0.3, 0.6, up)));
 }
 
 // Below the horizon: the far islands' dark rim, and the caldera's sea with the sun's glittering road.
 vec3 caldera(vec3 d) {
   const float angle = atan(d.x, d.z);
-  const float rim = 0.025 + 0.03 * tavernaNoise(vec2(angle * 9.0, 0.0)) + 0.015 * tavernaNoise(vec2(angle * 31.0, 3.0));
+  const float rim = 0.025 + 0.03 * cellNoise(vec2(angle * 9.0, 0.0)) + 0.015 * cellNoise(vec2(angle * 31.0, 3.0));
   if (d.y > -0.02 && d.y < rim - 0.02) return mix(vec3(0.2, 0.12, 0.2), vec3(0.35, 0.2, 0.25), d.y / rim);
   if (d.y >= -0.02) return duskSky(d);
   const vec2 at = d.xz / d.y;
   const float glitter = pow(max(dot(normalize(vec3(d.x, -d.y, d.z)), kToSun), 0.0), 40.0);
-  const float waves = tavernaNoise(at * vec2(3.0, 14.0));
+  const float waves = cellNoise(at * vec2(3.0, 14.0));
   return mix(vec3(0.08, 0.12, 0.3), vec3(0.3, 0.22, 0.38), smoothstep(-0.3, 0.0, d.y)) +
          vec3(1.0, 0.6, 0.3) * glitter * (0.6 + 1.4 * waves);
 }
 
 // The wall's face at (along, height): whitewash, a blue door, bougainvillea spilling over the top, the poster.
 vec3 wallFace(float along, float height) {
-  vec3 paint = vec3(0.93, 0.9, 0.86) * (0.92 + 0.08 * tavernaNoise(vec2(along, height) * 6.0));
+  vec3 paint = vec3(0.93, 0.9, 0.86) * (0.92 + 0.08 * cellNoise(vec2(along, height) * 6.0));
   if (along > 0.3 && along < 1.3 && height < 2.1 + 0.15 * sqrt(max(0.0, 0.25 - (along - 0.8) * (along - 0.8))))
     paint = vec3(0.1, 0.3, 0.62) * (0.85 + 0.15 * step(0.5, fract(along * 8.0)));
-  const float bloom = tavernaNoise(vec2(along * 3.0, height * 3.0)) - (kWallTop - height) * 0.9;
-  if (bloom > 0.05 && height < kWallTop + 0.2) paint = mix(vec3(0.75, 0.1, 0.45), vec3(0.2, 0.4, 0.15), step(0.6, tavernaHash(floor(vec2(along, height) * 14.0))));
+  const float bloom = cellNoise(vec2(along * 3.0, height * 3.0)) - (kWallTop - height) * 0.9;
+  if (bloom > 0.05 && height < kWallTop + 0.2) paint = mix(vec3(0.75, 0.1, 0.45), vec3(0.2, 0.4, 0.15), step(0.6, cellHash(floor(vec2(along, height) * 14.0))));
   const vec4 turn = block.rows[91], scale = block.rows[92];
   if (turn.w > 0.5) {
     const vec2 uv = vec2(dot(turn.xyz, vec3(along, height, 1.0)), dot(scale.xyz, vec3(along, height, 1.0)));
@@ -54,14 +54,14 @@ vec3 wallFace(float along, float height) {
 vec3 floorTiles(vec2 at) {
   const vec2 cell = fract(at * 1.6);
   const float joint = step(0.06, cell.x) * step(0.06, cell.y);
-  const vec3 tile = vec3(0.72, 0.4, 0.28) * (0.85 + 0.3 * tavernaHash(floor(at * 1.6)));
+  const vec3 tile = vec3(0.72, 0.4, 0.28) * (0.85 + 0.3 * cellHash(floor(at * 1.6)));
   return mix(vec3(0.85, 0.82, 0.78), tile, joint);
 }
 
 // The wall's top, a little uneven, with the chimney standing on it.
 float wallHeight(float along) {
   if (abs(along - kChimneyAlong) < 0.25) return kChimneyTop;
-  return kWallTop + 0.15 * tavernaNoise(vec2(along * 4.0, 0.0));
+  return kWallTop + 0.15 * cellNoise(vec2(along * 4.0, 0.0));
 }
 
 bool nearer(float t, inout float nearest) {
@@ -80,7 +80,7 @@ void main() {
     const float t = -kEye.y / ray.y;
     const vec3 p = kEye + ray * t;
     if (p.z < 8.6 && nearer(t, nearest)) {
-      albedo = p.z < 7.5 ? floorTiles(p.xz) : vec3(0.6, 0.5, 0.42) * (0.8 + 0.2 * tavernaNoise(p.xz * 5.0));
+      albedo = p.z < 7.5 ? floorTiles(p.xz) : vec3(0.6, 0.5, 0.42) * (0.8 + 0.2 * cellNoise(p.xz * 5.0));
       normal = vec3(0.0, 1.0, 0.0);
       lit = true;
     }
@@ -90,7 +90,7 @@ void main() {
     const float t = (6.9 - kEye.z) / ray.z;
     const vec3 p = kEye + ray * t;
     if (ray.z > 0.0 && p.y >= 0.0 && p.y <= 0.98 && nearer(t, nearest)) {
-      albedo = vec3(0.92, 0.89, 0.85) * (0.9 + 0.1 * tavernaNoise(p.xy * 7.0));
+      albedo = vec3(0.92, 0.89, 0.85) * (0.9 + 0.1 * cellNoise(p.xy * 7.0));
       normal = vec3(0.0, 0.0, -1.0);
       lit = true;
     }

@@ -13,8 +13,8 @@ void main() {
   const float centre = -0.45 + 0.7 * rise * rise + 0.08 * sin(rise * 6.0 - time * 0.8);
   const float width = 0.08 + 0.35 * rise;
   const float across = (corner.x - centre) / width;
-  const float billow = tavernaNoise(vec2(corner.x * 3.0, corner.y * 2.5 - time * 0.6)) * 0.6 +
-                       tavernaNoise(vec2(corner.x * 7.0, corner.y * 6.0 - time * 1.3)) * 0.4;
+  const float billow = cellNoise(vec2(corner.x * 3.0, corner.y * 2.5 - time * 0.6)) * 0.6 +
+                       cellNoise(vec2(corner.x * 7.0, corner.y * 6.0 - time * 1.3)) * 0.4;
   const float density = max(1.0 - across * across, 0.0) * billow * (1.0 - rise) * smoothstep(0.0, 0.06, rise);
   const float alpha = 0.45 * density;
   // Blending takes premultiplied colour.

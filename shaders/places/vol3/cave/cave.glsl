@@ -25,28 +25,17 @@ vec2 floorWall(vec2 print) {
   return vec2(print.x * (1.0 + 0.35 * near), 0.5 - 0.42 * near);
 }
 
-float caveHash(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-
-float caveNoise(vec2 p) {
-  const vec2 i = floor(p), f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(caveHash(i), caveHash(i + vec2(1, 0)), u.x), mix(caveHash(i + vec2(0, 1)), caveHash(i + vec2(1, 1)), u.x),
-             u.y);
-}
+#include "cellNoise.glsl"
 
 // The rock's relief: broad bulges, cracks and grain, about 0 to 1.
 float rockHeight(vec2 p) {
   float height = 0.0, amplitude = 0.55, frequency = 0.9;
   [[dont_unroll]] for (int octave = 0; octave < 6; ++octave) {
-    height += amplitude * caveNoise(p * frequency + float(octave) * 7.31);
+    height += amplitude * cellNoise(p * frequency + float(octave) * 7.31);
     amplitude *= 0.5;
     frequency *= 2.03;
   }
-  const float crack = abs(caveNoise(p * vec2(1.3, 3.1) + 11.0) - 0.5);
+  const float crack = abs(cellNoise(p * vec2(1.3, 3.1) + 11.0) - 0.5);
   return height - 0.06 * (1.0 - smoothstep(0.0, 0.012, crack));
 }
 

@@ -16,20 +16,20 @@ void main() {
   const float e = 2.0 * kHalfHeight / max(bake.size.y, 1.0);
   const float h = rockHeight(p * 1.6);
   const float hx = rockHeight((p + vec2(e, 0.0)) * 1.6), hy = rockHeight((p + vec2(0.0, e)) * 1.6);
-  const float floorMix = smoothstep(0.62, 0.38, p.y + 0.08 * caveNoise(p * 3.0));
+  const float floorMix = smoothstep(0.62, 0.38, p.y + 0.08 * cellNoise(p * 3.0));
   const float relief = mix(0.55, 0.2, floorMix);
   const vec3 normal = normalize(vec3(-(hx - h) / e * relief * 0.1, -(hy - h) / e * relief * 0.1, 1.0));
 
-  const float broad = caveNoise(p * 0.7 + 3.0);
+  const float broad = cellNoise(p * 0.7 + 3.0);
   vec3 stone = mix(vec3(0.62, 0.49, 0.36), vec3(0.78, 0.66, 0.5), broad);
-  const float ochre = smoothstep(0.55, 0.8, caveNoise(p * 1.1 + 17.0));
+  const float ochre = smoothstep(0.55, 0.8, cellNoise(p * 1.1 + 17.0));
   stone = mix(stone, vec3(0.66, 0.33, 0.16), 0.55 * ochre);
-  const float streak = smoothstep(0.6, 0.9, caveNoise(vec2(p.x * 9.0, p.y * 0.35) + 5.0));
+  const float streak = smoothstep(0.6, 0.9, cellNoise(vec2(p.x * 9.0, p.y * 0.35) + 5.0));
   stone *= 1.0 - 0.22 * streak * smoothstep(0.5, 2.5, p.y);
-  const float soot = smoothstep(2.4, 3.9, p.y) * (0.5 + 0.5 * caveNoise(p * 2.0 + 9.0));
+  const float soot = smoothstep(2.4, 3.9, p.y) * (0.5 + 0.5 * cellNoise(p * 2.0 + 9.0));
   stone *= 1.0 - 0.55 * soot;
-  stone *= 0.85 + 0.3 * caveNoise(p * 40.0);
-  const vec3 earth = vec3(0.3, 0.21, 0.14) * (0.8 + 0.4 * caveNoise(p * 25.0));
+  stone *= 0.85 + 0.3 * cellNoise(p * 40.0);
+  const vec3 earth = vec3(0.3, 0.21, 0.14) * (0.8 + 0.4 * cellNoise(p * 25.0));
   const vec3 colour = mix(stone, earth, floorMix);
   const float open = clamp(0.55 + 1.6 * (h - 0.45), 0.25, 1.0);
   wall0 = vec4(colour, open);

@@ -88,7 +88,7 @@ void main() {
   for (int which = 0; which < 2; ++which) {
     const vec2 stick = club(wall, which, aspect);
     if (stick.x <= 0.0) continue;
-    const vec3 wood = vec3(0.2, 0.12, 0.07) * (0.75 + 0.25 * caveNoise(wall * vec2(6.0, 40.0)));
+    const vec3 wood = vec3(0.2, 0.12, 0.07) * (0.75 + 0.25 * cellNoise(wall * vec2(6.0, 40.0)));
     const vec3 round = normalize(vec3(stick.y, 0.0, sqrt(max(1.0 - stick.y * stick.y, 0.0))));
     const vec3 lit = wood * caveLight(wall, vec4(round, 0.6), compose.light, compose.colour, compose.glow, traced);
     radiance = mix(radiance, lit * 1.3, stick.x);

@@ -32,18 +32,7 @@ vec3 fortressRay(vec2 picture, float aspect) {
   return normalize(eyeForward() * kFocal + eyeRight() * ndc.x * aspect + eyeUp() * ndc.y);
 }
 
-float fortressHash(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-
-float fortressNoise(vec2 p) {
-  const vec2 i = floor(p), f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(fortressHash(i), fortressHash(i + vec2(1, 0)), u.x),
-             mix(fortressHash(i + vec2(0, 1)), fortressHash(i + vec2(1, 1)), u.x), u.y);
-}
+#include "cellNoise.glsl"
 
 // The evening sky: warm at the horizon, rose and violet above, with long thin clouds lit from below.
 vec3 fortressSky(vec3 d) {
@@ -51,7 +40,7 @@ vec3 fortressSky(vec3 d) {
   vec3 sky = mix(vec3(1.0, 0.55, 0.25), vec3(0.85, 0.45, 0.5), smoothstep(0.0, 0.12, up));
   sky = mix(sky, vec3(0.28, 0.25, 0.5), smoothstep(0.1, 0.5, up));
   const vec2 at = d.xz / max(up + 0.05, 0.05);
-  const float streak = smoothstep(0.55, 0.8, fortressNoise(at * vec2(0.6, 2.4)) * 0.7 + fortressNoise(at * 3.0) * 0.3);
+  const float streak = smoothstep(0.55, 0.8, cellNoise(at * vec2(0.6, 2.4)) * 0.7 + cellNoise(at * 3.0) * 0.3);
   sky = mix(sky, vec3(1.0, 0.7, 0.55), streak * 0.6 * smoothstep(0.02, 0.15, up) * (1.0 - smoothstep(0.3, 0.6, up)));
   return sky;
 }

@@ -29,7 +29,7 @@ vec3 stone(vec3 p, vec3 n) {
   const vec2 cell = vec2(brick.x + 0.5 * floor(brick.y), brick.y);
   const vec2 edge = abs(fract(cell) - 0.5);
   const float mortar = smoothstep(0.46, 0.49, max(edge.x, edge.y * 1.6));
-  const float tone = fortressHash(floor(cell)) * 0.25 + fortressNoise(face * 3.0) * 0.15;
+  const float tone = cellHash(floor(cell)) * 0.25 + cellNoise(face * 3.0) * 0.15;
   const vec3 colour = mix(vec3(0.55, 0.5, 0.44), vec3(0.68, 0.6, 0.5), tone) * (1.0 - 0.45 * mortar);
   return colour * (0.35 + 0.8 * max(dot(n, kToSun), 0.0));
 }
@@ -40,13 +40,13 @@ void main() {
   vec3 colour = fortressSky(ray);
   float nearest = 1e5;
   const float azimuth = atan(ray.x, ray.z);
-  const float hills = 0.018 + 0.03 * fortressNoise(vec2(azimuth * 6.0, 1.0)) + 0.01 * fortressNoise(vec2(azimuth * 25.0, 2.0));
+  const float hills = 0.018 + 0.03 * cellNoise(vec2(azimuth * 6.0, 1.0)) + 0.01 * cellNoise(vec2(azimuth * 25.0, 2.0));
   if (ray.y < hills && ray.y > -0.02) colour = mix(vec3(0.35, 0.25, 0.4), colour, smoothstep(0.0, hills, ray.y) * 0.6);
   if (ray.y < 0.0) {
     const float t = -kEye.y / ray.y;
     const vec3 p = kEye + ray * t;
     const float mown = 0.5 + 0.5 * sin(p.x * 0.25);
-    vec3 grass = mix(vec3(0.06, 0.14, 0.03), vec3(0.14, 0.22, 0.04), mown * 0.6 + 0.4 * fortressNoise(p.xz * 0.2));
+    vec3 grass = mix(vec3(0.06, 0.14, 0.03), vec3(0.14, 0.22, 0.04), mown * 0.6 + 0.4 * cellNoise(p.xz * 0.2));
     grass *= vec3(1.3, 1.05, 0.8);
     const float haze = 1.0 - exp(-t * 0.0012);
     colour = mix(grass, vec3(0.95, 0.62, 0.42), haze);

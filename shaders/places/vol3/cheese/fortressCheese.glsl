@@ -2,23 +2,23 @@
 
 vec3 paste(float number, vec2 p) {
   const int n = int(number + 0.5);
-  const float grain = fortressNoise(p * 1.3) * 0.5 + fortressNoise(p * 5.0) * 0.5;
+  const float grain = cellNoise(p * 1.3) * 0.5 + cellNoise(p * 5.0) * 0.5;
   if (n == 0) return mix(vec3(0.98, 0.86, 0.45), vec3(1.0, 0.9, 0.55), grain);
   if (n == 1) return mix(vec3(0.95, 0.55, 0.12), vec3(1.0, 0.62, 0.18), grain);
   if (n == 2) return mix(vec3(0.98, 0.94, 0.78), vec3(1.0, 0.97, 0.85), grain);
   if (n == 3) {
-    const float vein = smoothstep(0.62, 0.7, fortressNoise(p * 0.35 + 3.0) * 0.6 + fortressNoise(p * 1.7) * 0.4);
+    const float vein = smoothstep(0.62, 0.7, cellNoise(p * 0.35 + 3.0) * 0.6 + cellNoise(p * 1.7) * 0.4);
     return mix(mix(vec3(0.96, 0.92, 0.78), vec3(0.9, 0.85, 0.7), grain), vec3(0.25, 0.35, 0.45), vein);
   }
   if (n == 4) {
-    const float fleck = fortressHash(floor(p * 0.8));
+    const float fleck = cellHash(floor(p * 0.8));
     vec3 base = mix(vec3(0.98, 0.9, 0.62), vec3(1.0, 0.94, 0.7), grain);
     const vec2 inCell = fract(p * 0.8) - 0.5;
     if (length(inCell) < 0.16 && fleck > 0.7) base = fleck > 0.86 ? vec3(0.8, 0.12, 0.08) : vec3(0.2, 0.55, 0.12);
     return base;
   }
   if (n == 5) {
-    const float strand = 0.5 + 0.5 * sin(p.x * 1.2 + 4.0 * sin(p.y * 0.3) + fortressNoise(p * 0.5) * 3.0);
+    const float strand = 0.5 + 0.5 * sin(p.x * 1.2 + 4.0 * sin(p.y * 0.3) + cellNoise(p * 0.5) * 3.0);
     return mix(vec3(0.97, 0.95, 0.88), vec3(0.9, 0.88, 0.8), strand * 0.7);
   }
   return mix(vec3(1.0, 0.6, 0.15), vec3(1.0, 0.65, 0.2), grain * 0.3);
@@ -34,8 +34,8 @@ vec3 rind(float number) {
 // The Emmental's own eyes, closed little caves in the paste.
 float ownEyes(vec2 p) {
   const vec2 cell = floor(p / 9.0);
-  const vec2 centre = (cell + 0.25 + 0.5 * vec2(fortressHash(cell), fortressHash(cell + 7.1))) * 9.0;
-  const float radius = 1.0 + 1.8 * fortressHash(cell + 3.3);
+  const vec2 centre = (cell + 0.25 + 0.5 * vec2(cellHash(cell), cellHash(cell + 7.1))) * 9.0;
+  const float radius = 1.0 + 1.8 * cellHash(cell + 3.3);
   return 1.0 - smoothstep(radius - 0.15, radius, length(p - centre));
 }
 

@@ -31,13 +31,13 @@ void main() {
     const float z = 1.0 - 2.0 * fract(seed * 0.6180339);
     const float a = float(crumb) * 2.39996 + t * 4.0;
     const float s = sqrt(1.0 - z * z);
-    at += vec3(s * cos(a), z, s * sin(a)) * (1.1 + 0.25 * fortressHash(vec2(seed, 1.0)));
+    at += vec3(s * cos(a), z, s * sin(a)) * (1.1 + 0.25 * cellHash(vec2(seed, 1.0)));
   } else {
-    at += (vec3(fortressHash(vec2(seed, 2.0)), fortressHash(vec2(seed, 3.0)), fortressHash(vec2(seed, 4.0))) - 0.5) * 1.6;
+    at += (vec3(cellHash(vec2(seed, 2.0)), cellHash(vec2(seed, 3.0)), cellHash(vec2(seed, 4.0))) - 0.5) * 1.6;
     size = 0.12;
   }
   const vec4 clip = fortressClip(at, block.head.x);
   gl_Position = clip + vec4(corner * size * kFocal * vec2(1.0 / block.head.x, 1.0), 0.0, 0.0);
-  const float vein = fortressHash(vec2(seed, 5.0));
+  const float vein = cellHash(vec2(seed, 5.0));
   paint = vein > 0.82 ? vec3(0.25, 0.35, 0.45) : mix(vec3(0.95, 0.9, 0.75), vec3(0.85, 0.78, 0.6), vein);
 }

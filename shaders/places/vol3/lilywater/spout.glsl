@@ -42,20 +42,8 @@ vec3 spoutRay(vec2 picture, float aspect) {
   return normalize(spoutForward() * spoutFocal() + spoutRight() * ndc.x * aspect + spoutUp() * ndc.y);
 }
 
+#include "cellNoise.glsl"
 #include "lowbias32.glsl"
-
-float spoutCellHash(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-
-float spoutNoise(vec2 p) {
-  const vec2 i = floor(p), f = fract(p);
-  const vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(spoutCellHash(i), spoutCellHash(i + vec2(1, 0)), u.x),
-             mix(spoutCellHash(i + vec2(0, 1)), spoutCellHash(i + vec2(1, 1)), u.x), u.y);
-}
 
 // How high the bank stands at a distance r from the pond's middle.
 float bankHeight(float r) { return 0.45 * smoothstep(kPondRadius - 0.2, kPondRadius + 4.0, r); }
@@ -64,8 +52,8 @@ float bankHeight(float r) { return 0.45 * smoothstep(kPondRadius - 0.2, kPondRad
 // horizontal direction, read round the circle so that it closes on itself.
 float treeline(vec2 toward) {
   const vec2 around = normalize(toward);
-  const float broad = spoutNoise(around * 2.5 + 3.0);
-  const float crowns = spoutNoise(around * 14.0 + 7.0) * 0.6 + spoutNoise(around * 40.0) * 0.4;
+  const float broad = cellNoise(around * 2.5 + 3.0);
+  const float crowns = cellNoise(around * 14.0 + 7.0) * 0.6 + cellNoise(around * 40.0) * 0.4;
   return 0.06 + 0.12 * broad + 0.05 * crowns;
 }
 
@@ -75,13 +63,13 @@ vec3 spoutSky(vec3 direction) {
   const float sunward = max(dot(direction, normalize(kSun)), 0.0);
   vec3 sky = mix(vec3(0.55, 0.6, 0.58), vec3(0.13, 0.3, 0.62), smoothstep(0.0, 0.6, up));
   const vec2 cloudAt = direction.xz / max(up + 0.12, 0.05) * 0.9;
-  const float cloud = smoothstep(0.5, 0.85, spoutNoise(cloudAt) * 0.65 + spoutNoise(cloudAt * 2.7) * 0.35);
+  const float cloud = smoothstep(0.5, 0.85, cellNoise(cloudAt) * 0.65 + cellNoise(cloudAt * 2.7) * 0.35);
   sky = mix(sky, vec3(0.8, 0.76, 0.7), cloud * smoothstep(0.02, 0.2, up) * 0.7);
   sky += vec3(1.0, 0.8, 0.5) * (0.25 * pow(sunward, 12.0) + 0.9 * pow(sunward, 300.0));
   const float trees = treeline(direction.xz);
   if (up < trees) {
     const vec2 around = normalize(direction.xz);
-    const float shade = spoutNoise(around * 60.0 + vec2(0.0, up * 60.0));
+    const float shade = cellNoise(around * 60.0 + vec2(0.0, up * 60.0));
     const vec3 leaves = mix(vec3(0.02, 0.06, 0.03), vec3(0.09, 0.17, 0.05), shade);
     const vec3 lit = leaves + vec3(0.08, 0.07, 0.02) * smoothstep(trees - 0.05, trees, up) * shade;
     sky = mix(lit, vec3(0.25, 0.32, 0.33), 0.35 * (1.0 - smoothstep(-0.02, 0.08, up)));
@@ -91,7 +79,7 @@ vec3 spoutSky(vec3 direction) {
 
 // The grass of the bank at a point, lit by the sun.
 vec3 bankColour(vec2 at, vec3 normal) {
-  const float tuft = spoutNoise(at * 1.7) * 0.6 + spoutNoise(at * 7.0) * 0.4;
+  const float tuft = cellNoise(at * 1.7) * 0.6 + cellNoise(at * 7.0) * 0.4;
   vec3 grass = mix(vec3(0.05, 0.13, 0.03), vec3(0.16, 0.24, 0.06), tuft);
   grass = mix(vec3(0.12, 0.1, 0.06), grass, smoothstep(kPondRadius, kPondRadius + 1.2, length(at)));
   return grass * (0.55 + 0.6 * max(dot(normal, normalize(kSun)), 0.0));
@@ -105,6 +93,6 @@ vec3 waterColour(vec2 at, vec3 normal, vec3 view) {
   const vec3 reflected = 0.8 * spoutSky(vec3(mirrored.x, max(mirrored.y, 0.0), mirrored.z));
   const float r = length(at);
   const vec3 deep = mix(vec3(0.01, 0.05, 0.06), vec3(0.03, 0.08, 0.05), smoothstep(4.0, kPondRadius, r));
-  const vec3 weeds = vec3(0.02, 0.05, 0.02) * spoutNoise(at * 0.8);
+  const vec3 weeds = vec3(0.02, 0.05, 0.02) * cellNoise(at * 0.8);
   return mix(deep + weeds, reflected, clamp(fresnel, 0.0, 1.0));
 }

@@ -34,7 +34,7 @@ bool nearNozzle(vec2 at) {
 void placeLily(vec2 cell, vec2 at, uint seed) {
   const float r = length(at);
   if (r > kPondRadius - 1.0 || nearNozzle(at)) return;
-  const float drift = spoutNoise(at * 0.22 + 5.0) * 0.7 + spoutNoise(at * 0.6) * 0.3;
+  const float drift = cellNoise(at * 0.22 + 5.0) * 0.7 + cellNoise(at * 0.6) * 0.3;
   if (drift < 0.52 || unit24(seed ^ 0x51u) > 0.15 + 1.2 * (drift - 0.52)) return;
   const uint slot = atomicAdd(lilyCount.count, 1u);
   if (slot >= kMostLilies) return;

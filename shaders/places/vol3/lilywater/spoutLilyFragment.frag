@@ -12,7 +12,7 @@ void main() {
   const vec3 n = normalize(normal);
   const vec3 sun = normalize(kSun);
   const vec3 view = normalize(world - spoutEye());
-  const float veins = 0.9 + 0.1 * spoutNoise(world.xz * 40.0);
+  const float veins = 0.9 + 0.1 * cellNoise(world.xz * 40.0);
   const float lit = 0.5 + 0.6 * max(dot(n, sun), 0.0);
   const float sheen = pow(max(dot(reflect(view, n), sun), 0.0), 24.0);
   colour = vec4(paint * veins * lit + vec3(0.15, 0.14, 0.1) * sheen, 1.0);

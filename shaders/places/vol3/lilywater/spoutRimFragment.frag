@@ -11,6 +11,6 @@ layout(location = 0) out vec4 colour;
 void main() {
   const vec3 n = normalize(normal);
   const float lit = 0.45 + 0.6 * abs(dot(n, normalize(kSun)));
-  const float grain = 0.85 + 0.15 * spoutNoise(world.xz * 30.0 + world.y * 17.0);
+  const float grain = 0.85 + 0.15 * cellNoise(world.xz * 30.0 + world.y * 17.0);
   colour = vec4(paint * lit * grain, 1.0);
 }

@@ -18,7 +18,7 @@ void main() {
     return;
   }
   const float t = spoutTime();
-  const vec2 breeze = vec2(spoutNoise(at * 2.3 + vec2(t * 0.4, 0.0)), spoutNoise(at * 2.1 - vec2(0.0, t * 0.35)));
+  const vec2 breeze = vec2(cellNoise(at * 2.3 + vec2(t * 0.4, 0.0)), cellNoise(at * 2.1 - vec2(0.0, t * 0.35)));
   const vec3 n = normalize(normalize(normal) + vec3(breeze.x - 0.5, 0.0, breeze.y - 0.5) * 0.06);
   vec3 water = waterColour(at, n, view);
   const float glint = pow(max(dot(reflect(view, n), normalize(kSun)), 0.0), 240.0);
