@@ -106,4 +106,9 @@ void DepartureFigureDrawing::draw(EncodeScope& scope, const std::shared_ptr<Dept
   }
 }
 
+bool DepartureFigureDrawing::drawFigures(FramePasses&, unsigned, unsigned, const DepartureFrameRecord&,
+                                         const DepartureStillHall&) {
+  return false;
+}
+
 }  // namespace lum

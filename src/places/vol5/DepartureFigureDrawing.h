@@ -8,15 +8,19 @@
 #include <memory>
 #include <vector>
 
+#include "places/vol5/DepartureFrameRecord.h"
 #include "places/vol5/DepartureLiveRecord.h"
 
 namespace lum {
 
 class Buffer;
 class DepthState;
+class DepartureStillHall;
 class EncodeScope;
+class FramePasses;
 class Pipeline;
 class RenderDevice;
+class RenderTarget;
 
 class DepartureFigureDrawing {
  public:
@@ -38,6 +42,14 @@ class DepartureFigureDrawing {
   void pose(double beats, const BirdRecord& bird);
   void draw(EncodeScope& scope, const std::shared_ptr<DepthState>& depth, const View& view) const;
   const DepartureLiveRecord& record() const { return live_; }
+  // The two figure passes at the frame picture's size: the figures and the pigeon as seen, over the hall's depth
+  // from the still hall's map 0, four samples resolved into `figuresPicture`; then mirrored in each polished
+  // plane that can show them, into `mirroredFiguresPicture`. False when a picture cannot be made, a map is
+  // missing or no figure part exists.
+  bool drawFigures(FramePasses& passes, unsigned width, unsigned height, const DepartureFrameRecord& frame,
+                   const DepartureStillHall& stillHall);
+  RenderTarget* figuresPicture() const { return figuresPicture_.get(); }
+  RenderTarget* mirroredFiguresPicture() const { return mirroredFiguresPicture_.get(); }
 
  private:
   struct Part {
@@ -53,6 +65,7 @@ class DepartureFigureDrawing {
   std::vector<Part> parts_;
   std::shared_ptr<Pipeline> pipeline_;
   DepartureLiveRecord live_{};
+  std::shared_ptr<RenderTarget> figuresPicture_, mirroredFiguresPicture_;
 };
 
 }  // namespace lum
