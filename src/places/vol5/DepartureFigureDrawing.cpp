@@ -107,7 +107,7 @@ void DepartureFigureDrawing::draw(EncodeScope& scope, const std::shared_ptr<Dept
 }
 
 bool DepartureFigureDrawing::drawFigures(FramePasses&, unsigned, unsigned, const DepartureFrameRecord&,
-                                         const DepartureStillHall&) {
+                                         const DepartureMapsView&) {
   return false;
 }
 

@@ -10,12 +10,12 @@
 
 #include "places/vol5/DepartureFrameRecord.h"
 #include "places/vol5/DepartureLiveRecord.h"
+#include "places/vol5/DepartureMapsView.h"
 
 namespace lum {
 
 class Buffer;
 class DepthState;
-class DepartureStillHall;
 class EncodeScope;
 class FramePasses;
 class Pipeline;
@@ -47,7 +47,7 @@ class DepartureFigureDrawing {
   // plane that can show them, into `mirroredFiguresPicture`. False when a picture cannot be made, a map is
   // missing or no figure part exists.
   bool drawFigures(FramePasses& passes, unsigned width, unsigned height, const DepartureFrameRecord& frame,
-                   const DepartureStillHall& stillHall);
+                   const DepartureMapsView& maps);
   RenderTarget* figuresPicture() const { return figuresPicture_.get(); }
   RenderTarget* mirroredFiguresPicture() const { return mirroredFiguresPicture_.get(); }
 

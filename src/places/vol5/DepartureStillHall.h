@@ -13,6 +13,7 @@
 
 #include "places/vol5/DepartureFrameRecord.h"
 #include "places/vol5/DepartureHall.h"
+#include "places/vol5/DepartureMapsView.h"
 
 namespace lum {
 
@@ -53,6 +54,10 @@ class DepartureStillHall {
   int mapsEye() const { return mapsEye_; }
   const std::shared_ptr<DepthState>& drawnMirrorState() const { return drawnMirrorState_; }
   bool tracedMaps() const { return tracedMaps_; }
+  // What the figure passes read of the maps.
+  DepartureMapsView view() const {
+    return {maps_[0].get(), maps_[1].get(), mapsDepth_.get(), &planes_, planeBoxesBack_, mapsEye_, drawnMirrorState_};
+  }
   bool comparing() const { return mapsCompareKernel_ != nullptr && compareCounts_ != nullptr; }
 
  private:
