@@ -68,7 +68,6 @@ constexpr EffectDescriptor departurePlace{
     .tagline = "The Zurevadiv Uzazi: an art deco station hall in the small hours, a split-flap board at its far "
         "end",
     .coversScreen = 1,
-    .screenDepth = 1,
 };
 constexpr EffectDescriptor arrivalPlace{
     .slug = "arrival",

@@ -151,7 +151,7 @@ const ExpectedPlace expectedPlaces[] = {
     {5, "crossing", "The Crossing", "beats",
      "The Crossing: three street crossings side by side on a rainy night from mostly overhead, six lanes of "
      "umbrellas in six colours, a walker setting out for every new sound in its colour's band"},
-    {5, "departure", "The Zurevadiv Uzazi", "covers,depth",
+    {5, "departure", "The Zurevadiv Uzazi", "covers",
      "The Zurevadiv Uzazi: an art deco station hall in the small hours, a split-flap board at its far end"},
     {5, "arrival", "1906", "covers",
      "1906: the deck of a ship coming in, from a place in its crowd; caps, hats and hair from behind, raised "

@@ -36,9 +36,29 @@ TEST(DepartureEyesTest, TheShownEyeBakesEveryOtherFrameAndTheOthersTakeTurns) {
     EXPECT_EQ(choice.eye, test.eye) << test.turn;
     EXPECT_EQ(choice.unready, test.unready) << test.turn;
   }
-  EXPECT_EQ(toSmooth({false, true, true}, 0, 0), 1);
-  EXPECT_EQ(toSmooth({true, true, true}, 0, 2), 0);
-  EXPECT_EQ(toSmooth({false, false, false}, 2, 0), -1);
+}
+
+TEST(DepartureEyesTest, SmoothingStaysOnOneEyeThroughItsRoundsThenTurnsAsTheBakesDo) {
+  std::vector<int> smoothed;
+  for (std::uint64_t turn = 0; turn < 6; ++turn) smoothed.push_back(toSmooth(-1, {true, true, true}, 1, turn) + 1);
+  EXPECT_EQ(smoothed, (std::vector<int>{2, 3, 2, 1, 2, 3})) << "the shown eye every other time, the others in turn";
+  struct Case {
+    int underWay;
+    std::array<bool, 3> hasRays;
+    int shown;
+    std::uint64_t turn;
+    int eye;
+  };
+  const Case cases[] = {
+      {2, {true, true, true}, 0, 0, 2},      // rounds under way go on, whatever the turn
+      {-1, {false, true, true}, 0, 0, 1},    // the shown eye has no rays yet: the next in the rotation
+      {-1, {true, false, false}, 1, 0, 0},   // only one eye has rays
+      {-1, {false, false, true}, 0, 3, 2},
+      {-1, {false, false, false}, 2, 0, -1}, // nothing to smooth
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(toSmooth(test.underWay, test.hasRays, test.shown, test.turn), test.eye) << test.underWay << " " << test.turn;
+  }
 }
 
 TEST(DepartureEyesTest, AnEyeIsPresentableThenFinishedByRaysOrByItsTimeLimit) {

@@ -33,8 +33,6 @@ constexpr std::uint64_t kJourneysKey = 0x6A6F75726E657973ull;  // the key of eve
 constexpr std::int32_t kBounces = 5;
 constexpr std::uint64_t kAllGroups = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int32_t kPinnedSecondsOfDay = 36600;  // 10:10
-// The show pass's block: the frame record, whether the facing guide is bound, and the pigeon's five bones.
-constexpr std::size_t kShowWords = sizeof(DepartureFrameRecord) / 4 + 1 + 5 * 12;
 
 // Baking with nothing shown yet ranks first, then the rest of the baking states, then every other state.
 int progressRank(std::uint8_t state) {
@@ -98,14 +96,15 @@ bool DepartureEffect::create(const EffectContext& context) {
   keeper_.open(resources, caches, "journeys", "departure", kEyes, kJourneysKey, kBounces,
                std::getenv("LUM_DEPARTURE_NOT_KEPT") != nullptr, std::string(kTag) + ": departure",
                "ray_shaders.txt");
-  // The screen pass has depth for the figures drawn over the picture, so its pipelines all take it.
+  livePipeline_ = device_->createPipeline("fullscreenVertex", "departureLiveFragment", PixelFormat::RGBA16Float,
+                                          false, false, false, false, 1);
   showPipeline_ = device_->createPipeline("fullscreenVertex", "departureShowFragment", PixelFormat::RGBA16Float,
-                                          true, false, false, false, 1);
-  darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, true,
+                                          false, false, false, false, 1);
+  darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
   grainPipeline_ = device_->createPipeline("fullscreenVertex", "departureGrainFragment", PixelFormat::RGBA32Float,
                                            false, false, false, false, 1);
-  if (!showPipeline_ || !darkPipeline_ || !grainPipeline_) {
+  if (!livePipeline_ || !showPipeline_ || !darkPipeline_ || !grainPipeline_) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
@@ -121,18 +120,29 @@ bool DepartureEffect::create(const EffectContext& context) {
     logErr("%s: the place its grain is looked at could not be made.\n", kTag);
     return false;
   }
+  hall_ = DepartureHall::build();
+  faces_ = hall_.triangles();
+  if (!stillHall_.make(*device_, hall_, kTag)) {
+    logErr("%s: the still hall could not be made ready to draw.\n", kTag);
+    return false;
+  }
   figures_ = std::make_unique<DepartureFigureDrawing>();
   if (!figures_->make(*device_)) {
     logErr("%s: the figures could not be made ready to draw.\n", kTag);
     return false;
   }
-  hall_ = DepartureHall::build();
-  faces_ = hall_.triangles();
+  eyeGuides_.clear();
+  for (int index = 0; index < kEyes; ++index) {
+    RaysBake& bake = eyes_[std::size_t(index)];
+    eyeGuides_.push_back(std::make_unique<EyeGuides>(stillHall_, bake, kEyeRecords[std::size_t(index)]));
+    bake.guideMaker = eyeGuides_.back().get();
+  }
   machineName_ = device_->name();
   memoryGigabytes_ = hostMemoryGigabytes();
   eyeAsked_ = eyeAskedFrom(std::getenv("LUM_DEPARTURE_EYE"));
   if (eyeAsked_ > 0) tally_.eye = eyeAsked_;
   pinned_ = std::getenv("LUM_DEPARTURE_PINNED") != nullptr;
+  bakingOnly_ = std::getenv("LUM_DEPARTURE_BAKING") != nullptr;
   if (pinned_) {
     machineName_ = "LLVMPIPE";
     memoryGigabytes_ = 64;
@@ -197,10 +207,24 @@ RaysPassBinds DepartureEffect::treeBinds() const {
 
 void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr || encoder.size.empty()) return;
+  const BirdRecord pigeon = birdPose(bird_);
+  if (figures_) figures_->pose(tally_.beats, pigeon);
   if (watch_) watch_->takeFresh(looksSeen_);
   FrameEncoder traced = encoder;
   traced.size = tracedPictureSize(encoder.size, false);
-  const RaysSize bakeSize = DepartureEyes::bakeSize(encoder.size);
+  if (!bakeFrame(traced, encoder, DepartureEyes::bakeSize(encoder.size))) return;
+  const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
+  fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
+                  encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,
+                  secondsOfDay_, pigeon.position);
+  if (!bakingOnly_) {
+    smoothOne(traced, shown, treeBinds());
+    drawFrame(encoder, eyes_[std::size_t(shown)]);
+  }
+  if (frameDrawn_ && framePicture_) encoder.passes->keep(framePicture_);
+}
+
+bool DepartureEffect::bakeFrame(const FrameEncoder& traced, const FrameEncoder& encoder, RaysSize bakeSize) {
   if (keeper_.lookForShipped()) {
     for (RaysBake& bake : eyes_) {
       if (bake.shows()) bake.freshStartAsked = true;
@@ -221,7 +245,8 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   RaysPassSettings settings = base;
   settings.pixelBudget = DepartureEyes::pixelsThisFrame(pace_, choice, eyes_[std::size_t(working)].progress.seconds,
                                                         bakeSize);
-  if (bakes && !hallTree_.make(device_, hall_, kTag)) return;
+  const bool treeWanted = bakes || stillHall_.tracedMaps() || stillHall_.comparing();
+  if (treeWanted && !hallTree_.make(device_, hall_, kTag)) return false;
   bakedUnready_ = bakes && choice.unready;
   const RaysPassBinds binds = treeBinds();
   if (bakes) {
@@ -230,23 +255,73 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   }
   const int lookAt = eyeToLook(working, bakeSize);
   if (lookAt >= 0) looks(encoder, lookAt);
-  RaysBake& shownBake = eyes_[std::size_t(shown)];
   if (!bakes || choice.eye != shown) {
-    shownBake.encode(traced, settings, aspect_, 0.0, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord),
-                     binds);
+    eyes_[std::size_t(shown)].encode(traced, settings, aspect_, 0.0, kEyeRecords[std::size_t(shown)].data(),
+                                     sizeof(EyeRecord), binds);
   }
-  if (shownBake.progress.raysPerPixel > 0 && hallTree_.buffers().made()) {
-    shownBake.smooth(traced, settings, kEyeRecords[std::size_t(shown)].data(), sizeof(EyeRecord), binds);
+  return true;
+}
+
+void DepartureEffect::smoothOne(const FrameEncoder& traced, int shownEye, const RaysPassBinds& binds) {
+  const bool roundsUnderWay = smoothingEye_ >= 0 && eyes_[std::size_t(smoothingEye_)].round != 0;
+  std::array<bool, kEyes> hasRays{};
+  for (int index = 0; index < kEyes; ++index) hasRays[std::size_t(index)] = eyes_[std::size_t(index)].progress.raysPerPixel > 0;
+  const std::uint64_t turn = roundsUnderWay ? smoothTurn_ : smoothTurn_++;
+  smoothingEye_ = DepartureEyes::toSmooth(roundsUnderWay ? smoothingEye_ : -1, hasRays, shownEye, turn);
+  if (smoothingEye_ < 0) return;
+  RaysBake& bake = eyes_[std::size_t(smoothingEye_)];
+  // The three eyes bake at one size and only one is smoothed at a time, so they share the rounds' pictures.
+  for (std::shared_ptr<RenderTarget>& scratch : smoothScratch_) {
+    if (scratch && scratch->description().width == bake.width && scratch->description().height == bake.height) continue;
+    scratch = device_->createRenderTarget(describePicture(bake.width, bake.height, PixelFormat::RGBA32Float));
+    if (!scratch) return;
   }
-  const BirdRecord pigeon = birdPose(bird_);
-  std::copy(pigeon.bones.begin(), pigeon.bones.end(), pigeonBones_.begin());
-  if (figures_) figures_->pose(tally_.beats, pigeon);
-  fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
-                  encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,
-                  secondsOfDay_, pigeon.position);
-  if (shownBake.developed) encoder.passes->keep(shownBake.developed);
-  if (shownBake.guides().first != nullptr) encoder.passes->keep(shownBake.facingGuide);
-  if (shownBake.smoothed) encoder.passes->keep(shownBake.smoothed);
+  const std::pair<RenderTarget*, RenderTarget*> rounds{smoothScratch_[0].get(), smoothScratch_[1].get()};
+  bake.smooth(traced, settingsTemplate(), kEyeRecords[std::size_t(smoothingEye_)].data(), sizeof(EyeRecord), binds,
+              &rounds);
+}
+
+void DepartureEffect::drawFrame(const FrameEncoder& encoder, const RaysBake& shownBake) {
+  if (shownBake.progress.raysPerPixel == 0 || !figures_) return;
+  const std::uint32_t width = std::max(1u, encoder.size.width - encoder.size.width / 2);
+  const std::uint32_t height = std::max(1u, encoder.size.height - encoder.size.height / 2);
+  if (!framePicture_ || framePicture_->description().width != width || framePicture_->description().height != height) {
+    frameDrawn_ = false;
+    framePicture_ = device_->createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float));
+    if (!framePicture_) return;
+  }
+  FramePasses& passes = *encoder.passes;
+  if (!stillHall_.keep(encoder, width, height, std::clamp(tally_.eye, 1, kEyes), frameRecord_, hallTree_.buffers()) ||
+      !figures_->drawFigures(passes, width, height, frameRecord_, stillHall_.view())) {
+    return;
+  }
+  RenderTarget* best = shownBake.bestPicture();
+  RenderTarget* meets = stillHall_.map(0);
+  RenderTarget* mirrorMeets = stillHall_.map(1);
+  RenderTarget* seen = figures_->figuresPicture();
+  RenderTarget* mirrored = figures_->mirroredFiguresPicture();
+  RenderTarget* pane = stillHall_.clerksPane();
+  if (best == nullptr || meets == nullptr || mirrorMeets == nullptr || seen == nullptr || mirrored == nullptr ||
+      pane == nullptr) {
+    return;
+  }
+  PassDescription description;
+  description.label = "the Zurevadiv Uzazi's frame";
+  description.colorAttachments.push_back({framePicture_.get(), LoadAction::DontCare, StoreAction::Store});
+  description.reads = {best, meets, mirrorMeets, seen, mirrored, pane};
+  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  if (!scope) return;
+  scope->setTexture(seen->readView(), 3);
+  scope->setTexture(mirrored->readView(), 4);
+  scope->setTexture(pane->readView(), 5);
+  scope->setFragmentBytes(&figures_->record(), sizeof(DepartureLiveRecord), 1);
+  scope->setPipeline(livePipeline_);
+  if (!shownBake.bindBest(*scope, 0)) return;
+  scope->setTexture(meets->readView(), 1);
+  scope->setTexture(mirrorMeets->readView(), 2);
+  scope->setUniforms(frameRecord_.data(), frameRecord_.size());
+  scope->drawFullscreenTriangle();
+  frameDrawn_ = true;
 }
 
 int DepartureEffect::eyeToLook(int working, RaysSize bakeSize) const {
@@ -295,34 +370,12 @@ void DepartureEffect::drawToScreen(const ScreenDraw& screen) {
   EncodeScope& scope = *screen.scope;
   scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
-  const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
-  const RaysBake& bake = eyes_[std::size_t(shown)];
-  RenderTarget* picture = bake.shownPicture();
-  if (picture != nullptr) {
-    // The show pass reads the frame record and then whether the facing guide, which says how far each pixel's
-    // surface lies, is bound: where it is, the board is not drawn over what stands in front of it.
-    RenderTarget* facing = bake.guides().first;
-    std::array<std::uint32_t, kShowWords> block{};
-    std::memcpy(block.data(), frameRecord_.data(), frameRecord_.size());
-    block[frameRecord_.size() / 4] = facing != nullptr ? 1u : 0u;
-    std::memcpy(block.data() + frameRecord_.size() / 4 + 1, pigeonBones_.data(), sizeof pigeonBones_);
+  if (frameDrawn_ && framePicture_) {
     scope.setPipeline(showPipeline_);
-    scope.setTexture(picture->readView(), 0);
-    scope.setTexture((facing != nullptr ? facing : picture)->readView(), 1);
-    scope.setUniforms(block.data(), sizeof block);
-    scope.drawFullscreenTriangle();
-    if (figures_) {
-      DepartureFigureDrawing::View view;
-      view.eye = kEyeRecords[std::size_t(shown)];
-      view.aspect = aspect_;
-      view.width = float(std::max(1u, screen.size.width));
-      view.height = float(std::max(1u, screen.size.height));
-      view.facingBound = facing != nullptr;
-      figures_->draw(scope, screen.depthOn, view);
-    }
-    return;
+    scope.setTexture(framePicture_->readView(), 0);
+  } else {
+    scope.setPipeline(darkPipeline_);
   }
-  scope.setPipeline(darkPipeline_);
   scope.drawFullscreenTriangle();
 }
 

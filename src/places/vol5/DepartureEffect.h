@@ -19,6 +19,7 @@
 #include "places/vol5/DepartureHallTree.h"
 #include "places/vol5/DepartureHostFacts.h"
 #include "places/vol5/DeparturePigeon.h"
+#include "places/vol5/DepartureStillHall.h"
 #include "places/vol5/DepartureWatch.h"
 #include "places/vol5/DepartureTally.h"
 #include "rays/RaysBake.h"
@@ -36,8 +37,6 @@ class DepartureEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "DepartureEffect 0.1";
   static constexpr int kEyes = 3;
-  // The working figures are drawn over the picture with depth, so the screen pass has a depth target.
-  static constexpr bool kScreenDepth = true;
   // Each eye: its position and 0, then the point it looks at and the tangent of half its vertical field of view.
   using EyeRecord = std::array<float, 8>;
   static constexpr std::array<EyeRecord, kEyes> kEyeRecords = {{
@@ -63,8 +62,11 @@ class DepartureEffect final : public EffectModule {
   int shownEye() const { return tally_.eye; }
   const DepartureFlaps& flaps() const { return flaps_; }
   const DepartureFrameRecord& frameRecord() const { return frameRecord_; }
-  // What the screen pass reads besides the shown picture: the shown eye's facing guide, when it has one.
-  const RenderTarget* meetsPicture() const { return bake().guides().first; }
+  // The live frame at half the frame's size, which the screen pass scales up; none before the first is drawn.
+  const RenderTarget* liveFrame() const { return frameDrawn_ ? framePicture_.get() : nullptr; }
+  const DepartureStillHall& stillHall() const { return stillHall_; }
+  // The eye smoothed last, 0..2; -1 when no eye had rays to smooth.
+  int smoothingEye() const { return smoothingEye_; }
   const RaysBake& eye(int index) const { return eyes_[std::size_t(index)]; }
   // The shown eye's bake.
   const RaysBake& bake() const { return eyes_[std::size_t(std::clamp(tally_.eye, 1, kEyes) - 1)]; }
@@ -78,6 +80,21 @@ class DepartureEffect final : public EffectModule {
   static int eyeAskedFrom(const char* value);
 
  private:
+  // What each eye's bake draws its guides with: the still hall's meshes seen from that eye, at the aspect the
+  // bake last traced with.
+  class EyeGuides final : public RaysGuideMaker {
+   public:
+    EyeGuides(DepartureStillHall& hall, const RaysBake& bake, const EyeRecord& eye) : hall_(hall), bake_(bake), eye_(eye) {}
+    bool draw(FramePasses& passes, RenderTarget& facingGuide, RenderTarget& paintGuide) override {
+      return hall_.drawEyeGuides(passes, facingGuide, paintGuide, eye_, bake_.aspect);
+    }
+
+   private:
+    DepartureStillHall& hall_;
+    const RaysBake& bake_;
+    const EyeRecord& eye_;
+  };
+
   EyeProgress progressOf(int index, RaysSize bakeSize) const;
   RaysPassBinds treeBinds() const;
   // Looks at one eye's grain: a small pass counts its grainy pixels into the eye's buffer, read back and handed
@@ -85,18 +102,29 @@ class DepartureEffect final : public EffectModule {
   void looks(const FrameEncoder& encoder, int eye);
   // The first eye from the working one that is presentable, unfinished and due a look.
   int eyeToLook(int working, RaysSize bakeSize) const;
+  // The frame's bake work, in order: the pictures taken up at the bake size, the eye chosen to bake and its
+  // pixels, the hall's tree when anything traces it, the pass of rays, a grain look and the shown eye kept at
+  // size. False when the tree cannot be made, and nothing more may be recorded.
+  bool bakeFrame(const FrameEncoder& traced, const FrameEncoder& encoder, RaysSize bakeSize);
+  // One eye's smoothing rounds a frame, shared scratch pictures, the eye chosen in turn.
+  void smoothOne(const FrameEncoder& traced, int shownEye, const RaysPassBinds& binds);
+  // The live frame at half the frame's size: the shown eye's best picture with the board, the clock, the
+  // figures, their shadows and reflections and the clerk's pane laid over it.
+  void drawFrame(const FrameEncoder& encoder, const RaysBake& shownBake);
   void keepAll();
 
   RaysPlaceKeeper keeper_;
   RenderDevice* device_ = nullptr;
   bool platesWritten_ = false;
   std::array<RaysBake, kEyes> eyes_;
-  std::shared_ptr<Pipeline> showPipeline_, darkPipeline_, grainPipeline_;
+  std::shared_ptr<Pipeline> livePipeline_, showPipeline_, darkPipeline_, grainPipeline_;
   std::shared_ptr<RenderTarget> grainTarget_;
   std::shared_ptr<DepartureWatch> watch_;
   std::array<std::shared_ptr<Buffer>, kEyes> grainBuffers_;
   std::array<GrainLook, kEyes> looksSeen_{};
   DepartureHall hall_;
+  DepartureStillHall stillHall_;
+  std::vector<std::unique_ptr<EyeGuides>> eyeGuides_;
   DepartureHallTree hallTree_;
   std::uint64_t faces_ = 0;
   std::string machineName_;
@@ -108,8 +136,13 @@ class DepartureEffect final : public EffectModule {
   DepartureBird bird_;
   std::unique_ptr<DepartureFigureDrawing> figures_;
   DepartureFrameRecord frameRecord_{};
-  // The pigeon as the show pass draws it: its body, then its inner and its outer wings, left first.
-  std::array<std::array<float, 12>, 5> pigeonBones_{};
+  std::shared_ptr<RenderTarget> framePicture_;
+  bool frameDrawn_ = false;
+  std::array<std::shared_ptr<RenderTarget>, 2> smoothScratch_;
+  int smoothingEye_ = -1;
+  std::uint64_t smoothTurn_ = 0;
+  // `LUM_DEPARTURE_BAKING`: the eyes bake and are looked at, but no live frame is drawn.
+  bool bakingOnly_ = false;
   std::int32_t secondsOfDay_ = 0;
   bool boardMade_ = false;
   int eyeAsked_ = 0;

@@ -44,7 +44,8 @@ EyeChoice toBake(const std::array<EyeNeed, 3>& needs, int shown, std::uint64_t t
   return unready.eye >= 0 ? unready : firstWith(needs, k, turn, EyeNeed::Refining);
 }
 
-int toSmooth(const std::array<bool, 3>& hasRays, int shown, std::uint64_t turn) {
+int toSmooth(int underWay, const std::array<bool, 3>& hasRays, int shown, std::uint64_t turn) {
+  if (underWay >= 0 && underWay < 3) return underWay;
   const int k = std::clamp(shown, 0, 2);
   if (turn % 2 == 0 && hasRays[k]) return k;
   for (int eye : rotation(k, turn)) {

@@ -46,8 +46,9 @@ bool presentable(const EyeProgress& eye);
 
 // `turn`: the frame's turn before it steps; `shown`: the shown eye.
 EyeChoice toBake(const std::array<EyeNeed, 3>& needs, int shown, std::uint64_t turn);
-// The first eye with rays in the same rotation; -1 with none.
-int toSmooth(const std::array<bool, 3>& hasRays, int shown, std::uint64_t turn);
+// The eye whose smoothing goes on this frame: `underWay` (0..2) while its rounds are under way, else the first eye
+// with rays in the same rotation as the bake's; -1 with none.
+int toSmooth(int underWay, const std::array<bool, 3>& hasRays, int shown, std::uint64_t turn);
 // Whether a presentable, unfinished eye with rays needs its grain looked at again.
 bool needsLook(const EyeLookMark& last, std::uint64_t rays, std::uint64_t carries);
 
