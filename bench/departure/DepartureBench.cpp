@@ -1,6 +1,7 @@
 // Times how long the Zurevadiv Uzazi takes to be made ready on the software graphics: the station hall built on
-// the processor, its triangle tree built and handed to the GPU, and the whole `create` (three bakes, the keeper,
-// the pipelines, the hall and the computer's facts). Its frame cost against the empty frame is in the places
+// the processor, its triangle tree built and handed to the GPU, the still hall's meshes, planes and map pipelines
+// made ready to draw, and the whole `create` (three bakes, the keeper, the pipelines, the hall, the still hall,
+// the figures and the computer's facts). Its frame cost against the empty frame is in the places
 // benchmark. Prints the least and the mean of each over the runs.
 //   lum-bench-departure [runs]
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureHall.h"
 #include "places/vol5/DepartureHallTree.h"
+#include "places/vol5/DepartureStillHall.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "support/BenchDevice.h"
 
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
   timeRuns("the hall's tree built and handed to the GPU", runs, [&] {
     DepartureHallTree tree;
     return tree.make(device.get(), hall, "bench-departure");
+  });
+  timeRuns("the still hall made ready to draw", runs, [&] {
+    DepartureStillHall still;
+    return still.make(*device, hall, "bench-departure");
   });
   timeRuns("create, the whole of it", runs, [&] {
     EffectContext context;

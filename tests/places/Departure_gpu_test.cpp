@@ -4,8 +4,10 @@
 // board's fixed facts and the eye kept whatever the music does; the working figure drawn where its pose sets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,14 +16,37 @@
 #include "places/vol5/DepartureFigureDrawing.h"
 #include "render/ComputeFixture.h"
 #include "testing/LinearPicture.h"
+#include "testing/NamingPasses.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
 
+std::ptrdiff_t placeOf(const std::vector<std::string>& names, std::string_view name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : found - names.begin();
+}
+
 class DepartureGpuTest : public testing::TracedJourneyTest<DepartureEffect, testing::ComputeDeviceTest> {
  protected:
   std::uint64_t stat(std::string_view name) { return std::uint64_t(this->statistic(*place_, name)); }
+
+  // One more frame heard and encoded through passes that note their names; the names in order.
+  std::vector<std::string> notedFrame(PixelSize size) {
+    Hearing hearing = screenHearing();
+    hearing.dt = 1.0 / 60;
+    hearing.aspect = float(size.width) / float(size.height);
+    hearing.width = size.width;
+    hearing.height = size.height;
+    place_->hear(hearing);
+    std::vector<std::string> names;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      testing::NamingPasses noted(passes);
+      place_->encode(FrameEncoder{nullptr, size, &noted});
+      names = noted.names;
+    }));
+    return names;
+  }
 };
 
 TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat) {
@@ -70,8 +95,7 @@ struct PinnedEnvironment {
   testing::ScopedEnvironment environment;
 };
 
-class DeparturePinnedGpuTest : public PinnedEnvironment,
-                               public testing::TracedJourneyTest<DepartureEffect, testing::ComputeDeviceTest> {};
+class DeparturePinnedGpuTest : public PinnedEnvironment, public DepartureGpuTest {};
 
 TEST_F(DeparturePinnedGpuTest, TheBoardShowsTheFixedFactsAndTheAskedEyeStays) {
   Hearing hearing = screenHearing();
@@ -89,6 +113,25 @@ TEST_F(DeparturePinnedGpuTest, TheBoardShowsTheFixedFactsAndTheAskedEyeStays) {
   EXPECT_EQ(board.machineName, "LLVMPIPE");
   EXPECT_EQ(board.facts.computerName, "PINNED");
   EXPECT_EQ(board.facts.cores, 12);
+}
+
+struct BakingEnvironment {
+  BakingEnvironment() { environment.set("LUM_DEPARTURE_BAKING", ""); }
+  testing::ScopedEnvironment environment;
+};
+
+class DepartureBakingGpuTest : public BakingEnvironment, public DepartureGpuTest {};
+
+TEST_F(DepartureBakingGpuTest, TheEyesBakeButNoLiveFrameIsDrawn) {
+  constexpr PixelSize kSmall{160, 120};
+  const testing::LinearPicture picture = frames(6, 0.3f, kSmall);
+  const std::vector<std::string> names = notedFrame(kSmall);
+  EXPECT_GE(placeOf(names, "rays: a pass of rays"), 0) << "the eyes still bake";
+  EXPECT_EQ(placeOf(names, "rays: a round of the smoothing"), -1);
+  EXPECT_EQ(placeOf(names, "the Zurevadiv Uzazi's frame"), -1);
+  EXPECT_EQ(place_->liveFrame(), nullptr);
+  EXPECT_LT(testing::lumaSpread(picture), 1e-3) << "the dark picture while nothing live was drawn";
+  EXPECT_GT(stat("paths traced"), 0u);
 }
 
 // Where a point of the hall falls in the shown picture as the eye sees it: from -1 to 1, x rightwards, y upwards.
