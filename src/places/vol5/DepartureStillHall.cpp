@@ -88,25 +88,21 @@ std::vector<std::uint32_t> DepartureStillHall::visiblePlanes(const std::vector<M
 bool DepartureStillHall::make(RenderDevice& device, const DepartureHall& hall, const char* tag) {
   device_ = &device;
   tag_ = tag;
-  bool made = uploadHall(hall);
-  if (made) {
-    planes_ = findPlanes(hall, 0.5);
-    if (planes_.size() > kMostPlanes) planes_.resize(kMostPlanes);
-    std::vector<std::uint32_t> words(std::max<std::size_t>(planes_.size(), 1) * 4, 0);
-    for (std::size_t index = 0; index < planes_.size(); ++index) {
-      words[index * 4] = std::uint32_t(planes_[index].axis);
-      std::memcpy(&words[index * 4 + 1], &planes_[index].offset, 4);
-    }
-    planeBuffer_ = device.createBuffer(words.data(), words.size() * 4);
-    tracedMaps_ = std::getenv("LUM_DEPARTURE_TRACED_MAPS") != nullptr;
-    planeByBits_ = !device.hasStencilExport();
-    made = makeDrawnPipelines();
-    if (planeByBits_) made = makeBitPath() && made;
-    if (std::getenv("LUM_DEPARTURE_MAPS_COMPARE") != nullptr) makeCompare();
-    made = made && planeBuffer_ != nullptr;
+  if (!uploadHall(hall)) return false;
+  planes_ = findPlanes(hall, 0.5);
+  if (planes_.size() > kMostPlanes) planes_.resize(kMostPlanes);
+  std::vector<std::uint32_t> words(std::max<std::size_t>(planes_.size(), 1) * 4, 0);
+  for (std::size_t index = 0; index < planes_.size(); ++index) {
+    words[index * 4] = std::uint32_t(planes_[index].axis);
+    std::memcpy(&words[index * 4 + 1], &planes_[index].offset, 4);
   }
-  if (!made) logErr("%s: the still hall could not be made ready to draw.\n", tag_);
-  return made;
+  planeBuffer_ = device.createBuffer(words.data(), words.size() * 4);
+  tracedMaps_ = std::getenv("LUM_DEPARTURE_TRACED_MAPS") != nullptr;
+  planeByBits_ = !device.hasStencilExport();
+  bool made = makeDrawnPipelines();
+  if (planeByBits_) made = makeBitPath() && made;
+  if (std::getenv("LUM_DEPARTURE_MAPS_COMPARE") != nullptr) makeCompare();
+  return made && planeBuffer_ != nullptr;
 }
 
 bool DepartureStillHall::uploadHall(const DepartureHall& hall) {
