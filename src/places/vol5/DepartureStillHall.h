@@ -14,6 +14,7 @@
 #include "places/vol5/DepartureFrameRecord.h"
 #include "places/vol5/DepartureHall.h"
 #include "places/vol5/DepartureMapsView.h"
+#include "render/PixelFormat.h"
 
 namespace lum {
 
@@ -21,6 +22,7 @@ class Buffer;
 class DepthState;
 class FramePasses;
 class KernelPipeline;
+class PassScope;
 class Pipeline;
 class RenderDevice;
 class RenderTarget;
@@ -59,8 +61,52 @@ class DepartureStillHall {
     return {maps_[0].get(), maps_[1].get(), mapsDepth_.get(), &planes_, planeBoxesBack_, mapsEye_, drawnMirrorState_};
   }
   bool comparing() const { return mapsCompareKernel_ != nullptr && compareCounts_ != nullptr; }
+  // The graphics cannot write a fragment's own stencil value, so each pixel's plane reaches the stencil a bit a
+  // draw from a third target of the face pass.
+  bool planeByBits() const { return planeByBits_; }
+  RenderTarget* tracedCompareMap(int index) const { return tracedCompareMaps_[std::size_t(index)].get(); }
+  RenderTarget* guideDepth() const { return guideDepth_.get(); }
+
+  // The stencil bits that hold plane index + 1 for `planes` planes.
+  static int planeBits(std::size_t planes);
+  // The mirror planes an eye at `eye` can see the faces of, as indices into `planes`, in plane order.
+  static std::vector<std::uint32_t> visiblePlanes(const std::vector<MirrorPlane>& planes, const float* eye);
 
  private:
+  // One material's mesh on the GPU.
+  struct HallDraw {
+    std::shared_ptr<Buffer> vertices, indices;
+    std::uint32_t indexCount = 0;
+    std::uint32_t material = 0;
+  };
+  // What a draw of one mesh tells the drawn-map shaders (32 bytes).
+  struct DrawRecord {
+    std::int32_t axis = -1;
+    float offset = 0;
+    std::uint32_t material = 0;
+    std::uint32_t planes = 0;
+    std::array<float, 2> subPixel{};
+    float guide = 0;
+    std::uint32_t zero = 0;
+  };
+
+  bool uploadHall(const DepartureHall& hall);
+  bool makeDrawnPipelines();
+  bool makeBitPath();
+  void makeCompare();
+  bool traceStillHall(FramePasses& passes, RenderTarget& meets, RenderTarget& mirrorMeets,
+                      const DepartureFrameRecord& record, const TriangleTreeBuffers& tree);
+  bool drawStillHall(FramePasses& passes, RenderTarget& meets, RenderTarget& mirrorMeets,
+                     const DepartureFrameRecord& record);
+  bool drawMirrored(FramePasses& passes, RenderTarget& meets, RenderTarget& mirrorMeets,
+                    const DepartureFrameRecord& record, const std::vector<std::uint32_t>& visible);
+  bool planesIntoStencil(FramePasses& passes);
+  bool drawClerksPane(FramePasses& passes, const DepartureFrameRecord& record, unsigned width, unsigned height);
+  void compareMaps(FramePasses& passes, int eye, unsigned width, unsigned height);
+  void drawHall(PassScope& scope, DrawRecord draw) const;
+  bool targetAt(std::shared_ptr<RenderTarget>& target, unsigned width, unsigned height, PixelFormat format,
+                bool read) const;
+
   RenderDevice* device_ = nullptr;
   const char* tag_ = "";
   std::array<std::shared_ptr<RenderTarget>, 2> maps_;
@@ -72,6 +118,17 @@ class DepartureStillHall {
   bool tracedMaps_ = false;
   std::shared_ptr<KernelPipeline> mapsCompareKernel_;
   std::shared_ptr<Buffer> compareCounts_;
+
+  std::vector<HallDraw> hallDraws_;
+  std::shared_ptr<Buffer> planeBuffer_, planeBoxes_;
+  bool planeByBits_ = false;
+  std::shared_ptr<Pipeline> drawnFacePipeline_, drawnMirrorPipeline_, planeBitPipeline_, guidePipeline_;
+  std::shared_ptr<Pipeline> keptPipeline_, keptMirrorPipeline_;
+  std::array<std::shared_ptr<Pipeline>, 4> ticketCoverPipelines_;
+  std::shared_ptr<DepthState> drawnFaceState_, paneState_;
+  std::array<std::shared_ptr<DepthState>, 8> planeBitStates_;
+  std::shared_ptr<RenderTarget> planeIndex_, guideDepth_;
+  std::array<std::shared_ptr<RenderTarget>, 2> tracedCompareMaps_;
 };
 
 }  // namespace lum
