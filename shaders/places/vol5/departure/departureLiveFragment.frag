@@ -156,35 +156,39 @@ float capsuleHides(vec3 point, vec3 normal, vec3 a, vec3 b, float radius) {
 }
 
 // How much of the traced light still reaches a surface near the figures: each lamp's share, weighted as the
-// lamps light it, shaded by the capsules between, and the sky the figures hide.
+// lamps light it, shaded by the capsules between, and the sky the capsules hide; each figure's shade fades out
+// over a few metres around it, so that it ends nowhere in an edge.
 float figuresShade(vec3 point, vec3 normal) {
-  float lampWeight = 0.0, lampLit = 0.0, hidden = 0.0;
-  bool near = false;
+  float shade = 1.0;
   for (int figure = 0; figure < 2; ++figure) {
-    near = near || (live.spheres[figure].w > 0.0 && distance(point, live.spheres[figure].xyz) < live.spheres[figure].w + 3.0);
-  }
-  if (!near) return 1.0;
-  const int count = int(min(live.capsuleCount, 56u));
-  for (int lamp = 0; lamp < kLamps; ++lamp) {
-    const vec3 toLamp = lampCentre(lamp) - point;
-    const float lampDistance = length(toLamp);
-    const vec3 way = toLamp / lampDistance;
-    const float weight = max(dot(normal, way), 0.0) / (lampDistance * lampDistance);
-    if (weight <= 0.0) continue;
-    float lets = 1.0;
-    for (int c = 0; c < count; ++c) {
-      const vec4 from = live.capsules[2 * c], to = live.capsules[2 * c + 1];
-      lets *= capsuleLets(point, way, lampDistance, from.xyz, to.xyz, from.w);
+    const vec4 sphere = live.spheres[figure];
+    const float reach = 1.0 - smoothstep(sphere.w + 0.5, sphere.w + 3.0, distance(point, sphere.xyz));
+    if (sphere.w <= 0.0 || reach <= 0.0) continue;
+    const int first = figure == 0 ? 0 : int(min(live.figureOneCapsules, 56u));
+    const int end = figure == 0 ? int(min(live.figureOneCapsules, 56u)) : int(min(live.capsuleCount, 56u));
+    float lampWeight = 0.0, lampLit = 0.0, open = 1.0;
+    for (int lamp = 0; lamp < kLamps; ++lamp) {
+      const vec3 toLamp = lampCentre(lamp) - point;
+      const float lampDistance = length(toLamp);
+      const vec3 way = toLamp / lampDistance;
+      const float weight = max(dot(normal, way), 0.0) / (lampDistance * lampDistance);
+      if (weight <= 0.0) continue;
+      float lets = 1.0;
+      for (int c = first; c < end; ++c) {
+        const vec4 from = live.capsules[2 * c], to = live.capsules[2 * c + 1];
+        lets *= capsuleLets(point, way, lampDistance, from.xyz, to.xyz, from.w);
+      }
+      lampWeight += weight;
+      lampLit += weight * lets;
     }
-    lampWeight += weight;
-    lampLit += weight * lets;
+    for (int c = first; c < end; ++c) {
+      const vec4 from = live.capsules[2 * c], to = live.capsules[2 * c + 1];
+      open *= 1.0 - capsuleHides(point, normal, from.xyz, to.xyz, from.w);
+    }
+    const float direct = lampWeight > 0.0 ? lampLit / lampWeight : 1.0;
+    shade *= mix(1.0, mix(1.0, direct, kDirectShare) * mix(1.0, open, 0.5), reach);
   }
-  for (int c = 0; c < count; ++c) {
-    const vec4 from = live.capsules[2 * c], to = live.capsules[2 * c + 1];
-    hidden += capsuleHides(point, normal, from.xyz, to.xyz, from.w);
-  }
-  const float direct = lampWeight > 0.0 ? lampLit / lampWeight : 1.0;
-  return mix(1.0, direct, kDirectShare) * (1.0 - 0.6 * clamp(hidden, 0.0, 1.0));
+  return shade;
 }
 
 vec3 rollOff(vec3 light) {

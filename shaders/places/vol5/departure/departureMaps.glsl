@@ -19,9 +19,11 @@ float departurePackNormal(vec3 normal) {
   return steps.x * 4096.0 + steps.y;
 }
 
+// The pair is taken apart as whole numbers: above 2^23 a float holds no halves, so adding one before rounding
+// down would carry a pixel facing straight up into the next step, upside down.
 vec3 departureUnpackNormal(float packed) {
-  const float whole = floor(packed + 0.5);
-  const vec2 folded = vec2(floor(whole / 4096.0), mod(whole, 4096.0)) / 4095.0 * 2.0 - 1.0;
+  const uint whole = uint(round(max(packed, 0.0)));
+  const vec2 folded = vec2(float(whole >> 12u), float(whole & 4095u)) / 4095.0 * 2.0 - 1.0;
   vec3 n = vec3(folded, 1.0 - abs(folded.x) - abs(folded.y));
   const float t = max(-n.z, 0.0);
   n.xy += vec2(n.x >= 0.0 ? -t : t, n.y >= 0.0 ? -t : t);
