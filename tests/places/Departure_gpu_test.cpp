@@ -15,6 +15,8 @@
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureFigureDrawing.h"
 #include "render/ComputeFixture.h"
+#include "render/DeviceFixture.h"
+#include "render/FloatProbe.h"
 #include "testing/LinearPicture.h"
 #include "testing/NamingPasses.h"
 #include "testing/ScopedEnvironment.h"
@@ -60,6 +62,13 @@ TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat)
   EXPECT_LE(stat("depth of the hall's tree"), 31u);
   EXPECT_GT(stat("bytes of the hall's tree"), 0u);
   EXPECT_EQ(stat("eye"), 1u);
+  ASSERT_NE(place_->liveFrame(), nullptr) << "the hall shows through the live frame";
+  // A frame's bake work comes first, then the still hall and the figures, and the live frame over all of it.
+  const std::vector<std::string> names = notedFrame(kScreen);
+  const std::ptrdiff_t frame = placeOf(names, "the Zurevadiv Uzazi's frame");
+  EXPECT_EQ(frame, std::ptrdiff_t(names.size()) - 1);
+  EXPECT_LT(placeOf(names, "rays: a pass of rays"), placeOf(names, "the Zurevadiv Uzazi's figures"));
+  EXPECT_LT(placeOf(names, "the Zurevadiv Uzazi's figures, mirrored"), frame);
   const DepartureBoard::Cells before = place_->flaps().cells.shown;
   Hearing hearing = screenHearing();
   for (int frame = 0; frame < 20; ++frame) {  // two beats a second for four seconds: two bars
@@ -134,6 +143,28 @@ TEST_F(DepartureBakingGpuTest, TheEyesBakeButNoLiveFrameIsDrawn) {
   EXPECT_GT(stat("paths traced"), 0u);
 }
 
+// The maps carry each surface's normal packed into one float; the live frame darkens the hall under the figures
+// by it, so a floor that came back facing down would never be shaded.
+class DepartureMapsShaderTest : public testing::DeviceTest {};
+
+TEST_F(DepartureMapsShaderTest, NormalsComeBackAsTheyWereGiven) {
+  const std::array<std::array<float, 4>, 8> normals = {{{0, 1, 0, 0},
+                                                        {0, -1, 0, 0},
+                                                        {1, 0, 0, 0},
+                                                        {-1, 0, 0, 0},
+                                                        {0, 0, 1, 0},
+                                                        {0, 0, -1, 0},
+                                                        {0.6f, 0.8f, 0, 0},
+                                                        {-0.48f, 0.6f, -0.64f, 0}}};
+  const std::vector<float> got = testing::drawFloats(device(), "departureMapsProbeFragment", 8, 1, &normals, sizeof normals);
+  ASSERT_EQ(got.size(), 8u * 4u);
+  for (std::size_t i = 0; i < normals.size(); ++i) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(got[4 * i + axis], normals[i][axis], 2e-3f) << "normal " << i << " axis " << axis;
+    }
+  }
+}
+
 // Where a point of the hall falls in the shown picture as the eye sees it: from -1 to 1, x rightwards, y upwards.
 std::array<float, 2> seenAt(const DepartureEffect::EyeRecord& eye, float aspect, const std::array<float, 3>& point) {
   const std::array<float, 3> toLook{eye[4] - eye[0], eye[5] - eye[1], eye[6] - eye[2]};
@@ -167,6 +198,14 @@ TEST_F(DepartureGpuTest, TheWorkingFigureStandsWhereItsPoseSetsIt) {
   const std::array<float, 2> beside = seenAt(eye, aspect, {middle[0] - 1.5f, middle[1], middle[2]});
   const testing::LinearPixel hall = testing::pixelAtClip(picture, kScreen.width, kScreen.height, beside[0], beside[1]);
   EXPECT_GT(hall.r, hall.b) << "the hall a step to the side";
+  // In the polished floor the legs show mirrored, bluer than the warm floor a step aside.
+  const auto blueness = [&](const std::array<float, 3>& point) {
+    const std::array<float, 2> seen = seenAt(eye, aspect, point);
+    const testing::LinearPixel pixel = testing::pixelAtClip(picture, kScreen.width, kScreen.height, seen[0], seen[1]);
+    return pixel.b / std::max(pixel.r, 1e-4f);
+  };
+  const float mirrored = blueness({middle[0], -0.6f, middle[2]});
+  EXPECT_GT(mirrored, 1.3f * blueness({middle[0] - 1.5f, -0.6f, middle[2]})) << mirrored;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ vec3 bakedAt(vec2 point) {
 float letterAt(uint code, vec2 within) {
   const vec2 dots = (within - vec2(0.2, 0.12)) / vec2(0.6, 0.76) * vec2(5.0, 7.0);
   if (dots.x < 0.0 || dots.y < 0.0) return 0.0;
-  const float round = step(length(fract(dots) - 0.5), 0.48);
+  const float round = step(length(fract(dots) - 0.5), 0.6);
   return flapDot(code, int(dots.x), int(dots.y)) ? round : 0.0;
 }
 
@@ -126,6 +126,21 @@ vec3 clockAt(vec3 point, vec3 under) {
     if (t > -0.08 && t < reach && abs(offset.x * along.y - offset.y * along.x) < width) face = vec3(0.05);
   }
   return face * 1.6;
+}
+
+// The board's letters and the clock's hands are finer than the frame's pixels: each pixel of the board's face or
+// the clock's panel (the plane z = `front`) is seen along four lines through it, spread as a rotated grid.
+vec3 faceSeen(bool board, vec3 eye, vec3 lookAt, float front, vec3 under) {
+  const vec2 offsets[4] = vec2[4](vec2(-0.125, -0.375), vec2(0.375, -0.125), vec2(0.125, 0.375), vec2(-0.375, 0.125));
+  const vec2 size = max(vec2(recordFloat(9), recordFloat(10)), vec2(1.0));
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    const vec2 point = pictureCoordinate + offsets[i] / size;
+    const vec3 way = departureWayThrough(eye, lookAt, recordFloat(7), max(recordFloat(8), 1e-3), point);
+    const vec3 at = eye + way * ((front - eye.z) / max(way.z, 1e-5));
+    sum += board ? boardAt(at, under) : clockAt(at, under);
+  }
+  return sum * 0.25;
 }
 
 // How much of a lamp's light a capsule lets through to `point`: the line to the lamp passes the capsule's axis
@@ -208,14 +223,15 @@ void main() {
     const vec3 point = eye + way * departureMapDistance(meets);
     const vec3 normal = departureMapNormal(meets);
     const int material = departureMapMaterial(meets);
-    if (material == kBoardFace) light = boardAt(point, light);
-    else if (material == kClockPanel) light = clockAt(point, light);
+    if (material == kBoardFace || material == kClockPanel) {
+      light = faceSeen(material == kBoardFace, eye, lookAt, point.z, light);
+    }
     light *= figuresShade(point, normal);
     const float polish = departureMirrorPolish(mirrorMeets);
     if (departureMapPlane(meets) >= 0 && polish > 0.0) {
       if (departureMirrorMet(mirrorMeets) && departureMirrorMaterial(mirrorMeets) == kBoardFace) {
         const vec3 mirrored = point + reflect(way, normal) * departureMirrorDistance(mirrorMeets);
-        light += polish * boardAt(mirrored, vec3(0.0));
+        light += 0.5 * polish * boardAt(mirrored, vec3(0.0));
       }
       const vec4 figures = texelFetch(mirroredFiguresPicture, pixel, 0);
       light = light * (1.0 - polish * figures.a) + polish * figures.rgb;
