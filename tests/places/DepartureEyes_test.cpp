@@ -57,7 +57,8 @@ TEST(DepartureEyesTest, SmoothingStaysOnOneEyeThroughItsRoundsThenTurnsAsTheBake
       {-1, {false, false, false}, 2, 0, -1}, // nothing to smooth
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(toSmooth(test.underWay, test.hasRays, test.shown, test.turn), test.eye) << test.underWay << " " << test.turn;
+    EXPECT_EQ(toSmooth(test.underWay, test.hasRays, test.shown, test.turn), test.eye)
+        << test.underWay << " " << test.turn;
   }
 }
 

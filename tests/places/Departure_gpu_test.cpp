@@ -156,7 +156,8 @@ TEST_F(DepartureMapsShaderTest, NormalsComeBackAsTheyWereGiven) {
                                                         {0, 0, -1, 0},
                                                         {0.6f, 0.8f, 0, 0},
                                                         {-0.48f, 0.6f, -0.64f, 0}}};
-  const std::vector<float> got = testing::drawFloats(device(), "departureMapsProbeFragment", 8, 1, &normals, sizeof normals);
+  const std::vector<float> got =
+      testing::drawFloats(device(), "departureMapsProbeFragment", 8, 1, &normals, sizeof normals);
   ASSERT_EQ(got.size(), 8u * 4u);
   for (std::size_t i = 0; i < normals.size(); ++i) {
     for (std::size_t axis = 0; axis < 3; ++axis) {

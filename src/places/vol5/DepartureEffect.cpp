@@ -265,7 +265,9 @@ bool DepartureEffect::bakeFrame(const FrameEncoder& traced, const FrameEncoder& 
 void DepartureEffect::smoothOne(const FrameEncoder& traced, int shownEye, const RaysPassBinds& binds) {
   const bool roundsUnderWay = smoothingEye_ >= 0 && eyes_[std::size_t(smoothingEye_)].round != 0;
   std::array<bool, kEyes> hasRays{};
-  for (int index = 0; index < kEyes; ++index) hasRays[std::size_t(index)] = eyes_[std::size_t(index)].progress.raysPerPixel > 0;
+  for (int index = 0; index < kEyes; ++index) {
+    hasRays[std::size_t(index)] = eyes_[std::size_t(index)].progress.raysPerPixel > 0;
+  }
   const std::uint64_t turn = roundsUnderWay ? smoothTurn_ : smoothTurn_++;
   smoothingEye_ = DepartureEyes::toSmooth(roundsUnderWay ? smoothingEye_ : -1, hasRays, shownEye, turn);
   if (smoothingEye_ < 0) return;

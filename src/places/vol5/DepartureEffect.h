@@ -64,9 +64,6 @@ class DepartureEffect final : public EffectModule {
   const DepartureFrameRecord& frameRecord() const { return frameRecord_; }
   // The live frame at half the frame's size, which the screen pass scales up; none before the first is drawn.
   const RenderTarget* liveFrame() const { return frameDrawn_ ? framePicture_.get() : nullptr; }
-  const DepartureStillHall& stillHall() const { return stillHall_; }
-  // The eye smoothed last, 0..2; -1 when no eye had rays to smooth.
-  int smoothingEye() const { return smoothingEye_; }
   const RaysBake& eye(int index) const { return eyes_[std::size_t(index)]; }
   // The shown eye's bake.
   const RaysBake& bake() const { return eyes_[std::size_t(std::clamp(tally_.eye, 1, kEyes) - 1)]; }
@@ -84,7 +81,8 @@ class DepartureEffect final : public EffectModule {
   // bake last traced with.
   class EyeGuides final : public RaysGuideMaker {
    public:
-    EyeGuides(DepartureStillHall& hall, const RaysBake& bake, const EyeRecord& eye) : hall_(hall), bake_(bake), eye_(eye) {}
+    EyeGuides(DepartureStillHall& hall, const RaysBake& bake, const EyeRecord& eye)
+        : hall_(hall), bake_(bake), eye_(eye) {}
     bool draw(FramePasses& passes, RenderTarget& facingGuide, RenderTarget& paintGuide) override {
       return hall_.drawEyeGuides(passes, facingGuide, paintGuide, eye_, bake_.aspect);
     }
