@@ -11,7 +11,6 @@
 namespace lum::testing {
 
 // `Base`: the device fixture; a place that writes buffers on the graphics takes the one with kernels attached.
-// A place whose screen pass has depth (it draws meshes over its picture) says so with `kScreenDepth`.
 template <class Place, class Base = DeviceTest>
 class TracedJourneyTest : public PlaceScreenTest<Base> {
  protected:
@@ -22,13 +21,11 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
   void SetUp() override {
     PlaceScreenTest<Base>::SetUp();
     if (this->HasFatalFailure()) return;
-    if constexpr (requires { Place::kScreenDepth; }) depth_ = makeScreenDepth(this->device(), kScreen);
     ASSERT_TRUE(place_->create(this->context_));
   }
 
   void TearDown() override {
     place_.reset();
-    depth_ = {};
     PlaceScreenTest<Base>::TearDown();
   }
 
@@ -47,7 +44,6 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
       place_->hear(hearing);
       PlaceFrameOptions options;
       options.encoded = size;
-      options.depth = depth_ ? &depth_ : nullptr;
       options.reads = [this](std::vector<const RenderTarget*>& reads) { sampled(reads); };
       EXPECT_TRUE(drawPlaceFrame(this->device(), *place_, *this->screen_, kScreen, options));
     }
@@ -63,7 +59,6 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
   std::unique_ptr<Place> place_ = std::make_unique<Place>();
 
  private:
-  ScreenDepth depth_;
   void sampled(std::vector<const RenderTarget*>& reads) const {
     const std::initializer_list<const RenderTarget*> pictures = {place_->bake().shownPicture(),
                                                                  place_->bake().bestPicture()};
