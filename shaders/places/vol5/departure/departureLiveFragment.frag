@@ -143,6 +143,22 @@ vec3 faceSeen(bool board, vec3 eye, vec3 lookAt, float front, vec3 under) {
   return sum * 0.25;
 }
 
+// The board's letters as a polished plane (through `point`, facing `normal`) mirrors them, seen along the same
+// four lines a pixel, each turned at the plane toward the board's face (the plane z = `front`).
+vec3 boardMirrored(vec3 eye, vec3 lookAt, vec3 point, vec3 normal, float front) {
+  const vec2 offsets[4] = vec2[4](vec2(-0.125, -0.375), vec2(0.375, -0.125), vec2(0.125, 0.375), vec2(-0.375, 0.125));
+  const vec2 size = max(vec2(recordFloat(9), recordFloat(10)), vec2(1.0));
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    const vec2 through = pictureCoordinate + offsets[i] / size;
+    const vec3 way = departureWayThrough(eye, lookAt, recordFloat(7), max(recordFloat(8), 1e-3), through);
+    const vec3 on = eye + way * (dot(point - eye, normal) / min(dot(way, normal), -1e-5));
+    const vec3 turned = reflect(way, normal);
+    sum += boardAt(on + turned * ((front - on.z) / max(turned.z, 1e-5)), vec3(0.0));
+  }
+  return sum * 0.25;
+}
+
 // How much of a lamp's light a capsule lets through to `point`: the line to the lamp passes the capsule's axis
 // at some distance, and the lamp's width gives the shadow a penumbra that grows with the distance behind it.
 float capsuleLets(vec3 point, vec3 toLamp, float lampDistance, vec3 a, vec3 b, float radius) {
@@ -231,7 +247,7 @@ void main() {
     if (departureMapPlane(meets) >= 0 && polish > 0.0) {
       if (departureMirrorMet(mirrorMeets) && departureMirrorMaterial(mirrorMeets) == kBoardFace) {
         const vec3 mirrored = point + reflect(way, normal) * departureMirrorDistance(mirrorMeets);
-        light += 0.5 * polish * boardAt(mirrored, vec3(0.0));
+        light += 0.5 * polish * boardMirrored(eye, lookAt, point, normal, mirrored.z);
       }
       const vec4 figures = texelFetch(mirroredFiguresPicture, pixel, 0);
       light = light * (1.0 - polish * figures.a) + polish * figures.rgb;
