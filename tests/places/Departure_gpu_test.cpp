@@ -1,7 +1,9 @@
 // The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): dark until the shown eye has
-// something to show, then the hall with its board; the tree made once for every eye, its size counted; the board
-// turning with the beat; a presentable eye's grain looked at and counted; and, pinned with an eye asked for, the
-// board's fixed facts and the eye kept whatever the music does; the working figure drawn where its pose sets it.
+// something to show, then the hall with its board through the live frame, drawn last over the bakes, the still
+// hall and the figures; the tree made once for every eye, its size counted; the board turning with the beat;
+// with only the eyes baking, no live frame but a presentable eye's grain looked at and counted; pinned with an eye
+// asked for, the board's fixed facts and the eye kept whatever the music does; the working figure drawn where its
+// pose sets it and mirrored in the floor; and the maps' packed normals coming back as they went in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,20 +83,6 @@ TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat)
   EXPECT_GT(stat("paths traced"), 0u);
 }
 
-TEST_F(DepartureGpuTest, APresentableEyeHasItsGrainLookedAtAndCounted) {
-  constexpr PixelSize kSmall{80, 60};
-  frames(2, 0.3f, kSmall, 0.9);
-  EXPECT_EQ(stat("pixels showing grain, eye 1"), 80u * 60u) << "never looked at: the whole film";
-  EXPECT_EQ(stat("most grain (level/1000), eye 1"), 0u);
-  frames(24, 0.3f, kSmall, 8.0);  // the shown eye past a minute of building: presentable, still refining
-  std::uint64_t looked = 0;
-  for (const char* name : {"pixels showing grain, eye 1", "pixels showing grain, eye 2", "pixels showing grain, eye 3"}) {
-    looked += stat(name) > 0 && stat(name) < 80u * 60u ? 1 : 0;
-  }
-  EXPECT_GT(looked, 0u) << "an eye's look came back: some pixels still grainy, not all";
-  EXPECT_GE(stat("pixels over 1 level"), stat("pixels over 8 levels"));
-}
-
 // The environment is read when the place is made ready, so it is set before the fixture's create.
 struct PinnedEnvironment {
   PinnedEnvironment() {
@@ -141,6 +129,21 @@ TEST_F(DepartureBakingGpuTest, TheEyesBakeButNoLiveFrameIsDrawn) {
   EXPECT_EQ(place_->liveFrame(), nullptr);
   EXPECT_LT(testing::lumaSpread(picture), 1e-3) << "the dark picture while nothing live was drawn";
   EXPECT_GT(stat("paths traced"), 0u);
+}
+
+// The looks need no live frame, so they are watched with the eyes only baking.
+TEST_F(DepartureBakingGpuTest, APresentableEyeHasItsGrainLookedAtAndCounted) {
+  constexpr PixelSize kSmall{80, 60};
+  frames(2, 0.3f, kSmall, 0.9);
+  EXPECT_EQ(stat("pixels showing grain, eye 1"), 80u * 60u) << "never looked at: the whole film";
+  EXPECT_EQ(stat("most grain (level/1000), eye 1"), 0u);
+  frames(24, 0.3f, kSmall, 8.0);  // the shown eye past a minute of building: presentable, still refining
+  std::uint64_t looked = 0;
+  for (const char* name : {"pixels showing grain, eye 1", "pixels showing grain, eye 2", "pixels showing grain, eye 3"}) {
+    looked += stat(name) > 0 && stat(name) < 80u * 60u ? 1 : 0;
+  }
+  EXPECT_GT(looked, 0u) << "an eye's look came back: some pixels still grainy, not all";
+  EXPECT_GE(stat("pixels over 1 level"), stat("pixels over 8 levels"));
 }
 
 // The maps carry each surface's normal packed into one float; the live frame darkens the hall under the figures
