@@ -128,30 +128,32 @@ vec3 clockAt(vec3 point, vec3 under) {
   return face * 1.6;
 }
 
-// The board's letters and the clock's hands are finer than the frame's pixels: each pixel of the board's face or
-// the clock's panel (the plane z = `front`) is seen along four lines through it, spread as a rotated grid.
-vec3 faceSeen(bool board, vec3 eye, vec3 lookAt, float front, vec3 under) {
+// The board's letters and the clock's hands are finer than the frame's pixels, so a pixel that shows them is
+// seen along four lines through it, spread as a rotated grid: line `part` of this pixel.
+vec3 wayThroughPart(int part, vec3 eye, vec3 lookAt) {
   const vec2 offsets[4] = vec2[4](vec2(-0.125, -0.375), vec2(0.375, -0.125), vec2(0.125, 0.375), vec2(-0.375, 0.125));
   const vec2 size = max(vec2(recordFloat(9), recordFloat(10)), vec2(1.0));
+  return departureWayThrough(eye, lookAt, recordFloat(7), max(recordFloat(8), 1e-3),
+                             pictureCoordinate + offsets[part] / size);
+}
+
+// The board's face or the clock's panel (the plane z = `front`) seen through this pixel.
+vec3 faceSeen(bool board, vec3 eye, vec3 lookAt, float front, vec3 under) {
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 4; ++i) {
-    const vec2 point = pictureCoordinate + offsets[i] / size;
-    const vec3 way = departureWayThrough(eye, lookAt, recordFloat(7), max(recordFloat(8), 1e-3), point);
+  for (int part = 0; part < 4; ++part) {
+    const vec3 way = wayThroughPart(part, eye, lookAt);
     const vec3 at = eye + way * ((front - eye.z) / max(way.z, 1e-5));
     sum += board ? boardAt(at, under) : clockAt(at, under);
   }
   return sum * 0.25;
 }
 
-// The board's letters as a polished plane (through `point`, facing `normal`) mirrors them, seen along the same
-// four lines a pixel, each turned at the plane toward the board's face (the plane z = `front`).
+// The board's letters as a polished plane (through `point`, facing `normal`) mirrors them through this pixel, each
+// line turned at the plane toward the board's face (the plane z = `front`).
 vec3 boardMirrored(vec3 eye, vec3 lookAt, vec3 point, vec3 normal, float front) {
-  const vec2 offsets[4] = vec2[4](vec2(-0.125, -0.375), vec2(0.375, -0.125), vec2(0.125, 0.375), vec2(-0.375, 0.125));
-  const vec2 size = max(vec2(recordFloat(9), recordFloat(10)), vec2(1.0));
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 4; ++i) {
-    const vec2 through = pictureCoordinate + offsets[i] / size;
-    const vec3 way = departureWayThrough(eye, lookAt, recordFloat(7), max(recordFloat(8), 1e-3), through);
+  for (int part = 0; part < 4; ++part) {
+    const vec3 way = wayThroughPart(part, eye, lookAt);
     const vec3 on = eye + way * (dot(point - eye, normal) / min(dot(way, normal), -1e-5));
     const vec3 turned = reflect(way, normal);
     sum += boardAt(on + turned * ((front - on.z) / max(turned.z, 1e-5)), vec3(0.0));
