@@ -196,6 +196,31 @@ TEST_F(DepartureStillHallGpuTest, TheDrawnAndTracedMapsAgreeAndTheComparisonSays
   EXPECT_LT(n[7], n[5] / 20) << said;
 }
 
+TEST_F(DepartureStillHallGpuTest, TracedMapsStillGiveTheStencilOfPlanesAndTheClerksPane) {
+  ScopedEnvironment environment;
+  environment.set("LUM_DEPARTURE_TRACED_MAPS", "");
+  DepartureStillHall still;
+  ASSERT_TRUE(still.make(device(), hall_, kTag)) << said();
+  EXPECT_FALSE(still.comparing());
+  DepartureHallTree tree;
+  ASSERT_TRUE(tree.make(&device(), hall_, kTag));
+  const std::vector<std::string> names = keep(still, device(), 1, 64, 48, tree.buffers());
+  const std::vector<std::string> expected = {
+      "the Zurevadiv Uzazi's still hall, traced", "the Zurevadiv Uzazi's still hall mirrored, traced",
+      "the Zurevadiv Uzazi's planes, into the stencil a bit a draw", "the Zurevadiv Uzazi's clerk's pane",
+      "the Zurevadiv Uzazi's clerk's pane", "the Zurevadiv Uzazi's clerk's pane",
+      "the Zurevadiv Uzazi's clerk's pane"};
+  EXPECT_EQ(names, expected);
+  EXPECT_NE(still.mapsDepth(), nullptr) << "the mirrored figures keep to their planes by its stencil";
+  EXPECT_NE(still.clerksPane(), nullptr);
+  EXPECT_FALSE(still.planeBoxesBack()) << "no boxes: the mirrored figures take the whole picture";
+  const std::vector<float> meets = floatsOf(*still.map(0));
+  ASSERT_FALSE(meets.empty());
+  EXPECT_FLOAT_EQ(meets[(std::size_t(47) * 64 + 32) * 4 + 2], float(planeIndex(still.planes(), 1, 0.0f) + 1))
+      << "the floor before eye 1";
+  EXPECT_EQ(still.mapsEye(), 1);
+}
+
 TEST_F(DepartureStillHallGpuTest, WithoutStencilExportThePlanesReachTheStencilABitADrawToTheSameMaps) {
   DepartureStillHall exported;
   ASSERT_TRUE(exported.make(device(), hall_, kTag)) << said();
