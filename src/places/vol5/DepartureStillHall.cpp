@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "os/Log.h"
 #include "places/common/TriangleTreeBuffers.h"
+#include "places/vol5/DepartureWatch.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
@@ -416,15 +418,9 @@ void DepartureStillHall::compareMaps(FramePasses& passes, int eye, unsigned widt
   const std::shared_ptr<BytesBack> back = passes.readBack(*compareCounts_);
   if (!back) return;
   passes.whenDone([back, eye, width, height, tag = tag_] {
-    if (back->ready == 0 || back->bytes.size() < 56) return;
-    std::array<std::uint32_t, 14> n{};
-    std::memcpy(n.data(), back->bytes.data(), sizeof n);
-    logErr("%s: eye %d at %ux%u, the drawn maps set against the traced: pixels %u; met or not differs %u; material "
-           "%u; distance over 1 cm %u; normal %u; polished %u: mirrored met or not %u, its material %u, its distance "
-           "over 5 cm %u; letters or rings mirrored (traced) %u, differ in the floor %u, stone %u, dado %u, night "
-           "%u.\n",
-           tag, eye, width, height, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11], n[12],
-           n[13]);
+    const std::string line =
+        mapsComparisonLine(tag, eye, width, height, back->ready != 0, std::as_bytes(std::span(back->bytes)));
+    if (!line.empty()) logErr("%s", line.c_str());
   });
 }
 
