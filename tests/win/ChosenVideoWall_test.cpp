@@ -174,7 +174,7 @@ TEST_F(WallTest, ALoneVideoLoopsByRewindingAndAListPlaysInTurn) {
     scripts["/v/b.mp4"] = {5};
   }
   choice->set({"/v/a.mp4", "/v/b.mp4"});
-  EXPECT_EQ(advanceTo(*wall, 0.05, {1, 0}), std::make_pair(1, 0)) << "a new list starts from its first video";
+  EXPECT_EQ(advanceTo(*wall, 0, {1, 0}), std::make_pair(1, 0)) << "a new list starts from its first video";
   EXPECT_EQ(advanceTo(*wall, 1.0, {2, 0}), std::make_pair(2, 0)) << "the second video after the first";
   EXPECT_EQ(advanceTo(*wall, 0.55, {1, 0}), std::make_pair(1, 0)) << "and round again";
 }

@@ -4,12 +4,17 @@
 
 #include "places/vol5/DepartureFigureSets.h"
 #include "render/EncodeScope.h"
+#include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 
 namespace lum {
 namespace {
 
-// What the figure shaders read: the view, the part drawn, then both figures' bones and the four tool frames.
+constexpr std::uint8_t kCompareLess = 1, kCompareAlways = 7;
+// The pigeon's materials: its body, and its wings.
+constexpr std::int32_t kBirdBody = 25, kBirdWing = 26;
+
+// What the screen pass's figure shaders read: the view, the part drawn, then both figures' bones and the four tool frames.
 struct FigureBlock {
   std::array<float, 12> view{};
   std::array<std::int32_t, 4> part{};  // set, material, figure, 0
@@ -21,24 +26,64 @@ static_assert(sizeof(FigureBlock) == 1792);
 }  // namespace
 
 bool DepartureFigureDrawing::make(RenderDevice& device) {
+  device_ = &device;
   rig_ = DepartureFigures::makeRig();
   FigurePartSet body, mopHandle, mopHead, machineHandle, machineBase;
   DepartureFigures::buildFigureAndMop(body, mopHandle, mopHead);
   DepartureFigures::buildFloorMachine(machineHandle, machineBase);
   const std::array<const FigurePartSet*, 4> tools{&mopHandle, &mopHead, &machineHandle, &machineBase};
-  std::vector<SkinWeights> skin;
+  std::array<std::vector<SkinWeights>, FigurePartSet::kSlots> skins;
   for (int material = 0; material < FigurePartSet::kSlots; ++material) {
-    const TriangleMesh& mesh = body.meshes[std::size_t(material)];
-    skin.clear();
-    DepartureFigures::skinWeights(rig_, mesh, material, skin);
-    if (!upload(device, mesh, -1, material, &skin)) return false;
+    DepartureFigures::skinWeights(rig_, body.meshes[std::size_t(material)], material, skins[std::size_t(material)]);
+  }
+  boneRadii_ = boneRadiiOf(rig_, body.meshes, skins);
+  capsuleRig_ = rig_;
+  for (int bone = 0; bone < FigureRig::kBones; ++bone) capsuleRig_.bones[std::size_t(bone)].radius = boneRadii_[std::size_t(bone)];
+  for (std::size_t set = 0; set < tools.size(); ++set) toolCapsules_[set] = toolCapsulesOf(*tools[set]);
+
+  for (int material = 0; material < FigurePartSet::kSlots; ++material) {
+    const auto slot = std::size_t(material);
+    if (!upload(device, body.meshes[slot], -1, material, &skins[slot])) return false;
     for (int set = 0; set < 4; ++set) {
-      if (!upload(device, tools[std::size_t(set)]->meshes[std::size_t(material)], set, material, nullptr)) return false;
+      if (!upload(device, tools[std::size_t(set)]->meshes[slot], set, material, nullptr)) return false;
     }
   }
-  pipeline_ = device.createPipeline("departureFigureVertex", "departureFigureFragment", PixelFormat::RGBA16Float,
-                                    true, false, false, false, 1);
-  return pipeline_ != nullptr && !parts_.empty();
+  TriangleMesh bird;
+  DepartureFigures::buildPigeonBody(bird);
+  if (!upload(device, bird, 4, kBirdBody, nullptr)) return false;
+  for (int piece = 0; piece < 4; ++piece) {
+    TriangleMesh wing;
+    DepartureFigures::buildWing(wing, piece % 2, piece < 2 ? 1 : -1);
+    if (!upload(device, wing, 5 + piece, kBirdWing, nullptr)) return false;
+  }
+  return makePipelines(device) && !parts_.empty();
+}
+
+bool DepartureFigureDrawing::makePipelines(RenderDevice& device) {
+  PipelineDescription seen;
+  seen.vertex = "departureFigureVertex";
+  seen.fragment = "departureFigureFragment";
+  seen.colors = {PixelFormat::RGBA16Float};
+  seen.depth = 1;
+  seen.depthFormat = PixelFormat::Depth32Float;
+  seen.samples = 4;
+  figurePipeline_ = device.createDescribedPipeline(seen);
+  PipelineDescription hall = seen;
+  hall.vertex = "fullscreenVertex";
+  hall.fragment = "departureFigureDepthFragment";
+  figureDepthPipeline_ = device.createDescribedPipeline(hall);
+  PipelineDescription mirrored = seen;
+  mirrored.fragment = "departureFigureMirrorFragment";
+  mirrored.depthFormat = PixelFormat::Depth32FloatStencil8;
+  mirrored.stencil = 1;
+  mirrored.samples = 1;
+  figureMirrorPipeline_ = device.createDescribedPipeline(mirrored);
+  hallDepthState_ = device.createCompareState(kCompareAlways, true);
+  figureState_ = device.createCompareState(kCompareLess, true);
+  screenPipeline_ = device.createPipeline("departureFigureScreenVertex", "departureFigureScreenFragment",
+                                          PixelFormat::RGBA16Float, true, false, false, false, 1);
+  return figurePipeline_ && figureDepthPipeline_ && figureMirrorPipeline_ && hallDepthState_ && figureState_ &&
+         screenPipeline_;
 }
 
 bool DepartureFigureDrawing::upload(RenderDevice& device, const TriangleMesh& mesh, std::int32_t set,
@@ -75,13 +120,12 @@ bool DepartureFigureDrawing::upload(RenderDevice& device, const TriangleMesh& me
 void DepartureFigureDrawing::pose(double beats, const BirdRecord& bird) {
   const std::array<DepartureFigurePose, 2> poses{figureOnePose(rig_, strokePhase(beats, 4)),
                                                  figureTwoPose(rig_, strokePhase(beats, 8))};
-  static const std::array<std::vector<FigureCapsule>, 4> kNoToolCapsules{};
-  fillLiveRecord(rig_, poses, kPlacements, kNoToolCapsules, bird, 0.5f, live_);
+  fillLiveRecord(capsuleRig_, poses, kPlacements, toolCapsules_, bird, 0.5f, live_);
 }
 
 void DepartureFigureDrawing::draw(EncodeScope& scope, const std::shared_ptr<DepthState>& depth,
                                   const View& view) const {
-  if (pipeline_ == nullptr || parts_.empty()) return;
+  if (screenPipeline_ == nullptr || parts_.empty()) return;
   FigureBlock block;
   std::memcpy(block.view.data(), view.eye.data(), sizeof view.eye);
   block.view[3] = view.eye[7];
@@ -91,12 +135,12 @@ void DepartureFigureDrawing::draw(EncodeScope& scope, const std::shared_ptr<Dept
   block.view[10] = view.facingBound ? 1.0f : 0.0f;
   block.bodies = live_.bodies;
   block.tools = live_.tools;
-  scope.setPipeline(pipeline_);
+  scope.setPipeline(screenPipeline_);
   scope.setDepthState(depth);
   scope.setCullMode(EncodeScope::CullMode::None);
   for (std::int32_t figure = 0; figure < 2; ++figure) {
     for (const Part& part : parts_) {
-      if (part.set >= 0 && part.set / 2 != figure) continue;
+      if (part.set >= 4 || (part.set >= 0 && part.set / 2 != figure)) continue;
       block.part = {part.set, part.material, figure, 0};
       scope.setUniforms(&block, sizeof block);
       scope.setVertexBuffer(part.vertices, 1);
@@ -104,11 +148,6 @@ void DepartureFigureDrawing::draw(EncodeScope& scope, const std::shared_ptr<Dept
       scope.drawIndexedTriangles(part.indices, part.indexCount);
     }
   }
-}
-
-bool DepartureFigureDrawing::drawFigures(FramePasses&, unsigned, unsigned, const DepartureFrameRecord&,
-                                         const DepartureMapsView&) {
-  return false;
 }
 
 }  // namespace lum

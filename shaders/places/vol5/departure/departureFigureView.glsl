@@ -9,7 +9,3 @@ struct FigureBlock {
   vec4 bones[2 * 16 * 3];
   vec4 tools[4 * 3];
 };
-
-vec3 carried(vec4 row0, vec4 row1, vec4 row2, vec4 point) {
-  return vec3(dot(row0, point), dot(row1, point), dot(row2, point));
-}
