@@ -63,7 +63,8 @@ TEST(DepartureFigureCapsulesTest, ARodFitsOneCapsuleAndAFlatPieceTwoCrossingOnes
        {{{0.05f, 0.05f, 0.05f}, {0.05f, 0.05f, 0.05f}, 0.05f}, {{0.05f, 0.05f, 0.05f}, {0.05f, 0.05f, 0.05f}, 0.05f}}},
       {"capsules follow the meshes' order",
        {{{{0, 0, 0}, {0.02f, 1.2f, 0.03f}}}, {{{0, 0, 0}, {0.04f, 0.04f, 2.0f}}}},
-       {{{0.01f, 0.01f, 0.015f}, {0.01f, 1.19f, 0.015f}, 0.01f}, {{0.02f, 0.02f, 0.02f}, {0.02f, 0.02f, 1.98f}, 0.02f}}},
+       {{{0.01f, 0.01f, 0.015f}, {0.01f, 1.19f, 0.015f}, 0.01f},
+        {{0.02f, 0.02f, 0.02f}, {0.02f, 0.02f, 1.98f}, 0.02f}}},
       {"no mesh", {}, {}},
   };
   for (const Case& test : cases) {

@@ -95,8 +95,8 @@ TEST(DepartureFigureMirrorsTest, ThePlanesBoxesCutEachDrawOnceTheyAreReadBackWho
       {"read back short", boxesOf({}, true), "0:0 0:2 ", true},
       {"a plane that covered no pixel", boxesOf({{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}}, true), "", false},
       {"a plane box the images do not reach", boxesOf({{0, 0, 1, 1}}, true), "", false},
-      {"the whole picture", boxesOf({{0, 0, 63, 47}}, true), "0:0 0:2 ", false},
-      {"the lower right quarter", boxesOf({{32, 24, 63, 47}}, true), "0:0 0:2 ", false},
+      {"the whole picture", boxesOf({{0, 0, 64, 48}}, true), "0:0 0:2 ", false},
+      {"the lower right quarter", boxesOf({{32, 24, 64, 48}}, true), "0:0 0:2 ", false},
   };
   for (const Case& test : cases) {
     chooseMirroredDraws(planes, &test.boxes, kSpheres, sight, 40, draws);
@@ -117,8 +117,8 @@ TEST(DepartureFigureMirrorsTest, ThePlanesBoxesCutEachDrawOnceTheyAreReadBackWho
       EXPECT_GT(cut.width * cut.height, 0u) << test.name;
       EXPECT_GE(cut.x, std::max<std::uint32_t>(box[0], std::uint32_t(seen.pixels[0]))) << test.name;
       EXPECT_GE(cut.y, std::max<std::uint32_t>(box[1], std::uint32_t(seen.pixels[1]))) << test.name;
-      EXPECT_LE(cut.right(), std::min<std::uint64_t>(box[2] + 1u, std::uint64_t(seen.pixels[2]))) << test.name;
-      EXPECT_LE(cut.bottom(), std::min<std::uint64_t>(box[3] + 1u, std::uint64_t(seen.pixels[3]))) << test.name;
+      EXPECT_LE(cut.right(), std::min<std::uint64_t>(box[2], std::uint64_t(seen.pixels[2]))) << test.name;
+      EXPECT_LE(cut.bottom(), std::min<std::uint64_t>(box[3], std::uint64_t(seen.pixels[3]))) << test.name;
     }
   }
 }

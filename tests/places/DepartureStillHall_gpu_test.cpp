@@ -196,6 +196,31 @@ TEST_F(DepartureStillHallGpuTest, TheDrawnAndTracedMapsAgreeAndTheComparisonSays
   EXPECT_LT(n[7], n[5] / 20) << said;
 }
 
+TEST_F(DepartureStillHallGpuTest, TracedMapsStillGiveTheStencilOfPlanesAndTheClerksPane) {
+  ScopedEnvironment environment;
+  environment.set("LUM_DEPARTURE_TRACED_MAPS", "");
+  DepartureStillHall still;
+  ASSERT_TRUE(still.make(device(), hall_, kTag)) << said();
+  EXPECT_FALSE(still.comparing());
+  DepartureHallTree tree;
+  ASSERT_TRUE(tree.make(&device(), hall_, kTag));
+  const std::vector<std::string> names = keep(still, device(), 1, 64, 48, tree.buffers());
+  const std::vector<std::string> expected = {
+      "the Zurevadiv Uzazi's still hall, traced", "the Zurevadiv Uzazi's still hall mirrored, traced",
+      "the Zurevadiv Uzazi's planes, into the stencil a bit a draw", "the Zurevadiv Uzazi's clerk's pane",
+      "the Zurevadiv Uzazi's clerk's pane", "the Zurevadiv Uzazi's clerk's pane",
+      "the Zurevadiv Uzazi's clerk's pane"};
+  EXPECT_EQ(names, expected);
+  EXPECT_NE(still.mapsDepth(), nullptr) << "the mirrored figures keep to their planes by its stencil";
+  EXPECT_NE(still.clerksPane(), nullptr);
+  EXPECT_FALSE(still.planeBoxesBack()) << "no boxes: the mirrored figures take the whole picture";
+  const std::vector<float> meets = floatsOf(*still.map(0));
+  ASSERT_FALSE(meets.empty());
+  EXPECT_FLOAT_EQ(meets[(std::size_t(47) * 64 + 32) * 4 + 2], float(planeIndex(still.planes(), 1, 0.0f) + 1))
+      << "the floor before eye 1";
+  EXPECT_EQ(still.mapsEye(), 1);
+}
+
 TEST_F(DepartureStillHallGpuTest, WithoutStencilExportThePlanesReachTheStencilABitADrawToTheSameMaps) {
   DepartureStillHall exported;
   ASSERT_TRUE(exported.make(device(), hall_, kTag)) << said();
@@ -224,13 +249,14 @@ TEST_F(DepartureStillHallGpuTest, WithoutStencilExportThePlanesReachTheStencilAB
 }
 
 TEST_F(DepartureStillHallGpuTest, TwelvePlanesAMirrorPassAndTheBitsThatHoldAPlane) {
-  // Thirteen floors one above the other, each a mirror plane facing up, and a ceiling facing down above them.
+  // Thirteen floors one above the other, each a mirror plane facing up, and a ceiling facing down above them but
+  // below eye 3, which sees only its back.
   DepartureHall steps;
   for (int k = 0; k < 13; ++k) {
     const float y = -0.2f - 0.1f * float(k);
     DepartureShapes::addQuad(steps.meshes[0], {-20, y, 70}, {20, y, 70}, {20, y, 0}, {-20, y, 0}, {0, 1, 0});
   }
-  DepartureShapes::addQuad(steps.meshes[0], {-20, 30, 0}, {20, 30, 0}, {20, 30, 70}, {-20, 30, 70}, {0, -1, 0});
+  DepartureShapes::addQuad(steps.meshes[0], {-20, 5, 0}, {20, 5, 0}, {20, 5, 70}, {-20, 5, 70}, {0, -1, 0});
   DepartureStillHall still;
   ASSERT_TRUE(still.make(device(), steps, kTag)) << said();
   ASSERT_EQ(still.planes().size(), 14u);
@@ -240,9 +266,10 @@ TEST_F(DepartureStillHallGpuTest, TwelvePlanesAMirrorPassAndTheBitsThatHoldAPlan
       "the Zurevadiv Uzazi's still hall, mirrored", "the Zurevadiv Uzazi's clerk's pane",
       "the Zurevadiv Uzazi's clerk's pane", "the Zurevadiv Uzazi's clerk's pane",
       "the Zurevadiv Uzazi's clerk's pane"};
-  EXPECT_EQ(names, expected) << "the ceiling above the eye faces it too: 14 planes, two passes";
-  const float below[3] = {0, 35, 30};
-  EXPECT_EQ(DepartureStillHall::visiblePlanes(still.planes(), below).size(), 13u);
+  EXPECT_EQ(names, expected) << "13 visible planes: 12 in the first mirror pass, 1 in the second";
+  EXPECT_EQ(DepartureStillHall::visiblePlanes(still.planes(), DepartureEffect::kEyeRecords[2].data()).size(), 13u);
+  const float between[3] = {0, 2, 30};
+  EXPECT_EQ(DepartureStillHall::visiblePlanes(still.planes(), between).size(), 14u) << "the ceiling faces it too";
 
   const std::vector<std::pair<std::size_t, int>> bits = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {15, 4},
                                                          {16, 5}, {127, 7}, {128, 8}, {200, 8}, {255, 8}};

@@ -4,9 +4,11 @@
 // feathers and tails). Both append to a TriangleMesh; a vertex's u holds its material number, its v is unused.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "painting/EachOnCores.h"
 #include "render/TriangleMesh.h"
 
 namespace lum {
@@ -41,6 +43,12 @@ struct NetGrid {
   }
 };
 
+// A cell's vertex on the surface, before it is numbered.
+struct NetVertex {
+  std::size_t cell = 0;
+  RayVertex vertex{};
+};
+
 // The cell counts of the box, or false when a corner, the cell or a count is unusable or below one.
 bool netCounts(const BirdPoint& low, const BirdPoint& high, float cell, NetGrid& grid);
 // Where the vertex of cell (i, j, k) sits, or false when its corners are all inside or all outside.
@@ -58,15 +66,21 @@ void surfaceNetMesh(TriangleMesh& mesh, const BirdPoint& low, const BirdPoint& h
                     const Distance& distance) {
   bird_meshing::NetGrid grid;
   if (!bird_meshing::netCounts(low, high, cell, grid)) return;
-  grid.samples.reserve(static_cast<std::size_t>(grid.nx + 1) * (grid.ny + 1) * (grid.nz + 1));
-  for (int k = 0; k <= grid.nz; ++k) {
+  // The samples and the surface's vertices are worked out a layer of the grid a job on every core; the vertices
+  // are then numbered in layer order, so the mesh is the same whatever the number of cores.
+  const std::size_t layerSamples = static_cast<std::size_t>(grid.nx + 1) * (grid.ny + 1);
+  grid.samples.resize(layerSamples * static_cast<std::size_t>(grid.nz + 1));
+  eachOnCores(static_cast<std::uint64_t>(grid.nz) + 1, [&](std::uint64_t layer) {
+    const int k = static_cast<int>(layer);
+    float* sample = &grid.samples[layerSamples * layer];
     for (int j = 0; j <= grid.ny; ++j) {
-      for (int i = 0; i <= grid.nx; ++i) grid.samples.push_back(distance(grid.corner(i, j, k)));
+      for (int i = 0; i <= grid.nx; ++i) *sample++ = distance(grid.corner(i, j, k));
     }
-  }
-  std::vector<std::uint32_t> cellVertex(static_cast<std::size_t>(grid.nx) * grid.ny * grid.nz, UINT32_MAX);
+  });
+  std::vector<std::vector<bird_meshing::NetVertex>> layers(static_cast<std::size_t>(grid.nz));
   const float h = 0.5f * cell;
-  for (int k = 0; k < grid.nz; ++k) {
+  eachOnCores(static_cast<std::uint64_t>(grid.nz), [&](std::uint64_t layer) {
+    const int k = static_cast<int>(layer);
     for (int j = 0; j < grid.ny; ++j) {
       for (int i = 0; i < grid.nx; ++i) {
         BirdPoint p;
@@ -77,10 +91,16 @@ void surfaceNetMesh(TriangleMesh& mesh, const BirdPoint& low, const BirdPoint& h
           behind[axis] -= h;
           return distance(ahead) - distance(behind);
         };
-        cellVertex[static_cast<std::size_t>(i + grid.nx * (j + grid.ny * k))] =
-            static_cast<std::uint32_t>(mesh.vertices.size());
-        mesh.vertices.push_back(birdVertex(p, unitOrUp({slope(0), slope(1), slope(2)}), 0.0f));
+        layers[layer].push_back({static_cast<std::size_t>(i + grid.nx * (j + grid.ny * k)),
+                                 birdVertex(p, unitOrUp({slope(0), slope(1), slope(2)}), 0.0f)});
       }
+    }
+  });
+  std::vector<std::uint32_t> cellVertex(static_cast<std::size_t>(grid.nx) * grid.ny * grid.nz, UINT32_MAX);
+  for (const std::vector<bird_meshing::NetVertex>& layer : layers) {
+    for (const bird_meshing::NetVertex& vertex : layer) {
+      cellVertex[vertex.cell] = static_cast<std::uint32_t>(mesh.vertices.size());
+      mesh.vertices.push_back(vertex.vertex);
     }
   }
   bird_meshing::netTriangles(grid, cellVertex, mesh);

@@ -14,7 +14,8 @@ constexpr std::uint8_t kCompareLess = 1, kCompareAlways = 7;
 // The pigeon's materials: its body, and its wings.
 constexpr std::int32_t kBirdBody = 25, kBirdWing = 26;
 
-// What the screen pass's figure shaders read: the view, the part drawn, then both figures' bones and the four tool frames.
+// What the screen pass's figure shaders read: the view, the part drawn, then both figures' bones and the four
+// tool frames.
 struct FigureBlock {
   std::array<float, 12> view{};
   std::array<std::int32_t, 4> part{};  // set, material, figure, 0
@@ -38,7 +39,7 @@ bool DepartureFigureDrawing::make(RenderDevice& device) {
   }
   boneRadii_ = boneRadiiOf(rig_, body.meshes, skins);
   capsuleRig_ = rig_;
-  for (int bone = 0; bone < FigureRig::kBones; ++bone) capsuleRig_.bones[std::size_t(bone)].radius = boneRadii_[std::size_t(bone)];
+  for (std::size_t bone = 0; bone < boneRadii_.size(); ++bone) capsuleRig_.bones[bone].radius = boneRadii_[bone];
   for (std::size_t set = 0; set < tools.size(); ++set) toolCapsules_[set] = toolCapsulesOf(*tools[set]);
 
   for (int material = 0; material < FigurePartSet::kSlots; ++material) {

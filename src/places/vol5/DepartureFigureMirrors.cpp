@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kLeastArea = 40;
 
-// The plane's pixels as the still hall's face pass widened them, its most corner the last pixel drawn.
+// The plane's pixels as the still hall's face pass widened them, its most corner one past the last pixel drawn.
 std::array<std::uint32_t, 4> planeBox(const BytesBack& boxes, std::size_t plane) {
   std::array<std::uint32_t, 4> box{};
   std::memcpy(box.data(), boxes.bytes.data() + plane * sizeof box, sizeof box);
@@ -23,9 +23,10 @@ std::array<std::uint32_t, 4> planeBox(const BytesBack& boxes, std::size_t plane)
 PixelRect meeting(const std::array<std::uint32_t, 4>& plane, const ScreenBox& group, const FigureSight& sight) {
   const std::uint64_t left = std::max<std::uint64_t>(plane[0], std::uint64_t(group.pixels[0]));
   const std::uint64_t top = std::max<std::uint64_t>(plane[1], std::uint64_t(group.pixels[1]));
-  const std::uint64_t right = std::min({std::uint64_t(plane[2]) + 1, std::uint64_t(group.pixels[2]), std::uint64_t(sight.width)});
+  const std::uint64_t right =
+      std::min({std::uint64_t(plane[2]), std::uint64_t(group.pixels[2]), std::uint64_t(sight.width)});
   const std::uint64_t bottom =
-      std::min({std::uint64_t(plane[3]) + 1, std::uint64_t(group.pixels[3]), std::uint64_t(sight.height)});
+      std::min({std::uint64_t(plane[3]), std::uint64_t(group.pixels[3]), std::uint64_t(sight.height)});
   if (right <= left || bottom <= top) return {};
   return {std::uint32_t(left), std::uint32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top)};
 }

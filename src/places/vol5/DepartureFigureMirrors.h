@@ -35,8 +35,8 @@ struct MirroredDraw {
 double mirrorLeastFrom(const char* value);
 
 // `spheres`: the bounding spheres (centre, radius) of the three groups. `boxes`: the planes' pixel boxes (four
-// u32 a plane: least x, least y, most x, most y), used only when read back whole. Appends to `draws`, cleared
-// first, in plane order and within a plane in group order.
+// u32 a plane: least x, least y, and one past the most x and y), used only when read back whole. Appends to
+// `draws`, cleared first, in plane order and within a plane in group order.
 void chooseMirroredDraws(const std::vector<MirrorPlane>& planes, const BytesBack* boxes,
                          const std::array<std::array<float, 4>, 3>& spheres, const FigureSight& sight,
                          double leastArea, std::vector<MirroredDraw>& draws);

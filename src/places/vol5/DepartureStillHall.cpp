@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "os/Log.h"
 #include "places/common/TriangleTreeBuffers.h"
+#include "places/vol5/DepartureWatch.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"
@@ -101,6 +103,7 @@ bool DepartureStillHall::make(RenderDevice& device, const DepartureHall& hall, c
   planeByBits_ = !device.hasStencilExport();
   bool made = makeDrawnPipelines();
   if (planeByBits_) made = makeBitPath() && made;
+  if (tracedMaps_) made = makeTracedStencil() && made;
   if (std::getenv("LUM_DEPARTURE_MAPS_COMPARE") != nullptr) makeCompare();
   return made && planeBuffer_ != nullptr;
 }
@@ -157,19 +160,29 @@ bool DepartureStillHall::makeDrawnPipelines() {
          keptMirrorPipeline_;
 }
 
-bool DepartureStillHall::makeBitPath() {
-  planeBitPipeline_ = drawnPipeline(*device_, "fullscreenVertex", "departureDrawnPlaneBitFragment", {});
-  bool made = planeBitPipeline_ != nullptr;
+bool DepartureStillHall::makeBitStates() {
+  bool made = true;
   for (std::size_t bit = 0; bit < planeBitStates_.size(); ++bit) {
     planeBitStates_[bit] = stateOf(*device_, kAlways, false, kAlways, kReplace, std::uint8_t(1u << bit));
     made = made && planeBitStates_[bit];
   }
-  if (!made) {
+  return made;
+}
+
+bool DepartureStillHall::makeBitPath() {
+  planeBitPipeline_ = drawnPipeline(*device_, "fullscreenVertex", "departureDrawnPlaneBitFragment", {});
+  if (!planeBitPipeline_ || !makeBitStates()) {
     logErr("%s: the second way to each pixel's plane, a draw a bit (departureDrawnPlaneBitFragment), could not be "
            "made ready to draw.\n",
            tag_);
+    return false;
   }
-  return made;
+  return true;
+}
+
+bool DepartureStillHall::makeTracedStencil() {
+  keptPlaneBitPipeline_ = drawnPipeline(*device_, "fullscreenVertex", "departureKeptPlaneBitFragment", {});
+  return keptPlaneBitPipeline_ && makeBitStates();
 }
 
 void DepartureStillHall::makeCompare() {
@@ -208,7 +221,7 @@ bool DepartureStillHall::keep(const FrameEncoder& frame, unsigned width, unsigne
     if (!made) return false;
   }
   FramePasses& passes = *frame.passes;
-  const bool drawn = tracedMaps_ && !compare ? traceStillHall(passes, *maps_[0], *maps_[1], record, tree)
+  const bool drawn = tracedMaps_ && !compare ? traceStillHallWhole(passes, record, tree)
                                              : drawStillHall(passes, *maps_[0], *maps_[1], record);
   if (!drawn) return false;
   if (compare) {
@@ -244,6 +257,20 @@ bool DepartureStillHall::traceStillHall(FramePasses& passes, RenderTarget& meets
     scope->drawFullscreenTriangle();
   }
   return true;
+}
+
+bool DepartureStillHall::traceStillHallWhole(FramePasses& passes, const DepartureFrameRecord& record,
+                                             const TriangleTreeBuffers& tree) {
+  RenderTarget& meets = *maps_[0];
+  const unsigned width = meets.description().width, height = meets.description().height;
+  if (!traceStillHall(passes, meets, *maps_[1], record, tree) ||
+      !targetAt(mapsDepth_, width, height, PixelFormat::Depth32FloatStencil8, true)) {
+    return false;
+  }
+  planeBoxes_.reset();
+  planeBoxesBack_.reset();
+  return planesIntoStencil(passes, keptPlaneBitPipeline_, meets, LoadAction::Clear) &&
+         drawClerksPane(passes, record, width, height);
 }
 
 void DepartureStillHall::drawHall(PassScope& scope, DrawRecord draw) const {
@@ -297,7 +324,7 @@ bool DepartureStillHall::drawStillHall(FramePasses& passes, RenderTarget& meets,
     drawHall(*scope, draw);
   }
   planeBoxesBack_ = passes.readBack(*planeBoxes_);
-  if (planeByBits_ && !planesIntoStencil(passes)) return false;
+  if (planeByBits_ && !planesIntoStencil(passes, planeBitPipeline_, *planeIndex_, LoadAction::Load)) return false;
   return drawMirrored(passes, meets, mirrorMeets, record, visible) &&
          drawClerksPane(passes, record, width, height);
 }
@@ -330,15 +357,17 @@ bool DepartureStillHall::drawMirrored(FramePasses& passes, RenderTarget& meets, 
   return true;
 }
 
-bool DepartureStillHall::planesIntoStencil(FramePasses& passes) {
+bool DepartureStillHall::planesIntoStencil(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline,
+                                           RenderTarget& planesFrom, LoadAction stencil) {
+  if (!pipeline) return false;
   PassDescription description;
   description.label = "the Zurevadiv Uzazi's planes, into the stencil a bit a draw";
-  description.reads.push_back(planeIndex_.get());
-  depthAndStencil(description, mapsDepth_.get(), LoadAction::Load);
+  description.reads.push_back(&planesFrom);
+  depthAndStencil(description, mapsDepth_.get(), stencil);
   std::unique_ptr<PassScope> scope = passes.renderPass(description);
   if (!scope) return false;
-  scope->setPipeline(planeBitPipeline_);
-  scope->setTexture(planeIndex_->readView(), 0);
+  scope->setPipeline(pipeline);
+  scope->setTexture(planesFrom.readView(), 0);
   scope->setStencilReference(255);
   for (int bit = 0; bit < planeBits(planes_.size()); ++bit) {
     const std::uint32_t which = std::uint32_t(bit);
@@ -389,15 +418,9 @@ void DepartureStillHall::compareMaps(FramePasses& passes, int eye, unsigned widt
   const std::shared_ptr<BytesBack> back = passes.readBack(*compareCounts_);
   if (!back) return;
   passes.whenDone([back, eye, width, height, tag = tag_] {
-    if (back->ready == 0 || back->bytes.size() < 56) return;
-    std::array<std::uint32_t, 14> n{};
-    std::memcpy(n.data(), back->bytes.data(), sizeof n);
-    logErr("%s: eye %d at %ux%u, the drawn maps set against the traced: pixels %u; met or not differs %u; material "
-           "%u; distance over 1 cm %u; normal %u; polished %u: mirrored met or not %u, its material %u, its distance "
-           "over 5 cm %u; letters or rings mirrored (traced) %u, differ in the floor %u, stone %u, dado %u, night "
-           "%u.\n",
-           tag, eye, width, height, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11], n[12],
-           n[13]);
+    const std::string line =
+        mapsComparisonLine(tag, eye, width, height, back->ready != 0, std::as_bytes(std::span(back->bytes)));
+    if (!line.empty()) logErr("%s", line.c_str());
   });
 }
 

@@ -23,6 +23,7 @@ class DepthState;
 class FramePasses;
 class KernelPipeline;
 class PassScope;
+enum class LoadAction : std::uint8_t;
 class Pipeline;
 class RenderDevice;
 class RenderTarget;
@@ -92,15 +93,22 @@ class DepartureStillHall {
 
   bool uploadHall(const DepartureHall& hall);
   bool makeDrawnPipelines();
+  bool makeBitStates();
   bool makeBitPath();
+  bool makeTracedStencil();
   void makeCompare();
   bool traceStillHall(FramePasses& passes, RenderTarget& meets, RenderTarget& mirrorMeets,
                       const DepartureFrameRecord& record, const TriangleTreeBuffers& tree);
+  // The traced maps with what the passes that read them need besides: each pixel's plane in the stencil, taken
+  // from map 0, and the clerk's pane.
+  bool traceStillHallWhole(FramePasses& passes, const DepartureFrameRecord& record, const TriangleTreeBuffers& tree);
   bool drawStillHall(FramePasses& passes, RenderTarget& meets, RenderTarget& mirrorMeets,
                      const DepartureFrameRecord& record);
   bool drawMirrored(FramePasses& passes, RenderTarget& meets, RenderTarget& mirrorMeets,
                     const DepartureFrameRecord& record, const std::vector<std::uint32_t>& visible);
-  bool planesIntoStencil(FramePasses& passes);
+  // Each pixel's plane index + 1, read from `planesFrom` by `pipeline`, written into the stencil a bit a draw.
+  bool planesIntoStencil(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline, RenderTarget& planesFrom,
+                         LoadAction stencil);
   bool drawClerksPane(FramePasses& passes, const DepartureFrameRecord& record, unsigned width, unsigned height);
   void compareMaps(FramePasses& passes, int eye, unsigned width, unsigned height);
   void drawHall(PassScope& scope, DrawRecord draw) const;
@@ -123,7 +131,7 @@ class DepartureStillHall {
   std::shared_ptr<Buffer> planeBuffer_, planeBoxes_;
   bool planeByBits_ = false;
   std::shared_ptr<Pipeline> drawnFacePipeline_, drawnMirrorPipeline_, planeBitPipeline_, guidePipeline_;
-  std::shared_ptr<Pipeline> keptPipeline_, keptMirrorPipeline_;
+  std::shared_ptr<Pipeline> keptPipeline_, keptMirrorPipeline_, keptPlaneBitPipeline_;
   std::array<std::shared_ptr<Pipeline>, 4> ticketCoverPipelines_;
   std::shared_ptr<DepthState> drawnFaceState_, paneState_;
   std::array<std::shared_ptr<DepthState>, 8> planeBitStates_;
