@@ -6,11 +6,16 @@
 #include "departureFigureSpace.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer Frame { DepartureFrameEye shown; } frame;
 layout(std430, set = 0, binding = 18) readonly buffer Draw { DepartureFigureDraw part; } draw;
+layout(std430, set = 0, binding = 19) readonly buffer Live { DepartureLive moving; } live;
 
 layout(location = 0) in vec3 hallPoint;
 layout(location = 1) in vec3 hallNormal;
 layout(location = 0) out vec4 colour;
 
 void main() {
-  colour = vec4(departureFigureLit(draw.part.material, hallPoint, hallNormal, frame.shown.eye.xyz), 1.0);
+  const int bird = departureBirdFrame(draw.part);
+  colour = vec4(departureFigureLit(draw.part.material, int(draw.part.set), live.moving.bird[bird],
+                                   live.moving.bird[bird + 1], live.moving.bird[bird + 2], hallPoint, hallNormal,
+                                   frame.shown.eye.xyz),
+                1.0);
 }

@@ -10,6 +10,7 @@
 #include "departureMaps.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer Frame { DepartureFrameEye shown; } frame;
 layout(std430, set = 0, binding = 18) readonly buffer Draw { DepartureFigureDraw part; } draw;
+layout(std430, set = 0, binding = 19) readonly buffer Live { DepartureLive moving; } live;
 layout(set = 0, binding = 96) uniform texture2D meets;
 layout(set = 0, binding = 97) uniform texture2D mirrorMeets;
 
@@ -29,6 +30,9 @@ void main() {
   const int axis = draw.part.axis;
   const vec3 standing = departureMirrored(hallPoint, axis, draw.part.offset);
   const vec3 seenFrom = departureMirrored(eye, axis, draw.part.offset);
-  colour = vec4(departureFigureLit(draw.part.material, standing, departureMirrored(hallNormal, axis, 0.0), seenFrom),
+  const int bird = departureBirdFrame(draw.part);
+  colour = vec4(departureFigureLit(draw.part.material, int(draw.part.set), live.moving.bird[bird],
+                                   live.moving.bird[bird + 1], live.moving.bird[bird + 2], standing,
+                                   departureMirrored(hallNormal, axis, 0.0), seenFrom),
                 1.0);
 }
