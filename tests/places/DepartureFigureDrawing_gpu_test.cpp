@@ -243,5 +243,42 @@ TEST_F(DepartureFigureDrawingTest, MirroredFiguresShowOnlyInsideTheirPlanesStenc
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << "once for each eye the maps were made for: " << said;
 }
 
+TEST_F(DepartureFigureDrawingTest, InAPolishedPlaneTheFiguresAndThePigeonLookAsFromTheEyeMirrored) {
+  // Mirroring the eye with the figures through a level plane turns the picture upside down and changes nothing
+  // else: the lamps light a figure where it stands, whichever way it is seen.
+  const BirdRecord bird = birdPose(DepartureBird{});
+  struct Case {
+    const char* name;
+    std::array<float, 3> point;
+    float plane, rise, back;  // the plane's height; the eye above it and behind the point
+  };
+  const Case cases[] = {{"figure one's chest", chest(), 0.0f, 1.0f, 3.5f},
+                        {"the pigeon", bird.position, bird.position[1] - 0.5f, 0.25f, 1.0f}};
+  for (const Case& test : cases) {
+    MirrorPlane level;
+    level.axis = 1;
+    level.offset = test.plane;
+    level.facing = 1;
+    level.area = 50;
+    level.least = {-20, test.plane, 0};
+    level.most = {20, test.plane, 60};
+    planes_ = {level};
+    const auto mirroredY = [&](const std::array<float, 3>& p) { return std::array{p[0], 2 * test.plane - p[1], p[2]}; };
+    const std::array<float, 3> eye{test.point[0], test.plane + test.rise, test.point[2] + test.back};
+    paintMaps(met(0.5, 1), {100, 0, 0, 1}, {0, 0, kWidth, kHeight});
+    const std::vector<float> inPlane = drawn(eye, mirroredY(test.point))[1];
+    const std::array<std::uint32_t, 2> imagePixel = pixelOf(mirroredY(test.point));
+    paintMaps(met(100), kNoMirror, {});
+    const std::vector<float> seen = drawn(mirroredY(eye), test.point)[0];
+    const std::array<float, 4> mirrored = at(inPlane, imagePixel);
+    const std::array<float, 4> direct = at(seen, {imagePixel[0], kHeight - 1 - imagePixel[1]});
+    ASSERT_NEAR(direct[3], 1.0f, 1e-3f) << test.name;
+    ASSERT_NEAR(mirrored[3], 1.0f, 1e-3f) << test.name;
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_NEAR(mirrored[c], direct[c], 0.05f * direct[c] + 1e-3f) << test.name << ", channel " << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lum::testing
