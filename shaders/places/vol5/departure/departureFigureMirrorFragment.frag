@@ -5,12 +5,12 @@
 // here it is kept only behind the mirror (its image lies beyond the point of the plane the pixel shows, map 0)
 // and nearer than what the mirrored ray meets of the hall (map 1). Lit as it stands, unmirrored; opaque, so that
 // the picture holds colours multiplied by their coverage. How much the polish shows is the frame's to apply.
+#define DEPARTURE_FIGURE_LIVE_BINDING 19
 #include "departureFigureRecords.glsl"
 #include "departureFigureSpace.glsl"
 #include "departureMaps.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer Frame { DepartureFrameEye shown; } frame;
 layout(std430, set = 0, binding = 18) readonly buffer Draw { DepartureFigureDraw part; } draw;
-layout(std430, set = 0, binding = 19) readonly buffer Live { DepartureLive moving; } live;
 layout(set = 0, binding = 96) uniform texture2D meets;
 layout(set = 0, binding = 97) uniform texture2D mirrorMeets;
 
@@ -30,9 +30,5 @@ void main() {
   const int axis = draw.part.axis;
   const vec3 standing = departureMirrored(hallPoint, axis, draw.part.offset);
   const vec3 seenFrom = departureMirrored(eye, axis, draw.part.offset);
-  const int bird = departureBirdFrame(draw.part);
-  colour = vec4(departureFigureLit(draw.part.material, int(draw.part.set), live.moving.bird[bird],
-                                   live.moving.bird[bird + 1], live.moving.bird[bird + 2], standing,
-                                   departureMirrored(hallNormal, axis, 0.0), seenFrom),
-                1.0);
+  colour = vec4(departureFigureSeen(draw.part, standing, departureMirrored(hallNormal, axis, 0.0), seenFrom), 1.0);
 }

@@ -34,13 +34,14 @@ struct DepartureLive {
   uint zero[2];
 };
 
-// The first of the three rows of the pigeon's frame that carries the part (the body's for any other part).
-int departureBirdFrame(DepartureFigureDraw part) {
-  return part.own == 1u ? clamp(int(part.set) - 4, 0, 4) * 3 : 0;
-}
-
 // A point mirrored across an axis plane; axis -1 leaves it.
 vec3 departureMirrored(vec3 point, int axis, float offset) {
   if (axis >= 0) point[axis] = 2.0 * offset - point[axis];
   return point;
 }
+
+// The fragment passes read the live record too, at the binding they name.
+#ifdef DEPARTURE_FIGURE_LIVE_BINDING
+layout(std430, set = 0, binding = DEPARTURE_FIGURE_LIVE_BINDING) readonly buffer FigureLive { DepartureLive moving; }
+live;
+#endif

@@ -53,7 +53,7 @@ struct FigureLook {
 FigureLook departureFigureLook(int material) {
   if (material == kFigureIron) return FigureLook(vec3(0.05, 0.052, 0.056), 0.1, 0.25, 40.0, 0.0);
   if (material == kFigureWood) return FigureLook(vec3(0.34, 0.18, 0.075), 0.2, 0.06, 24.0, 0.0);
-  if (material == kWorkClothes) return FigureLook(vec3(0.14, 0.22, 0.42), 0.45, 0.02, 6.0, 0.5);
+  if (material == kWorkClothes) return FigureLook(vec3(0.14, 0.22, 0.42), 0.45, 0.02, 6.0, 0.25);
   if (material == kFigureSkin) return FigureLook(vec3(0.5, 0.3, 0.2), 0.6, 0.04, 14.0, 0.0);
   if (material == kDarkCloth) return FigureLook(vec3(0.028, 0.026, 0.027), 0.2, 0.08, 30.0, 0.2);
   if (material == kEnamel) return FigureLook(vec3(0.4, 0.055, 0.04), 0.1, 0.16, 110.0, 0.0);
@@ -94,23 +94,24 @@ vec3 departureHallAround(vec3 normal) {
 
 // A surface of the look seen from `eye`: each hanging lamp's light as the traced hall takes it (the drum's
 // brightness times the share of the sky it fills), wrapped softly over the surface, with the look's gloss and
-// sheen, and the hall's light around it.
-vec3 departureFigureShaded(FigureLook look, vec3 point, vec3 normal, vec3 eye) {
+// sheen, and the hall's light around it; `open` is the share of that light the figure's own limbs leave it.
+vec3 departureFigureShaded(FigureLook look, vec3 point, vec3 normal, vec3 eye, float open) {
   const vec3 view = normalize(eye - point);
   const float edgeOn = pow(1.0 - clamp(dot(normal, view), 0.0, 1.0), 3.0);
-  vec3 diffuse = departureHallAround(normal), shine = vec3(0.0);
+  vec3 lamps = vec3(0.0), shine = vec3(0.0);
   for (int lamp = 0; lamp < kLamps; ++lamp) {
     const vec3 toLamp = lampCentre(lamp) - point;
     const float squared = dot(toLamp, toLamp);
     const vec3 way = toLamp * inversesqrt(squared);
     const vec3 reaching = kLampLight * (kLampRadius * kLampRadius / squared);
     const float facing = dot(normal, way);
-    diffuse += reaching * max((facing + look.wrap) / (1.0 + look.wrap), 0.0);
+    lamps += reaching * max((facing + look.wrap) / (1.0 + look.wrap), 0.0);
     const float lit = max(facing, 0.0);
     const float glint = pow(max(dot(normal, normalize(way + view)), 0.0), look.tightness);
     shine += reaching * lit * (look.gloss * (look.tightness + 8.0) / 8.0 * glint + look.sheen * edgeOn);
   }
-  return look.albedo * diffuse + shine;
+  const float lampsLeft = 0.5 + 0.5 * open;
+  return look.albedo * (departureHallAround(normal) * open + lamps * lampsLeft) + shine * lampsLeft;
 }
 
 // The normal turned toward the eye: thin parts (the wings, the cap's peak) are seen from either side.
@@ -120,19 +121,43 @@ vec3 departureFacingNormal(vec3 normalIn, vec3 point, vec3 eye) {
 }
 
 vec3 departureFigureLit(int material, vec3 point, vec3 normalIn, vec3 eye) {
-  return departureFigureShaded(departureFigureLook(material), point, departureFacingNormal(normalIn, point, eye), eye);
+  return departureFigureShaded(departureFigureLook(material), point, departureFacingNormal(normalIn, point, eye), eye,
+                               1.0);
 }
 
-// A part drawn by its own set: the pigeon's pieces (sets 4 and above) carry their markings from where the point
-// lies in the piece's frame (three rows); the tools are lit as their material.
-vec3 departureFigureLit(int material, int set, vec4 frame0, vec4 frame1, vec4 frame2, vec3 point, vec3 normalIn,
-                        vec3 eye) {
-  const vec3 normal = departureFacingNormal(normalIn, point, eye);
-  FigureLook look = departureFigureLook(material);
-  if (set >= 4) {
-    look.albedo = departurePigeonAlbedo(set, departureOwnPoint(frame0, frame1, frame2, point),
-                                        departureOwnWay(frame0, frame1, frame2, normal),
-                                        departureOwnWay(frame0, frame1, frame2, normalize(eye - point)));
+#ifdef DEPARTURE_FIGURE_LIVE_BINDING
+// The share of the light around that a figure's own capsules (its limbs, body and tool) leave a point of its
+// surface, each taken as a ball at its nearest point: darker under the arms, between the legs, by the handle.
+float departureFigureOpen(int figure, vec3 point, vec3 normal) {
+  const uint split = min(live.moving.figureOneCapsules, 56u);
+  const uint end = figure == 0 ? split : min(live.moving.capsuleCount, 56u);
+  float open = 1.0;
+  for (uint c = figure == 0 ? 0u : split; c < end; ++c) {
+    const vec4 from = live.moving.capsules[2u * c], to = live.moving.capsules[2u * c + 1u];
+    const vec3 axis = to.xyz - from.xyz;
+    const float along = clamp(dot(point - from.xyz, axis) / max(dot(axis, axis), 1e-8), 0.0, 1.0);
+    const vec3 toward = from.xyz + axis * along - point;
+    const float distance = max(length(toward), from.w);
+    open *= 1.0 - 0.75 * max(dot(normal, toward / distance), 0.0) * from.w * from.w / (distance * distance);
   }
-  return departureFigureShaded(look, point, normal, eye);
+  return open;
 }
+
+// The part drawn, lit where it stands: the figures' body and tools shaded by their own limbs, the pigeon's pieces
+// (sets 4 and above) in their markings, from where the point lies in the piece's frame.
+vec3 departureFigureSeen(DepartureFigureDraw part, vec3 point, vec3 normalIn, vec3 eye) {
+  const vec3 normal = departureFacingNormal(normalIn, point, eye);
+  FigureLook look = departureFigureLook(part.material);
+  const int set = int(part.set);
+  if (part.own == 1u && set >= 4) {
+    const int first = min(set - 4, 4) * 3;
+    const vec4 row0 = live.moving.bird[first], row1 = live.moving.bird[first + 1], row2 = live.moving.bird[first + 2];
+    look.albedo = departurePigeonAlbedo(set, departureOwnPoint(row0, row1, row2, point),
+                                        departureOwnWay(row0, row1, row2, normal),
+                                        departureOwnWay(row0, row1, row2, normalize(eye - point)));
+    return departureFigureShaded(look, point, normal, eye, 1.0);
+  }
+  const int figure = part.own == 1u ? set / 2 : set;
+  return departureFigureShaded(look, point, normal, eye, departureFigureOpen(figure, point, normal));
+}
+#endif
