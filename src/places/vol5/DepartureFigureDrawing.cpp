@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "places/vol5/DepartureFigureSets.h"
-#include "render/EncodeScope.h"
 #include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 
@@ -14,15 +13,6 @@ constexpr std::uint8_t kCompareLess = 1, kCompareAlways = 7;
 // The pigeon's materials: its body, and its wings.
 constexpr std::int32_t kBirdBody = 25, kBirdWing = 26;
 
-// What the screen pass's figure shaders read: the view, the part drawn, then both figures' bones and the four
-// tool frames.
-struct FigureBlock {
-  std::array<float, 12> view{};
-  std::array<std::int32_t, 4> part{};  // set, material, figure, 0
-  std::array<std::array<BoneTransform, FigureRig::kBones>, 2> bodies{};
-  std::array<BoneTransform, 4> tools{};
-};
-static_assert(sizeof(FigureBlock) == 1792);
 
 }  // namespace
 
@@ -81,10 +71,7 @@ bool DepartureFigureDrawing::makePipelines(RenderDevice& device) {
   figureMirrorPipeline_ = device.createDescribedPipeline(mirrored);
   hallDepthState_ = device.createCompareState(kCompareAlways, true);
   figureState_ = device.createCompareState(kCompareLess, true);
-  screenPipeline_ = device.createPipeline("departureFigureScreenVertex", "departureFigureScreenFragment",
-                                          PixelFormat::RGBA16Float, true, false, false, false, 1);
-  return figurePipeline_ && figureDepthPipeline_ && figureMirrorPipeline_ && hallDepthState_ && figureState_ &&
-         screenPipeline_;
+  return figurePipeline_ && figureDepthPipeline_ && figureMirrorPipeline_ && hallDepthState_ && figureState_;
 }
 
 bool DepartureFigureDrawing::upload(RenderDevice& device, const TriangleMesh& mesh, std::int32_t set,
@@ -122,33 +109,6 @@ void DepartureFigureDrawing::pose(double beats, const BirdRecord& bird) {
   const std::array<DepartureFigurePose, 2> poses{figureOnePose(rig_, strokePhase(beats, 4)),
                                                  figureTwoPose(rig_, strokePhase(beats, 8))};
   fillLiveRecord(capsuleRig_, poses, kPlacements, toolCapsules_, bird, 0.5f, live_);
-}
-
-void DepartureFigureDrawing::draw(EncodeScope& scope, const std::shared_ptr<DepthState>& depth,
-                                  const View& view) const {
-  if (screenPipeline_ == nullptr || parts_.empty()) return;
-  FigureBlock block;
-  std::memcpy(block.view.data(), view.eye.data(), sizeof view.eye);
-  block.view[3] = view.eye[7];
-  block.view[7] = view.aspect;
-  block.view[8] = view.width;
-  block.view[9] = view.height;
-  block.view[10] = view.facingBound ? 1.0f : 0.0f;
-  block.bodies = live_.bodies;
-  block.tools = live_.tools;
-  scope.setPipeline(screenPipeline_);
-  scope.setDepthState(depth);
-  scope.setCullMode(EncodeScope::CullMode::None);
-  for (std::int32_t figure = 0; figure < 2; ++figure) {
-    for (const Part& part : parts_) {
-      if (part.set >= 4 || (part.set >= 0 && part.set / 2 != figure)) continue;
-      block.part = {part.set, part.material, figure, 0};
-      scope.setUniforms(&block, sizeof block);
-      scope.setVertexBuffer(part.vertices, 1);
-      scope.setVertexBuffer(part.skin != nullptr ? part.skin : part.vertices, 4);
-      scope.drawIndexedTriangles(part.indices, part.indexCount);
-    }
-  }
 }
 
 }  // namespace lum

@@ -21,7 +21,6 @@ namespace lum {
 
 class Buffer;
 class DepthState;
-class EncodeScope;
 class FramePasses;
 class PassScope;
 class Pipeline;
@@ -31,15 +30,6 @@ class RenderTarget;
 class DepartureFigureDrawing {
  public:
   static constexpr const char* kTag = "DepartureEffect 0.1";
-  // Where the figures are seen from when drawn straight into the screen pass: the eye's record (position, tangent
-  // slot, look-at point), the picture's aspect and size in pixels, and whether the facing guide is bound at
-  // texture 1.
-  struct View {
-    std::array<float, 8> eye{};
-    float aspect = 1;
-    float width = 1, height = 1;
-    bool facingBound = false;
-  };
   // Figure one's placement in the hall, then figure two's, a quarter turn about the vertical.
   static constexpr std::array<BoneTransform, 2> kPlacements = {{{1, 0, 0, -6.15f, 0, 1, 0, 0, 0, 0, 1, 12.0f},
                                                                 {0, 0, -1, -2.5f, 0, 1, 0, 0, 1, 0, 0, 57.5f}}};
@@ -49,7 +39,6 @@ class DepartureFigureDrawing {
   bool make(RenderDevice& device);
   // Figure one's stroke takes four beats, figure two's eight.
   void pose(double beats, const BirdRecord& bird);
-  void draw(EncodeScope& scope, const std::shared_ptr<DepthState>& depth, const View& view) const;
   const DepartureLiveRecord& record() const { return live_; }
   const BoneRadii& boneRadii() const { return boneRadii_; }
   // The two figure passes at the frame picture's size: the figures and the pigeon as seen, over the hall's depth
@@ -87,7 +76,7 @@ class DepartureFigureDrawing {
   BoneRadii boneRadii_{};
   std::array<std::vector<FigureCapsule>, 4> toolCapsules_;
   std::vector<Part> parts_;
-  std::shared_ptr<Pipeline> screenPipeline_, figurePipeline_, figureDepthPipeline_, figureMirrorPipeline_;
+  std::shared_ptr<Pipeline> figurePipeline_, figureDepthPipeline_, figureMirrorPipeline_;
   std::shared_ptr<DepthState> hallDepthState_, figureState_;
   DepartureLiveRecord live_{};
   std::shared_ptr<RenderTarget> figuresPicture_, mirroredFiguresPicture_, figuresColour_, figuresDepth_;
