@@ -120,11 +120,6 @@ vec3 departureFacingNormal(vec3 normalIn, vec3 point, vec3 eye) {
   return dot(normal, eye - point) < 0.0 ? -normal : normal;
 }
 
-vec3 departureFigureLit(int material, vec3 point, vec3 normalIn, vec3 eye) {
-  return departureFigureShaded(departureFigureLook(material), point, departureFacingNormal(normalIn, point, eye), eye,
-                               1.0);
-}
-
 #ifdef DEPARTURE_FIGURE_LIVE_BINDING
 // The share of the light around that a figure's own capsules (its limbs, body and tool) leave a point of its
 // surface, each taken as a ball at its nearest point: darker under the arms, between the legs, by the handle.
