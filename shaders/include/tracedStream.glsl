@@ -1,5 +1,5 @@
-// One pixel's random stream in a traced pass, seeded from the pixel, the pass's count and sample and a salt, and
-// the cosine-weighted directions about a normal drawn from it. The includer defines PI.
+// One pixel's random stream in a traced pass, seeded from the pixel, the pass's count and sample and a salt, the
+// point of the pixel it traces through and the cosine-weighted directions about a normal drawn from it. The includer defines PI.
 #ifndef TRACED_STREAM_GLSL
 #define TRACED_STREAM_GLSL
 
@@ -21,6 +21,13 @@ float tracedRandom() {
 void tracedSeed(float passCount, float sampleIndex, uint salt) {
   tracedState = tracedHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
                            uint(passCount) * 83492791u ^ uint(sampleIndex) * 2654435761u ^ salt);
+}
+
+// This pixel's point of a picture `size` pixels large (0..1 across and down): a random spot within the pixel
+// when `jittered`, else its centre.
+vec2 tracedPixelPoint(vec2 size, bool jittered) {
+  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
+  return (floor(gl_FragCoord.xy) + offset) / size;
 }
 
 // A direction about `normal`, more often near it, as diffuse light arrives.

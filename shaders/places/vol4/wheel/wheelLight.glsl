@@ -154,9 +154,7 @@ vec3 wheelRadiance(vec3 origin, vec3 way, int bounces) {
 }
 
 vec2 wheelPixelPoint(bool jittered) {
-  const vec2 size = vec2(wheelPass.header[6], wheelPass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(wheelPass.header[6], wheelPass.header[7]), jittered);
 }
 
 float wheelAspect() { return max(wheelPass.header[0], 1e-3); }

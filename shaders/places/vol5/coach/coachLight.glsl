@@ -52,9 +52,7 @@ vec3 coachRadiance(vec3 origin, vec3 way, int bounces) {
 }
 
 vec2 coachPixelPoint(bool jittered) {
-  const vec2 size = vec2(coachPass.header[6], coachPass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(coachPass.header[6], coachPass.header[7]), jittered);
 }
 
 float coachAspect() { return max(coachPass.header[0], 1e-3); }

@@ -16,9 +16,7 @@ layout(location = 0) out vec4 colour;
 float departureAspect() { return max(departurePass.header[0], 1e-3); }
 
 vec2 departurePixelPoint(bool jittered) {
-  const vec2 size = vec2(departurePass.header[6], departurePass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(departurePass.header[6], departurePass.header[7]), jittered);
 }
 
 // The eye's line through a point of the picture (0..1 across, 0..1 down).

@@ -42,9 +42,7 @@ vec3 deckRadiance(vec3 origin, vec3 way, int bounces) {
 }
 
 vec2 deckPixelPoint(bool jittered) {
-  const vec2 size = vec2(deckPass.header[6], deckPass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(deckPass.header[6], deckPass.header[7]), jittered);
 }
 
 float deckAspect() { return max(deckPass.header[0], 1e-3); }

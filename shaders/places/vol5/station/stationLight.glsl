@@ -51,9 +51,7 @@ vec3 stRadiance(vec3 origin, vec3 way, int bounces) {
 }
 
 vec2 stPixelPoint(bool jittered) {
-  const vec2 size = vec2(stationPass.header[6], stationPass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(stationPass.header[6], stationPass.header[7]), jittered);
 }
 
 float stAspect() { return max(stationPass.header[0], 1e-3); }

@@ -33,9 +33,7 @@ vec3 terminalRadiance(vec3 origin, vec3 way, int bounces) {
 }
 
 vec2 terminalPixelPoint(bool jittered) {
-  const vec2 size = vec2(terminalPass.header[6], terminalPass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(terminalPass.header[6], terminalPass.header[7]), jittered);
 }
 
 float terminalAspect() { return max(terminalPass.header[0], 1e-3); }

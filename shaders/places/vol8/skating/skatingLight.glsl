@@ -70,9 +70,7 @@ vec3 skatingRadiance(vec3 origin, vec3 way, int bounces) {
 void skatingSeed(uint salt) { tracedSeed(skatingPass.header[1], skatingPass.header[3], salt); }
 
 vec2 skatingPixelPoint(bool jittered) {
-  const vec2 size = vec2(skatingPass.header[6], skatingPass.header[7]);
-  const vec2 offset = jittered ? vec2(tracedRandom(), tracedRandom()) : vec2(0.5);
-  return (floor(gl_FragCoord.xy) + offset) / size;
+  return tracedPixelPoint(vec2(skatingPass.header[6], skatingPass.header[7]), jittered);
 }
 
 float skatingAspect() { return max(skatingPass.header[0], 1e-3); }
