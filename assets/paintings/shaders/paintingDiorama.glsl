@@ -1,6 +1,10 @@
 #extension GL_EXT_samplerless_texture_functions : require
-// The diorama every painting's trace fragment draws until the painting has a tracer of its own: its framing's
-// things as boxes in a room (or on open ground under the sky), lit by the far light and the three free lamps.
+// The path tracer behind every painting's trace and guide fragments. A painting with a scene of its own defines
+// PAINTING_OWN_SCENE and, after this include, `DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs)`:
+// the nearest surface along the ray, with its colour, what it gives off in this block (`emission`, for flames,
+// neon and lit windows of this block's own group) and how much of it is a mirror (`mirror`: copper, water,
+// glass). Without one, the framing's things are drawn as boxes in a room (or on open ground under the sky).
+// Either is lit by the far light and the three free lamps.
 // Each lamp group traces its own light, so that the music can weigh the lights against each other: the named
 // groups trace the far light and the sky, each at its own hour (the first at the framing's light, each next one
 // with the light further round, lower and warmer), and the free lamps' own group (the index rows 12 to 14 hold)
@@ -29,8 +33,19 @@ struct DioramaHit {
   float t;
   vec3 normal;
   vec3 albedo;
-  float glow;  // the light index + 1 of a lamp's bulb met, else 0
+  float glow;      // the light index + 2 of a lamp's bulb met, else 0
+  vec3 emission;   // light the surface itself gives off in this block
+  float mirror;    // the share of the light it reflects as a mirror, tinted by its colour
 };
+
+DioramaHit dioramaMiss() { return DioramaHit(dioramaNoHit, vec3(0.0), vec3(0.0), 0.0, vec3(0.0), 0.0); }
+// A plain painted surface: diffuse, giving off nothing.
+DioramaHit dioramaSurface(float t, vec3 normal, vec3 albedo) {
+  return DioramaHit(t, normal, albedo, 0.0, vec3(0.0), 0.0);
+}
+#ifdef PAINTING_OWN_SCENE
+DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs);
+#endif
 
 uint dioramaState;
 uint dioramaHash(uint x) {
@@ -84,7 +99,7 @@ void dioramaBox(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, inout D
   if (enter > 1e-4 && enter < leave && enter < hit.t) {
     const vec3 n = -sign(lw) * step(near.yzx, near.xyz) * step(near.zxy, near.xyz);
     const vec2 back = transpose(turn) * n.xz;
-    hit = DioramaHit(enter, vec3(back.x, n.y, back.y), albedo, 0.0);
+    hit = dioramaSurface(enter, vec3(back.x, n.y, back.y), albedo);
   }
 }
 
@@ -96,7 +111,7 @@ void dioramaBulb(vec3 origin, vec3 way, int l, inout DioramaHit hit) {
   const float b = dot(oc, way), c = dot(oc, oc) - radius * radius, d = b * b - c;
   if (d < 0.0) return;
   const float t = -b - sqrt(d);
-  if (t > 1e-4 && t < hit.t) hit = DioramaHit(t, normalize(oc + way * t), vec3(0.0), float(l + 2));
+  if (t > 1e-4 && t < hit.t) hit = DioramaHit(t, normalize(oc + way * t), vec3(0.0), float(l + 2), vec3(0.0), 0.0);
 }
 
 vec3 thingColour(int i) {
@@ -108,7 +123,7 @@ void dioramaRoom(vec3 origin, vec3 way, inout DioramaHit hit) {
   if (!roomInside()) {
     if (way.y < 0.0) {
       const float t = -origin.y / way.y;
-      if (t > 1e-4 && t < hit.t) hit = DioramaHit(t, vec3(0, 1, 0), row(6).rgb, 0.0);
+      if (t > 1e-4 && t < hit.t) hit = dioramaSurface(t, vec3(0, 1, 0), row(6).rgb);
     }
     return;
   }
@@ -127,11 +142,11 @@ void dioramaRoom(vec3 origin, vec3 way, inout DioramaHit hit) {
                : at.x < -w + 1e-3 ? vec3(1, 0, 0) : at.x > w - 1e-3 ? vec3(-1, 0, 0) : vec3(0, 0, 1);
   vec3 albedo = n.y > 0.5 ? row(6).rgb : row(5).rgb;
   if (n.y > 0.5) albedo *= 0.85 + 0.15 * step(0.5, fract(floor(at.x * 2.0) * 0.5 + floor(at.z * 2.0) * 0.5));
-  hit = DioramaHit(leave, n, albedo, 0.0);
+  hit = dioramaSurface(leave, n, albedo);
 }
 
-DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
-  DioramaHit hit = DioramaHit(dioramaNoHit, vec3(0.0), vec3(0.0), 0.0);
+DioramaHit dioramaBoxesTrace(vec3 origin, vec3 way, bool bulbs) {
+  DioramaHit hit = dioramaMiss();
   dioramaRoom(origin, way, hit);
   for (int i = 0; i < 24; ++i) {
     const vec4 place = row(15 + i);
@@ -148,6 +163,14 @@ DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
     for (int l = 0; l < 3; ++l) dioramaBulb(origin, way, l, hit);
   }
   return hit;
+}
+
+DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
+#ifdef PAINTING_OWN_SCENE
+  return paintingSceneTrace(origin, way, bulbs);
+#else
+  return dioramaBoxesTrace(origin, way, bulbs);
+#endif
 }
 
 bool dioramaSees(vec3 from, vec3 way, float distance) { return dioramaTrace(from, way, false).t >= distance; }
@@ -193,9 +216,14 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
       if (tracesLamps()) light += through * row(12 + l).rgb * 0.25 / max(row(9 + l).w * row(9 + l).w, 1e-3);
       break;
     }
+    light += through * hit.emission;
     origin = origin + way * hit.t + hit.normal * 1e-3;
-    light += through * dioramaDirect(origin, hit.normal, hit.albedo) * dioramaPi;
     through *= hit.albedo;
+    if (dioramaRandom() < hit.mirror) {
+      way = reflect(way, hit.normal);
+      continue;
+    }
+    light += through * dioramaDirect(origin, hit.normal, vec3(1.0)) * dioramaPi;
     way = dioramaCosineWay(hit.normal);
   }
   return light;
