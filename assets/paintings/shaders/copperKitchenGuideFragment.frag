@@ -1,6 +1,8 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// This painting's guides for the smoothing of its lamp groups, from the shared diorama of its framing.
+// This painting's guides for the smoothing of its lamp groups, from its own scene.
 #define DIORAMA_GUIDE
+#define PAINTING_OWN_SCENE
 #include "paintingDiorama.glsl"
+#include "copperKitchenScene.glsl"
 void main() { dioramaGuide(); }

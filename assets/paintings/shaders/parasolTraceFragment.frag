@@ -1,5 +1,7 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// This painting's lamp groups, traced as the shared diorama of its framing.
+// This painting's lamp groups, traced through its own scene.
+#define PAINTING_OWN_SCENE
 #include "paintingDiorama.glsl"
+#include "parasolScene.glsl"
 void main() { dioramaPass(); }
