@@ -2,6 +2,7 @@
 // silence and with sound, and the surface of revolution when a stage is forced.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -65,11 +66,13 @@ class SwoopGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     }
     testing::PlaceFrameOptions options;
     options.depth = &depth_;
+    options.clearColour = ground_;
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
   }
 
   testing::ScreenDepth depth_;
+  std::array<double, 4> ground_{};
   std::unique_ptr<SwoopEffect> effect_;
   double seconds_ = 0;
   std::size_t watched_ = 0;
@@ -86,6 +89,27 @@ TEST_F(SwoopGpuTest, RibbonsGlowAndLoudnessSpeedsAndEnlargesThem) {
   open();
   const Picture loud = run(20, true);
   EXPECT_GT(testing::meanDifference(silent, loud), 1e-3);
+}
+
+// The ribbons add their glow to what lies under them, so the faded past selves tint the live navy ground and never
+// cut dark fins into it.
+TEST_F(SwoopGpuTest, RibbonsOnlyEverBrightenTheGround) {
+  ground_ = {0.0039, 0.0075, 0.0222, 1.0};
+  open();
+  const Picture picture = run(40, false);
+  ASSERT_EQ(effect_->historyCount(), 40);
+  ASSERT_GT(testing::greenSpread(picture), 0.05) << "the ribbons were drawn";
+  constexpr float kHalfStep = 1e-4f;
+  int darker = 0;
+  for (std::size_t at = 0; at + 3 < picture.size(); at += 4) {
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      if (picture[at + channel] < static_cast<float>(ground_[channel]) - kHalfStep) {
+        ++darker;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(darker, 0) << "pixels darker than the ground, of " << kWidth * kHeight;
 }
 
 TEST_F(SwoopGpuTest, AForcedSurfaceIsDrawnLitInPlaceOfTheRibbons) {

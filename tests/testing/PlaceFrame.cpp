@@ -17,14 +17,15 @@ ScreenDepth makeDepthStates(RenderDevice& device) {
   return depth;
 }
 
-PassDescription screenPass(RenderTarget& screen, const ScreenDepth* depth) {
+PassDescription screenPass(RenderTarget& screen, const PlaceFrameOptions& options) {
   PassDescription description;
   description.label = "the screen";
   ColorAttachment colour;
   colour.target = &screen;
   colour.load = LoadAction::Clear;
+  colour.clearColor = options.clearColour;
   description.colorAttachments.push_back(colour);
-  if (depth && depth->target) {
+  if (const ScreenDepth* depth = options.depth; depth && depth->target) {
     description.depth.target = depth->target.get();
     description.depth.load = LoadAction::Clear;
     description.depth.store = StoreAction::DontCare;
@@ -46,7 +47,7 @@ bool drawPlaceFrame(RenderDevice& device, EffectModule& effect, RenderTarget& sc
   bool drawn = false;
   const bool ran = device.runNow([&](FramePasses& passes) {
     effect.encode(FrameEncoder{nullptr, encoded, options.handsPasses ? &passes : nullptr});
-    PassDescription description = screenPass(screen, options.depth);
+    PassDescription description = screenPass(screen, options);
     if (options.reads) options.reads(description.reads);
     std::unique_ptr<PassScope> scope = passes.renderPass(description);
     if (!scope) return;

@@ -38,6 +38,8 @@ struct PlaceFrameOptions {
   const ScreenDepth* depth = nullptr;
   // Adds the pictures the screen pass samples; asked once the effect's passes are recorded.
   std::function<void(std::vector<const RenderTarget*>&)> reads;
+  // What the screen is cleared to before the place draws: black unless a test needs the live ground.
+  std::array<double, 4> clearColour{};
 };
 
 // Runs `effect`'s passes, then its screen pass at `size` into `screen`. False when the device refuses the frame.

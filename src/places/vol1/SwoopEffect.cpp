@@ -33,7 +33,8 @@ bool SwoopEffect::create(const EffectContext& context) {
     logErr("%s: SWOOP needs a render device.\n", kTag);
     return false;
   }
-  ribbonPipeline_ = device_->createPipeline("swoopVertex", "swoopFragment", PixelFormat::RGBA16Float, true, false,
+  // The ribbons add their glow to what is under them: the faded past selves tint the ground, never darken it.
+  ribbonPipeline_ = device_->createPipeline("swoopVertex", "swoopFragment", PixelFormat::RGBA16Float, true, true,
                                             false, true, 1);
   ribbonVertices_.reserve(kRibbonVertices);
   ribbonBuffer_ = device_->createDynamicBuffer(kRibbonVertices * sizeof(SwoopRibbonVertex));
