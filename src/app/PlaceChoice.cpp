@@ -102,7 +102,7 @@ void PlaceChoice::chooseRow(const EffectEntry* entry, double now) {
 }
 
 void PlaceChoice::chooseNext(std::int32_t direction, double now) {
-  choose(neighbourEntry(world_.rows(), live_, direction), direction, OpenCause::chosen);
+  choose(neighbourEntry(world_.rows(), newestAsked(), direction), direction, OpenCause::chosen);
   cycleClock_ = now;
 }
 
@@ -110,6 +110,12 @@ void PlaceChoice::chooseLobby(double now) {
   choose(world_.lobby(), 0, OpenCause::chosen);
   lobbyChosen_ = true;
   cycleClock_ = now;
+}
+
+const EffectEntry* PlaceChoice::newestAsked() const {
+  if (pending_.entry != nullptr) return pending_.entry;
+  if (job_) return job_->entry;
+  return live_;
 }
 
 void PlaceChoice::open(const EffectEntry* entry, bool fallback, std::int32_t direction, std::uint64_t retries,

@@ -109,6 +109,8 @@ class PlaceChoice {
   void chooseStart(std::string_view slug, std::string_view interrupted = {});
   // A Places menu row, the next (+1) or previous (-1) place, the lobby command; each restarts the cycle clock.
   void chooseRow(const EffectEntry* entry, double now);
+  // Moves on from the newest place asked for (the pending request, else the opening, else the live place), so
+  // presses made while a slow place opens each go one place further and none is lost.
   void chooseNext(std::int32_t direction, double now);
   void chooseLobby(double now);
   void restartCycleClock(double now) { cycleClock_ = now; }
@@ -141,6 +143,7 @@ class PlaceChoice {
 
  private:
   void open(const EffectEntry* entry, bool fallback, std::int32_t direction, std::uint64_t retries, OpenCause cause);
+  const EffectEntry* newestAsked() const;
   void showProgress();
   void handOver(double now);
   void opened(const OpeningOrder& job, const OpeningEnd& end, double now);

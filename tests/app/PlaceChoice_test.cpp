@@ -284,7 +284,8 @@ TEST_F(PlaceChoiceTest, ARequestDuringAnOpeningWaitsAndTheNewestWins) {
 
 TEST_F(PlaceChoiceTest, AskingForThePlaceThatIsOpeningUsesIt) {
   choice.chooseRow(registry.at(2), 1);
-  choice.chooseNext(+1, 1.5);  // nothing live yet: from the last row, the first
+  choice.chooseNext(+1, 1.5);  // a press while it opens asks for the row after it
+  EXPECT_EQ(choice.pending().entry, registry.at(3));
   choice.chooseRow(registry.at(2), 2);
   world.finish();
   choice.followOpening(3);
@@ -292,6 +293,68 @@ TEST_F(PlaceChoiceTest, AskingForThePlaceThatIsOpeningUsesIt) {
   EXPECT_EQ(world.orders.size(), 1u);
   EXPECT_EQ(choice.live(), registry.at(2));
   EXPECT_EQ(choice.pending().entry, nullptr);
+}
+
+// Twelve built places in one volume, for walks longer than the five rows above.
+struct ManyPlaces {
+  std::vector<EffectDescriptor> descriptors = std::vector<EffectDescriptor>(12);
+  std::vector<EffectEntry> entries;
+  PlaceRows rows;
+
+  ManyPlaces() {
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+      slugs.push_back("place" + std::to_string(i));
+      descriptors[i].slug = slugs.back().c_str();
+    }
+    for (const EffectDescriptor& descriptor : descriptors) entries.push_back({&descriptor, makesNothing, 1});
+    for (const EffectEntry& entry : entries) {
+      rows.rows.push_back({entry.descriptor->slug, ""});
+      rows.entries.push_back(&entry);
+    }
+    rows.volumes = {{"Sonorelume", 0, descriptors.size()}};
+  }
+
+ private:
+  std::deque<std::string> slugs;
+};
+
+// Ten presses of next place while places open slowly: each moves on from the place being opened (or the one
+// already asked for), never back to the first row, and none is lost, whether each opening ends between two
+// presses or all ten come during one opening.
+TEST_F(PlaceChoiceTest, NextPressesDuringSlowOpeningsEachMoveOnePlaceFurther) {
+  struct Case {
+    bool openingEndsBetweenPresses;
+    std::vector<std::size_t> opened;  // the rows whose openings were started, in order
+  };
+  const Case cases[] = {
+      {true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {false, {0, 1, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.openingEndsBetweenPresses ? "an opening ends between presses" : "presses during one opening");
+    ManyPlaces many;
+    FakeWorld slow{registry};
+    slow.rowsGiven = many.rows;
+    PlaceChoice walk{slow, 1, 0.0};
+    walk.chooseRow(many.rows.entries[0], 0);
+    slow.finish();
+    walk.followOpening(0.5);
+    for (int press = 1; press <= 10; ++press) {
+      walk.chooseNext(+1, press);
+      walk.followOpening(press + 0.5);  // hands over an opening that ended before this press
+      if (c.openingEndsBetweenPresses) slow.finish();
+    }
+    while (walk.opening()) {
+      slow.finish();
+      walk.followOpening(20);
+    }
+    std::vector<std::size_t> opened;
+    for (const OpeningOrder& order : slow.orders) {
+      opened.push_back(static_cast<std::size_t>(order.entry - many.entries.data()));
+    }
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(walk.live(), many.rows.entries[10]);
+  }
 }
 
 TEST_F(PlaceChoiceTest, ChoosingTheLivePlaceOpensItAgainFromScratch) {
