@@ -52,10 +52,20 @@ GtkWidget* commandWidget(const MenuItem& command, ChosenIds& chosen) {
   return item;
 }
 
+// The toolkit closes a whole tree of menus at one Escape, so a person who presses it once per open menu sends
+// the rest to the window, where two in a row quit the program. Escape in a submenu closes that submenu alone,
+// as the Left key does; the outermost menu still closes at it as before.
+gboolean onSubmenuKey(GtkWidget* menu, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Escape) return FALSE;
+  g_signal_emit_by_name(menu, "move-current", GTK_MENU_DIR_PARENT);
+  return TRUE;
+}
+
 GtkWidget* submenuWidget(const MenuItem& submenu, ChosenIds& chosen) {
   GtkWidget* item = gtk_menu_item_new();
   gtk_container_add(GTK_CONTAINER(item), captionWidget(item, submenu.caption));
   GtkWidget* menu = gtk_menu_new();
+  g_signal_connect(menu, "key-press-event", G_CALLBACK(onSubmenuKey), nullptr);
   fillGtkMenu(menu, submenu.children, chosen);
   gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
   return item;

@@ -109,6 +109,32 @@ TEST_F(GtkPopups, AnItemInASubmenuIsChosenThroughItsKeyLetter) {
   EXPECT_EQ(trackWhile(items, {200, 150}, "key p sleep 0.2 key Right sleep 0.2 key Down Return"), 3001U);
 }
 
+// Escape closes one menu at a time, as a person pressing it once per open menu expects: the menus left open
+// still answer, and none of the presses is left over for the window, where two in a row would quit.
+TEST_F(GtkPopups, EscapeClosesOnlyTheInnermostMenu) {
+  const std::vector<MenuItem> items = {
+      command("&Alpha", 11),
+      submenu("&Places", {submenu("&Volumes", {command("Threadwell", 3000), command("Braid", 3001)}),
+                          command("Lobby", 3100)}),
+  };
+  struct Case {
+    const char* escapes;
+    const char* then;
+    std::uint32_t chosen;
+  };
+  const Case cases[] = {
+      {"", "key Down Return", 3001},                                        // inside the third menu
+      {"key Escape sleep 0.2", "key Down Return", 3100},                    // back in the second
+      {"key Escape sleep 0.2 key Escape sleep 0.2", "key Up Return", 11},   // back in the first
+      {"key Escape sleep 0.2 key Escape sleep 0.2 key Escape", "", 0},      // all closed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escapes);
+    const std::string walk = std::string("key p sleep 0.2 key Right sleep 0.3 ") + c.escapes + " sleep 0.2 " + c.then;
+    EXPECT_EQ(trackWhile(items, {200, 150}, walk), c.chosen);
+  }
+}
+
 TEST_F(GtkPopups, AMenuNearTheScreensEdgeStaysOnTheScreen) {
   EXPECT_EQ(trackWhile({command("Edge", 41)}, {100000, 100000}, "key Down Return"), 41U);
   EXPECT_GE(shown("X"), 0);
