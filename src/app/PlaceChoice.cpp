@@ -128,7 +128,8 @@ void PlaceChoice::open(const EffectEntry* entry, bool fallback, std::int32_t dir
   held_ = hold ? std::move(candidate) : nullptr;
   takeover_ = -1;
   live_ = nullptr;
-  if (!hold) world_.setCaption(progressCaption(placeName(entry), -1));
+  firstOpening_ = !world_.placeKept(entry);
+  if (!hold) world_.setCaption(progressCaption(placeName(entry), -1, firstOpening_));
   job_ = OpeningOrder{entry, fallback, direction, retries, hold};
   shownPercent_ = -1;
   world_.startOpening(*job_);
@@ -147,7 +148,7 @@ void PlaceChoice::showProgress() {
   const std::int32_t percent = world_.openingPercent();
   if (job_->hold || percent == shownPercent_) return;
   shownPercent_ = percent;
-  world_.setCaption(progressCaption(placeName(job_->entry), percent));
+  world_.setCaption(progressCaption(placeName(job_->entry), percent, firstOpening_));
 }
 
 void PlaceChoice::handOver(double now) {

@@ -82,6 +82,9 @@ class PlaceWorld {
   virtual void startWarmUp(const EffectEntry* first) = 0;
   // The settings' remembered place.
   virtual void rememberPlace(std::string_view slug) = 0;
+  // Whether something of the place is kept from an earlier opening (in this run, or pipelines an earlier run
+  // kept), so that it opens without the first time's long wait.
+  virtual bool placeKept(const EffectEntry* entry) = 0;
 };
 
 // The percentage of a place's pipelines made, against the pipelines list's count for it: -1 when the list does
@@ -154,6 +157,7 @@ class PlaceChoice {
   const EffectEntry* live_ = nullptr;
   std::optional<OpeningOrder> job_;
   std::int32_t shownPercent_ = -1;
+  bool firstOpening_ = false;  // nothing of the opening place was kept
   PlaceRequest pending_;
   std::shared_ptr<RenderTarget> held_;
   double takeover_ = -1;

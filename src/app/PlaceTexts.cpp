@@ -34,10 +34,11 @@ std::string placeName(const EffectEntry* entry) {
   return {};
 }
 
-CaptionLines progressCaption(std::string_view name, std::int32_t percent) {
+CaptionLines progressCaption(std::string_view name, std::int32_t percent, bool firstOpening) {
   CaptionLines lines;
   lines.first = "Getting " + (name.empty() ? std::string("the place") : lowerLeadingThe(name)) + " ready\u2026";
   if (percent >= 0) lines.first += " " + std::to_string(percent) + "%";
+  if (!firstOpening) return lines;
   lines.second = "The first time a place opens on this computer can take a few minutes (CPU dependent). After that it "
                  "opens in seconds.";
   return lines;

@@ -25,8 +25,9 @@ struct CaptionLines {
 // The catalogue's shown name of the entry's place (slugs compared with A to Z folded); empty when it has none.
 std::string placeName(const EffectEntry* entry);
 
-// The caption while a place gets ready; `percent` below 0 shows no percentage.
-CaptionLines progressCaption(std::string_view name, std::int32_t percent);
+// The caption while a place gets ready; `percent` below 0 shows no percentage. Only a place with nothing kept
+// from an earlier opening (`firstOpening`) is said to be slow this once; the second line is empty otherwise.
+CaptionLines progressCaption(std::string_view name, std::int32_t percent, bool firstOpening);
 
 // The notice for a failed opening of the place with this shown name (empty when it has none).
 std::string openFailureText(FailureKind kind, std::string_view name);

@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -149,6 +150,7 @@ class Shell {
   KeptCacheState keptCache_;
   WarmUpState warmUp_;
   std::map<std::string, std::int32_t> pipelinesPerPlace_;
+  std::set<std::string, std::less<>> keptPlaces_;
   std::unique_ptr<SoundRings> soundRings_;
   std::shared_ptr<Listener> listener_;
   std::unique_ptr<SoundCapture> capture_;

@@ -160,6 +160,7 @@ OpeningEnd ShellPlaces::endOpening() {
   end.driverRefused = device.driverFailures() > job_->driverFailuresAtStart;
   end.deviceLost = device.isLost();
   end.seconds = secondsNow() - job_->startSeconds;
+  if (end.opened) openedThisRun_.emplace(effectSlug(job_->entry));
   opened_ = std::move(job_->result);
   job_.reset();
   note_.clear();
@@ -182,5 +183,11 @@ void ShellPlaces::startWarmUp(const EffectEntry* first) {
 }
 
 void ShellPlaces::rememberPlace(std::string_view slug) { supplies_.settings->settings().place = slug; }
+
+bool ShellPlaces::placeKept(const EffectEntry* entry) {
+  const std::string_view slug = effectSlug(entry);
+  if (openedThisRun_.contains(slug)) return true;
+  return supplies_.keptPlaces != nullptr && supplies_.keptPlaces->contains(slug);
+}
 
 }  // namespace lum::win

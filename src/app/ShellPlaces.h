@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -56,6 +57,8 @@ struct OpeningSupplies {
   LivePlace::Services services;
   std::string beatWeightsPath;
   const std::map<std::string, std::int32_t>* pipelinesPerPlace = nullptr;
+  // The places whose pipelines an earlier run asked for and whose kept pipeline cache the driver took.
+  const std::set<std::string, std::less<>>* keptPlaces = nullptr;
   SettingsKeeper* settings = nullptr;
   std::string openingNotePath;  // where the place being opened is noted; empty notes nothing
   std::function<void(const EffectEntry* first)> startWarmUp;
@@ -84,6 +87,7 @@ class ShellPlaces final : public PlaceWorld {
   void setTitle(const std::string& title) override;
   void startWarmUp(const EffectEntry* first) override;
   void rememberPlace(std::string_view slug) override;
+  bool placeKept(const EffectEntry* entry) override;
 
   LivePlace* live() const { return live_.get(); }
   const CaptionLines& caption() const { return caption_; }
@@ -99,6 +103,7 @@ class ShellPlaces final : public PlaceWorld {
   std::unique_ptr<OpeningJob> job_;
   std::unique_ptr<LivePlace> opened_;
   std::uint32_t launchCounter_ = 0;
+  std::set<std::string, std::less<>> openedThisRun_;  // the slugs of the places opened so far
   CaptionLines caption_;
 };
 

@@ -226,6 +226,10 @@ void Shell::readPipelinesLists() {
   const auto shipped = loadPipelineList(resourcesFolderPath(packageFolder()) + "/pipelines.txt");
   const auto asked = loadPipelineList(pipelinesListPath(dataBase_));
   pipelinesPerPlace_ = pipelinesPerPlace(mergePipelineLists(shipped, asked));
+  // A place this user's runs opened before has its pipelines in the kept cache, when the driver took it.
+  if (device_->keptCache().taken) {
+    for (const auto& [place, count] : pipelinesPerPlace(asked)) keptPlaces_.insert(place);
+  }
 }
 
 void Shell::startHearing() {
@@ -290,6 +294,7 @@ void Shell::startPlaces() {
   supplies.services.beatNetPath = beatWeightsPath_;
   supplies.beatWeightsPath = beatWeightsPath_;
   supplies.pipelinesPerPlace = &pipelinesPerPlace_;
+  supplies.keptPlaces = &keptPlaces_;
   supplies.settings = settings_.get();
   supplies.openingNotePath = openingNotePath(dataBase_);
   supplies.startWarmUp = [this](const EffectEntry* first) { startWarmUp(first); };

@@ -107,13 +107,17 @@ class FakeWorld final : public PlaceWorld {
     waiting = false;
     ++dropped;
   }
-  void setCaption(const CaptionLines& lines) override { captions.push_back(lines.first); }
+  void setCaption(const CaptionLines& lines) override {
+    captions.push_back(lines.first);
+    secondLines.push_back(lines.second);
+  }
   void setTitle(const std::string& title) override { titles.push_back(title); }
   void startWarmUp(const EffectEntry* first) override {
     ++warmUps;
     warmUpFirst = first;
   }
   void rememberPlace(std::string_view slug) override { remembered = slug; }
+  bool placeKept(const EffectEntry* entry) override { return keptPlaces.contains(entry); }
 
   // Lets the running opening finish (with the next scripted end, or success).
   void finish() { done = true; }
@@ -128,6 +132,8 @@ class FakeWorld final : public PlaceWorld {
   std::deque<OpeningEnd> ends;
   std::vector<OpeningOrder> orders;
   std::vector<std::string> captions;
+  std::vector<std::string> secondLines;
+  std::set<const EffectEntry*> keptPlaces;
   std::vector<std::string> titles;
   std::string remembered;
   int closes = 0;
@@ -398,6 +404,27 @@ TEST_F(PlaceChoiceTest, WhenTheOldPictureIsHeld) {
     here.percent = 50;
     mine.followOpening(2);
     EXPECT_EQ(here.captions.size(), captions + (c.held ? 0u : 2u)) << "no progress while the picture is held";
+  }
+}
+
+// The caption warns of the first time's long wait only for a place with nothing kept, at the opening's start
+// and in its progress alike.
+TEST_F(PlaceChoiceTest, OnlyAPlaceWithNothingKeptIsSaidToBeSlowTheFirstTime) {
+  world.keptPlaces = {registry.at(1)};
+  for (const EffectEntry* entry : {registry.at(0), registry.at(1)}) {
+    SCOPED_TRACE(entry->descriptor->slug);
+    const bool firstTime = !world.keptPlaces.contains(entry);
+    const std::size_t before = world.secondLines.size();
+    choice.chooseRow(entry, 1);
+    world.percent = 30;
+    choice.followOpening(2);
+    ASSERT_EQ(world.secondLines.size(), before + 2) << "the opening's caption, then its progress";
+    for (std::size_t at = before; at < world.secondLines.size(); ++at) {
+      EXPECT_EQ(world.secondLines[at].empty(), !firstTime) << world.captions[at];
+    }
+    world.finish();
+    choice.followOpening(3);
+    world.percent = -1;
   }
 }
 

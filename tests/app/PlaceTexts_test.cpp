@@ -28,10 +28,18 @@ TEST(ProgressCaption, NamesThePlaceLowersALeadingTheAndShowsAKnownPercentage) {
       {"Theatre", -1, "Getting Theatre ready\u2026"},    // "The" without its space stays
   };
   for (const Case& c : cases) {
-    const CaptionLines lines = progressCaption(c.name, c.percent);
+    const CaptionLines lines = progressCaption(c.name, c.percent, true);
     EXPECT_EQ(lines.first, c.first) << c.name << " " << c.percent;
     EXPECT_EQ(lines.second, secondLine);
   }
+}
+
+// A place that kept something from an earlier opening opens quickly: the caption does not warn of a long wait.
+TEST(ProgressCaption, TheLongFirstWaitIsToldOnlyWhenNothingOfThePlaceIsKept) {
+  const CaptionLines kept = progressCaption("The Copper Kitchen", 42, false);
+  EXPECT_EQ(kept.first, "Getting the Copper Kitchen ready\u2026 42%");
+  EXPECT_EQ(kept.second, "");
+  EXPECT_EQ(progressCaption("The Copper Kitchen", 42, true).second, secondLine);
 }
 
 TEST(OpenFailureText, EachKindWithANameAndWithout) {

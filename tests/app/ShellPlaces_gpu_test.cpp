@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "effect/EffectRegistry.h"
@@ -28,6 +29,7 @@ class ShellPlacesTest : public testing::DeviceTest {
     OpeningSupplies supplies;
     supplies.device = device_;
     supplies.pipelinesPerPlace = &pipelinesPerPlace_;
+    supplies.keptPlaces = &keptPlaces_;
     supplies.pictureArea = [] { return PixelSize{64, 48}; };
     places_ = std::make_unique<ShellPlaces>(std::move(supplies));
   }
@@ -54,6 +56,7 @@ class ShellPlacesTest : public testing::DeviceTest {
   }
 
   std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
+  std::set<std::string, std::less<>> keptPlaces_{"braid"};
   std::unique_ptr<ShellPlaces> places_;
 };
 
@@ -73,6 +76,22 @@ TEST_F(ShellPlacesTest, APlaceOpensOnTheOpeningThreadAndIsHandedOverAtThePicture
   EXPECT_STREQ(effectSlug(&places_->live()->entry()), "threadwell");
   EXPECT_EQ(places_->live()->size(), (PixelSize{64, 48}));
   EXPECT_NE(places_->livePicture(), nullptr);
+}
+
+// A place has something kept when an earlier run kept its pipelines, or once it opened in this run; an
+// opening that failed keeps nothing.
+TEST_F(ShellPlacesTest, APlaceIsKeptFromAnEarlierRunOrOnceItOpened) {
+  EXPECT_TRUE(places_->placeKept(row("braid")));
+  EXPECT_FALSE(places_->placeKept(row("threadwell")));
+  places_->startOpening(OpeningOrder{row("threadwell")});
+  ASSERT_TRUE(waitUntilDone());
+  ASSERT_TRUE(places_->endOpening().opened);
+  places_->dropOpened();
+  EXPECT_TRUE(places_->placeKept(row("threadwell"))) << "its pipelines were made, though it was not shown";
+  places_->startOpening(OpeningOrder{row(kPlaceWithoutCode)});
+  ASSERT_TRUE(waitUntilDone());
+  ASSERT_FALSE(places_->endOpening().opened);
+  EXPECT_FALSE(places_->placeKept(row(kPlaceWithoutCode)));
 }
 
 TEST_F(ShellPlacesTest, AnOpeningForAPlaceWithoutCodeFailsAtTheRow) {
