@@ -68,7 +68,7 @@ FailureKind failureKind(const OpeningEnd& end) {
 }
 
 PlaceChoice::PlaceChoice(PlaceWorld& world, std::uint64_t shuffleSeed, double now)
-    : world_(world), cycleClock_(now), shuffle_(shuffleSeed) {}
+    : world_(world), askedAt_(now), cycleClock_(now), shuffle_(shuffleSeed) {}
 
 void PlaceChoice::choose(const EffectEntry* entry, std::int32_t direction, OpenCause cause) {
   if (entry == nullptr) return;
@@ -97,16 +97,19 @@ void PlaceChoice::chooseStart(std::string_view slug, std::string_view interrupte
 }
 
 void PlaceChoice::chooseRow(const EffectEntry* entry, double now) {
+  askedAt_ = now;
   choose(entry, 0, OpenCause::chosen);
   cycleClock_ = now;
 }
 
 void PlaceChoice::chooseNext(std::int32_t direction, double now) {
+  askedAt_ = now;
   choose(neighbourEntry(world_.rows(), newestAsked(), direction), direction, OpenCause::chosen);
   cycleClock_ = now;
 }
 
 void PlaceChoice::chooseLobby(double now) {
+  askedAt_ = now;
   choose(world_.lobby(), 0, OpenCause::chosen);
   lobbyChosen_ = true;
   cycleClock_ = now;
@@ -128,6 +131,7 @@ void PlaceChoice::open(const EffectEntry* entry, bool fallback, std::int32_t dir
   held_ = hold ? std::move(candidate) : nullptr;
   takeover_ = -1;
   live_ = nullptr;
+  firstPictureAskedAt_.reset();
   firstOpening_ = !world_.placeKept(entry);
   if (!hold) world_.setCaption(progressCaption(placeName(entry), -1, firstOpening_));
   job_ = OpeningOrder{entry, fallback, direction, retries, hold};
@@ -178,6 +182,7 @@ void PlaceChoice::opened(const OpeningOrder& job, const OpeningEnd& end, double 
   const char* slug = effectSlug(job.entry);
   logOut("place: %s ready in %.1f seconds\n", slug, end.seconds);
   flushLog();
+  firstPictureAskedAt_ = askedAt_;
   if (!job.fallback && job.retries == 0) notice_.clear();
   if (job.entry != world_.lobby()) world_.rememberPlace(slug);
   if (held_) takeover_ = now;
@@ -228,6 +233,7 @@ void PlaceChoice::lobbyCheck(double now, std::string_view startSlug) {
   if (live_ == nullptr || live_ != world_.lobby() || lobbyChosen_ || !notice_.empty() || rows.entries.empty()) {
     return;
   }
+  askedAt_ = now;
   choose(startEntry(rows, startSlug, world_.lobby()), 0, OpenCause::restored);
   cycleClock_ = now;
 }
@@ -240,7 +246,9 @@ void PlaceChoice::cycleCheck(double now, const Settings& settings) {
   std::vector<std::size_t> candidates = cycleCandidates(rows, settings.favorites, settings.within);
   if (settings.within == Within::volume) candidates = withinVolume(rows, std::move(candidates), liveRow);
   const std::optional<std::size_t> pick = shuffle_.pick(candidates, liveRow);
-  if (pick) choose(rows.entries[*pick], 0, OpenCause::cycled);
+  if (!pick) return;
+  askedAt_ = now;
+  choose(rows.entries[*pick], 0, OpenCause::cycled);
 }
 
 bool PlaceChoice::widerCheck(bool wants, std::uint32_t width, std::uint32_t height) {
@@ -258,7 +266,16 @@ bool PlaceChoice::widerCheck(bool wants, std::uint32_t width, std::uint32_t heig
 
 void PlaceChoice::reopen() {
   if (live_ == nullptr || job_) return;
+  askedAt_.reset();
   open(live_, false, 0, 0, OpenCause::again);
+}
+
+void PlaceChoice::pictureShown(double now) {
+  if (!firstPictureAskedAt_ || live_ == nullptr) return;
+  logOut("place: %s first picture shown %.1f seconds after it was asked for\n", effectSlug(live_),
+         now - *firstPictureAskedAt_);
+  flushLog();
+  firstPictureAskedAt_.reset();
 }
 
 bool PlaceChoice::keepHeld(double now, std::uint8_t bakeState) {

@@ -133,6 +133,9 @@ class PlaceChoice {
   // After the live place advanced on a drawn frame: whether the held picture is shown in its stead; it is
   // released for good otherwise. `bakeState` is the live place's bake state (0 without an effect).
   bool keepHeld(double now, std::uint8_t bakeState);
+  // A frame showing the live place's own picture was presented: the first after an opening logs how long the
+  // person waited for it since the place was asked for, which is longer than the opening alone.
+  void pictureShown(double now);
 
   bool opening() const { return job_.has_value(); }
   const EffectEntry* live() const { return live_; }
@@ -166,6 +169,9 @@ class PlaceChoice {
   std::string notice_;
   std::uint64_t openGeneration_ = 0;
   double openedAt_ = 0;
+  // When the newest place was asked for; none for an opening nobody asked for (the same place again).
+  std::optional<double> askedAt_;
+  std::optional<double> firstPictureAskedAt_;  // set from an opening until its first picture is shown
   bool warmUpStarted_ = false;
   double cycleClock_ = 0;
   double lastLobbyCheck_ = -std::numeric_limits<double>::infinity();

@@ -120,6 +120,9 @@ bool Shell::afterPresent(const vulkan::PresentResult& result, bool newPicture) {
     return false;
   }
   if (result.status == vulkan::PresentStatus::shown && newPicture) places_->live()->countShown();
+  if (result.status == vulkan::PresentStatus::shown && !frameShowsHeld_ && places_->live()->picture()) {
+    choice_->pictureShown(secondsNow());
+  }
   Presented presented;
   presented.shown = result.status == vulkan::PresentStatus::shown;
   presented.work = result.secondsToPresent;

@@ -428,6 +428,34 @@ TEST_F(PlaceChoiceTest, OnlyAPlaceWithNothingKeptIsSaidToBeSlowTheFirstTime) {
   }
 }
 
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The wait a person sees runs from the ask to the place's first picture on the screen, longer than the opening
+// alone: it is logged once, at that picture, and not for an opening nobody asked for.
+TEST_F(PlaceChoiceTest, TheFirstPictureShownIsLoggedOnceWithTheWaitSinceTheAsk) {
+  openNow(registry.at(0), 1);
+  choice.pictureShown(1.5);
+  ::testing::internal::CaptureStdout();
+  choice.chooseRow(registry.at(1), 10);
+  choice.pictureShown(11);  // nothing live while it opens
+  world.finish();
+  choice.followOpening(12);
+  choice.pictureShown(13.5);
+  choice.pictureShown(14);
+  choice.reopen();
+  world.finish();
+  choice.followOpening(15);
+  choice.pictureShown(16);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(countOf(said, "place: burble ready in 1.5 seconds\n"), 2u) << said;
+  EXPECT_EQ(countOf(said, "first picture"), 1u) << said;
+  EXPECT_EQ(countOf(said, "place: burble first picture shown 3.5 seconds after it was asked for\n"), 1u) << said;
+}
+
 TEST_F(PlaceChoiceTest, TheHeldPictureStaysWhileTheNewPlaceBakesWithNothingToShowAtMostThirtySeconds) {
   struct Case {
     double now;
