@@ -42,6 +42,38 @@ FrameInsets publishedFrame(GdkWindow* window) {
   return insets;
 }
 
+bool noFrame(const FrameInsets& insets) { return insets == FrameInsets{}; }
+
+// Asks the window manager to publish the frame it would put round the window (_NET_REQUEST_FRAME_EXTENTS),
+// which it answers even before the window is on the screen, and waits a quarter of a second at most for the
+// answer; nothing without a window manager that offers it.
+FrameInsets askedFrame(GdkWindow* window) {
+  GdkDisplay* gdkDisplay = gdk_window_get_display(window);
+  if (!gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
+                                           gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) {
+    return {};
+  }
+  Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = gdk_x11_window_get_xid(window);
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+  constexpr gint64 longestWait = G_USEC_PER_SEC / 4;
+  constexpr gulong pause = 5000;
+  const gint64 until = g_get_monotonic_time() + longestWait;
+  FrameInsets insets;
+  do {
+    XSync(display, False);
+    insets = publishedFrame(window);
+    if (!noFrame(insets)) break;
+    g_usleep(pause);
+  } while (g_get_monotonic_time() < until);
+  return insets;
+}
+
 }  // namespace
 
 // GTK only offers a deprecated way to set the class.
@@ -166,20 +198,28 @@ ScreenRect GtkNativeWindow::frameRect() const {
           scaled(frame.y + frame.height, s)};
 }
 
-// The window manager's frame round this window now; before the window is on the screen, the frame last seen
-// on any of the program's windows; nothing while the window goes without decorations.
+// The window manager's frame round this window, nothing while the window goes without decorations. A window
+// not yet on the screen, or one that has just asked for decorations again (leaving the desktop's background),
+// has no frame published yet: then the frame last seen on any of the program's windows counts, else the one
+// the window manager answers when asked. Placing such a window without its frame would make it grow by the
+// frame at every start, since the placement kept includes the frame.
 FrameInsets GtkNativeWindow::decoration() const {
   GdkWindow* window = gdkWindow();
   if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return {};
-  if (!gdk_window_is_visible(window)) return shared_.decoration;
-  return publishedFrame(window);
+  if (gdk_window_is_visible(window)) {
+    if (const FrameInsets published = publishedFrame(window); !noFrame(published)) return published;
+  }
+  if (!noFrame(shared_.decoration) || shared_.frameAsked) return shared_.decoration;
+  shared_.frameAsked = true;
+  shared_.decoration = askedFrame(window);
+  return shared_.decoration;
 }
 
 void GtkNativeWindow::noteDecoration() {
   GdkWindow* window = gdkWindow();
   if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return;
   if ((gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0 || !gdk_window_is_visible(window)) return;
-  shared_.decoration = decoration();
+  if (const FrameInsets published = publishedFrame(window); !noFrame(published)) shared_.decoration = published;
 }
 
 void GtkNativeWindow::place(const ScreenRect& rect) {

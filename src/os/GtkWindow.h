@@ -10,9 +10,11 @@
 
 namespace lum::os {
 
-// What every window of the system shares: the decoration the window manager put round the last window seen.
+// What every window of the system shares: the decoration the window manager put round the last window seen,
+// and whether the window manager was already asked for one (it is asked once, as its answer takes a wait).
 struct GtkSharedState {
   FrameInsets decoration;
+  bool frameAsked = false;
 };
 
 // The height in device pixels of a menu bar in the toolkit's look, measured without showing one.

@@ -423,6 +423,55 @@ TEST_F(ShellOnItsOwnDisplay, AWindowFarLargerThanTheScreenIsFittedToItAndThePlac
   EXPECT_LE(std::stoi(kept[4]) - std::stoi(kept[2]), 1080) << settings;
 }
 
+// The picture window's size under a window manager, which puts it inside a frame window of its own.
+WindowView managedPictureWindow(const OwnDisplay& display) {
+  WindowView view;
+  const std::string found = display.run("xdotool search --classname '^sonorelume$' 2>/dev/null");
+  for (std::size_t at = 0; at < found.size();) {
+    const std::size_t end = found.find('\n', at);
+    const std::string id = found.substr(at, end - at);
+    at = end == std::string::npos ? found.size() : end + 1;
+    if (display.run("xprop -id " + id + " WM_CLASS").find("\"SonorelumeWindow\"") == std::string::npos) continue;
+    const std::string info = display.run("xwininfo -id " + id + " 2>/dev/null");
+    view.id = id;
+    view.width = numberAfter(info, "Width:");
+    view.height = numberAfter(info, "Height:");
+  }
+  return view;
+}
+
+// Under a window manager the placement kept includes its frame: a start with a kept window gets the same window
+// back, not one grown by the frame at every start.
+TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
+  if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is needed";
+  ChildProcess manager("openbox", {}, {{"DISPLAY", display->name()}, {"HOME", home.path()}},
+                       home.file("manager.txt"));
+  for (int tries = 0; tries < 100; ++tries) {
+    if (display->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) break;
+    pause(0.1);
+  }
+  std::string kept[2];
+  WindowView windows[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::string logName = "log" + std::to_string(run) + ".txt";
+    const std::unique_ptr<ChildProcess> program = start(logName);
+    const std::string log = waitForText(home.file(logName), " ready in ", 90);
+    ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
+    pause(1);
+    windows[run] = managedPictureWindow(*display);
+    ASSERT_FALSE(windows[run].id.empty()) << display->run("xwininfo -root -tree");
+    program->signal(SIGTERM);
+    ASSERT_EQ(program->waitForExit(30), 0);
+    std::smatch placed;
+    const std::string settings = readFile(dataFile("settings.txt"));
+    ASSERT_TRUE(std::regex_search(settings, placed, std::regex("\nwindow=[^\n]*\n"))) << settings;
+    kept[run] = placed[0];
+  }
+  EXPECT_EQ(kept[1], kept[0]);
+  EXPECT_EQ(windows[1].width, windows[0].width);
+  EXPECT_EQ(windows[1].height, windows[0].height);
+}
+
 // Two copies on one data folder: the first holds the log, so the second logs nothing (it says so once on its
 // standard error) and leaves the first's lines whole; as the live wallpaper too, it neither writes over nor
 // deletes the first's marker.
