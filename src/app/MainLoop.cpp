@@ -65,13 +65,15 @@ bool Shell::showHeld() {
   return true;
 }
 
-void Shell::redrawPaused() {
-  if (!inSight() || backdropPaused() || places_->live()->picture() == nullptr) return;
+bool Shell::presentAgain() {
+  const LivePlace* live = places_->live();
+  if (!inSight() || backdropPaused() || live == nullptr || live->picture() == nullptr) return false;
   frameAdvances_ = false;
   frameShowsHeld_ = false;
-  const vulkan::PresentResult result = presenter_->present(drawFrame_, false);
-  redrawWhilePaused_ = result.status == vulkan::PresentStatus::notShown;
+  return presenter_->present(drawFrame_, false).status != vulkan::PresentStatus::notShown;
 }
+
+void Shell::redrawPaused() { redrawWhilePaused_ = !presentAgain(); }
 
 bool Shell::inSight() const {
   const PixelSize size = window_->pixelSize();
@@ -87,10 +89,9 @@ bool Shell::backdropPaused() const {
 bool Shell::followWindow(const WindowEvents& events) {
   if (events.destroyed) logOut("the window was destroyed by the desktop; the program ends\n");
   if (events.quit || events.destroyed) return false;
-  if (events.resized || events.monitorChanged) {
-    followRepeatTiles();
-    if (personPause_.on) redrawWhilePaused_ = true;
-  }
+  if (events.resized || events.monitorChanged) followRepeatTiles();
+  // Nothing is drawn while paused: a change of size, or a menu closing over the picture, asks for it again.
+  if (personPause_.on && (events.resized || events.monitorChanged || events.exposed)) redrawWhilePaused_ = true;
   if (events.suspending) capture_->pause();
   if (events.resumed) capture_->resume();
   if (events.monitorChanged) {

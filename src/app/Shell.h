@@ -97,6 +97,9 @@ class Shell {
   bool runCommands(const WindowEvents& events, double now);
   bool showHeld();
   void redrawPaused();
+  // Presents the live place's last picture again without advancing it, so that nothing a closed menu left on
+  // the window stays there; false when nothing was shown.
+  bool presentAgain();
   bool backdropPaused() const;
   bool outOfSight() const;
   void keepSettings(double now);

@@ -94,6 +94,10 @@ void ShellWorld::offerPack() {
 
 void ShellWorld::visitWebsite() { shell_.window_->openAddress(std::string(makerSite)); }
 
-void ShellWorld::showAbout() { messageBox(aboutCaption, aboutText); }
+// The box holds the loop until it is closed: the menu that asked for it is first painted over with the picture.
+void ShellWorld::showAbout() {
+  shell_.presentAgain();
+  messageBox(aboutCaption, aboutText);
+}
 
 }  // namespace lum::win

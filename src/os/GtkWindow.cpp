@@ -124,7 +124,7 @@ void GtkNativeWindow::connectSignals() {
   g_signal_connect(picture_, "motion-notify-event", G_CALLBACK(onMotion), this);
   g_signal_connect(picture_, "enter-notify-event", G_CALLBACK(onCrossing), this);
   g_signal_connect(picture_, "leave-notify-event", G_CALLBACK(onCrossing), this);
-  g_signal_connect(picture_, "draw", G_CALLBACK(onDraw), nullptr);
+  g_signal_connect(picture_, "draw", G_CALLBACK(onDraw), this);
   monitorsHandler_ =
       g_signal_connect(gtk_widget_get_screen(toplevel_), "monitors-changed", G_CALLBACK(onMonitorsChanged), this);
 }
@@ -485,7 +485,12 @@ gboolean GtkNativeWindow::onCrossing(GtkWidget*, GdkEventCrossing* event, gpoint
   return FALSE;
 }
 
-gboolean GtkNativeWindow::onDraw(GtkWidget*, cairo_t*, gpointer) { return TRUE; }
+// The toolkit never paints the picture; what was uncovered is shown again by the next frame presented, which
+// the program is told it owes when it draws none by itself (paused).
+gboolean GtkNativeWindow::onDraw(GtkWidget*, cairo_t*, gpointer data) {
+  self(data).post({.kind = NativeEvent::Kind::exposed});
+  return TRUE;
+}
 
 void GtkNativeWindow::onScale(GObject*, GParamSpec*, gpointer data) {
   self(data).post({.kind = NativeEvent::Kind::scaleChanged});

@@ -44,6 +44,7 @@ struct NativeEvent {
     suspending,       // the computer is about to sleep (told to the window system, not to a window)
     resumed,          // the computer woke (likewise)
     menuRequested,    // a right click over the picture at x, y; with `keyboard`, the menu key or Shift+F10
+    exposed,          // part of the picture was uncovered (a menu closed over it) and must be shown again
   };
   Kind kind = Kind::closeRequested;
   int key = 0;

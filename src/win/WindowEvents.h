@@ -31,6 +31,7 @@ struct WindowEvents {
   bool desktopLost = false;     // the desktop window the live wallpaper sat in disappeared
   bool windowLost = false;      // the main window was destroyed while it was the live wallpaper
   bool taskbarCreated = false;  // the desktop's panel was made again
+  bool exposed = false;         // part of the picture was uncovered and must be presented again
   std::vector<KeyPress> keys;   // first presses only; a held key's repeats are not recorded
   std::vector<std::int32_t> commands;
   std::vector<PointerClick> clicks;        // left-button releases that do not end a double click

@@ -103,6 +103,9 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
     case Kind::menuRequested:
       handleMenuRequest(event);
       break;
+    case Kind::exposed:
+      events.exposed = true;
+      break;
   }
 }
 

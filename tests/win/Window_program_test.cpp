@@ -46,6 +46,7 @@ class RealWindow : public ::testing::Test {
       seen.resized |= events.resized;
       seen.monitorChanged |= events.monitorChanged;
       seen.destroyed |= events.destroyed;
+      seen.exposed |= events.exposed;
       seen.keys.insert(seen.keys.end(), events.keys.begin(), events.keys.end());
       seen.commands.insert(seen.commands.end(), events.commands.begin(), events.commands.end());
       if (done()) return true;
@@ -225,6 +226,26 @@ TEST_F(RealWindow, ARightClickOpensTheMenuAndAPlaceIsChosenFromIt) {
   const std::string geometry = lum::testing::readFile(geometryFile);
   EXPECT_NE(geometry.find("X=" + std::to_string(client.left + 200) + "\n"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Y=" + std::to_string(client.top + 150) + "\n"), std::string::npos) << geometry;
+}
+
+// A menu closed over the picture uncovers it: the pump says so, since a paused program draws nothing by itself
+// and would leave the menu's image on its picture.
+TEST_F(RealWindow, AMenuClosedOverThePictureIsReportedAsUncovered) {
+  std::unique_ptr<Win32Window> window = open();
+  ASSERT_NE(window, nullptr);
+  window->setMenuBar([] { return fullModel(2); });
+  ASSERT_TRUE(pumpUntil(*window, [&] { return window->clientWidth > 0 && !serverWindowId(title).empty(); }));
+  pumpUntil(*window, [] { return false; }, 1);
+  seen.exposed = false;
+  const Rect client = window->window->clientRect();
+  const std::string clickAt = std::to_string(client.left + 200) + " " + std::to_string(client.top + 150);
+  const std::string menuWindows = "--onlyvisible --classname '^" + std::string(program_invocation_short_name) + "$'";
+  const std::string person = "(timeout 10 xdotool mousemove " + clickAt + " sleep 0.2 click 3; " +
+                             "timeout 10 xdotool search --sync " + menuWindows + " windowfocus %1; sleep 0.3; " +
+                             "timeout 10 xdotool key Escape) >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(person.c_str()), 0);
+  EXPECT_TRUE(pumpUntil(*window, [&] { return seen.exposed; }, 20));
+  EXPECT_TRUE(seen.commands.empty());
 }
 
 // The menu bar stands above the picture in the normal window, counted in the frame, and goes in full screen;
