@@ -65,8 +65,22 @@ class Painter {
       paintStep(zone, *button, colours.label);
       return;
     }
-    canvas_.text(button->label, zone.rect, bodyFont, colours.label,
-                 os::textCentre | os::textMiddle | os::textEllipsis);
+    paintLabel(zone.rect, button->label, colours.label);
+  }
+
+  // A label too long for its button (a greyed pictures button says where pictures are shown) is set smaller,
+  // and on two lines when one is still too short, rather than cut off.
+  void paintLabel(const ScreenRect& rect, const std::string& label, std::uint32_t colour) {
+    const std::int64_t room = rect.width() - 2 * px(8);
+    constexpr unsigned oneLine = os::textCentre | os::textMiddle | os::textEllipsis;
+    if (fonts_.width(bodyFont, label) <= room) {
+      canvas_.text(label, rect, bodyFont, colour, oneLine);
+    } else if (fonts_.width(captionFont, label) <= room) {
+      canvas_.text(label, rect, captionFont, colour, oneLine);
+    } else {
+      const ScreenRect inside{rect.left + px(8), rect.top, rect.right - px(8), rect.bottom};
+      canvas_.text(label, inside, captionFont, colour, os::textCentre | os::textWrapped | os::textEllipsis);
+    }
   }
 
   void paintStar(const ScreenRect& rect, const ControlsButton& button, bool hovered, bool pressed) {

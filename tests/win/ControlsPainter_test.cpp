@@ -222,6 +222,36 @@ TEST_F(ControlsPaint, ButtonStates) {
   }
 }
 
+// A label too long for its button is set smaller, then on two lines, never cut off: the whole words go to the
+// canvas with room to show them. The test fonts are half their size wide a character: 7 and 6 pixels here,
+// against the 292 pixels within the 308-pixel button's margins.
+TEST_F(ControlsPaint, ALongButtonLabelIsSetSmallerOrWrappedRatherThanCut) {
+  struct Case {
+    std::string label;
+    std::size_t font;
+    unsigned flags;
+  };
+  const Case cases[] = {
+      {"Choose Pictures...", bodyFont, os::textCentre | os::textMiddle | os::textEllipsis},
+      {std::string(45, 'w'), captionFont, os::textCentre | os::textMiddle | os::textEllipsis},
+      {"Use My Pictures\u2026  (in a place that shows pictures)", captionFont,
+       os::textCentre | os::textWrapped | os::textEllipsis},
+  };
+  for (const Case& c : cases) {
+    ControlsView view = ControlsView::fromMenu(fullModel(2));
+    view.pictures.label = c.label;
+    view.pictures.enabled = false;
+    const std::vector<PaintStep> steps = paint(view);
+    const PaintStep* label = text(steps, c.label);
+    ASSERT_NE(label, nullptr) << c.label;
+    EXPECT_EQ(label->font, c.font) << c.label;
+    EXPECT_EQ(label->flags, c.flags) << c.label;
+    const ScreenRect button = zone(ControlKind::pictures);
+    EXPECT_EQ(label->rect.top, button.top) << c.label;
+    EXPECT_EQ(label->rect.bottom, button.bottom) << c.label;
+  }
+}
+
 TEST_F(ControlsPaint, TheStar) {
   const ControlHit star{ControlKind::favorite, 0, 1200};
   ControlsView off = ControlsView::fromMenu(fullModel(2));
