@@ -1,11 +1,13 @@
 #include "os/PictureLoader.h"
 
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "os/Files.h"
 
 namespace lum::os {
 namespace {
@@ -55,32 +57,42 @@ std::string takeMessage(GError* error, const char* otherwise) {
   return message;
 }
 
+// Reads into the chunk; the count read (0 at the end), or -1 on an error.
+long readChunk(int file, std::vector<guchar>& chunk) {
+  for (;;) {
+    const ssize_t count = ::read(file, chunk.data(), chunk.size());
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
 // Feeds the whole file to the loader; false with the reason when the file cannot be read or the loader gives up.
+// Only a regular file is read: a named pipe or a device in a picture's place is refused without waiting on it.
 bool feedFile(const std::string& path, GdkPixbufLoader* loader, const SizeTalk& talk, std::string& detail) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    detail = std::strerror(errno);
+  int error = 0;
+  const int file = openRegularFile(path, O_RDONLY, error);
+  if (file < 0) {
+    detail = errorText(error);
     return false;
   }
   std::vector<guchar> chunk(chunkBytes);
   bool fed = true;
   while (!talk.refused) {
-    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file);
-    if (count == 0) {
-      if (std::ferror(file) != 0) {
+    const long count = readChunk(file, chunk);
+    if (count <= 0) {
+      if (count < 0) {
         detail = "the file could not be read";
         fed = false;
       }
       break;
     }
-    GError* error = nullptr;
-    if (!gdk_pixbuf_loader_write(loader, chunk.data(), count, &error)) {
-      detail = takeMessage(error, "the picture loader gave up");
+    GError* loaderError = nullptr;
+    if (!gdk_pixbuf_loader_write(loader, chunk.data(), static_cast<gsize>(count), &loaderError)) {
+      detail = takeMessage(loaderError, "the picture loader gave up");
       fed = false;
       break;
     }
   }
-  std::fclose(file);
+  ::close(file);
   return fed;
 }
 

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "os/PictureWriting.h"
+#include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
 #include "win/PictureDecoding.h"
 
@@ -176,6 +177,20 @@ TEST_F(PictureDecoding, FilesThatAreNotPicturesAreRefusedWithTheirReason) {
   EXPECT_EQ(reason.rfind("the picture loaders could not open it as a picture (", 0), 0u) << reason;
   EXPECT_TRUE(decodePictureHalf(missing, reason).empty());
   EXPECT_NE(reason.find("): it may be missing, or not a picture"), std::string::npos) << reason;
+}
+
+// A named pipe chosen as a picture is refused at once, never waited on for a writer that will not come.
+TEST_F(PictureDecoding, ANamedPipeInAPicturesPlaceIsRefusedWithoutWaiting) {
+  const std::string pipe = folder.file("fifo.jpg");
+  ASSERT_TRUE(testing::makeNamedPipe(pipe));
+  std::string fitted;
+  std::string plain;
+  EXPECT_TRUE(testing::endsWithin(10, pipe, [&] {
+    EXPECT_TRUE(decodePictureFitted(pipe, 64, fitted).empty());
+    EXPECT_TRUE(decodePictureHalf(pipe, plain).empty());
+  }));
+  EXPECT_NE(fitted.find("(not a regular file)"), std::string::npos) << fitted;
+  EXPECT_NE(plain.find("(not a regular file)"), std::string::npos) << plain;
 }
 
 }  // namespace
