@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "os/Files.h"
+#include "os/PictureHeader.h"
 
 namespace lum::os {
 namespace {
@@ -21,7 +23,18 @@ struct SizeTalk {
   std::uint32_t storedHeight = 0;
   bool told = false;
   bool refused = false;
+  std::string sizeRefusal;  // the loader's own size check's words; empty when the caller refused
 };
+
+// The loader's own name for the format it found ("png", "jpeg"); empty before it knows.
+std::string formatName(GdkPixbufLoader* loader) {
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+  if (format == nullptr) return {};
+  gchar* name = gdk_pixbuf_format_get_name(format);
+  std::string text = name != nullptr ? name : "";
+  g_free(name);
+  return text;
+}
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto* talk = static_cast<SizeTalk*>(data);
@@ -30,7 +43,11 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
   talk->storedHeight = height > 0 ? static_cast<std::uint32_t>(height) : 0;
   std::uint32_t loadWidth = talk->storedWidth;
   std::uint32_t loadHeight = talk->storedHeight;
-  if (talk->sizes->load && !talk->sizes->load(talk->storedWidth, talk->storedHeight, loadWidth, loadHeight)) {
+  // Every loader is held to the stored size limits, also those of formats whose header is not read beforehand.
+  const std::string format = formatName(loader);
+  talk->sizeRefusal = storedSizeRefusal(pictureKindName(PictureKind::unknown, format), decodesReduced(format),
+                                        talk->storedWidth, talk->storedHeight);
+  if (!talk->sizeRefusal.empty() || (talk->sizes->load && !talk->sizes->load(talk->storedWidth, talk->storedHeight, loadWidth, loadHeight))) {
     talk->refused = true;
     loadWidth = 0;
     loadHeight = 0;  // a zero size stops the loader before it holds any pixel
@@ -173,10 +190,29 @@ LoadedPicture pictureOf(GdkPixbuf* pixbuf, const PictureSizes& sizes, const Size
   return picture;
 }
 
+// Reads the stored size from the file's first bytes and refuses a picture that claims more pixels than may be
+// read, before any loader sees it; false with the fault and the reason.
+bool storedSizeAllowed(const std::string& path, LoadFault& fault, std::string& detail) {
+  int error = 0;
+  const std::optional<std::string> start = readUpTo(path, pictureHeaderBytes, &error);
+  if (!start) {
+    fault = LoadFault::open;
+    detail = errorText(error);
+    return false;
+  }
+  const PictureHeader header = readPictureHeader(*start);
+  detail = storedSizeRefusal(pictureKindName(header.kind), header.kind == PictureKind::jpeg, header.width,
+                             header.height);
+  if (detail.empty()) return true;
+  fault = LoadFault::size;
+  return false;
+}
+
 }  // namespace
 
 LoadedPicture loadPicture(const std::string& path, const PictureSizes& sizes, LoadFault& fault, std::string& detail) {
   fault = LoadFault::none;
+  if (!storedSizeAllowed(path, fault, detail)) return {};
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   SizeTalk talk;
   talk.sizes = &sizes;
@@ -188,6 +224,7 @@ LoadedPicture loadPicture(const std::string& path, const PictureSizes& sizes, Lo
   LoadedPicture picture;
   if (talk.refused) {
     fault = LoadFault::size;
+    detail = talk.sizeRefusal;
   } else if (!fed) {
     fault = talk.told ? LoadFault::pixels : LoadFault::open;
   } else if (!closed || gdk_pixbuf_loader_get_pixbuf(loader) == nullptr) {
