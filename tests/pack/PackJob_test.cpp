@@ -3,6 +3,8 @@
 #include "pack/PackJob.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <deque>
@@ -173,6 +175,31 @@ TEST_F(PackTransfer, GivesUpAfterThreeAttemptsWithoutProgress) {
     EXPECT_EQ(outcome.text, test.text) << test.name;
     EXPECT_EQ(outcome.percent, test.percent) << test.name;
   }
+}
+
+// A disk that fills while the download is written (a limit on the size of a file stands for it): the outcome is
+// no room, with the bytes the pack still needs free and the bytes it keeps filled in for the message.
+TEST_F(PackTransfer, ADiskThatFillsDuringTheDownloadSaysHowMuchRoomIsNeeded) {
+  ScriptedSite site(list_, archive_);
+  site.answers = {{true, 200, 0, 0}};
+  PackJobSetup job = setup();
+  int asked = 0;
+  job.freeSpace = [&asked](const std::string&) -> std::uint64_t { return ++asked == 1 ? 1ull << 40 : 4096; };
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit full = before;
+  full.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  std::atomic<bool> stop{false};
+  const PackOutcome outcome = runPackJob(job, site, [](const PackProgress&) {}, stop);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(outcome.kind, PackOutcomeKind::noRoom) << outcome.text;
+  EXPECT_EQ(outcome.text, "the download could not be written to " + part());
+  EXPECT_EQ(outcome.needBytes, 10 + (3000 - 1000) + (512ull << 20)) << "the unpacked bytes, the rest and a margin";
+  EXPECT_EQ(outcome.keepBytes, 10u);
+  const PackMessage message = outcomeMessage(outcome.kind, outcome.percent, outcome.needBytes, outcome.keepBytes);
+  EXPECT_NE(message.body.find("it needs 0.5 GB free"), std::string::npos) << message.body;
 }
 
 TEST_F(PackTransfer, ResumesOnlyAPartialFileOfThisList) {
