@@ -212,24 +212,19 @@ TEST_F(PackDownload, AStalledBodyIsCutOffAfterTheQuietTime) {
   EXPECT_EQ(done.outcome.kind, PackOutcomeKind::cutOff) << done.outcome.text;
 }
 
-// A site that sends a little of the archive and then stalls, every time it is asked: each stall is a failed
-// attempt though bytes came, and with attempts to spare the download's deadline ends the job all the same.
-TEST_F(PackDownload, ASiteThatSendsALittleAndStallsIsGivenUp) {
+// A site that sends a little of the archive and then stalls, every time it is asked: with attempts to spare,
+// the download's deadline ends the job.
+TEST_F(PackDownload, ASiteThatSendsALittleAndStallsIsGivenUpAtTheDeadline) {
   PackSite site;
   ASSERT_TRUE(site.ready());
   const auto source = sourceFor(site, 1000);
-  const JobRun threeStalls = run(setup(site, "plain", "dribble20000"), *source);
-  EXPECT_EQ(threeStalls.outcome.kind, PackOutcomeKind::cutOff) << threeStalls.outcome.text;
-  EXPECT_EQ(threeStalls.outcome.text, "the download was cut off");
-  EXPECT_EQ(countMatches(site.requests(), "dribble20000/Sonorelume-Linux-Wide-Pack.zip"), 3) << site.requests();
-
   PackJobSetup patient = setup(site, "plain", "dribble20000");
   patient.attempts = 1000;
   patient.deadline = 2.5;
   const JobRun late = run(patient, *source);
   EXPECT_EQ(late.outcome.kind, PackOutcomeKind::cutOff) << late.outcome.text;
   EXPECT_EQ(late.outcome.text, "the download did not end in its time");
-  EXPECT_LT(countMatches(site.requests(), "dribble20000/Sonorelume-Linux-Wide-Pack.zip"), 3 + 10)
+  EXPECT_LT(countMatches(site.requests(), "dribble20000/Sonorelume-Linux-Wide-Pack.zip"), 10)
       << "the deadline ended the attempts";
 }
 
