@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/ProcessorCheck.h"
+#include "os/QuitSignals.h"
 
 namespace {
 constexpr char refusal[] =
@@ -13,9 +14,14 @@ constexpr char refusal[] =
 }  // namespace
 
 // Returns only when the processor passes; otherwise the refusal goes to standard error and the process ends
-// with exit code 1.
+// with exit code 1. A processor that passes has the quit signals caught at once, before the static initialisers
+// and the start: a signal that comes while the program starts is kept for its loop, never left to end the
+// process by the signal's default action.
 extern "C" __attribute__((used, no_sanitize("address", "undefined"))) void lumProcessorAtEntry() {
-  if (lum::win::checkProcessor()) return;
+  if (lum::win::checkProcessor()) {
+    lum::os::catchQuitSignals();
+    return;
+  }
   ssize_t ignored = ::write(STDERR_FILENO, refusal, sizeof(refusal) - 1);
   (void)ignored;
   ::_exit(1);

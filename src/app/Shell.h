@@ -123,7 +123,9 @@ class Shell {
   void releaseHearing();
   void keepSettingsNow();
   void stopWarmUp();
-  void closePlaces();
+  // False when an opening was still at work after the wait and was left behind.
+  bool closePlaces();
+  void endLeavingOpening();
   void leaveLiveWallpaper();
 
   // What the person is told over the picture each pass (ShellNotices.cpp).

@@ -1,6 +1,7 @@
 #include "app/ShellPlaces.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/Clock.h"
 #include "app/Settings.h"
@@ -24,7 +25,7 @@ const EffectEntry* findLobby() {
 
 // What the opening thread owns: its job (kept by the main thread too), and copies of everything it opens with.
 struct OpeningStart {
-  OpeningJob* job = nullptr;
+  std::shared_ptr<OpeningJob> job;
   vulkan::VulkanDevice* device = nullptr;
   AppBundle* bundle = nullptr;
   LivePlace::Services services;
@@ -39,6 +40,7 @@ void openingThread(OpeningStart start) {
   render::ShaderMaking::install(start.job->making.get());
   render::ShaderMaking::mark() = render::steadyNanoseconds();
   start.services.mayProject = &start.mayShowInside;
+  start.services.stop = &start.job->stop;
   OpeningJob& job = *start.job;
   std::unique_ptr<LivePlace> place = LivePlace::open(*job.entry, *start.device, start.bundle, start.services,
                                                      start.beatWeightsPath, start.launch, start.size, job.why,
@@ -91,10 +93,35 @@ ShellPlaces::~ShellPlaces() {
 
 void ShellPlaces::endOpeningNow() {
   if (job_) {
-    job_.reset();
+    job_->stop.store(true);
+    joinAndDropJob();
     note_.clear();
   }
   opened_.reset();
+}
+
+// The opening thread holds the job too: joined first, it has let go of it, and the job ends here.
+void ShellPlaces::joinAndDropJob() {
+  if (job_ && job_->thread.joinable()) job_->thread.join();
+  job_.reset();
+}
+
+bool ShellPlaces::endOpeningWithin(double seconds) {
+  if (!job_) return true;
+  job_->stop.store(true);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!job_->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (job_->done.load(std::memory_order_acquire)) {
+    endOpeningNow();
+    return true;
+  }
+  // Quitting is not a crash: the note of the opening goes all the same.
+  job_->thread.detach();
+  job_.reset();
+  note_.clear();
+  return false;
 }
 
 PlaceRows ShellPlaces::rows() { return openableRows(placeRows()); }
@@ -115,8 +142,8 @@ void ShellPlaces::startOpening(const OpeningOrder& order) {
   RenderDevice& device = *supplies_.device;
   const char* slug = effectSlug(order.entry);
   device.setAskingPlace(slug);
-  job_.reset();
-  job_ = std::make_unique<OpeningJob>();
+  joinAndDropJob();
+  job_ = std::make_shared<OpeningJob>();
   OpeningJob& job = *job_;
   job.entry = order.entry;
   job.memoryFailuresAtStart = device.memoryFailures();
@@ -126,7 +153,7 @@ void ShellPlaces::startOpening(const OpeningOrder& order) {
   const auto counted = supplies_.pipelinesPerPlace->find(slug);
   job.expected = counted != supplies_.pipelinesPerPlace->end() ? counted->second : 0;
   OpeningStart start;
-  start.job = &job;
+  start.job = job_;
   // Every device this program makes is a Vulkan one.
   start.device = &static_cast<vulkan::VulkanDevice&>(device);
   start.bundle = supplies_.bundle;
@@ -162,7 +189,7 @@ OpeningEnd ShellPlaces::endOpening() {
   end.seconds = secondsNow() - job_->startSeconds;
   if (end.opened) openedThisRun_.emplace(effectSlug(job_->entry));
   opened_ = std::move(job_->result);
-  job_.reset();
+  joinAndDropJob();
   note_.clear();
   return end;
 }

@@ -30,7 +30,8 @@ namespace lum::win {
 class SettingsKeeper;
 class Win32Window;
 
-// One opening: written by its thread until `done`, read by the main thread after the join.
+// One opening: written by its thread until `done`, read by the main thread after the join. The main thread and
+// the opening thread share it, so that an opening left behind at the end keeps what it writes to.
 struct OpeningJob {
   const EffectEntry* entry = nullptr;
   std::unique_ptr<LivePlace> result;
@@ -42,9 +43,10 @@ struct OpeningJob {
   std::unique_ptr<render::ShaderMaking> making;  // every pipeline made for the place counts in it
   std::int32_t expected = 0;  // the pipelines list's count for the place
   std::atomic<bool> done{false};
+  std::atomic<bool> stop{false};  // raised when the opening is no longer wanted
   std::thread thread;
 
-  // Waits for the thread.
+  // Waits for the thread unless it was left to end on its own.
   ~OpeningJob();
 };
 
@@ -95,12 +97,18 @@ class ShellPlaces final : public PlaceWorld {
   bool openingRuns() const;
   // At the end: waits for a running opening and drops what it made.
   void endOpeningNow();
+  // At the end, bounded: asks a running opening to stop and waits for it at most `seconds`. False when it is
+  // still running then: it is left to end on its own, and the device and window it uses must outlive it (the
+  // caller ends the process rather than destroy them).
+  bool endOpeningWithin(double seconds);
 
  private:
+  void joinAndDropJob();
+
   OpeningSupplies supplies_;
   OpeningNote note_;
   std::unique_ptr<LivePlace> live_;
-  std::unique_ptr<OpeningJob> job_;
+  std::shared_ptr<OpeningJob> job_;
   std::unique_ptr<LivePlace> opened_;
   std::uint32_t launchCounter_ = 0;
   std::set<std::string, std::less<>> openedThisRun_;  // the slugs of the places opened so far

@@ -1,11 +1,19 @@
 // Shutdown has its own order, not simply the reverse of the start: the kept files are written before anything
 // that could fail on the way out is destroyed, and the writer's thread is the last one joined.
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/Clock.h"
 #include "app/Folders.h"
 #include "app/Shell.h"
+#include "os/Log.h"
 #include "win/ChosenVideoWall.h"
 
 namespace lum::win {
+namespace {
+// Quitting waits no longer than this for an opening still at work.
+constexpr double openingWaitSeconds = 3.0;
+}  // namespace
 
 void Shell::shutDown() {
   // Nothing was made when the computer was refused.
@@ -15,7 +23,10 @@ void Shell::shutDown() {
   queuePipelineJobs();
   keepSettingsNow();
   stopHearing();
-  closePlaces();
+  if (!closePlaces()) {
+    endLeavingOpening();
+    return;
+  }
   rays_.reset();
   presenter_.reset();
   device_.reset();
@@ -74,11 +85,11 @@ void Shell::stopWarmUp() {
   warmUpThread_.join();
 }
 
-void Shell::closePlaces() {
-  // A running opening ends first (the main thread waits for it, with the window off the screen), then the frames
-  // in flight, then the place and the held picture.
+bool Shell::closePlaces() {
+  // A running opening is asked to stop and waited for a little (with the window off the screen), then the
+  // frames in flight end, then the place and the held picture.
   if (places_ && places_->openingRuns()) window_->hide();
-  if (places_) places_->endOpeningNow();
+  if (places_ && !places_->endOpeningWithin(openingWaitSeconds)) return false;
   if (presenter_) presenter_->finishFrames();
   if (choice_) choice_->dropPending();
   places_.reset();
@@ -86,6 +97,18 @@ void Shell::closePlaces() {
   // The closed places' video readers end after their current step; the video libraries must not be torn down
   // under one, but a reader stuck in a file does not hold the program for more than a second.
   ChosenVideoWall::waitForReaders(1.0);
+  return true;
+}
+
+// An opening stuck in a step of its own still uses the device, the window and the places' services, so none of
+// them may be destroyed under it: once the settings (already written) and the kept files are on the disk, the
+// process ends where it stands.
+void Shell::endLeavingOpening() {
+  logErr("place: an opening still at work after %.0f seconds was left behind; the program ends without it\n",
+         openingWaitSeconds);
+  writer_->drain();
+  std::fflush(nullptr);
+  std::_Exit(exitCode_);
 }
 
 void Shell::stopHearing() {

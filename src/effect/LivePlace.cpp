@@ -36,6 +36,12 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
                                            std::uint32_t launch, PixelSize size, std::string& why, OpenStep* step) {
   OpenStep unused = OpenStep::row;
   OpenStep& failedAt = step != nullptr ? *step : unused;
+  const auto stopped = [&services, &why, &failedAt] {
+    if (services.stop == nullptr || !services.stop->load()) return false;
+    why = "the opening was stopped";
+    failedAt = OpenStep::notReady;
+    return true;
+  };
   const EffectDescriptor* descriptor = entry.descriptor;
   if (descriptor == nullptr || entry.factory == nullptr) {
     why = "the table's row has no effect";
@@ -52,6 +58,7 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
     return nullptr;
   }
 
+  if (stopped()) return nullptr;
   EffectContext context;
   context.device = &device;
   context.deadlines = place->deadlines_.get();
@@ -67,6 +74,7 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
                                                       std::move(mayProject));
   context.projector = place->projector_.get();
 
+  if (stopped()) return nullptr;
   if (!place->effect_->create(context)) {
     why = std::string(effectSlug(&entry)) +
           " could not be made ready (said in the log); its shaders are looked for in the program's Shaders folder, "
@@ -76,6 +84,7 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
     return nullptr;
   }
   place->effect_->setOwnClock(false);
+  if (stopped()) return nullptr;
   place->frame_ = std::make_unique<PlaceFrame>(frameSetup(*descriptor, launch));
   if (!place->makeDepthStates(why) || !place->makeTargets(size, why)) {
     failedAt = OpenStep::graphics;

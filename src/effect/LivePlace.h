@@ -4,6 +4,7 @@
 // picture it draws into). The shell opens it on its opening thread, then drives it on the main thread: `advance`
 // once a frame, `add` when the presenter has a frame to fill, `countShown` after a frame reached the screen.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,9 @@ class LivePlace {
     // Each melody analysis is waited for, so that a run driven in sound time rather than against the clock
     // repeats itself; the shell leaves it off.
     bool waitForMelody = false;
+    // Raised when the opening is no longer wanted (the program is quitting): looked at between the opening's
+    // steps, so that a place that is slow to make ready is not carried further than the step it is in.
+    const std::atomic<bool>* stop = nullptr;
   };
 
   // Opens the row's place at `size` (0 by 0 opens it without a picture until a frame asks for a real size).

@@ -194,8 +194,13 @@ std::shared_ptr<const BeatNetModel> loadBeatNetModel(const std::string& path) {
     logErr("BeatNet: %s is missing\n", path.c_str());
     return {};
   }
-  const std::optional<std::string> header = os::readUpTo(path, headerBytes);
-  if (!header || header->size() < headerBytes || header->compare(0, 4, "BNT1") != 0) {
+  int error = 0;
+  const std::optional<std::string> header = os::readUpTo(path, headerBytes, &error);
+  if (!header) {
+    logErr("BeatNet: %s could not be read (%s)\n", path.c_str(), os::errorText(error).c_str());
+    return {};
+  }
+  if (header->size() < headerBytes || header->compare(0, 4, "BNT1") != 0) {
     logErr("BeatNet: %s is not BeatNet's file\n", path.c_str());
     return {};
   }

@@ -1,15 +1,22 @@
 #include "os/Log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+
+#include "os/LogFile.h"
 
 namespace lum {
 namespace {
 std::atomic<bool> verboseFlag{false};
 
+// The streams are unbuffered: a line the log could not take fails here, and is said once elsewhere.
 void writeTo(FILE* stream, const char* format, va_list arguments) {
-  std::vfprintf(stream, format, arguments);
+  if (std::vfprintf(stream, format, arguments) >= 0) return;
+  const int error = errno;
+  std::clearerr(stream);
+  os::tellLogUnwritable(error);
 }
 }  // namespace
 

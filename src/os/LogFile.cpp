@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,6 +15,11 @@ namespace {
 
 // Another copy holds the file: the error that tells it apart.
 constexpr int heldByAnother = EWOULDBLOCK;
+
+// The log's path and the standard error the process was given, kept to say that the log cannot be written.
+std::string heldPath;
+int givenErrors = -1;
+std::atomic<bool> unwritableTold{false};
 
 // The log's descriptor, held and emptied; -1 with the error when it cannot be had. The file is opened without
 // waiting and emptied only once it is held, so a named pipe cannot stall the start and a second copy leaves
@@ -43,6 +49,10 @@ bool redirectLog(const std::string& path) {
   int error = 0;
   const int file = path.empty() ? -1 : openHeldLog(path, error);
   if (!path.empty() && file < 0) tellNoLog(path, error);
+  if (file >= 0) {
+    heldPath = path;
+    givenErrors = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  }
   const bool outAway = std::freopen("/dev/null", "w", stdout) != nullptr;
   const bool errAway = std::freopen("/dev/null", "w", stderr) != nullptr;
   bool ok = false;
@@ -54,6 +64,12 @@ bool redirectLog(const std::string& path) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   return ok;
+}
+
+void tellLogUnwritable(int error) {
+  if (givenErrors < 0 || unwritableTold.exchange(true)) return;
+  ::dprintf(givenErrors, "log: %s could not be written (%s), so what follows is not logged\n", heldPath.c_str(),
+            errorText(error).c_str());
 }
 
 }  // namespace lum::os

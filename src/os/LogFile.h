@@ -11,4 +11,8 @@ namespace lum::os {
 // unbuffered, so every line reaches the file at once. Answers whether both streams now lead to the file.
 bool redirectLog(const std::string& path);
 
+// Called when a line could not be written to the log (a full disk): says so once, with the reason, on the
+// standard error the process was given; later calls say nothing.
+void tellLogUnwritable(int error);
+
 }  // namespace lum::os

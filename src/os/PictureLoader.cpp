@@ -1,11 +1,15 @@
 #include "os/PictureLoader.h"
 
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
+
+#include "os/Files.h"
+#include "os/PictureHeader.h"
 
 namespace lum::os {
 namespace {
@@ -19,7 +23,18 @@ struct SizeTalk {
   std::uint32_t storedHeight = 0;
   bool told = false;
   bool refused = false;
+  std::string sizeRefusal;  // the loader's own size check's words; empty when the caller refused
 };
+
+// The loader's own name for the format it found ("png", "jpeg"); empty before it knows.
+std::string formatName(GdkPixbufLoader* loader) {
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+  if (format == nullptr) return {};
+  gchar* name = gdk_pixbuf_format_get_name(format);
+  std::string text = name != nullptr ? name : "";
+  g_free(name);
+  return text;
+}
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto* talk = static_cast<SizeTalk*>(data);
@@ -28,7 +43,11 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
   talk->storedHeight = height > 0 ? static_cast<std::uint32_t>(height) : 0;
   std::uint32_t loadWidth = talk->storedWidth;
   std::uint32_t loadHeight = talk->storedHeight;
-  if (talk->sizes->load && !talk->sizes->load(talk->storedWidth, talk->storedHeight, loadWidth, loadHeight)) {
+  // Every loader is held to the stored size limits, also those of formats whose header is not read beforehand.
+  const std::string format = formatName(loader);
+  talk->sizeRefusal = storedSizeRefusal(pictureKindName(PictureKind::unknown, format), decodesReduced(format),
+                                        talk->storedWidth, talk->storedHeight);
+  if (!talk->sizeRefusal.empty() || (talk->sizes->load && !talk->sizes->load(talk->storedWidth, talk->storedHeight, loadWidth, loadHeight))) {
     talk->refused = true;
     loadWidth = 0;
     loadHeight = 0;  // a zero size stops the loader before it holds any pixel
@@ -55,32 +74,42 @@ std::string takeMessage(GError* error, const char* otherwise) {
   return message;
 }
 
+// Reads into the chunk; the count read (0 at the end), or -1 on an error.
+long readChunk(int file, std::vector<guchar>& chunk) {
+  for (;;) {
+    const ssize_t count = ::read(file, chunk.data(), chunk.size());
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
 // Feeds the whole file to the loader; false with the reason when the file cannot be read or the loader gives up.
+// Only a regular file is read: a named pipe or a device in a picture's place is refused without waiting on it.
 bool feedFile(const std::string& path, GdkPixbufLoader* loader, const SizeTalk& talk, std::string& detail) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    detail = std::strerror(errno);
+  int error = 0;
+  const int file = openRegularFile(path, O_RDONLY, error);
+  if (file < 0) {
+    detail = errorText(error);
     return false;
   }
   std::vector<guchar> chunk(chunkBytes);
   bool fed = true;
   while (!talk.refused) {
-    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file);
-    if (count == 0) {
-      if (std::ferror(file) != 0) {
+    const long count = readChunk(file, chunk);
+    if (count <= 0) {
+      if (count < 0) {
         detail = "the file could not be read";
         fed = false;
       }
       break;
     }
-    GError* error = nullptr;
-    if (!gdk_pixbuf_loader_write(loader, chunk.data(), count, &error)) {
-      detail = takeMessage(error, "the picture loader gave up");
+    GError* loaderError = nullptr;
+    if (!gdk_pixbuf_loader_write(loader, chunk.data(), static_cast<gsize>(count), &loaderError)) {
+      detail = takeMessage(loaderError, "the picture loader gave up");
       fed = false;
       break;
     }
   }
-  std::fclose(file);
+  ::close(file);
   return fed;
 }
 
@@ -161,10 +190,29 @@ LoadedPicture pictureOf(GdkPixbuf* pixbuf, const PictureSizes& sizes, const Size
   return picture;
 }
 
+// Reads the stored size from the file's first bytes and refuses a picture that claims more pixels than may be
+// read, before any loader sees it; false with the fault and the reason.
+bool storedSizeAllowed(const std::string& path, LoadFault& fault, std::string& detail) {
+  int error = 0;
+  const std::optional<std::string> start = readUpTo(path, pictureHeaderBytes, &error);
+  if (!start) {
+    fault = LoadFault::open;
+    detail = errorText(error);
+    return false;
+  }
+  const PictureHeader header = readPictureHeader(*start);
+  detail = storedSizeRefusal(pictureKindName(header.kind), header.kind == PictureKind::jpeg, header.width,
+                             header.height);
+  if (detail.empty()) return true;
+  fault = LoadFault::size;
+  return false;
+}
+
 }  // namespace
 
 LoadedPicture loadPicture(const std::string& path, const PictureSizes& sizes, LoadFault& fault, std::string& detail) {
   fault = LoadFault::none;
+  if (!storedSizeAllowed(path, fault, detail)) return {};
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   SizeTalk talk;
   talk.sizes = &sizes;
@@ -176,6 +224,7 @@ LoadedPicture loadPicture(const std::string& path, const PictureSizes& sizes, Lo
   LoadedPicture picture;
   if (talk.refused) {
     fault = LoadFault::size;
+    detail = talk.sizeRefusal;
   } else if (!fed) {
     fault = talk.told ? LoadFault::pixels : LoadFault::open;
   } else if (!closed || gdk_pixbuf_loader_get_pixbuf(loader) == nullptr) {

@@ -31,7 +31,9 @@ struct PictureSizes {
       handOver;
 };
 
-// Which step failed: opening the file as a picture, the size (refused by the caller's `load`), or the pixels.
+// Which step failed: opening the file as a picture (anything but a regular file is refused without waiting on
+// it), the size (refused by the caller's `load`, or claiming more pixels than may be read: the words are then in
+// `detail`), or the pixels.
 enum class LoadFault { none, open, size, pixels };
 
 // The picture at the UTF-8 path; empty with `fault` and the loader's words in `detail` when it cannot be read.

@@ -1,5 +1,8 @@
 #include "os/VideoFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,10 +16,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "os/Files.h"
+
 namespace lum::os {
 namespace {
 
-std::string errorText(int code) {
+std::string libraryErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
@@ -187,14 +192,28 @@ VideoShape shapeOf(AVFormatContext& format, AVStream& stream) {
   return shape;
 }
 
+// The video libraries open a path as they find it and would wait for ever on a named pipe with no writer: the
+// path is first opened without waiting and taken only when it is a regular file.
+bool isRegularFile(const std::string& path, std::string& why) {
+  int error = 0;
+  const int file = openRegularFile(path, O_RDONLY, error);
+  if (file < 0) {
+    why = "the video libraries cannot open it (" + os::errorText(error) + ")";
+    return false;
+  }
+  ::close(file);
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<VideoFile> openVideoFile(const std::string& path, std::string& why) {
+  if (!isRegularFile(path, why)) return nullptr;
   quietLibraries();
   AVFormatContext* opened = nullptr;
   const int openResult = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
   if (openResult < 0) {
-    why = "the video libraries cannot open it (" + errorText(openResult) + ")";
+    why = "the video libraries cannot open it (" + libraryErrorText(openResult) + ")";
     return nullptr;
   }
   std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
@@ -218,7 +237,7 @@ std::unique_ptr<VideoFile> openVideoFile(const std::string& path, std::string& w
     result = avcodec_open2(codec.get(), decoder, nullptr);
   }
   if (result < 0) {
-    why = "the video libraries cannot decode it (" + errorText(result) + ")";
+    why = "the video libraries cannot decode it (" + libraryErrorText(result) + ")";
     return nullptr;
   }
   const VideoShape shape = shapeOf(*format, video);

@@ -134,6 +134,7 @@ WebResult fetchWeb(const WebRequest& request, const WebHeadCheck& onHead, const 
   if (transfer.result.reached && !transfer.result.headRefused && !transfer.result.bodyRefused && code != CURLE_OK) {
     transfer.result.bodyFailed = true;
   }
+  transfer.result.quietTooLong = code == CURLE_OPERATION_TIMEDOUT;
   return transfer.result;
 }
 

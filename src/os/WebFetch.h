@@ -39,6 +39,7 @@ struct WebResult {
   bool headRefused = false;  // the head callback refused the body
   bool bodyRefused = false;  // the body callback refused a piece
   bool bodyFailed = false;   // the body broke off (a read failure or fewer bytes than announced)
+  bool quietTooLong = false; // the transfer ended because nothing came in the quiet time
 };
 
 using WebHeadCheck = std::function<bool(const WebHead&)>;

@@ -53,11 +53,13 @@ class HttpPackSource final : public PackSource {
 
   PackText fetchText(std::string_view url, std::size_t limit) override {
     PackText text;
-    const auto result = follow(url, 0, [](const os::WebHead&) { return true; },
+    bool circled = false;
+    const auto result = follow(url, 0, circled, [](const os::WebHead&) { return true; },
                                [&](std::span<const std::byte> piece) {
                                  text.body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
                                  return text.body.size() <= limit;
                                });
+    text.circled = circled;
     if (!result.reached) return text;
     text.status = result.status;
     text.ok = !result.bodyFailed && !result.bodyRefused;
@@ -70,8 +72,9 @@ class HttpPackSource final : public PackSource {
     PackRangeResult range;
     std::optional<std::uint64_t> expected;
     std::uint64_t came = 0;
+    bool circled = false;
     const auto result = follow(
-        url, offset,
+        url, offset, circled,
         [&](const os::WebHead& head) {
           range.head = rangeHead(head, expected);
           return headCheck(range.head);
@@ -82,8 +85,13 @@ class HttpPackSource final : public PackSource {
           return true;
         });
     range.reached = result.reached;
-    if (!result.reached) return {};
+    if (!result.reached) {
+      PackRangeResult unreached;
+      unreached.circled = circled;
+      return unreached;
+    }
     range.stopped = result.bodyRefused;
+    range.stalled = result.quietTooLong;
     if (!result.headRefused && !result.bodyRefused) {
       range.cutShort = result.bodyFailed || (expected && came < *expected);
     }
@@ -92,13 +100,15 @@ class HttpPackSource final : public PackSource {
 
  private:
   // One request, following secure redirects by hand; a redirect that may not be followed is answered as the
-  // status it is, and an eleventh hop answers as not reached.
-  os::WebResult follow(std::string_view url, std::uint64_t offset, const os::WebHeadCheck& onHead,
+  // status it is, and an eleventh hop answers as not reached, `circled` telling why. A plain address is never
+  // asked: what came over it could be anyone's.
+  os::WebResult follow(std::string_view url, std::uint64_t offset, bool& circled, const os::WebHeadCheck& onHead,
                        const os::WebBodySink& onBody) {
     std::string next(url);
+    circled = false;
     for (int hop = 0; hop <= mostRedirects; ++hop) {
       const auto parts = parsePackUrl(next);
-      if (!parts) return {};
+      if (!parts || !parts->secure) return {};
       os::WebRequest request;
       request.url = packUrlText(*parts);
       request.agent = agent_;
@@ -117,6 +127,7 @@ class HttpPackSource final : public PackSource {
       if (!target) return result;
       next = *target;
     }
+    circled = true;
     return {};
   }
 

@@ -18,8 +18,8 @@ namespace lum::win {
 namespace {
 
 constexpr std::size_t listLimit = 4096;
-constexpr std::uint64_t unpackMargin = 512ull << 20;
 constexpr std::size_t hashPiece = 4ull << 20;
+constexpr char circlesText[] = "the site sent the download round in circles";
 
 PackOutcome outcome(PackOutcomeKind kind, std::string text, std::int32_t percent = -1) {
   PackOutcome result;
@@ -65,7 +65,14 @@ class Transfer {
  public:
   Transfer(const PackJobSetup& setup, PackSource& source, const PackList& list, const PackFiles& files,
            const PackProgressReport& progress, const std::atomic<bool>& stop)
-      : setup_(setup), source_(source), list_(list), files_(files), progress_(progress), stop_(stop) {}
+      : setup_(setup),
+        source_(source),
+        list_(list),
+        files_(files),
+        progress_(progress),
+        stop_(stop),
+        until_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(setup.deadline))) {}
 
   std::optional<PackOutcome> run(const std::string& folder) {
     size_ = sizeOf(files_.part);
@@ -74,17 +81,24 @@ class Transfer {
     bool reachedOnce = false;
     while (size_ < list_.bytes) {
       if (stop_.load()) return outcome(PackOutcomeKind::stopped, "stopped");
+      if (overdue()) return lateOutcome();
       const std::uint64_t offset = size_;
       verdict_ = RangeVerdict::unexpected;
       writeFailed_ = false;
       const PackRangeResult result = source_.fetchRange(
           setup_.zipUrl, offset, [&](const PackRangeHead& head) { return takeHead(head, offset); },
           [&](std::span<const std::byte> piece) { return takePiece(piece); });
-      file_.reset();
+      // The last bytes reach the disk only as the file closes: a full disk may refuse them there.
+      if (file_ && std::fclose(file_.release()) != 0) writeFailed_ = true;
       size_ = sizeOf(files_.part);
       reachedOnce = reachedOnce || result.reached;
-      if (writeFailed_) return writeFailure("the download could not be written to " + files_.part, folder);
+      if (writeFailed_) {
+        return writeFailure("the download could not be written to " + files_.part, folder, setup_,
+                            packRoomNeeded(list_, size_), list_.unpacked);
+      }
       if (result.stopped && stop_.load()) return outcome(PackOutcomeKind::stopped, "stopped");
+      if (overdue()) return lateOutcome();
+      if (result.circled) return outcome(PackOutcomeKind::notFound, circlesText, percentOf(size_, list_.bytes));
       if (!result.reached) {
         if (++attempts >= setup_.attempts) {
           return outcome(reachedOnce ? PackOutcomeKind::cutOff : PackOutcomeKind::offline, "the site was not reached",
@@ -98,7 +112,8 @@ class Transfer {
         case RangeVerdict::fromStart:
         case RangeVerdict::serverFault:
           if (size_ < list_.bytes && (size_ == offset || verdict_ == RangeVerdict::serverFault || result.cutShort)) {
-            attempts = size_ > offset ? 1 : attempts + 1;
+            // A body that stalled counts as a failed attempt even when some of it came.
+            attempts = size_ > offset && !result.stalled ? 1 : attempts + 1;
             if (attempts >= setup_.attempts) {
               return outcome(PackOutcomeKind::cutOff, "the download was cut off", percentOf(size_, list_.bytes));
             }
@@ -143,7 +158,13 @@ class Transfer {
     }
     size_ += piece.size();
     progress_({PackStage::downloading, size_, list_.bytes});
-    return !stop_.load();
+    return !stop_.load() && !overdue();
+  }
+
+  bool overdue() const { return std::chrono::steady_clock::now() >= until_; }
+
+  PackOutcome lateOutcome() const {
+    return outcome(PackOutcomeKind::cutOff, "the download did not end in its time", percentOf(size_, list_.bytes));
   }
 
   const PackJobSetup& setup_;
@@ -156,6 +177,7 @@ class Transfer {
   RangeVerdict verdict_ = RangeVerdict::unexpected;
   bool writeFailed_ = false;
   File file_;
+  std::chrono::steady_clock::time_point until_;
 };
 
 // Hashes the partial file; nothing when it matches the list, else the failure. A file that cannot be read back
@@ -213,6 +235,7 @@ PackOutcome getPack(const PackJobSetup& setup, PackSource& source, const PackPro
                     const std::atomic<bool>& stop) {
   progress({PackStage::getting, 0, 0});
   const PackText text = source.fetchText(setup.listUrl, listLimit);
+  if (text.circled) return outcome(PackOutcomeKind::notFound, circlesText);
   if (!text.ok) return outcome(PackOutcomeKind::offline, "the list was not reached");
   const std::string noList = "no list: the site answered " + std::to_string(text.status);
   if (text.status != 200) return outcome(PackOutcomeKind::notFound, noList);
@@ -243,7 +266,7 @@ PackOutcome download(const PackJobSetup& setup, PackSource& source, const PackLi
     }
   }
   const std::uint64_t free = setup.freeSpace ? setup.freeSpace(folder) : os::freeBytes(folder).value_or(UINT64_MAX);
-  const std::uint64_t needed = list.unpacked + (list.bytes - here) + unpackMargin;
+  const std::uint64_t needed = packRoomNeeded(list, here);
   if (free < needed) {
     PackOutcome noRoom = outcome(PackOutcomeKind::noRoom, "not room: " + std::to_string(free) + " bytes free");
     noRoom.needBytes = needed;

@@ -26,6 +26,9 @@ struct PackJobSetup {
   PackInflate inflate = nullptr;
   std::int32_t attempts = 3;
   double retryPause = 5.0;
+  // The longest the download may take in all, its attempts and pauses together: a site that keeps sending a
+  // little and stalling would otherwise hold the job for ever.
+  double deadline = 6 * 3600.0;
   std::function<std::uint64_t(const std::string& folder)> freeSpace;  // when empty, the file system is asked
 };
 

@@ -15,6 +15,7 @@ struct PackText {
   bool ok = false;  // a response came and its whole body was read within the limit
   std::int32_t status = 0;
   std::string body;
+  bool circled = false;  // the site answered only with redirects, more of them than are followed
 };
 
 struct PackRangeHead {
@@ -28,6 +29,8 @@ struct PackRangeResult {
   PackRangeHead head;
   bool cutShort = false;  // the body broke off, or ended before the bytes the head announced
   bool stopped = false;   // the sink refused a piece
+  bool stalled = false;   // the body stopped coming: nothing came in the receiving time
+  bool circled = false;   // the site answered only with redirects, more of them than are followed
 };
 
 using PackHeadCheck = std::function<bool(const PackRangeHead&)>;
@@ -51,7 +54,8 @@ struct PackTimeouts {
 };
 
 // The source over the network. `caFile`, when given, is the only certificate authority trusted; otherwise the
-// system's store is. Redirects are followed by hand, at most ten, each to an "https://" address.
+// system's store is. Only "https://" addresses are asked: a plain one is not reached. Redirects are followed by
+// hand, at most ten, each to an "https://" address.
 std::unique_ptr<PackSource> makeWinHttpSource(std::string_view agent, const PackTimeouts& timeouts,
                                               std::string caFile = {});
 

@@ -1,5 +1,6 @@
 #include "pack/PackUnpack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@ namespace {
 constexpr std::uint64_t mostEntries = 100000;
 constexpr std::uint64_t mostFileBytes = 1ull << 30;
 constexpr std::uint64_t nearlyFull = 1ull << 20;
+constexpr std::uint64_t unpackMargin = 512ull << 20;
 
 bool isSizeName(std::string_view size) {
   const std::size_t x = size.find('x');
@@ -87,9 +89,18 @@ void removeTree(const std::string& path) {
   std::filesystem::remove_all(path, error);
 }
 
-PackOutcome writeFailure(const std::string& text, const std::string& folder) {
-  const auto free = os::freeBytes(folder);
-  return outcome(free && *free < nearlyFull ? PackOutcomeKind::noRoom : PackOutcomeKind::cannotSave, text);
+std::uint64_t packRoomNeeded(const PackList& list, std::uint64_t here) {
+  return list.unpacked + (list.bytes - std::min(here, list.bytes)) + unpackMargin;
+}
+
+PackOutcome writeFailure(const std::string& text, const std::string& folder, const PackJobSetup& setup,
+                         std::uint64_t needBytes, std::uint64_t keepBytes) {
+  const auto free = setup.freeSpace ? std::optional(setup.freeSpace(folder)) : os::freeBytes(folder);
+  if (!free || *free >= nearlyFull) return outcome(PackOutcomeKind::cannotSave, text);
+  PackOutcome full = outcome(PackOutcomeKind::noRoom, text);
+  full.needBytes = needBytes;
+  full.keepBytes = keepBytes;
+  return full;
 }
 
 PackOutcome unpack(const PackJobSetup& setup, const PackList& list, const std::string& zipPath,
@@ -151,7 +162,8 @@ PackOutcome unpack(const PackJobSetup& setup, const PackList& list, const std::s
     const std::string path = folder + "/" + parts.file;
     if (os::makeFolders(folder) != 0 || !writeFile(path, *file, plainSize)) {
       return writeFailure("a file could not be written: " + path,
-                          std::filesystem::path(unpackFolder).parent_path().string());
+                          std::filesystem::path(unpackFolder).parent_path().string(), setup,
+                          packRoomNeeded(list, list.bytes), list.unpacked);
     }
     written += entry.uncompressedSize;
     progress({PackStage::unpacking, written, list.unpacked});

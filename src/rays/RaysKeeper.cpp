@@ -1,8 +1,9 @@
 #include "rays/RaysKeeper.h"
 
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "os/Files.h"
@@ -27,8 +28,13 @@ std::shared_ptr<std::mutex> pathLock(const std::string& path) {
   return found;
 }
 
-bool readHeader(std::ifstream& file, KeptHeader& header) {
-  return static_cast<bool>(file.read(reinterpret_cast<char*>(&header), kKeptHeaderBytes));
+// The kept file's header, read without waiting on anything but a regular file; nothing when there is none.
+std::optional<KeptHeader> readHeader(const std::string& path, int& error) {
+  const std::optional<std::string> bytes = os::readUpTo(path, kKeptHeaderBytes, &error);
+  if (!bytes || bytes->size() < kKeptHeaderBytes) return std::nullopt;
+  KeptHeader header;
+  std::memcpy(&header, bytes->data(), kKeptHeaderBytes);
+  return header;
 }
 
 void finishJob(KeptJob& job, bool keptIt, std::uint64_t pixelBytes) {
@@ -75,9 +81,9 @@ int RaysKeeper::checkHeader(const KeptHeader& header, std::uint64_t fileSize, co
 bool RaysKeeper::headerFits(const std::string& path, const RaysKeptKey& key) {
   const std::optional<std::uint64_t> size = os::regularFileSize(path);
   if (!size) return false;
-  std::ifstream file(path, std::ios::binary);
-  KeptHeader header;
-  return file && readHeader(file, header) && checkHeader(header, *size, key) == 0;
+  int error = 0;
+  const std::optional<KeptHeader> header = readHeader(path, error);
+  return header && checkHeader(*header, *size, key) == 0;
 }
 
 bool RaysKeeper::takeUp(RaysBake& bake, Kept& kept, const RaysKeptKey& key, const RaysSize& size,
@@ -88,28 +94,34 @@ bool RaysKeeper::takeUp(RaysBake& bake, Kept& kept, const RaysKeptKey& key, cons
   const std::string path = pathFor(key, size);
   std::uint64_t best = bake.progress.raysPerPixel;
   if (bake.former) best = std::max(best, bake.formerProgress.raysPerPixel);
+  // Anything but a file in the kept picture's place (a named pipe, a device, a folder) is passed over unread.
+  const auto notAFile = [&] {
+    logErr("%s: what is kept at %s is not taken up: it is not a regular file.\n", name.c_str(), path.c_str());
+    return false;
+  };
   const std::optional<std::uint64_t> fileSize = os::regularFileSize(path);
-  if (!fileSize) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  KeptHeader header;
-  KeptReason reason = readHeader(file, header) ? checkKeptHeader(header, *fileSize, key) : KeptReason::cutShort;
+  if (!fileSize) return os::exists(path) ? notAFile() : false;
+  int error = 0;
+  const std::optional<KeptHeader> read = readHeader(path, error);
+  if (error == os::notRegularFile) return notAFile();
+  const KeptHeader header = read.value_or(KeptHeader{});
+  KeptReason reason = read ? checkKeptHeader(header, *fileSize, key) : KeptReason::cutShort;
   const bool better = reason == KeptReason::takenUp && header.raysPerPixel > best;
-  std::vector<std::uint8_t> records;
+  std::vector<std::byte> whole;
+  const std::uint8_t* records = nullptr;
   if (better) {
-    records.resize(header.pixelBytes);
-    file.read(reinterpret_cast<char*>(records.data()), static_cast<std::streamsize>(records.size()));
-    const auto got = static_cast<std::uint64_t>(file.gcount());
+    whole = os::readAll(path, kKeptHeaderBytes + header.pixelBytes);
+    const std::uint64_t got = whole.size() > kKeptHeaderBytes ? whole.size() - kKeptHeaderBytes : 0;
     if (got < header.pixelBytes) {
       reason = got == 0 ? KeptReason::pixelsDamaged : KeptReason::cutShort;
-    } else if (keptHash(records.data(), records.size()) != header.pixelHash) {
-      reason = KeptReason::pixelsDamaged;
+    } else {
+      records = reinterpret_cast<const std::uint8_t*>(whole.data()) + kKeptHeaderBytes;
+      if (keptHash(records, header.pixelBytes) != header.pixelHash) reason = KeptReason::pixelsDamaged;
     }
   }
-  file.close();
   if (reason == KeptReason::takenUp && better) {
     const bool half = film.format == PixelFormat::RGBA16Float;
-    const std::vector<std::uint8_t> pixels = filmPixelsOf(records.data(), std::uint64_t{key.width} * key.height, half);
+    const std::vector<std::uint8_t> pixels = filmPixelsOf(records, std::uint64_t{key.width} * key.height, half);
     if (!passes.upload(*bake.film, pixels.data(), std::uint64_t{key.width} * (half ? 8 : 16), {})) return false;
     bake.progress = {header.raysPerPixel, header.passes, header.seconds, static_cast<std::int32_t>(header.band),
                      static_cast<std::int32_t>(header.bandsInSweep), header.sweeps};

@@ -81,7 +81,7 @@ DecodedImage decodePictureFitted(const std::string& path, std::uint32_t height, 
   os::LoadedPicture picture = os::loadPicture(path, sizes, fault, detail);
   if (fault != os::LoadFault::none) {
     reason = fault == os::LoadFault::size
-                 ? refusal
+                 ? (refusal.empty() ? detail : refusal)
                  : loaderReason(fault, detail, "it may be missing, damaged, or of a kind they cannot open",
                                 "the picture loaders could not read its pixels");
     return {};
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> decodePixels8(const std::string& path, std::uint32_t& 
   std::string detail;
   os::LoadedPicture picture = os::loadPicture(path, sizes, fault, detail);
   if (fault != os::LoadFault::none) {
-    reason = fault == os::LoadFault::size ? refusal
+    reason = fault == os::LoadFault::size ? (refusal.empty() ? detail : refusal)
                                           : loaderReason(fault, detail, "it may be missing, or not a picture",
                                                          "the picture loaders opened it but could not read its pixels");
     return {};

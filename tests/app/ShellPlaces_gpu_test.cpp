@@ -1,11 +1,16 @@
 // The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
-// pipelines counted toward the caption's percentage, and an opening that fails telling how far it got.
+// pipelines counted toward the caption's percentage, an opening that fails telling how far it got, and the end
+// of the program asking a slow opening to stop and leaving one stuck in a step behind.
 #include "app/ShellPlaces.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -17,6 +22,45 @@ namespace lum::win {
 namespace {
 
 constexpr const char* kPlaceWithoutCode = "spark";
+
+// A place whose making-ready is held until the test lets it go (30 seconds at most): one stuck in a slow step.
+struct HeldGate {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool released = false;
+  int created = 0;
+};
+HeldGate gate;
+
+class HeldPlace final : public EffectModule {
+ public:
+  bool create(const EffectContext&) override {
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.wake.wait_for(lock, std::chrono::seconds(30), [] { return gate.released; });
+    ++gate.created;
+    return true;
+  }
+  void hear(const Hearing&) override {}
+};
+
+std::unique_ptr<EffectModule> makeHeldPlace() { return std::make_unique<HeldPlace>(); }
+
+void releaseGate() {
+  const std::lock_guard<std::mutex> lock(gate.mutex);
+  gate.released = true;
+  gate.wake.notify_all();
+}
+
+// Whether a thread of this process still carries the opening thread's name (cut to the system's 15 letters).
+bool openingThreadAlive() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "Sonorelume: ope") return true;
+  }
+  return false;
+}
 
 class ShellPlacesTest : public testing::DeviceTest {
  protected:
@@ -55,6 +99,18 @@ class ShellPlacesTest : public testing::DeviceTest {
     return true;
   }
 
+  // A row of the test's own whose making-ready waits at the gate.
+  void openHeldPlace() {
+    {
+      const std::lock_guard<std::mutex> lock(gate.mutex);
+      gate.released = false;
+      gate.created = 0;
+    }
+    places_->startOpening(OpeningOrder{&heldEntry_});
+  }
+
+  EffectDescriptor heldDescriptor_{.slug = "held-place"};
+  EffectEntry heldEntry_{&heldDescriptor_, makeHeldPlace, 1};
   std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
   std::set<std::string, std::less<>> keptPlaces_{"braid"};
   std::unique_ptr<ShellPlaces> places_;
@@ -121,6 +177,48 @@ TEST_F(ShellPlacesTest, AnOpeningThatHasEndedNoLongerRunsBeforeItIsCollected) {
   ASSERT_TRUE(waitUntilDone());
   EXPECT_FALSE(places_->openingRuns());
   places_->endOpening();
+}
+
+// Asked to stop before it starts, an opening goes no further than its first step and makes nothing ready.
+TEST_F(ShellPlacesTest, AnOpeningAskedToStopMakesNothingReady) {
+  std::atomic<bool> stop{true};
+  LivePlace::Services services;
+  services.stop = &stop;
+  std::string why;
+  OpenStep step = OpenStep::row;
+  {
+    const std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.released = true;
+    gate.created = 0;
+  }
+  EXPECT_EQ(LivePlace::open(heldEntry_, *device_, nullptr, services, {}, 1, PixelSize{64, 48}, why, &step), nullptr);
+  EXPECT_EQ(why, "the opening was stopped");
+  EXPECT_EQ(step, OpenStep::notReady);
+  EXPECT_EQ(gate.created, 0) << "the place was never made ready";
+}
+
+// The end's bounded wait: an opening that ends once asked to stop is collected; one stuck in its step is left
+// behind after the wait, long before its step would have ended, and ends on its own once the step returns.
+TEST_F(ShellPlacesTest, TheEndWaitsForAStuckOpeningOnlyAsLongAsItSays) {
+  openHeldPlace();
+  releaseGate();
+  EXPECT_TRUE(places_->endOpeningWithin(10.0)) << "an opening that can end is waited for";
+  EXPECT_FALSE(places_->openingRuns());
+
+  openHeldPlace();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(places_->endOpeningWithin(2.0)) << "the held step holds the opening";
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20)) << "the held step was not waited out";
+  EXPECT_FALSE(places_->openingRuns()) << "the shell no longer counts the opening left behind";
+  EXPECT_TRUE(openingThreadAlive());
+  releaseGate();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (openingThreadAlive() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(openingThreadAlive()) << "the opening left behind ends on its own once its step returns";
+  EXPECT_EQ(gate.created, 1);
 }
 
 }  // namespace

@@ -559,7 +559,9 @@ TEST_F(NamedPipesInPlace, NeitherStallTheStartNorItsEnd) {
                        "file)"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("BeatNet: " + home.file("program/beatnet_ballroom.bin") + " "), std::string::npos) << log;
+    EXPECT_NE(log.find("BeatNet: " + home.file("program/beatnet_ballroom.bin") + " could not be read (not a regular file)\n"),
+              std::string::npos)
+        << log;
     run->signal(SIGTERM);
     EXPECT_EQ(run->waitForExit(5), 0) << readFile(home.file("log.txt"));
   }

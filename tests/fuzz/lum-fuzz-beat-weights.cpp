@@ -12,7 +12,8 @@
 
 namespace {
 
-// Header words from the input, kept small enough that a file stays a few megabytes.
+// Header words from the input, kept small enough that a file stays within some tens of kilobytes and a model
+// is derived in well under a millisecond, so that thousands of inputs are tried in a short run.
 struct Header {
   std::int32_t frameSize, hop, bins, bands, diffLag, states, tempi;
 };
@@ -20,8 +21,8 @@ struct Header {
 std::int32_t within(std::uint8_t value, std::int32_t lowest, std::int32_t count) { return lowest + value % count; }
 
 Header headerOf(const std::uint8_t* data) {
-  return {within(data[0], 1, 600), within(data[1], 1, 600), within(data[2], 1, 64), within(data[3], 0, 40),
-          within(data[4], 0, 8), within(data[5], 0, 64), within(data[6], 1, 16)};
+  return {within(data[0], 1, 128), within(data[1], 1, 128), within(data[2], 1, 24), within(data[3], 0, 16),
+          within(data[4], 0, 8), within(data[5], 0, 24), within(data[6], 1, 6)};
 }
 
 void putWord(std::string& out, std::int32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }

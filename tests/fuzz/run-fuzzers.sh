@@ -9,7 +9,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-20}
 build="$top/build-fuzz"
 seeds="$top/tests/fuzz/seeds"
-readers=(spirv settings pipelines-list pipeline-cache beat-weights wav backdrop pack-texts pack-zip)
+readers=(spirv settings pipelines-list pipeline-cache beat-weights wav backdrop pack-texts pack-zip picture-header
+         kept-bake choice-lists opening-note)
 clang=$(command -v clang++-14 || command -v clang++)
 if [ ! -f "$build/build.ninja" ]; then
   CC="${clang/++/}" CXX="$clang" cmake -S "$top" -B "$build" -G Ninja -DLUM_FUZZ=ON >/dev/null

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 
 #include "hearing/BeatNetTracker.h"
 #include "hearing/BeatNetWeightsFile.h"
+#include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -137,6 +139,19 @@ TEST(BeatNetModel, AMissingFileIsSaidToBeMissing) {
   const std::string path = folder.file("absent.bin");
   EXPECT_EQ(refusalOf(path, loaded), "BeatNet: " + path + " is missing\n");
   EXPECT_FALSE(loaded);
+}
+
+// A named pipe or a folder in the weights' place is not read, and the line says why in the reader's own words.
+TEST(BeatNetModel, WhatCannotBeReadIsSaidWithTheReadersReason) {
+  lum::testing::TempFolder folder;
+  const std::string pipe = folder.file("pipe.bin");
+  ASSERT_TRUE(lum::testing::makeNamedPipe(pipe));
+  const std::string inside = folder.file("folder.bin");
+  std::filesystem::create_directory(inside);
+  bool loaded = true;
+  EXPECT_EQ(refusalOf(pipe, loaded), "BeatNet: " + pipe + " could not be read (not a regular file)\n");
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(refusalOf(inside, loaded), "BeatNet: " + inside + " could not be read (not a regular file)\n");
 }
 
 TEST(BeatNetModel, SmallTempoModelLoads) {

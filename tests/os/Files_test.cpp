@@ -4,7 +4,9 @@
 #include "os/Files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <thread>
 
+#include "os/Log.h"
 #include "os/LogFile.h"
 #include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
@@ -175,15 +178,22 @@ TEST(Files, MovesAFileOverAnother) {
 // leads to `errors` first, so that what it says there about the log can be read.
 class LogFile : public ::testing::Test {
  protected:
-  // Runs redirectLog(path) in a child that then writes `line` to its standard output; answers the child's exit
-  // code (0 when both streams led to the file), or nothing when it did not end within 5 seconds.
-  std::optional<int> redirectInChild(const std::string& path, const std::string& line) {
+  // Runs redirectLog(path) in a child that then logs `line` on its standard output, `times` times; answers the
+  // child's exit code (0 when both streams led to the file), or nothing when it did not end within 5 seconds.
+  // With `fileLimit`, the child's files may grow no larger (a full disk as the log sees it).
+  std::optional<int> redirectInChild(const std::string& path, const std::string& line, int times = 1,
+                                     rlim_t fileLimit = RLIM_INFINITY) {
     const pid_t child = ::fork();
     if (child == 0) {
       const int errorsFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errorsFile, STDERR_FILENO);
+      if (fileLimit != RLIM_INFINITY) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileLimit, fileLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
       const bool ok = redirectLog(path);
-      std::fputs(line.c_str(), stdout);
+      for (int time = 0; time < times; ++time) logOut("%s", line.c_str());
       ::_exit(ok ? 0 : 1);
     }
     for (int waited = 0; waited < 500; ++waited) {
@@ -218,6 +228,15 @@ TEST_F(LogFile, HeldByAnotherCopyIsLeftWholeAndSaidOnceOnStandardError) {
   EXPECT_EQ(readFile(errors), "log: " + log +
                                   " is held by another copy of Sonorelume on the same folder, so this one logs "
                                   "nothing\n");
+}
+
+// A log the disk cannot take (the file may grow no further) is said once on the standard error the program was
+// given, with the reason, however many lines it then fails to take.
+TEST_F(LogFile, ALogThatCannotBeWrittenIsSaidOnceOnStandardError) {
+  // The limit holds for the standard error's file too, which the one line fits in.
+  EXPECT_EQ(redirectInChild(log, std::string(300, 'x') + "\n", 3, 200), 0);
+  EXPECT_EQ(readFile(errors), "log: " + log + " could not be written (File too large), so what follows is not logged\n");
+  EXPECT_EQ(readFile(log), std::string(200, 'x')) << "as much as the disk took";
 }
 
 TEST_F(LogFile, ANamedPipeOrAFolderIsRefusedAtOnceAndSaidOnStandardError) {

@@ -194,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "its SHA-256 is not the list's"},
         Refusal{"OneByteTooLittleRoom", "ip", true, "plain", "plain", false, 1, PackOutcomeKind::noRoom, "not room: "},
         Refusal{"TenRedirectsAreFollowed", "ip", true, "hops10", "hops10", false, -1, PackOutcomeKind::got, ""},
-        Refusal{"AnEleventhRedirectIsNot", "ip", true, "hops11", "plain", false, -1, PackOutcomeKind::offline,
-                "the list was not reached"},
+        Refusal{"AnEleventhRedirectIsNot", "ip", true, "hops11", "plain", false, -1, PackOutcomeKind::notFound,
+                "the site sent the download round in circles"},
+        Refusal{"AnArchiveRedirectedWithoutEnd", "ip", true, "plain", "hops11", false, -1, PackOutcomeKind::notFound,
+                "the site sent the download round in circles"},
         Refusal{"RedirectToPlainHttp", "ip", true, "tohttp", "plain", false, -1, PackOutcomeKind::notFound,
                 "no list: the site answered 302"},
         Refusal{"ServerThatIgnoresRanges", "ip", true, "plain", "cut1500000,norange", false, -1,
@@ -208,6 +210,22 @@ TEST_F(PackDownload, AStalledBodyIsCutOffAfterTheQuietTime) {
   const auto source = sourceFor(site, 1000);
   const JobRun done = run(setup(site, "plain", "stall"), *source);
   EXPECT_EQ(done.outcome.kind, PackOutcomeKind::cutOff) << done.outcome.text;
+}
+
+// A site that sends a little of the archive and then stalls, every time it is asked: with attempts to spare,
+// the download's deadline ends the job.
+TEST_F(PackDownload, ASiteThatSendsALittleAndStallsIsGivenUpAtTheDeadline) {
+  PackSite site;
+  ASSERT_TRUE(site.ready());
+  const auto source = sourceFor(site, 1000);
+  PackJobSetup patient = setup(site, "plain", "dribble20000");
+  patient.attempts = 1000;
+  patient.deadline = 2.5;
+  const JobRun late = run(patient, *source);
+  EXPECT_EQ(late.outcome.kind, PackOutcomeKind::cutOff) << late.outcome.text;
+  EXPECT_EQ(late.outcome.text, "the download did not end in its time");
+  EXPECT_LT(countMatches(site.requests(), "dribble20000/Sonorelume-Linux-Wide-Pack.zip"), 10)
+      << "the deadline ended the attempts";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "pack/PackJob.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <deque>
@@ -55,6 +57,8 @@ struct Answer {
   std::uint64_t from = 0;   // first byte of the archive sent
   std::uint64_t count = 0;  // bytes sent; the head announces `announced` (all to the end when 0)
   std::uint64_t announced = 0;
+  bool stalled = false;  // the body stopped coming after its bytes
+  double seconds = 0;    // how long the answer takes
 };
 
 class ScriptedSite final : public PackSource {
@@ -69,6 +73,7 @@ class ScriptedSite final : public PackSource {
     if (answers.empty()) return {};
     const Answer answer = answers.front();
     answers.pop_front();
+    std::this_thread::sleep_for(std::chrono::duration<double>(answer.seconds));
     PackRangeResult result;
     result.reached = answer.reached;
     if (!answer.reached) return result;
@@ -82,6 +87,7 @@ class ScriptedSite final : public PackSource {
       return result;
     }
     result.cutShort = answer.from + count < total;
+    result.stalled = answer.stalled;
     return result;
   }
 
@@ -139,6 +145,36 @@ TEST_F(PackTransfer, RetriesWithoutEndWhileEachAttemptBringsBytes) {
   EXPECT_EQ(site.offsets, (std::vector<std::uint64_t>{0, 500, 1000, 1500, 2000}));
 }
 
+// A body that stalls is a failed attempt even when some of it came; one that breaks off after bringing bytes is
+// not (above).
+TEST_F(PackTransfer, GivesUpAfterThreeStallsThoughEachBroughtBytes) {
+  ScriptedSite site(list_, archive_);
+  site.answers = {{true, 200, 0, 500, 0, true}, {true, 206, 500, 500, 0, true}, {true, 206, 1000, 500, 0, true},
+                  {true, 206, 1500, 1500}};
+  const PackOutcome outcome = run(site);
+  EXPECT_EQ(outcome.kind, PackOutcomeKind::cutOff) << outcome.text;
+  EXPECT_EQ(outcome.text, "the download was cut off");
+  EXPECT_EQ(outcome.percent, 50);
+  EXPECT_EQ(site.offsets, (std::vector<std::uint64_t>{0, 500, 1000}));
+}
+
+// However many attempts are left, the download ends at its deadline: here long before the site, sending a
+// little at a time, would have brought it all.
+TEST_F(PackTransfer, EndsAtItsDeadlineWhateverAttemptsAreLeft) {
+  ScriptedSite site(list_, archive_);
+  for (std::uint64_t from = 0; from < 3000; from += 100) {
+    site.answers.push_back({true, from == 0 ? 200 : 206, from, 100, 0, false, 0.2});
+  }
+  PackJobSetup job = setup();
+  job.attempts = 1000;
+  job.deadline = 0.5;
+  std::atomic<bool> stop{false};
+  const PackOutcome outcome = runPackJob(job, site, [](const PackProgress&) {}, stop);
+  EXPECT_EQ(outcome.kind, PackOutcomeKind::cutOff) << outcome.text;
+  EXPECT_EQ(outcome.text, "the download did not end in its time");
+  EXPECT_LT(site.offsets.size(), 30u) << "the site was not asked for the rest";
+}
+
 TEST_F(PackTransfer, GivesUpAfterThreeAttemptsWithoutProgress) {
   struct GiveUp {
     const char* name;
@@ -173,6 +209,31 @@ TEST_F(PackTransfer, GivesUpAfterThreeAttemptsWithoutProgress) {
     EXPECT_EQ(outcome.text, test.text) << test.name;
     EXPECT_EQ(outcome.percent, test.percent) << test.name;
   }
+}
+
+// A disk that fills while the download is written (a limit on the size of a file stands for it): the outcome is
+// no room, with the bytes the pack still needs free and the bytes it keeps filled in for the message.
+TEST_F(PackTransfer, ADiskThatFillsDuringTheDownloadSaysHowMuchRoomIsNeeded) {
+  ScriptedSite site(list_, archive_);
+  site.answers = {{true, 200, 0, 0}};
+  PackJobSetup job = setup();
+  int asked = 0;
+  job.freeSpace = [&asked](const std::string&) -> std::uint64_t { return ++asked == 1 ? 1ull << 40 : 4096; };
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit full = before;
+  full.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  std::atomic<bool> stop{false};
+  const PackOutcome outcome = runPackJob(job, site, [](const PackProgress&) {}, stop);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(outcome.kind, PackOutcomeKind::noRoom) << outcome.text;
+  EXPECT_EQ(outcome.text, "the download could not be written to " + part());
+  EXPECT_EQ(outcome.needBytes, 10 + (3000 - 1000) + (512ull << 20)) << "the unpacked bytes, the rest and a margin";
+  EXPECT_EQ(outcome.keepBytes, 10u);
+  const PackMessage message = outcomeMessage(outcome.kind, outcome.percent, outcome.needBytes, outcome.keepBytes);
+  EXPECT_NE((message.heading + message.body).find("it needs 0.5 GB free"), std::string::npos) << message.heading;
 }
 
 TEST_F(PackTransfer, ResumesOnlyAPartialFileOfThisList) {

@@ -1,6 +1,11 @@
 // The HTTPS source against the local site: body limits, the range it asks for, the head it shows and the body
 // it hands on.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "PackSite.h"
 #include "pack/PackRecords.h"
@@ -48,6 +53,55 @@ TEST(PackHttpSource, FetchesTextsWithinTheirLimit) {
   EXPECT_TRUE(missing.ok);
   EXPECT_EQ(missing.status, 404);
   EXPECT_FALSE(source->fetchText("https://127.0.0.1", 4096).ok) << "an address with no path is not reached";
+}
+
+// A listener for plain connections on 127.0.0.1 that counts those that came.
+class PlainListener {
+ public:
+  PlainListener() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(socket_, 4) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~PlainListener() { ::close(socket_); }
+
+  int port() const { return port_; }
+  // The connections waiting to be accepted now, each closed at once.
+  int came() {
+    int count = 0;
+    pollfd waiting{socket_, POLLIN, 0};
+    while (::poll(&waiting, 1, 0) == 1) {
+      ::close(::accept(socket_, nullptr, nullptr));
+      ++count;
+    }
+    return count;
+  }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// A plain address is never asked: nothing goes to the site over it.
+TEST(PackHttpSource, AsksNothingOverAPlainAddress) {
+  PlainListener listener;
+  ASSERT_NE(listener.port(), 0);
+  PackTimeouts quick;
+  quick.connect = 2000;
+  quick.receive = 1000;
+  const auto source = makeWinHttpSource(packAgent, quick);
+  const std::string plain = "http://127.0.0.1:" + std::to_string(listener.port());
+  EXPECT_FALSE(source->fetchText(plain + "/plain/Sonorelume-Linux-Wide-Pack.txt", 4096).ok);
+  const Fetched archive = fetch(*source, plain + "/plain/Sonorelume-Linux-Wide-Pack.zip", 0);
+  EXPECT_FALSE(archive.result.reached);
+  EXPECT_EQ(archive.heads, 0);
+  EXPECT_EQ(listener.came(), 0) << "a plain connection was made";
 }
 
 TEST(PackHttpSource, AsksForARangeOnlyFromAnOffset) {

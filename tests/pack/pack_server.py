@@ -6,6 +6,7 @@ is a file of the folder. Knobs:
   norange       answer the archive whole (200), whatever Range asks
   listN / zipN  answer the list / the archive with status N and no body
   stall         send the head of the archive, then nothing
+  dribbleN      send N bytes of the archive's body, then nothing (each time it is asked)
   hopsN         redirect N times (to https on 127.0.0.1) before answering
   tohttp        redirect once to the same address over plain http
   wrongsha      serve "wrongsha.txt" as the list
@@ -67,6 +68,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if archive and "stall" in knobs:
+            time.sleep(30)
+            return
+        dribble = knobs.get("dribble")
+        if archive and dribble:
+            self.wfile.write(body[: int(dribble)])
+            self.wfile.flush()
             time.sleep(30)
             return
         cut = knobs.get("cut")

@@ -1,5 +1,5 @@
-// The developer tools as a person runs them: each one answers --help with its usage, and the melody tool's
-// lines give the time of the sound each note was heard in.
+// The developer tools as a person runs them: each one answers --help with its usage, the melody tool's lines
+// give the time of the sound each note was heard in, and the pack job's tool refuses plain addresses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/ChildProcess.h"
@@ -42,6 +43,26 @@ TEST(Tools, EveryToolAnswersHelpWithItsUsage) {
     EXPECT_EQ(status, 0) << tool;
     EXPECT_EQ(said.rfind("usage: " + tool, 0), 0u) << tool << " said: " << said;
   }
+}
+
+// The pack job's tool takes its list and archive only from https:// addresses: a plain one is refused before
+// anything is fetched, with the usage's exit status.
+TEST(Tools, ThePackJobToolRefusesPlainAddresses) {
+  const testing::TempFolder folder;
+  const std::string secure = "https://127.0.0.1:9/Sonorelume-Linux-Wide-Pack";
+  const std::string plain = "http://127.0.0.1:9/Sonorelume-Linux-Wide-Pack";
+  const std::pair<std::string, std::string> addresses[] = {{plain + ".txt", secure + ".zip"},
+                                                           {secure + ".txt", plain + ".zip"}};
+  for (const auto& [list, zip] : addresses) {
+    int status = -1;
+    const std::string said = testing::commandOutput(quoted(toolsFolder() + "/lum-pack-job") + " --list " +
+                                                        quoted(list) + " --zip " + quoted(zip) + " --program " +
+                                                        quoted(folder.path()) + " 2>&1",
+                                                    &status);
+    EXPECT_EQ(status, 64) << list << " " << zip;
+    EXPECT_EQ(said, "lum-pack-job: the list and the archive are fetched only from https:// addresses\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("Bakes"))) << "nothing was begun";
 }
 
 // The first time the melody tool prints the note number `note` (to the nearest whole note); none when it never

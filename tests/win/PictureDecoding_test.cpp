@@ -1,8 +1,12 @@
 // Real picture files, made by the toolkit's savers in the test, decoded through the picture loaders.
 #include <gtest/gtest.h>
 #include <immintrin.h>
+#include <unistd.h>
 
 #include "os/PictureWriting.h"
+#include "testing/NamedPipe.h"
+#include "testing/PeakMemory.h"
+#include "testing/PictureBombs.h"
 #include "testing/TempFolder.h"
 #include "win/PictureDecoding.h"
 
@@ -176,6 +180,55 @@ TEST_F(PictureDecoding, FilesThatAreNotPicturesAreRefusedWithTheirReason) {
   EXPECT_EQ(reason.rfind("the picture loaders could not open it as a picture (", 0), 0u) << reason;
   EXPECT_TRUE(decodePictureHalf(missing, reason).empty());
   EXPECT_NE(reason.find("): it may be missing, or not a picture"), std::string::npos) << reason;
+}
+
+// A named pipe chosen as a picture is refused at once, never waited on for a writer that will not come.
+TEST_F(PictureDecoding, ANamedPipeInAPicturesPlaceIsRefusedWithoutWaiting) {
+  const std::string pipe = folder.file("fifo.jpg");
+  ASSERT_TRUE(testing::makeNamedPipe(pipe));
+  std::string fitted;
+  std::string plain;
+  EXPECT_TRUE(testing::endsWithin(10, pipe, [&] {
+    EXPECT_TRUE(decodePictureFitted(pipe, 64, fitted).empty());
+    EXPECT_TRUE(decodePictureHalf(pipe, plain).empty());
+  }));
+  EXPECT_NE(fitted.find("(not a regular file)"), std::string::npos) << fitted;
+  EXPECT_NE(plain.find("(not a regular file)"), std::string::npos) << plain;
+}
+
+// Files far smaller than the pictures they claim: each is refused from its header with words naming the size,
+// before a loader holds a pixel, so that decoding it, even shown small, stays well within memory.
+TEST_F(PictureDecoding, APictureClaimingMorePixelsThanMayBeReadIsRefusedFromItsHeader) {
+  ASSERT_TRUE(os::writePictureFile(folder.file("small.jpg"), "jpeg", filled(16, 16, {90, 90, 90, 255}), 16, 16));
+  struct Bomb {
+    const char* name;
+    std::string bytes;
+    const char* words;
+  };
+  const Bomb bombs[] = {
+      {"bomb.png", testing::zeroRowsPng(30000, 30000),
+       "it is 30000 by 30000 pixels; at most 64 million are read of a picture stored as PNG"},
+      {"wide.jpg", testing::jpegClaiming(testing::readFile(folder.file("small.jpg")), 65000, 65000),
+       "it is 65000 by 65000 pixels; at most 256 million are read of a picture stored as JPEG"},
+      // A logical screen of 9000 by 9000 (0x2328) and no picture in it.
+      {"screen.gif", "GIF89a" + std::string("\x28\x23\x28\x23\0\0\0;", 8),
+       "it is 9000 by 9000 pixels; at most 64 million are read of a picture stored as GIF"},
+  };
+  for (const Bomb& bomb : bombs) {
+    const std::string path = folder.file(bomb.name);
+    testing::writeFile(path, bomb.bytes);
+    std::string fitted;
+    std::string plain;
+    const std::optional<std::uint64_t> growth = testing::peakGrowthBytes([&] {
+      if (!decodePictureFitted(path, 64, fitted).empty()) ::_exit(2);
+    });
+    ASSERT_TRUE(growth.has_value()) << bomb.name << " was decoded, or its decode did not end";
+    EXPECT_LT(*growth, 300ull << 20) << bomb.name;
+    EXPECT_TRUE(decodePictureFitted(path, 64, fitted).empty()) << bomb.name;
+    EXPECT_EQ(fitted, bomb.words) << bomb.name;
+    EXPECT_TRUE(decodePictureHalf(path, plain).empty()) << bomb.name;
+    EXPECT_EQ(plain, bomb.words) << bomb.name;
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr char usageText[] =
     "usage: lum-pack-job --list URL --zip URL --program FOLDER [--packs FOLDER] [--ca FILE] [--attempts N]\n"
     "                    [--pause SECONDS]\n"
     "  downloads, checks, unpacks and installs the picture pack into FOLDER/Bakes (or the packs folder when\n"
-    "  FOLDER cannot be written); --ca trusts only that certificate authority\n";
+    "  FOLDER cannot be written); --ca trusts only that certificate authority; both URLs are https://\n";
 
 bool parse(int argc, char** argv, std::map<std::string, std::string>& options) {
   for (int i = 1; i < argc; i += 2) {
@@ -33,6 +33,9 @@ bool parse(int argc, char** argv, std::map<std::string, std::string>& options) {
   return options.count("list") != 0 && options.count("zip") != 0 && options.count("program") != 0;
 }
 
+// The list and the archive come only over a secure connection: what came over a plain one could be anyone's.
+bool secure(const std::string& address) { return address.rfind("https://", 0) == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +46,10 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   if (!parse(argc, argv, options)) {
     std::fputs(usageText, stderr);
+    return 64;
+  }
+  if (!secure(options["list"]) || !secure(options["zip"])) {
+    std::fputs("lum-pack-job: the list and the archive are fetched only from https:// addresses\n", stderr);
     return 64;
   }
   lum::win::PackJobSetup setup;
