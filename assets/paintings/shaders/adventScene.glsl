@@ -128,7 +128,7 @@ void neighbours(vec3 o, vec3 w, inout FestiveNear near) {
     const vec3 low = f - vec3(0.5 * s.x, 0.0, 0.5 * s.z), high = f + vec3(0.5 * s.x, s.y, 0.5 * s.z);
     if (!festiveThrough(o, w, low - vec3(0.2, 0.0, 0.2), high + vec3(0.2, 2.2, 0.4), near.t)) continue;
     festiveBox(o, w, low, high, 10 + i, near);
-    festiveRoof(o, w, vec3(low.x - 0.1, high.y, low.z - 0.2), vec3(high.x + 0.1, high.y + 2.0, high.z + 0.3), 9, near);
+    festiveRoof(o, w, vec3(low.x - 0.1, high.y, low.z - 0.2), vec3(high.x + 0.1, high.y + 0.9, high.z + 0.3), 9, near);
     festiveBox(o, w, vec3(low.x, high.y - 0.3, high.z), vec3(high.x, high.y, high.z + 0.15), 2, near);
   }
 }

@@ -7,10 +7,12 @@
 
 vec3 thingFoot(int i) { return row(15 + i).xyz; }
 
+const float kReveal = 0.24;  // how deep the window stands in the wall
+
 void wallAndWindow(vec3 o, vec3 w, inout FestiveNear near) {
-  const vec3 wall = thingFoot(0), ws = thingSizeOf(0);
+  const vec3 ws = thingSizeOf(0);
   const vec3 win = thingFoot(1), gs = thingSizeOf(1);
-  const float face = wall.z + 0.5 * ws.z, glass = win.z;
+  const float glass = win.z, face = glass + kReveal;
   const vec2 xs = vec2(win.x - 0.5 * gs.x, win.x + 0.5 * gs.x), ys = vec2(win.y, win.y + gs.y);
   // The wall round the opening, and the reveal's four sides.
   festiveBox(o, w, vec3(-0.5 * ws.x, 0.0, glass - 0.1), vec3(0.5 * ws.x, ys.x, face), 1, near);
@@ -121,7 +123,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     case 1: {  // papered wall: a small sprig pattern on cream
       const vec2 q = vec2(p.x, p.y) * 14.0;
       const float sprig = step(length(fract(q + vec2(0.5 * mod(floor(q.y), 2.0), 0.0)) - 0.5), 0.12);
-      albedo = mix(vec3(0.62, 0.55, 0.42), vec3(0.42, 0.18, 0.14), sprig * 0.6) * (0.9 + 0.1 * festiveNoise(p * 50.0));
+      albedo = mix(vec3(0.55, 0.53, 0.48), vec3(0.3, 0.36, 0.3), sprig * 0.6) * (0.9 + 0.1 * festiveNoise(p * 50.0));
       if (abs(near.normal.z) < 0.5) albedo = vec3(0.7, 0.68, 0.62);  // the plastered reveal
       break;
     }
@@ -131,14 +133,14 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     case 5: {  // the night: a deep sky over a snowy field
       albedo = vec3(0.0);
       if (tracesFarLight()) {
-        emission = p.y < thingFoot(1).y - 0.3 ? vec3(0.05, 0.06, 0.09) : mix(vec3(0.03, 0.05, 0.12), vec3(0.01, 0.015, 0.05), clamp(p.y / 6.0, 0.0, 1.0));
+        emission = p.y < thingFoot(1).y - 0.3 ? vec3(0.12, 0.14, 0.2) : mix(vec3(0.08, 0.11, 0.24), vec3(0.03, 0.04, 0.1), clamp(p.y / 6.0, 0.0, 1.0));
       }
       break;
     }
     case 10: albedo = festiveWood(p * vec3(1.0, 4.0, 1.0), vec3(0.35, 0.16, 0.08), vec3(0.18, 0.07, 0.03)); mirror = 0.1; break;
     case 11: albedo = vec3(0.8, 0.6, 0.28); mirror = 0.5; break;
     case 12: albedo = vec3(0.75, 0.8, 0.85); mirror = 0.35; break;
-    case 13: albedo = vec3(0.9, 0.85, 0.72); break;
+    case 13: albedo = vec3(0.55, 0.5, 0.42); break;  // wax, dimmed: its top stands at the flame
     case 14: albedo = vec3(0.55, 0.25, 0.14) * (0.9 + 0.2 * festiveNoise(p * 90.0)); break;
     case 15: albedo = vec3(0.25, 0.16, 0.08); break;
     case 16: albedo = mix(vec3(0.03, 0.12, 0.05), vec3(0.08, 0.25, 0.1), festiveNoise(p * 200.0)); break;

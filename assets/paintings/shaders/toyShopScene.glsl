@@ -7,7 +7,7 @@
 
 const float kShopGlass = 0.44;   // the glass's plane (z); the street side of the front is kShopFace
 const float kShopFace = 0.62;
-const vec2 kOpeningX = vec2(-1.25, 1.25), kOpeningY = vec2(0.64, 1.95);
+const vec2 kOpeningX = vec2(-1.25, 1.25), kOpeningY = vec2(0.5, 1.95);
 const float kTransom = 1.56;
 
 // The garland's sag under the fascia: its height at x.

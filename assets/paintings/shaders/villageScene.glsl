@@ -16,13 +16,13 @@ vec3 bough(int k) {
 }
 
 // Whether a point of a bough's skirt is needles (else a gap between its branches), with how far out it is.
-bool onBranch(vec3 q, int k, out float out_) {
+bool onBranch(vec3 q, int k, out float outward) {
   const float a = atan(q.z, q.x) / (2.0 * dioramaPi) + 0.5, r = length(q.xz);
-  out_ = r / bough(k).z;
-  const float n = 11.0 + 2.0 * float(k);
+  outward = r / bough(k).z;
+  const float n = 17.0 + 3.0 * float(k);
   const float across = abs(fract(a * n + 0.37 * float(k)) - 0.5) * 2.0;
   const float ragged = 0.12 * festiveNoise(vec3(a * 60.0, r * 40.0, float(k)));
-  return across + ragged < 1.05 - 0.75 * smoothstep(0.45, 1.0, out_);
+  return across + ragged < 1.25 - 0.6 * smoothstep(0.6, 1.0, outward);
 }
 
 void tree(vec3 o, vec3 w, inout FestiveNear near) {
@@ -38,9 +38,10 @@ void tree(vec3 o, vec3 w, inout FestiveNear near) {
       const float t = c == 0 ? ts.x : ts.y;
       if (t >= near.t) break;
       const vec3 p = o + w * t;
-      float out_;
-      if (!onBranch(p - foot, k, out_)) continue;
-      near = FestiveNear(t, c == 0 ? n0 : n1, 31 + k, p);
+      float outward;
+      if (!onBranch(p - foot, k, outward)) continue;
+      const vec3 n = c == 0 ? n0 : n1;
+      near = FestiveNear(t, dot(n, w) > 0.0 ? -n : n, 31 + k, p);  // seen from below, its underside
       break;
     }
   }
@@ -145,7 +146,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   } else if (m == 3) {
     albedo = vec3(0.3, 0.2, 0.12);
   } else if (m == 20 || m == 22) {  // cotton snow: soft, with a fibrous sparkle
-    albedo = festiveSnow(p * 1.5) * (0.92 + 0.08 * festiveNoise(p * 300.0));
+    albedo = vec3(0.86, 0.9, 1.0) * (0.9 + 0.1 * festiveNoise(p * 300.0));
     near.normal = normalize(near.normal + 0.3 * (vec3(festiveNoise(p * 70.0), 0.5, festiveNoise(p * 70.0 + 3.0)) - 0.5));
   } else if (m == 21) {  // the felt skirt with its white hem
     const float r = length(p.xz);
@@ -163,17 +164,17 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     const vec2 cell = vec2(a * 9.0 + float(m) * 1.7, r * 16.0);
     const float pick = festiveCell(floor(cell));
     const vec2 inCell = fract(cell) - 0.5;
-    if (pick < 0.35 && length(inCell * vec2(1.0, 1.6)) < 0.2 && tracesLamps()) {
+    if (pick < 0.12 && length(inCell * vec2(1.0, 1.6)) < 0.16 && tracesLamps()) {
       const vec3 lights[4] = vec3[4](vec3(1.0, 0.55, 0.2), vec3(1.0, 0.2, 0.15), vec3(0.3, 0.9, 0.35), vec3(0.35, 0.5, 1.0));
-      emission = lights[int(pick * 11.4) % 4] * 6.0;
+      emission = lights[int(pick * 33.4) % 4] * 2.0;
     }
   } else if (m == 40 || m == 41) {  // whitewashed walls with lit windows
     albedo = (m == 40 ? vec3(0.82, 0.78, 0.68) : vec3(0.62, 0.6, 0.58)) * (0.85 + 0.15 * festiveNoise(p * 200.0));
     const float across = dot(p.xz, vec2(-near.normal.z, near.normal.x));
     const vec2 cell = vec2(fract(across / 0.03), p.y / 0.045);
-    if (abs(near.normal.y) < 0.5 && abs(cell.x - 0.5) < 0.22 && fract(cell.y) > 0.35 && fract(cell.y) < 0.8 && p.y > 0.03 + kBoardTop) {
+    if (abs(near.normal.y) < 0.5 && abs(cell.x - 0.5) < 0.28 && fract(cell.y) > 0.3 && fract(cell.y) < 0.85 && p.y > 0.03 + kBoardTop) {
       albedo = vec3(0.2, 0.15, 0.1);
-      if (tracesLamps()) emission = vec3(1.0, 0.6, 0.25) * 3.0;
+      if (tracesLamps()) emission = vec3(1.0, 0.6, 0.25) * 8.0;
     }
   } else if (m == 42) {  // roofs under snow, their eaves showing
     albedo = near.normal.y > 0.3 ? festiveSnow(p * 3.0) : vec3(0.35, 0.12, 0.08);
