@@ -61,8 +61,11 @@ TEST(FestiveFramings, EachIsTracedInItsGroupsWithItsLampsLit) {
     const Framing framing = shippedFraming(c.slug);
     EXPECT_EQ(lampGroupNames(framing), c.groups);
     EXPECT_EQ(litLamps(framing), c.lamps);
+    // A lit lamp hangs where the picture sees it, or over the eye, lighting what it sees.
     for (const FramingLamp& lamp : framing.freeLamps) {
-      if (lamp.on == 1) EXPECT_TRUE(onPicture(framing, {lamp.x, lamp.y, lamp.z}) || lamp.y > framing.eye[1]);
+      if (lamp.on == 1) {
+        EXPECT_TRUE(onPicture(framing, {lamp.x, lamp.y, lamp.z}) || lamp.y > framing.eye[1]);
+      }
     }
   }
 }

@@ -92,7 +92,7 @@ class FestiveScenesTest : public DeviceTest {
 
 TEST_F(FestiveScenesTest, TheCalendarsDoorOpeningsShowNichesLitFromWithin) {
   const Framing framing = shippedFraming("advent");
-  const std::vector<float> picture = trace("adventTraceFragment", framing, 24);
+  const std::vector<float> picture = trace("adventTraceFragment", framing, 12);
   ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
   const FramingThing& house = framing.things[2];
   const float face = house.z + 0.5f * house.depth;

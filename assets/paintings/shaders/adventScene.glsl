@@ -214,7 +214,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   } else if (m == 20) {  // the niche: warm walls glowing from a lamp inside
     albedo = vec3(0.8, 0.62, 0.4);
     const float up = clamp((p.y - floor((p.y - cellsLow().y) / cellSize().y) * cellSize().y - cellsLow().y) / cellSize().y, 0.0, 1.0);
-    if (tracesLamps()) emission = vec3(1.0, 0.6, 0.25) * (0.6 + 0.9 * up) * (near.normal.z > 0.5 ? 1.0 : 0.5);
+    if (tracesLamps()) emission = vec3(1.0, 0.6, 0.25) * (1.4 + 1.6 * up) * (near.normal.z > 0.5 ? 1.0 : 0.6);
   } else if (m == 21) {
     albedo = vec3(0.08, 0.3, 0.12);
   } else if (m == 22) {
