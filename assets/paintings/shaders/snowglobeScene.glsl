@@ -138,9 +138,16 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
       break;
     }
     case 10: albedo = festiveWood(p * vec3(1.0, 4.0, 1.0), vec3(0.35, 0.16, 0.08), vec3(0.18, 0.07, 0.03)); mirror = 0.1; break;
-    case 11: albedo = vec3(0.8, 0.6, 0.28); mirror = 0.5; break;
+    case 11: albedo = vec3(0.8, 0.6, 0.28); mirror = 0.25; break;
     case 12: albedo = vec3(0.75, 0.8, 0.85); mirror = 0.35; break;
-    case 13: albedo = vec3(0.55, 0.5, 0.42); break;  // wax, dimmed: its top stands at the flame
+    case 13: {  // wax; its top, right under the flame, glows through rather than being lit from so near
+      albedo = vec3(0.8, 0.74, 0.6);
+      if (p.y > thingFoot(10).y + thingSizeOf(10).y - 0.06) {
+        albedo = vec3(0.05);
+        if (tracesLamps()) emission = vec3(1.0, 0.62, 0.3) * 1.5;
+      }
+      break;
+    }
     case 14: albedo = vec3(0.55, 0.25, 0.14) * (0.9 + 0.2 * festiveNoise(p * 90.0)); break;
     case 15: albedo = vec3(0.25, 0.16, 0.08); break;
     case 16: albedo = mix(vec3(0.03, 0.12, 0.05), vec3(0.08, 0.25, 0.1), festiveNoise(p * 200.0)); break;

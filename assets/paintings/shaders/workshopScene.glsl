@@ -101,7 +101,8 @@ void shelves(vec3 o, vec3 w, inout FestiveNear near) {
     FestiveNear mine = near;
     festiveBox(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(-0.5 * s.x + 0.04, s.y, 0.5 * s.z), 10, mine);
     festiveBox(lo, lw, vec3(0.5 * s.x - 0.04, 0.0, -0.5 * s.z), vec3(0.5 * s.x, s.y, 0.5 * s.z), 10, mine);
-    festiveBox(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(0.5 * s.x, s.y, -0.5 * s.z + 0.02), 11, mine);
+    // The back against the wall (the thing's +z side, as the framing turns it), open to the room.
+    festiveBox(lo, lw, vec3(-0.5 * s.x, 0.0, 0.5 * s.z - 0.02), vec3(0.5 * s.x, s.y, 0.5 * s.z), 11, mine);
     const int planks = max(int(s.y / 0.4), 1);
     for (int k = 0; k <= planks; ++k) {
       const float y = min(0.05 + 0.4 * float(k), s.y - 0.03);
