@@ -1,5 +1,5 @@
 // The model village under the Christmas tree: a board of cotton snow on a red felt skirt on the floorboards, the
-// little houses (things 4 to 7 and 9 to 11) with pitched snowy roofs and lit windows, a church with its spire, a
+// little houses (things 4 to 7, 9 and 10) with pitched snowy roofs and lit windows, a church with its spire, a
 // mill with its sails, a frozen pond in the middle, the tree's trunk rising among them (thing 3) and its lowest
 // boughs spreading overhead with their lights, and wrapped presents beyond. The train, its rails, the skater and
 // the hung ornaments are the live draw's.
