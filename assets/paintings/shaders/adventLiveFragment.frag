@@ -1,34 +1,37 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 // The calendar's twenty-four doors on the townhouse's front (thing 2), opening in the order the painting's
-// variant deals them; behind each open door a little lit scene breathes with the bands and the beat, and snow
-// drifts down over the street while the music plays.
+// variant deals them onto the lit niches the traced picture holds behind them; a candle's flame and a star's rays
+// in those niches breathe with the bands and the beat, and snow drifts down over the street while the music plays.
 #include "festiveLive.glsl"
 
 const int kColumns = 6, kRows = 4;
 
-vec3 niche(int cell, vec2 at) {
-  const int kind = (cell + int(liveValue(1))) % 4;
-  const float glow = liveValue(4), swell = cell % 2 == 0 ? liveValue(3) : liveValue(7);
-  const float scale = kind == 0 ? liveValue(15) : kind == 1 ? liveValue(16) : liveValue(17);
-  vec3 warm = vec3(1.0, 0.62, 0.28) * (0.55 + 0.45 * glow) * (1.0 + 0.6 * swell);
-  const vec2 p = (at - vec2(0.5 + liveValue(5) * 0.4, 0.2)) / max(scale, 0.2);
-  float shape = 0.0;
-  if (kind == 0) {  // a candle and its flame
-    shape = step(abs(p.x), 0.07) * step(0.0, p.y) * step(p.y, 0.35);
-    const float flame = length((p - vec2(0.0, 0.45)) * vec2(1.0, 0.55));
-    warm += vec3(1.0, 0.85, 0.5) * smoothstep(0.1, 0.0, flame) * (1.0 + liveValue(12) * 4.0);
-  } else if (kind == 1) {  // a fir
-    shape = step(abs(p.x), 0.3 * (1.0 - p.y / 0.6)) * step(0.0, p.y) * step(p.y, 0.6);
-  } else if (kind == 2) {  // a star that twinkles with the high bands
-    const float a = atan(p.y - 0.35, p.x), r = length(p - vec2(0.0, 0.35));
-    shape = step(r, 0.12 + 0.08 * cos(5.0 * a + liveValue(9)));
-    warm += vec3(1.0, 0.95, 0.7) * liveValue(10) * 4.0 * shape;
-  } else {  // a bell on its bow
-    shape = step(length((p - vec2(0.0, 0.25)) * vec2(1.0, 1.3)), 0.2);
+// Over the little lit scene behind an open door (the traced picture's own, the kind its cell gives it): a
+// candle's flame that flickers with the beat and the bands, or a star that twinkles with the high bands. True with
+// the light where this point of the opening (0..1 across and up) shows one.
+bool nicheLight(ivec2 cell, vec2 at, vec2 metres, out vec3 light) {
+  const int kind = (cell.x * 5 + cell.y * 3) % 6;
+  const float glow = liveValue(4), swell = (cell.x + cell.y) % 2 == 0 ? liveValue(3) : liveValue(7);
+  const vec2 q = (at - vec2(0.5, 0.0)) * metres;
+  light = vec3(0.0);
+  if (kind == 1) {  // the candle's flame, over its wick
+    const float scale = max(liveValue(15), 0.3), sway = liveValue(5) * 0.04 + liveValue(12) * 0.02;
+    const vec2 f = (q - vec2(sway, 0.32 * metres.y + 0.075 * scale)) / (vec2(0.022, 0.05) * scale);
+    const float flame = length(f);
+    if (flame > 1.0) return false;
+    light = mix(vec3(1.0, 0.95, 0.75), vec3(1.0, 0.55, 0.15), flame) * (1.2 + 0.6 * glow + 1.5 * swell);
+    return true;
   }
-  const vec3 figure = kind == 1 ? vec3(0.1, 0.35, 0.15) : kind == 3 ? vec3(0.85, 0.65, 0.2) : vec3(0.95, 0.9, 0.8);
-  return mix(warm * (0.6 + 0.4 * (1.0 - at.y)), figure * (0.4 + 0.6 * glow), shape * 0.85);
+  if (kind == 2) {  // the star's twinkling rays
+    const vec2 d = q - vec2(0.0, 0.45 * metres.y);
+    const float r = length(d), a = atan(d.y, d.x);
+    const float reach = (0.08 + 0.06 * liveValue(10) * 6.0 * (0.5 + 0.5 * cos(4.0 * a + liveValue(9)))) * max(liveValue(17), 0.3);
+    if (r < 0.08 || r > reach || abs(fract(a / (2.0 * 3.14159265) * 8.0) - 0.5) > 0.08) return false;
+    light = vec3(1.0, 0.92, 0.65) * (1.0 + glow + swell);
+    return true;
+  }
+  return false;
 }
 
 vec3 door(int cell, vec2 at) {
@@ -55,8 +58,17 @@ void main() {
         const int order = ((cell - int(liveValue(1))) % 24 + 24) * 7 % 24;
         const float open = clamp(liveValue(0) * 25.0 - float(order), 0.0, 1.0);
         const float panel = 1.0 - 0.85 * open;
-        colour = vec4(at.x < panel ? door(cell, vec2(at.x / panel, 1.0 - at.y)) : niche(cell, vec2(at.x, at.y)), 1.0);
-        return;
+        if (at.x < panel) {
+          colour = vec4(door(cell, vec2(at.x / panel, 1.0 - at.y)), 1.0);
+          return;
+        }
+        const vec2 metres = (highs - lows) / vec2(kColumns, kRows) * vec2(0.7, 0.76);
+        vec3 light;
+        if (nicheLight(ivec2(cellAt), at, metres, light)) {
+          colour = vec4(light, 1.0);
+          return;
+        }
+        discard;
       }
     }
   }

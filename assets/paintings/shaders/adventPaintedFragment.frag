@@ -1,12 +1,11 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// The townhouse's painted front: ochre plaster between dark timbers, a cornice under the roof and a green door at
-// its foot, lit by the light the traced picture shows falling there. The calendar lives on it: the plaster warms
-// as its doors open, a candle-glow drifts along with the calendar's phase, and a garland under the cornice is
-// strung out while a mark runs and shines once the music has entered it.
+// The townhouse's painted front: the traced front as it stands, on which the calendar lives: the plaster warms as
+// its doors open, a candle-glow drifts along with the calendar's phase, and a garland under the cornice is strung
+// out while a mark runs and shines once the music has entered it.
 #include "paintingPainted.glsl"
 
-const float kFrontAspect = 0.9;  // the front's width over its height: timbers and garland are spaced by it
+const float kFrontAspect = 0.9;  // the front's width over its height: the garland's loops are spaced by it
 const float kMarkRun = 30.0;     // how far the phase runs from a mark's start until the garland is whole
 
 // How much of the garland is strung (x) and how brightly it shines (y), from mark A's start and entry (each one
@@ -20,15 +19,12 @@ vec2 garland(float phaseAhead, vec2 markAhead) {
 }
 
 vec3 paintedCanvas(vec2 at, float phaseAhead, float doorsShown) {
-  vec3 plaster = vec3(0.86, 0.7, 0.46) * (0.92 + 0.08 * sin(at.y * 120.0 + sin(at.x * 40.0)));
+  // The traced front itself, given back as the canvas so that the light falling on it restores it.
+  const vec3 traced = groupsLight();
+  vec3 front = traced / max(dot(traced, vec3(0.2126, 0.7152, 0.0722)) / 0.55, 1e-4);
   const float x = at.x * kFrontAspect;
-  const float timber = step(abs(fract(x * 1.5) - 0.5), 0.02) + step(abs(fract(at.y * 4.0) - 0.5), 0.012);
-  plaster = mix(plaster, vec3(0.25, 0.16, 0.1), clamp(timber, 0.0, 1.0));
-  if (at.y < 0.07) plaster = vec3(0.5, 0.42, 0.36) * (0.8 + 0.2 * step(0.5, fract(x * 12.0)));
-  if (at.y > 0.9 && abs(at.x - 0.5) < 0.08) plaster = vec3(0.1, 0.26, 0.16);
   const float drift = 0.5 + 0.5 * sin(phaseAhead * 0.35 - at.x * 6.0);
-  const vec3 warmth = vec3(1.0, 0.78, 0.5) * doorsShown * (0.45 + 0.35 * drift);
-  vec3 front = plaster * (0.85 + warmth);
+  front *= 1.0 + vec3(1.0, 0.78, 0.5) * doorsShown * (0.2 + 0.2 * drift);
   const vec2 strung = garland(phaseAhead, block.painted[0].zw);
   const float sag = 0.1 + 0.025 * (1.0 - pow(2.0 * fract(x * 3.0) - 1.0, 2.0));
   if (at.x <= strung.x && abs(at.y - sag) < 0.012) {

@@ -1,7 +1,7 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 // The workshop's tools at work and the sky at its windows: the northern lights waving in the three windows
-// (things 7 to 9) while music plays, the lathe's turning piece (thing 1), the saw's blade (thing 2), the sewing
+// (things 7 to 9), swelling while music plays, the lathe's turning piece (thing 1), the saw's blade (thing 2), the sewing
 // needle and the grindstone (thing 3), the hammer striking the anvil (thing 6) on the beat, and a little tin
 // bird that runs along the sewing bench to the melody's place.
 #include "festiveLive.glsl"
@@ -20,7 +20,8 @@ bool onDisc(int thing, vec3 centre, float radius, out vec2 polar) {
 }
 
 vec3 aurora(vec2 at) {
-  const float clock = liveValue(11), lights = liveValue(12);
+  // A calm glow stays at the windows through a silence; the music swells it.
+  const float clock = liveValue(11), lights = max(liveValue(12), 0.3);
   vec3 sky = mix(vec3(0.05, 0.07, 0.16), vec3(0.02, 0.03, 0.08), at.y);
   const float curtain = sin(at.x * 7.0 + clock * 3.0 + sin(at.x * 3.0 - clock * 1.7) * 1.5);
   const float band = exp(-pow((at.y - 0.55 - 0.12 * curtain) / 0.16, 2.0));
