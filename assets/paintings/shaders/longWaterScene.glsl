@@ -45,31 +45,14 @@ void longWaterGround(vec3 o, vec3 w, inout DioramaHit hit) {
   sceneBox(o, w, c + vec3(inner.x, 0.0, -inner.z), c + vec3(outer.x, outer.y, inner.z), hit, stone);
 }
 
-// A clipped yew: a cone on a short round base, its surface broken by the leaves' clumps.
+// A clipped yew: a cone whose surface is broken by the leaves' clumps.
 bool longWaterYew(vec3 o, vec3 w, vec3 base, float radius, float height, inout DioramaHit hit) {
-  const vec3 apex = base + vec3(0.0, height, 0.0);
-  const float k = radius / height, k2 = k * k;
-  const vec3 co = o - apex;
-  const float a = w.x * w.x + w.z * w.z - k2 * w.y * w.y;
-  const float b = co.x * w.x + co.z * w.z - k2 * co.y * w.y;
-  const float c = co.x * co.x + co.z * co.z - k2 * co.y * co.y;
-  const float d = b * b - a * c;
-  if (d < 0.0 || abs(a) < 1e-7) return false;
-  const float root = sqrt(d);
-  float t = (-b - root) / a;
-  float y = co.y + w.y * t;
-  if (t <= 1e-4 || y > 0.0 || y < -height) {
-    t = (-b + root) / a;
-    y = co.y + w.y * t;
-    if (t <= 1e-4 || y > 0.0 || y < -height) return false;
-  }
-  if (t >= hit.t) return false;
-  const vec3 at = o + w * t, p = at - apex;
-  const vec3 n = normalize(vec3(p.x, -k2 * p.y, p.z));
+  if (!sceneCone(o, w, base, radius, height, hit, vec3(0.0))) return false;
+  const vec3 at = o + w * hit.t;
   const float leaves = sceneRipple(at * 5.0), deep = sceneNoise(at * 1.7);
-  const vec3 bumped = normalize(n + 0.5 * (vec3(sceneNoise(at * 6.0 + 3.1), sceneNoise(at * 6.0 + 7.7),
+  hit.normal = normalize(hit.normal + 0.5 * (vec3(sceneNoise(at * 6.0 + 3.1), sceneNoise(at * 6.0 + 7.7),
                                                  sceneNoise(at * 6.0 + 1.3)) - 0.5));
-  hit = dioramaSurface(t, bumped, vec3(0.05, 0.14, 0.05) * (0.55 + 0.9 * leaves) * (0.8 + 0.4 * deep));
+  hit.albedo = vec3(0.05, 0.14, 0.05) * (0.55 + 0.9 * leaves) * (0.8 + 0.4 * deep);
   return true;
 }
 
@@ -112,7 +95,7 @@ void longWaterSwan(vec3 o, vec3 w, int thing, inout DioramaHit hit) {
     return;
   }
   const vec2 turn = row(63 + thing).xy;
-  const vec3 along = vec3(-turn.y, 0.0, turn.x), across = vec3(turn.x, 0.0, turn.y);
+  const vec3 along = vec3(-turn.y, 0.0, turn.x);
   const vec3 p = place.xyz, white = vec3(0.93, 0.92, 0.88);
   const float l = max(size.z, 0.4);
   // The body: three spheres in a row, sunk to the water line.

@@ -48,22 +48,23 @@ void plungeBasin(vec3 o, vec3 w, inout DioramaHit hit) {
   sceneBox(o, w, c + vec3(halfSize.x, 0.0, -halfSize.y), c + vec3(halfSize.x + 0.4, 0.08, halfSize.y), hit, kerb);
 }
 
-// The diving tower: a stepped concrete pier with two platforms reaching out over the water and a rail on top.
+// The diving tower: a concrete pier on the deck with two platforms reaching out over the water (toward +x) and
+// a rail round the top one.
 void plungeDivingTower(vec3 o, vec3 w, inout DioramaHit hit) {
   const vec4 place = scenePlace(plungeTower);
   const vec3 size = sceneSize(plungeTower), c = place.xyz;
-  if (place.w < 0.5 || !sceneCrosses(o, w, c - vec3(1.0, 0.0, 1.0), c + vec3(1.0, size.y + 1.1, 2.6), hit.t)) return;
+  if (place.w < 0.5 || !sceneCrosses(o, w, c - vec3(0.7, 0.0, 0.7), c + vec3(2.3, size.y + 1.1, 0.7), hit.t)) return;
   const vec3 concrete = vec3(0.8, 0.78, 0.72), paint = vec3(0.22, 0.36, 0.5);
   const float h = size.y;
-  sceneBox(o, w, c + vec3(-0.3, 0.0, -0.5), c + vec3(0.3, h, 0.1), hit, concrete);
-  sceneBox(o, w, c + vec3(-0.5, 0.0, -0.6), c + vec3(0.5, 0.45 * h, 0.2), hit, concrete);
-  sceneBox(o, w, c + vec3(-0.55, 0.55 * h - 0.12, -0.5), c + vec3(0.55, 0.55 * h, 1.3), hit, paint);
-  sceneBox(o, w, c + vec3(-0.6, h - 0.15, -0.6), c + vec3(0.6, h, 2.2), hit, paint);
+  sceneBox(o, w, c + vec3(-0.5, 0.0, -0.3), c + vec3(0.1, h, 0.3), hit, concrete);
+  sceneBox(o, w, c + vec3(-0.6, 0.0, -0.5), c + vec3(0.2, 0.45 * h, 0.5), hit, concrete);
+  sceneBox(o, w, c + vec3(-0.5, 0.55 * h - 0.12, -0.5), c + vec3(1.4, 0.55 * h, 0.5), hit, paint);
+  sceneBox(o, w, c + vec3(-0.6, h - 0.15, -0.6), c + vec3(2.2, h, 0.6), hit, paint);
   for (int side = -1; side <= 1; side += 2) {
-    const float x = 0.55 * float(side);
-    sceneBox(o, w, c + vec3(x - 0.03, h, -0.6), c + vec3(x + 0.03, h + 1.0, -0.54), hit, concrete);
-    sceneBox(o, w, c + vec3(x - 0.03, h + 0.94, -0.6), c + vec3(x + 0.03, h + 1.0, 1.2), hit, concrete);
-    sceneBox(o, w, c + vec3(x - 0.03, h, 1.14), c + vec3(x + 0.03, h + 1.0, 1.2), hit, concrete);
+    const float z = 0.57 * float(side);
+    sceneBox(o, w, c + vec3(-0.6, h, z - 0.03), c + vec3(-0.54, h + 1.0, z + 0.03), hit, concrete);
+    sceneBox(o, w, c + vec3(-0.6, h + 0.94, z - 0.03), c + vec3(1.2, h + 1.0, z + 0.03), hit, concrete);
+    sceneBox(o, w, c + vec3(1.14, h, z - 0.03), c + vec3(1.2, h + 1.0, z + 0.03), hit, concrete);
   }
 }
 
@@ -115,6 +116,22 @@ void plungePavilion(vec3 o, vec3 w, inout DioramaHit hit) {
   }
 }
 
+// The bath's bounds: rendered walls along both sides of the deck and a rank of dark cypresses behind the
+// pavilion, against the storm.
+void plungeBounds(vec3 o, vec3 w, inout DioramaHit hit) {
+  const vec3 render = vec3(0.76, 0.72, 0.64);
+  sceneBox(o, w, vec3(-9.8, 0.0, -13.0), vec3(-9.4, 1.6, 8.0), hit, render);
+  sceneBox(o, w, vec3(9.4, 0.0, -13.0), vec3(9.8, 1.6, 8.0), hit, render);
+  if (!sceneCrosses(o, w, vec3(-22.0, 0.0, -21.0), vec3(22.0, 10.0, -17.0), hit.t)) return;
+  for (int k = 0; k < 15; ++k) {
+    const float x = -21.0 + 3.0 * float(k), tall = 6.0 + 3.0 * sceneNoise(vec3(float(k) * 3.7, 0.0, 0.0));
+    if (sceneCone(o, w, vec3(x, 0.0, -19.0 + sceneNoise(vec3(float(k), 2.0, 0.0))), 1.1, tall, hit,
+                  vec3(0.04, 0.08, 0.05))) {
+      hit.albedo *= 0.6 + 0.8 * sceneRipple((o + w * hit.t) * 3.0);
+    }
+  }
+}
+
 // The deck chair and the furled shade beside it.
 void plungeSeat(vec3 o, vec3 w, inout DioramaHit hit) {
   const vec4 chair = scenePlace(plungeChair);
@@ -148,13 +165,13 @@ void plungeStormSky(vec3 w, inout DioramaHit hit) {
   const float cloud = sceneRipple(vec3(onClouds * 1.6, 0.0)), billow = sceneNoise(vec3(onClouds * 5.0, 1.0));
   // The bolt: a jagged line falling from the clouds behind the pavilion, left of its tower.
   const float jag = 0.05 * (sceneNoise(vec3(up * 18.0, 0.0, 3.0)) - 0.5) + 0.02 * (sceneNoise(vec3(up * 70.0, 5.0, 0.0)) - 0.5);
-  const float off = abs(across + 0.36 + jag) * step(up, 0.3);
-  const float bolt = exp(-off * off / 2e-6) * 7.0 + exp(-off / 0.02) * 0.25 * step(up, 0.3);
+  const float off = abs(across + 0.36 + jag);
+  const float bolt = (exp(-off * off / 2e-6) * 7.0 + exp(-off / 0.02) * 0.25) * step(up, 0.3);
   const float nearBolt = exp(-abs(across + 0.36) * 3.0);
   vec3 sky = vec3(0.012, 0.016, 0.03) + vec3(0.08, 0.08, 0.12) * smoothstep(0.35, 0.8, cloud + 0.3 * billow) *
                                             (0.25 + 1.5 * nearBolt);
   sky += vec3(0.75, 0.8, 1.0) * bolt;
-  hit = DioramaHit(1e6, -w, vec3(0.0), 0.0, tracesFarLight() ? sky * row(3).z * 2.0 : vec3(0.0), 0.0);
+  hit = DioramaHit(1e6, -w, vec3(0.0), 0.0, tracesFarLight() ? sky : vec3(0.0), 0.0);
 }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
@@ -165,6 +182,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   plungeCabinRow(origin, way, hit);
   plungeSeat(origin, way, hit);
   plungePavilion(origin, way, hit);
+  plungeBounds(origin, way, hit);
   // Only the eye's own rays see the storm; light and shadow rays pass to the open sky.
   if (bulbs) plungeStormSky(way, hit);
   return hit;

@@ -66,6 +66,29 @@ bool sceneColumn(vec3 o, vec3 w, vec3 base, float radius, float height, inout Di
   return met;
 }
 
+// A standing cone from its round base at `base` up to its point `height` above.
+bool sceneCone(vec3 o, vec3 w, vec3 base, float radius, float height, inout DioramaHit hit, vec3 albedo) {
+  const vec3 apex = base + vec3(0.0, height, 0.0);
+  const float k = radius / height, k2 = k * k;
+  const vec3 co = o - apex;
+  const float a = w.x * w.x + w.z * w.z - k2 * w.y * w.y;
+  const float b = co.x * w.x + co.z * w.z - k2 * co.y * w.y;
+  const float c = co.x * co.x + co.z * co.z - k2 * co.y * co.y;
+  const float d = b * b - a * c;
+  if (d < 0.0 || abs(a) < 1e-7) return false;
+  const float root = sqrt(d);
+  float t = (-b - root) / a, y = co.y + w.y * t;
+  if (t <= 1e-4 || y > 0.0 || y < -height) {
+    t = (-b + root) / a;
+    y = co.y + w.y * t;
+    if (t <= 1e-4 || y > 0.0 || y < -height) return false;
+  }
+  if (t >= hit.t) return false;
+  const vec3 p = co + w * t;
+  hit = dioramaSurface(t, normalize(vec3(p.x, -k2 * p.y, p.z)), albedo);
+  return true;
+}
+
 // The distance to a level surface at `height` seen from above; none from below.
 float sceneLevel(vec3 o, vec3 w, float height) {
   if (w.y >= -1e-6 || o.y <= height) return dioramaNoHit;
