@@ -43,7 +43,7 @@ bool parasolHidden(vec3 eye, vec3 way) {
 
 // A kite's centre in the world: its anchor high over the meadow, tugged about by the swirl as the swell grows.
 vec3 kiteCentre(int k, float swirl, float swell) {
-  const vec3 anchor = k == 0 ? vec3(3.4, 6.2, -14.0) : vec3(-4.6, 7.6, -20.0);
+  const vec3 anchor = k == 0 ? vec3(3.4, 6.2, -14.0) : vec3(-7.5, 9.0, -18.0);
   const float f = float(k) * 1.7;
   return anchor + (0.25 + 1.6 * swell) * vec3(sin(swirl * 1.3 + f), 0.6 * sin(swirl * 2.1 + 1.0 + f), 0.0);
 }

@@ -46,11 +46,16 @@ float parasolFigure(vec3 p, bool parasol, out int part) {
   float shade = 1e9;
   if (parasol) {
     // A shallow dome over her, tipped back toward her left; its shaft runs down to her raised hand.
-    const vec3 axis = normalize(vec3(-0.35, 1.0, -0.3)), top = vec3(-0.22, 1.98, -0.18);
+    const vec3 axis = normalize(vec3(-0.55, 1.0, -0.45)), top = vec3(-0.3, 1.98, -0.24);
     const vec3 q = p - (top - axis * 0.55);
-    const float shell = abs(length(q) - 0.55) - 0.008;
-    shade = max(shell, 0.32 - dot(q, axis));
-    shade = min(shade, parasolCapsule(p, vec3(0.17, 1.3, 0.2), top, 0.012));
+    // Eight ribs pull the silk in between them, scalloping its rim.
+    const vec3 side = normalize(cross(axis, vec3(0.0, 0.0, 1.0))), other = cross(axis, side);
+    const float around = atan(dot(q, other), dot(q, side));
+    const float rim = 0.3 + 0.025 * abs(sin(4.0 * around));
+    // The silk: the cap of one sphere hollowed by another a little lower, thickest at its middle.
+    const float cap = max(length(q) - 0.55, rim - dot(q, axis));
+    shade = max(cap, 0.55 - length(q + axis * 0.05));
+    shade = min(shade, parasolCapsule(p, vec3(0.17, 1.3, 0.2), top, 0.015));
   }
   const float nearest = min(min(dress, skin), min(hat, shade));
   part = nearest == dress ? 0 : nearest == skin ? 1 : nearest == hat ? 2 : 3;
@@ -72,10 +77,11 @@ float parasolFigureHit(vec3 o, vec3 w, vec3 place, vec2 turn, float scale, bool 
   const vec3 near = min(t0, t1), far = max(t0, t1);
   const float enter = max(max(near.x, near.y), max(near.z, 0.0)), leave = min(min(far.x, far.y), far.z);
   if (enter >= leave) return 1e9;
-  float t = enter;
+  // A ray leaving the figure's own surface starts clear of it, so that it does not meet the surface it left.
+  float t = max(enter, 0.006);
   for (int step = 0; step < 72 && t < leave; ++step) {
     const float distance = parasolFigure(lo + lw * t, parasol, part);
-    if (distance < 0.002) {
+    if (distance < 0.0015) {
       const vec3 at = lo + lw * t;
       const vec2 e = vec2(0.002, -0.002);
       int unused;

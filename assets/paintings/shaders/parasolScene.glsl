@@ -9,11 +9,11 @@ const int parasolWoman = 1, parasolChild = 2, parasolTuft = 5;
 // Meadow grass: blades of light and dark green, flecked with flowers, drier and paler on the crest.
 vec3 parasolGrass(vec3 at) {
   const float clump = sceneRipple(vec3(at.xz * 1.3, 0.0)), blade = sceneNoise(vec3(at.xz * 26.0, at.y * 3.0));
-  vec3 green = mix(vec3(0.2, 0.36, 0.1), vec3(0.46, 0.58, 0.22), clump);
+  vec3 green = mix(vec3(0.14, 0.28, 0.07), vec3(0.42, 0.52, 0.16), clump);
   green = mix(green, vec3(0.62, 0.62, 0.34), smoothstep(0.55, 0.95, at.y) * 0.6);
   green *= 0.78 + 0.4 * blade;
   const float fleck = sceneNoise(vec3(at.xz * 41.0, 7.0));
-  if (fleck > 0.86) green = mix(vec3(0.95, 0.9, 0.55), vec3(0.92, 0.92, 0.9), step(0.93, fleck));
+  if (fleck > 0.9) green = mix(vec3(0.95, 0.82, 0.3), vec3(0.9, 0.88, 0.84), step(0.96, fleck));
   const vec4 tuft = scenePlace(parasolTuft);
   const vec3 size = sceneSize(parasolTuft);
   if (tuft.w > 0.5 && all(lessThan(abs(at.xz - tuft.xz), 0.5 * size.xz))) green *= 0.7 + 0.3 * blade;
@@ -42,7 +42,7 @@ void parasolPerson(vec3 o, vec3 w, int thing, bool parasol, inout DioramaHit hit
   if (t >= hit.t) return;
   // White lawn for her dress, a smock for the child; the parasol's silk green, lit through from above.
   const vec3 cloth = parasol ? vec3(0.93, 0.92, 0.88) : vec3(0.82, 0.84, 0.9);
-  const vec3 colours[4] = vec3[4](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.42, 0.56, 0.32));
+  const vec3 colours[4] = vec3[4](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.3, 0.45, 0.24));
   hit = dioramaSurface(t, normal, colours[part]);
 }
 
