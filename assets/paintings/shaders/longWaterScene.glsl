@@ -32,7 +32,8 @@ void longWaterGround(vec3 o, vec3 w, inout DioramaHit hit) {
       const vec3 gravel = vec3(0.7, 0.64, 0.52) * (0.85 + 0.25 * grain);
       const vec3 grass = mix(vec3(0.16, 0.3, 0.08), vec3(0.3, 0.44, 0.14), clump) * (0.85 + 0.3 * grain);
       const float fromWater = abs(at.x - place.x) - halfSize.x;
-      hit = dioramaSurface(lawn, vec3(0.0, 1.0, 0.0), fromWater < 2.3 || d.y > halfSize.y + 3.0 ? gravel : grass);
+      const bool walk = fromWater < 2.3 && d.y < halfSize.y + 2.5;
+      hit = dioramaSurface(lawn, vec3(0.0, 1.0, 0.0), walk ? gravel : grass);
     }
   }
   // The kerb: four slabs standing a little above the walks.
@@ -161,11 +162,30 @@ void longWaterManor(vec3 o, vec3 w, inout DioramaHit hit) {
     const float y = wall + 0.4 + 0.45 * float(s), inset = 0.18 * size.x * (1.0 - float(s + 1) / 7.0);
     sceneBox(o, w, c + vec3(-inset, y, halfDepth + 0.6), c + vec3(inset, y + 0.45, halfDepth + 1.2), hit, stone);
   }
-  // The roof: stepped slabs narrowing upward, slate grey.
-  for (int s = 0; s < 5; ++s) {
-    const float y = wall + float(s) * (size.y - wall) / 5.0, inset = float(s) * 1.1;
-    sceneBox(o, w, c - vec3(halfWidth - inset, -y, halfDepth - inset),
-             c + vec3(halfWidth - inset, y + (size.y - wall) / 5.0, halfDepth - inset), hit, vec3(0.36, 0.38, 0.42));
+  // The roof: four slopes meeting in a ridge, slate grey.
+  const float rise = size.y - wall, slope = rise / halfDepth;
+  const vec3 p = o - c - vec3(0.0, wall, 0.0);
+  float enter = -1e9, leave = 1e9;
+  vec3 facing = vec3(0.0);
+  const vec4 planes[5] = vec4[5](vec4(0.0, -1.0, 0.0, 0.0), vec4(0.0, 1.0, slope, -rise),
+                                 vec4(0.0, 1.0, -slope, -rise), vec4(slope, 1.0, 0.0, -slope * halfWidth),
+                                 vec4(-slope, 1.0, 0.0, -slope * halfWidth));
+  for (int k = 0; k < 5; ++k) {
+    const float along = dot(planes[k].xyz, w), from = dot(planes[k].xyz, p) + planes[k].w;
+    if (abs(along) < 1e-8) {
+      if (from > 0.0) return;
+      continue;
+    }
+    const float t = -from / along;
+    if (along < 0.0 && t > enter) {
+      enter = t;
+      facing = planes[k].xyz;
+    } else if (along > 0.0) {
+      leave = min(leave, t);
+    }
+  }
+  if (enter < leave && enter > 1e-4 && enter < hit.t) {
+    hit = dioramaSurface(enter, normalize(facing), vec3(0.36, 0.38, 0.42));
   }
 }
 
