@@ -1,5 +1,5 @@
 // Ze Zero: lighters at a stone quay in full sun. The harbour's water fills the left, murky green and mirroring;
-// on the right the granite quay runs away from the eye, lined with houses of corrugated iron painted in loud
+// on the right the granite quay runs away from the eye with lighters moored along its face, lined with houses of corrugated iron painted in loud
 // colours, a shed, crates and barrels, a lamp, a bollard and the derrick's mast; more houses crowd behind them.
 // A lighter lies moored near the eye, a buoy rides further out, and across the water a brick warehouse and a long
 // mole close the harbour. Each framing thing is modelled inside its own box, which the live ships are hidden by.
@@ -162,6 +162,32 @@ void laBocaLighter(vec3 o, vec3 w, inout DioramaHit hit) {
   }
 }
 
+// The lighters moored along the quay's face: broad dark hulls with a painted strake, a hatch of planks, a deck
+// house at the stern and a mast with its boom.
+void laBocaMoored(vec3 o, vec3 w, inout DioramaHit hit) {
+  const vec4 quay = scenePlace(laBocaQuay);
+  const float x = quay.x - 0.5 * sceneSize(laBocaQuay).x - 1.9;
+  if (!sceneCrosses(o, w, vec3(x - 1.8, -0.4, -58.0), vec3(x + 1.8, 8.0, -6.0), hit.t)) return;
+  const float places[3] = float[3](-13.0, -27.5, -47.0);
+  for (int k = 0; k < 3; ++k) {
+    const vec3 c = vec3(x, 0.0, places[k]);
+    if (!sceneCrosses(o, w, c - vec3(1.8, 0.4, 6.5), c + vec3(1.8, 8.0, 6.5), hit.t)) continue;
+    const vec3 band = laBocaPaint(float(k) * 2.0 + 1.0);
+    if (sceneBox(o, w, c - vec3(1.6, 0.3, 6.0), c + vec3(1.6, 0.9, 6.0), hit, vec3(0.09, 0.08, 0.08))) {
+      const vec3 at = o + w * hit.t - c;
+      if (hit.normal.y > 0.5) {
+        hit.albedo = vec3(0.5, 0.38, 0.24) * (0.8 + 0.2 * step(0.5, fract(at.x * 2.5)));
+      } else if (at.y > 0.6) {
+        hit.albedo = band;
+      }
+    }
+    sceneBox(o, w, c + vec3(-1.1, 0.9, -5.6), c + vec3(1.1, 2.0, -3.2), hit, vec3(0.86, 0.84, 0.78));
+    sceneBox(o, w, c + vec3(-1.2, 2.0, -5.8), c + vec3(1.2, 2.1, -3.0), hit, band * 0.8);
+    sceneColumn(o, w, c + vec3(0.0, 0.9, 1.5), 0.09, 6.2 + float(k), hit, vec3(0.32, 0.24, 0.16));
+    sceneBox(o, w, c + vec3(-0.05, 2.2, 1.5), c + vec3(0.05, 2.35, 5.8), hit, vec3(0.3, 0.22, 0.15));
+  }
+}
+
 // Across the water: the far bank, the brick warehouse on it, and the long stone mole.
 void laBocaFarSide(vec3 o, vec3 w, inout DioramaHit hit) {
   vec3 local;
@@ -209,6 +235,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   laBocaQuayThings(origin, way, hit);
   laBocaBackRow(origin, way, hit);
   laBocaLighter(origin, way, hit);
+  laBocaMoored(origin, way, hit);
   laBocaFarSide(origin, way, hit);
   return hit;
 }
