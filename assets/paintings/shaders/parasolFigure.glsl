@@ -1,8 +1,8 @@
 // The Parasol's rise and the woman on it, shared by the traced scene and the live clouds (which must not cover
 // them). The rise is a broad cap of a sphere; the woman is a distance field in her own frame, a figure 1.626
 // high: a long white dress flaring in the wind toward her right, a bodice, arms (the right one raised to the
-// parasol's shaft), a head under a straw hat, and the parasol tilted back over her shoulder. The child below
-// her is the same field made small.
+// parasol's shaft), a head under a straw hat, and the parasol tilted back over her shoulder. The boy beyond
+// the crest is the same field made small.
 
 const vec3 parasolRiseCentre = vec3(0.0, -15.0, -4.0);
 const float parasolRiseRadius = 16.0;

@@ -40,9 +40,9 @@ void parasolPerson(vec3 o, vec3 w, int thing, bool parasol, inout DioramaHit hit
   int part;
   const float t = parasolFigureHit(o, w, place.xyz, row(63 + thing).xy, scale, parasol, normal, part);
   if (t >= hit.t) return;
-  // White lawn for her dress, a smock for the child; the parasol's silk green, lit through from above.
+  // White lawn for her dress, a smock for the child; the parasol's silk a pale sage.
   const vec3 cloth = parasol ? vec3(0.93, 0.92, 0.88) : vec3(0.82, 0.84, 0.9);
-  const vec3 colours[4] = vec3[4](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.3, 0.45, 0.24));
+  const vec3 colours[4] = vec3[4](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.72, 0.76, 0.6));
   hit = dioramaSurface(t, normal, colours[part]);
 }
 

@@ -30,7 +30,7 @@ void plungeBasin(vec3 o, vec3 w, inout DioramaHit hit) {
       hit = DioramaHit(t, vec3(0.0, 1.0, 0.0), vec3(0.25, 0.75, 0.78), 0.0, vec3(0.0), 0.35);
       if (tracesLamps()) {
         const float edge = smoothstep(1.4, 0.0, min(halfSize.x - d.x, halfSize.y - d.y));
-        hit.emission = vec3(0.03, 0.42, 0.48) * (0.55 + 0.6 * caustic + 0.7 * edge);
+        hit.emission = vec3(0.02, 0.2, 0.23) * (0.55 + 0.6 * caustic + 0.7 * edge);
       }
     } else {
       hit = dioramaSurface(t, vec3(0.0, 1.0, 0.0), plungeDeckColour(at));
