@@ -99,18 +99,21 @@ void longWaterSwan(vec3 o, vec3 w, int thing, inout DioramaHit hit) {
   const vec3 along = vec3(-turn.y, 0.0, turn.x);
   const vec3 p = place.xyz, white = vec3(0.93, 0.92, 0.88);
   const float l = max(size.z, 0.4);
-  // The body: three spheres in a row, sunk to the water line.
-  sceneSphere(o, w, p + along * 0.05 * l + vec3(0.0, 0.0, 0.0), 0.26 * l, hit, white);
-  sceneSphere(o, w, p - along * 0.22 * l + vec3(0.0, 0.06 * l, 0.0), 0.2 * l, hit, white);
-  sceneSphere(o, w, p + along * 0.28 * l, 0.18 * l, hit, white);
-  for (int s = 0; s < 5; ++s) {
-    const float f = float(s) / 4.0;
-    const vec3 neck = p + along * (0.36 - 0.1 * sin(f * 3.1)) * l + vec3(0.0, (0.12 + 0.48 * f) * l, 0.0);
-    sceneSphere(o, w, neck, 0.055 * l, hit, white);
+  // The body: a row of spheres from the full breast to the raised tail, sunk to the water line; the wings
+  // folded high on its back.
+  sceneSphere(o, w, p + along * 0.2 * l + vec3(0.0, 0.02 * l, 0.0), 0.17 * l, hit, white);
+  sceneSphere(o, w, p + vec3(0.0, 0.04 * l, 0.0), 0.2 * l, hit, white);
+  sceneSphere(o, w, p - along * 0.2 * l + vec3(0.0, 0.07 * l, 0.0), 0.17 * l, hit, white);
+  sceneSphere(o, w, p - along * 0.36 * l + vec3(0.0, 0.14 * l, 0.0), 0.08 * l, hit, white);
+  // The neck: a slender S rising from the breast, bending forward to the head.
+  for (int s = 0; s < 8; ++s) {
+    const float f = float(s) / 7.0;
+    const vec3 neck = p + along * (0.3 - 0.09 * sin(f * 3.1)) * l + vec3(0.0, (0.14 + 0.5 * f) * l, 0.0);
+    sceneSphere(o, w, neck, (0.05 - 0.012 * f) * l, hit, white);
   }
-  const vec3 head = p + along * 0.4 * l + vec3(0.0, 0.64 * l, 0.0);
-  sceneSphere(o, w, head, 0.07 * l, hit, white);
-  sceneSphere(o, w, head + along * 0.08 * l - vec3(0.0, 0.015 * l, 0.0), 0.035 * l, hit, vec3(0.85, 0.4, 0.12));
+  const vec3 head = p + along * 0.36 * l + vec3(0.0, 0.66 * l, 0.0);
+  sceneSphere(o, w, head, 0.05 * l, hit, white);
+  sceneSphere(o, w, head + along * 0.065 * l - vec3(0.0, 0.012 * l, 0.0), 0.026 * l, hit, vec3(0.85, 0.4, 0.12));
 }
 
 // The stone urn on its plinth and the bench by the kerb.
