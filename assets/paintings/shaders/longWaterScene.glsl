@@ -128,16 +128,25 @@ void longWaterStones(vec3 o, vec3 w, inout DioramaHit hit) {
     sceneSphere(o, w, urn.xyz + vec3(0.0, 0.75 * h, 0.0), 0.24 * h, hit, stone);
     sceneColumn(o, w, urn.xyz + vec3(0.0, 0.88 * h, 0.0), 0.2 * h, 0.1 * h, hit, stone);
   }
+  // The bench: a slab on a plinth in its own turned frame, turned further by its phase while it moves.
   const vec4 bench = scenePlace(longWaterBench);
-  const vec3 benchSize = sceneSize(longWaterBench);
-  if (bench.w > 0.5) {
-    const vec2 turn = row(63 + longWaterBench).xy;
-    const vec3 a = abs(vec3(turn.x * benchSize.x, 0.0, turn.y * benchSize.x)) * 0.5 +
-                   abs(vec3(-turn.y * benchSize.z, 0.0, turn.x * benchSize.z)) * 0.5;
-    sceneBox(o, w, bench.xyz + vec3(-a.x, benchSize.y - 0.08, -a.z), bench.xyz + vec3(a.x, benchSize.y, a.z), hit,
-             stone);
-    sceneBox(o, w, bench.xyz + vec3(-0.6 * a.x, 0.0, -0.6 * a.z), bench.xyz + vec3(0.6 * a.x, benchSize.y, 0.6 * a.z),
-             hit, stone * 0.9);
+  const vec4 benchSize = row(39 + longWaterBench);
+  if (bench.w > 0.5 && sceneCrosses(o, w, bench.xyz - vec3(1.5, 0.0, 1.5), bench.xyz + vec3(1.5, 1.0, 1.5), hit.t)) {
+    const float angle = row(63 + longWaterBench).z + benchSize.w * 1.5707963;
+    const vec2 turn = vec2(cos(angle), sin(angle));
+    const vec3 d = o - bench.xyz;
+    const vec3 lo = vec3(d.x * turn.x + d.z * turn.y, d.y, -d.x * turn.y + d.z * turn.x);
+    const vec3 lw = vec3(w.x * turn.x + w.z * turn.y, w.y, -w.x * turn.y + w.z * turn.x);
+    const vec3 halfSize = 0.5 * benchSize.xyz;
+    DioramaHit mine = hit;
+    const bool seat = sceneBox(lo, lw, vec3(-halfSize.x, benchSize.y - 0.08, -halfSize.z),
+                               vec3(halfSize.x, benchSize.y, halfSize.z), mine, stone);
+    const bool plinth = sceneBox(lo, lw, vec3(-0.6 * halfSize.x, 0.0, -0.6 * halfSize.z),
+                                 vec3(0.6 * halfSize.x, benchSize.y, 0.6 * halfSize.z), mine, stone * 0.9);
+    if (seat || plinth) {
+      const vec3 n = mine.normal;
+      hit = dioramaSurface(mine.t, vec3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x), mine.albedo);
+    }
   }
 }
 
