@@ -44,6 +44,8 @@ void parasolPerson(vec3 o, vec3 w, int thing, bool parasol, inout DioramaHit hit
   const vec3 cloth = parasol ? vec3(0.93, 0.92, 0.88) : vec3(0.82, 0.84, 0.9);
   const vec3 colours[4] = vec3[4](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.72, 0.76, 0.6));
   hit = dioramaSurface(t, normal, colours[part]);
+  // The sun shines through the parasol's silk, so that its shaded side glows.
+  if (part == 3 && tracesFarLight()) hit.emission = farLightColour() * vec3(0.16, 0.17, 0.13);
 }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
