@@ -221,7 +221,7 @@ void laBocaWater(vec3 o, vec3 w, inout DioramaHit hit) {
   if (t >= hit.t) return;
   const vec3 at = o + w * t;
   const vec3 tint = vec3(0.3, 0.38, 0.32) * (0.9 + 0.2 * sceneRipple(vec3(at.xz * vec2(0.4, 1.5), 0.0)));
-  hit = DioramaHit(t, vec3(0.0, 1.0, 0.0), tint, 0.0, vec3(0.0), 0.72);
+  hit = DioramaHit(t, vec3(0.0, 1.0, 0.0), tint, 0.0, vec3(0.0), 0.9);
 }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
