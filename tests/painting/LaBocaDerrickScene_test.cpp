@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "testing/ShippedFraming.h"
+#include "painting/ThingPlace.h"
 
 namespace lum {
 namespace {
@@ -112,6 +114,17 @@ TEST(LaBocaDerrickScene, WithoutBeatsItHoldsItsPhaseButKeepsSwinging) {
   Framing none = quay();
   none.things[1].present = 0;
   EXPECT_EQ(laBocaDerrickReach(none, 1.6f, 0.0f).ok, 0);
+}
+
+// The shipped derrick stands on the quay's top, and its reach over the water is in the picture.
+TEST(LaBocaDerrickScene, TheShippedDerrickStandsOnTheQuay) {
+  const Framing framing = testing::shippedFraming("laboca");
+  const ThingPlace quay = thingPlace(framing, 0), derrick = thingPlace(framing, 1);
+  ASSERT_EQ(quay.shown, 1);
+  ASSERT_EQ(derrick.shown, 1);
+  EXPECT_NEAR(derrick.y, quay.y + framing.things[0].height, 0.01f);
+  EXPECT_LT(std::abs(derrick.x - quay.x), 0.5f * framing.things[0].width);
+  EXPECT_EQ(laBocaDerrickReach(framing, 1.6f, 0.0f).ok, 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "testing/ShippedFraming.h"
 
 namespace lum {
 namespace {
@@ -102,6 +103,27 @@ TEST(LaBocaShipsScene, BoxesOfShipsAndTheirStart) {
   EXPECT_LT(laBocaShipStart(framing, LaBocaShip::A), -90.0f + 60.0f - 20.0f * 3.14159265f / 2.0f)
       << "a ship starts in its lane";
   EXPECT_TRUE(laBocaShipGone(framing, LaBocaShip::A, 200.0f, 1.6f)) << "far past the eye it is gone";
+}
+
+// The shipped harbour: both ships float on the water with no height of their own (only their live draws show
+// them) on the open water left of the quay, and the warehouse they wait behind stands across the water.
+TEST(LaBocaShipsScene, TheShippedHarbourFloatsItsShipsOnItsWater) {
+  const Framing framing = testing::shippedFraming("laboca");
+  for (std::size_t ship : {3u, 17u}) {
+    const FramingThing& thing = framing.things[ship];
+    ASSERT_EQ(thing.present, 1) << ship;
+    EXPECT_EQ(thing.y, 0.0f) << ship << " floats on the water";
+    EXPECT_EQ(thing.height, 0.0f) << ship;
+  }
+  const FramingThing &warehouse = framing.things[9], &quay = framing.things[0];
+  ASSERT_EQ(warehouse.present, 1);
+  EXPECT_GT(warehouse.height, 0.0f);
+  EXPECT_LT(warehouse.x + 0.5f * warehouse.width, quay.x - 0.5f * quay.width) << "across the water from the quay";
+  EXPECT_EQ(framing.things[7].shown, 0) << "the far water's mark is not drawn";
+  const ScreenBox ships = laBocaShipsBox(framing, 1.6f, 0.0f);
+  ASSERT_EQ(ships.ok, 1) << "the ships' own places are on water the eye sees";
+  EXPECT_GT(ships.y1, 0.4f) << "below the horizon";
+  EXPECT_LT(ships.x1, 0.75f) << "left of the quay";
 }
 
 }  // namespace

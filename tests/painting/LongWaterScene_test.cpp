@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "testing/ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -127,6 +130,33 @@ TEST(LongWaterScene, TheJetRisesBetweenAThirdAndMostOfItsPeak) {
     }
     EXPECT_NEAR(v[0], c.height, 0.01f) << c.level;
   }
+}
+
+// The shipped garden: the jet rises at the middle of the basin, the three ducks' homes (beside the bank, thing 4)
+// and the two swans lie on the water, and a summer morning lights no lamps.
+TEST(LongWaterScene, TheShippedGardenKeepsItsLifeOnTheWater) {
+  const Framing framing = testing::shippedFraming("longwater");
+  const FramingThing &water = framing.things[0], &jet = framing.things[1], &bank = framing.things[4];
+  ASSERT_EQ(water.present, 1);
+  EXPECT_NEAR(jet.x, water.x, 0.01f) << "the fountain is at the basin's middle";
+  EXPECT_NEAR(jet.z, water.z, 0.01f);
+  const auto onWater = [&water](float x, float z) {
+    return std::abs(x - water.x) < 0.5f * water.width - 0.3f && std::abs(z - water.z) < 0.5f * water.depth - 0.3f;
+  };
+  const ThingPlace bankPlace = thingPlace(framing, 4);
+  const float c = std::cos(bankPlace.turn * 0.017453292f), s = std::sin(bankPlace.turn * 0.017453292f);
+  for (const float back : {3.931f, 7.556f, 12.221f}) {
+    const float x = -0.5f * bank.width - 1.65f, z = 0.5f * bank.depth - back;
+    EXPECT_TRUE(onWater(bankPlace.x + x * c - z * s, bankPlace.z + x * s + z * c)) << "a duck's home " << back;
+  }
+  for (std::uint32_t swan : {6u, 7u}) {
+    const ThingPlace place = thingPlace(framing, swan);
+    EXPECT_TRUE(onWater(place.x, place.z)) << "swan " << swan;
+  }
+  EXPECT_EQ(longWaterLifeBox(framing, 1.6f, 0.0f).ok, 1);
+  EXPECT_EQ(longWaterWanderersBox(framing, 1.6f, 0.0f).ok, 1);
+  EXPECT_EQ(longWaterJetBox(framing, 1.6f, 0.0f).ok, 1);
+  EXPECT_EQ(lampGroupNames(framing).size(), framing.groups.size());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "testing/ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -90,6 +93,27 @@ TEST(ParasolScene, HerBoxesAreAtHerScale) {
   const ScreenBox corner = cornerBox(Framing{}, 3.0f, 0.5f);
   EXPECT_EQ((std::array<float, 5>{float(corner.ok), corner.x0, corner.y0, corner.x1, corner.y1}),
             (std::array<float, 5>{1, 0, 0, 0.01f, 0.01f}));
+}
+
+// The shipped parasol: the woman and the child stand on the rise (the cap of a sphere of 16 m about (0, -15, -4)
+// that the scene draws), and her whole figure with her parasol is inside the picture.
+TEST(ParasolScene, TheShippedWomanAndChildStandOnTheRise) {
+  const Framing framing = testing::shippedFraming("parasol");
+  for (std::uint32_t thing : {1u, 2u}) {
+    const ThingPlace place = thingPlace(framing, thing);
+    ASSERT_EQ(place.shown, 1) << thing;
+    const float dz = place.z + 4.0f;
+    const float ground = -15.0f + std::sqrt(256.0f - place.x * place.x - dz * dz);
+    EXPECT_NEAR(place.y, ground, 0.02f) << "thing " << thing << " stands on the rise";
+  }
+  const ScreenBox reach = parasolWomanReach(framing, 1.6f, 0.0f);
+  ASSERT_EQ(reach.ok, 1);
+  EXPECT_GT(reach.y0, 0.0f) << "her parasol is not cut by the picture's top";
+  EXPECT_GT(reach.x0, 0.0f);
+  EXPECT_LT(reach.x1, 1.0f);
+  EXPECT_LT(reach.y1, 1.0f);
+  EXPECT_EQ(parasolWomanBox(framing, 1.6f, 0.0f).ok, 1);
+  EXPECT_EQ(lampGroupNames(framing).size(), framing.groups.size() + 1) << "the soft fills are a group of their own";
 }
 
 }  // namespace

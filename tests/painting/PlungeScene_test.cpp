@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "testing/ShippedFraming.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -116,6 +118,30 @@ TEST(PlungeScene, ItsLiveBoxSitsOverTheBoard) {
   EXPECT_GT(box.x1, 0.5f);
   const ScreenBox reach = plungeLiveReach(framing, 1.6f, 0.0f);
   EXPECT_EQ((std::array<float, 4>{reach.x0, reach.y0, reach.x1, reach.y1}), (std::array<float, 4>{0, 0, 1, 1}));
+}
+
+// The shipped night bath: its springboard stands at the pool's far end, in the picture, and the three free lamps
+// that light it from under its water float unseen just over the water, inside the pool's rim, as one lamp group
+// beside the three the lightning is traced in.
+TEST(PlungeScene, TheShippedBathIsLitFromJustOverItsWater) {
+  const Framing framing = testing::shippedFraming("plunge");
+  const FramingThing &pool = framing.things[0], &board = framing.things[1];
+  ASSERT_EQ(pool.present, 1);
+  ASSERT_EQ(board.present, 1);
+  EXPECT_LT(std::abs(board.x - pool.x), 0.5f * pool.width);
+  EXPECT_LT(board.z, pool.z) << "at the far end";
+  EXPECT_GT(board.z, pool.z - 0.5f * pool.depth - 1.5f);
+  EXPECT_EQ(plungeLiveBox(framing, 1.6f, 0.0f).ok, 1) << "the plank is in the picture";
+  const float water = pool.y + pool.height;
+  for (const FramingLamp& lamp : framing.freeLamps) {
+    EXPECT_EQ(lamp.on, 1);
+    EXPECT_GT(lamp.y, water);
+    EXPECT_LT(lamp.y, water + 0.5f) << "just over the water";
+    EXPECT_LT(std::abs(lamp.x - pool.x), 0.5f * pool.width - 0.5f);
+    EXPECT_LT(std::abs(lamp.z - pool.z), 0.5f * pool.depth - 0.5f);
+  }
+  EXPECT_EQ(lampGroupNames(framing).size(), framing.groups.size() + 1);
+  EXPECT_GT(framing.light[1], 20.0f) << "the lightning strikes from high up";
 }
 
 }  // namespace

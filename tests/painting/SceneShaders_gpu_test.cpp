@@ -344,7 +344,7 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   const std::vector<float> still = clouds(0), drifted = clouds(480);
   ASSERT_FALSE(still.empty() || drifted.empty());
   // The middle of the cloud band's columns in the sky's top rows, taken round the picture's width since the field
-  // wraps, in columns; and any cloud below the horizon.
+  // wraps, in columns; and any cloud over the rise, which fills the picture's lowest fifth.
   const auto band = [&](const std::vector<float>& picture) {
     const float turn = 6.2831853f / static_cast<float>(kWidth);
     float across = 0, along = 0;
@@ -354,10 +354,10 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
         const float cover = at(picture, x, y)[3];
         const float angle = turn * static_cast<float>(x);
         if (y < 4) across += cover * std::cos(angle), along += cover * std::sin(angle);
-        low += y >= kHeight * 3 / 5 && cover > 0.01f ? 1 : 0;
+        low += y >= kHeight * 4 / 5 && cover > 0.01f ? 1 : 0;
       }
     }
-    EXPECT_EQ(low, 0) << "no cloud below the horizon";
+    EXPECT_EQ(low, 0) << "no cloud over the rise";
     EXPECT_GT(std::hypot(across, along), 1.0f) << "the dense column shows as cloud";
     return std::atan2(along, across) / turn;
   };

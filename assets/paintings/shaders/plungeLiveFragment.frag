@@ -1,8 +1,8 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 // The pool's water as the music moves it: its surface (thing 0's top) seen from the eye, lifted and tilted by the
-// cast's heights at this pixel, so the running waves and a plunge's ring bend the sky it mirrors and the tiles
-// seen through it; and the springboard's plank (thing 1) dipping with the swing the beats kick.
+// cast's heights at this pixel, so the running waves and a plunge's ring bend the night it mirrors and the lit
+// tiles seen through it; and the springboard's plank (thing 1) dipping with the swing the beats kick.
 #include "paintingLive.glsl"
 
 layout(std430, set = 0, binding = 19) readonly buffer Cast { float heights[]; } waterCast;
@@ -53,16 +53,23 @@ vec4 water(vec3 eye, vec3 view, float depth) {
   const vec3 normal = normalize(vec3(-hx / across, 1.0, hy / along));
   const vec3 mirrored = reflect(view, normal);
   const float fresnel = 0.02 + 0.98 * pow(1.0 - max(dot(-view, normal), 0.0), 5.0);
-  const vec3 sky = mix(vec3(0.62, 0.78, 0.9), vec3(0.25, 0.48, 0.78), clamp(mirrored.y, 0.0, 1.0));
-  const vec3 deep = vec3(0.06, 0.42, 0.52), shallow = vec3(0.32, 0.74, 0.78);
-  const vec3 under = mix(shallow, deep, clamp(0.3 + depth * 0.05 + 4.0 * h, 0.0, 1.0));
-  const vec3 sun = normalize(vec3(0.4, 0.55, -0.7));
-  const float glint = pow(max(dot(mirrored, sun), 0.0), 180.0) * 3.0;
+  // At night the water mirrors the dark storm, paler toward the lightning (the far light).
+  const float azimuth = frame.rows[3].x, elevation = frame.rows[3].y;
+  const vec3 flash = normalize(vec3(cos(elevation) * sin(azimuth), sin(elevation), -cos(elevation) * cos(azimuth)));
+  const float toFlash = max(dot(mirrored, flash), 0.0);
+  const vec3 sky = vec3(0.012, 0.016, 0.03) + vec3(0.1, 0.1, 0.14) * pow(toFlash, 6.0) * frame.rows[3].z;
+  // Lit from under: the lamps in the walls fill the water with turquoise light, brightest near the rim and the
+  // surface, the waves' net of caustics drawn on the tiles below.
+  const vec3 glow = vec3(0.06, 0.62, 0.66), deep = vec3(0.01, 0.2, 0.28);
+  const vec3 under = mix(glow, deep, clamp(0.15 + depth * 0.035 - 3.0 * h, 0.0, 1.0));
+  const float glint = pow(toFlash, 200.0) * 2.0 * frame.rows[3].z;
   // The tiles' lines on the floor wobble as the surface bends the light through it.
   const vec3 floorAt = eye + view * depth + vec3(normal.x, 0.0, normal.z) * 0.6;
   const vec2 tile = abs(fract(floorAt.xz * 2.0) - 0.5);
   const float line = smoothstep(0.46, 0.49, max(tile.x, tile.y));
-  const vec3 seen = mix(under * (1.0 - 0.25 * line), sky, fresnel) + glint + vec3(0.8, 0.9, 1.0) * max(h, 0.0) * 4.0;
+  const float caustic = 1.0 + 2.5 * clamp(abs(hx) + abs(hy), 0.0, 0.2);
+  const vec3 seen = mix(under * caustic * (1.0 - 0.3 * line), sky, fresnel) + glint +
+                    vec3(0.5, 0.95, 1.0) * max(h, 0.0) * 3.0;
   return vec4(seen, 1.0);
 }
 
@@ -70,7 +77,7 @@ void main() {
   float along;
   const float plank = plankPixels(along);
   if (plank <= 0.0) {
-    colour = vec4(mix(vec3(0.86, 0.84, 0.78), vec3(0.72, 0.58, 0.4), along), 1.0);
+    colour = vec4(mix(vec3(0.3, 0.36, 0.36), vec3(0.24, 0.22, 0.18), along), 1.0);
     return;
   }
   if (frame.rows[15 + pool].w <= 0.0) discard;
