@@ -224,19 +224,25 @@ bool PaintingEffect::bindGroupPictures(PassScope& scope) {
 
 // A thing's two gathering levels for every group at slots 16 and 32 on; a thing without gatherings gives each
 // group's own picture at both.
-bool PaintingEffect::bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB) {
+// A live-thing row draws from the start: where a gathering has no picture yet, its group's smoothed picture
+// stands in for it.
+bool PaintingEffect::bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB,
+                                    bool groupsStandIn) {
   for (int g = 0; g < kMostLampGroups; ++g) {
     const int h = g < groupCount_ ? g : 0;
+    const RenderTarget* own = groupPicture(*bakes_[static_cast<std::size_t>(h)]);
     const RenderTarget* a = nullptr;
     const RenderTarget* b = nullptr;
     if (thing.gatherings.empty()) {
-      a = b = groupPicture(*bakes_[static_cast<std::size_t>(h)]);
+      a = b = own;
     } else {
       const auto at = [&thing, h](int level) {
         const auto j = static_cast<std::size_t>(h * (thing.levels + 1) + std::clamp(level, 0, thing.levels));
         return groupPicture(*thing.gatherings[j]);
       };
       a = at(levelA), b = at(levelB);
+      if (groupsStandIn && a == nullptr) a = own;
+      if (groupsStandIn && b == nullptr) b = own;
     }
     if (a == nullptr || b == nullptr) return false;
     scope.setTexture(a->readView(), static_cast<std::uint32_t>(16 + g));
@@ -308,7 +314,7 @@ void PaintingEffect::drawLiveRows(PassScope& scope) {
   for (std::size_t k = 0; k < 2; ++k) {
     const ComposeDraw& draw = key.draws[3 + k];
     const MovingThing& thing = things_[3 + k];
-    if (!draw.on || !bindGatherings(scope, thing, 0, 1)) continue;
+    if (!draw.on || !bindGatherings(scope, thing, 0, 1, true)) continue;
     const RowBoxes& boxes = rowBoxes_[k];
     liveBytes_ = liveBytes(key.liveValues[k], thingBox(thing, key.width, key.height), liveScale_);
     const PixelBox& corner = boxes.cloth.has ? boxes.cloth : boxes.second;

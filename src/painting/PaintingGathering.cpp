@@ -14,6 +14,8 @@
 namespace lum {
 namespace {
 
+// The first moving-thing slot of the live-thing rows.
+constexpr int kFirstLiveSlot = 3;
 // A gathering within this many rays a pixel of its lamp group counts as caught up with it.
 constexpr std::uint64_t kCaughtUpRays = 2;
 // The pad a thing's box is grown by, in pixels of the traced picture.
@@ -257,8 +259,12 @@ void PaintingEffect::gather(const FrameEncoder& encoder, std::size_t bake, float
       traceGathering(box, slot, group, level, turn);
     }
   }
-  for (MovingThing& thing : things_) {
-    if (thing.hook != nullptr && !thing.gatherings.empty()) thing.caughtUp = thingCaughtUp(thing);
+  // The live-thing rows are drawn as soon as their boxes are placed, from their group's picture while their
+  // gatherings catch up: on a slow device that takes minutes, and a row held back that long looks broken.
+  for (int slot = 0; slot < kMovingThings; ++slot) {
+    MovingThing& thing = things_[static_cast<std::size_t>(slot)];
+    if (thing.hook == nullptr || thing.gatherings.empty()) continue;
+    thing.caughtUp = slot >= kFirstLiveSlot ? thing.hasBox : thingCaughtUp(thing);
   }
 }
 
