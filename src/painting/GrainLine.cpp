@@ -1,6 +1,7 @@
 #include "painting/GrainLine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 
@@ -39,9 +40,11 @@ double grainPercent(std::span<const GrainShare> groups) {
 
 void GrainLine::frame(RenderDevice& device, FramePasses& passes, const GrainPasses& grain,
                       std::span<const std::unique_ptr<RaysBake>> groups, float exposure, std::int32_t tileSide,
-                      double seconds, const std::string& painting) {
+                      const std::string& painting) {
   const std::size_t count = std::min(groups.size(), groups_.size());
-  if (std::isfinite(seconds) && seconds > 0) sinceLine_ += seconds;
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (lastLine_ < 0) lastLine_ = now;
   if (pending_) {
     if (!pending_->ready) return;
     const std::vector<float> tiles = pixelsToFloats(pending_.get(), pending_->rect.width * pending_->rect.height,
@@ -52,8 +55,8 @@ void GrainLine::frame(RenderDevice& device, FramePasses& passes, const GrainPass
     ++measuring_;
   }
   if (measuring_ < 0) {
-    if (sinceLine_ < kEvery || count == 0) return;
-    sinceLine_ = 0;
+    if (now - lastLine_ < kEvery || count == 0) return;
+    lastLine_ = now;
     measuring_ = 0;
   }
   // A group with no film left (settled) keeps its last measure.

@@ -1,7 +1,7 @@
 #pragma once
-// The verbose line a painting writes every 10 seconds of drawing: the fewest rays a pixel of the lamp groups shown
-// and the grain left in the picture they show, as a share of its brightness. The grain is measured a group a frame
-// through the grain maps' tile map, read back once its frame is done.
+// The verbose line a painting writes every 10 seconds while it draws: the fewest rays a pixel of the lamp groups
+// shown and the grain left in the picture they show, as a share of its brightness. The grain is measured a group a
+// frame through the grain maps' tile map, read back once its frame is done.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -29,15 +29,15 @@ double grainPercent(std::span<const GrainShare> groups);
 
 class GrainLine {
  public:
-  // One frame of drawing: `seconds` of it passed, `groups` the stop's lamp groups shown. Measures a group a frame
-  // once 10 seconds have passed since the last line, and writes the line when every group has been measured.
+  // One frame of drawing, `groups` the stop's lamp groups shown. Measures a group a frame once 10 seconds have
+  // passed since the first frame or the last line, and writes the line when every group has been measured.
   void frame(RenderDevice& device, FramePasses& passes, const GrainPasses& grain,
-             std::span<const std::unique_ptr<RaysBake>> groups, float exposure, std::int32_t tileSide, double seconds,
+             std::span<const std::unique_ptr<RaysBake>> groups, float exposure, std::int32_t tileSide,
              const std::string& painting);
 
  private:
   static constexpr double kEvery = 10;
-  double sinceLine_ = 0;
+  double lastLine_ = -1;  // steady seconds of the first frame or the last line
   int measuring_ = -1;  // the group measured next, or -1 between lines
   std::shared_ptr<PixelsBack> pending_;
   std::array<GrainShare, 16> groups_{};  // each group's last measure; a settled group keeps the one before

@@ -109,7 +109,7 @@ void PaintingEffect::paintedDraw(ComposeState& key) const {
   draw.uniforms.rows[8] = shown.videoRect;
 }
 
-// Draws 3 and 4: a live-thing row, when it may be drawn and is awake, with the values its fragment reads.
+// Draws 3 and 4: a live-thing row, when it may be drawn, with the values its fragment reads.
 void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   const auto k = static_cast<std::size_t>(slot);
   const LiveThingRow* row = liveRows_[k];
@@ -121,7 +121,7 @@ void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   const RowBoxes& boxes = rowBoxes_[k];
   if (!boxes.second.has) return;
   const std::array<float, 64>& values = liveValues_.values[k];
-  if (row->cloth == nullptr && !row->alwaysAwake && !liveRowAwake(*row, values)) return;
+  const bool awake = row->cloth != nullptr || row->alwaysAwake || liveRowAwake(*row, values);
   ComposeDraw& draw = key.draws[3 + k];
   draw.on = 1;
   draw.levelA = 0, draw.levelB = 1;
@@ -129,6 +129,8 @@ void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   draw.uniforms.rows[5] = boxIn(boxes.second, boxes.forWidth, boxes.forHeight, key.width, key.height);
   draw.uniforms.rows[6] = {0.0f, 3.0f, 1.0f, 0.0f};
   key.liveValues[k].assign(values.begin(), values.begin() + liveValuesKept(*row));
+  // A row asleep in silence is the still picture's: drawn at rest rather than left out.
+  if (!awake) restLiveValues(*row, key.liveValues[k]);
   // Each new step of the cloth composes the picture again.
   if (row->cloth != nullptr) key.pictures.push_back({{handleOf(cloth.cloth.get()), cloth.steps, 0, 0}});
 }
