@@ -226,8 +226,8 @@ bool PaintingEffect::bindGroupPictures(PassScope& scope) {
 
 // A thing's two gathering levels for every group at slots 16 and 32 on; a thing without gatherings gives each
 // group's own picture at both.
-// A live-thing row draws from the start: where a gathering has no picture yet, its group's smoothed picture
-// stands in for it.
+// The painted thing and a live-thing row draw from the start: where a gathering has no picture yet, its group's
+// smoothed picture stands in for it.
 bool PaintingEffect::bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB,
                                     bool groupsStandIn) {
   for (int g = 0; g < kMostLampGroups; ++g) {
@@ -269,7 +269,7 @@ bool PaintingEffect::drawOnePicture(PassScope& scope) {
   if (stirs && second.on && bindGatherings(scope, things_[1], second.levelA, second.levelB)) {
     drawInBox(scope, thingPasses_.stir, second);
   }
-  if (key.draws[2].on && !partIsOff("painted") && bindGatherings(scope, things_[2], 0, 1)) {
+  if (key.draws[2].on && !partIsOff("painted") && bindGatherings(scope, things_[2], 0, 1, true)) {
     scope.setFragmentBytes(&frameBlock_, sizeof frameBlock_, 1);
     bindPaintedPictures(scope);
     drawInBox(scope, things_[2].pipeline, key.draws[2]);

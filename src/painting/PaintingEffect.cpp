@@ -540,6 +540,9 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   if (!openKeepers(context, bakesFound, found.folder)) return false;
+  // Graphics too slow for the frame's aim still trace a tenth of the picture a frame: its grain comes before the
+  // frame rate.
+  budget_.floor = std::max(PathBudget{}.floor, static_cast<double>(tracedWidth_) * tracedHeight_ / 10.0);
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
          "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,
@@ -591,7 +594,7 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, std::size_t b) {
     shippedTakenUp_ += shipped ? 1 : 0;
     // A group taken up settled is never traced again, so its picture is developed from the film now.
     if (bake.film) bake.develop(*encoder.passes, *bake.film);
-    smoothTakenUp(encoder, b);
+    smoothWhole(encoder, b);
     const std::uint64_t rays = bake.progress.raysPerPixel;
     fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
@@ -697,23 +700,20 @@ bool PaintingEffect::smoothsNow(std::size_t b) const {
 }
 
 // A smoothed group shows once its rounds of smoothing are through, and a group takes a round only when it is
-// traced; so the rounds of a group that has rays but does not show yet go on every frame, and the picture shows
-// a few frames after its first sweep (or its kept picture taken up) rather than a few of its turns after.
+// traced; so a group that has rays but does not show yet takes all its rounds at once, and the picture shows the
+// frame after its first sweep rather than a few of its turns after.
 void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
   if (!smoothing_.smooths || settings_.noSmooth) return;
-  RaysPassSettings settings;
-  settings.raysPerPass = 1;
-  settings.smooth = 1;
   for (std::size_t b = 0; b < bakes_.size(); ++b) {
     RaysBake& bake = *bakes_[b];
     if (static_cast<int>(b) == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
-    bake.smooth(encoder, settings, &blocks_[b], kBlockBytes, traceBinds_);
+    smoothWhole(encoder, b);
   }
 }
 
-// A picture taken up is smoothed whole in the frame it comes in, so that an opening that takes up what an earlier
-// one kept starts clean rather than grainy for the turns its rounds would take.
-void PaintingEffect::smoothTakenUp(const FrameEncoder& encoder, std::size_t b) {
+// The rounds of a smoothing, begun or left, all in one frame: a picture taken up is smoothed whole in the frame it
+// comes in, so that an opening that takes up what an earlier one kept starts clean.
+void PaintingEffect::smoothWhole(const FrameEncoder& encoder, std::size_t b) {
   if (!smoothing_.smooths || settings_.noSmooth) return;
   RaysBake& bake = *bakes_[b];
   RaysPassSettings settings;

@@ -191,7 +191,7 @@ class PaintingEffect : public EffectModule {
   bool makePicturePasses();
   void makeGrainAndSteering();
   void smoothUnshown(const FrameEncoder& encoder, int traced);
-  void smoothTakenUp(const FrameEncoder& encoder, std::size_t b);
+  void smoothWhole(const FrameEncoder& encoder, std::size_t b);
   bool smoothsNow(std::size_t b) const;
   bool openLiveRows(MadeAhead& ahead);
   GatheringMaking gatheringMaking() const;

@@ -135,7 +135,8 @@ TEST_F(PaintingOpeningTest, ALiveRowIsDrawnBeforeItsGatheringsHaveRays) {
   std::string log;
   ASSERT_TRUE(open(painting, log)) << log;
   ASSERT_GE(painting.groupCount(), 2) << "a group not traced in the first frame";
-  for (int frame = 0; frame < painting.groupCount(); ++frame) {
+  // A group shows the frame after its first sweep: the last group's, traced last, one frame after it.
+  for (int frame = 0; frame <= painting.groupCount(); ++frame) {
     Hearing hearing;
     hearing.dt = 1.0 / 60;
     painting.hear(hearing);
@@ -144,7 +145,7 @@ TEST_F(PaintingOpeningTest, ALiveRowIsDrawnBeforeItsGatheringsHaveRays) {
     }));
     const MovingThing& row = painting.movingThing(3);
     ASSERT_TRUE(row.hasBox) << "frame " << frame;
-    // The last group's gatherings are traced only in its own frame, the last of these.
+    // The last group's gatherings are traced only in its own frames, the first of them after these.
     const std::size_t last = row.gatherings.size() - 1;
     if (frame + 1 < painting.groupCount()) {
       EXPECT_EQ(row.gatherings[last]->progress.raysPerPixel, 0u) << "frame " << frame;
