@@ -329,7 +329,8 @@ TEST_F(LiveDrawsTest, AFrameWhoseValuesHoldStillDrawsNoClothOrPlate) {
   constexpr const char* kCloth = "painting: its cloth as the eye sees it";
   constexpr const char* kBand = "painting: a band of its plate";
   constexpr const char* kPicture = "painting: the one picture";
-  frame(false);
+  // Every group traced and shown smoothed, the frame after its first sweep.
+  for (int i = 0; i <= painting.groupCount(); ++i) frame(false);
   const std::vector<std::string> drawn = frame(false);
   ASSERT_EQ(painting.composedFrom().draws[3].on, 1) << "the row is drawn once its cloth has stepped";
   EXPECT_TRUE(asked(drawn, kCloth) && asked(drawn, kPicture)) << "a step of the cloth is drawn";

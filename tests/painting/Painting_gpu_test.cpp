@@ -404,8 +404,9 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     ASSERT_EQ(painting.groupCount(), kGroups);
     frames(painting, 1);
     EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
-    EXPECT_TRUE(painting.bake(0).shows()) << "the first sweep is whole";
-    frames(painting, kGroups - 1);
+    EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 1u) << "the first sweep is whole";
+    // Each group shows, smoothed, the frame after its first sweep.
+    frames(painting, kGroups);
     EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group has its first sweep";
     ::testing::internal::GetCapturedStdout();
   }
@@ -459,7 +460,7 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
 }
 
 // The wider picture at opening: forced, it is traced at its own size and says so; never, or with no fitting
-// files beside the program, the painting keeps its 16 by 10 picture and prints nothing.
+// files beside the program, the painting keeps its 16 by 10 picture, at the window's size, and prints nothing.
 TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
   TempFolder caches, down;
   ResourcesBundle bundle(caches.path());
@@ -489,7 +490,8 @@ TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
     ASSERT_TRUE(painting.create(context)) << said();
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(painting.widerShown(), c.shown) << c.name << " " << (c.wide ? c.wide : "unset");
-    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1920u);
+    // Without pictures beside the program, the 16 by 10 picture is traced as the window shows it: 1152 by 720.
+    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1152u);
     EXPECT_EQ(log.substr(0, log.find("PaintingEffect 1.0: " + std::string(c.name) + ": opened in")), c.line) << log;
     EXPECT_FALSE(painting.wantsWiderPicture(2403, 1000)) << "no wider picture exists without its files";
     EXPECT_FALSE(painting.wantsWiderPicture(2600, 1000));
