@@ -405,9 +405,12 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     frames(painting, 1);
     EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
     EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 1u) << "the first sweep is whole";
-    // Each group shows, smoothed, the frame after its first sweep.
-    frames(painting, kGroups);
-    EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group has its first sweep";
+    frames(painting, kGroups - 1);
+    for (int g = 0; g < kGroups; ++g) {
+      EXPECT_EQ(painting.bake(g).progress.raysPerPixel, 1u) << "every group has its first sweep: " << g;
+      // A group shows, smoothed, the frame after its first sweep.
+      EXPECT_EQ(painting.bake(g).shows(), g + 1 < kGroups) << g;
+    }
     ::testing::internal::GetCapturedStdout();
   }
   EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(kGroups, small));
