@@ -1,15 +1,17 @@
-// Times the plain paintings on a device without a window, as the program runs them, onto a screen of 1280 by
-// 720: how long each takes to open (its own timing line says the same in the log), then its whole frames once
-// every lamp group shows: one budgeted pass of rays, the compose and the output pass. The traced picture is
-// 640 by 400 (LUM_PAINTING_TRACED_WIDTH) so that the first sweeps of the warm-up stay short; a frame's pass
-// covers the same 60,000 pixels (LUM_PAINTING_PIXELS) at any traced size. Then delftroom on a screen of 640 by 400,
-// while tracing and once every group has settled.
+// Times the paintings on a device without a window, as the program runs them, onto a screen of 1280 by 720, one
+// painting at a time: how long it takes to open (its own timing line says the same in the log), then its whole
+// frames once opened (every lamp group shows and is traced further: one budgeted pass of rays, the smoothing, the
+// compose and the output pass) and once settled (opened again with LUM_PAINTING_DONE=1 and drawn until every
+// group rests). With no pictures beside the program each traces the 16 by 10 picture the screen shows, 1152 by
+// 720; a frame's pass covers the same 60,000 pixels (LUM_PAINTING_PIXELS) at any traced size.
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight, in wall and CPU time, each as a ratio to the reference.
-//   lum-bench-paintings [frames a block] [blocks]   (VK_DRIVER_FILES chooses the graphics; lavapipe when unset)
+//   lum-bench-paintings [frames a block] [blocks] [painting ...]   (VK_DRIVER_FILES chooses the graphics;
+//   lavapipe when unset; every painting when none is named)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,34 +51,10 @@ struct TimedPainting {
   double openSeconds = 0;
 };
 
-// delftroom on a screen of 640 by 400 while its groups are traced, and once every group has settled (quickly,
-// with LUM_PAINTING_DONE=1 at its opening), each against the empty frame of that screen.
-template <typename Open, typename Step>
-int timeTracingAndSettled(const Open& open, const Step& step, RenderDevice& device, vulkan::OffscreenOutput& output,
-                          int frames, int blocks, bool& failed, std::string& why) {
-  constexpr PixelSize kSmall{640, 400};
-  std::unique_ptr<TimedPainting> tracing = open("delftroom", kSmall);
-  setenv("LUM_PAINTING_DONE", "1", 1);
-  std::unique_ptr<TimedPainting> settled = open("delftroom", kSmall);
-  unsetenv("LUM_PAINTING_DONE");
-  if (!tracing || !settled) return 1;
-  std::vector<bench::CostRow> warm{{"settling", [&](vulkan::Frame& frame) { step(*settled, frame); }},
-                                   {"first sweeps", [&](vulkan::Frame& frame) { step(*tracing, frame); }}};
-  bench::timeInBlocks(device, warm, 120, 1);
-  std::vector<bench::CostRow> rows{
-      {"empty frame with the output pass, 640 by 400",
-       [&](vulkan::Frame& frame) { failed = failed || !output.add(frame, tracing->place->picture(), kSmall, nullptr, why); }},
-      {"delftroom, tracing", [&](vulkan::Frame& frame) { step(*tracing, frame); }},
-      {"delftroom, every group settled", [&](vulkan::Frame& frame) { step(*settled, frame); }}};
-  std::printf("delftroom on a screen of 640 by 400, traced at 640 by 400\n");
-  const std::vector<bench::FrameCost> costs = bench::timeInBlocks(device, rows, frames, blocks);
-  if (failed) {
-    std::fprintf(stderr, "bench-paintings: a frame could not be filled: %s\n", why.c_str());
-    return 1;
-  }
-  bench::printCosts(rows, costs, 0);
-  return 0;
-}
+// Frames drawn before the timing: the opened painting's first sweeps of every group, and enough of the settling
+// painting's for its groups to rest.
+constexpr int kOpenedWarmFrames = 12;
+constexpr int kSettlingFrames = 150;
 
 }  // namespace
 
@@ -88,7 +66,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("LUM_FIXED_SEEDS", "1", 1);
-  setenv("LUM_PAINTING_TRACED_WIDTH", "640", 1);
   setenv("LUM_PAINTING_NOT_KEPT", "1", 1);
   // The frames here bring no graphics timings back, on which the path budget would trace flat out: a fixed
   // budget keeps every row to the program's usual pass of rays.
@@ -133,12 +110,6 @@ int main(int argc, char** argv) {
     timed->feed = std::make_unique<place::SoundFeed>(sounds::clicks(kSoundRate, kSoundSeconds, 120), kSoundRate);
     return timed;
   };
-  std::vector<std::unique_ptr<TimedPainting>> paintings;
-  for (const char* name : kPaintings) {
-    paintings.push_back(open(name, kScreen));
-    if (!paintings.back()) return 1;
-  }
-
   bool failed = false;
   const auto step = [&](TimedPainting& timed, vulkan::Frame& frame) {
     ++timed.number;
@@ -150,31 +121,39 @@ int main(int argc, char** argv) {
              !output->add(frame, timed.place->picture(), timed.screen, nullptr, why);
     timed.place->countShown();
   };
-  // Every lamp group's first sweep, traced whole, before the timing: one frame a group, and a few more.
-  std::vector<bench::CostRow> warmRows;
-  for (const auto& timed : paintings) {
-    TimedPainting* painting = timed.get();
-    warmRows.push_back({painting->name.c_str(), [&, painting](vulkan::Frame& frame) { step(*painting, frame); }});
+  std::vector<const char*> names;
+  for (int i = 3; i < argc; ++i) names.push_back(argv[i]);
+  if (names.empty()) names.assign(std::begin(kPaintings), std::end(kPaintings));
+  std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u\n", device->facts().deviceName.c_str(), blocks,
+              frames, kScreen.width, kScreen.height);
+  for (const char* name : names) {
+    // One painting at a time, so that the graphics memory holds two paintings at most.
+    std::unique_ptr<TimedPainting> opened = open(name, kScreen);
+    setenv("LUM_PAINTING_DONE", "1", 1);
+    std::unique_ptr<TimedPainting> settled = open(name, kScreen);
+    unsetenv("LUM_PAINTING_DONE");
+    if (!opened || !settled) return 1;
+    bench::timeInBlocks(*device, std::vector<bench::CostRow>{{name, [&](vulkan::Frame& frame) { step(*opened, frame); }}},
+                        kOpenedWarmFrames, 1);
+    bench::timeInBlocks(*device,
+                        std::vector<bench::CostRow>{{name, [&](vulkan::Frame& frame) { step(*settled, frame); }}},
+                        kSettlingFrames, 1);
+    const std::string openedLabel = std::string(name) + ", once opened";
+    const std::string settledLabel = std::string(name) + ", once settled";
+    const std::vector<bench::CostRow> rows{
+        {"empty frame with the output pass",
+         [&](vulkan::Frame& frame) {
+           failed = failed || !output->add(frame, opened->place->picture(), kScreen, nullptr, why);
+         }},
+        {openedLabel.c_str(), [&](vulkan::Frame& frame) { step(*opened, frame); }},
+        {settledLabel.c_str(), [&](vulkan::Frame& frame) { step(*settled, frame); }}};
+    const std::vector<bench::FrameCost> costs = bench::timeInBlocks(*device, rows, frames, blocks);
+    if (failed) {
+      std::fprintf(stderr, "bench-paintings: a frame of %s could not be filled: %s\n", name, why.c_str());
+      return 1;
+    }
+    std::printf("%s, opened in %.2f seconds\n", name, opened->openSeconds);
+    bench::printCosts(rows, costs, 0);
   }
-  bench::timeInBlocks(*device, warmRows, 12, 1);
-  std::vector<std::string> labels;
-  for (const auto& timed : paintings) labels.push_back(timed->name + ", the whole frame");
-  std::vector<bench::CostRow> rows;
-  rows.push_back({"empty frame with the output pass", [&](vulkan::Frame& frame) {
-                    failed = failed || !output->add(frame, paintings[0]->place->picture(), kScreen, nullptr, why);
-                  }});
-  for (std::size_t i = 0; i < paintings.size(); ++i) {
-    TimedPainting* painting = paintings[i].get();
-    rows.push_back({labels[i].c_str(), [&, painting](vulkan::Frame& frame) { step(*painting, frame); }});
-  }
-  std::printf("%s, %d blocks of %d frames a row, a screen of %u by %u, traced at 640 by 400\n",
-              device->facts().deviceName.c_str(), blocks, frames, kScreen.width, kScreen.height);
-  const std::vector<bench::FrameCost> costs = bench::timeInBlocks(*device, rows, frames, blocks);
-  if (failed) {
-    std::fprintf(stderr, "bench-paintings: a frame could not be filled: %s\n", why.c_str());
-    return 1;
-  }
-  bench::printCosts(rows, costs, 0);
-  for (const auto& timed : paintings) std::printf("%s opened in %.2f seconds\n", timed->name.c_str(), timed->openSeconds);
-  return timeTracingAndSettled(open, step, *device, *output, frames, blocks, failed, why);
+  return 0;
 }

@@ -54,6 +54,14 @@ bool liveRowAwake(const LiveThingRow& row, std::span<const float, 64> values) {
   return row.wakeIndex >= 0 && row.wakeIndex < most && awayFromRest(values[static_cast<std::size_t>(row.wakeIndex)]);
 }
 
+void restLiveValues(const LiveThingRow& row, std::span<float> kept) {
+  const std::size_t k = std::min<std::size_t>(wakingValues(row), kept.size());
+  std::fill_n(kept.begin(), k, 0.0f);
+  if (row.wakeIndex >= 0 && static_cast<std::size_t>(row.wakeIndex) < kept.size()) {
+    kept[static_cast<std::size_t>(row.wakeIndex)] = 0.0f;
+  }
+}
+
 std::uint32_t liveValuesKept(const LiveThingRow& row) {
   const bool keeps = row.keepCount >= 1 && static_cast<std::uint32_t>(row.keepCount) <= row.valueCount;
   const std::uint32_t count =

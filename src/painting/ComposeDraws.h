@@ -24,8 +24,11 @@ StirLevels stirLevels(float phase, std::int32_t levels, bool hasBox);
 // The phase clamped to 0..1 and eased in and out, as the second moving thing asks where its hook says so.
 float easedPhase(float phase);
 
-// A row's live things are drawn only while one of the values that wake it is away from rest.
+// A row is awake while one of the values that wake it is away from rest.
 bool liveRowAwake(const LiveThingRow& row, std::span<const float, 64> values);
+// An asleep row is still drawn, as part of the still picture, at rest: the values that wake it set exactly to
+// rest among those `kept` (its first values), so that its drawing holds still and is composed once.
+void restLiveValues(const LiveThingRow& row, std::span<float> kept);
 // How many of a row's values its fragment reads, and so how many the composed picture follows (at most 64).
 std::uint32_t liveValuesKept(const LiveThingRow& row);
 

@@ -49,14 +49,25 @@ bool GrainMaps::sized(RenderDevice& device, std::uint32_t width, std::uint32_t h
 
 bool GrainMaps::make(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, const RaysBake& bake,
                      float exposure, std::int32_t tileSide) {
-  if (!bake.film || bake.progress.raysPerPixel == 0 || !grain.guide || !grain.tile || !grain.block || !grain.rank) {
-    return false;
-  }
-  const TextureDescription& film = bake.film->description();
-  if (!sized(device, film.width, film.height, tileSide)) return false;
-  block_.rays = static_cast<float>(bake.progress.raysPerPixel);
+  if (!bake.film || bake.progress.raysPerPixel == 0) return false;
+  return makeFrom(device, passes, grain, *bake.film, bake.progress.raysPerPixel, exposure, tileSide);
+}
+
+bool GrainMaps::makeShown(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, const RaysBake& bake,
+                          float exposure, std::int32_t tileSide) {
+  if (bake.progress.raysPerPixel == 0) return false;
+  if (bake.smoothed && bake.smoothedCurrent()) return makeFrom(device, passes, grain, *bake.smoothed, 0, exposure, tileSide);
+  return make(device, passes, grain, bake, exposure, tileSide);
+}
+
+bool GrainMaps::makeFrom(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, RenderTarget& source,
+                         std::uint64_t rays, float exposure, std::int32_t tileSide) {
+  if (!grain.guide || !grain.tile || !grain.block || !grain.rank) return false;
+  const TextureDescription& picture = source.description();
+  if (!sized(device, picture.width, picture.height, tileSide)) return false;
+  block_.rays = static_cast<float>(rays);
   block_.exposure = std::max(exposure, 0.0f);
-  return grainPass(passes, grain.guide, *bake.film, *guide_, &block_, sizeof block_, "painting: its grain") &&
+  return grainPass(passes, grain.guide, source, *guide_, &block_, sizeof block_, "painting: its grain") &&
          grainPass(passes, grain.tile, *guide_, *tiles_, &block_, sizeof block_, "painting: its grain by tiles") &&
          grainPass(passes, grain.block, *tiles_, *grainMap_, &block_, sizeof block_, "painting: its grain map") &&
          grainPass(passes, grain.rank, *grainMap_, *importance_, &block_, sizeof block_,

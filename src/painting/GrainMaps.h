@@ -26,10 +26,17 @@ class GrainMaps {
   // as they were, when the bake has no rays yet, a pass is missing or a picture cannot be made.
   bool make(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, const RaysBake& bake,
             float exposure, std::int32_t tileSide);
+  // The same from the picture the group shows: its smoothed picture where that is current (its alpha the
+  // variance of its mean), else its film.
+  bool makeShown(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, const RaysBake& bake,
+                 float exposure, std::int32_t tileSide);
   // The steering picture from the importance map: the tiles whose order lies in its top `share` (0..1) are traced.
   bool steer(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, SteeringRecord& record,
              const RaysBake& bake, float share);
 
+  // One texel a tile: its pixels' mean grain in screen levels, their largest, their count and their mean shown
+  // level (0..1).
+  const std::shared_ptr<RenderTarget>& tileMap() const { return tiles_; }
   const std::shared_ptr<RenderTarget>& grainMap() const { return grainMap_; }
   const std::shared_ptr<RenderTarget>& importanceMap() const { return importance_; }
 
@@ -39,6 +46,9 @@ class GrainMaps {
     float rays = 1, exposure = 1, tileSide = 16, share = 0;
     float width = 1, height = 1, tilesAcross = 1, tilesDown = 1;
   };
+  // Both maps from `source`, a film of `rays` rays a pixel, or a smoothed picture when `rays` is 0.
+  bool makeFrom(RenderDevice& device, FramePasses& passes, const GrainPasses& grain, RenderTarget& source,
+                std::uint64_t rays, float exposure, std::int32_t tileSide);
   bool sized(RenderDevice& device, std::uint32_t width, std::uint32_t height, std::int32_t tileSide);
 
   Block block_;

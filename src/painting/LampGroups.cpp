@@ -69,9 +69,8 @@ PaintingParameters& stopParameters(PaintingParameters& out, const Framing& frami
 SmoothingChoice smoothingChoice(const PaintingDescription& description, std::string_view traceFragment,
                                 bool picturesShown) {
   SmoothingChoice choice;
-  const std::string_view name = description.name != nullptr ? description.name : "";
-  const bool shipsSmoothed = name == "spanishlace" || name == "copperkitchen";
-  choice.smooths = !paintingStem(traceFragment).empty() && description.smooths && !(shipsSmoothed && picturesShown);
+  // The pictures beside the program come finished: a shipped painting showing them neither smooths nor traces.
+  choice.smooths = !paintingStem(traceFragment).empty() && description.smooths && !(description.shipped && picturesShown);
   choice.tracesNone = !choice.smooths && description.shipped && picturesShown;
   if (choice.smooths) {
     choice.guideFragment = stemmedName(traceFragment, "GuideFragment");

@@ -35,8 +35,8 @@ struct SmoothingChoice {
   std::string guideFragment;
   std::string smoothFragment;
 };
-// A painting smooths when its trace fragment has a stem and its description asks, except spanishlace and
-// copperkitchen showing the pictures beside the program; one that does not smooth, is shipped and shows those
+// A painting smooths when its trace fragment has a stem and its description asks, except a shipped painting
+// showing the pictures beside the program; one that does not smooth, is shipped and shows those
 // pictures traces nothing. `picturesShown`: the pictures were found and no setting asks for tracing.
 SmoothingChoice smoothingChoice(const PaintingDescription& description, std::string_view traceFragment,
                                 bool picturesShown);

@@ -109,7 +109,7 @@ void PaintingEffect::paintedDraw(ComposeState& key) const {
   draw.uniforms.rows[8] = shown.videoRect;
 }
 
-// Draws 3 and 4: a live-thing row, when it may be drawn and is awake, with the values its fragment reads.
+// Draws 3 and 4: a live-thing row, when it may be drawn, with the values its fragment reads.
 void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   const auto k = static_cast<std::size_t>(slot);
   const LiveThingRow* row = liveRows_[k];
@@ -121,7 +121,7 @@ void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   const RowBoxes& boxes = rowBoxes_[k];
   if (!boxes.second.has) return;
   const std::array<float, 64>& values = liveValues_.values[k];
-  if (row->cloth == nullptr && !row->alwaysAwake && !liveRowAwake(*row, values)) return;
+  const bool awake = row->cloth != nullptr || row->alwaysAwake || liveRowAwake(*row, values);
   ComposeDraw& draw = key.draws[3 + k];
   draw.on = 1;
   draw.levelA = 0, draw.levelB = 1;
@@ -129,6 +129,8 @@ void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   draw.uniforms.rows[5] = boxIn(boxes.second, boxes.forWidth, boxes.forHeight, key.width, key.height);
   draw.uniforms.rows[6] = {0.0f, 3.0f, 1.0f, 0.0f};
   key.liveValues[k].assign(values.begin(), values.begin() + liveValuesKept(*row));
+  // A row asleep in silence is the still picture's: drawn at rest rather than left out.
+  if (!awake) restLiveValues(*row, key.liveValues[k]);
   // Each new step of the cloth composes the picture again.
   if (row->cloth != nullptr) key.pictures.push_back({{handleOf(cloth.cloth.get()), cloth.steps, 0, 0}});
 }
@@ -224,19 +226,25 @@ bool PaintingEffect::bindGroupPictures(PassScope& scope) {
 
 // A thing's two gathering levels for every group at slots 16 and 32 on; a thing without gatherings gives each
 // group's own picture at both.
-bool PaintingEffect::bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB) {
+// The painted thing and a live-thing row draw from the start: where a gathering has no picture yet, its group's
+// smoothed picture stands in for it.
+bool PaintingEffect::bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB,
+                                    bool groupsStandIn) {
   for (int g = 0; g < kMostLampGroups; ++g) {
     const int h = g < groupCount_ ? g : 0;
+    const RenderTarget* own = groupPicture(*bakes_[static_cast<std::size_t>(h)]);
     const RenderTarget* a = nullptr;
     const RenderTarget* b = nullptr;
     if (thing.gatherings.empty()) {
-      a = b = groupPicture(*bakes_[static_cast<std::size_t>(h)]);
+      a = b = own;
     } else {
       const auto at = [&thing, h](int level) {
         const auto j = static_cast<std::size_t>(h * (thing.levels + 1) + std::clamp(level, 0, thing.levels));
         return groupPicture(*thing.gatherings[j]);
       };
       a = at(levelA), b = at(levelB);
+      if (groupsStandIn && a == nullptr) a = own;
+      if (groupsStandIn && b == nullptr) b = own;
     }
     if (a == nullptr || b == nullptr) return false;
     scope.setTexture(a->readView(), static_cast<std::uint32_t>(16 + g));
@@ -261,7 +269,7 @@ bool PaintingEffect::drawOnePicture(PassScope& scope) {
   if (stirs && second.on && bindGatherings(scope, things_[1], second.levelA, second.levelB)) {
     drawInBox(scope, thingPasses_.stir, second);
   }
-  if (key.draws[2].on && !partIsOff("painted") && bindGatherings(scope, things_[2], 0, 1)) {
+  if (key.draws[2].on && !partIsOff("painted") && bindGatherings(scope, things_[2], 0, 1, true)) {
     scope.setFragmentBytes(&frameBlock_, sizeof frameBlock_, 1);
     bindPaintedPictures(scope);
     drawInBox(scope, things_[2].pipeline, key.draws[2]);
@@ -308,7 +316,7 @@ void PaintingEffect::drawLiveRows(PassScope& scope) {
   for (std::size_t k = 0; k < 2; ++k) {
     const ComposeDraw& draw = key.draws[3 + k];
     const MovingThing& thing = things_[3 + k];
-    if (!draw.on || !bindGatherings(scope, thing, 0, 1)) continue;
+    if (!draw.on || !bindGatherings(scope, thing, 0, 1, true)) continue;
     const RowBoxes& boxes = rowBoxes_[k];
     liveBytes_ = liveBytes(key.liveValues[k], thingBox(thing, key.width, key.height), liveScale_);
     const PixelBox& corner = boxes.cloth.has ? boxes.cloth : boxes.second;

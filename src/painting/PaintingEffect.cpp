@@ -40,6 +40,8 @@ constexpr std::size_t kBlockBytes = sizeof(PaintingParameters);
 constexpr std::uint32_t kBounces = 6;
 // Rays a pixel a lamp group gathers in whole sweeps on its first, smaller film before it is traced at its size.
 constexpr std::uint64_t kWholeSweeps = 4;
+// The rounds of one smoothing of a group's picture.
+constexpr int kSmoothingRounds = 5;
 
 bool isSet(const char* name) { return std::getenv(name) != nullptr; }
 
@@ -123,6 +125,7 @@ bool PaintingEffect::makeBakes() {
   }
   kept_.assign(bakes_.size(), RaysKeeper::Kept{});
   firstSweeps_.assign(bakes_.size(), FirstSweep{});
+  secondsTakenUp_.assign(bakes_.size(), 0.0);
   const bool cameras = !description_.swings && stops_ > 1;
   stepping_ = StopStepping{groupCount_, stops_, description_.swings, cameras};
   cameras_ = CameraChoice{};
@@ -486,7 +489,9 @@ bool PaintingEffect::create(const EffectContext& context) {
   }
   double mark = nowSeconds();
   const double start = mark;
-  const TracedSize size = tracedSize(std::getenv("LUM_PAINTING_TRACED_WIDTH"));
+  // Without pictures beside the program, the painting traces the picture at the size the window shows it.
+  const TracedSize size =
+      tracedSizeFor(std::getenv("LUM_PAINTING_TRACED_WIDTH"), bakesFound, context.size.width, context.size.height);
   tracedWidth_ = size.width, tracedHeight_ = size.height;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
@@ -535,6 +540,9 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   if (!openKeepers(context, bakesFound, found.folder)) return false;
+  // Graphics too slow for the frame's aim still trace a tenth of the picture a frame: its grain comes before the
+  // frame rate.
+  budget_.floor = std::max(PathBudget{}.floor, static_cast<double>(tracedWidth_) * tracedHeight_ / 10.0);
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
          "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,
@@ -542,8 +550,14 @@ bool PaintingEffect::create(const EffectContext& context) {
   return true;
 }
 
+RaysProgress PaintingEffect::openedProgress(std::size_t b) const {
+  RaysProgress progress = bakes_[b]->progress;
+  progress.seconds = std::max(0.0, progress.seconds - secondsTakenUp_[b]);
+  return progress;
+}
+
 bool PaintingEffect::settled(std::size_t b) const {
-  return !flatOut_ && bakeSettled(bakes_[b]->progress, {settleSeconds_, description_.raysAtMost});
+  return !flatOut_ && bakeSettled(openedProgress(b), {settleSeconds_, description_.raysAtMost});
 }
 
 bool PaintingEffect::atTracedSize(const RaysBake& bake) const {
@@ -580,6 +594,7 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, std::size_t b) {
     shippedTakenUp_ += shipped ? 1 : 0;
     // A group taken up settled is never traced again, so its picture is developed from the film now.
     if (bake.film) bake.develop(*encoder.passes, *bake.film);
+    smoothWhole(encoder, b);
     const std::uint64_t rays = bake.progress.raysPerPixel;
     fewestRaysTakenUp_ = takenUp_ == 0 ? rays : std::min(fewestRaysTakenUp_, rays);
     ++takenUp_;
@@ -587,6 +602,7 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, std::size_t b) {
     FirstSweep& first = firstSweeps_[b];
     first.keptWidth = size.width;
     first.divisor = divisor;
+    secondsTakenUp_[b] = bake.progress.seconds;
     logOut("%s: %s: group %d of %d taken up at %u by %u: %" PRIu64 " rays a pixel, %.1f seconds of building.\n",
            kTag, name_.c_str(), groupOf(b) + 1, groupCount_, size.width, size.height, rays, bake.progress.seconds);
     return;
@@ -684,18 +700,29 @@ bool PaintingEffect::smoothsNow(std::size_t b) const {
 }
 
 // A smoothed group shows once its rounds of smoothing are through, and a group takes a round only when it is
-// traced; so the rounds of a group that has rays but does not show yet go on every frame, and the picture shows
-// a few frames after its first sweep (or its kept picture taken up) rather than a few of its turns after.
+// traced; so a group that has rays but does not show yet takes all its rounds at once, and the picture shows the
+// frame after its first sweep rather than a few of its turns after.
 void PaintingEffect::smoothUnshown(const FrameEncoder& encoder, int traced) {
   if (!smoothing_.smooths || settings_.noSmooth) return;
-  RaysPassSettings settings;
-  settings.raysPerPass = 1;
-  settings.smooth = 1;
   for (std::size_t b = 0; b < bakes_.size(); ++b) {
     RaysBake& bake = *bakes_[b];
     if (static_cast<int>(b) == traced || bake.progress.raysPerPixel == 0 || bake.settled || bake.shows()) continue;
-    bake.smooth(encoder, settings, &blocks_[b], kBlockBytes, traceBinds_);
+    smoothWhole(encoder, b);
   }
+}
+
+// The rounds of a smoothing, begun or left, all in one frame: a picture taken up is smoothed whole in the frame it
+// comes in, so that an opening that takes up what an earlier one kept starts clean.
+void PaintingEffect::smoothWhole(const FrameEncoder& encoder, std::size_t b) {
+  if (!smoothing_.smooths || settings_.noSmooth) return;
+  RaysBake& bake = *bakes_[b];
+  RaysPassSettings settings;
+  settings.raysPerPass = 1;
+  settings.smooth = 1;
+  for (int round = 0; round < kSmoothingRounds; ++round) {
+    if (!bake.smooth(encoder, settings, &blocks_[b], kBlockBytes, traceBinds_) || bake.round == 0) break;
+  }
+  if (bake.smoothedCurrent()) firstSweeps_[b].smoothedRays = bake.progress.raysPerPixel;
 }
 
 // At most one group's picture is kept a frame, and only while no other is being written: the first whose first
@@ -716,7 +743,7 @@ void PaintingEffect::keepWhileRunning(FramePasses& passes) {
     const RaysBake& bake = *bakes_[b];
     const RaysKeeper::Kept& kept = kept_[b];
     if (bake.progress.raysPerPixel == 0 || bake.progress.passes == kept.passes) continue;
-    const bool rested = bake.progress.seconds >= 60 || settled(b);
+    const bool rested = openedProgress(b).seconds >= 60 || settled(b);
     if (!(rested || kept.pending || sweepToKeep(b))) continue;
     keepGroup(b, passes);
     return;
@@ -747,7 +774,7 @@ PaintingFigures PaintingEffect::figures() const {
     f.mostSeconds = std::max(f.mostSeconds, p.seconds);
     // The paths of its whole sweeps: a sweep under way counts once it ends.
     f.pathsTraced += p.raysPerPixel * bake->width * bake->height;
-    if (p.seconds >= 60) ++f.resting;
+    if (openedProgress(static_cast<std::size_t>(&bake - bakes_.data())).seconds >= 60) ++f.resting;
     if (bake->settled) ++f.settled;
     f.pictureBytes += bake->bytes();
   }
@@ -899,7 +926,7 @@ BakeProgress PaintingEffect::bakeProgress() {
   bool first = true;
   for (int g = 0; g < groupCount_; ++g) {
     if (settled(bakeOf(g))) continue;
-    const RaysProgress& p = bakes_[bakeOf(g)]->progress;
+    const RaysProgress p = openedProgress(bakeOf(g));
     const std::int32_t percent = bakePercent({p.raysPerPixel, p.seconds, 0}, settleSeconds_, description_.raysAtMost);
     const auto left = static_cast<std::int32_t>(std::max(1.0, settleSeconds_ - p.seconds));
     if (first) {

@@ -16,6 +16,7 @@
 #include "painting/ComposeState.h"
 #include "painting/EyeSwing.h"
 #include "painting/Framing.h"
+#include "painting/GrainLine.h"
 #include "painting/GrainMaps.h"
 #include "painting/GroupBatches.h"
 #include "painting/LampGroups.h"
@@ -132,8 +133,8 @@ class PaintingEffect : public EffectModule {
 
  private:
   // How a lamp group's first sweep goes: the divisor it is traced at, the sweeps the bake had counted when it
-  // first traced at the traced size, and the film width it was last kept or taken up at; and the rays a pixel
-  // its last smoothing began at.
+  // first traced at the traced size, and the film width it was last kept or taken up at; the rays a pixel its
+  // last smoothing began at.
   struct FirstSweep {
     std::int32_t divisor = 1;
     bool atSize = false;
@@ -141,6 +142,9 @@ class PaintingEffect : public EffectModule {
     std::uint32_t keptWidth = 0;
     std::uint64_t smoothedRays = 0;
   };
+  // The group's progress with only this opening's seconds of building: a picture taken up is refined for the
+  // settle seconds again before it rests.
+  RaysProgress openedProgress(std::size_t b) const;
   bool readFraming(const EffectContext& context);
   std::size_t bakeOf(int group) const { return static_cast<std::size_t>(currentStop_ * groupCount_ + group); }
   int groupOf(std::size_t bake) const { return static_cast<int>(bake % static_cast<std::size_t>(groupCount_)); }
@@ -187,6 +191,7 @@ class PaintingEffect : public EffectModule {
   bool makePicturePasses();
   void makeGrainAndSteering();
   void smoothUnshown(const FrameEncoder& encoder, int traced);
+  void smoothWhole(const FrameEncoder& encoder, std::size_t b);
   bool smoothsNow(std::size_t b) const;
   bool openLiveRows(MadeAhead& ahead);
   GatheringMaking gatheringMaking() const;
@@ -226,7 +231,7 @@ class PaintingEffect : public EffectModule {
   bool composeSkipped(bool sameTarget);
   void compose(FramePasses& passes);
   bool bindGroupPictures(PassScope& scope);
-  bool bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB);
+  bool bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB, bool groupsStandIn = false);
   bool drawOnePicture(PassScope& scope);
   void bindPaintedPictures(PassScope& scope);
   void drawInBox(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline, const ComposeDraw& draw);
@@ -278,12 +283,14 @@ class PaintingEffect : public EffectModule {
   std::vector<PaintingParameters> blocks_;
   std::vector<RaysKeeper::Kept> kept_;
   std::vector<FirstSweep> firstSweeps_;
+  std::vector<double> secondsTakenUp_;  // each bake's seconds of building when this opening took its picture up
   std::shared_ptr<Pipeline> compose_, enlarge_, dark_, lens_, steering_;
   std::array<std::shared_ptr<Pipeline>, 7> grain_;
   bool grainMapMade_ = false;
   GrainPasses grainPasses_;
   std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
   std::vector<SteeringRecord> steeringRecords_;  // one a bake
+  GrainLine grainLine_;  // the verbose line of its rays and grain
   GrainMaps shownMaps_, steerMaps_;  // the maps the x key shows, and those the traced group is steered by
   PaintingParameters traceBlock_;    // the traced bake's block with its steering row
   RenderTarget* steeringBound_ = nullptr;  // the steering picture bound while its bake's pass is recorded

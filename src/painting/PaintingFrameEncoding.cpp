@@ -52,10 +52,16 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
   if (!(settings_.noCompose && picturesComposed_ > 0)) compose(*encoder.passes);
   if (description_.dropsSettledFilms) {
     dropSettledFilms(bakes_, kept_, {settleSeconds_, description_.raysAtMost},
-                     {settings_.writesPlate && lastPlateFolder_.empty(), flatOut_, own_.isKeeping(), mayKeep()},
+                     {settings_.writesPlate && lastPlateFolder_.empty(), flatOut_, own_.isKeeping(), mayKeep(),
+                      secondsTakenUp_},
                      *encoder.passes, name_, groupCount_);
   }
   keepShown(*encoder.passes);
+  if (verbose() && grainMapMade_ && composeDrawn_) {
+    const std::span<const std::unique_ptr<RaysBake>> shown(bakes_.data() + bakeOf(0),
+                                                           static_cast<std::size_t>(groupCount_));
+    grainLine_.frame(*device_, *encoder.passes, grainPasses_, shown, grainExposure(), settings_.steerTile, name_);
+  }
 }
 
 // One bake traced a frame, in the order of the stops, passing over the settled; the groups not yet shown go on

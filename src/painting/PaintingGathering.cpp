@@ -14,6 +14,10 @@
 namespace lum {
 namespace {
 
+// The rays a pixel a lamp group traces before it waits for its moving things' gatherings.
+constexpr std::uint64_t kWaitsFromRays = 16;
+// The first moving-thing slot drawn over the picture rather than shown from its gatherings: the painted thing.
+constexpr int kFirstDrawnSlot = 2;
 // A gathering within this many rays a pixel of its lamp group counts as caught up with it.
 constexpr std::uint64_t kCaughtUpRays = 2;
 // The pad a thing's box is grown by, in pixels of the traced picture.
@@ -155,6 +159,9 @@ bool PaintingEffect::mayTakeUp() const {
 // shown as lit as the still picture around it.
 bool PaintingEffect::waitsForGatherings(std::size_t bake) const {
   if (settings_.noGather || flatOut_) return false;
+  // The still picture's grain comes first: on slow graphics a group waiting for dozens of gatherings would stay
+  // speckled for minutes, while its moving things are shown still (and its live rows drawn) until they catch up.
+  if (bakes_[bake]->progress.raysPerPixel < kWaitsFromRays) return false;
   const int group = groupOf(bake);
   bool any = false;
   std::uint64_t fewest = 0;
@@ -257,8 +264,13 @@ void PaintingEffect::gather(const FrameEncoder& encoder, std::size_t bake, float
       traceGathering(box, slot, group, level, turn);
     }
   }
-  for (MovingThing& thing : things_) {
-    if (thing.hook != nullptr && !thing.gatherings.empty()) thing.caughtUp = thingCaughtUp(thing);
+  // The painted thing and the live-thing rows draw over the picture by its groups' light, so they are drawn as
+  // soon as their boxes are placed, their groups' pictures standing in while their gatherings catch up: on a slow
+  // device that takes minutes, and a picture missing them that long looks broken.
+  for (int slot = 0; slot < kMovingThings; ++slot) {
+    MovingThing& thing = things_[static_cast<std::size_t>(slot)];
+    if (thing.hook == nullptr || thing.gatherings.empty()) continue;
+    thing.caughtUp = slot >= kFirstDrawnSlot ? thing.hasBox : thingCaughtUp(thing);
   }
 }
 

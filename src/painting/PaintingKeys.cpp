@@ -1,5 +1,6 @@
 #include "painting/PaintingKeys.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -79,6 +80,17 @@ bool tracedWidthAllowsKeeping(const char* tracedWidth, const char* keptFolder) {
 TracedSize tracedSize(const char* tracedWidth) {
   const std::uint32_t width = tracedWidthOf(tracedWidth);
   if (width == 0) return {1920, 1200, 1};
+  return {width, static_cast<std::uint32_t>(std::floor(width * 0.625 + 0.5)), 1};
+}
+
+TracedSize tracedSizeFor(const char* tracedWidth, bool picturesBeside, std::uint32_t shownWidth,
+                         std::uint32_t shownHeight) {
+  const TracedSize shared = tracedSize(tracedWidth);
+  if (tracedWidthOf(tracedWidth) != 0 || picturesBeside || shownWidth == 0 || shownHeight == 0) return shared;
+  // The 16 by 10 picture as large as fits the window, never more pixels than the shared size.
+  const double fitted = std::min({static_cast<double>(shownWidth), shownHeight * 1.6, static_cast<double>(shared.width)});
+  const auto width = static_cast<std::uint32_t>(std::floor(fitted + 0.5));
+  if (width < 16) return shared;
   return {width, static_cast<std::uint32_t>(std::floor(width * 0.625 + 0.5)), 1};
 }
 

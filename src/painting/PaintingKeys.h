@@ -38,6 +38,11 @@ struct TracedSize {
 };
 // 1920 by 1200, or a width of `tracedWidth` by 16:10.
 TracedSize tracedSize(const char* tracedWidth);
+// The size a painting traces at: the width LUM_PAINTING_TRACED_WIDTH names, and the shared 1920 by 1200 that the
+// pictures beside the program are keyed by where they are; else the 16 by 10 picture as the window shows it (its
+// height, or its width where the window is narrower), at most the shared size.
+TracedSize tracedSizeFor(const char* tracedWidth, bool picturesBeside, std::uint32_t shownWidth,
+                         std::uint32_t shownHeight);
 // The wider picture, for two 16 by 9 monitors side by side: 4266 by 1200.
 TracedSize widePictureSize();
 

@@ -71,9 +71,8 @@ bool PaintingEffect::allGroupsSettled() const {
 std::string_view PaintingEffect::hint() {
   static const std::string newer = "A newer Sonorelume is available.";
   static const std::string newerSlow = newer + " Update for faster load.";
-  const SettleRule rule{settleSeconds_, description_.raysAtMost};
   bool done = !flatOut_;
-  for (std::size_t b = 0; b < bakes_.size() && done; ++b) done = bakeSettled(bakes_[b]->progress, rule);
+  for (std::size_t b = 0; b < bakes_.size() && done; ++b) done = settled(b);
   if (shippedTakenUp_ == 0 && shipped_.notTakenUp != 0) return done ? newer : newerSlow;
   if (done) return {};
   if (poll_.refused && firstClock_ >= 0 && clock_ < firstClock_ + kRefusedHintSeconds) {

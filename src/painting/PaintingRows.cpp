@@ -211,7 +211,7 @@ PaintingDescription& paintingDescription(PaintingDescription& out, const char* n
   out.shipped = paintingHasLiveThings(slug);
   out.raysAtMost = out.shipped ? 256 : 0;
   if (slug == "laboca") out.heldFragment = "laBocaHeldFragment", out.heldCount = 38;
-  out.smooths = slug == "spanishlace" || slug == "copperkitchen";
+  out.smooths = true;
   out.dropsSettledFilms = slug == "nightoffice" || slug == "copperkitchen";
   out.settleValue = slug == "longwater" ? 0.5 : 0.6;
   out.composeEvery = slug == "spanishlace" || slug == "longwater" ? 2 : 1;

@@ -28,7 +28,9 @@ int dropSettledFilms(std::span<const std::unique_ptr<RaysBake>> bakes, std::span
   int dropped = 0;
   for (std::size_t i = 0; i < bakes.size(); ++i) {
     RaysBake& bake = *bakes[i];
-    if (bake.settled || !bakeSettled(bake.progress, rule)) continue;
+    RaysProgress opened = bake.progress;
+    if (i < facts.secondsTakenUp.size()) opened.seconds = std::max(0.0, opened.seconds - facts.secondsTakenUp[i]);
+    if (bake.settled || !bakeSettled(opened, rule)) continue;
     // Where this run keeps its pictures, a group lets its film go only once the film is kept as it stands.
     const bool keptAsItStands = i < kept.size() && kept[i].passes == bake.progress.passes;
     if (facts.keepingAllowed && bake.progress.raysPerPixel > 0 && !keptAsItStands) continue;

@@ -28,6 +28,8 @@ struct SettledFilmsFacts {
   bool flatOut = false;         // no group counts as settled
   bool keeperBusy = false;      // the kept folder's keeper is writing
   bool keepingAllowed = false;  // then a group settles only once kept as it stands
+  // Each bake's seconds of building when this opening took its picture up, which do not count toward settling.
+  std::span<const double> secondsTakenUp;
 };
 
 // The picture a group adds to the frame: its finished picture once it has settled, else the developed picture it

@@ -45,6 +45,29 @@ TEST(ComposeDraws, APhaseIsShownBetweenTheTwoLevelsAroundIt) {
   EXPECT_FLOAT_EQ(easedPhase(kNaN), 0.0f);
 }
 
+// An asleep row is drawn at rest: its waking values (and the one named to wake it) set exactly to rest among the
+// values its fragment reads, the others as they are.
+TEST(ComposeDraws, AnAsleepRowIsDrawnWithItsWakingValuesAtRest) {
+  struct Case {
+    const char* what;
+    std::int32_t wakeCount, wakeIndex;
+    std::vector<float> kept, rested;
+  };
+  const Case cases[] = {
+      {"its wake count", 2, -1, {5e-5f, -5e-5f, 0.7f, 0.3f}, {0, 0, 0.7f, 0.3f}},
+      {"and the value named", 1, 3, {5e-5f, 0.7f, 0.2f, 5e-5f}, {0, 0.7f, 0.2f, 0}},
+      {"every value without a wake count", 0, -1, {5e-5f, 1e-5f, -2e-5f}, {0, 0, 0}},
+      {"a named value past those kept", 1, 9, {5e-5f, 0.4f}, {0, 0.4f}},
+  };
+  for (const Case& c : cases) {
+    LiveThingRow row;
+    row.valueCount = 13, row.wakeCount = c.wakeCount, row.wakeIndex = c.wakeIndex;
+    std::vector<float> kept = c.kept;
+    restLiveValues(row, kept);
+    EXPECT_EQ(kept, c.rested) << c.what;
+  }
+}
+
 TEST(ComposeDraws, ARowWakesOnItsWakingValuesAndKeepsWhatItsFragmentReads) {
   LiveThingRow row;
   row.valueCount = 13, row.wakeCount = 6;

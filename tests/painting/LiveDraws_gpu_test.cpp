@@ -89,7 +89,7 @@ std::array<float, 3> at(const std::vector<float>& picture, std::uint32_t x, std:
   return {picture[i], picture[i + 1], picture[i + 2]};
 }
 
-TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachWhileAwakeAtItsScale) {
+TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachAtItsScaleAwakeOrAsleep) {
   struct Case {
     const char* what;
     std::int32_t divisor;
@@ -101,7 +101,7 @@ TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachWhileAwakeAtItsScale) {
   const Case cases[] = {
       {"awake, at the picture's size", 1, 0.8f, true, 1.0f, 0},
       {"awake, on a picture half the size laid over it", 2, 0.6f, true, 2.0f, 32},
-      {"at rest", 1, 0.0f, false, 1.0f, 0},
+      {"asleep: drawn at rest, part of the still picture", 1, 0.0f, true, 1.0f, 0},
   };
   FramingRow still = *framingRowByName("longwater");
   still.hooks = {};
@@ -329,7 +329,8 @@ TEST_F(LiveDrawsTest, AFrameWhoseValuesHoldStillDrawsNoClothOrPlate) {
   constexpr const char* kCloth = "painting: its cloth as the eye sees it";
   constexpr const char* kBand = "painting: a band of its plate";
   constexpr const char* kPicture = "painting: the one picture";
-  frame(false);
+  // Every group traced and shown smoothed, the frame after its first sweep.
+  for (int i = 0; i <= painting.groupCount(); ++i) frame(false);
   const std::vector<std::string> drawn = frame(false);
   ASSERT_EQ(painting.composedFrom().draws[3].on, 1) << "the row is drawn once its cloth has stepped";
   EXPECT_TRUE(asked(drawn, kCloth) && asked(drawn, kPicture)) << "a step of the cloth is drawn";

@@ -122,6 +122,47 @@ TEST_F(PaintingOpeningTest, MovingThingsGetTheirGatheringsAndPasses) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A gathered live row is drawn from its first frame: its live values run and its draw is on while the gatherings of
+// the groups not traced yet have no rays at all, the group's own picture standing in for them.
+TEST_F(PaintingOpeningTest, ALiveRowIsDrawnBeforeItsGatheringsHaveRays) {
+  LiveThingRow gathered = liveRow(false);
+  gathered.alwaysAwake = true;
+  const LiveThingRow* rows[] = {&gathered};
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  description.liveThingRows = rows, description.liveThingRowCount = 1;
+  PaintingEffect painting(description);
+  std::string log;
+  ASSERT_TRUE(open(painting, log)) << log;
+  ASSERT_GE(painting.groupCount(), 2) << "a group not traced in the first frame";
+  // A group shows the frame after its first sweep: the last group's, traced last, one frame after it.
+  for (int frame = 0; frame <= painting.groupCount(); ++frame) {
+    Hearing hearing;
+    hearing.dt = 1.0 / 60;
+    painting.hear(hearing);
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      painting.encode(FrameEncoder{nullptr, {64, 40}, &passes});
+    }));
+    const MovingThing& row = painting.movingThing(3);
+    ASSERT_TRUE(row.hasBox) << "frame " << frame;
+    // The last group's gatherings are traced only in its own frames, the first of them after these.
+    const std::size_t last = row.gatherings.size() - 1;
+    if (frame + 1 < painting.groupCount()) {
+      EXPECT_EQ(row.gatherings[last]->progress.raysPerPixel, 0u) << "frame " << frame;
+    }
+    EXPECT_TRUE(row.caughtUp) << "frame " << frame;
+    EXPECT_EQ(painting.composedFrom().draws[3].on, 1) << "frame " << frame;
+  }
+  std::vector<StatLine> lines;
+  painting.statistics(lines);
+  const auto drawn = std::find_if(lines.begin(), lines.end(),
+                                  [](const StatLine& l) { return l.name == "its live things can be drawn"; });
+  ASSERT_NE(drawn, lines.end());
+  EXPECT_EQ(drawn->count, 1u);
+  EXPECT_TRUE(painting.pictureAsDrawn()) << "every group shows, and the row is drawn over them";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // Longwater's bench, and room about it for the turns its phases give it.
 ScreenBox benchBox(const Framing& framing, float aspect, float pad) {
   return thingScreenBox(framing, 5, {-1.0f, 0.0f, -1.0f}, {1.0f, 0.6f, 1.0f}, aspect, pad);

@@ -76,6 +76,34 @@ TEST(PaintingKeys, TracedSizesAndKeeping) {
   }
 }
 
+// Without pictures beside the program a painting traces the 16 by 10 picture as its window shows it: as high as
+// the window, or as wide where the window is narrower, never more than the shared size; a width set, pictures
+// beside the program or a window not known keep the size they name.
+TEST(PaintingKeys, TheTracedSizeFollowsTheWindowWithoutPicturesBeside) {
+  struct Case {
+    const char* what;
+    const char* width;
+    bool beside;
+    std::uint32_t windowWidth, windowHeight;
+    std::uint32_t w, h;
+  };
+  const Case cases[] = {
+      {"a 16 by 9 window", nullptr, false, 640, 360, 576, 360},
+      {"a larger one", nullptr, false, 1280, 720, 1152, 720},
+      {"a tall window", nullptr, false, 400, 900, 400, 250},
+      {"larger than the shared size", nullptr, false, 3840, 2160, 1920, 1200},
+      {"too small to trace", nullptr, false, 20, 8, 1920, 1200},
+      {"a window not known", nullptr, false, 0, 0, 1920, 1200},
+      {"pictures beside the program", nullptr, true, 640, 360, 1920, 1200},
+      {"a width set", "320", false, 640, 360, 320, 200},
+  };
+  for (const Case& c : cases) {
+    const TracedSize size = tracedSizeFor(c.width, c.beside, c.windowWidth, c.windowHeight);
+    EXPECT_EQ(size.width, c.w) << c.what;
+    EXPECT_EQ(size.height, c.h) << c.what;
+  }
+}
+
 // The first sweep's divisor keeps its film within four path budgets where a divisor of 4 can; the default size
 // on slow graphics (a budget of 60,000 pixels) traces its first sweep at 480 by 300.
 TEST(PaintingKeys, TheFirstSweepIsTracedSmallOnSlowGraphics) {

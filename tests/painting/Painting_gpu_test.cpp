@@ -22,6 +22,7 @@
 #include "painting/PaintingKeys.h"
 #include "painting/PaintingParameters.h"
 #include "painting/ShaderNames.h"
+#include "rays/KeptFile.h"
 #include "rays/KeptKey.h"
 #include "rays/RaysBake.h"
 #include "render/ComputeFixture.h"
@@ -403,9 +404,13 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
     ASSERT_EQ(painting.groupCount(), kGroups);
     frames(painting, 1);
     EXPECT_EQ(painting.bake(0).width, 32u) << "a film of 2,560 pixels holds more than four budgets of 500";
-    EXPECT_TRUE(painting.bake(0).shows()) << "the first sweep is whole";
+    EXPECT_EQ(painting.bake(0).progress.raysPerPixel, 1u) << "the first sweep is whole";
     frames(painting, kGroups - 1);
-    EXPECT_NE(painting.pictureAsDrawn(), nullptr) << "every group has its first sweep";
+    for (int g = 0; g < kGroups; ++g) {
+      EXPECT_EQ(painting.bake(g).progress.raysPerPixel, 1u) << "every group has its first sweep: " << g;
+      // A group shows, smoothed, the frame after its first sweep.
+      EXPECT_EQ(painting.bake(g).shows(), g + 1 < kGroups) << g;
+    }
     ::testing::internal::GetCapturedStdout();
   }
   EXPECT_EQ(keptSizes(caches.path()), std::vector<std::string>(kGroups, small));
@@ -458,7 +463,7 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
 }
 
 // The wider picture at opening: forced, it is traced at its own size and says so; never, or with no fitting
-// files beside the program, the painting keeps its 16 by 10 picture and prints nothing.
+// files beside the program, the painting keeps its 16 by 10 picture, at the window's size, and prints nothing.
 TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
   TempFolder caches, down;
   ResourcesBundle bundle(caches.path());
@@ -488,7 +493,8 @@ TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
     ASSERT_TRUE(painting.create(context)) << said();
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(painting.widerShown(), c.shown) << c.name << " " << (c.wide ? c.wide : "unset");
-    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1920u);
+    // Without pictures beside the program, the 16 by 10 picture is traced as the window shows it: 1152 by 720.
+    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1152u);
     EXPECT_EQ(log.substr(0, log.find("PaintingEffect 1.0: " + std::string(c.name) + ": opened in")), c.line) << log;
     EXPECT_FALSE(painting.wantsWiderPicture(2403, 1000)) << "no wider picture exists without its files";
     EXPECT_FALSE(painting.wantsWiderPicture(2600, 1000));
@@ -574,6 +580,82 @@ TEST_F(PaintingTest, ClosingKeepsTheGroupsTracedSinceTheyWereKeptAndCountsWhatTh
     shippedFolder = nullptr;
   }
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A painting's pictures kept settled are refined by its next opening: taken up where they were left, traced for
+// the settle seconds again, and kept again, each file replaced whole with more rays; a kept file whose pixels were
+// damaged is refused and its group traced afresh while the others are taken up.
+TEST_F(PaintingTest, AKeptPictureIsRefinedByTheNextOpeningAndADamagedOneRefused) {
+  TempFolder caches;
+  ScopedEnvironment environment;
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "64");
+  environment.set("LUM_PAINTING_PIXELS", "800");
+  environment.set("LUM_PAINTING_DONE", "1");  // settled after three quarters of a second of building
+  environment.set("LUM_PAINTING_KEPT_FOLDER", caches.path());
+  ResourcesBundle bundle(caches.path());
+  const EffectContext context = contextOver(bundle);
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  const auto settle = [&](PaintingEffect& painting) {
+    for (int frame = 0; frame < 400 && !(frame > 0 && painting.bakeProgress().state == 0); ++frame) {
+      runFrames(painting, 1);
+      painting.ownKeeper().waitForKeepings(10);
+    }
+    EXPECT_EQ(painting.bakeProgress().state, 0) << "every group settled";
+  };
+  const auto keptFile = [&](const PaintingEffect& painting, int b) {
+    return painting.ownKeeper().folder + "/" + sizeTag(64, 40) + "/" + keptFileName(painting.groupKey(b, 64, 40));
+  };
+  const auto keptRays = [](const std::string& path) {
+    KeptHeader header;
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    return file ? header.raysPerPixel : 0;
+  };
+  ::testing::internal::CaptureStdout();
+  std::vector<std::uint64_t> first, second;
+  {
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    settle(painting);
+    painting.keepBeforeClosing();
+    for (int b = 0; b < painting.groupCount(); ++b) first.push_back(keptRays(keptFile(painting, b)));
+  }
+  {
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    runFrames(painting, 1);
+    for (int b = 0; b < painting.groupCount(); ++b) {
+      EXPECT_GE(painting.bake(b).progress.raysPerPixel, first[static_cast<std::size_t>(b)]) << "taken up: " << b;
+    }
+    EXPECT_NE(painting.bakeProgress().state, 0) << "a picture taken up is refined before it settles again";
+    settle(painting);
+    painting.keepBeforeClosing();
+    for (int b = 0; b < painting.groupCount(); ++b) {
+      second.push_back(keptRays(keptFile(painting, b)));
+      EXPECT_GT(second.back(), first[static_cast<std::size_t>(b)]) << "group " << b << " kept with more rays";
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(painting.ownKeeper().folder)) {
+      EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".kept") << entry.path() << " left behind";
+    }
+    // The first group's last pixel bytes spoilt.
+    std::fstream file(keptFile(painting, 0), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(-4, std::ios::end);
+    file.put('\x5a').put('\x5a');
+  }
+  ::testing::internal::GetCapturedStdout();
+  PaintingEffect painting(description);
+  ASSERT_TRUE(painting.create(context)) << said();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  runFrames(painting, 1);
+  ::testing::internal::GetCapturedStdout();
+  const std::string refused = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(refused.find("is not taken up: "), std::string::npos) << refused;
+  EXPECT_LT(painting.bake(0).progress.raysPerPixel, second[0]) << "the damaged picture is traced afresh";
+  for (int b = 1; b < painting.groupCount(); ++b) {
+    EXPECT_EQ(painting.bake(b).progress.raysPerPixel, second[static_cast<std::size_t>(b)]) << "group " << b;
+  }
 }
 
 // Pictures made ahead are taken up by the second keeper, which never keeps, as the program opens it (with the
@@ -875,9 +957,9 @@ TEST_F(PaintingTest, SteeringFollowsTheGrainAndTheMapsAreLaidOverThePicture) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// With its pictures beside the program and no setting that asks for tracing, a shipped painting that does not
-// smooth traces none of its groups (the spanish lace and the copper kitchen show theirs unsmoothed); a setting
-// that asks for tracing, or no pictures, traces.
+// With its pictures beside the program and no setting that asks for tracing, a shipped painting neither smooths
+// nor traces any of its groups: it shows those pictures as they come; a setting that asks for tracing, or no
+// pictures, traces and smooths.
 TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
   TempFolder caches, beside;
   std::string folder = beside.path();
@@ -889,8 +971,8 @@ TEST_F(PaintingTest, APaintingShowingThePicturesBesideTheProgramTracesNone) {
     bool tracesNone, smooths;
   };
   const Case cases[] = {
-      {"dutchlace", true, nullptr, true, false},    {"dutchlace", true, "1", false, false},
-      {"dutchlace", false, nullptr, false, false},  {"spanishlace", true, nullptr, true, false},
+      {"dutchlace", true, nullptr, true, false},    {"dutchlace", true, "1", false, true},
+      {"dutchlace", false, nullptr, false, true},   {"spanishlace", true, nullptr, true, false},
       {"spanishlace", false, nullptr, false, true},
   };
   ResourcesBundle bundle(caches.path());

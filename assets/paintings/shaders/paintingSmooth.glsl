@@ -44,7 +44,9 @@ void smoothRound() {
   const float brightness = smoothLuminance(middle.rgb);
   float middleSpread = smoothSpread(middle, firstRound, rays);
   if (firstRound) middleSpread = mix(neighboursSpread(at, last), middleSpread, clamp((rays - 1.0) / 7.0, 0.0, 1.0));
-  const float tolerance = 4.0 * sqrt(middleSpread) + 0.002 + 0.02 * brightness;
+  // The spread carried from round to round counts the pixels a round evened as if their noise were apart; the
+  // blotches left after a few rounds are as wide as the rounds' spacing, so the tolerance widens with it.
+  const float widening = sqrt(float(spacing));
   const float depthTolerance = 0.03 * facing.w * float(spacing) + 1e-3;
   const float taps[2] = float[2](0.5, 0.25);
   vec3 sum = vec3(0.0);
@@ -54,12 +56,16 @@ void smoothRound() {
       const ivec2 tap = clamp(at + ivec2(x, y) * spacing, ivec2(0), last);
       const vec4 read = texelFetch(smoothRead, tap, 0);
       const vec4 f = texelFetch(smoothFacing, tap, 0), p = texelFetch(smoothPaint, tap, 0);
+      const float tapSpread = tap == at ? middleSpread : smoothSpread(read, firstRound, rays);
+      const float tapBrightness = smoothLuminance(read.rgb);
+      // Alike both ways: a bright grain and its dark neighbour take each other in as much, so no light is lost.
+      const float tolerance =
+          (4.0 * sqrt(max(middleSpread, tapSpread)) + 0.002 + 0.02 * max(brightness, tapBrightness)) * widening;
       const float unlike = 4.0 * length(f.xyz - facing.xyz) + abs(f.w - facing.w) / depthTolerance +
-                           8.0 * length(p.rgb - paint.rgb) +
-                           abs(smoothLuminance(read.rgb) - brightness) / tolerance;
+                           8.0 * length(p.rgb - paint.rgb) + abs(tapBrightness - brightness) / tolerance;
       const float w = taps[abs(x)] * taps[abs(y)] * exp(-unlike);
       sum += read.rgb * w;
-      spread += (tap == at ? middleSpread : smoothSpread(read, firstRound, rays)) * w * w;
+      spread += tapSpread * w * w;
       weights += w;
     }
   }

@@ -1,0 +1,81 @@
+#include "painting/GrainLine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+
+#include "os/Log.h"
+#include "render/FramePasses.h"
+#include "render/RenderDevice.h"
+
+namespace lum {
+
+GrainShare tileMapShare(std::span<const float> tiles) {
+  GrainShare share;
+  double pixels = 0;
+  for (std::size_t i = 0; i + 3 < tiles.size(); i += 4) {
+    const float grain = tiles[i], count = tiles[i + 2], shown = tiles[i + 3];
+    if (!(std::isfinite(grain) && std::isfinite(count) && std::isfinite(shown)) || count <= 0) continue;
+    share.grain += static_cast<double>(grain) * count;
+    share.brightness += 255.0 * static_cast<double>(shown) * count;
+    pixels += count;
+  }
+  if (pixels <= 0) return {};
+  share.grain /= pixels;
+  share.brightness /= pixels;
+  share.measured = true;
+  return share;
+}
+
+double grainPercent(std::span<const GrainShare> groups) {
+  double grain = 0, brightness = 0;
+  for (const GrainShare& group : groups) {
+    if (!group.measured) continue;
+    grain += group.grain;
+    brightness += group.brightness;
+  }
+  return brightness > 0 ? 100.0 * grain / brightness : 0.0;
+}
+
+void GrainLine::frame(RenderDevice& device, FramePasses& passes, const GrainPasses& grain,
+                      std::span<const std::unique_ptr<RaysBake>> groups, float exposure, std::int32_t tileSide,
+                      const std::string& painting) {
+  const std::size_t count = std::min(groups.size(), groups_.size());
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (lastLine_ < 0) lastLine_ = now;
+  if (pending_) {
+    if (!pending_->ready) return;
+    const std::vector<float> tiles = pixelsToFloats(pending_.get(), pending_->rect.width * pending_->rect.height,
+                                                    false);
+    pending_.reset();
+    const GrainShare share = tileMapShare(tiles);
+    if (share.measured) groups_[static_cast<std::size_t>(measuring_)] = share;
+    ++measuring_;
+  }
+  if (measuring_ < 0) {
+    if (now - lastLine_ < kEvery || count == 0) return;
+    lastLine_ = now;
+    measuring_ = 0;
+  }
+  // A group with no film left (settled) keeps its last measure.
+  while (static_cast<std::size_t>(measuring_) < count) {
+    const RaysBake& bake = *groups[static_cast<std::size_t>(measuring_)];
+    if (maps_.makeShown(device, passes, grain, bake, exposure, tileSide) && maps_.tileMap()) {
+      pending_ = passes.readBack(*maps_.tileMap(), {});
+      if (pending_) return;
+    }
+    ++measuring_;
+  }
+  std::uint64_t fewest = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    const std::uint64_t rays = groups[g]->progress.raysPerPixel;
+    fewest = g == 0 ? rays : std::min(fewest, rays);
+  }
+  logOut("painting: %s: %" PRIu64 " rays a pixel, grain %.1f %%\n", painting.c_str(), fewest,
+         grainPercent(std::span<const GrainShare>(groups_.data(), count)));
+  measuring_ = -1;
+}
+
+}  // namespace lum

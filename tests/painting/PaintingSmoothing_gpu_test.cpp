@@ -1,0 +1,191 @@
+// The painting's guided smoothing on a small film of known grain: two flat patches of different paint and light
+// side by side, each pixel the mean of a few noisy rays. Its five rounds must even the grain of each patch out
+// while the edge between them, which the guides see, keeps its step; and the variance it carries in alpha must
+// tell the grain maps how much grain is left.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "os/Random.h"
+#include "painting/GrainLine.h"
+#include "rays/RaysBake.h"
+#include "render/DeviceFixture.h"
+#include "render/PassScope.h"
+#include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr std::uint32_t kWidth = 64, kHeight = 32, kEdge = 32;
+constexpr int kRays = 4, kRounds = 5;
+// The light of the left and right patches, and each ray's spread as a share of its patch's light.
+constexpr float kLeft = 0.1f, kRight = 0.5f, kRaySpread = 0.5f;
+
+float lightAt(std::uint32_t x) { return x < kEdge ? kLeft : kRight; }
+
+using Texels = std::vector<float>;
+
+class PaintingSmoothingTest : public DeviceTest {
+ protected:
+  std::shared_ptr<RenderTarget> picture(PixelFormat format, const Texels& texels) {
+    std::shared_ptr<RenderTarget> target = device().createRenderTarget(describePicture(kWidth, kHeight, format));
+    EXPECT_TRUE(target);
+    if (!texels.empty()) {
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        EXPECT_TRUE(passes.upload(*target, texels.data(), kWidth * 16, PixelRect{}));
+      }));
+    }
+    return target;
+  }
+
+  // A film as the tracer leaves it: each pixel's mean light (grey) and the mean of its rays' squared luminance.
+  static Texels noisyFilm() {
+    Random random(20261215);
+    Texels texels(std::size_t{kWidth} * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        double sum = 0, squares = 0;
+        for (int r = 0; r < kRays; ++r) {
+          // Uniform noise of the ray spread asked for: a uniform draw's spread is its half width over root 3.
+          const double ray = lightAt(x) * (1.0 + kRaySpread * std::sqrt(3.0) * random.between(-1.0, 1.0));
+          sum += ray, squares += ray * ray;
+        }
+        float* texel = &texels[(std::size_t{y} * kWidth + x) * 4];
+        texel[0] = texel[1] = texel[2] = static_cast<float>(sum / kRays);
+        texel[3] = static_cast<float>(squares / kRays);
+      }
+    }
+    return texels;
+  }
+
+  // Guides of one facing throughout and two paints, meeting at the edge: what a wall of two colours gives.
+  static std::array<Texels, 2> guides() {
+    Texels facing(std::size_t{kWidth} * kHeight * 4), paint(facing.size());
+    for (std::size_t i = 0; i < facing.size() / 4; ++i) {
+      const bool left = i % kWidth < kEdge;
+      facing[i * 4 + 2] = 1.0f, facing[i * 4 + 3] = 2.0f;
+      paint[i * 4] = left ? 0.8f : 0.2f, paint[i * 4 + 1] = 0.3f, paint[i * 4 + 2] = left ? 0.2f : 0.8f;
+      paint[i * 4 + 3] = 1.0f;
+    }
+    return {facing, paint};
+  }
+
+  // The five rounds of `smoothFragment`, each twice as wide as the one before, as the bake runs them.
+  Texels smoothed(const char* smoothFragment, const Texels& film) {
+    const std::array<Texels, 2> guide = guides();
+    const std::shared_ptr<RenderTarget> facing = picture(PixelFormat::RGBA32Float, guide[0]);
+    const std::shared_ptr<RenderTarget> paint = picture(PixelFormat::RGBA32Float, guide[1]);
+    std::array<std::shared_ptr<RenderTarget>, 3> rounds{picture(PixelFormat::RGBA32Float, film),
+                                                        picture(PixelFormat::RGBA32Float, {}),
+                                                        picture(PixelFormat::RGBA32Float, {})};
+    const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
+        "fullscreenVertex", smoothFragment, PixelFormat::RGBA32Float, false, false, false, false, 1);
+    EXPECT_TRUE(pipeline) << said();
+    if (!pipeline) return {};
+    std::shared_ptr<PixelsBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      for (int r = 0; r < kRounds; ++r) {
+        RenderTarget& read = *rounds[r == 0 ? 0 : 1 + (r - 1) % 2];
+        RenderTarget& write = *rounds[1 + r % 2];
+        RenderTarget* const reads[] = {&read, facing.get(), paint.get()};
+        std::unique_ptr<PassScope> scope = openBakePass(passes, write, "a round of the smoothing", reads);
+        ASSERT_TRUE(scope);
+        std::array<float, 32> header{};
+        header[12] = static_cast<float>(1 << r);
+        header[13] = kRays;
+        scope->setPipeline(pipeline);
+        scope->setTexture(read.readView(), 0);
+        scope->setTexture(facing->readView(), 1);
+        scope->setTexture(paint->readView(), 2);
+        scope->setUniforms(header.data(), sizeof header);
+        scope->drawFullscreenTriangle();
+      }
+      back = passes.readBack(*rounds[1 + (kRounds - 1) % 2], PixelRect{});
+    }));
+    return pixelsToFloats(back.get(), std::uint64_t{kWidth} * kHeight, false);
+  }
+};
+
+// The mean and spread of the pixels of columns [first, end).
+struct Columns {
+  double mean = 0, spread = 0;
+};
+Columns columns(const Texels& texels, std::uint32_t first, std::uint32_t end) {
+  double sum = 0, squares = 0, count = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = first; x < end; ++x) {
+      const double v = texels[(std::size_t{y} * kWidth + x) * 4];
+      sum += v, squares += v * v, count += 1;
+    }
+  }
+  const double mean = sum / count;
+  return {mean, std::sqrt(std::max(squares / count - mean * mean, 0.0))};
+}
+
+// Every painting's own smoothing fragment is the shared one; two of them stand for the rest.
+TEST_F(PaintingSmoothingTest, TheGrainFallsFourfoldAndTheEdgeKeepsItsStep) {
+  const Texels film = noisyFilm();
+  for (const char* fragment : {"delftRoomSmoothFragment", "laBocaSmoothFragment"}) {
+    const Texels smooth = smoothed(fragment, film);
+    ASSERT_EQ(smooth.size(), film.size()) << fragment;
+    // Inside each patch, away from the edge and the picture's sides.
+    for (const auto& [first, end] : {std::array<std::uint32_t, 2>{4, 26}, std::array<std::uint32_t, 2>{38, 60}}) {
+      const Columns before = columns(film, first, end), after = columns(smooth, first, end);
+      EXPECT_LE(after.spread, before.spread / 4) << fragment << ": columns " << first << " to " << end;
+      EXPECT_NEAR(after.mean, before.mean, 0.05 * before.mean) << fragment << ": the light is kept";
+    }
+    // The columns either side of the edge keep their own light.
+    const Columns left = columns(smooth, kEdge - 1, kEdge), right = columns(smooth, kEdge, kEdge + 1);
+    EXPECT_NEAR(left.mean, kLeft, 0.1 * (kRight - kLeft)) << fragment;
+    EXPECT_NEAR(right.mean, kRight, 0.1 * (kRight - kLeft)) << fragment;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The grain maps measure a smoothed picture by the variance it carries (rays given as 0) and a film by its rays'
+// spread: the grain they find falls with the smoothing, and the tile map's shown level is the picture's.
+TEST_F(PaintingSmoothingTest, TheGrainMapsMeasureTheSmoothedPictureByItsVariance) {
+  const Texels film = noisyFilm();
+  const Texels smooth = smoothed("delftRoomSmoothFragment", film);
+  ASSERT_EQ(smooth.size(), film.size());
+  const auto made = [&](const char* fragment) {
+    return device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA32Float, false, false, false, false,
+                                   1);
+  };
+  const GrainPasses grain{made("paintingGrainGuideFragment"), made("paintingGrainTileFragment"),
+                          made("paintingGrainBlockFragment"), made("paintingGrainRankFragment"), nullptr};
+  const auto share = [&](const Texels& texels, bool smoothedPicture) {
+    RaysBake bake;
+    bake.film = picture(PixelFormat::RGBA32Float, texels);
+    bake.width = kWidth, bake.height = kHeight;
+    bake.progress.raysPerPixel = kRays;
+    if (smoothedPicture) {
+      bake.smoothed = bake.film;
+      bake.smoothedCurrentFlag = true;
+    }
+    GrainMaps maps;
+    std::shared_ptr<PixelsBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      ASSERT_TRUE(maps.makeShown(device(), passes, grain, bake, 1.0f, 16));
+      back = passes.readBack(*maps.tileMap(), PixelRect{});
+    }));
+    const Texels tiles = pixelsToFloats(back.get(), std::uint64_t{kWidth / 16} * (kHeight / 16), false);
+    return tileMapShare(tiles);
+  };
+  const GrainShare grainy = share(film, false), even = share(smooth, true);
+  ASSERT_TRUE(grainy.measured && even.measured);
+  EXPECT_LT(even.grain, grainy.grain / 4);
+  EXPECT_NEAR(even.brightness, grainy.brightness, 0.05 * grainy.brightness) << "the same picture, evened";
+  // The film's shown level: half the tiles at each patch's light through the frame's shoulder.
+  const auto shown = [](double light) { return light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14); };
+  EXPECT_NEAR(grainy.brightness, 255.0 * 0.5 * (shown(kLeft) + shown(kRight)), 3.0);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+}  // namespace
+}  // namespace lum::testing
