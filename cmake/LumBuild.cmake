@@ -60,16 +60,20 @@ function(lum_test_kind source out_label out_slow)
 endfunction()
 
 # lum_tests(<folder-name> LIBS <targets...> [EXTRA <sources...>]) : the folder's *_test.cpp files linked into one
-# test program a label, <folder>_<label> (render_unit, render_gpu, ...), in build/tests; the slow checks of a
-# label into <folder>_<label>_slow. CTest still lists every test case on its own and runs each in a process of
-# its own. Only the unit tests are built in the sanitizer tree.
+# test program a label, <folder>_<label> (render_unit, render_gpu, ...), in build/tests, with the EXTRA helpers
+# built once into a library of the folder's own; the slow checks of a label into <folder>_<label>_slow. CTest
+# still lists every test case on its own and runs each in a process of its own. Only the unit tests are built in
+# the sanitizer tree, and of them only those of the engine and of what reads outside input: a test file that
+# includes a place (`#include "places/...`) runs in the plain tree alone, so that the sanitizer tree never
+# compiles the hundred places the plain run already covers.
 function(lum_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;EXTRA" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(targets)
   foreach(source ${tests})
     lum_test_kind(${source} label slow)
-    if(LUM_SANITIZE AND NOT label STREQUAL "unit")
+    file(STRINGS ${source} takes_places REGEX "#include \"places/")
+    if(LUM_SANITIZE AND (takes_places OR NOT label STREQUAL "unit"))
       continue()
     endif()
     set(target ${folder}_${label})
@@ -86,14 +90,29 @@ function(lum_tests folder)
     if(counts)
       set(counting_${target} TRUE)
     endif()
+    if(takes_places)
+      set(places_${target} TRUE)
+    endif()
   endforeach()
+  # The folder's shared test helpers are compiled once, not once for each of its test programs.
+  set(support)
+  if(ARG_EXTRA AND targets)
+    set(support ${folder}_test_support)
+    add_library(${support} STATIC ${ARG_EXTRA})
+    target_include_directories(${support} PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${support} PUBLIC ${ARG_LIBS} lum_testing GTest::gtest Threads::Threads)
+    lum_target_defaults(${support})
+  endif()
   foreach(target ${targets})
-    add_executable(${target} ${sources_${target}} ${ARG_EXTRA})
+    add_executable(${target} ${sources_${target}})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} lum_testing GTest::gtest GTest::gtest_main Threads::Threads)
+    target_link_libraries(${target} PRIVATE ${support} ${ARG_LIBS} lum_testing GTest::gtest GTest::gtest_main Threads::Threads)
     if(counting_${target})
       target_link_libraries(${target} PRIVATE lum_counting_new)
+    endif()
+    if(places_${target})
+      target_link_libraries(${target} PRIVATE lum_places)
     endif()
     lum_target_defaults(${target})
     # The tests read the compiled shaders and the weights from the build folder; the others run the tools too.

@@ -7,6 +7,7 @@
 #include "os/Log.h"
 #include "os/LogFile.h"
 #include "os/Files.h"
+#include "places/BuiltPlaces.h"
 
 int main() {
   const std::string folder = lum::win::parentFolder(lum::win::settingsPath(lum::win::localDataFolder()));
@@ -22,5 +23,7 @@ int main() {
   if (!logPath.empty()) lum::os::redirectLog(logPath);
 
   lum::setVerbose(lum::verboseWanted(std::getenv("LUM_VERBOSE")));
+  // The places' code lives above the shell and its registry; it is handed over before anything reads the table.
+  lum::providePlaceMakers(lum::builtPlaceMakers());
   return lum::win::run();
 }

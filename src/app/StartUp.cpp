@@ -23,7 +23,6 @@
 #include "os/Log.h"
 #include "os/ThreadPriority.h"
 #include "os/Tunables.h"
-#include "places/BuiltPlaces.h"
 #include "render/PipelinesList.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PictureDecoding.h"
@@ -47,8 +46,6 @@ bool Shell::startUp() {
     exitCode_ = 1;
     return false;
   }
-  // The places' code lives above the registry; it is handed over before anything reads the table.
-  providePlaceMakers(builtPlaceMakers());
   setLaunchNumberFromClock();
   dataBase_ = localDataFolder();
   startPipelineCacheRead();
