@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,23 +16,15 @@
 #include "places/vol8/AdventCalendar.h"
 #include "places/vol8/SnowGlobe.h"
 #include "places/vol8/ToyShopToys.h"
-#include "testing/TempFolder.h"
+#include "testing/ShippedFraming.h"
 
 namespace lum {
 namespace {
 
+using testing::shippedFraming;
+
 constexpr float kAspect = 16.0f / 9.0f;
 constexpr float kTrainRing = 0.4457f;  // the rails' radius about the board's middle, metres
-
-Framing shippedFraming(const std::string& slug) {
-  std::ifstream in(testing::buildFolder() + "/Resources/" + slug + ".framing");
-  std::stringstream text;
-  text << in.rdbuf();
-  Framing framing;
-  std::string error;
-  EXPECT_TRUE(framingText(text.str(), slug, framing, error)) << slug << ": " << error;
-  return framing;
-}
 
 int litLamps(const Framing& framing) {
   int lit = 0;

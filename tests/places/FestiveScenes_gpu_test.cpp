@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "testing/ShippedFraming.h"
 #include "testing/TempFolder.h"
 
 namespace lum::testing {
@@ -31,16 +30,6 @@ struct TraceBlock {
   std::array<float, 32> header{};
   PaintingParameters scene;
 };
-
-Framing shippedFraming(const std::string& slug) {
-  std::ifstream in(buildFolder() + "/Resources/" + slug + ".framing");
-  std::stringstream text;
-  text << in.rdbuf();
-  Framing framing;
-  std::string error;
-  EXPECT_TRUE(framingText(text.str(), slug, framing, error)) << slug << ": " << error;
-  return framing;
-}
 
 class FestiveScenesTest : public DeviceTest {
  protected:
