@@ -47,7 +47,10 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
   const std::string format = formatName(loader);
   talk->sizeRefusal = storedSizeRefusal(pictureKindName(PictureKind::unknown, format), decodesReduced(format),
                                         talk->storedWidth, talk->storedHeight);
-  if (!talk->sizeRefusal.empty() || (talk->sizes->load && !talk->sizes->load(talk->storedWidth, talk->storedHeight, loadWidth, loadHeight))) {
+  const bool refused = !talk->sizeRefusal.empty() ||
+                       (talk->sizes->load &&
+                        !talk->sizes->load(talk->storedWidth, talk->storedHeight, loadWidth, loadHeight));
+  if (refused) {
     talk->refused = true;
     loadWidth = 0;
     loadHeight = 0;  // a zero size stops the loader before it holds any pixel

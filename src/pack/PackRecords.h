@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "win/Inflate.h"
+
 namespace lum::win {
 
 // Where the pack comes from and whom to write to; ours to choose.
@@ -15,8 +17,8 @@ inline constexpr std::string_view packDomain = "sonorelume.app";
 inline constexpr std::string_view packSupportAddress = "support@sonorelume.app";
 inline constexpr std::string_view packAgent = "Sonorelume/3.4.0";
 
-using PackInflate = bool (*)(const unsigned char* input, std::size_t inputLength, unsigned char* output,
-                             std::size_t outputLength);
+// Raw DEFLATE decoded piece by piece (as lum::inflateRawPieces does), so that no entry is ever held whole.
+using PackInflate = bool (*)(const InflateReader& read, const InflateWriter& write, std::uint64_t outputLength);
 
 struct PackJobSetup {
   std::string listUrl;

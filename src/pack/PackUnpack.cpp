@@ -19,6 +19,7 @@ constexpr std::uint64_t mostEntries = 100000;
 constexpr std::uint64_t mostFileBytes = 1ull << 30;
 constexpr std::uint64_t nearlyFull = 1ull << 20;
 constexpr std::uint64_t unpackMargin = 512ull << 20;
+constexpr std::uint64_t copyPiece = 1ull << 20;
 
 bool isSizeName(std::string_view size) {
   const std::size_t x = size.find('x');
@@ -61,11 +62,56 @@ PackOutcome outcome(PackOutcomeKind kind, std::string text) {
   return result;
 }
 
-bool writeFile(const std::string& path, const std::vector<std::byte>& bytes, std::size_t length) {
+enum class EntryFault { none, unreadable, notInflating, crc, unwritable };
+
+// A stored entry's bytes, copied as they are a piece at a time; false when reading or writing failed.
+bool copyStored(const InflateReader& read, const InflateWriter& write, std::uint64_t size) {
+  std::vector<std::byte> piece(static_cast<std::size_t>(std::min(size, copyPiece)));
+  for (;;) {
+    const long long got = read(piece);
+    if (got <= 0) return got == 0;
+    if (!write(std::span(piece.data(), static_cast<std::size_t>(got)))) return false;
+  }
+}
+
+// Copies or inflates one entry into its file a piece at a time, its CRC-32 taken as the pieces pass, so that no
+// entry is held whole whatever its size. The file is left for the caller to remove when this fails.
+EntryFault writeEntry(const PackJobSetup& setup, const ZipEntry& entry, std::uint64_t dataOffset,
+                      const ZipReader& reader, const std::string& path) {
   File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  const bool written = length == 0 || std::fwrite(bytes.data(), 1, length, file.get()) == length;
-  return std::fclose(file.release()) == 0 && written;
+  if (!file) return EntryFault::unwritable;
+  std::uint64_t taken = 0;
+  bool unreadable = false;
+  bool unwritable = false;
+  std::uint32_t crc = 0;
+  const InflateReader read = [&](std::span<std::byte> into) -> long long {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), entry.compressedSize - taken));
+    if (count == 0) return 0;
+    if (!reader(dataOffset + taken, into.first(count))) {
+      unreadable = true;
+      return -1;
+    }
+    taken += count;
+    return static_cast<long long>(count);
+  };
+  const InflateWriter write = [&](std::span<const std::byte> piece) {
+    crc = crc32(piece, crc);
+    unwritable = std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size();
+    return !unwritable;
+  };
+  bool whole = false;
+  if (entry.method != 8) {
+    whole = copyStored(read, write, entry.compressedSize);
+  } else if (entry.uncompressedSize == 0) {
+    whole = true;  // an empty file needs no inflating
+  } else {
+    whole = setup.inflate != nullptr && setup.inflate(read, write, entry.uncompressedSize);
+  }
+  const bool closed = std::fclose(file.release()) == 0;
+  if (unreadable) return EntryFault::unreadable;
+  if (unwritable || !closed) return EntryFault::unwritable;
+  if (!whole) return EntryFault::notInflating;
+  return crc == entry.crc32 ? EntryFault::none : EntryFault::crc;
 }
 
 }  // namespace
@@ -131,39 +177,28 @@ PackOutcome unpack(const PackJobSetup& setup, const PackList& list, const std::s
   removeTree(unpackFolder);
   progress({PackStage::unpacking, 0, list.unpacked});
   std::uint64_t written = 0;
-  std::vector<std::byte> packed;
-  std::vector<std::byte> plain;
   for (const ZipEntry& entry : directory.entries) {
     if (isFolderEntry(entry)) continue;
     if (stop.load()) return outcome(PackOutcomeKind::stopped, "stopped");
     const auto data = zipEntryData(entry, directory.directoryOffset, reader);
     if (!data) return outcome(PackOutcomeKind::damaged, "a file whose header is not one: " + entry.name);
-    const std::size_t packedSize = static_cast<std::size_t>(entry.compressedSize);
-    const std::size_t plainSize = static_cast<std::size_t>(entry.uncompressedSize);
-    if (packed.size() < packedSize) packed.resize(packedSize);
-    if (!reader(*data, std::span(packed.data(), packedSize))) {
-      return outcome(PackOutcomeKind::damaged, "a file that could not be read: " + entry.name);
-    }
-    const std::vector<std::byte>* file = &packed;
-    if (entry.method == 8) {
-      if (plain.size() < plainSize) plain.resize(plainSize);
-      const bool inflated = plainSize == 0 ||
-                            (setup.inflate != nullptr &&
-                             setup.inflate(reinterpret_cast<const unsigned char*>(packed.data()), packedSize,
-                                           reinterpret_cast<unsigned char*>(plain.data()), plainSize));
-      if (!inflated) return outcome(PackOutcomeKind::damaged, "a file that does not inflate: " + entry.name);
-      file = &plain;
-    }
-    if (crc32(std::span<const std::byte>(file->data(), plainSize)) != entry.crc32) {
-      return outcome(PackOutcomeKind::damaged, "a file whose CRC-32 is not its own: " + entry.name);
-    }
     const PackEntryParts parts = *packEntryParts(entry.name);
     const std::string folder = unpackFolder + "/paintings/" + parts.slug + "/" + parts.size;
     const std::string path = folder + "/" + parts.file;
-    if (os::makeFolders(folder) != 0 || !writeFile(path, *file, plainSize)) {
-      return writeFailure("a file could not be written: " + path,
-                          std::filesystem::path(unpackFolder).parent_path().string(), setup,
-                          packRoomNeeded(list, list.bytes), list.unpacked);
+    const EntryFault fault = os::makeFolders(folder) != 0 ? EntryFault::unwritable
+                                                          : writeEntry(setup, entry, *data, reader, path);
+    switch (fault) {
+      case EntryFault::none: break;
+      case EntryFault::unreadable:
+        return outcome(PackOutcomeKind::damaged, "a file that could not be read: " + entry.name);
+      case EntryFault::notInflating:
+        return outcome(PackOutcomeKind::damaged, "a file that does not inflate: " + entry.name);
+      case EntryFault::crc:
+        return outcome(PackOutcomeKind::damaged, "a file whose CRC-32 is not its own: " + entry.name);
+      case EntryFault::unwritable:
+        return writeFailure("a file could not be written: " + path,
+                            std::filesystem::path(unpackFolder).parent_path().string(), setup,
+                            packRoomNeeded(list, list.bytes), list.unpacked);
     }
     written += entry.uncompressedSize;
     progress({PackStage::unpacking, written, list.unpacked});

@@ -160,7 +160,7 @@ void ShellPack::startDownload() {
   setup.zipUrl = site + "/Sonorelume-Linux-Wide-Pack.zip";
   setup.programRoot = programFolder_;
   setup.packsRoot = packsRoot;
-  setup.inflate = inflateRaw;
+  setup.inflate = inflateRawPieces;
   setup.attempts = 3;
   setup.retryPause = 5.0;
   if (setupChanges_) setupChanges_(setup);

@@ -3,11 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace lum {
 namespace {
 
 constexpr std::size_t mostBytes = 2147483647;
+constexpr std::size_t pieceBytes = 1 << 20;
 
 bool sizesFit(std::size_t inputLength, std::size_t leastInput, std::size_t outputLength) {
   return outputLength != 0 && outputLength <= mostBytes && inputLength >= leastInput && inputLength <= mostBytes;
@@ -49,6 +51,41 @@ std::uint32_t crc32(std::span<const std::byte> bytes, std::uint32_t crc) { retur
 bool inflateRaw(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength) {
   if (input == nullptr || output == nullptr || !sizesFit(inputLength, 1, outputLength)) return false;
   return inflateBlocks(input, inputLength, output, outputLength);
+}
+
+bool inflateRawPieces(const InflateReader& read, const InflateWriter& write, std::uint64_t outputLength) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) return false;
+  std::vector<unsigned char> input(pieceBytes);
+  std::vector<unsigned char> output(pieceBytes);
+  std::uint64_t given = 0;
+  bool failed = false;
+  int result = Z_OK;
+  while (result != Z_STREAM_END && !failed) {
+    if (stream.avail_in == 0) {
+      const long long got = read(std::as_writable_bytes(std::span(input)));
+      if (got <= 0 || static_cast<std::uint64_t>(got) > input.size()) {
+        failed = true;  // the input ended before the stream did, or could not be read
+        break;
+      }
+      stream.next_in = input.data();
+      stream.avail_in = static_cast<uInt>(got);
+    }
+    stream.next_out = output.data();
+    stream.avail_out = static_cast<uInt>(output.size());
+    result = inflate(&stream, Z_NO_FLUSH);
+    // Wanting more input is no fault: the next pass reads it.
+    if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && stream.avail_in == 0)) {
+      failed = true;
+      break;
+    }
+    const std::size_t made = output.size() - stream.avail_out;
+    given += made;
+    if (given > outputLength) failed = true;
+    if (!failed && made > 0 && !write(std::as_bytes(std::span(output.data(), made)))) failed = true;
+  }
+  inflateEnd(&stream);
+  return !failed && given == outputLength;
 }
 
 bool inflateZlib(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength) {

@@ -4,9 +4,20 @@
 // output. Nothing is logged.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace lum {
+
+// Where raw DEFLATE decoded piece by piece takes its input and gives its output: the reader fills as much of
+// the span as it has and answers the bytes given (0 at the end of the input, -1 when it cannot read); the writer
+// takes each piece of output and answers false to stop.
+using InflateReader = std::function<long long(std::span<std::byte>)>;
+using InflateWriter = std::function<bool(std::span<const std::byte>)>;
+
+// Raw DEFLATE decoded piece by piece through buffers of a fixed size, whatever the size of the output: true when
+// the stream ended with exactly `outputLength` bytes given to the writer. Bytes after the last block are ignored.
+bool inflateRawPieces(const InflateReader& read, const InflateWriter& write, std::uint64_t outputLength);
 
 // Raw DEFLATE (RFC 1951); bytes after the last block are ignored.
 bool inflateRaw(const unsigned char* input, std::size_t inputLength, unsigned char* output, std::size_t outputLength);

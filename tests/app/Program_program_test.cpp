@@ -17,6 +17,8 @@
 #include "places/BuiltPlaces.h"
 #include "testing/ChildProcess.h"
 #include "testing/MadeClips.h"
+#include "testing/NamedPipe.h"
+#include "testing/PictureBombs.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -337,6 +339,40 @@ TEST(Program, ThePicturesAndVideosChosenLastTimeAreFoundAtStart) {
   EXPECT_EQ(log.find("kept passed over"), std::string::npos) << log;
   EXPECT_EQ(readFile(folder + "/pictures.txt"), picturesList);
   EXPECT_EQ(readFile(folder + "/videos.txt"), videosList);
+}
+
+// Pictures chosen that no picture loader may be given: a named pipe and a small PNG claiming 30000 by 30000
+// pixels. The place that shows them opens, each is passed over with its line, the program's memory never grows
+// toward the claimed picture, and SIGTERM ends the run in order at once.
+TEST(Program, APipeAndAPictureBombAmongTheChosenPicturesArePassedOver) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  const std::string pictures = home.file("Holiday");
+  std::filesystem::create_directories(pictures);
+  ASSERT_TRUE(testing::makeNamedPipe(pictures + "/fifo.jpg"));
+  testing::writeFile(pictures + "/bomb.png", testing::zeroRowsPng(30000, 30000));
+  const std::string folder = home.file(".local/share/Sonorelume");
+  std::filesystem::create_directories(folder);
+  testing::writeFile(folder + "/pictures.txt", "use=" + pictures + "\n");
+  testing::writeFile(folder + "/settings.txt", std::string(settingsHeader) + "place=nebula\n");
+  ChildProcess run(program(), {}, windowedEnvironment(home));
+  ASSERT_TRUE(run.started());
+  const std::string fifoLine = "pictures: " + pictures + "/fifo.jpg was passed over: ";
+  const std::string bombLine = "pictures: " + pictures +
+                               "/bomb.png was passed over: it is 30000 by 30000 pixels; at most 64 million are read "
+                               "of a picture stored as PNG\n";
+  waitForText(home.file("log.txt"), "place: nebula ready in ", 120);
+  waitForText(home.file("log.txt"), fifoLine, 60);
+  const std::string log = waitForText(home.file("log.txt"), bombLine, 60);
+  EXPECT_NE(log.find(fifoLine + "the picture loaders could not open it as a picture (not a regular file)"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find(bombLine), std::string::npos) << log;
+  const std::uint64_t peak = run.peakMemory();
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, 300ull << 20) << "the program held memory for the claimed picture";
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(5), 0);
+  EXPECT_EQ(readFile(folder + "/settings.txt").rfind(settingsHeader, 0), 0u) << "the settings were kept whole";
 }
 
 // The first row whose place is built and may run on this machine, as the program finds it.

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Header words from the input, kept small enough that a file stays within some tens of kilobytes and a model
-// is derived in well under a millisecond, so that thousands of inputs are tried in a short run.
+// Header words from the input, kept small so that the tables the header sizes, and those derived from them,
+// stay small beside the fixed network's weights that every file holds.
 struct Header {
   std::int32_t frameSize, hop, bins, bands, diffLag, states, tempi;
 };

@@ -32,7 +32,7 @@ class PackDownload : public ::testing::Test {
     made.zipUrl = site.zipUrl(zipKnobs);
     made.programRoot = program();
     made.packsRoot = local_.file("Packs");
-    made.inflate = inflateRaw;
+    made.inflate = inflateRawPieces;
     made.attempts = 3;
     made.retryPause = 0.05;
     return made;

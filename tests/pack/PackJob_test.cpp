@@ -116,7 +116,7 @@ class PackTransfer : public ::testing::Test {
     made.listUrl = "https://site/list";
     made.zipUrl = "https://site/zip";
     made.programRoot = root_->path();
-    made.inflate = inflateRaw;
+    made.inflate = inflateRawPieces;
     made.retryPause = 0.01;
     return made;
   }

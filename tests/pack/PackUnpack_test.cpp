@@ -2,10 +2,14 @@
 #include "pack/PackUnpack.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "ZipMaker.h"
+#include "testing/PeakMemory.h"
+#include "testing/PictureBombs.h"
 #include "testing/TempFolder.h"
 #include "win/Inflate.h"
 
@@ -57,10 +61,9 @@ TEST(PackEntryParts, TakeOnlyTheWidePictureLayout) {
 }
 
 int inflateCalls = 0;
-bool countingInflate(const unsigned char* input, std::size_t inputLength, unsigned char* output,
-                     std::size_t outputLength) {
+bool countingInflate(const InflateReader& read, const InflateWriter& write, std::uint64_t outputLength) {
   ++inflateCalls;
-  return inflateRaw(input, inputLength, output, outputLength);
+  return inflateRawPieces(read, write, outputLength);
 }
 
 class PackUnpacking : public ::testing::Test {
@@ -93,6 +96,22 @@ TEST_F(PackUnpacking, WritesStoredAndDeflatedFilesAndSkipsFolders) {
   EXPECT_TRUE(std::filesystem::is_regular_file(unpacking() + "/paintings/advent/4266x1200/empty.png"));
   EXPECT_EQ(std::filesystem::file_size(unpacking() + "/paintings/advent/4266x1200/empty.png"), 0u);
   EXPECT_EQ(inflateCalls, 1) << "an empty deflated file needs no inflating";
+}
+
+// An honest entry far larger than memory should hold: it is inflated to its file a piece at a time, the
+// unpacking's memory staying small whatever the entry's size.
+TEST_F(PackUnpacking, ALargeEntryIsInflatedToItsFileInPieces) {
+  constexpr std::uint64_t size = 200ull << 20;
+  const std::string plain(size, '\0');
+  const std::string name = "Bakes/paintings/cabin/4266x1200/large.png";
+  ZipItem large{name, testing::zeroDeflate(size), 8, size, plain, 0};
+  const ZipMade made = makeZip({large});
+  const std::optional<std::uint64_t> growth = testing::peakGrowthBytes([&] {
+    if (unpackZip(made.bytes, 1, size).kind != PackOutcomeKind::got) ::_exit(2);
+  });
+  ASSERT_TRUE(growth.has_value()) << "the unpacking failed or did not end";
+  EXPECT_LT(*growth, 100ull << 20);
+  EXPECT_EQ(std::filesystem::file_size(unpacking() + "/paintings/cabin/4266x1200/large.png"), size);
 }
 
 struct BadArchive {

@@ -11,6 +11,7 @@
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
 #include "render/DeviceFixture.h"
+#include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
 
 namespace lum::testing {
@@ -252,6 +253,37 @@ TEST_F(BakeTest, KeptPicturesAreTakenUpWhenTheyHoldMoreRays) {
   keeper.keepNow(empty, kept, key, size, device());
   EXPECT_EQ(keeper.failedCount(), 0u) << "a bake with no rays is not kept at all";
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A named pipe in a kept picture's place is passed over at once with its one line, never waited on.
+TEST_F(BakeTest, ANamedPipeInAKeptPicturesPlaceIsPassedOverWithItsLine) {
+  TempFolder folder;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake));
+  frame(bake, 32, 16, 0.0);
+  RaysKeeper reader;
+  reader.open(nullptr, nullptr, folder.path(), "test: box", false);
+  RaysKeptKey key;
+  key.name = "box";
+  key.shaderKey = 5;
+  key.width = 32;
+  key.height = 16;
+  key.groupCount = 1;
+  const RaysSize size{32, 16, 1};
+  const std::string path = reader.pathFor(key, size);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_TRUE(makeNamedPipe(path));
+  RaysKeeper::Kept kept;
+  bool taken = true;
+  ::testing::internal::CaptureStderr();
+  const bool ended = endsWithin(10, path, [&] {
+    device().runNow([&](FramePasses& passes) { taken = reader.takeUp(bake, kept, key, size, passes); });
+  });
+  const std::string lines = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(lines, "test: box: what is kept at " + path + " is not taken up: it is not a regular file.\n");
+  EXPECT_FALSE(RaysKeeper::headerFits(path, key));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program of the build as a child process with its own environment, for tests of the whole program.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ class ChildProcess {
 
   bool started() const { return pid_ > 0; }
   void signal(int number) const;
+  // The most memory the running child has held at once (its peak resident size), in bytes; 0 once it has ended.
+  std::uint64_t peakMemory() const;
   // The exit code, or nothing when the child did not end within the time (or ended by a signal: -signal).
   std::optional<int> waitForExit(double seconds);
 

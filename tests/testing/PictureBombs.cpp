@@ -36,7 +36,8 @@ class BitWriter {
   int used_ = 0;
 };
 
-// `count` zero bytes as one fixed-Huffman block: a literal zero, then copies of 258 bytes from one back.
+}  // namespace
+
 std::string zeroDeflate(std::uint64_t count) {
   BitWriter out;
   out.bits(1, 1);  // the last block
@@ -52,6 +53,8 @@ std::string zeroDeflate(std::uint64_t count) {
   out.code(0, 7);  // end of block
   return out.finish();
 }
+
+namespace {
 
 void putBig32(std::string& to, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<char>(value >> shift));

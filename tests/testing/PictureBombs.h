@@ -6,6 +6,9 @@
 
 namespace lum::testing {
 
+// `count` zero bytes as raw DEFLATE: one block of fixed codes, a literal zero then copies of 258 bytes.
+std::string zeroDeflate(std::uint64_t count);
+
 // A whole 8-bit grey PNG of `width` × `height` zero pixels (about 1.6 bytes of file for every 258 pixels).
 std::string zeroRowsPng(std::uint32_t width, std::uint32_t height);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "testing/MadeClips.h"
+#include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
 #include "win/VideoClip.h"
 #include "win/VideoFrames.h"
@@ -248,6 +249,16 @@ TEST(VideoClipShapes, FilesWithoutPicturesAreRefusedWithTheirReason) {
   }
   EXPECT_FALSE(openChosenVideo(folder.file("missing.mp4"), 1080));
   EXPECT_TRUE(mediaFoundationReady(nullptr));
+}
+
+// A named pipe chosen as a video is refused at once with its reason, never waited on for a writer.
+TEST(VideoClipShapes, ANamedPipeInAVideosPlaceIsRefusedWithoutWaiting) {
+  testing::TempFolder folder;
+  const std::string pipe = folder.file("fifo.mp4");
+  ASSERT_TRUE(testing::makeNamedPipe(pipe));
+  std::string why;
+  EXPECT_TRUE(testing::endsWithin(10, pipe, [&] { EXPECT_FALSE(openVideoClip(pipe, 1080, why)); }));
+  EXPECT_EQ(why, "the video libraries cannot open it (not a regular file)");
 }
 
 }  // namespace

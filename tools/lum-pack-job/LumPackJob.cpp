@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   setup.zipUrl = options["zip"];
   setup.programRoot = options["program"];
   setup.packsRoot = options["packs"];
-  setup.inflate = lum::inflateRaw;
+  setup.inflate = lum::inflateRawPieces;
   if (options.count("attempts")) setup.attempts = std::atoi(options["attempts"].c_str());
   if (options.count("pause")) setup.retryPause = std::atof(options["pause"].c_str());
   const auto source = lum::win::makeWinHttpSource(lum::win::packAgent, {}, options["ca"]);
