@@ -16,47 +16,82 @@ const float kStone = 1.0, kSoot = 2.0, kLog = 3.0, kIron = 4.0, kCopper = 5.0, k
 // the eye sees out of the window. The second group is the dusk's.
 bool kitchenFireBlock() { return dioramaGroup() != 1; }
 vec3 kitchenFireLight(int k) {
-  return thingAt(kitchenFire) + (k == 0 ? vec3(0.0, 0.22, 0.02) : k == 1 ? vec3(-0.16, 0.32, 0.0) : vec3(0.15, 0.28, 0.04));
+  return thingAt(kitchenFire) + (k == 0 ? vec3(0.0, 0.3, 0.24) : k == 1 ? vec3(-0.2, 0.4, 0.2) : vec3(0.2, 0.36, 0.22));
 }
 bool kitchenFireLit(int k) { return dioramaGroup() < 0 || dioramaGroup() == (k == 0 ? 0 : k + 1); }
 
-// ---- the hearth: a chimney breast in the back wall round an opening (world frame) ----
+// ---- the hearth: a chimney breast in the back wall round an opening, traced as boxes; the fire's logs and
+// irons and the pots on the mantel as shapes (world frame) ----
 vec3 kitchenHearth() { return thingAt(kitchenHood); }
-vec2 kitchenHearthGroup(vec3 p) {
+vec3 kitchenOpeningLow() {
+  const vec3 size = thingSizeOf(kitchenHood);
+  return kitchenHearth() + vec3(-0.5 * size.x + 0.3, 0.0, -0.5 * size.z + 0.12);
+}
+vec3 kitchenOpeningHigh() {
+  const vec3 size = thingSizeOf(kitchenHood);
+  return kitchenHearth() + vec3(0.5 * size.x - 0.3, 1.24, 0.5 * size.z + 0.01);
+}
+// The breast, its opening, the mantel shelf and the hearthstone: the distance met, its normal and whether the
+// surface is the sooted inside.
+float kitchenBreast(vec3 o, vec3 w, float limit, out vec3 normal, out bool soot) {
+  const vec3 h = kitchenHearth(), size = thingSizeOf(kitchenHood);
+  float t = limit;
+  normal = vec3(0.0);
+  soot = false;
+  const vec2 span = shapeSpan(o, w, h - vec3(0.5 * size.x, 0.0, 0.5 * size.z), h + vec3(0.5 * size.x, size.y, 0.5 * size.z));
+  if (span.x <= span.y && span.x < t) {
+    const vec3 low = kitchenOpeningLow(), high = kitchenOpeningHigh();
+    const vec3 at = o + w * span.x;
+    if (all(greaterThan(at, low - 1e-3)) && all(lessThan(at, high + 1e-3))) {
+      vec3 inward;
+      const float leave = roomInside(o, w, low, high, inward);
+      if (leave < t && inward.z > -0.5) t = leave, normal = inward, soot = true;
+    } else if (span.x > 1e-4) {
+      t = span.x;
+      shapeBoxMet(o, w, h - vec3(0.5 * size.x, 0.0, 0.5 * size.z), h + vec3(0.5 * size.x, size.y, 0.5 * size.z), limit, normal);
+    }
+  }
+  float shelf = t;
+  vec3 n;
+  if (shapeBoxMet(o, w, h + vec3(-0.5 * size.x - 0.06, 1.26, 0.5 * size.z - 0.12), h + vec3(0.5 * size.x + 0.06, 1.34, 0.5 * size.z + 0.16), shelf, n)) {
+    t = shelf, normal = n, soot = false;
+  }
+  if (shapeBoxMet(o, w, h + vec3(-0.5 * size.x + 0.1, 0.0, 0.5 * size.z - 0.05), h + vec3(0.5 * size.x - 0.1, 0.04, 0.5 * size.z + 0.35), shelf, n)) {
+    t = shelf, normal = n, soot = false;
+  }
+  return t;
+}
+vec2 kitchenFireGroup(vec3 p) {
   const vec3 h = kitchenHearth(), size = thingSizeOf(kitchenHood);
   const vec3 q = p - h;
-  // The breast stands out from the back wall; the opening is cut into it.
-  const float breast = shapeBox(q - vec3(0, 0.5 * size.y, 0.0), vec3(0.5 * size.x, 0.5 * size.y, 0.5 * size.z));
-  const float opening = shapeBox(q - vec3(0, 0.62, 0.1), vec3(0.5 * size.x - 0.3, 0.62, 0.5 * size.z - 0.04));
-  float d = max(breast, -opening);
-  const float mantel = shapeRoundBox(q - vec3(0, 1.3, 0.5 * size.z + 0.02), vec3(0.5 * size.x + 0.06, 0.04, 0.14), 0.01);
-  vec2 best = vec2(d, q.z < 0.5 * size.z - 0.05 && abs(q.x) < 0.5 * size.x - 0.29 && q.y < 1.25 ? kSoot : kStone);
-  best = shapeNearer(best, vec2(mantel, kOak));
-  const float hearthstone = shapeBox(q - vec3(0, 0.02, 0.5 * size.z + 0.15), vec3(0.5 * size.x - 0.1, 0.02, 0.2));
-  best = shapeNearer(best, vec2(hearthstone, kStone));
-  // Pots on the mantel: a jug, a saucepan and a pan on its side, all copper.
-  for (int k = 0; k < 3; ++k) {
-    const vec3 at = q - vec3(-0.45 + 0.45 * float(k), 1.34, 0.5 * size.z + 0.04);
-    const float r = k == 1 ? 0.1 : 0.075;
-    const float y = clamp(at.y, 0.0, 0.2);
-    const float profile = k == 0 ? 0.05 + 0.035 * sin(y * 14.0 + 0.3) : r;
-    best = shapeNearer(best, vec2(shapeLathe(at, profile, 0.0, k == 1 ? 0.12 : 0.2), kCopper));
-  }
   // Firedogs and the logs across them.
-  const vec3 fire = thingAt(kitchenFire) - h;
-  const vec3 f = q - fire;
-  const float dogs = shapeBox(vec3(abs(f.x) - 0.28, f.y - 0.08, f.z), vec3(0.02, 0.08, 0.16));
-  best = shapeNearer(best, vec2(dogs, kIron));
+  const vec3 f = p - thingAt(kitchenFire);
+  vec2 best = vec2(shapeBox(vec3(abs(f.x) - 0.28, f.y - 0.08, f.z), vec3(0.02, 0.08, 0.16)), kIron);
   float logs = shapeCapsule(f, vec3(-0.38, 0.14, 0.05), vec3(0.36, 0.12, -0.02), 0.055);
   logs = min(logs, shapeCapsule(f, vec3(-0.3, 0.15, -0.12), vec3(0.34, 0.18, -0.08), 0.05));
   logs = min(logs, shapeCapsule(f, vec3(-0.1, 0.08, 0.14), vec3(0.18, 0.25, -0.06), 0.045));
   best = shapeNearer(best, vec2(logs, kLog));
-  // The crane: an iron post at the opening's side and its arm reaching over the fire.
+  // The crane: an iron post at the opening's side and its arm reaching over the fire, the kettle's chain.
   const vec3 kettle = thingAt(kitchenKettle) - h;
-  const float post = shapeCapsule(q, vec3(-0.5 * size.x + 0.34, 0.0, kettle.z - 0.18), vec3(-0.5 * size.x + 0.34, 1.2, kettle.z - 0.18), 0.02);
-  const float arm = shapeCapsule(q, vec3(-0.5 * size.x + 0.34, 1.12, kettle.z - 0.18), vec3(kettle.x + 0.05, 1.12, kettle.z - 0.18), 0.016);
-  const float chain = shapeCapsule(q, vec3(kettle.x, 0.78, kettle.z - 0.18), vec3(kettle.x, 1.12, kettle.z - 0.18), 0.008);
+  const float z = kettle.z - 0.45 * thingSizeOf(kitchenKettle).z;
+  const float x0 = -0.5 * size.x + 0.36;
+  const float post = shapeCapsule(q, vec3(x0, 0.0, z), vec3(x0, 1.2, z), 0.02);
+  const float arm = shapeCapsule(q, vec3(x0, 1.12, z), vec3(kettle.x + 0.05, 1.12, z), 0.016);
+  const float chain = shapeCapsule(q, vec3(kettle.x, 0.78, z), vec3(kettle.x, 1.12, z), 0.008);
   return shapeNearer(best, vec2(min(min(post, arm), chain), kIron));
+}
+// Pots on the mantel: a jug, a saucepan and a tall measure, all copper.
+vec2 kitchenMantelGroup(vec3 p) {
+  const vec3 q = p - kitchenHearth();
+  const float front = 0.5 * thingSizeOf(kitchenHood).z + 0.04;
+  float d = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    const vec3 at = q - vec3(-0.45 + 0.45 * float(k), 1.34, front);
+    const float y = clamp(at.y, 0.0, 0.2);
+    const float profile = k == 0 ? 0.05 + 0.035 * sin(y * 14.0 + 0.3) : k == 1 ? 0.1 : 0.06 - 0.1 * y;
+    d = min(d, shapeLathe(at, profile, 0.0, k == 1 ? 0.12 : 0.2));
+  }
+  return vec2(d, kCopper);
 }
 
 // ---- the kettle hung over the fire (its thing's frame, unturned) ----
@@ -78,11 +113,15 @@ vec2 kitchenPansGroup(vec3 p) {
   const vec3 rank = thingAt(kitchenPans), size = thingSizeOf(kitchenPans);
   const vec3 q = p - rank;
   vec2 best = vec2(shapeCapsule(q, vec3(-0.5 * size.x, size.y, 0.0), vec3(0.5 * size.x, size.y, 0.0), 0.012), kIron);
+  // Brackets holding the rail out from the wall.
+  const float wall = kitchenLow.z - rank.z;
+  const float brackets = shapeCapsule(vec3(abs(q.x) - 0.5 * size.x + 0.05, q.y, q.z), vec3(0.0, size.y, 0.0), vec3(0.0, size.y, wall), 0.01);
+  best = shapeNearer(best, vec2(brackets, kIron));
   for (int k = 0; k < 6; ++k) {
     const float r = 0.15 - 0.016 * float(k);
     const float x = -0.5 * size.x + 0.16 + float(k) * (size.x - 0.32) / 5.0;
     const vec3 c = q - vec3(x, size.y - 0.2 - r, 0.0);
-    // A pan seen face on: a shallow dish against the wall, its handle rising to the rail.
+    // A pan seen face on: a shallow dish hung from the rail, its handle rising to it.
     const vec3 dish = vec3(c.x, c.z - 0.02, c.y);
     const float pan = max(shapeCylinder(dish, r, 0.05), -shapeCylinder(dish - vec3(0, 0.012, 0), r - 0.008, 0.06));
     const float handle = shapeCapsule(c, vec3(0.0, r, 0.02), vec3(0.0, r + 0.16, 0.01), 0.011);
@@ -145,11 +184,12 @@ vec2 kitchenDresserGroup(vec3 p) {
 }
 
 vec2 roomShapesDistance(int group, vec3 p) {
-  if (group == 1) return kitchenHearthGroup(p);
+  if (group == 1) return kitchenFireGroup(p);
   if (group == 2) return kitchenKettleGroup(p);
   if (group == 3) return kitchenPansGroup(p);
   if (group == 4) return kitchenTableGroup(p);
-  return kitchenDresserGroup(p);
+  if (group == 5) return kitchenDresserGroup(p);
+  return kitchenMantelGroup(p);
 }
 
 // ---- colours ----
@@ -247,6 +287,42 @@ void kitchenFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
   }
 }
 
+// Where each group of shapes is marched: the frame its shapes are given in (a place and a turn; the world's for
+// the hearth's fire, the mantel, the pans and the table) and its bounding box there. False for a hidden thing.
+bool kitchenGroupFrame(int g, out vec3 at, out vec2 turn, out vec3 low, out vec3 high) {
+  at = vec3(0.0), turn = vec2(1.0, 0.0);
+  const vec3 hearth = kitchenHearth(), hood = thingSizeOf(kitchenHood);
+  if (g == 1) {
+    low = kitchenOpeningLow(), high = kitchenOpeningHigh();
+    return thingShown(kitchenFire);
+  }
+  if (g == 2) {
+    const vec3 size = thingSizeOf(kitchenKettle);
+    at = thingAt(kitchenKettle);
+    low = vec3(-0.2, 0.3, -0.45 * size.z - 0.2), high = vec3(0.25, 0.8, -0.45 * size.z + 0.2);
+    return thingShown(kitchenKettle);
+  }
+  if (g == 3) {
+    const vec3 rank = thingAt(kitchenPans), size = thingSizeOf(kitchenPans);
+    low = rank + vec3(-0.5 * size.x - 0.02, -0.25, kitchenLow.z - rank.z), high = rank + vec3(0.5 * size.x + 0.02, size.y + 0.02, 0.1);
+    return thingShown(kitchenPans);
+  }
+  if (g == 4) {
+    const vec3 table = thingAt(kitchenTable), size = thingSizeOf(kitchenTable);
+    const float reach = 0.5 * length(size.xz) + 0.25;
+    low = table - vec3(reach, 0.0, reach), high = table + vec3(reach, size.y + 0.45, reach);
+    return thingShown(kitchenTable);
+  }
+  if (g == 5) {
+    const vec3 size = thingSizeOf(kitchenDresser);
+    at = thingAt(kitchenDresser), turn = thingTurn(kitchenDresser);
+    low = vec3(-0.5 * size.x - 0.04, 0.0, -0.5 * size.z - 0.04), high = vec3(0.5 * size.x + 0.04, size.y, 0.5 * size.z + 0.05);
+    return thingShown(kitchenDresser);
+  }
+  low = hearth + vec3(-0.62, 1.33, 0.5 * hood.z - 0.08), high = hearth + vec3(0.62, 1.56, 0.5 * hood.z + 0.16);
+  return thingShown(kitchenHood);
+}
+
 DioramaHit kitchenTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = dioramaMiss();
   vec3 inward;
@@ -261,37 +337,28 @@ DioramaHit kitchenTrace(vec3 origin, vec3 way, bool bulbs) {
     const vec3 at = origin + way * beam;
     hit = dioramaSurface(beam, beamNormal, shapeWood(at, vec3(1, 0, 0), vec3(0.08, 0.05, 0.03), vec3(0.18, 0.11, 0.06)));
   }
+  vec3 breastNormal;
+  bool soot;
+  const float breast = kitchenBreast(origin, way, hit.t, breastNormal, soot);
+  if (breast < hit.t) {
+    const vec3 at = origin + way * breast;
+    hit = dioramaSurface(breast, breastNormal, soot ? kitchenStone(at) * 0.22 : kitchenStone(at));
+  }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
-  const vec3 hearth = kitchenHearth(), hood = thingSizeOf(kitchenHood);
-  shapeGroup(1, origin, way, hearth - vec3(0.5 * hood.x + 0.08, 0.0, 0.5 * hood.z + 0.02),
-             hearth + vec3(0.5 * hood.x + 0.08, hood.y, 0.5 * hood.z + 0.36), met);
-  if (thingShown(kitchenKettle)) {
-    const vec3 kettle = thingAt(kitchenKettle), size = thingSizeOf(kitchenKettle);
-    ShapeMet k = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(2, origin - kettle, way, vec3(-0.2, 0.3, -0.45 * size.z - 0.2), vec3(0.25, 0.8, -0.45 * size.z + 0.2), k);
-    if (k.group == 2) met = k;
+  vec2 metTurn = vec2(1.0, 0.0);
+  [[dont_unroll]] for (int g = 1; g <= 6; ++g) {
+    vec3 at, low, high;
+    vec2 turn;
+    if (!kitchenGroupFrame(g, at, turn, low, high)) continue;
+    ShapeMet m = ShapeMet(0, met.t, 0.0, vec3(0.0));
+    shapeGroup(g, shapeLocal(origin, at, turn), shapeLocalWay(way, turn), low, high, m);
+    if (m.group == g) met = m, metTurn = turn;
   }
-  if (thingShown(kitchenPans)) {
-    const vec3 rank = thingAt(kitchenPans), size = thingSizeOf(kitchenPans);
-    shapeGroup(3, origin, way, rank + vec3(-0.5 * size.x - 0.02, -0.25, -0.08), rank + vec3(0.5 * size.x + 0.02, size.y + 0.02, 0.1), met);
-  }
-  if (thingShown(kitchenTable)) {
-    const vec3 table = thingAt(kitchenTable), size = thingSizeOf(kitchenTable);
-    const float reach = 0.5 * length(size.xz) + 0.25;
-    shapeGroup(4, origin, way, table - vec3(reach, 0.0, reach), table + vec3(reach, size.y + 0.45, reach), met);
-  }
-  if (thingShown(kitchenDresser)) {
-    const vec2 turn = thingTurn(kitchenDresser);
-    const vec3 size = thingSizeOf(kitchenDresser);
-    ShapeMet dresser = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(5, shapeLocal(origin, thingAt(kitchenDresser), turn), shapeLocalWay(way, turn),
-               vec3(-0.5 * size.x - 0.04, 0.0, -0.5 * size.z - 0.04), vec3(0.5 * size.x + 0.04, size.y, 0.5 * size.z + 0.05), dresser);
-    if (dresser.group == 5) met = dresser, met.normal = shapeWorldWay(met.normal, turn);
-  }
+  met.normal = shapeWorldWay(met.normal, metTurn);
   if (met.group != 0) {
     const vec3 at = origin + way * met.t;
     const int thing = met.group == 2 ? kitchenKettle : met.group == 3 ? kitchenPans : met.group == 4 ? kitchenTable
-                    : met.group == 5 ? kitchenDresser : kitchenHood;
+                    : met.group == 5 ? kitchenDresser : met.group == 6 ? kitchenHood : kitchenFire;
     hit = kitchenMaterial(met.material, at, shapeLocal(at, thingAt(thing), thingTurn(thing)), met.normal, met.t);
   }
   if (bulbs) kitchenFlames(origin, way, hit);
@@ -303,9 +370,9 @@ bool roomShapesSees(vec3 from, vec3 way, float distance) { return kitchenTrace(f
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = kitchenTrace(origin, way, bulbs);
   if (!thingShown(kitchenFire)) return hit;
-  const vec3 firelight = vec3(1.0, 0.45, 0.13) * 1.6;
-  for (int k = 0; k < 3; ++k) {
-    if (kitchenFireLit(k)) hit.emission += roomLit(hit, origin, way, kitchenFireLight(k), 0.12, firelight);
-  }
+  // One of the fire's lights a sample: its own block's, or any of the three (weighed thrice) in a block of all.
+  const int k = dioramaGroup() < 0 ? min(int(dioramaRandom() * 3.0), 2) : dioramaGroup() == 0 ? 0 : dioramaGroup() - 1;
+  const vec3 firelight = vec3(1.0, 0.45, 0.13) * (dioramaGroup() < 0 ? 9.0 : 3.0);
+  if (kitchenFireLit(k)) hit.emission += roomLit(hit, origin, way, kitchenFireLight(k), 0.12, firelight);
   return hit;
 }

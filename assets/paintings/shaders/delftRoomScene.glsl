@@ -226,7 +226,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
   int metThing = 0;
-  for (int g = 1; g <= 4; ++g) {
+  [[dont_unroll]] for (int g = 1; g <= 4; ++g) {
     const int thing = g == 1 ? delftTable : g == 2 ? delftChair : g == 3 ? delftCabinet : delftPicture;
     if (!thingShown(thing)) continue;
     const vec2 turn = thingTurn(thing);

@@ -171,7 +171,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
   int metThing = 0;
-  for (int g = 1; g <= 6; ++g) {
+  [[dont_unroll]] for (int g = 1; g <= 6; ++g) {
     const int thing = g == 1 ? weaveTable : g == 2 ? weaveMaker : g == 3 ? weaveChair : g == 4 ? weaveBed
                     : g == 5 ? weavePicture : weaveCurtain;
     if (!thingShown(thing) || (g == 6 && !bulbs)) continue;
@@ -212,9 +212,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
       // The daylight through the thin linen from behind.
       if (metThing == weaveCurtain && tracesFarLight()) hit.emission = farLightColour() * 0.18 * hit.albedo;
     } else if (m == wPillow) {
-      // The pillow's cloth with the lace pinned over its front.
-      const float pins = step(0.8, fract(local.x * 60.0)) * step(0.6, fract(local.y * 40.0));
-      hit.albedo = mix(vec3(0.3, 0.42, 0.3), vec3(0.92, 0.9, 0.82), step(0.0, local.z - 0.02) * 0.7 + pins * 0.3);
+      // The pillow's blue-green cloth.
+      hit.albedo = vec3(0.2, 0.34, 0.33) * (0.85 + 0.15 * shapeFbm(at * 60.0));
     } else if (m == wCover) {
       const float check = step(0.5, fract(local.x * 4.0)) * step(0.5, fract(local.z * 4.0));
       hit.albedo = mix(vec3(0.15, 0.22, 0.45), vec3(0.3, 0.38, 0.6), check);

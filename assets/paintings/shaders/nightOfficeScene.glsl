@@ -31,7 +31,7 @@ vec2 officeBlindGroup(vec3 p) {
   float frame = max(outer, -hole);
   frame = min(frame, shapeBox(p - vec3(0, -0.02, -0.5 * size.z + 0.12), vec3(0.5 * size.x + 0.1, 0.02, 0.12)));
   vec2 best = vec2(frame, oWood);
-  const float angle = mix(0.62, 0.08, thingPhase(officeWindow));
+  const float angle = -mix(0.62, 0.08, thingPhase(officeWindow));
   const float pitch = 0.05;
   const float y = clamp(p.y, 0.03, size.y - 0.05);
   const float row = (floor(y / pitch) + 0.5) * pitch;
@@ -237,7 +237,7 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
   int metThing = 0;
-  for (int g = 1; g <= 6; ++g) {
+  [[dont_unroll]] for (int g = 1; g <= 6; ++g) {
     const int thing = g == 1 ? officeWindow : g == 2 ? officeDesk : g == 3 ? officeChair : g == 4 ? officeFiling
                     : g == 5 ? officeStand : officePlant;
     if (!thingShown(thing)) continue;
@@ -274,7 +274,7 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
       hit.albedo = vec3(0.05, 0.35, 0.12);
       hit.mirror = 0.3;
       // Lit from under by its bulb: the glass glows in the lamps' block, brighter as the desk light comes on.
-      if (officeBlock(officeDeskBlock)) hit.emission = vec3(0.05, 0.5, 0.15) * (0.35 + 1.2 * thingPhase(officeLamp));
+      if (bulbs && officeBlock(officeDeskBlock)) hit.emission = vec3(0.04, 0.4, 0.12) * (0.35 + 1.2 * thingPhase(officeLamp));
     } else if (m == oBlack) {
       hit.albedo = vec3(0.03);
       hit.mirror = 0.2;
@@ -324,10 +324,14 @@ bool roomShapesSees(vec3 from, vec3 way, float distance) { return officeTrace(fr
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = officeTrace(origin, way, bulbs);
-  if (officeBlock(officeDeskBlock) && thingShown(officeLamp)) {
-    hit.emission += roomLit(hit, origin, way, officeBulb(), 0.02, vec3(1.0, 0.78, 0.5) * 0.09);
-  }
-  if (officeBlock(officeCeilingBlock)) hit.emission += roomLit(hit, origin, way, officeGlobe, 0.11, vec3(0.9, 0.85, 0.75) * 0.5);
-  if (officeBlock(officeStreetBlock)) hit.emission += roomLit(hit, origin, way, officeStreetLamp, 0.3, vec3(0.6, 0.75, 1.0) * 9.0);
+  // One of the room's own lamps a sample: its own block's, or any of the three (weighed thrice) in a block of all.
+  const int block = dioramaGroup() < 0 ? officeDeskBlock + min(int(dioramaRandom() * 3.0), 2) : dioramaGroup();
+  const float all = dioramaGroup() < 0 ? 3.0 : 1.0;
+  vec3 lamp = officeGlobe, power = vec3(0.9, 0.85, 0.75) * 1.2;
+  float radius = 0.11;
+  if (block == officeDeskBlock) lamp = officeBulb(), power = vec3(1.0, 0.78, 0.5) * 0.25, radius = 0.02;
+  if (block == officeStreetBlock) lamp = officeStreetLamp, power = vec3(0.6, 0.75, 1.0) * 20.0, radius = 0.3;
+  const bool lit = block == officeCeilingBlock || block == officeStreetBlock || (block == officeDeskBlock && thingShown(officeLamp));
+  if (lit) hit.emission += roomLit(hit, origin, way, lamp, radius, power * all);
   return hit;
 }

@@ -3,6 +3,7 @@
 // the inside, the frames of the framing's things, and the noise the materials are painted with.
 // A scene that includes this defines `vec2 roomShapesDistance(int group, vec3 p)`: the distance from p to the
 // group's shapes and the material of the nearest.
+#extension GL_EXT_control_flow_attributes : require
 vec2 roomShapesDistance(int group, vec3 p);
 
 const int roomShapesSteps = 72;
@@ -71,7 +72,7 @@ vec2 shapeSpan(vec3 o, vec3 w, vec3 low, vec3 high) {
 float shapeMarch(int group, vec3 o, vec3 w, float t0, float t1, out float material) {
   float t = t0;
   material = 0.0;
-  for (int i = 0; i < roomShapesSteps && t < t1; ++i) {
+  [[dont_unroll]] for (int i = 0; i < roomShapesSteps && t < t1; ++i) {
     const vec2 d = roomShapesDistance(group, o + w * t);
     if (d.x < 0.0004 * (1.0 + t)) {
       material = d.y;
@@ -172,4 +173,16 @@ vec3 roomLit(DioramaHit hit, vec3 origin, vec3 way, vec3 lamp, float radius, vec
   const vec3 toLamp = normalize(lamp - at);
   const float shine = pow(max(dot(reflect(way, normal), toLamp), 0.0), 60.0) * 12.0;
   return hit.albedo * light * ((1.0 - hit.mirror) + hit.mirror * shine);
+}
+
+// A box met from outside: when nearer than `t`, its distance in `t` and the face's outward normal.
+bool shapeBoxMet(vec3 o, vec3 w, vec3 low, vec3 high, inout float t, inout vec3 normal) {
+  const vec3 inverse = 1.0 / w;
+  const vec3 t0 = (low - o) * inverse, t1 = (high - o) * inverse;
+  const vec3 near = min(t0, t1), far = max(t0, t1);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  if (enter <= 1e-4 || enter >= leave || enter >= t) return false;
+  t = enter;
+  normal = -sign(w) * step(near.yzx, near.xyz) * step(near.zxy, near.xyz);
+  return true;
 }

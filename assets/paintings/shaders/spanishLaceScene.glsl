@@ -10,7 +10,7 @@ const vec3 laceRoomLow = vec3(-2.2, 0.0, -3.0), laceRoomHigh = vec3(2.2, 2.9, 3.
 
 // Materials.
 const float mWalnut = 1.0, mRunner = 2.0, mBrass = 3.0, mWax = 4.0, mJar = 5.0, mFan = 6.0, mChair = 7.0,
-            mMantilla = 8.0, mComb = 9.0, mChest = 10.0, mLeather = 11.0, mIron = 12.0;
+            mMantilla = 8.0, mComb = 9.0, mChest = 10.0, mLeather = 11.0, mIron = 12.0, mVelvet = 13.0;
 
 // The chair's top rail, which the mantilla hangs over (height, depth in the chair's frame).
 const vec2 laceRail = vec2(0.99, -0.25);
@@ -95,8 +95,8 @@ float laceMantilla(vec3 p) {
   // Over the rail: a rounded shell.
   const float cap = max(abs(length(p.yz - vec2(yR, zR)) - 0.05) - 0.0025, max(yR - p.y, dx));
   // The front drop towards the seat and the longer drop behind, each folding deeper towards its hem.
-  const float frontHem = laceHem(p.x, 0.7, 0.22, 0.34), backHem = laceHem(p.x, 0.36, 0.18, 0.34);
-  const float sf = clamp((yR - p.y) / 0.35, 0.0, 1.0), sb = clamp((yR - p.y) / 0.65, 0.0, 1.0);
+  const float frontHem = laceHem(p.x, 0.62, 0.2, 0.34), backHem = laceHem(p.x, 0.36, 0.18, 0.34);
+  const float sf = clamp((yR - p.y) / 0.42, 0.0, 1.0), sb = clamp((yR - p.y) / 0.65, 0.0, 1.0);
   const float zf = zR + 0.05 + 0.03 * sf + 0.016 * sf * sin(p.x * 27.0 + 1.3);
   const float zb = zR - 0.05 - 0.05 * sb - 0.024 * sb * sin(p.x * 21.0 + 0.4);
   const float frontDrop = max(max(abs(p.z - zf) - 0.0025, max(frontHem - p.y, p.y - yR)), dx - 0.03 * sf);
@@ -105,20 +105,27 @@ float laceMantilla(vec3 p) {
 }
 // The comb leans back against the chair's back from the seat: its plate's own (across, up, through) of a point.
 vec3 laceCombFrame(vec3 p) {
-  const vec3 base = vec3(0.02, 0.467, 0.04), up = normalize(vec3(0.0, 0.8, -0.6));
+  const vec3 base = vec3(0.02, 0.467, 0.0), up = normalize(vec3(0.0, 0.9, -0.45));
   const vec3 q = p - base;
   return vec3(q.x, dot(q, up), dot(q, cross(vec3(1, 0, 0), up)));
 }
 float laceComb(vec3 p) {
   const vec3 c = laceCombFrame(p);
   // The crest: reach an ellipse above a band of teeth.
-  const float crest = length(vec2(c.x / 0.11, (c.y - 0.06) / 0.15)) - 1.0;
-  const float outline = c.y < 0.06 ? max(abs(c.x) - 0.08, -c.y) : crest * 0.1;
+  const float crest = length(vec2(c.x / 0.13, (c.y - 0.06) / 0.19)) - 1.0;
+  const float outline = c.y < 0.06 ? max(abs(c.x) - 0.1, -c.y) : crest * 0.12;
   return max(abs(c.z) - 0.0025, outline);
 }
 
+// Its seat and back upholstered in crimson velvet.
+float laceVelvet(vec3 p) {
+  const float seat = shapeRoundBox(p - vec3(0, 0.475, 0.01), vec3(0.21, 0.018, 0.19), 0.015);
+  const float back = shapeRoundBox(p - vec3(0, 0.76, -0.238), vec3(0.18, 0.19, 0.014), 0.012);
+  return min(seat, back);
+}
 vec2 laceChairGroup(vec3 p) {
   vec2 best = vec2(laceChairShape(p), mChair);
+  best = shapeNearer(best, vec2(laceVelvet(p), mVelvet));
   best = shapeNearer(best, vec2(laceMantilla(p), mMantilla));
   return shapeNearer(best, vec2(laceComb(p), mComb));
 }
@@ -132,8 +139,8 @@ bool laceSolid(vec2 at, float fromHem) {
   const float r = length(q), a = atan(q.y, q.x);
   const float petal = 0.3 + 0.09 * cos(6.0 * a);
   if (r < petal && r > 0.07) return abs(fract(r * 9.0) - 0.5) < 0.36;
-  const vec2 n = at / 0.012;
-  return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.11 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.11;
+  const vec2 n = at / 0.016;
+  return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.085 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.085;
 }
 bool laceHole(vec3 p, float material) {
   if (material == mComb) {
@@ -144,7 +151,7 @@ bool laceHole(vec3 p, float material) {
     return (abs(ring - 0.055) < 0.012 && fract(atan(o.y, o.x) * 1.6) < 0.6) || ring < 0.022;
   }
   if (material != mMantilla) return false;
-  const float hem = p.z > laceRail.y ? laceHem(p.x, 0.7, 0.22, 0.34) : laceHem(p.x, 0.36, 0.18, 0.34);
+  const float hem = p.z > laceRail.y ? laceHem(p.x, 0.62, 0.2, 0.34) : laceHem(p.x, 0.36, 0.18, 0.34);
   const float down = p.y > laceRail.x ? 0.0 : laceRail.x - p.y;
   return !laceSolid(vec2(p.x, down + (p.z > laceRail.y ? 0.0 : 0.31)), p.y - hem);
 }
@@ -191,7 +198,7 @@ vec3 laceFloor(vec3 at) {
 vec3 laceWall(vec3 at, vec3 normal) {
   if (normal.y < -0.5) return vec3(0.2, 0.14, 0.1) * (0.8 + 0.2 * shapeFbm(at * 3.0));
   // Ochre lime above a dark red dado.
-  const vec3 plaster = shapePlaster(at, vec3(0.56, 0.42, 0.27));
+  const vec3 plaster = shapePlaster(at, vec3(0.42, 0.3, 0.19));
   return at.y < 0.95 ? mix(vec3(0.28, 0.08, 0.06), plaster, step(0.92, at.y)) * (0.85 + 0.15 * shapeFbm(at * 5.0))
                      : plaster;
 }
@@ -211,7 +218,7 @@ DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 nor
   } else if (material == mRunner) {
     const vec2 u = local.xz / 0.02;
     const float thread = max(step(0.38, abs(fract(u.x + u.y * 0.5) - 0.5)), step(0.38, abs(fract(u.y - u.x * 0.5) - 0.5)));
-    hit.albedo = mix(vec3(0.36, 0.16, 0.08), vec3(0.86, 0.83, 0.75), 0.55 + 0.45 * thread);
+    hit.albedo = mix(vec3(0.36, 0.16, 0.08), vec3(0.74, 0.71, 0.64), 0.55 + 0.45 * thread);
   } else if (material == mBrass) {
     hit.albedo = vec3(0.8, 0.58, 0.26);
     hit.mirror = 0.55;
@@ -219,18 +226,18 @@ DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 nor
     hit.albedo = vec3(0.9, 0.84, 0.7);
   } else if (material == mJar) {
     const float band = step(0.5, fract(local.y * 14.0));
-    hit.albedo = mix(vec3(0.55, 0.38, 0.12), vec3(0.13, 0.2, 0.32), band * step(0.3, local.y / 0.3));
+    hit.albedo = mix(vec3(0.5, 0.22, 0.1), vec3(0.8, 0.76, 0.66), band * step(0.55, local.y / 0.3) * step(local.y / 0.3, 0.75));
     hit.mirror = 0.12;
   } else if (material == mFan) {
     hit.albedo = mix(vec3(0.05, 0.03, 0.03), vec3(0.5, 0.06, 0.08), step(0.5, fract(local.x * 60.0)));
     hit.mirror = 0.1;
   } else if (material == mMantilla) {
-    hit.albedo = vec3(0.035, 0.03, 0.035);
-    hit.mirror = 0.05;
+    hit.albedo = vec3(0.07, 0.06, 0.065);
+    hit.mirror = 0.15;
   } else if (material == mComb) {
     const float mottle = shapeFbm(local * 60.0);
-    hit.albedo = mix(vec3(0.55, 0.26, 0.06), vec3(0.09, 0.03, 0.01), smoothstep(0.4, 0.65, mottle));
-    hit.mirror = 0.2;
+    hit.albedo = mix(vec3(0.75, 0.4, 0.1), vec3(0.16, 0.05, 0.01), smoothstep(0.45, 0.7, mottle));
+    hit.mirror = 0.25;
   } else if (material == mChest) {
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.09, 0.05, 0.03), vec3(0.22, 0.12, 0.06));
   } else if (material == mLeather) {
@@ -238,6 +245,9 @@ DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 nor
     const float figure = step(0.42, abs(fract(u.x + 0.5 * sin(u.y * 3.1)) - 0.5)) * step(0.2, fract(u.y));
     hit.albedo = mix(vec3(0.22, 0.05, 0.03), vec3(0.55, 0.4, 0.12), figure * 0.8);
     hit.mirror = 0.05 + 0.15 * figure;
+  } else if (material == mVelvet) {
+    hit.albedo = vec3(0.4, 0.035, 0.045) * (0.8 + 0.2 * shapeFbm(local * 90.0));
+    hit.mirror = 0.04;
   } else if (material == mIron) {
     hit.albedo = vec3(0.08);
     hit.mirror = 0.1;
@@ -280,16 +290,29 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
     }
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
-  const vec3 table = thingAt(laceTable), tableSize = thingSizeOf(laceTable);
-  shapeGroup(1, origin, way, table - vec3(0.5 * tableSize.x + 0.02, 0.0, 0.5 * tableSize.z + 0.02),
-             table + vec3(0.5 * tableSize.x + 0.02, tableSize.y + 0.45, 0.5 * tableSize.z + 0.02), met);
+  // The table's group in the world's frame, the chest and the screen each in its own.
+  vec2 metTurn = vec2(1.0, 0.0);
+  [[dont_unroll]] for (int g = 1; g <= 3; ++g) {
+    const int thing = g == 1 ? laceTable : g == 2 ? laceChest : laceScreen;
+    if (!thingShown(thing)) continue;
+    const vec3 size = thingSizeOf(thing);
+    const vec2 turn = g == 1 ? vec2(1.0, 0.0) : thingTurn(thing);
+    const vec3 at = g == 1 ? vec3(0.0) : thingAt(thing);
+    vec3 low = vec3(-0.5 * size.x - 0.03, 0.0, -0.5 * size.z - 0.03), high = vec3(0.5 * size.x + 0.03, size.y + 0.01, 0.5 * size.z + 0.03);
+    if (g == 1) low += thingAt(thing), high += thingAt(thing) + vec3(0.0, 0.45, 0.0);
+    if (g == 3) low = vec3(-0.5 * size.x - 0.1, 0.0, -0.1), high = vec3(0.5 * size.x + 0.1, size.y + 0.01, 0.25);
+    ShapeMet m = ShapeMet(0, met.t, 0.0, vec3(0.0));
+    shapeGroup(g == 1 ? 1 : g + 1, shapeLocal(origin, at, turn), shapeLocalWay(way, turn), low, high, m);
+    if (m.group != 0) met = m, metTurn = turn;
+  }
+  met.normal = shapeWorldWay(met.normal, metTurn);
   // The chair in its own frame; the ray passes on through the open work of its lace and comb.
   if (thingShown(laceChair)) {
     const vec2 turn = thingTurn(laceChair);
     const vec3 o = shapeLocal(origin, thingAt(laceChair), turn), w = shapeLocalWay(way, turn);
     ShapeMet chair = ShapeMet(0, met.t, 0.0, vec3(0.0));
     float from = 0.0;
-    for (int pass = 0; pass < 4; ++pass) {
+    [[dont_unroll]] for (int pass = 0; pass < 4; ++pass) {
       ShapeMet next = ShapeMet(0, met.t - from, 0.0, vec3(0.0));
       shapeGroup(2, o + w * from, w, vec3(-0.4, 0.0, -0.42), vec3(0.4, 1.1, 0.3), next);
       if (next.group == 0) break;
@@ -305,22 +328,6 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
       met.normal = shapeWorldWay(met.normal, turn);
     }
   }
-  if (thingShown(laceChest)) {
-    const vec2 turn = thingTurn(laceChest);
-    const vec3 size = thingSizeOf(laceChest);
-    ShapeMet chest = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(3, shapeLocal(origin, thingAt(laceChest), turn), shapeLocalWay(way, turn),
-               vec3(-0.5 * size.x - 0.03, 0.0, -0.5 * size.z - 0.03), vec3(0.5 * size.x + 0.03, size.y + 0.01, 0.5 * size.z + 0.03), chest);
-    if (chest.group == 3) met = chest, met.normal = shapeWorldWay(met.normal, turn);
-  }
-  if (thingShown(laceScreen)) {
-    const vec2 turn = thingTurn(laceScreen);
-    const vec3 size = thingSizeOf(laceScreen);
-    ShapeMet screen = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(4, shapeLocal(origin, thingAt(laceScreen), turn), shapeLocalWay(way, turn),
-               vec3(-0.5 * size.x - 0.1, 0.0, -0.1), vec3(0.5 * size.x + 0.1, size.y + 0.01, 0.25), screen);
-    if (screen.group == 4) met = screen, met.normal = shapeWorldWay(met.normal, turn);
-  }
   if (met.group != 0) {
     const vec3 at = origin + way * met.t;
     int thing = met.group == 2 ? laceChair : met.group == 3 ? laceChest : met.group == 4 ? laceScreen : laceTable;
@@ -335,10 +342,10 @@ bool roomShapesSees(vec3 from, vec3 way, float distance) { return laceTrace(from
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = laceTrace(origin, way, bulbs);
-  const vec3 candlelight = vec3(1.0, 0.52, 0.2) * 0.55;
-  for (int c = 0; c < 2; ++c) {
-    const int candle = c == 0 ? laceCandle : laceCandle2;
-    if (thingShown(candle) && laceFlameLit(c)) hit.emission += roomLit(hit, origin, way, laceFlame(candle), 0.012, candlelight);
-  }
+  // One candle a sample: its own block's, or either (weighed twice) in a block of all.
+  const int c = dioramaGroup() < 0 ? min(int(dioramaRandom() * 2.0), 1) : dioramaGroup() / 2;
+  const int candle = c == 0 ? laceCandle : laceCandle2;
+  const vec3 candlelight = vec3(1.0, 0.52, 0.2) * (dioramaGroup() < 0 ? 2.2 : 1.1);
+  if (thingShown(candle) && laceFlameLit(c)) hit.emission += roomLit(hit, origin, way, laceFlame(candle), 0.012, candlelight);
   return hit;
 }
