@@ -16,7 +16,7 @@ const float kStone = 1.0, kSoot = 2.0, kLog = 3.0, kIron = 4.0, kCopper = 5.0, k
 // the eye sees out of the window. The second group is the dusk's.
 bool kitchenFireBlock() { return dioramaGroup() != 1; }
 vec3 kitchenFireLight(int k) {
-  return thingAt(kitchenFire) + (k == 0 ? vec3(0.0, 0.3, 0.24) : k == 1 ? vec3(-0.2, 0.4, 0.2) : vec3(0.2, 0.36, 0.22));
+  return thingAt(kitchenFire) + (k == 0 ? vec3(0.0, 0.26, 0.12) : k == 1 ? vec3(-0.2, 0.32, 0.1) : vec3(0.18, 0.3, 0.11));
 }
 bool kitchenFireLit(int k) { return dioramaGroup() < 0 || dioramaGroup() == (k == 0 ? 0 : k + 1); }
 
@@ -77,7 +77,7 @@ vec2 kitchenFireGroup(vec3 p) {
   const float x0 = -0.5 * size.x + 0.36;
   const float post = shapeCapsule(q, vec3(x0, 0.0, z), vec3(x0, 1.2, z), 0.02);
   const float arm = shapeCapsule(q, vec3(x0, 1.12, z), vec3(kettle.x + 0.05, 1.12, z), 0.016);
-  const float chain = shapeCapsule(q, vec3(kettle.x, 0.78, z), vec3(kettle.x, 1.12, z), 0.008);
+  const float chain = shapeCapsule(q, vec3(kettle.x, 0.72 * thingSizeOf(kitchenKettle).y / 1.35, z), vec3(kettle.x, 1.12, z), 0.008);
   return shapeNearer(best, vec2(min(min(post, arm), chain), kIron));
 }
 // Pots on the mantel: a jug, a saucepan and a tall measure, all copper.
@@ -283,7 +283,7 @@ void kitchenFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
     const vec3 n = normalize((o + w * t) / radii);
     const float core = clamp(dot(n, -way), 0.0, 1.0);
     const float up = clamp(((origin + way * t).y - fire.y - 0.14) / 0.35, 0.0, 1.0);
-    hit = DioramaHit(t, n, vec3(0.0), 0.0, mix(vec3(4.0, 2.2, 0.6), vec3(2.2, 0.5, 0.08), up) * (0.5 + core) * 2.5, 0.0);
+    hit = DioramaHit(t, n, vec3(0.0), 0.0, mix(vec3(4.0, 2.2, 0.6), vec3(2.2, 0.5, 0.08), up) * (0.5 + core) * 8.0, 0.0);
   }
 }
 
@@ -299,7 +299,8 @@ bool kitchenGroupFrame(int g, out vec3 at, out vec2 turn, out vec3 low, out vec3
   if (g == 2) {
     const vec3 size = thingSizeOf(kitchenKettle);
     at = thingAt(kitchenKettle);
-    low = vec3(-0.2, 0.3, -0.45 * size.z - 0.2), high = vec3(0.25, 0.8, -0.45 * size.z + 0.2);
+    const float e = size.y / 1.35;
+    low = vec3(-0.2, 0.3, -0.45 * size.z - 0.2) * vec3(1.0, e, 1.0), high = vec3(0.25, 0.8 * e, -0.45 * size.z + 0.2);
     return thingShown(kitchenKettle);
   }
   if (g == 3) {
@@ -372,7 +373,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   if (!thingShown(kitchenFire)) return hit;
   // One of the fire's lights a sample: its own block's, or any of the three (weighed thrice) in a block of all.
   const int k = dioramaGroup() < 0 ? min(int(dioramaRandom() * 3.0), 2) : dioramaGroup() == 0 ? 0 : dioramaGroup() - 1;
-  const vec3 firelight = vec3(1.0, 0.45, 0.13) * (dioramaGroup() < 0 ? 9.0 : 3.0);
+  const vec3 firelight = vec3(1.0, 0.45, 0.13) * (dioramaGroup() < 0 ? 6.0 : 2.0);
   if (kitchenFireLit(k)) hit.emission += roomLit(hit, origin, way, kitchenFireLight(k), 0.12, firelight);
   return hit;
 }

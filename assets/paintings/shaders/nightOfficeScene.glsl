@@ -330,7 +330,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   vec3 lamp = officeGlobe, power = vec3(0.9, 0.85, 0.75) * 1.2;
   float radius = 0.11;
   if (block == officeDeskBlock) lamp = officeBulb(), power = vec3(1.0, 0.78, 0.5) * 0.25, radius = 0.02;
-  if (block == officeStreetBlock) lamp = officeStreetLamp, power = vec3(0.6, 0.75, 1.0) * 20.0, radius = 0.3;
+  if (block == officeStreetBlock) lamp = officeStreetLamp, power = vec3(0.6, 0.75, 1.0) * 10.0, radius = 0.3;
   const bool lit = block == officeCeilingBlock || block == officeStreetBlock || (block == officeDeskBlock && thingShown(officeLamp));
   if (lit) hit.emission += roomLit(hit, origin, way, lamp, radius, power * all);
   return hit;
