@@ -16,7 +16,7 @@ const float kStone = 1.0, kSoot = 2.0, kLog = 3.0, kIron = 4.0, kCopper = 5.0, k
 // the eye sees out of the window. The second group is the dusk's.
 bool kitchenFireBlock() { return dioramaGroup() != 1; }
 vec3 kitchenFireLight(int k) {
-  return thingAt(kitchenFire) + (k == 0 ? vec3(0.0, 0.26, 0.12) : k == 1 ? vec3(-0.2, 0.32, 0.1) : vec3(0.18, 0.3, 0.11));
+  return thingAt(kitchenFire) + (k == 0 ? vec3(0.0, 0.2, 0.12) : k == 1 ? vec3(-0.2, 0.24, 0.1) : vec3(0.18, 0.22, 0.11));
 }
 bool kitchenFireLit(int k) { return dioramaGroup() < 0 || dioramaGroup() == (k == 0 ? 0 : k + 1); }
 
@@ -273,8 +273,8 @@ void kitchenFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 fire = thingAt(kitchenFire);
   for (int k = 0; k < 5; ++k) {
     const float s = float(k) - 2.0;
-    const vec3 centre = fire + vec3(0.12 * s, 0.3 + 0.06 * (1.0 - abs(s) * 0.4), 0.02 * s);
-    const vec3 radii = vec3(0.055, 0.16 - 0.03 * abs(s), 0.05);
+    const vec3 centre = fire + vec3(0.06 * s, 0.26 + 0.06 * (1.0 - abs(s) * 0.4), 0.02 * s);
+    const vec3 radii = vec3(0.04, 0.14 - 0.03 * abs(s), 0.04);
     const vec3 o = (origin - centre) / radii, w = way / radii;
     const float a = dot(w, w), b = dot(o, w), c = dot(o, o) - 1.0, d = b * b - a * c;
     if (d < 0.0) continue;
@@ -283,7 +283,7 @@ void kitchenFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
     const vec3 n = normalize((o + w * t) / radii);
     const float core = clamp(dot(n, -way), 0.0, 1.0);
     const float up = clamp(((origin + way * t).y - fire.y - 0.14) / 0.35, 0.0, 1.0);
-    hit = DioramaHit(t, n, vec3(0.0), 0.0, mix(vec3(4.0, 2.2, 0.6), vec3(2.2, 0.5, 0.08), up) * (0.5 + core) * 8.0, 0.0);
+    hit = shapeFlame(t, n, mix(vec3(4.0, 2.2, 0.6), vec3(2.2, 0.5, 0.08), up) * (0.5 + core) * 14.0);
   }
 }
 

@@ -171,7 +171,7 @@ vec3 roomLit(DioramaHit hit, vec3 origin, vec3 way, vec3 lamp, float radius, vec
   const vec3 normal = dot(hit.normal, way) > 0.0 ? -hit.normal : hit.normal;
   const vec3 light = roomLamp(at, normal, lamp, radius, power);
   const vec3 toLamp = normalize(lamp - at);
-  const float shine = pow(max(dot(reflect(way, normal), toLamp), 0.0), 60.0) * 12.0;
+  const float shine = pow(max(dot(reflect(way, normal), toLamp), 0.0), 60.0) * 3.0;
   return hit.albedo * light * ((1.0 - hit.mirror) + hit.mirror * shine);
 }
 
@@ -185,4 +185,14 @@ bool shapeBoxMet(vec3 o, vec3 w, vec3 low, vec3 high, inout float t, inout vec3 
   t = enter;
   normal = -sign(w) * step(near.yzx, near.xyz) * step(near.zxy, near.xyz);
   return true;
+}
+
+// A flame met: what it gives off, and for the smoothing's paint guide a colour no painted surface has, so that
+// the smoothing keeps its edge instead of spreading it into the surfaces round it.
+DioramaHit shapeFlame(float t, vec3 normal, vec3 emission) {
+#ifdef DIORAMA_GUIDE
+  return DioramaHit(t, normal, vec3(3.0, 2.0, 0.5), 0.0, emission, 0.0);
+#else
+  return DioramaHit(t, normal, vec3(0.0), 0.0, emission, 0.0);
+#endif
 }

@@ -271,7 +271,7 @@ void laceFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
     if (t <= 1e-4 || t >= hit.t) continue;
     const vec3 n = normalize((o + w * t) / radii);
     const float core = clamp(dot(n, -way), 0.0, 1.0);
-    hit = DioramaHit(t, n, vec3(0.0), 0.0, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 6.0, 0.0);
+    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 4.0);
   }
 }
 
