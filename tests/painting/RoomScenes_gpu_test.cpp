@@ -97,7 +97,7 @@ TEST_F(RoomScenesTest, TheCandleBurnsAndLightsTheTableInItsOwnGroupOnly) {
   const Picture candle = traced("spanishlace", 0, 12), dusk = traced("spanishlace", 1, 12);
   ASSERT_FALSE(candle.pixels.empty());
   ASSERT_FALSE(dusk.pixels.empty());
-  EXPECT_TRUE(candle.brightestIn(flames)) << "the flame is the brightest part of its group";
+  EXPECT_GT(candle.mostOver(flames), 5.0 * candle.mean()) << "the flame shines out of its group's picture";
   EXPECT_GT(candle.mostOver(flames), 4.0 * dusk.mostOver(flames)) << "no flame burns in the dusk's group";
   EXPECT_TRUE(refusals().empty()) << said();
 }

@@ -118,11 +118,19 @@ float roomInside(vec3 o, vec3 w, vec3 low, vec3 high, out vec3 normal) {
 }
 
 // ---- noise for the materials ----
+// The smoothing's guides keep the edges between surfaces, not their grain: for the guides every material's noise
+// is its middle value, so that a painted surface guides as one.
 float shapeHash(vec3 p) {
+#ifdef DIORAMA_GUIDE
+  return 0.5;
+#endif
   const uvec3 q = uvec3(ivec3(floor(p)) + 32768);
   return float(dioramaHash(q.x * 73856093u ^ q.y * 19349663u ^ q.z * 83492791u) >> 8) / 16777216.0;
 }
 float shapeNoise(vec3 p) {
+#ifdef DIORAMA_GUIDE
+  return 0.5;
+#endif
   const vec3 i = floor(p), f = fract(p), u = f * f * (3.0 - 2.0 * f);
   return mix(mix(mix(shapeHash(i), shapeHash(i + vec3(1, 0, 0)), u.x),
                  mix(shapeHash(i + vec3(0, 1, 0)), shapeHash(i + vec3(1, 1, 0)), u.x), u.y),
@@ -135,6 +143,9 @@ float shapeFbm(vec3 p) {
 }
 // Wood whose grain runs along `along`: long rings stretched by a slow wobble, between a dark and a light tone.
 vec3 shapeWood(vec3 p, vec3 along, vec3 dark, vec3 light) {
+#ifdef DIORAMA_GUIDE
+  return 0.5 * (dark + light);
+#endif
   const vec3 a = normalize(along);
   const vec3 across = p - a * dot(p, a);
   const float rings = length(across * vec3(31.0, 23.0, 27.0)) + 3.0 * shapeFbm(p * vec3(3.0, 3.0, 3.0) + a * 2.0);

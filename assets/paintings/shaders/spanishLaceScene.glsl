@@ -143,6 +143,10 @@ bool laceSolid(vec2 at, float fromHem) {
   return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.085 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.085;
 }
 bool laceHole(vec3 p, float material) {
+#ifdef DIORAMA_GUIDE
+  // The guides see the open work as one surface: its holes are finer than the smoothing's pixels.
+  return false;
+#endif
   if (material == mComb) {
     const vec3 c = laceCombFrame(p);
     if (c.y < 0.055) return abs(fract(c.x / 0.011) - 0.5) < 0.18 && c.y < 0.045;
@@ -193,7 +197,11 @@ vec3 laceFloor(vec3 at) {
   const vec2 f = abs(fract(tile) - 0.5);
   const float grout = step(0.47, max(f.x, f.y));
   const float shade = 0.8 + 0.35 * shapeHash(vec3(floor(tile), 3.0)) + 0.15 * shapeFbm(at * 6.0);
+#ifdef DIORAMA_GUIDE
+  return vec3(0.42, 0.19, 0.1) * shade;
+#else
   return mix(vec3(0.42, 0.19, 0.1) * shade, vec3(0.2, 0.16, 0.13), grout);
+#endif
 }
 vec3 laceWall(vec3 at, vec3 normal) {
   if (normal.y < -0.5) return vec3(0.2, 0.14, 0.1) * (0.8 + 0.2 * shapeFbm(at * 3.0));
@@ -217,7 +225,11 @@ DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 nor
     hit.mirror = 0.06;
   } else if (material == mRunner) {
     const vec2 u = local.xz / 0.02;
+#ifdef DIORAMA_GUIDE
+    const float thread = 0.5;
+#else
     const float thread = max(step(0.38, abs(fract(u.x + u.y * 0.5) - 0.5)), step(0.38, abs(fract(u.y - u.x * 0.5) - 0.5)));
+#endif
     hit.albedo = mix(vec3(0.36, 0.16, 0.08), vec3(0.74, 0.71, 0.64), 0.55 + 0.45 * thread);
   } else if (material == mBrass) {
     hit.albedo = vec3(0.8, 0.58, 0.26);
@@ -225,11 +237,19 @@ DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 nor
   } else if (material == mWax) {
     hit.albedo = vec3(0.9, 0.84, 0.7);
   } else if (material == mJar) {
+#ifdef DIORAMA_GUIDE
+    const float band = 0.0;
+#else
     const float band = step(0.5, fract(local.y * 14.0));
+#endif
     hit.albedo = mix(vec3(0.5, 0.22, 0.1), vec3(0.8, 0.76, 0.66), band * step(0.55, local.y / 0.3) * step(local.y / 0.3, 0.75));
     hit.mirror = 0.12;
   } else if (material == mFan) {
+#ifdef DIORAMA_GUIDE
+    hit.albedo = vec3(0.27, 0.045, 0.055);
+#else
     hit.albedo = mix(vec3(0.05, 0.03, 0.03), vec3(0.5, 0.06, 0.08), step(0.5, fract(local.x * 60.0)));
+#endif
     hit.mirror = 0.1;
   } else if (material == mMantilla) {
     hit.albedo = vec3(0.07, 0.06, 0.065);
@@ -242,7 +262,11 @@ DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 nor
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.09, 0.05, 0.03), vec3(0.22, 0.12, 0.06));
   } else if (material == mLeather) {
     const vec2 u = local.xy / 0.09;
+#ifdef DIORAMA_GUIDE
+    const float figure = 0.0;
+#else
     const float figure = step(0.42, abs(fract(u.x + 0.5 * sin(u.y * 3.1)) - 0.5)) * step(0.2, fract(u.y));
+#endif
     hit.albedo = mix(vec3(0.22, 0.05, 0.03), vec3(0.55, 0.4, 0.12), figure * 0.8);
     hit.mirror = 0.05 + 0.15 * figure;
   } else if (material == mVelvet) {
@@ -271,7 +295,9 @@ void laceFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
     if (t <= 1e-4 || t >= hit.t) continue;
     const vec3 n = normalize((o + w * t) / radii);
     const float core = clamp(dot(n, -way), 0.0, 1.0);
-    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 4.0);
+    // Bright but not so far above the lit table that a flame smaller than a pixel of a small picture is all its
+    // grain.
+    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 1.2);
   }
 }
 
