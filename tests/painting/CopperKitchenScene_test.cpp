@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "painting/Framing.h"
+#include "ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/PaintingRows.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -106,6 +111,24 @@ TEST(CopperKitchenScene, TheSteamsReachHoldsTheKettleAndItsSteam) {
   EXPECT_GE(reach.y1, steam.y1);
   framing.things[9] = k;
   EXPECT_EQ(copperKitchenFlameBox(framing, 1.6f, 0.0f).ok, 1);
+}
+
+// The shipped kitchen: traced in its row's groups; the fire inside the hearth, the kettle hung over it with its
+// steam above the flame, and both in view.
+TEST(CopperKitchenScene, ItsFramingHangsTheKettleOverTheFireInTheHearth) {
+  const Framing framing = testing::shippedFraming("copperkitchen");
+  EXPECT_EQ(lampGroupCount(framing), framingRowByName("copperkitchen")->groupCount);
+  const FramingThing& hearth = framing.things[7];
+  const FramingThing& fire = framing.things[9];
+  EXPECT_LT(std::abs(fire.x - hearth.x), 0.5f * hearth.width - 0.3f) << "the fire within the hearth's opening";
+  EXPECT_LT(std::abs(fire.z - hearth.z), 0.5f * hearth.depth);
+  const ScreenBox flame = copperKitchenFlameBox(framing, 16.0f / 9.0f, 0.0f);
+  const ScreenBox steam = copperKitchenKettleBox(framing, 16.0f / 9.0f, 0.0f);
+  ASSERT_EQ(flame.ok, 1);
+  ASSERT_EQ(steam.ok, 1);
+  EXPECT_LT(steam.y0, flame.y0) << "the steam rises above the flame";
+  EXPECT_LT(std::max(flame.x0, steam.x0), std::min(flame.x1, steam.x1)) << "the kettle hangs over the fire";
+  EXPECT_EQ(copperKitchenKettleReach(framing, 16.0f / 9.0f, 0.0f).ok, 1);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/PaintingRows.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -107,6 +111,30 @@ TEST(DelftRoomScene, SpringsFollowTheMusicAndRestExactlyAtZeroInSilence) {
   few[0] = 0.3f;
   delftRoomLive(few.data(), 13, std::vector<float>(96, 1.0f), 0.1f, Framing{});
   EXPECT_EQ(few[0], 0.3f) << "fewer than fourteen values: nothing moves";
+}
+
+// The shipped room: traced in its row's groups, its doorway usable in the room's left wall and seen at the left
+// of the picture, the book on the table and the picture hung flat on the back wall, all in view.
+TEST(DelftRoomScene, ItsFramingPutsTheDoorwayBookAndPictureWhereTheRoomDrawsThem) {
+  const Framing framing = testing::shippedFraming("delftroom");
+  EXPECT_EQ(lampGroupCount(framing), framingRowByName("delftroom")->groupCount);
+  const DelftDoorway door = delftRoomLayout(framing);
+  ASSERT_TRUE(door.usable);
+  EXPECT_FLOAT_EQ(door.wallX, framing.things[0].x - 0.5f * framing.things[0].width);
+  EXPECT_FLOAT_EQ(door.along, framing.things[1].z) << "the doorway stands where it is placed, not slid";
+  EXPECT_FLOAT_EQ(door.height, framing.things[1].height);
+  const ScreenBox jug = delftRoomLiveBox(framing, 16.0f / 9.0f, 0.0f);
+  ASSERT_EQ(jug.ok, 1);
+  EXPECT_LT(0.5f * (jug.x0 + jug.x1), 0.5f) << "the doorway is on the left";
+  EXPECT_EQ(delftRoomThing9Box(framing, 16.0f / 9.0f, 0.0f).ok, 1);
+  const ThingPlace book = thingPlace(framing, 9), table = thingPlace(framing, 2);
+  EXPECT_FLOAT_EQ(book.y, table.y + framing.things[2].height) << "the book lies on the table";
+  const ScreenBox picture = delftRoomPaintedBox(framing, 16.0f / 9.0f, 0.0f);
+  ASSERT_EQ(picture.ok, 1);
+  EXPECT_GT(picture.x0, 0.0f);
+  EXPECT_LT(picture.x1, 1.0f);
+  const float backWall = framing.things[0].z - 0.5f * framing.things[0].depth;
+  EXPECT_NEAR(framing.things[10].z - 0.5f * framing.things[10].depth, backWall, 0.01f) << "hung on the back wall";
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 
 #include "cloth/ClothRecords.h"
 #include "painting/Framing.h"
+#include "ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/PaintingRows.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -229,6 +233,23 @@ TEST(DutchLaceScene, BoxesCoverTheirThingsAndFollowTheCurtainShown) {
   framing.things[7].width = framing.things[7].height = 0;
   const float aspect = dutchLacePaintedAspect(framing);
   EXPECT_TRUE(std::isfinite(aspect) && aspect > 0.0f);
+}
+
+// The shipped room: traced in its row's groups; the pillow at the size its bobbins are modelled for, on the
+// table, and the bobbins, the curtain and the picture in view.
+TEST(DutchLaceScene, ItsFramingPutsThePillowCurtainAndPictureInView) {
+  const Framing framing = testing::shippedFraming("dutchlace");
+  EXPECT_EQ(lampGroupCount(framing), framingRowByName("dutchlace")->groupCount);
+  const FramingThing& pillow = framing.things[8];
+  EXPECT_FLOAT_EQ(std::min({pillow.width / 0.4f, pillow.depth / 0.24f, pillow.height / 0.32f}), 1.0f);
+  EXPECT_FLOAT_EQ(thingPlace(framing, 8).y, thingPlace(framing, 1).y + framing.things[1].height);
+  const float aspect = 16.0f / 9.0f;
+  for (const ScreenBox& box : {dutchLaceLiveBox(framing, aspect, 0.0f), dutchLacePaintedBox(framing, aspect, 0.0f)}) {
+    ASSERT_EQ(box.ok, 1);
+    EXPECT_GT(box.x0, 0.0f);
+    EXPECT_LT(box.x1, 1.0f);
+  }
+  EXPECT_EQ(dutchLaceCurtainBox(framing, aspect, 0.0f).ok, 1);
 }
 
 }  // namespace

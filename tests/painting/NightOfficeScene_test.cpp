@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/PaintingRows.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -144,6 +148,34 @@ TEST(NightOfficeScene, BoxesOfTheRoomsThings) {
   EXPECT_NEAR(nightOfficeCalendarAspect(framing), 0.44f / 0.294f, 1e-5f);
   framing.things[10].width = 0;
   EXPECT_NEAR(nightOfficeCalendarAspect(framing), 0.001f / 0.294f, 1e-6f);
+}
+
+// The shipped office: traced in its row's groups; the desk's front (the lettering), the blind, the lamp on the
+// desk and the calendar all in view, the blind in the back wall's window and the lamp on the desk's top.
+TEST(NightOfficeScene, ItsFramingPutsTheDeskBlindLampAndCalendarInView) {
+  const Framing framing = testing::shippedFraming("nightoffice");
+  EXPECT_EQ(lampGroupCount(framing), framingRowByName("nightoffice")->groupCount);
+  struct Case {
+    const char* what;
+    ScreenBox box;
+  };
+  const float aspect = 16.0f / 9.0f;
+  const Case cases[] = {{"lettering", nightOfficeLetteringBox(framing, aspect, 0.0f)},
+                        {"blind", nightOfficeThing1Box(framing, aspect, 0.0f)},
+                        {"lamp", nightOfficeThing11Box(framing, aspect, 0.0f)},
+                        {"desk", nightOfficeDeskBox(framing, aspect, 0.0f)},
+                        {"calendar", nightOfficeCalendarBox(framing, aspect, 0.0f)}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.box.ok, 1) << c.what;
+    EXPECT_GT(c.box.x0, 0.0f) << c.what << " wholly in the picture";
+    EXPECT_LT(c.box.x1, 1.0f) << c.what;
+  }
+  EXPECT_GT(cases[0].box.x1 - cases[0].box.x0, 0.3f) << "the lettering runs across the desk's front";
+  EXPECT_LT(cases[1].box.y0, cases[0].box.y0) << "the window above the desk";
+  const ThingPlace lamp = thingPlace(framing, 11), desk = thingPlace(framing, 3);
+  EXPECT_FLOAT_EQ(lamp.y, desk.y + framing.things[3].height) << "the lamp stands on the desk";
+  const float backWall = framing.things[1].z - 0.5f * framing.things[1].depth;
+  EXPECT_NEAR(framing.things[10].z - 0.5f * framing.things[10].depth, backWall, 0.01f) << "the calendar on that wall";
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "ShippedFraming.h"
+#include "painting/ThingPlace.h"
+#include "painting/PaintingRows.h"
+#include "painting/LampGroups.h"
 
 namespace lum {
 namespace {
@@ -126,6 +130,32 @@ TEST(SpanishLaceScene, TheTopsBoxTakesInItsShadows) {
   EXPECT_EQ(spanishLaceTopBox(framing, 1.6f, 0.0f).ok, 0);
   EXPECT_EQ(spanishLaceFlameBox(table(), 1.6f, 0.0f).ok, 1);
   EXPECT_EQ(spanishLaceFlameReach(table(), 1.6f, 0.0f).ok, 1);
+}
+
+// The shipped room: traced in its row's groups, the candles, the fan and the top on the table's top where the
+// scene stands its candlesticks, the flames and the top in view, and room on the table for the fan to open.
+TEST(SpanishLaceScene, ItsFramingStandsTheTableThingsWhereTheRoomDrawsThem) {
+  const Framing framing = testing::shippedFraming("spanishlace");
+  EXPECT_EQ(lampGroupCount(framing), framingRowByName("spanishlace")->groupCount);
+  const ThingPlace table = thingPlace(framing, 1);
+  for (std::uint32_t on : {2u, 3u, 8u, 11u}) {
+    const ThingPlace p = thingPlace(framing, on);
+    EXPECT_EQ(p.shown, 1) << on;
+    EXPECT_FLOAT_EQ(p.y, table.y + framing.things[1].height) << on << " stands on the table's top";
+    EXPECT_LT(std::abs(p.x - table.x), 0.5f * framing.things[1].width) << on;
+    EXPECT_LT(std::abs(p.z - table.z), 0.5f * framing.things[1].depth) << on;
+  }
+  const ScreenBox flames = spanishLaceFlameBox(framing, 16.0f / 9.0f, 0.0f);
+  ASSERT_EQ(flames.ok, 1);
+  EXPECT_GT(flames.x0, 0.05f);
+  EXPECT_LT(flames.x1, 0.95f);
+  EXPECT_GT(flames.y0, 0.05f) << "the flames below the picture's top edge";
+  const ScreenBox top = spanishLaceTopBox(framing, 16.0f / 9.0f, 0.0f);
+  ASSERT_EQ(top.ok, 1);
+  EXPECT_GT(top.y1 - top.y0, 0.08f) << "the top is big enough to read";
+  EXPECT_GT(top.y0, 0.0f) << "and stands below the picture's top edge";
+  const WedgeOpening fan = spanishLaceWedgeOpening(framing);
+  EXPECT_GT(fan.halfAngle, 0.6f) << "the fan has room to open";
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ void main() {
     const float pixel = metresAPixel(c.z);
     const float thread = pixelsToSegment(a.xy, b.xy);
     const float bobbin = pixelsToSegment(b.xy, c.xy) - 0.005 * s / pixel;
-    if (thread < 0.6 && c.z < nearest) {
+    // Fine linen threads: a hair of a pixel, so that sixteen side by side stay threads and not a sheet.
+    if (thread < 0.25 && c.z < nearest) {
       nearest = c.z;
       best = vec3(0.82, 0.8, 0.72);
     }

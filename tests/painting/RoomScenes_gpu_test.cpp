@@ -1,0 +1,152 @@
+// The modelled rooms of the sixth volume traced small on the software graphics, one lamp group at a time: each
+// group's light falls where the room puts it. A candle burns and lights the table in its own group and not in the
+// dusk's; the hearth's fire in the fire's groups; each tube of the hotel's sign glows in its band's group and the
+// desk lamp in its own; the court beyond the Delft doorway lies in sunlight; the lacemaker's window shines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ShippedFraming.h"
+#include "painting/Framing.h"
+#include "painting/LampGroups.h"
+#include "painting/PaintingKeys.h"
+#include "painting/PaintingParameters.h"
+#include "painting/ThingPlace.h"
+#include "painting/scenes/CopperKitchenScene.h"
+#include "painting/scenes/DelftRoomScene.h"
+#include "painting/scenes/DutchLaceScene.h"
+#include "painting/scenes/NightOfficeScene.h"
+#include "painting/scenes/SpanishLaceScene.h"
+#include "rays/RaysBake.h"
+#include "render/ComputeFixture.h"
+#include "render/FramePasses.h"
+
+namespace lum::testing {
+namespace {
+
+constexpr std::uint32_t kWidth = 96, kHeight = 54;
+constexpr float kAspect = static_cast<float>(kWidth) / kHeight;
+
+struct Picture {
+  std::vector<float> pixels;
+
+  double luminance(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+    return 0.2126 * pixels[i] + 0.7152 * pixels[i + 1] + 0.0722 * pixels[i + 2];
+  }
+  // The mean brightness, and the mean of one channel, over a box of the picture (fractions, y down).
+  double meanOver(const ScreenBox& box, int channel = -1) const {
+    const auto x0 = static_cast<std::uint32_t>(box.x0 * kWidth), x1 = static_cast<std::uint32_t>(box.x1 * kWidth);
+    const auto y0 = static_cast<std::uint32_t>(box.y0 * kHeight), y1 = static_cast<std::uint32_t>(box.y1 * kHeight);
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::uint32_t y = y0; y <= std::min(y1, kHeight - 1); ++y) {
+      for (std::uint32_t x = x0; x <= std::min(x1, kWidth - 1); ++x) {
+        const std::size_t at = (std::size_t{y} * kWidth + x) * 4 + static_cast<std::size_t>(std::max(channel, 0));
+        sum += channel < 0 ? luminance(x, y) : pixels[at];
+        ++count;
+      }
+    }
+    return count > 0 ? sum / static_cast<double>(count) : 0.0;
+  }
+  double mean() const { return meanOver(ScreenBox{1, 0, 0, 1, 1}); }
+  // The brightest pixel over a box, and whether the brightest of the whole picture lies in the box.
+  double mostOver(const ScreenBox& box) const {
+    const auto x0 = static_cast<std::uint32_t>(box.x0 * kWidth), x1 = static_cast<std::uint32_t>(box.x1 * kWidth);
+    const auto y0 = static_cast<std::uint32_t>(box.y0 * kHeight), y1 = static_cast<std::uint32_t>(box.y1 * kHeight);
+    double most = 0;
+    for (std::uint32_t y = y0; y <= std::min(y1, kHeight - 1); ++y) {
+      for (std::uint32_t x = x0; x <= std::min(x1, kWidth - 1); ++x) most = std::max(most, luminance(x, y));
+    }
+    return most;
+  }
+  bool brightestIn(const ScreenBox& box) const { return mostOver(box) >= mostOver(ScreenBox{1, 0, 0, 1, 1}); }
+};
+
+class RoomScenesTest : public ComputeDeviceTest {
+ protected:
+  // One lamp group of a shipped painting, developed after `frames` passes of one ray a pixel.
+  Picture traced(const std::string& name, int group, int frames) {
+    const Framing framing = shippedFraming(name);
+    PaintingParameters block;
+    paintingParameters(block, framing, static_cast<float>(group), namedGroupCount(framing));
+    RaysBake bake;
+    EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), RaysSmoothing{})) << said();
+    RaysPassSettings settings;
+    settings.divisor = 1;
+    settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group));
+    for (int frame = 0; frame < frames; ++frame) {
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        bake.encodeWithoutBinds(FrameEncoder{nullptr, {kWidth, kHeight}, &passes}, settings, kAspect, 1.0 / 60,
+                                &block, sizeof block);
+      }));
+    }
+    Picture picture;
+    if (bake.developed) picture.pixels = readHalves(*bake.developed);
+    EXPECT_EQ(picture.pixels.size(), std::size_t{kWidth} * kHeight * 4) << name;
+    return picture;
+  }
+};
+
+TEST_F(RoomScenesTest, TheCandleBurnsAndLightsTheTableInItsOwnGroupOnly) {
+  const Framing framing = shippedFraming("spanishlace");
+  const ScreenBox flames = spanishLaceFlameBox(framing, kAspect, 0.0f);
+  ASSERT_EQ(flames.ok, 1);
+  const Picture candle = traced("spanishlace", 0, 12), dusk = traced("spanishlace", 1, 12);
+  ASSERT_FALSE(candle.pixels.empty());
+  ASSERT_FALSE(dusk.pixels.empty());
+  EXPECT_GT(candle.mostOver(flames), 5.0 * candle.mean()) << "the flame shines out of its group's picture";
+  EXPECT_GT(candle.mostOver(flames), 4.0 * dusk.mostOver(flames)) << "no flame burns in the dusk's group";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(RoomScenesTest, TheHearthBurnsInTheFiresGroupAndTheCopperShowsIt) {
+  const Framing framing = shippedFraming("copperkitchen");
+  const ScreenBox fire = copperKitchenFlameBox(framing, kAspect, 0.0f);
+  ASSERT_EQ(fire.ok, 1);
+  const Picture hearth = traced("copperkitchen", 0, 12), dusk = traced("copperkitchen", 1, 12);
+  ASSERT_FALSE(hearth.pixels.empty());
+  ASSERT_FALSE(dusk.pixels.empty());
+  EXPECT_TRUE(hearth.brightestIn(fire)) << "the fire is the brightest part of its group";
+  EXPECT_GT(hearth.meanOver(fire), 4.0 * dusk.meanOver(fire)) << "and is out in the dusk's";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(RoomScenesTest, EachTubeOfTheSignGlowsInItsBandsGroupAndTheDeskLampInItsOwn) {
+  const Framing framing = shippedFraming("nightoffice");
+  const ScreenBox window = nightOfficeThing1Box(framing, kAspect, 0.0f);
+  const ScreenBox lamp = nightOfficeThing11Box(framing, kAspect, 0.0f);
+  ASSERT_EQ(window.ok, 1);
+  ASSERT_EQ(lamp.ok, 1);
+  const Picture sub = traced("nightoffice", 0, 12), desk = traced("nightoffice", 7, 12);
+  ASSERT_FALSE(sub.pixels.empty());
+  ASSERT_FALSE(desk.pixels.empty());
+  EXPECT_GT(sub.meanOver(window, 0), 2.0 * desk.meanOver(window, 0)) << "the sign's red tube lights the blind";
+  EXPECT_GT(desk.meanOver(lamp), 2.0 * sub.meanOver(lamp)) << "the desk lamp is lit in its own group";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(RoomScenesTest, TheCourtBeyondTheDelftDoorwayLiesInSunlight) {
+  const Framing framing = shippedFraming("delftroom");
+  const ScreenBox door = delftRoomLiveBox(framing, kAspect, 0.0f);
+  ASSERT_EQ(door.ok, 1);
+  const Picture morning = traced("delftroom", 0, 12);
+  ASSERT_FALSE(morning.pixels.empty());
+  EXPECT_GT(morning.meanOver(door), 1.5 * morning.mean()) << "the doorway is brighter than the room";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(RoomScenesTest, TheLacemakersWindowShinesBesideHerCurtain) {
+  const Framing framing = shippedFraming("dutchlace");
+  const ScreenBox curtain = dutchLaceCurtainBox(framing, kAspect, 0.0f);
+  ASSERT_EQ(curtain.ok, 1);
+  const Picture day = traced("dutchlace", 0, 12);
+  ASSERT_FALSE(day.pixels.empty());
+  EXPECT_GT(day.meanOver(curtain), 1.5 * day.mean()) << "the daylight comes in where the curtain hangs";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+}  // namespace
+}  // namespace lum::testing
