@@ -12,7 +12,7 @@
 
 #include "cloth/ClothRecords.h"
 #include "painting/Framing.h"
-#include "ShippedFraming.h"
+#include "testing/ShippedFraming.h"
 #include "painting/ThingPlace.h"
 #include "painting/PaintingRows.h"
 #include "painting/LampGroups.h"

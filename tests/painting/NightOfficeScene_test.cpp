@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "painting/Framing.h"
-#include "ShippedFraming.h"
+#include "testing/ShippedFraming.h"
 #include "painting/ThingPlace.h"
 #include "painting/PaintingRows.h"
 #include "painting/LampGroups.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ShippedFraming.h"
+#include "testing/ShippedFraming.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
 #include "painting/PaintingKeys.h"
