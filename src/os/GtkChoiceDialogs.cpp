@@ -189,17 +189,12 @@ gboolean openPicturePicker(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The toolkit greys the accept button whenever nothing in the list is selected, as after a folder's path was
-// typed and Return pressed; the folder the picker shows is a choice all the same, so the button stays usable
-// while there is one.
-void keepFolderAcceptable(GtkFileChooser* chooser, gpointer) {
-  gtk_dialog_set_response_sensitive(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT, !wholeFolder(chooser).empty());
-}
-
 void onFolderResponse(GtkDialog* dialog, gint response, gpointer data) {
   auto* request = static_cast<FolderRequest*>(data);
   if (response == GTK_RESPONSE_ACCEPT) {
-    std::string folder = wholeFolder(GTK_FILE_CHOOSER(dialog));
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    std::string folder = pathOf(file);
+    if (file != nullptr) g_object_unref(file);
     if (folder.empty()) {
       request->answer({FolderPick::Outcome::notOnDisk, {}});
     } else {
@@ -221,8 +216,6 @@ gboolean openFolderPicker(gpointer data) {
   addHint(chooser, ask.hint);
   fitDialog(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  g_signal_connect_after(dialog, "selection-changed", G_CALLBACK(keepFolderAcceptable), nullptr);
-  g_signal_connect_after(dialog, "current-folder-changed", G_CALLBACK(keepFolderAcceptable), nullptr);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onFolderResponse), request, deleteRequest<FolderRequest>,
                         GConnectFlags{});
   gtk_widget_show(dialog);

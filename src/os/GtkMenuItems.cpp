@@ -54,10 +54,14 @@ GtkWidget* commandWidget(const MenuItem& command, ChosenIds& chosen) {
 
 // The toolkit closes a whole tree of menus at one Escape, so a person who presses it once per open menu sends
 // the rest to the window, where two in a row quit the program. Escape in a submenu closes that submenu alone,
-// as the Left key does; the outermost menu still closes at it as before.
+// giving the keys back to the menu above; the outermost menu still closes at it as before.
 gboolean onSubmenuKey(GtkWidget* menu, GdkEventKey* event, gpointer) {
-  if (event->keyval != GDK_KEY_Escape) return FALSE;
-  g_signal_emit_by_name(menu, "move-current", GTK_MENU_DIR_PARENT);
+  // A submenu already closed may still be handed the key first; the toolkit then passes it to the menu above.
+  if (event->keyval != GDK_KEY_Escape || !gtk_widget_get_mapped(menu)) return FALSE;
+  GtkWidget* item = gtk_menu_get_attach_widget(GTK_MENU(menu));
+  GtkWidget* above = item != nullptr ? gtk_widget_get_parent(item) : nullptr;
+  if (above == nullptr || !GTK_IS_MENU_SHELL(above)) return FALSE;
+  gtk_menu_shell_deselect(GTK_MENU_SHELL(above));
   return TRUE;
 }
 

@@ -465,7 +465,7 @@ TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
     std::smatch placed;
     const std::string settings = readFile(dataFile("settings.txt"));
     ASSERT_TRUE(std::regex_search(settings, placed, std::regex("\nwindow=[^\n]*\n"))) << settings;
-    kept[run] = placed[0];
+    kept[run] = placed[0].str();
   }
   EXPECT_EQ(kept[1], kept[0]);
   EXPECT_EQ(windows[1].width, windows[0].width);

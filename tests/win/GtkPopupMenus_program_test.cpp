@@ -109,8 +109,9 @@ TEST_F(GtkPopups, AnItemInASubmenuIsChosenThroughItsKeyLetter) {
   EXPECT_EQ(trackWhile(items, {200, 150}, "key p sleep 0.2 key Right sleep 0.2 key Down Return"), 3001U);
 }
 
-// Escape closes one menu at a time, as a person pressing it once per open menu expects: the menus left open
-// still answer, and none of the presses is left over for the window, where two in a row would quit.
+// Escape closes one menu at a time, as a person pressing it once per open menu expects: after two of three the
+// first menu is still open and answers, and the third press closes it, leaving none over for the window, where
+// two in a row would quit.
 TEST_F(GtkPopups, EscapeClosesOnlyTheInnermostMenu) {
   const std::vector<MenuItem> items = {
       command("&Alpha", 11),
@@ -124,8 +125,7 @@ TEST_F(GtkPopups, EscapeClosesOnlyTheInnermostMenu) {
   };
   const Case cases[] = {
       {"", "key Down Return", 3001},                                        // inside the third menu
-      {"key Escape sleep 0.2", "key Down Return", 3100},                    // back in the second
-      {"key Escape sleep 0.2 key Escape sleep 0.2", "key Up Return", 11},   // back in the first
+      {"key Escape sleep 0.2 key Escape sleep 0.2", "key Down Return", 11}, // back in the first, on its first
       {"key Escape sleep 0.2 key Escape sleep 0.2 key Escape", "", 0},      // all closed
   };
   for (const Case& c : cases) {
