@@ -60,8 +60,8 @@ TEST(FestiveScenes, EachFramingLightsTheGroupsItsRowWeighsWithItsLampsLit) {
   const SceneCase cases[] = {{"baytree", bayTreeDescription, 3},
                              {"bayarizona", bayArizonaDescription, 3},
                              {"cabin", cabinDescription, 2},
-                             {"kitchen", kitchenDescription, 1},
-                             {"windowseat", windowSeatDescription, 1}};
+                             {"kitchen", kitchenDescription, 2},
+                             {"windowseat", windowSeatDescription, 2}};
   for (const SceneCase& c : cases) {
     SCOPED_TRACE(c.slug);
     const Framing framing = shippedFraming(c.slug);

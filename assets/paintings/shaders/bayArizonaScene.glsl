@@ -101,8 +101,8 @@ void ranchHouse(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
 
 // Red mesas far off: flat-topped rock on slopes of scree, banded as the beds lie.
 void mesas(vec3 origin, vec3 way, inout DioramaHit hit) {
-  const vec4 rocks[4] = vec4[4](vec4(-40.0, -120.0, 26.0, 22.0), vec4(10.0, -150.0, 30.0, 34.0), vec4(55.0, -110.0, 18.0, 16.0),
-                                vec4(-90.0, -160.0, 40.0, 26.0));
+  const vec4 rocks[4] = vec4[4](vec4(-60.0, -200.0, 36.0, 14.0), vec4(25.0, -260.0, 45.0, 20.0), vec4(90.0, -190.0, 24.0, 11.0),
+                                vec4(-140.0, -280.0, 60.0, 17.0));
   for (int k = 0; k < 4; ++k) {
     const vec4 r = rocks[k];
     DioramaHit rock = dioramaMiss();
@@ -111,7 +111,7 @@ void mesas(vec3 origin, vec3 way, inout DioramaHit hit) {
     shapeCone(origin, way, vec3(r.x, 0.0, r.y), r.z * 1.6, r.w * 0.93, rock);
     if (rock.t < hit.t) {
       const vec3 p = origin + way * rock.t;
-      const float beds = 0.8 + 0.2 * sin(p.y * 1.3 + 2.0 * shapeNoise(p * 0.2));
+      const float beds = 0.88 + 0.12 * sin(p.y * 1.3 + 2.0 * shapeNoise(p * 0.2));
       hit = rock;
       shapePaint(hit, p.y > r.w * 0.4 ? vec3(0.62, 0.24, 0.12) * beds : vec3(0.55, 0.3, 0.18) * beds);
     }
@@ -138,7 +138,7 @@ DioramaHit bayOutdoors(vec3 origin, vec3 way, bool bulbs, bool fromInside) {
     const float up = clamp(way.y, 0.0, 1.0);
     vec3 dusk = mix(vec3(0.95, 0.42, 0.16), vec3(0.32, 0.16, 0.36), smoothstep(0.0, 0.12, up));
     dusk = mix(dusk, vec3(0.04, 0.05, 0.16), smoothstep(0.1, 0.45, up));
-    hit = skySeen(way, dusk * 0.9, bulbs);
+    hit = skySeen(way, dusk * 3.5, bulbs);
   }
   return hit;
 }

@@ -23,7 +23,7 @@ DioramaHit bayOutdoors(vec3 origin, vec3 way, bool bulbs, bool fromInside) {
     if (shapeCylinder(origin, way, vec3(-3.5 + 1.5 * float(k), 0.5, -6.0), 1, 0.05, 0.45, hit)) shapePaint(hit, vec3(0.2, 0.14, 0.1));
   }
   if (shapeCylinder(origin, way, vec3(0.25, 0.75, -6.0), 0, 0.035, 3.75, hit)) shapePaint(hit, vec3(0.22, 0.15, 0.1));
-  if (hit.t >= dioramaNoHit) hit = skySeen(way, eveningSky(way, vec3(0.05, 0.07, 0.16), vec3(0.006, 0.01, 0.035), 1.0), bulbs);
+  if (hit.t >= dioramaNoHit) hit = skySeen(way, eveningSky(way, vec3(0.4, 0.5, 0.85), vec3(0.05, 0.08, 0.22), 3.0), bulbs);
   return hit;
 }
 

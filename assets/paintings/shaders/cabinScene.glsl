@@ -89,29 +89,46 @@ void cabinCorners(vec3 origin, vec3 way, inout DioramaHit hit) {
   }
 }
 
-// The roof: a steep ridge along the cabin's width under snow a third of a metre deep.
+// The roof: a steep ridge along the cabin's width, its two slopes under a thick blanket of snow that overhangs
+// the walls, the log gables beneath.
 void cabinRoof(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 c = cabinAt();
-  const float run = kHalfDepth + kOverhang, rise = kRidge - kEaves;
-  const vec3 front = normalize(vec3(0.0, run, rise)), back = normalize(vec3(0.0, run, -rise));
+  const float run = kHalfDepth + kOverhang, rise = kRidge - kEaves, thick = 0.32;
   const vec3 ridge = c + vec3(0.0, kRidge, 0.0);
-  vec4 planes[6];
-  planes[0] = vec4(front, dot(front, ridge));
-  planes[1] = vec4(back, dot(back, ridge));
-  planes[2] = vec4(0.0, -1.0, 0.0, -(c.y + kEaves));
-  planes[3] = vec4(1.0, 0.0, 0.0, c.x + kHalfWidth + kOverhang);
-  planes[4] = vec4(-1.0, 0.0, 0.0, -(c.x - kHalfWidth - kOverhang));
-  planes[5] = planes[4];
-  if (!shapeConvex(origin, way, planes, 5, hit)) return;
-  const vec3 p = origin + way * hit.t;
-  const float under = min(planes[0].w - dot(front, p), planes[1].w - dot(back, p));
-  vec3 albedo = vec3(0.86, 0.89, 0.95) * (0.95 + 0.05 * shapeNoise(p * 4.0));
-  if (hit.normal.y < -0.5) albedo = vec3(0.18, 0.1, 0.05);
-  else if (abs(hit.normal.x) > 0.5 && under > 0.35) albedo = logColour(p.z, p.y) * 0.9;
-  else if (abs(hit.normal.x) > 0.5 && under > 0.3) albedo = vec3(0.2, 0.12, 0.06);
-  shapePaint(hit, albedo);
-  // Icicles and the snow's lip soften nothing here; the snow's top is smooth but not flat.
-  if (hit.normal.y > 0.3) hit.normal = normalize(hit.normal + 0.08 * vec3(shapeNoise(p * 1.5) - 0.5, 0.0, shapeNoise(p * 1.7) - 0.5));
+  float enter, leave;
+  if (!shapeSpan(origin, way, c + vec3(-kHalfWidth - kOverhang, kEaves - 0.5, -run), c + vec3(kHalfWidth + kOverhang, kRidge + 0.1, run), enter, leave) ||
+      enter >= hit.t) return;
+  for (int side = 0; side < 2; ++side) {
+    const float s = side == 0 ? 1.0 : -1.0;
+    const vec3 slope = normalize(vec3(0.0, run, s * rise));
+    vec4 planes[6];
+    planes[0] = vec4(slope, dot(slope, ridge));
+    planes[1] = vec4(-slope, -dot(slope, ridge) + thick);
+    planes[2] = vec4(0.0, 0.0, -s, -s * c.z);
+    planes[3] = vec4(0.0, 0.0, s, s * c.z + run);
+    planes[4] = vec4(1.0, 0.0, 0.0, c.x + kHalfWidth + kOverhang);
+    planes[5] = vec4(-1.0, 0.0, 0.0, -(c.x - kHalfWidth - kOverhang));
+    if (shapeConvex(origin, way, planes, 6, hit)) {
+      const vec3 p = origin + way * hit.t;
+      const bool top = dot(hit.normal, slope) > 0.9;
+      shapePaint(hit, top || abs(hit.normal.z) > 0.9 || abs(hit.normal.x) > 0.9 ? vec3(0.86, 0.89, 0.95) * (0.95 + 0.05 * shapeNoise(p * 4.0))
+                                                                                  : vec3(0.2, 0.12, 0.06));
+      if (top) hit.normal = normalize(hit.normal + 0.08 * vec3(shapeNoise(p * 1.5) - 0.5, 0.0, shapeNoise(p * 1.7) - 0.5));
+    }
+  }
+  // The gables, logs under the snow.
+  vec4 gable[6];
+  const vec3 front = normalize(vec3(0.0, run, rise)), back = normalize(vec3(0.0, run, -rise));
+  gable[0] = vec4(front, dot(front, ridge) - 0.3);
+  gable[1] = vec4(back, dot(back, ridge) - 0.3);
+  gable[2] = vec4(0.0, -1.0, 0.0, -(c.y + kEaves - 0.01));
+  gable[3] = vec4(1.0, 0.0, 0.0, c.x + kHalfWidth);
+  gable[4] = vec4(-1.0, 0.0, 0.0, -(c.x - kHalfWidth));
+  gable[5] = gable[4];
+  if (shapeConvex(origin, way, gable, 5, hit)) {
+    const vec3 p = origin + way * hit.t - c;
+    shapePaint(hit, logColour(p.z, p.y + 0.3));
+  }
 }
 
 void chimney(vec3 origin, vec3 way, inout DioramaHit hit) {

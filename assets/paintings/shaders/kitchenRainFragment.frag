@@ -5,7 +5,7 @@
 // stamp) has carried it, with the trail it leaves. The window, its sash and the wet farm beyond are traced.
 #include "festiveLive.glsl"
 
-const vec3 kDropLight = vec3(0.78, 0.8, 0.82);
+const vec3 kDropLight = vec3(0.5, 0.53, 0.56);
 
 void main() {
   const vec3 size = thingSize(1);
@@ -26,7 +26,7 @@ void main() {
       if (y < 0.05) continue;
       const float wobble = 0.006 * sin(y * 40.0 + float(k));
       const float dx = (at.x - laneX - wobble) / max(pixel, 1e-4);
-      if (length(vec2(dx, (at.y - y) / max(pixel, 1e-4))) < 3.0) {
+      if (length(vec2(dx, (at.y - y) / max(pixel, 1e-4))) < 1.4) {
         colour = vec4(kDropLight * 1.15, 1.0);
         return;
       }
@@ -37,11 +37,11 @@ void main() {
     }
   }
   // Beads: the wetter the glass, the more cells hold one.
-  const vec2 cells = vec2(70.0, 64.0);
+  const vec2 cells = vec2(30.0, 26.0);
   const vec2 cell = floor(at * cells);
-  if (festiveHash(cell + 3.0) < liveValue(0) * 0.3) {
+  if (festiveHash(cell + 3.0) < liveValue(0) * 0.4) {
     const vec2 centre = (cell + 0.25 + 0.5 * vec2(festiveHash(cell + 11.0), festiveHash(cell + 29.0))) / cells;
-    if (length((at - centre) / max(pixel, 1e-4)) < 1.2) {
+    if (length((at - centre) / max(pixel, 1e-4)) < 0.8) {
       colour = vec4(kDropLight * (0.7 + 0.3 * festiveHash(cell)), 1.0);
       return;
     }

@@ -101,8 +101,8 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs) {
     if (shapeSphere(origin, way, foot + vec3(0.0, 6.5, 0.0), 2.6, hit)) shapePaint(hit, vec3(0.22, 0.2, 0.17));
   }
   // The rain's grey veil: what lies further off fades into it.
-  const vec3 veil = vec3(0.55, 0.58, 0.6);
-  if (hit.t >= dioramaNoHit) return skySeen(way, mix(veil, vec3(0.42, 0.45, 0.5), clamp(way.y * 3.0, 0.0, 1.0)), bulbs);
+  const vec3 veil = vec3(0.3, 0.32, 0.34);
+  if (hit.t >= dioramaNoHit) return skySeen(way, mix(veil, vec3(0.24, 0.26, 0.3), clamp(way.y * 3.0, 0.0, 1.0)), bulbs);
   if (bulbs) {
     const float mist = 1.0 - exp(-hit.t / 22.0);
     hit.albedo *= 1.0 - mist;

@@ -109,7 +109,7 @@ DioramaHit shell(vec3 origin, vec3 way, bool bulbs) {
     return dioramaSurface(leave, n, albedo);
   }
   // In the alcove: its jambs, its ceiling, the seat's top, the window wall.
-  shapeSpan(origin, way, vec3(-kAlcoveHalf, kSeatTop - 0.2, glass - 0.02), vec3(kAlcoveHalf, kAlcoveTop, kRoomWall + (inAlcove ? 0.0 : 1.0)), enter, leave);
+  shapeSpan(origin, way, vec3(-kAlcoveHalf, kSeatTop, glass - 0.02), vec3(kAlcoveHalf, kAlcoveTop, kRoomWall + (inAlcove ? 0.0 : 1.0)), enter, leave);
   at = origin + way * leave;
   if (inAlcove && at.z > kRoomWall - 1e-3) {
     // Back out into the room.
@@ -118,7 +118,7 @@ DioramaHit shell(vec3 origin, vec3 way, bool bulbs) {
     return dioramaSurface(leave, at.y < 1e-3 ? vec3(0, 1, 0) : at.y > 2.6 - 1e-3 ? vec3(0, -1, 0) : vec3(-sign(at.x), 0, 0) * step(2.99, abs(at.x)) + vec3(0, 0, -1) * step(abs(at.x), 2.99),
                           vec3(0.56, 0.42, 0.3));
   }
-  const vec3 n = at.y < kSeatTop - 0.2 + 1e-3 ? vec3(0, 1, 0) : at.y > kAlcoveTop - 1e-3 ? vec3(0, -1, 0)
+  const vec3 n = at.y < kSeatTop + 1e-3 ? vec3(0, 1, 0) : at.y > kAlcoveTop - 1e-3 ? vec3(0, -1, 0)
                : at.x < -kAlcoveHalf + 1e-3 ? vec3(1, 0, 0) : at.x > kAlcoveHalf - 1e-3 ? vec3(-1, 0, 0) : vec3(0, 0, 1);
   if (n.z > 0.5) {
     // The window wall: the glass between the sash's bars, the evening beyond.
@@ -140,13 +140,10 @@ void floorLamp(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   if (!bulbs) return;
   DioramaHit shade = dioramaMiss();
   shade.t = hit.t;
-  if (shapeCone(origin, way, at + vec3(0.0, size.y - 0.1, 0.0), 0.24, 0.52, shade)) {
-    const float y = origin.y + way.y * shade.t - at.y - size.y;
-    if (y < 0.2) {
-      hit = shade;
-      shapePaint(hit, vec3(0.85, 0.75, 0.55));
-      hit.emission = shapeGlow(bulbs, vec3(1.0, 0.7, 0.4) * 1.6);
-    }
+  if (shapeCylinder(origin, way, at + vec3(0.0, size.y + 0.05, 0.0), 1, 0.2, 0.13, shade)) {
+    hit = shade;
+    shapePaint(hit, vec3(0.85, 0.75, 0.55));
+    hit.emission = shapeGlow(bulbs, vec3(1.0, 0.7, 0.4) * (abs(hit.normal.y) > 0.5 ? 3.0 : 1.2));
   }
 }
 
