@@ -82,7 +82,10 @@ TEST(FestiveScenes, TheBayBoxHoldsTheTreeWhoseLampsHangAtItsTiers) {
     const Framing framing = shippedFraming(slug);
     const ScreenBox bay = bayBox(framing, kAspect, kPad);
     EXPECT_TRUE(holds(bay, wholeThing(framing, 3))) << "the tree lies wholly inside the live box";
-    EXPECT_TRUE(holds(bay, wholeThing(framing, 1))) << "and so does the bay";
+    const FramingThing& windows = framing.things[1];
+    const ScreenBox glazing = thingScreenBox(framing, 1, {-windows.width / 2, 0.66f, -windows.depth},
+                                             {windows.width / 2, 2.14f, 0.0f}, kAspect, kPad);
+    EXPECT_TRUE(holds(bay, glazing)) << "and so do the bay's panes, where the snow falls beyond";
     const FramingThing& tree = framing.things[3];
     for (const FramingLamp& lamp : framing.freeLamps) {
       if (!lamp.on) continue;

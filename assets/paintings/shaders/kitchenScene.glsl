@@ -240,7 +240,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   // The deep sill the pie cools on.
   const vec3 sill = thingAt(2), sillSize = thingSized(2);
   shapeBox(origin, way, sill - vec3(0.5 * sillSize.x, 0.0, 0.5 * sillSize.z), sill + vec3(0.5 * sillSize.x, sillSize.y, 0.5 * sillSize.z), vec3(0.84, 0.82, 0.76), hit);
-  shapeMarch(kPieGroup, origin, way, pieAt() - vec3(0.16, 0.01, 0.16), pieAt() + vec3(0.16, 0.08, 0.16), 40, hit, bulbs);
+  const float pieReach = 0.5 * thingSized(8).x + 0.03;
+  shapeMarch(kPieGroup, origin, way, pieAt() - vec3(pieReach, 0.01, pieReach), pieAt() + vec3(pieReach, 0.09, pieReach), 40, hit, bulbs);
   range(origin, way, bulbs, hit);
   shelfAndClock(origin, way, hit);
   tableAndChair(origin, way, hit);

@@ -46,7 +46,7 @@ bool catAt(out vec3 drawn) {
   const vec3 toLamp = lamp - world;
   const float warm = max(dot(normal, normalize(toLamp)), 0.0) / max(dot(toLamp, toLamp), 0.3);
   const float cool = max(dot(normal, vec3(0.0, 0.3, -1.0)), 0.0);
-  drawn = catFur(p, part) * (vec3(1.0, 0.72, 0.45) * (0.55 * warm + 0.1) + vec3(0.25, 0.32, 0.5) * (0.25 * cool + 0.12 * max(normal.y, 0.0)));
+  drawn = catFur(p, part) * (vec3(1.0, 0.78, 0.55) * (0.45 + 0.8 * warm) + vec3(0.35, 0.42, 0.6) * (0.25 * cool + 0.3 * max(normal.y, 0.0)));
   return true;
 }
 
