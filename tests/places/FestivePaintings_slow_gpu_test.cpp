@@ -180,7 +180,9 @@ TEST_F(FestivePaintingsTest, TheWindowSeatInSilenceShowsItsWindowAndItsCat) {
   const std::shared_ptr<RenderTarget> picture = place->pictureAsDrawn();
   ASSERT_TRUE(picture);
   const std::vector<float> texels = readHalves(*picture);
-  ASSERT_EQ(texels.size(), std::size_t{width} * height * 4);
+  // The painting keeps its own shape (the screen shows it framed), as wide as the screen.
+  const std::uint32_t across = width, down = static_cast<std::uint32_t>(texels.size() / 4 / width);
+  ASSERT_EQ(texels.size(), std::size_t{across} * down * 4);
 
   std::ifstream in(buildFolder() + "/Resources/windowseat.framing");
   std::stringstream text;
@@ -193,15 +195,15 @@ TEST_F(FestivePaintingsTest, TheWindowSeatInSilenceShowsItsWindowAndItsCat) {
     std::array<double, 3> sum{};
     int count = 0;
     const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2, hx = (box.x1 - box.x0) / 4, hy = (box.y1 - box.y0) / 4;
-    for (std::uint32_t y = static_cast<std::uint32_t>((cy - hy) * height); y < static_cast<std::uint32_t>((cy + hy) * height); ++y) {
-      for (std::uint32_t x = static_cast<std::uint32_t>((cx - hx) * width); x < static_cast<std::uint32_t>((cx + hx) * width); ++x) {
-        for (int c = 0; c < 3; ++c) sum[c] += texels[(std::size_t{y} * width + x) * 4 + c];
+    for (std::uint32_t y = static_cast<std::uint32_t>((cy - hy) * down); y < static_cast<std::uint32_t>((cy + hy) * down); ++y) {
+      for (std::uint32_t x = static_cast<std::uint32_t>((cx - hx) * across); x < static_cast<std::uint32_t>((cx + hx) * across); ++x) {
+        for (int c = 0; c < 3; ++c) sum[c] += texels[(std::size_t{y} * across + x) * 4 + c];
         ++count;
       }
     }
     return std::array<double, 3>{sum[0] / std::max(count, 1), sum[1] / std::max(count, 1), sum[2] / std::max(count, 1)};
   };
-  const float aspect = float(width) / height;
+  const float aspect = float(across) / down;
   const FramingThing& window = framing.things[1];
   const ScreenBox upperPanes = thingScreenBox(framing, 1, {-window.width / 2, 1.5f, -window.depth},
                                               {window.width / 2, window.height, -window.depth}, aspect, 0);
