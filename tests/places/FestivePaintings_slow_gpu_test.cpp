@@ -2,10 +2,14 @@
 // models and skies, traced small and fed a drum pattern: each opens, draws a picture that is not uniform, and the
 // paintings whose hearing reports back say their live things heard; the toy shop lets move as many toys as the
 // environment says, and the advent's painted front turns with its doors shown. Trimmed, it opens four of them.
+// In silence the window seat's still picture shows its window and its cat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +18,10 @@
 #include "effect/EffectRegistry.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "painting/Framing.h"
+#include "painting/ThingPlace.h"
 #include "places/BuiltPlaces.h"
+#include "places/vol8/WindowSeat.h"
 #include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
 #include "render/Resources.h"
@@ -142,6 +149,70 @@ TEST_F(FestivePaintingsTest, EachOpensDrawsAPictureAndItsLiveThingsHearTheMusic)
     }
     EXPECT_GT(highest - lowest, 0.05f) << "the picture is not uniform";
   }
+}
+
+// In silence the window seat's live row sleeps and the still picture stands alone: it must already hold the
+// window with the blue evening beyond it and the ginger cat on its cushion, not a blank wall.
+TEST_F(FestivePaintingsTest, TheWindowSeatInSilenceShowsItsWindowAndItsCat) {
+  constexpr std::uint32_t width = 160, height = 90;
+  environment_.set("LUM_PAINTING_TRACED_WIDTH", "160");
+  const EffectEntry* entry = nullptr;
+  ASSERT_TRUE(findEffect("windowseat", entry));
+  std::unique_ptr<EffectModule> place = entry->factory();
+  SkyBundle bundle(caches_.path());
+  EffectContext context;
+  context.device = &device();
+  context.bundle = &bundle;
+  context.launch = 7;
+  ASSERT_TRUE(place->create(context)) << said();
+  std::vector<float> wave(512, 0.0f), bands(192, 0.0f);
+  for (int frame = 0; frame < 24; ++frame) {
+    Hearing hearing;
+    hearing.wave = wave;
+    hearing.bands = bands.data(), hearing.bandCount = bands.size();
+    hearing.dt = 1.0 / 60, hearing.seconds = frame / 60.0, hearing.clock = 1.7e9 + frame / 60.0;
+    hearing.width = width, hearing.height = height, hearing.aspect = float(width) / height;
+    place->hear(hearing);
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      place->encode(FrameEncoder{nullptr, {width, height}, &passes});
+    }));
+  }
+  const std::shared_ptr<RenderTarget> picture = place->pictureAsDrawn();
+  ASSERT_TRUE(picture);
+  const std::vector<float> texels = readHalves(*picture);
+  // The painting keeps its own shape (the screen shows it framed), as wide as the screen.
+  const std::uint32_t across = width, down = static_cast<std::uint32_t>(texels.size() / 4 / width);
+  ASSERT_EQ(texels.size(), std::size_t{across} * down * 4);
+
+  std::ifstream in(buildFolder() + "/Resources/windowseat.framing");
+  std::stringstream text;
+  text << in.rdbuf();
+  Framing framing;
+  std::string error;
+  ASSERT_TRUE(framingText(text.str(), "windowseat", framing, error)) << error;
+  // The mean colour inside a box of the picture, shrunk to its middle half so edges do not count.
+  const auto mean = [&](const ScreenBox& box) {
+    std::array<double, 3> sum{};
+    int count = 0;
+    const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2, hx = (box.x1 - box.x0) / 4, hy = (box.y1 - box.y0) / 4;
+    for (std::uint32_t y = static_cast<std::uint32_t>((cy - hy) * down); y < static_cast<std::uint32_t>((cy + hy) * down); ++y) {
+      for (std::uint32_t x = static_cast<std::uint32_t>((cx - hx) * across); x < static_cast<std::uint32_t>((cx + hx) * across); ++x) {
+        for (int c = 0; c < 3; ++c) sum[c] += texels[(std::size_t{y} * across + x) * 4 + c];
+        ++count;
+      }
+    }
+    return std::array<double, 3>{sum[0] / std::max(count, 1), sum[1] / std::max(count, 1), sum[2] / std::max(count, 1)};
+  };
+  const float aspect = float(across) / down;
+  const FramingThing& window = framing.things[1];
+  const ScreenBox upperPanes = thingScreenBox(framing, 1, {-window.width / 2, 1.5f, -window.depth},
+                                              {window.width / 2, window.height, -window.depth}, aspect, 0);
+  const ScreenBox cat = windowSeatBox(framing, aspect, 0);
+  ASSERT_TRUE(upperPanes.ok && cat.ok);
+  const std::array<double, 3> evening = mean(upperPanes), fur = mean(cat);
+  EXPECT_GT(evening[2], evening[0] * 1.2) << "the evening beyond the panes is blue";
+  EXPECT_GT(fur[0], fur[2] * 1.3) << "the cat is ginger";
+  EXPECT_GT(evening[0] + evening[1] + evening[2], 0.01) << "and the picture is not black";
 }
 
 }  // namespace

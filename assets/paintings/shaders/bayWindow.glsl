@@ -1,6 +1,7 @@
-// The bay-window room's live things: the panes of the bay (thing 1) with what lies beyond them, and the tree
-// (thing 3) before them, its lights wound round it turning with the music.
+// The bay-window room's live things: what moves beyond the bay's glass (thing 1), and the lights wound round the
+// tree (thing 3) before it, turning with the music. Everything else is the traced room's.
 #include "festiveLive.glsl"
+#include "bayPanes.glsl"
 
 const int kTreeLights = 36;
 
@@ -35,27 +36,16 @@ vec3 treeLights(float height, float level, float turn, float fast, float flash) 
   return lit;
 }
 
-// Where the view meets the bay's panes: the point across (0..1) and up (0..1) of its glass, or a negative x.
-vec2 paneAt() {
-  const vec3 size = thingSize(1);
-  const vec3 met = frontMet(1, size.z * 0.5 + 0.02);
-  if (met.z <= 0.0) return vec2(-1.0);
-  const vec2 at = vec2(met.x / size.x + 0.5, met.y / size.y);
-  if (any(lessThan(at, vec2(0.04))) || any(greaterThan(at, vec2(0.96)))) return vec2(-1.0);
-  return at;
+// The view through this pixel leaves the room through the bay's glass, not hidden by the tree's needles.
+bool throughPanes() {
+  float distance;
+  if (!bayThroughGlass(frame.rows[0].xyz, viewThrough(pictureCoordinate), distance)) return false;
+  const vec3 met = frontMet(3, 0.0);
+  return met.z <= 0.0 || met.z > distance || treeNeedles(met.xy, thingSize(3).y, 0.0).a < 0.0;
 }
 
-bool mullion(vec2 at) { return abs(fract(at.x * 3.0) - 0.5) > 0.47 || abs(at.y - 0.62) < 0.012; }
-
-// The tree drawn over its place: true when this pixel is the tree's, with its colour.
+// The tree's lights drawn over the traced tree: true when this pixel is one of them, with its colour.
 bool treeDrawn(float level, float turn, float fast, float flash, out vec3 drawn) {
-  const float height = thingSize(3).y;
-  const vec3 met = frontMet(3, 0.0);
-  drawn = treeLights(height, level, turn, fast, flash);
-  if (dot(drawn, drawn) > 0.0) return true;
-  if (met.z <= 0.0) return false;
-  const vec4 needles = treeNeedles(met.xy, height, 0.0);
-  if (needles.a < 0.0) return false;
-  drawn = needles.rgb * (1.0 + 2.0 * level) + vec3(0.3, 0.2, 0.05) * flash;
-  return true;
+  drawn = treeLights(thingSize(3).y, level, turn, fast, flash);
+  return dot(drawn, drawn) > 0.0;
 }

@@ -3,7 +3,8 @@
 // The cabin's air over the whole picture: its two windows (on thing 0's front) glowing with the music, puffs of
 // smoke from the chimney (thing 1) drifting with the wind, the embers at its top with the bass, a star lantern
 // hung where a section placed it, a fox trotting along the path through the trees, the snowman (thing 8) nodding
-// and moving through his acts, and snow falling as the slow clock and the wind carry it.
+// and moving through his acts, and snow falling as the slow clock and the wind carry it. The cabin, its spruces
+// and the snowman at rest are the traced picture's.
 #define FESTIVE_PLATE
 #include "festiveLive.glsl"
 
@@ -115,19 +116,6 @@ void main() {
   if (smoke(drawn) || windows(drawn) || fox(drawn) || snowman(drawn)) {
     colour = vec4(drawn, 1.0);
     return;
-  }
-  // The spruces round the clearing, their tiers laden with snow.
-  for (int t = 2; t <= 6; ++t) {
-    const vec3 met = frontMet(t, 0.0);
-    const float height = thingSize(t).y, up = met.y / max(height, 0.1);
-    if (met.z <= 0.0 || up < 0.0 || up > 1.0 || hidden(met.z, 0.3)) continue;
-    const float tier = fract(up * 7.0);
-    const float radius = (0.25 + 1.6 * (1.0 - up)) * (0.7 + 0.3 * tier) * (up < 0.06 ? 0.12 : 1.0);
-    if (abs(met.x + liveValue(5) * 0.06 * up * up) < radius) {
-      const float snow = smoothstep(0.75, 0.95, tier) * step(0.06, up);
-      colour = vec4(mix(vec3(0.03, 0.08, 0.06), vec3(0.55, 0.6, 0.72), snow) * (0.8 + 0.2 * up), 1.0);
-      return;
-    }
   }
   // Embers at the chimney's top.
   if (liveValue(2) > 0.02 && disc(thingWorld(1, vec3(0.0, thingSize(1).y + 0.05, 0.0)), 0.22, shade)) {

@@ -1,42 +1,19 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// Rain on the kitchen's window (thing 1) and the pie on its sill: the grey morning beyond, a film of wet on the glass as thick as the
-// wetness (value 0), and in each of ten lanes up to three drops running down, each as far as its age (its lane's
-// clock less its stamp) has carried it, with the trail it leaves.
+// Rain on the kitchen's window (thing 1): beads of wet on the panes as many as the wetness (value 0) calls for,
+// and in each of ten lanes up to three drops running down, each as far as its age (its lane's clock less its
+// stamp) has carried it, with the trail it leaves. The window, its sash and the wet farm beyond are traced.
 #include "festiveLive.glsl"
 
-// The pie cooling on the sill (thing 8): a golden crust with its lattice, seen from above the sill.
-bool pie(out vec3 drawn) {
-  const vec3 middle = thingWorld(8, vec3(0.0, thingSize(8).y, 0.0));
-  const vec3 seen = seenAt(middle);
-  if (seen.z <= 0.0) return false;
-  const vec2 d = (pictureCoordinate - seen.xy) * liveSize() * metresAPixel(seen.z) / (0.5 * thingSize(8).x);
-  if (length(d * vec2(1.0, 2.6)) > 1.0) return false;
-  const float lattice = step(0.82, max(fract((d.x + d.y * 2.6) * 3.0), fract((d.x - d.y * 2.6) * 3.0)));
-  drawn = mix(vec3(0.72, 0.46, 0.2), vec3(0.9, 0.66, 0.32), lattice) * (0.8 + 0.2 * liveValue(0));
-  return true;
-}
+const vec3 kDropLight = vec3(0.5, 0.53, 0.56);
 
 void main() {
-  vec3 drawn;
-  if (pie(drawn)) {
-    colour = vec4(drawn, 1.0);
-    return;
-  }
   const vec3 size = thingSize(1);
   const vec3 met = frontMet(1, size.z * 0.5 + 0.005);
   if (met.z <= 0.0) discard;
   const vec2 at = vec2(met.x / size.x + 0.5, met.y / size.y);
   if (any(lessThan(at, vec2(0.05))) || any(greaterThan(at, vec2(0.95)))) discard;
-  if (abs(at.x - 0.5) < 0.015 || abs(at.y - 0.5) < 0.015) {
-    colour = vec4(0.82, 0.8, 0.74, 1.0);
-    return;
-  }
-  const float wet = liveValue(0);
-  vec3 outside = mix(vec3(0.45, 0.5, 0.52), vec3(0.62, 0.66, 0.7), at.y);
-  outside = mix(outside, vec3(0.25, 0.32, 0.22), step(at.y, 0.3 + 0.05 * sin(at.x * 11.0)));
-  const float streaks = 0.5 + 0.5 * sin(at.x * 180.0 + sin(at.y * 9.0) * 3.0);
-  vec3 glass = mix(outside, outside * 0.85 + vec3(0.05), wet * (0.4 + 0.3 * streaks));
+  if (abs(at.x - 0.5) < 0.015 || abs(at.y - 0.5) < 0.015) discard;
   const float pixel = metresAPixel(met.z) / size.x;
   for (int k = 0; k < 10; ++k) {
     const float clock = liveValue(1 + 4 * k);
@@ -49,9 +26,25 @@ void main() {
       if (y < 0.05) continue;
       const float wobble = 0.006 * sin(y * 40.0 + float(k));
       const float dx = (at.x - laneX - wobble) / max(pixel, 1e-4);
-      if (abs(dx) < 4.0 && at.y > y && at.y < 0.93) glass = mix(glass, outside * 1.1, 0.35);
-      if (length(vec2(dx, (at.y - y) / max(pixel, 1e-4))) < 6.0) glass = outside * 1.25 + vec3(0.08);
+      if (length(vec2(dx, (at.y - y) / max(pixel, 1e-4))) < 1.4) {
+        colour = vec4(kDropLight * 1.15, 1.0);
+        return;
+      }
+      if (abs(dx) < 1.0 && at.y > y && at.y < 0.93 && fract(at.y * 90.0) < 0.6) {
+        colour = vec4(kDropLight * 0.8, 1.0);
+        return;
+      }
     }
   }
-  colour = vec4(glass, 1.0);
+  // Beads: the wetter the glass, the more cells hold one.
+  const vec2 cells = vec2(30.0, 26.0);
+  const vec2 cell = floor(at * cells);
+  if (festiveHash(cell + 3.0) < liveValue(0) * 0.4) {
+    const vec2 centre = (cell + 0.25 + 0.5 * vec2(festiveHash(cell + 11.0), festiveHash(cell + 29.0))) / cells;
+    if (length((at - centre) / max(pixel, 1e-4)) < 0.8) {
+      colour = vec4(kDropLight * (0.7 + 0.3 * festiveHash(cell)), 1.0);
+      return;
+    }
+  }
+  discard;
 }
