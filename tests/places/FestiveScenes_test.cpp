@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "painting/Framing.h"
@@ -21,22 +19,14 @@
 #include "places/vol8/KitchenRows.h"
 #include "places/vol8/WindowSeat.h"
 #include "places/vol8/WindowSeatEffect.h"
-#include "testing/TempFolder.h"
+#include "testing/ShippedFraming.h"
 
 namespace lum {
 namespace {
 
-constexpr float kAspect = 16.0f / 9.0f, kPad = 0.0f;
+using testing::shippedFraming;
 
-Framing shippedFraming(const std::string& slug) {
-  std::ifstream in(testing::buildFolder() + "/Resources/" + slug + ".framing");
-  std::stringstream text;
-  text << in.rdbuf();
-  Framing framing;
-  std::string error;
-  EXPECT_TRUE(framingText(text.str(), slug, framing, error)) << error;
-  return framing;
-}
+constexpr float kAspect = 16.0f / 9.0f, kPad = 0.0f;
 
 // The screen box of thing i's whole box, its size taken from the framing.
 ScreenBox wholeThing(const Framing& framing, std::uint32_t i) {
