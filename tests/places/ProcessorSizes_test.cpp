@@ -21,6 +21,7 @@
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
 #include "places/vol8/WoodFireBlocks.h"
+#include "places/vol8/WoodFireTierJudge.h"
 #include "rays/RayFrameDoor.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -62,6 +63,14 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the hearth's finer tier cells",
        [](bool p) { return gasCells(woodFireTiersFor(kWoodFireTiers, p)[std::size_t(WoodFireTier::finer)]); },
        1878720, 80640},
+      {"the hearth's extra steps in a first frame",
+       [](bool p) {
+         WoodFireTierJudge judge;
+         judge.pinFrom("lower");
+         if (p) judge.warmSteps = kWoodFireProcessorWarmSteps;
+         return std::uint64_t(judge.judge(0));
+       },
+       60, 6},
       {"Cousins' hairs a strand", [](bool p) { return std::uint64_t{HairSettings::read(p).perGuide}; }, 0, 3},
       {"Cousins' supersampling", [](bool p) { return std::uint64_t{HairSettings::read(p).supersampleFactor()}; }, 1,
        1},
