@@ -149,8 +149,8 @@ int placeTable(int framesBefore, int framesABlock, int blocks, int count, char**
     costs.push_back(timeInChild(slug.c_str(), framesBefore, framesABlock, blocks));
     const PlaceCost& cost = costs.back();
     if (cost.measured) {
-      std::fprintf(stderr, "bench-places: %s timed, the longest of its first frames %.0f ms\n", slug.c_str(),
-                   cost.longestFirstMs);
+      std::fprintf(stderr, "bench-places: %s %.2f %.2f %.1f %.0f, the longest of its first frames %.0f ms\n",
+                   slug.c_str(), cost.cpuRatio, cost.wallRatio, cost.cpuMs, cost.peakMiB, cost.longestFirstMs);
     } else {
       std::fprintf(stderr, "bench-places: %s FAILED\n", slug.c_str());
     }
