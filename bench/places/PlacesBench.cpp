@@ -12,8 +12,12 @@
 // ratio to the reference.
 //   lum-bench-places [frames a block] [blocks] [place names…]
 // With names, only their rows (and Threadwell's whole frame, for the scales' comparison) are timed.
+//   lum-bench-places --table [frames first] [frames a block] [blocks] [place names…]
+// times every built place (or those named) each in a process of its own, after its first 600 frames, and prints
+// one line a place sorted by the CPU ratio to the empty frame (see PlaceTable.h).
 // VK_DRIVER_FILES chooses the graphics; lavapipe when unset.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +33,7 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "PlaceTable.h"
 #include "SettledShipment.h"
 #include "support/BenchDevice.h"
 #include "support/FrameCosts.h"
@@ -199,7 +204,26 @@ bool chosen(const TimedRow& row, int argc, char** argv) {
 
 }  // namespace
 
+// The table's three numbers, each read where the argument is a whole number; answers how many were read.
+int tableNumbers(int argc, char** argv, int (&numbers)[3]) {
+  int read = 0;
+  while (read < 3 && 2 + read < argc && std::isdigit(static_cast<unsigned char>(argv[2 + read][0]))) {
+    numbers[read] = std::atoi(argv[2 + read]);
+    ++read;
+  }
+  return read;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--table") == 0) {
+    int numbers[3] = {600, 20, 6};
+    const int read = tableNumbers(argc, argv, numbers);
+    if (numbers[0] < 0 || numbers[1] <= 0 || numbers[2] <= 0) {
+      std::fprintf(stderr, "bench-places: the frames first, the frames a block and the blocks must be whole numbers\n");
+      return 1;
+    }
+    return bench::placeTable(numbers[0], numbers[1], numbers[2], argc - 2 - read, argv + 2 + read);
+  }
   const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
   const int blocks = argc > 2 ? std::atoi(argv[2]) : 6;
   if (frames <= 0 || blocks <= 0) {

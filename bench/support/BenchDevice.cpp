@@ -7,6 +7,7 @@
 #include <string>
 
 #include "os/Places.h"
+#include "render/Rightsizer.h"
 #include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/VulkanDevice.h"
 
@@ -18,6 +19,8 @@ std::unique_ptr<RenderDevice> makeBenchDevice(const char* benchmark, std::span<c
   if (std::getenv("VK_DRIVER_FILES") == nullptr) {
     setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
   }
+  // Without a display the places hear the refresh rate the program tells them when a display reports none.
+  setDisplayRefreshHz(refreshHzWhenUnknown);
   vulkan::DeviceOptions options;
   options.shaderFolder = buildFolder() + "/Shaders";
   options.allowCpuGraphics = true;

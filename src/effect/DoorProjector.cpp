@@ -15,6 +15,7 @@
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
+#include "render/vulkan/DeviceOptions.h"
 #include "win/PhotoSlideshow.h"
 
 namespace lum {
@@ -98,6 +99,7 @@ bool DoorProjection::open(RenderDevice& device, const DoorProjector::Services& s
     context.photos = photos_.get();
   }
   context.launch = launch;
+  context.tier = MachineTier::forDevice(device.facts().deviceName, device.facts().isCpu);
   if (!effect_->create(context)) {
     logErr("%s: the projected %s refused to start (said above).\n", kTag, name_.c_str());
     effect_.reset();

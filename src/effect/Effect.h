@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effect/MachineTier.h"
 #include "effect/StatLine.h"
 #include "render/Geometry.h"
 
@@ -60,6 +61,7 @@ struct EffectContext {
   VideoWall* ownVideo = nullptr;  // the program's own films
   std::uint32_t launch = 0;  // every random choice of the place is seeded from it
   PixelSize size;  // the picture size at opening; {0, 0} for a place drawn inside another
+  DeviceTier tier;  // the device's starting tier; `processor` asks for the sizes made for a processor
 };
 
 // What `encode` receives: the picture being drawn and this frame's pass factory (absent: record nothing).

@@ -5,6 +5,7 @@
 #include "effect/DoorProjector.h"
 #include "effect/PlaceMedia.h"
 #include "effect/PlaceSeeds.h"
+#include "render/Rightsizer.h"
 #include "render/TextureDescription.h"
 #include "render/vulkan/VulkanDevice.h"
 
@@ -66,6 +67,8 @@ std::unique_ptr<LivePlace> LivePlace::open(const EffectEntry& entry, vulkan::Vul
   context.bundle = bundle;
   context.launch = launch;
   context.size = size;
+  context.tier = MachineTier::forDevice(device.facts().deviceName, device.facts().isCpu);
+  setLowestRungsOnly(context.tier.processor);
   place->media_->open(*descriptor, device, services, launch, context);
   std::function<bool(const EffectEntry&)> mayProject;
   if (services.mayProject != nullptr) mayProject = *services.mayProject;

@@ -61,6 +61,11 @@ std::uint32_t MachineTier::guess(std::string_view deviceName) {
   return standard;
 }
 
+DeviceTier MachineTier::forDevice(std::string_view deviceName, bool drawsOnProcessor) {
+  if (drawsOnProcessor) return {modest, true};
+  return {guess(deviceName), false};
+}
+
 std::string MachineTier::storePath() {
   const std::string local = os::localDataFolder();
   return local.empty() ? std::string() : local + "/Sonorelume/machine-tier.txt";

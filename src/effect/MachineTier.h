@@ -9,6 +9,8 @@
 
 namespace lum {
 
+struct DeviceTier;
+
 class MachineTier {
  public:
   static constexpr std::uint32_t modest = 0;
@@ -18,6 +20,9 @@ class MachineTier {
 
   static const char* name(std::uint32_t tier);  // "unknown" outside the four
   static std::uint32_t guess(std::string_view deviceName);
+  // The device's own answer first: "modest" and the processor rung for a device that draws with the processor,
+  // otherwise the guess from its name.
+  static DeviceTier forDevice(std::string_view deviceName, bool drawsOnProcessor);
 
   // The stored tier, when the file holds exactly one of the four names; every failure reads as nothing stored.
   static bool readStored(std::uint32_t& tier);
@@ -43,6 +48,15 @@ class MachineTier {
   std::int32_t hold_ = 90;
   bool smoothing_ = false;
   double scale_ = 1.0;
+};
+
+// Where a place starts on its ladders, from what the graphics device says of itself. A device that draws with
+// the processor (its type is "CPU") takes the lowest rung of every ladder and, where even that costs seconds a
+// frame, the place's own sizes made for the processor below it. Only the device's type gives that rung: its
+// name never does, so a graphics card is sized exactly as before.
+struct DeviceTier {
+  std::uint32_t tier = MachineTier::standard;  // the machine tier to start from
+  bool processor = false;  // the processor draws: lowest rungs, and the places' processor sizes
 };
 
 }  // namespace lum

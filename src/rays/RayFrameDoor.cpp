@@ -11,7 +11,7 @@ namespace lum {
 namespace {
 
 constexpr unsigned kLeastSide = 16;
-constexpr float kLargestScale = 2.0f;
+constexpr float kLargestScale = kRayFrameProcessorScale;
 
 std::string sentence(const char* format, auto... values) {
   char text[512];
@@ -27,6 +27,11 @@ std::shared_ptr<RenderTarget> picture(RenderDevice& device, std::array<std::uint
 }
 
 }  // namespace
+
+RayFrameScales processorScales(bool processor, float least, float most) {
+  if (!processor) return {least, most};
+  return {kRayFrameProcessorScale, kRayFrameProcessorScale};
+}
 
 std::unique_ptr<RayFrameDoor> RayFrameDoor::make(RenderDevice& device, unsigned width, unsigned height, float least,
                                                  float most, bool withMask, std::string& why, Writer madeFor) {

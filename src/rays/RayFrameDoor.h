@@ -12,6 +12,16 @@
 
 namespace lum {
 
+// A device that draws with the processor traces a ninth of the picture, below the least any place asks for
+// otherwise; `processorScales` gives a place's own scales on any other device.
+inline constexpr float kRayFrameProcessorScale = 3.0f;
+
+struct RayFrameScales {
+  float least = 1;
+  float most = 1;
+};
+RayFrameScales processorScales(bool processor, float least, float most);
+
 struct RayFrameDoor {
   enum class Writer : std::int32_t { Kernel = 0, Raster = 1 };
 

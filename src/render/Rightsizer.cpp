@@ -19,6 +19,7 @@ constexpr double measuringSeconds = 4.0;  // as the log announces it: two phases
 constexpr const char* nothingFitted = " (NOTHING FITTED; this is the safe end)";
 
 std::atomic<double> refreshHz{0.0};
+std::atomic<bool> lowestOnly{false};
 
 enum class RightsizeSwitch { none, off, again };
 
@@ -69,6 +70,10 @@ double displayRefreshHz() { return refreshHz.load(std::memory_order_relaxed); }
 
 void setDisplayRefreshHz(double hz) { refreshHz.store(hz, std::memory_order_relaxed); }
 
+bool lowestRungsOnly() { return lowestOnly.load(std::memory_order_relaxed); }
+
+void setLowestRungsOnly(bool lowest) { lowestOnly.store(lowest, std::memory_order_relaxed); }
+
 void Rightsizer::reset() {
   decided_ = false;
   chosenPixels_ = 0;
@@ -99,6 +104,15 @@ bool Rightsizer::decide(const RightsizeAsk& ask) {
     return true;
   }
   const std::string machine = rightsizeField(ask_.machine);
+  if (lowestRungsOnly()) {
+    decided_ = true;
+    chosenPixels_ = ask_.ladder.front();
+    chosenDivisor_ = static_cast<std::uint32_t>(ask_.divisors.back());
+    state_ = idle;
+    logErr("%s: %s on %s draws with the processor, so it takes its lowest rung, %u at divisor %u.\n", tag,
+           ask_.name.c_str(), machine.c_str(), chosenPixels_, chosenDivisor_);
+    return true;
+  }
   if (takeStored(machine)) return true;
   state_ = measuringLowest;
   logErr("%s: measuring %s on %s at %llu pixels, %.0f seconds, %u then %u.\n", tag, ask_.name.c_str(), machine.c_str(),

@@ -19,6 +19,14 @@ namespace lum {
 // ladders are capped at the picture size and a new picture size makes the per-frame step ask again.
 double displayRefreshHz();
 void setDisplayRefreshHz(double hz);
+// The rate the program paces at, and tells the rightsizer, when the display reports none; tools and benches
+// without a display tell it too, so that places size themselves there as they do on a screen.
+constexpr double refreshHzWhenUnknown = 60.0;
+
+// True while the graphics device draws with the processor: every ask then takes its ladder's lowest rung at once,
+// neither measuring nor reading or writing the store, since no rung above the lowest fits a processor's frame.
+bool lowestRungsOnly();
+void setLowestRungsOnly(bool lowest);
 
 // Builds an effect's ask for the per-frame step from the machine description the rightsizer was enabled with.
 using RightsizeAskMaker = void (*)(RightsizeAsk& ask, const std::string& hostMachine);

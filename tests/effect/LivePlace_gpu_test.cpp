@@ -20,6 +20,8 @@
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/Rightsizer.h"
+#include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/PhotoSlideshow.h"
@@ -311,6 +313,12 @@ TEST_F(LivePlaceTest, TheEffectIsGivenWhatItWasPromised) {
   EXPECT_EQ(seen.context.ownVideo, nullptr);
   EXPECT_EQ(seen.context.launch, 77u);
   EXPECT_EQ(seen.context.size, (PixelSize{64, 48}));
+  // The tests' graphics draw with the processor, and say so by their type: every place hears the processor's
+  // rung, and the rightsizer takes its lowest rungs while the place is open.
+  ASSERT_TRUE(device_->facts().isCpu);
+  EXPECT_TRUE(seen.context.tier.processor);
+  EXPECT_EQ(seen.context.tier.tier, MachineTier::modest);
+  EXPECT_TRUE(lowestRungsOnly());
   EXPECT_TRUE(seen.ownClockCalled);
   EXPECT_FALSE(seen.ownClock);
   EXPECT_EQ(place_->entry().descriptor, &kPictures);

@@ -51,6 +51,31 @@ TEST(MachineTierGuess, FromTheGraphicsName) {
     EXPECT_STREQ(MachineTier::name(MachineTier::guess(c.device)), MachineTier::name(c.tier)) << c.device;
 }
 
+// Only the device's own type gives the processor's rung: a software device starts at "modest" whatever its
+// name says, and a graphics card named like one is guessed from its name as before.
+TEST(MachineTierForDevice, TheDeviceTypeAloneGivesTheProcessorRung) {
+  struct Case {
+    const char* device;
+    bool drawsOnProcessor;
+    std::uint32_t tier;
+    bool processor;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true, MachineTier::modest, true},
+      {"SwiftShader Device (Subzero)", true, MachineTier::modest, true},
+      {"Apple M5 Pro", true, MachineTier::modest, true},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", false, MachineTier::standard, false},
+      {"Radeon Pro W7900", false, MachineTier::high, false},
+      {"Apple M5", false, MachineTier::gonzo, false},
+      {"NVIDIA GeForce RTX 4090", false, MachineTier::standard, false},
+      {"", false, MachineTier::standard, false},
+  };
+  for (const Case& c : cases) {
+    const DeviceTier tier = MachineTier::forDevice(c.device, c.drawsOnProcessor);
+    EXPECT_STREQ(MachineTier::name(tier.tier), MachineTier::name(c.tier)) << c.device << " " << c.drawsOnProcessor;
+    EXPECT_EQ(tier.processor, c.processor) << c.device << " " << c.drawsOnProcessor;
+  }
+}
+
 // Steps the controller `count` times at the ratio; answers the calls that changed the tier, counted from 1.
 std::vector<int> stepsAt(MachineTier& controller, double ratio, int count) {
   std::vector<int> changes;

@@ -29,7 +29,8 @@ TEST_F(RayFrameDoorTest, SizesAndRefusals) {
   const float nan = std::nanf("");
   struct Case {
     float least, most, leastScale, mostScale;
-  } scales[] = {{0.5f, 2, 1, 2}, {3, 3, 2, 2}, {nan, 2, 1, 2}, {1.5f, 1.2f, 1.5f, 1.5f}, {1.5f, nan, 1.5f, 1.5f}};
+  } scales[] = {{0.5f, 2, 1, 2}, {3, 3, 3, 3}, {4, 5, 3, 3}, {nan, 2, 1, 2}, {1.5f, 1.2f, 1.5f, 1.5f},
+                {1.5f, nan, 1.5f, 1.5f}};
   for (const Case& c : scales) {
     std::unique_ptr<RayFrameDoor> frame = make(64, 32, c.least, c.most, why);
     ASSERT_TRUE(frame) << why;

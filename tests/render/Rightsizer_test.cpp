@@ -34,9 +34,11 @@ class RightsizerTest : public ::testing::Test {
     keep("XDG_DATA_HOME", folder_.file("data"));
     keep("LUM_RIGHTSIZE_STORE", std::nullopt);
     setDisplayRefreshHz(0);
+    setLowestRungsOnly(false);
   }
   void TearDown() override {
     setDisplayRefreshHz(0);
+    setLowestRungsOnly(false);
   }
 
   void keep(const std::string& name, const std::optional<std::string>& value) { environment_.set(name, value); }
@@ -515,6 +517,32 @@ TEST_F(RightsizerTest, SwitchedOffEveryEffectKeepsItsOwnDefault) {
   EXPECT_FALSE(stepped.measuring());
   EXPECT_EQ(stepped.drawCap(), 0u);
   EXPECT_EQ(run.drawn, (PixelSize{1920, 1080}));
+}
+
+// On a device that draws with the processor every ask takes its lowest rung at once: a stored answer for the
+// same key is passed over, nothing is measured and nothing is written; the per-frame step caps the picture too.
+TEST_F(RightsizerTest, OnTheProcessorEveryAskTakesItsLowestRungAtOnce) {
+  storeOneAnswer("stored");
+  const std::string before = readFile(storePath());
+  setLowestRungsOnly(true);
+  Rightsizer sizer;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(sizer.decide(askFor("stored", {100000, 400000}, {2, 3})));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Rightsizer 1.0: stored on test machine draws with the processor, so it takes its lowest rung, "
+            "100000 at divisor 3.\n");
+  EXPECT_TRUE(sizer.decided());
+  EXPECT_EQ(sizer.state(), Rightsizer::idle);
+  EXPECT_EQ(sizer.pixels(), 100000u);
+  EXPECT_EQ(sizer.chosenDivisor(), 3u);
+  EXPECT_EQ(readFile(storePath()), before);
+
+  Rightsizer stepped;
+  SkylineRun run(stepped);
+  run.frames(3, {1920, 1080});
+  EXPECT_FALSE(stepped.measuring());
+  EXPECT_EQ(stepped.drawCap(), stepped.ask().ladder.front());
+  EXPECT_LE(run.drawn.area(), std::uint64_t{stepped.ask().ladder.front()});
 }
 
 TEST_F(RightsizerTest, AgainForgetsTheStoreAtEveryDecision) {

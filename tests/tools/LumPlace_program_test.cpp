@@ -188,6 +188,15 @@ TEST_F(LumPlace, TheSparkOpensAtTheLargeSize) {
   EXPECT_GT(picture->channelSpread(), 64);
 }
 
+// No display reports a refresh rate to lum-place, so it tells the places the rate the program paces at then,
+// sixty: the Skyline's ask names it, and on these graphics takes its lowest rung rather than measuring.
+TEST_F(LumPlace, PlacesHearSixtyHertzAsFromADisplayThatReportsNone) {
+  const ToolRun run = runTool("lum-place", "skyline --size 160x90 --frames 2 --sound '" + clicks() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(says(run, " at 60 Hz draws with the processor, so it takes its lowest rung")) << run.output;
+  EXPECT_FALSE(says(run, "Rightsizer 1.0: measuring")) << run.output;
+}
+
 // The Catch with its trace on and a picture scale below the least: the scale is refused in words, the loudness is
 // reported every five seconds, and its grabs show gems over clouds that change from grab to grab.
 TEST_F(LumPlace, TheCatchTracesItsGameAndItsGrabsChange) {

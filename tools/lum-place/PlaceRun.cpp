@@ -9,6 +9,7 @@
 #include "os/Places.h"
 #include "os/PangoText.h"
 #include "os/PngFile.h"
+#include "render/Rightsizer.h"
 #include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -48,6 +49,8 @@ PlaceRun::~PlaceRun() = default;
 bool PlaceRun::open() { return makeDevice() && makeOutput() && openPlace(); }
 
 bool PlaceRun::makeDevice() {
+  // No display here reports a rate, so the places hear the one the program tells them then.
+  setDisplayRefreshHz(refreshHzWhenUnknown);
   vulkan::DeviceOptions options;
   options.shaderFolder = programFolder() + "Shaders";
   options.allowCpuGraphics = true;

@@ -7,6 +7,7 @@ namespace lum {
 namespace {
 
 constexpr double kMostPixels = 3700000;
+constexpr double kMostPixelsOnProcessor = 640.0 * 360.0;
 constexpr std::uint32_t kLeastSide = 16;
 
 std::uint32_t side(double scale, std::uint32_t length) {
@@ -15,9 +16,9 @@ std::uint32_t side(double scale, std::uint32_t length) {
 
 }  // namespace
 
-PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height) {
+PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height, bool processor) {
   const double pixels = std::max(1.0, double(width) * double(height));
-  const double scale = std::min(1.0, std::sqrt(kMostPixels / pixels));
+  const double scale = std::min(1.0, std::sqrt((processor ? kMostPixelsOnProcessor : kMostPixels) / pixels));
   return {side(scale, width), side(scale, height)};
 }
 

@@ -56,6 +56,9 @@ bool TracedPlace::couldTakeUp() const {
 
 PixelSize TracedPlace::tracedPictureFor(PixelSize picture) const {
   const PixelSize kept = scene_.keepsLargerTrace ? keptTracedSize(picture, tracedPicture_) : picture;
+  // A processor traces the window's own size: the shared large sizes are only worth their cost for a picture
+  // shipped at one of them, which is taken up whole rather than traced.
+  if (processor_ && !keeper_.shipped.canTakeUp()) return kept;
   return scene_.snapsOnlyForKept && !couldTakeUp() ? kept : tracedPictureSize(kept, scene_.snapsSuperWide);
 }
 
@@ -78,6 +81,7 @@ RaysSize TracedPlace::tracedSize(const FrameEncoder& encoder) const {
 
 bool TracedPlace::createTraced(const EffectContext& context, const char* guideFragment, const char* smoothFragment) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   // Pictures are taken up through the frame's passes, which the render device records and submits on its own
   // queue, so the device stands for both handles; the context's reserved handles are always empty and would
   // leave the keeper unable to take anything up.

@@ -92,6 +92,7 @@ class TracedPlace : public EffectModule {
   TracePace pace_;
   bool plateWritten_ = false;
   PixelSize tracedPicture_;  // the picture size the last frame traced for
+  bool processor_ = false;  // the processor draws: the window's own size is traced unless a shipped picture waits
 
  private:
   // Whether the keeper could take up a shipped picture now, or one of its own.

@@ -50,7 +50,7 @@ bool BraidEffect::create(const EffectContext& context) {
   strands_.make();
   mainBuffer_ = device_->createDynamicBuffer(kPoseBytes);
   halfBuffer_ = device_->createDynamicBuffer(kPoseBytes);
-  const std::vector<std::uint32_t> indices = braidTubeIndices();
+  const std::vector<std::uint32_t> indices = braidTubeIndices(context.tier.processor ? kBraidProcessorStride : 1);
   indices_ = device_->createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
   indexCount_ = static_cast<std::uint32_t>(indices.size());
   mainPose_.reserve(kBraidStrands * kBraidSamples);

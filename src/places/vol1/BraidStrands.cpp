@@ -347,15 +347,21 @@ std::array<float, 3> braidSway(double tau) {
   return point;
 }
 
-std::vector<std::uint32_t> braidTubeIndices() {
+std::vector<std::uint32_t> braidTubeIndices(std::uint32_t stride) {
+  const std::uint32_t step = stride == 2 || stride == 4 ? stride : 1;
+  const std::uint32_t sides = static_cast<std::uint32_t>(kBraidTubeSides);
+  const std::uint32_t last = static_cast<std::uint32_t>(kBraidSamples) - 1;
   std::vector<std::uint32_t> indices;
-  indices.reserve(kBraidStrands * (kBraidSamples - 1) * kBraidTubeSides * 6);
+  indices.reserve(kBraidStrands * (last / step + 1) * (sides / step) * 6);
   for (std::uint32_t s = 0; s < kBraidStrands; ++s) {
-    for (std::uint32_t j = 0; j + 1 < kBraidSamples; ++j) {
-      const std::uint32_t b = s * static_cast<std::uint32_t>(kBraidSamples * kBraidTubeSides) + j * 16;
-      for (std::uint32_t k = 0; k < kBraidTubeSides; ++k) {
-        const std::uint32_t next = (k + 1) % kBraidTubeSides;
-        indices.insert(indices.end(), {b + k, b + 16 + k, b + next, b + next, b + 16 + k, b + 16 + next});
+    for (std::uint32_t j = 0; j < last; j += step) {
+      const std::uint32_t b = s * static_cast<std::uint32_t>(kBraidSamples * kBraidTubeSides) + j * sides;
+      // The ring this segment reaches: `step` samples on, the strand's last at its end.
+      const std::uint32_t reach = (std::min(j + step, last) - j) * sides;
+      for (std::uint32_t k = 0; k < sides; k += step) {
+        const std::uint32_t next = (k + step) % sides;
+        indices.insert(indices.end(),
+                       {b + k, b + reach + k, b + next, b + next, b + reach + k, b + reach + next});
       }
     }
   }

@@ -129,7 +129,10 @@ class BraidStrands {
 // The sway point (x, y, scale) at time `tau`: a closed Catmull-Rom loop through eight keys, 3.15 s a key.
 std::array<float, 3> braidSway(double tau);
 
-// The tube corners' indices: two triangles for each side of each ring between neighbouring samples.
-std::vector<std::uint32_t> braidTubeIndices();
+// The tube corners' indices: two triangles for each side of each ring between neighbouring samples. A stride of
+// 2 or 4 takes every second or fourth side of each ring and every second or fourth ring along a strand (its last
+// ring always), for a device that draws with the processor.
+std::vector<std::uint32_t> braidTubeIndices(std::uint32_t stride = 1);
+inline constexpr std::uint32_t kBraidProcessorStride = 2;
 
 }  // namespace lum

@@ -72,6 +72,7 @@ ShellfieldEffect::~ShellfieldEffect() = default;
 
 bool ShellfieldEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   fountains_ = ShellfieldFountains(seedsFixed() ? kFixedSeed : seedFor(context.launch, kSeedTag));
   if (!device_) {
     logErr("%s: SHELLFIELD needs a render device.\n", kTag);
@@ -100,7 +101,7 @@ void ShellfieldEffect::makeBuffers() {
   latticeBuffer_ = device_->createDynamicBuffer(kShellfieldTubePoints * sizeof(ShellfieldTubePoint));
   groundBuffer_ = device_->createDynamicBuffer(kShellfieldGroundVertices * sizeof(ShellfieldGroundVertex));
   beadBuffer_ = device_->createDynamicBuffer(kShellfieldBeads * sizeof(ShellfieldBead));
-  const std::vector<std::uint32_t> tubes = shellfieldTubeIndices();
+  const std::vector<std::uint32_t> tubes = shellfieldTubeIndices(processor_ ? kShellfieldProcessorSides : 16);
   tubeIndices_ = device_->createBuffer(tubes.data(), tubes.size() * sizeof(std::uint32_t));
   if (tubeIndices_) tubeIndexCount_ = static_cast<std::uint32_t>(tubes.size());
   const std::vector<std::uint32_t> ground = shellfieldGroundIndices();
@@ -157,6 +158,7 @@ void ShellfieldEffect::followWindow(const Hearing& hearing, const float (&eye)[3
   }
   if (first || builder_.ready()) {
     builder_.collect(lattice_, ground_, beads_);
+    if (processor_) keepEveryOtherBead(beads_);
     upload();
   }
 }

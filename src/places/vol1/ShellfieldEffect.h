@@ -87,6 +87,7 @@ class ShellfieldEffect final : public EffectModule {
   std::shared_ptr<Pipeline> beadPipeline_;
   std::shared_ptr<DynamicBuffer> beadBuffer_;
   std::vector<ShellfieldBead> beads_;
+  bool processor_ = false;  // octagonal tubes and a quarter of the beads
   std::vector<ShellfieldTubePoint> lattice_;
   std::vector<ShellfieldGroundVertex> ground_;
   ShellfieldWindowBuilder builder_;

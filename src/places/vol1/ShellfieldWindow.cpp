@@ -60,19 +60,25 @@ ShellfieldCorner shellfieldCorner(float x, float z) {
   return corner;
 }
 
-std::vector<std::uint32_t> shellfieldTubeIndices() {
+std::vector<std::uint32_t> shellfieldTubeIndices(std::uint32_t sides) {
+  const std::uint32_t stride = sides == 8 || sides == 4 ? 16 / sides : 1;
   std::vector<std::uint32_t> indices;
-  indices.reserve(kShellfieldEdges * 3 * 16 * 6);
+  indices.reserve(kShellfieldEdges * 3 * (16 / stride) * 6);
   for (std::uint32_t e = 0; e < kShellfieldEdges; ++e) {
     for (std::uint32_t r = 0; r < 3; ++r) {
       const std::uint32_t b = e * 64 + r * 16;
-      for (std::uint32_t k = 0; k < 16; ++k) {
-        const std::uint32_t next = (k + 1) % 16;
+      for (std::uint32_t k = 0; k < 16; k += stride) {
+        const std::uint32_t next = (k + stride) % 16;
         indices.insert(indices.end(), {b + k, b + 16 + k, b + next, b + next, b + 16 + k, b + 16 + next});
       }
     }
   }
   return indices;
+}
+
+void keepEveryOtherBead(std::vector<ShellfieldBead>& beads) {
+  const auto even = [](float at) { return std::lround(at / kShellfieldSpacing) % 2 == 0; };
+  std::erase_if(beads, [&](const ShellfieldBead& bead) { return !even(bead.position[0]) || !even(bead.position[2]); });
 }
 
 std::vector<std::uint32_t> shellfieldGroundIndices() {

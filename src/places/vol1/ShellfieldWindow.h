@@ -62,8 +62,15 @@ struct ShellfieldCorner {
 };
 ShellfieldCorner shellfieldCorner(float x, float z);
 
-// The tubes' corners: 16 sides round each of an edge's four points, three segments an edge.
-std::vector<std::uint32_t> shellfieldTubeIndices();
+// The tubes' corners: 16 sides round each of an edge's four points, three segments an edge; with 8 or 4 sides,
+// every second or fourth of each ring's 16 points.
+std::vector<std::uint32_t> shellfieldTubeIndices(std::uint32_t sides = 16);
+// Sides of a tube and share of the nodes with a bead on a device that draws with the processor: the lattice
+// whole, its tubes octagons and a bead on every second node each way, a quarter of the beads.
+inline constexpr std::uint32_t kShellfieldProcessorSides = 8;
+// Keeps the beads of the nodes whose world column and row are both even, so that they stay put as the window
+// moves.
+void keepEveryOtherBead(std::vector<ShellfieldBead>& beads);
 // Two triangles for each of the ground mesh's 288 × 288 cells.
 std::vector<std::uint32_t> shellfieldGroundIndices();
 

@@ -43,6 +43,7 @@ CheckmeadEffect::~CheckmeadEffect() = default;
 
 bool CheckmeadEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   deadlines_ = context.deadlines;
   if (device_ == nullptr || deadlines_ == nullptr) {
     logErr(
@@ -111,7 +112,9 @@ bool CheckmeadEffect::ensureFrame(PixelSize made) {
   ready_ = false;
   traceScale_.hold(deadlines_->windowSeconds());
   std::string why;
-  frame_ = RayFrameDoor::make(*device_, made.width, made.height, 1.0f, 2.0f, false, why, RayFrameDoor::Writer::Raster);
+  const RayFrameScales scales = processorScales(processor_, 1.0f, 2.0f);
+  frame_ = RayFrameDoor::make(*device_, made.width, made.height, scales.least, scales.most, false, why,
+                              RayFrameDoor::Writer::Raster);
   if (frame_) {
     failedSize_ = 0;
     return true;

@@ -45,6 +45,7 @@ class CheckmeadEffect final : public EffectModule {
   float tracedDivisor(PixelSize made) const;
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // traces at the processor's scale
   FrameDeadlines* deadlines_ = nullptr;
   std::unique_ptr<CheckmeadWalk> walk_;
   std::unique_ptr<CheckmeadButterflies> butterflies_;

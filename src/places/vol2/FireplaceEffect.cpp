@@ -75,6 +75,7 @@ FireplaceEffect::~FireplaceEffect() {
 bool FireplaceEffect::create(const EffectContext& context) {
   fire_.clock = float(seedJitter(context.launch, kClockTag, kClockRange));
   device_ = context.device;
+  processor_ = context.tier.processor;
   photos_ = context.photos;
   videoWall_ = context.videos;
   widthFactor_ = fireWidthFactor();
@@ -183,7 +184,7 @@ bool FireplaceEffect::rebuildRoom(float aspect) {
 }
 
 bool FireplaceEffect::sizeTrace(std::uint32_t width, std::uint32_t height) {
-  const PixelSize traced = fireplaceTraceSize(width, height);
+  const PixelSize traced = fireplaceTraceSize(width, height, processor_);
   if (traced.width == traceWidth_ && traced.height == traceHeight_ && passes_->hasTraceTargets()) return true;
   if (!passes_->makeTraceTargets(traced.width, traced.height)) return false;
   traceWidth_ = traced.width;

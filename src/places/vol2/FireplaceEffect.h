@@ -58,6 +58,7 @@ class FireplaceEffect final : public EffectModule {
   void statusLine();
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // traces a ninth of 1280 by 720 at most
   PhotoSlideshow* photos_ = nullptr;
   VideoWall* videoWall_ = nullptr;
   std::shared_ptr<TracedScene> scene_;

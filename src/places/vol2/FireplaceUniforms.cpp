@@ -11,6 +11,7 @@ namespace {
 constexpr float kTanHalfHeight = 0.3443136f;  // a vertical field of view of 38 degrees
 constexpr float kWallZ = -3.2f;
 constexpr double kMostTracedPixels = 1000000;
+constexpr double kMostTracedPixelsOnProcessor = 102400;
 constexpr std::uint32_t kFlameSeed = 1174587;
 
 // The flames' hash: a value in 0..1, the same for a flame every frame.
@@ -95,9 +96,10 @@ void aimCamera(const std::array<float, 3>& eye, float aim, FireplaceUniforms& un
   uniforms.up = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
 }
 
-PixelSize fireplaceTraceSize(std::uint32_t width, std::uint32_t height) {
+PixelSize fireplaceTraceSize(std::uint32_t width, std::uint32_t height, bool processor) {
   const double pixels = std::max(1.0, double(width) * double(height));
-  const double scale = std::min(1.0, std::sqrt(kMostTracedPixels / pixels));
+  const double most = processor ? kMostTracedPixelsOnProcessor : kMostTracedPixels;
+  const double scale = std::min(1.0, std::sqrt(most / pixels));
   return {tracedSide(scale, width), tracedSide(scale, height)};
 }
 

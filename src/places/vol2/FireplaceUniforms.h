@@ -77,8 +77,9 @@ void placeFlames(const FireState& fire, const FireplaceLayout& layout, Fireplace
 // Points the camera at the fire wall from `eye`, its aim lifting or lowering the point looked at.
 void aimCamera(const std::array<float, 3>& eye, float aim, FireplaceUniforms& uniforms);
 
-// The size traced for a drawable: its shape kept, never more than about a million pixels.
-PixelSize fireplaceTraceSize(std::uint32_t width, std::uint32_t height);
+// The size traced for a drawable: its shape kept, never more than about a million pixels, or on a device that
+// draws with the processor a ninth of 1280 by 720.
+PixelSize fireplaceTraceSize(std::uint32_t width, std::uint32_t height, bool processor = false);
 
 // This sample's offset inside the pixel: the Halton point n + 1 in bases 2 and 3, less a half.
 std::array<float, 2> sampleJitter(std::uint32_t samples);

@@ -66,7 +66,10 @@ const char* melodyWord(const Hearing& hearing) {
 
 }  // namespace
 
-std::uint32_t MurmurEffect::tierBirds(std::uint32_t tier) { return tier == MachineTier::modest ? 60000 : 150000; }
+std::uint32_t MurmurEffect::tierBirds(const DeviceTier& tier) {
+  if (tier.processor) return kProcessorBirds;
+  return tier.tier == MachineTier::modest ? 60000 : 150000;
+}
 
 bool MurmurEffect::create(const EffectContext& context) {
   device_ = context.device;
@@ -74,7 +77,7 @@ bool MurmurEffect::create(const EffectContext& context) {
     logErr("%s: old friends needs a render device.\n", kTag);
     return false;
   }
-  const std::uint32_t tier = MachineTier::guess(device_->name());
+  const std::uint32_t tier = context.tier.tier;
   fromEnvironment_ = settings_.birds.has_value();
   passes_ = MurmurPasses::create(*device_, settings_.birds.value_or(kRoom));
   deviceName_ = std::string(device_->name());
@@ -88,7 +91,7 @@ bool MurmurEffect::create(const EffectContext& context) {
     return false;
   }
   story_ = MurmurStory(seedFor(context.launch, kSeedTag));
-  birds_ = settings_.birds.value_or(tierBirds(tier));
+  birds_ = settings_.birds.value_or(tierBirds(context.tier));
   passes_->setCount(birds_);
   asked_ = fromEnvironment_;
   logErr("%s: %s, %u birds in one murmuration%s, room for %u.\n", kTag, MachineTier::name(tier), birds_,

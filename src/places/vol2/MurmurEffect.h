@@ -46,7 +46,9 @@ class MurmurEffect final : public EffectModule {
   void drawToScreen(const ScreenDraw& screen) override;
 
   // Birds a machine tier flies.
-  static std::uint32_t tierBirds(std::uint32_t tier);
+  // The birds of one murmuration on a device that draws with the processor: still a flock that turns as one.
+  static constexpr std::uint32_t kProcessorBirds = 20000;
+  static std::uint32_t tierBirds(const DeviceTier& tier);
 
   const MurmurParams& params() const { return params_; }
   const MurmurPasses* passes() const { return passes_.get(); }

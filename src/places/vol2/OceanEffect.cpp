@@ -91,6 +91,7 @@ OceanEffect::~OceanEffect() = default;
 
 bool OceanEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (device_ == nullptr) {
     logErr("%s: OCEAN needs a render device.\n", kTag);
     return false;
@@ -148,7 +149,7 @@ void OceanEffect::hear(const Hearing& hearing) {
 }
 
 bool OceanEffect::followDrawingSize(const Hearing& hearing) {
-  const PixelSize size = cappedDrawingSize(hearing.width, hearing.height);
+  const PixelSize size = cappedDrawingSize(hearing.width, hearing.height, processor_);
   if (picture_ && size.width == drawWidth_ && size.height == drawHeight_) return true;
   pictureReady_ = false;
   drawWidth_ = drawHeight_ = 0;

@@ -50,6 +50,7 @@ class OceanEffect final : public EffectModule {
   void addSplashes();
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // draws at most 640 by 360's pixels
   std::unique_ptr<OceanPasses> passes_;
   std::shared_ptr<RenderTarget> picture_;
   bool uploaded_ = false;

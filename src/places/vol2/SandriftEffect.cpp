@@ -53,6 +53,7 @@ SandriftEffect::~SandriftEffect() {
 
 bool SandriftEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   deadlines_ = context.deadlines;
   sections_ = context.sectionSource;
   if (device_ == nullptr || deadlines_ == nullptr) {
@@ -125,7 +126,9 @@ bool SandriftEffect::ensureFrame(PixelSize made) {
   shown_ = false;
   traceScale_.hold(deadlines_->windowSeconds());
   std::string why;
-  frame_ = RayFrameDoor::make(*device_, made.width, made.height, 1.0f, 2.0f, false, why, RayFrameDoor::Writer::Kernel);
+  const RayFrameScales scales = processorScales(processor_, 1.0f, 2.0f);
+  frame_ = RayFrameDoor::make(*device_, made.width, made.height, scales.least, scales.most, false, why,
+                              RayFrameDoor::Writer::Kernel);
   if (!frame_) {
     failedSize_ = sizeKey(made);
     logErr("%s: SANDRIFT's traced frame could not be made (%s), so nothing is drawn; any other place will still open.\n",

@@ -45,6 +45,7 @@ class SandriftEffect final : public EffectModule {
   void stepWorld(const Hearing& hearing, PixelSize made, double step);
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // traces at the processor's scale
   FrameDeadlines* deadlines_ = nullptr;
   SectionSource* sections_ = nullptr;
   std::unique_ptr<SandriftDoorPasses> passes_;

@@ -63,7 +63,7 @@ bool KitEffect::create(const EffectContext& context) {
     logErr("%s: the kit needs a render device.\n", kTag);
     return false;
   }
-  const std::uint32_t tier = MachineTier::guess(device_->name());
+  const std::uint32_t tier = context.tier.tier;
   bool fromEnvironment = false;
   const std::uint32_t pool = poolSize(tier, fromEnvironment);
   passes_ = KitPasses::create(*device_, pool);

@@ -26,8 +26,10 @@ constexpr int kDefaultTaps = 4;
 // The model's seed tag, the letters "OLD1".
 constexpr std::uint32_t kSeedTag = 1330398257;
 
-std::uint32_t tierCount(std::uint32_t tier) {
-  switch (tier) {
+std::uint32_t tierCount(const DeviceTier& tier) {
+  // On the processor still a flock of many, at a tenth of the million.
+  if (tier.processor) return 100000;
+  switch (tier.tier) {
     case MachineTier::modest: return 250000;
     case MachineTier::high:
     case MachineTier::gonzo: return 1000000;
@@ -35,7 +37,7 @@ std::uint32_t tierCount(std::uint32_t tier) {
   }
 }
 
-std::uint32_t particleCount(std::uint32_t tier, bool& fromEnvironment) {
+std::uint32_t particleCount(const DeviceTier& tier, bool& fromEnvironment) {
   fromEnvironment = false;
   const char* text = std::getenv(kCountName);
   if (!text || *text == '\0') return tierCount(tier);
@@ -77,9 +79,9 @@ bool OldFriendsEffect::create(const EffectContext& context) {
     logErr("%s: old friends needs a render device.\n", kTag);
     return false;
   }
-  const std::uint32_t tier = MachineTier::guess(device_->name());
+  const std::uint32_t tier = context.tier.tier;
   bool countFromEnvironment = false;
-  passes_ = OldFriendsPasses::create(*device_, particleCount(tier, countFromEnvironment));
+  passes_ = OldFriendsPasses::create(*device_, particleCount(context.tier, countFromEnvironment));
   compose_ = fullscreen(*device_, "oldFriendsComposeFragment");
   canvas_ = fullscreen(*device_, "oldFriendsCanvasFragment");
   blur_ = fullscreen(*device_, "oldFriendsBlurFragment");

@@ -78,7 +78,7 @@ bool MistEffect::create(const EffectContext& context) {
     logErr("%s: its pipeline could not be made.\n", kMistTag);
     return false;
   }
-  if (!sheet_.make(*device_) || !dropPipeline_) {
+  if (!sheet_.make(*device_, context.tier.processor) || !dropPipeline_) {
     logErr("%s: the sheet's kernels or fields could not be made.\n", kMistTag);
     return false;
   }

@@ -19,6 +19,9 @@ constexpr std::size_t kDropBytes = 32;
 constexpr std::uint32_t kPullWords = 2 * kSheetWidth * kSheetHeight;
 constexpr std::uint32_t kSplashWords = kWaveSide * kWaveSide;
 constexpr int kPressureRounds = 40;
+// On the processor the pressure is relaxed in fewer rounds (an even count, so it ends where the projection reads
+// it): the sheet stays nearly without divergence and swirls the same way.
+constexpr int kProcessorPressureRounds = 12;
 constexpr GridSize kGroup{16, 16, 1};
 constexpr GridSize kSheetGrid{kSheetWidth, kSheetHeight, 1};
 constexpr GridSize kWaveGrid{kWaveSide, kWaveSide, 1};
@@ -42,7 +45,8 @@ std::shared_ptr<Buffer> zeroed(RenderDevice& device, std::size_t bytes) {
 
 }  // namespace
 
-bool MistSheet::make(RenderDevice& device) {
+bool MistSheet::make(RenderDevice& device, bool processor) {
+  pressureRounds_ = processor ? kProcessorPressureRounds : kPressureRounds;
   bool made = true;
   for (int k = 0; k < kKernelCount; ++k) {
     kernels_[std::size_t(k)] = device.makeKernel(kKernelNames[k]);
@@ -125,7 +129,7 @@ void MistSheet::stepSheet(KernelScope& scope, const std::array<float, 16>& block
 
   use(kJacobi);
   scope.setTexture(divergence_->readView(), 1);
-  for (int k = 0; k < kPressureRounds; ++k) {
+  for (int k = 0; k < pressureRounds_; ++k) {
     scope.setTexture(pressure_[std::size_t(k % 2)]->readView(), 0);
     scope.setWritableTexture(*pressure_[std::size_t(1 - k % 2)], 2);
     scope.dispatchThreads(kSheetGrid, kGroup);

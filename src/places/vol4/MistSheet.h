@@ -17,8 +17,10 @@ class RenderTarget;
 
 class MistSheet {
  public:
-  // Makes the kernels, fields and buffers; false when any of them is missing.
-  bool make(RenderDevice& device);
+  // Makes the kernels, fields and buffers; false when any of them is missing. On a device that draws with the
+  // processor the sheet's pressure takes fewer rounds a step.
+  bool make(RenderDevice& device, bool processor = false);
+  int pressureRounds() const { return pressureRounds_; }
   // The frame's kernel pass: the first time it clears every field; then, when the step is above 0, steps the
   // sheet, the drops and the pool with the music's block.
   void run(FramePasses& passes, double step, const std::array<float, 16>& block);
@@ -47,6 +49,7 @@ class MistSheet {
     kKernelCount
   };
   std::array<std::shared_ptr<KernelPipeline>, kKernelCount> kernels_;
+  int pressureRounds_ = 0;
   std::array<std::shared_ptr<RenderTarget>, 2> velocity_;
   std::array<std::shared_ptr<RenderTarget>, 2> density_;
   std::array<std::shared_ptr<RenderTarget>, 2> pressure_;

@@ -78,6 +78,7 @@ int DepartureEffect::eyeAskedFrom(const char* value) {
 
 bool DepartureEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (device_ == nullptr) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
@@ -211,8 +212,10 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (figures_) figures_->pose(tally_.beats, pigeon);
   if (watch_) watch_->takeFresh(looksSeen_);
   FrameEncoder traced = encoder;
-  traced.size = tracedPictureSize(encoder.size, false);
-  if (!bakeFrame(traced, encoder, DepartureEyes::bakeSize(encoder.size))) return;
+  // A processor traces the window's own size unless a shipped picture waits at the shared large size.
+  const bool ownSize = processor_ && !keeper_.shipped.canTakeUp();
+  traced.size = ownSize ? encoder.size : tracedPictureSize(encoder.size, false);
+  if (!bakeFrame(traced, encoder, DepartureEyes::bakeSize(encoder.size, ownSize))) return;
   const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
   fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
                   encoder.size.width - encoder.size.width / 2, encoder.size.height - encoder.size.height / 2,

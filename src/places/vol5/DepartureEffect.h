@@ -112,6 +112,7 @@ class DepartureEffect final : public EffectModule {
   void keepAll();
 
   RaysPlaceKeeper keeper_;
+  bool processor_ = false;  // the processor draws: the eyes trace the window's size
   RenderDevice* device_ = nullptr;
   bool platesWritten_ = false;
   std::array<RaysBake, kEyes> eyes_;

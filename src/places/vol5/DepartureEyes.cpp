@@ -59,8 +59,8 @@ bool needsLook(const EyeLookMark& last, std::uint64_t rays, std::uint64_t carrie
   return rays - last.rays >= std::max<std::uint64_t>(8, last.rays / 64);
 }
 
-RaysSize bakeSize(PixelSize frame) {
-  const PixelSize picture = tracedPictureSize(frame, false);
+RaysSize bakeSize(PixelSize frame, bool followsFrame) {
+  const PixelSize picture = followsFrame ? frame : tracedPictureSize(frame, false);
   return filmSizeFor(picture.width, picture.height, 0);
 }
 

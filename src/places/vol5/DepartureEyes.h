@@ -52,9 +52,9 @@ int toSmooth(int underWay, const std::array<bool, 3>& hasRays, int shown, std::u
 // Whether a presentable, unfinished eye with rays needs its grain looked at again.
 bool needsLook(const EyeLookMark& last, std::uint64_t rays, std::uint64_t carries);
 
-// The picture size the three bakes trace at for a frame size: the common shapes' large size, then the divisor
-// chosen by pixel count (a 16:9 frame bakes at 1280 by 720).
-RaysSize bakeSize(PixelSize frame);
+// The picture size the three bakes trace at for a frame size: the common shapes' large size (or, following the
+// frame, its own size), then the divisor chosen by pixel count (a 16:9 frame bakes at 1280 by 720).
+RaysSize bakeSize(PixelSize frame, bool followsFrame = false);
 // The pixels the working eye may trace this frame.
 std::uint32_t pixelsThisFrame(const TracePace& pace, const EyeChoice& choice, double workingSeconds,
                               RaysSize bakeSize);

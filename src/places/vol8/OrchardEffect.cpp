@@ -45,6 +45,8 @@ bool OrchardEffect::create(const EffectContext& context) {
   }
   seed_ = seedFor(context.launch, kSeedTag);
   world_.build(seed_);
+  // A processor draws every tree a level coarser: a quarter of the near trees' leaves, each grown to cover.
+  world_.coarser = context.tier.processor ? 1 : 0;
   groundOnly_ = asksGroundOnly(std::getenv("LUM_ORCHARD_ONLY"));
   makeTreeBuffers();
   const bool meshes = makeMeshes();

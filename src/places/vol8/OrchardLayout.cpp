@@ -61,14 +61,15 @@ void sortForBatches(std::vector<OrchardTreeSpot>& list) {
 
 }  // namespace
 
-OrchardLayout::OrchardLayout(float forAspect)
+OrchardLayout::OrchardLayout(float forAspect, std::int32_t coarserBy)
     : aspect(forAspect),
       sunRight{0.8191915f, -0.0f, 0.57351995f, 0},
       sunUp{-0.08854006f, 0.98801148f, 0.12646687f, 0},
       sunForward{-0.56664437f, -0.1543801f, 0.80937076f, 0},
       sunCentre{58.321236f, 12.595583f, -51.879715f, 0},
       sunExtent{30.4753f, 6.9931426f, 92.198334f},
-      sunConstant(0.014880517f) {
+      sunConstant(0.014880517f),
+      coarser(coarserBy) {
   const float tanX = std::max(forAspect, 0.25f) * OrchardEye::tanY;
   const ViewCone cone{tanX, std::sqrt(1 + tanX * tanX)};
   std::vector<OrchardTreeSpot> seen, shadowed;
@@ -76,7 +77,7 @@ OrchardLayout::OrchardLayout(float forAspect)
     for (int column = 0; column < orchard::kColumns; ++column) {
       const orchard::TreeCell cell = orchard::treeCell(column, row);
       const float distance = std::sqrt((cell.x + 2) * (cell.x + 2) + cell.z * cell.z);
-      const int level = levelAt(distance);
+      const int level = std::min(levelAt(distance) + coarser, 3);
       const Point centre{cell.x, 2.6f * cell.scale, cell.z, 0};
       const float radius = 3.1f * cell.scale;
       if (cone.sees(centre, radius)) seen.push_back({column, row, cell.kind, level, distance});

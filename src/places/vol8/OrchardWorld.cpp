@@ -121,7 +121,7 @@ void OrchardWorld::fillSwayEntries(std::size_t kind, std::vector<OrchardSwayEntr
 }
 
 void OrchardWorld::refresh() {
-  if (!(layout.aspect == aspect)) layout = OrchardLayout(aspect);
+  if (!(layout.aspect == aspect) || layout.coarser != coarser) layout = OrchardLayout(aspect, coarser);
   instances.resize(layout.spots.size());
   for (std::size_t i = 0; i < layout.spots.size(); ++i) {
     const OrchardTreeSpot& spot = layout.spots[i];

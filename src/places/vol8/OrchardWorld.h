@@ -76,6 +76,7 @@ class OrchardWorld {
 
   std::vector<OrchardTree> trees;  // the six kinds; empty until the first build
   OrchardLayout layout;
+  std::int32_t coarser = 0;  // the layout's levels taken down, for a device that draws with the processor
   std::vector<OrchardTreeInstance> instances;  // one per layout spot
   std::array<OrchardBandEnvelope, 8> bandEnvelopes{};
   std::array<OrchardBandSway, 8> bandSways{};

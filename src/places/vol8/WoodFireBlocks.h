@@ -22,6 +22,15 @@ struct WoodFireTierShape {
 constexpr std::array<WoodFireTierShape, 2> kWoodFireTiers{
     {{{112, 80, 72}, 0.0063f, 1024, 1'166'400}, {{160, 114, 103}, 0.0044f, 4096, 3'686'400}}};
 
+// On a device that draws with the processor both tiers are this one: the same box in an eighth of the lower
+// tier's cells (each twice as wide), a quarter of its sparks, the flames marched at most 640 by 360.
+constexpr WoodFireTierShape kWoodFireProcessorTier{{56, 40, 36}, 0.0126f, 256, 230'400};
+// The extra steps each of the first frames runs on the processor, a tenth of a graphics card's.
+constexpr std::int32_t kWoodFireProcessorWarmSteps = 6;
+
+// The tiers a hearth opened on this device burns at: its own, or the processor's tier for both.
+std::array<WoodFireTierShape, 2> woodFireTiersFor(const std::array<WoodFireTierShape, 2>& own, bool processor);
+
 // The size the flames are marched at for a drawn picture: scaled down to the tier's budget, never up.
 PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double flamePixels);
 

@@ -60,6 +60,12 @@ bool WoodFireEffect::create(const EffectContext& context) {
            kTag, int(device_->name().size()), device_->name().data());
     return false;
   }
+  tiers_ = woodFireTiersFor(tiers_, context.tier.processor);
+  // A processor has no finer tier to judge its way to.
+  if (context.tier.processor) {
+    judge_.pinFrom("lower");
+    judge_.warmSteps = kWoodFireProcessorWarmSteps;
+  }
   judge_.pinFrom(std::getenv("LUM_WOODFIRE_TIER"));
   if (!makeTier(judge_.now)) return false;
   noiseKernel_ = device_->makeKernel("woodFireNoise");

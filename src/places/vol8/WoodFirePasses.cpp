@@ -31,6 +31,11 @@ std::shared_ptr<RenderTarget> makePicture(RenderDevice& device, PixelSize size, 
 
 }  // namespace
 
+std::array<WoodFireTierShape, 2> woodFireTiersFor(const std::array<WoodFireTierShape, 2>& own, bool processor) {
+  if (!processor) return own;
+  return {kWoodFireProcessorTier, kWoodFireProcessorTier};
+}
+
 PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double flamePixels) {
   const double w = std::max(1u, width), h = std::max(1u, height);
   const double s = std::min(1.0, std::sqrt(flamePixels / (w * h)));

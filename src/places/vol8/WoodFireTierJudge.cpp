@@ -7,7 +7,6 @@
 namespace lum {
 namespace {
 
-constexpr std::int32_t kWarmSteps = 60;
 constexpr std::int32_t kWarmFrames = 10;
 constexpr std::int32_t kFirstTimed = 12;
 constexpr std::int32_t kDeciding = 39;
@@ -32,12 +31,12 @@ std::int32_t WoodFireTierJudge::judge(double gpuSeconds) {
   if (pinned) {
     if (warmFrames < kWarmFrames) {
       warmFrames += 1;
-      extra = kWarmSteps;
+      extra = warmSteps;
     } else {
       settled = true;
     }
   } else {
-    if (n < kWarmFrames) extra = kWarmSteps;
+    if (n < kWarmFrames) extra = warmSteps;
     if (n >= kFirstTimed && std::isfinite(gpuSeconds) && gpuSeconds > 0) {
       gpuSum += gpuSeconds;
       gpuSamples += 1;
@@ -50,7 +49,7 @@ std::int32_t WoodFireTierJudge::judge(double gpuSeconds) {
       pinned = true;
       if (chosen == WoodFireTier::finer) {
         warmFrames = 1;
-        extra = kWarmSteps;
+        extra = warmSteps;
       } else {
         warmFrames = kWarmFrames;
         settled = true;

@@ -19,6 +19,9 @@ struct WoodFireTierJudge {
   bool pinned = false;
   bool settled = false;
   std::int32_t judgedFrames = 0, gpuSamples = 0, warmFrames = 0;
+  // The extra steps each warming frame runs. A processor warms with a tenth of them, so that no frame holds the
+  // loop up for seconds: its fire grows in over the first seconds instead.
+  std::int32_t warmSteps = 60;
   double gpuSum = 0, judgedGpu = 0;
 };
 

@@ -69,6 +69,7 @@ AquariumEffect::~AquariumEffect() {
 
 bool AquariumEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   deadlines_ = context.deadlines;
   slideshow_ = context.photos;
   if (device_ == nullptr || slideshow_ == nullptr) {
@@ -162,7 +163,8 @@ bool AquariumEffect::ensureFrame(PixelSize full) {
   if (frame_ && frame_->fullSize[0] == full.width && frame_->fullSize[1] == full.height) return true;
   frame_.reset();
   std::string why;
-  frame_ = RayFrameDoor::make(*device_, full.width, full.height, leastStretch(full), 2.0f, false, why,
+  const RayFrameScales scales = processorScales(processor_, leastStretch(full), 2.0f);
+  frame_ = RayFrameDoor::make(*device_, full.width, full.height, scales.least, scales.most, false, why,
                               RayFrameDoor::Writer::Kernel);
   if (!frame_) logErr("%s: the aquarium's traced frame was not made: %s.\n", kTag, why.c_str());
   traceScale_.hold(holdSeconds(deadlines_));

@@ -48,6 +48,7 @@ class AquariumEffect final : public EffectModule {
   void updateMovingMeshes();
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // traces at the processor's scale
   FrameDeadlines* deadlines_ = nullptr;
   PhotoSlideshow* slideshow_ = nullptr;
   std::unique_ptr<AquariumScene> scene_;

@@ -134,7 +134,7 @@ bool HairEffect::create(const EffectContext& context) {
     logErr("%s: COUSINS AT THE MOVIES needs a render device.\n", kTag);
     return false;
   }
-  settings_ = HairSettings::read();
+  settings_ = HairSettings::read(context.tier.processor);
   film_ = std::make_unique<HairFilm>(context.projector);
   makeRoomPipelines(settings_.pipelineSamples());
   makeLampPipelines();

@@ -42,13 +42,13 @@ void readSizes(HairSettings& s) {
   s.perGuide = boundedCount("LUM_HAIR_PERGUIDE", 1, HairSettings::kMostPerGuide, s.perGuide);
   // Any value given fixes the factor, a refused one at the default.
   s.supersample = boundedCount("LUM_HAIR_SS", 1, HairSettings::kMostSupersample, s.supersample);
-  s.supersampleFixed = tunableSet("LUM_HAIR_SS");
+  s.supersampleFixed = s.supersampleFixed || tunableSet("LUM_HAIR_SS");
 }
 
 }  // namespace
 
-HairSettings HairSettings::read() {
-  HairSettings s;
+HairSettings HairSettings::read(bool processor) {
+  HairSettings s = processor ? forProcessor() : HairSettings{};
   readSizes(s);
   if (const auto samples = numberIn("LUM_HAIR_MSAA")) {
     s.samples = static_cast<std::uint32_t>(std::clamp(*samples, 0.0, 64.0));
@@ -61,6 +61,15 @@ HairSettings HairSettings::read() {
   s.sign = !signless || *signless == "0";
   s.past = std::getenv("LUM_HAIR_PAST") != nullptr;
   s.noBlur = std::getenv("LUM_HAIR_NOBLUR") != nullptr;
+  return s;
+}
+
+HairSettings HairSettings::forProcessor() {
+  HairSettings s;
+  s.perGuide = kProcessorPerGuide;
+  s.supersample = 1;
+  s.supersampleFixed = true;
+  s.samples = 1;
   return s;
 }
 

@@ -20,6 +20,9 @@ struct HairSettings {
   static constexpr std::uint64_t kSegmentsPerHair = 17280;
   // The fewest hairs a strand's index list is made for, so that the tier may raise the count later.
   static constexpr std::uint32_t kLeastIndexedPerGuide = 10;
+  // Hairs a strand carries on a device that draws with the processor, where every hair is a triangle strip of
+  // its own shaded by the processor.
+  static constexpr std::uint32_t kProcessorPerGuide = 3;
 
   std::uint32_t heads = 6;                   // LUM_HAIR_HEADS
   std::uint32_t perGuide = 0;                // LUM_HAIR_PERGUIDE; 0 follows the machine tier
@@ -34,8 +37,10 @@ struct HairSettings {
   bool past = false;                         // LUM_HAIR_PAST, even empty
   bool noBlur = false;                       // LUM_HAIR_NOBLUR
 
-  // The settings as the environment gives them now; refusals are said on standard error as they are read.
-  static HairSettings read();
+  // The settings as the environment gives them now, over the defaults for the device (a processor's: a few hairs
+  // a strand, one sample a pixel, no supersampling); refusals are said on standard error as they are read.
+  static HairSettings read(bool processor = false);
+  static HairSettings forProcessor();
 
   std::uint64_t guidePoints() const;
   std::uint64_t guideBytes() const;

@@ -75,6 +75,7 @@ CampingEffect::~CampingEffect() = default;
 
 bool CampingEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   deadlines_ = context.deadlines;
   bundle_ = context.bundle;
   if (device_ == nullptr || deadlines_ == nullptr) {
@@ -177,7 +178,8 @@ bool CampingEffect::makeFrameTargets(PixelSize size) {
   fireRect_ = {rx1 - rx0, ry1 - ry0, rx0, ry0, rx1, ry1};
   const auto raised = [](std::uint32_t n) { return n < 17 ? 16u : n; };
   std::string why;
-  door_ = RayFrameDoor::make(*device_, raised(rx1 - rx0), raised(ry1 - ry0), 1.0f, 2.0f, true, why);
+  const RayFrameScales scales = processorScales(processor_, 1.0f, 2.0f);
+  door_ = RayFrameDoor::make(*device_, raised(rx1 - rx0), raised(ry1 - ry0), scales.least, scales.most, true, why);
   if (!door_) {
     logErr("%s: CAMPING's fire frame could not be made: %s\n", kTag, why.c_str());
     return false;

@@ -57,6 +57,7 @@ class CampingEffect final : public EffectModule {
   bool encodeFrame(FramePasses& passes);
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // traces at the processor's scale
   FrameDeadlines* deadlines_ = nullptr;
   AppBundle* bundle_ = nullptr;
   std::unique_ptr<CampingFire> fire_;

@@ -1,0 +1,185 @@
+// The sizes the places take on a device that draws with the processor, against their own: the same place in
+// less work (a coarser gas, fewer hairs, plainer tubes, fewer beads and leaves), each row the count a frame
+// draws or steps at both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "places/vol1/BraidStrands.h"
+#include "places/vol1/ShellfieldWindow.h"
+#include "places/common/DrawingSize.h"
+#include "places/vol1/cousins/HairSettings.h"
+#include "places/vol2/FireplaceUniforms.h"
+#include "places/vol2/MurmurEffect.h"
+#include "places/vol8/OrchardLayout.h"
+#include "places/vol8/OrchardPlacements.h"
+#include "places/vol8/WoodFireBlocks.h"
+#include "places/vol8/WoodFireTierJudge.h"
+#include "rays/RayFrameDoor.h"
+#include "testing/ScopedEnvironment.h"
+
+namespace lum {
+namespace {
+
+std::uint64_t gasCells(const WoodFireTierShape& shape) {
+  return std::uint64_t{shape.grid[0]} * shape.grid[1] * shape.grid[2];
+}
+
+const WoodFireTierShape& hearthLower(bool processor) {
+  static const std::array<WoodFireTierShape, 2> own = woodFireTiersFor(kWoodFireTiers, false);
+  static const std::array<WoodFireTierShape, 2> slow = woodFireTiersFor(kWoodFireTiers, true);
+  return (processor ? slow : own)[std::size_t(WoodFireTier::lower)];
+}
+
+// The leaves a frame of the orchard's eye asks for, tree by tree at each tree's level.
+std::uint64_t orchardLeafBudget(bool processor) {
+  const OrchardLayout layout(16.0f / 9.0f, processor ? 1 : 0);
+  std::uint64_t leaves = 0;
+  for (const OrchardBatch& batch : layout.viewBatches) {
+    leaves += std::uint64_t{batch.instanceCount} * orchard::leafBudget(batch.level);
+  }
+  return leaves;
+}
+
+TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
+  lum::testing::ScopedEnvironment environment;
+  for (const char* name : {"LUM_HAIR_PERGUIDE", "LUM_HAIR_SS", "LUM_HAIR_MSAA"}) environment.set(name, std::nullopt);
+  struct Row {
+    const char* what;
+    std::function<std::uint64_t(bool processor)> count;
+    std::uint64_t own, processor;
+  };
+  const Row rows[] = {
+      {"the hearth's gas cells", [](bool p) { return gasCells(hearthLower(p)); }, 645120, 80640},
+      {"the hearth's sparks", [](bool p) { return std::uint64_t{hearthLower(p).sparks}; }, 1024, 256},
+      {"the hearth's flame pixels", [](bool p) { return std::uint64_t(hearthLower(p).flamePixels); }, 1166400, 230400},
+      {"the hearth's finer tier cells",
+       [](bool p) { return gasCells(woodFireTiersFor(kWoodFireTiers, p)[std::size_t(WoodFireTier::finer)]); },
+       1878720, 80640},
+      {"the hearth's extra steps in a first frame",
+       [](bool p) {
+         WoodFireTierJudge judge;
+         judge.pinFrom("lower");
+         if (p) judge.warmSteps = kWoodFireProcessorWarmSteps;
+         return std::uint64_t(judge.judge(0));
+       },
+       60, 6},
+      {"Cousins' hairs a strand", [](bool p) { return std::uint64_t{HairSettings::read(p).perGuide}; }, 0, 3},
+      {"Cousins' supersampling", [](bool p) { return std::uint64_t{HairSettings::read(p).supersampleFactor()}; }, 1,
+       1},
+      {"Cousins' samples a pixel", [](bool p) { return std::uint64_t{HairSettings::read(p).pipelineSamples()}; }, 4,
+       1},
+      {"the Shellfield's tube indices",
+       [](bool p) { return std::uint64_t(shellfieldTubeIndices(p ? kShellfieldProcessorSides : 16).size()); },
+       12026880, 6013440},
+      {"the Sea's picture at 1280 by 720", [](bool p) { return cappedDrawingSize(1280, 720, p).area(); }, 921600,
+       230400},
+      {"the Fireplace's traced pixels at 1280 by 720", [](bool p) { return fireplaceTraceSize(1280, 720, p).area(); },
+       921600, 427 * 240},
+      {"Murmur's birds",
+       [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
+       20000},
+      {"the Braid's tube indices",
+       [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
+       442368},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.count(false), row.own) << row.what;
+    EXPECT_EQ(row.count(true), row.processor) << row.what;
+  }
+  // Cousins without multisampling would supersample twice over; the processor's defaults turn both off.
+  EXPECT_EQ(HairSettings::read(false).supersample, 2u);
+  EXPECT_EQ(HairSettings::read(true).supersample, 1u);
+}
+
+// Checkmead, Sandrift, Camping's fire and the Aquarium trace a ninth of their picture on the processor, whatever
+// scales they ask for elsewhere.
+TEST(ProcessorSizes, TracedFramesTraceANinthOfThePicture) {
+  struct Case {
+    bool processor;
+    float least, most, wantedLeast, wantedMost;
+  } cases[] = {{false, 1, 2, 1, 2}, {false, 1.5f, 2, 1.5f, 2}, {true, 1, 2, 3, 3}, {true, 1.5f, 2, 3, 3}};
+  for (const Case& c : cases) {
+    const RayFrameScales scales = processorScales(c.processor, c.least, c.most);
+    EXPECT_EQ(scales.least, c.wantedLeast) << c.processor << " " << c.least;
+    EXPECT_EQ(scales.most, c.wantedMost) << c.processor << " " << c.least;
+  }
+}
+
+TEST(ProcessorSizes, TheHearthsCoarseGasFillsTheSameRoom) {
+  const WoodFireTierShape& lower = hearthLower(false);
+  const WoodFireTierShape& coarse = hearthLower(true);
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    EXPECT_NEAR(coarse.cell * float(coarse.grid[axis]), lower.cell * float(lower.grid[axis]), 1e-4f) << axis;
+  }
+  EXPECT_EQ(woodFireFlameSize(1280, 720, coarse.flamePixels), (PixelSize{640, 360}));
+  EXPECT_EQ(woodFireFlameSize(320, 180, coarse.flamePixels), (PixelSize{320, 180}));
+}
+
+TEST(ProcessorSizes, TheEnvironmentStillFixesCousinsHair) {
+  lum::testing::ScopedEnvironment environment;
+  environment.set("LUM_HAIR_PERGUIDE", "7");
+  environment.set("LUM_HAIR_SS", "2");
+  environment.set("LUM_HAIR_MSAA", std::nullopt);
+  const HairSettings settings = HairSettings::read(true);
+  EXPECT_EQ(settings.perGuide, 7u);
+  EXPECT_EQ(settings.supersampleFactor(), 2u);
+  EXPECT_TRUE(settings.supersampleFixed);
+}
+
+// A level coarser keeps every tree in view (the same orchard) but asks for two fifths of the leaves, the nearest trees
+// no longer at the finest level.
+TEST(ProcessorSizes, TheOrchardKeepsItsTreesAtALevelCoarser) {
+  const OrchardLayout own(16.0f / 9.0f);
+  const OrchardLayout coarse(16.0f / 9.0f, 1);
+  EXPECT_EQ(coarse.spots.size(), own.spots.size());
+  EXPECT_TRUE(std::any_of(own.viewBatches.begin(), own.viewBatches.end(),
+                          [](const OrchardBatch& batch) { return batch.level == 0; }));
+  EXPECT_TRUE(std::none_of(coarse.viewBatches.begin(), coarse.viewBatches.end(),
+                           [](const OrchardBatch& batch) { return batch.level == 0; }));
+  EXPECT_EQ(orchardLeafBudget(false), 537300u);
+  EXPECT_EQ(orchardLeafBudget(true), 211500u);
+}
+
+// The tubes' octagons still close, and the Braid's strands still reach their last ring.
+TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
+  const std::vector<std::uint32_t> octagons = shellfieldTubeIndices(8);
+  EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin(), octagons.begin() + 6),
+            (std::vector<std::uint32_t>{0, 16, 2, 2, 16, 18}));
+  EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin() + 42, octagons.begin() + 48),
+            (std::vector<std::uint32_t>{14, 30, 0, 0, 30, 16}));
+  const std::vector<std::uint32_t> braid = braidTubeIndices(2);
+  const std::uint32_t strandEnd = std::uint32_t(kBraidSamples * kBraidTubeSides);
+  EXPECT_EQ(*std::max_element(braid.begin(), braid.end()), strandEnd * kBraidStrands - 16 + 14);
+  // The first strand's last segment joins ring 766 to ring 767, the strand's end.
+  const std::size_t lastOfFirst = (kBraidSamples / 2) * 8 * 6 - 6;
+  EXPECT_EQ(braid[lastOfFirst + 1], 767u * 16 + 14);
+}
+
+TEST(ProcessorSizes, TheShellfieldKeepsTheBeadsOfEvenNodesAsTheWindowMoves) {
+  std::vector<ShellfieldBead> beads;
+  for (int j = -3; j < 5; ++j) {
+    for (int i = -3; i < 5; ++i) {
+      ShellfieldBead bead{};
+      bead.position[0] = kShellfieldSpacing * float(i);
+      bead.position[2] = kShellfieldSpacing * float(j) + 0.001f;
+      beads.push_back(bead);
+    }
+  }
+  keepEveryOtherBead(beads);
+  ASSERT_EQ(beads.size(), 16u);
+  for (const ShellfieldBead& bead : beads) {
+    EXPECT_EQ(std::lround(bead.position[0] / kShellfieldSpacing) % 2, 0) << bead.position[0];
+    EXPECT_EQ(std::lround(bead.position[2] / kShellfieldSpacing) % 2, 0) << bead.position[2];
+  }
+}
+
+}  // namespace
+}  // namespace lum
