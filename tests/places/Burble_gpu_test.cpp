@@ -5,6 +5,7 @@
 // local time on a 12-hour dial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -139,6 +140,49 @@ TEST_F(BurbleGpuTest, DropsSetRingsOnTheWaterAndEveryWayOfLiftingItAgrees) {
     const Picture other = frame(1.8, false);
     EXPECT_LT(testing::meanDifference(patches, other), 4e-3) << way.what;
   }
+}
+
+// How the rings light the water, measured on the rise of each pixel's luma over the still water's: the largest
+// rise, and across the window of 48 x 16 pixels round it, the rise of the crests (the brightest tenth of the lit
+// pixels) against that of the troughs between them (the dimmest tenth). The rings are the place's main element:
+// they must stand clear of the dark water and show their crests, not a smooth glow.
+struct RingLight {
+  double peak = 0;
+  double crests = 0;
+  double troughs = 0;
+};
+
+RingLight ringLight(const Picture& calm, const Picture& rippled) {
+  std::vector<double> rise(std::size_t(kWidth) * kHeight);
+  std::size_t brightest = 0;
+  for (std::size_t i = 0; i < rise.size(); ++i) {
+    const std::size_t at = 4 * i;
+    rise[i] = (rippled[at] + rippled[at + 1] + rippled[at + 2] - calm[at] - calm[at + 1] - calm[at + 2]) / 3;
+    if (rise[i] > rise[brightest]) brightest = i;
+  }
+  RingLight light;
+  light.peak = rise[brightest];
+  const int column = int(brightest % kWidth), row = int(brightest / kWidth);
+  std::vector<double> lit;
+  for (int y = std::max(row - 8, 0); y < std::min(row + 8, int(kHeight)); ++y) {
+    for (int x = std::max(column - 24, 0); x < std::min(column + 24, int(kWidth)); ++x) {
+      const double r = rise[std::size_t(y) * kWidth + std::size_t(x)];
+      if (r > 0.1 * light.peak) lit.push_back(r);
+    }
+  }
+  std::sort(lit.begin(), lit.end());
+  light.troughs = lit[lit.size() / 10];
+  light.crests = lit[lit.size() - 1 - lit.size() / 10];
+  return light;
+}
+
+TEST_F(BurbleGpuTest, ARingStandsClearOfTheStillWaterAndShowsItsCrests) {
+  const Picture calm = frame(0, false);
+  const Picture patches = rippled();
+  const RingLight ring = ringLight(calm, patches);
+  EXPECT_GT(ring.peak, 0.21) << "a ring is seen";
+  EXPECT_GT(ring.crests, 0.14) << "along the whole of its crest";
+  EXPECT_GT(ring.crests, 4.8 * ring.troughs) << "its crests stand out of its troughs";
 }
 
 TEST_F(BurbleGpuTest, GridOnlyHidesTheWaterAndTheTrailWaitsForItsFirstPicture) {
