@@ -30,7 +30,7 @@ float parasolEllipsoid(vec3 p, vec3 c, vec3 r) {
 // the hand up the shaft to the tip; the canopy is a shallow cap of a sphere whose eight ribs pull the silk in
 // between them and whose rim dips to a point at each rib and curves up between, scalloping it.
 const vec3 parasolHand = vec3(-0.24, 1.3, 0.17);
-const vec3 parasolTilt = vec3(-0.2369, 0.7701, -0.5923);
+const vec3 parasolTilt = vec3(-0.1083, 0.8664, -0.4874);
 const float parasolReach = 0.78, parasolDome = 0.62, parasolRimAt = 0.367;
 
 // The canopy's distance, and whether the point lies on one of its ribs.

@@ -31,7 +31,7 @@ void main() {
     previous = next;
   }
   // Soft at its edges over about a pixel, and thinner toward its end.
-  const float cover = (0.62 - 0.34 * along) * clamp(-nearest * pixel + 0.5, 0.0, 1.0);
+  const float cover = (0.84 - 0.4 * along) * clamp(-nearest * pixel + 0.5, 0.0, 1.0);
   if (cover <= 0.0) discard;
   const float sheen = 0.82 + 0.18 * sin(along * 23.0 - liveValue(3));
   colour = vec4(vec3(0.95, 0.95, 0.92) * sheen * cover, cover);
