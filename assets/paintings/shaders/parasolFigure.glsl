@@ -43,7 +43,7 @@ float parasolCanopy(vec3 p, out bool rib) {
   rib = spread * between < 0.024;
   const float sag = 0.022 * between * smoothstep(0.0, 0.5, spread);
   const float silk = abs(length(q) - parasolDome + sag + 0.005) - 0.005;
-  return max(silk, parasolRimAt + 0.03 * between - along) * 0.8;
+  return max(silk, parasolRimAt + 0.04 * between - along) * 0.8;
 }
 
 // The figure's parts: 0 dress, 1 skin, 2 hat, 3 the parasol's silk, 4 its ribs, 5 its shaft and tip. `parasol`
