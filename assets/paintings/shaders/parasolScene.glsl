@@ -40,12 +40,13 @@ void parasolPerson(vec3 o, vec3 w, int thing, bool parasol, inout DioramaHit hit
   int part;
   const float t = parasolFigureHit(o, w, place.xyz, row(63 + thing).xy, scale, parasol, normal, part);
   if (t >= hit.t) return;
-  // White lawn for her dress, a smock for the child; the parasol's silk a pale sage.
+  // White lawn for her dress, a smock for the child; the parasol's silk a very pale cream on dark ribs and shaft.
   const vec3 cloth = parasol ? vec3(0.93, 0.92, 0.88) : vec3(0.82, 0.84, 0.9);
-  const vec3 colours[4] = vec3[4](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.72, 0.76, 0.6));
+  const vec3 colours[6] = vec3[6](cloth, vec3(0.86, 0.66, 0.52), vec3(0.84, 0.72, 0.46), vec3(0.97, 0.96, 0.95),
+                                  vec3(0.5, 0.47, 0.42), vec3(0.12, 0.1, 0.08));
   hit = dioramaSurface(t, normal, colours[part]);
-  // The sun shines through the parasol's silk, so that its shaded side glows.
-  if (part == 3 && tracesFarLight()) hit.emission = farLightColour() * vec3(0.16, 0.17, 0.13);
+  // The sun shines through the parasol's silk, so that its shaded underside glows warm.
+  if (part == 3 && tracesFarLight()) hit.emission = farLightColour() * vec3(0.21, 0.2, 0.19);
 }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
