@@ -39,6 +39,21 @@ void fillComposeHead(ComposeUniforms& uniforms, const Framing& framing, std::spa
              std::max(finiteOr0(framing.light[2]), 0.0f)};
 }
 
+void copyComposeHead(ComposeUniforms& to, const ComposeUniforms& from) {
+  for (std::size_t row = 0; row < 5; ++row) to.rows[row] = from.rows[row];
+  to.rows[9] = from.rows[9];
+}
+
+// A draw kept to its box leaves what the draws before it made elsewhere; a box's fractional right or lower edge
+// still reaches into the pixel it ends in.
+PixelRect scissorOfBox(const std::array<float, 4>& box) {
+  const auto x0 = static_cast<std::uint32_t>(std::max(box[0], 0.0f));
+  const auto y0 = static_cast<std::uint32_t>(std::max(box[1], 0.0f));
+  const auto x1 = static_cast<std::uint32_t>(std::max(std::ceil(box[2]), 0.0f));
+  const auto y1 = static_cast<std::uint32_t>(std::max(std::ceil(box[3]), 0.0f));
+  return {x0, y0, std::max(x1, x0 + 1) - x0, std::max(y1, y0 + 1) - y0};
+}
+
 bool sameCompose(const ComposeState& a, const ComposeState& b) { return composedAgainBy(a, b).empty(); }
 
 std::string composedAgainBy(const ComposeState& last, const ComposeState& now) {

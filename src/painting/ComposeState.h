@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "painting/Framing.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -44,6 +45,12 @@ struct ComposeState {
 // the far light at their different hours.
 void fillComposeHead(ComposeUniforms& uniforms, const Framing& framing, std::span<const float> weights, int groups,
                      int namedGroups);
+
+// A later draw's head: the first draw's exposure, group count, all sixteen weights and far light.
+void copyComposeHead(ComposeUniforms& to, const ComposeUniforms& from);
+// The pixels a draw shown only inside its box (left, top, right, bottom in pixels) is kept to: every pixel the
+// box touches, at least one, none left of or above the picture.
+PixelRect scissorOfBox(const std::array<float, 4>& box);
 
 bool sameCompose(const ComposeState& a, const ComposeState& b);
 // The first difference between the last state drawn and this frame's, as the log line names it; empty when none.

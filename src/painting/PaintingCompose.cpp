@@ -41,20 +41,6 @@ std::array<float, 4> boxIn(const PixelBox& box, std::uint32_t forWidth, std::uin
           static_cast<float>(box.x + box.width) * sx, static_cast<float>(box.y + box.height) * sy};
 }
 
-// A draw that shows only inside its box is kept to it, so that it leaves what the draws before it made elsewhere.
-PixelRect scissorOf(const std::array<float, 4>& box) {
-  const auto x0 = static_cast<std::uint32_t>(std::max(box[0], 0.0f));
-  const auto y0 = static_cast<std::uint32_t>(std::max(box[1], 0.0f));
-  const auto x1 = static_cast<std::uint32_t>(std::max(std::ceil(box[2]), 0.0f));
-  const auto y1 = static_cast<std::uint32_t>(std::max(std::ceil(box[3]), 0.0f));
-  return {x0, y0, std::max(x1, x0 + 1) - x0, std::max(y1, y0 + 1) - y0};
-}
-
-void copyHead(ComposeUniforms& to, const ComposeUniforms& from) {
-  for (std::size_t row = 0; row < 5; ++row) to.rows[row] = from.rows[row];
-  to.rows[9] = from.rows[9];
-}
-
 float fraction(double value) {
   return std::isfinite(value) ? static_cast<float>(value - std::floor(value)) : 0.0f;
 }
@@ -80,7 +66,7 @@ void PaintingEffect::stirDraw(ComposeState& key, int slot, float phase) const {
   const StirLevels levels = stirLevels(phase, thing.levels, thing.hasBox);
   draw.on = 1;
   draw.levelA = levels.levelA, draw.levelB = levels.levelB;
-  if (slot != 0) copyHead(draw.uniforms, key.draws[0].uniforms);
+  if (slot != 0) copyComposeHead(draw.uniforms, key.draws[0].uniforms);
   draw.uniforms.rows[5] = thingBox(thing, key.width, key.height);
   draw.uniforms.rows[6] = {levels.blend, 3.0f, slot == 0 ? 0.0f : 1.0f, 0.0f};
 }
@@ -92,7 +78,7 @@ void PaintingEffect::paintedDraw(ComposeState& key) const {
   ComposeDraw& draw = key.draws[2];
   draw.on = 1;
   draw.levelA = 0, draw.levelB = 1;
-  copyHead(draw.uniforms, key.draws[0].uniforms);
+  copyComposeHead(draw.uniforms, key.draws[0].uniforms);
   // A hook that follows a live value tells its fragment that value where others tell their area's aspect.
   float told = 1.0f;
   if (thing.hook->phaseSource >= 0) {
@@ -125,7 +111,7 @@ void PaintingEffect::liveRowDraw(ComposeState& key, int slot) const {
   ComposeDraw& draw = key.draws[3 + k];
   draw.on = 1;
   draw.levelA = 0, draw.levelB = 1;
-  copyHead(draw.uniforms, key.draws[0].uniforms);
+  copyComposeHead(draw.uniforms, key.draws[0].uniforms);
   draw.uniforms.rows[5] = boxIn(boxes.second, boxes.forWidth, boxes.forHeight, key.width, key.height);
   draw.uniforms.rows[6] = {0.0f, 3.0f, 1.0f, 0.0f};
   key.liveValues[k].assign(values.begin(), values.begin() + liveValuesKept(*row));
@@ -303,7 +289,7 @@ void PaintingEffect::bindPaintedPictures(PassScope& scope) {
 }
 
 void PaintingEffect::drawInBox(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline, const ComposeDraw& draw) {
-  scope.setScissor(scissorOf(draw.uniforms.rows[5]));
+  scope.setScissor(scissorOfBox(draw.uniforms.rows[5]));
   scope.setPipeline(pipeline);
   scope.setUniforms(&draw.uniforms, sizeof draw.uniforms);
   scope.drawFullscreenTriangle();

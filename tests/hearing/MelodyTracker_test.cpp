@@ -167,4 +167,19 @@ TEST(MelodyTracker, ASteadyFeedDoesNotAllocate) {
   EXPECT_GT(counts.voiced, 200);
 }
 
+// A tone's analysis still in flight when its stream is replaced belongs to the old stream: once it lands, no note
+// is answered over the times it covers (its frames 11 to 27 stood at 0.568 s to 0.824 s).
+TEST(MelodyTracker, AnAnalysisOfTheStreamLeftIsNotStored) {
+  lum::MelodyTracker tracker;
+  tracker.feed(sine(440, 16000, 1, 0.5), 16000, 0, 1);
+  const std::vector<float> quiet(160, 0.0f);
+  tracker.feed(quiet, 16000, 1.0, 2);
+  tracker.wait();
+  for (double heard = 0.55; heard < 0.85; heard += 0.008) {
+    const lum::MelodyTracker::Answer answer = tracker.at(heard + lum::MelodyTracker::answerDelay);
+    EXPECT_FALSE(answer.voiced) << "a note of the stream left, heard at " << heard << " s";
+  }
+  EXPECT_FALSE(tracker.at(1.6).voiced);
+}
+
 }  // namespace

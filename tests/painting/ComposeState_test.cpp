@@ -97,6 +97,48 @@ TEST(ComposeState, ThePlainDrawsBlockCarriesExposureGroupsWeightsAndTheFarLight)
   }
 }
 
+TEST(ComposeState, LaterDrawsCarryTheWholeHeadOfTheFirst) {
+  Framing framing;
+  framing.stops = 0.5f;
+  framing.light = {30, 40, 1.5f};
+  std::array<float, 16> weights{};
+  for (std::size_t g = 0; g < weights.size(); ++g) weights[g] = 0.5f + static_cast<float>(g);
+  ComposeUniforms first;
+  fillComposeHead(first, framing, weights, 16, 4);
+  ComposeUniforms later;
+  for (std::size_t row = 5; row < 9; ++row) later.rows[row] = {7, 7, 7, 7};
+  copyComposeHead(later, first);
+  for (std::size_t g = 0; g < weights.size(); ++g) {
+    EXPECT_EQ(later.rows[1 + g / 4][g % 4], weights[g]) << "lamp group " << g + 1 << "'s weight";
+  }
+  EXPECT_EQ(later.rows[0], first.rows[0]) << "exposure and group counts";
+  EXPECT_EQ(later.rows[9], first.rows[9]) << "the far light";
+  for (std::size_t row = 5; row < 9; ++row) {
+    EXPECT_EQ(later.rows[row], (std::array<float, 4>{7, 7, 7, 7})) << "the draw's own row " << row << " is kept";
+  }
+}
+
+TEST(ComposeState, ABoxsScissorTakesEveryPixelItTouches) {
+  struct Case {
+    const char* what;
+    std::array<float, 4> box;
+    PixelRect expected;
+  };
+  const Case cases[] = {
+      {"whole pixels", {16, 10, 48, 30}, {16, 10, 32, 20}},
+      {"fractional right and lower edges keep their last column and row", {16.25f, 10.5f, 48.5f, 30.1f}, {16, 10, 33, 21}},
+      {"a box past the left and top starts at the picture's corner", {-3.5f, -1, 4.2f, 2}, {0, 0, 5, 2}},
+      {"an empty box still takes one pixel", {5, 6, 5, 6}, {5, 6, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    const PixelRect rect = scissorOfBox(c.box);
+    EXPECT_EQ(rect.x, c.expected.x) << c.what;
+    EXPECT_EQ(rect.y, c.expected.y) << c.what;
+    EXPECT_EQ(rect.width, c.expected.width) << c.what;
+    EXPECT_EQ(rect.height, c.expected.height) << c.what;
+  }
+}
+
 TEST(ComposeState, APartIsLeftOutOnlyWhenNamedExactly) {
   struct Case {
     const char* value;

@@ -109,6 +109,21 @@ TEST_F(PapyrusGpuTest, TheMarshIsPaintedAndTheMusicLeansIt) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// Each shape's edge fades out over its fringe, blended over what lies beneath: above the lower border the ink
+// rule's lower fringe (from 177.9 to 178.9 pixels down) leaves row 178 between the ink and the water above it.
+TEST_F(PapyrusGpuTest, AShapesFringeIsBlendedOverTheGround) {
+  const LinearPicture still = run(1, false);
+  ASSERT_EQ(still.size(), std::size_t{kWidth} * kHeight * 4);
+  const float inkBlue = 0.024f;  // the ink's blue in linear light
+  for (const std::uint32_t x : {40u, 300u}) {
+    const float ground = at(still, x, 176)[2], fringe = at(still, x, 178)[2];
+    ASSERT_GT(ground, 0.2f) << "the water lies above the border at column " << x;
+    EXPECT_GT(fringe, inkBlue + 0.15f * (ground - inkBlue)) << "some of the water shows through at column " << x;
+    EXPECT_LT(fringe, ground - 0.15f * (ground - inkBlue)) << "some of the ink covers it at column " << x;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(PapyrusGpuTest, TheSameLaunchAndSoundPaintTheSamePicture) {
   const LinearPicture first = run(90, true);
   open();

@@ -461,5 +461,31 @@ TEST(PhysicsWorldBodies, ASleepingBodyWaitsInTheAirUntilSomethingKnocksIt) {
   EXPECT_LT(heightOf(*world, waiting), 0.2f);
 }
 
+// Damping takes v · (1 − c · dt) off each step: after one second of 120 steps a body damped by 1 moves at
+// (1 − 1/120)^120 of the speed of one undamped beside it.
+TEST(PhysicsWorldBodies, LinearDampingSlowsABodyByItsLaw) {
+  const std::unique_ptr<PhysicsWorld> world = PhysicsWorld::create();
+  world->setGravity({0, 0, 0});
+  BodyDescription damped = described({0, 1, 0});
+  damped.linearDamping = 1;
+  damped.angularDamping = 0;
+  damped.mayRest = false;
+  BodyDescription free = described({0, 1, 5});
+  free.linearDamping = 0;
+  free.angularDamping = 0;
+  free.mayRest = false;
+  const std::uint32_t slowed = world->addSphere(0.1f, damped);
+  const std::uint32_t kept = world->addSphere(0.1f, free);
+  world->setVelocity(slowed, {2, 0, 0}, {0, 0, 0});
+  world->setVelocity(kept, {2, 0, 0}, {0, 0, 0});
+  run(*world, 1);
+  Vec3f linearSlowed{}, linearKept{}, angular{};
+  float energy = 0, mass = 0;
+  ASSERT_TRUE(world->motionOf(slowed, linearSlowed, angular, energy, mass));
+  ASSERT_TRUE(world->motionOf(kept, linearKept, angular, energy, mass));
+  EXPECT_NEAR(length(linearKept), 2.0f, 1e-4f) << "no damping, no gravity: the speed stays";
+  EXPECT_NEAR(length(linearSlowed) / length(linearKept), std::pow(1.0f - kStep, 120.0f), 2e-3f);
+}
+
 }  // namespace
 }  // namespace lum

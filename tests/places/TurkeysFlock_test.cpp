@@ -2,6 +2,7 @@
 // the pace's beat rate, silence, the starting flock and the birds' boxes on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -221,6 +222,27 @@ TEST(TurkeysFlock, TheBandsOfATenRowPictureCoverEveryRow) {
     for (std::uint32_t y = r.y; y < r.y + r.height; ++y) ++drawn[y];
   }
   EXPECT_EQ(drawn, (std::vector<int>{2, 2, 1, 2, 1, 2, 2, 1, 2, 1}));
+}
+
+// The flock keeps its birds apart while it walks to the music: over ten seconds with a kick on every beat, no two
+// birds come much nearer than the 1.05 m below which each pushes the other away (they pass at 0.78 m at the
+// closest; pulled together instead of pushed apart they meet within a millimetre).
+TEST(TurkeysFlock, WalkingBirdsKeepTheirSpacing) {
+  TurkeysFlock flock = freshFlock();
+  TurkeysHeard heard = sounding();
+  double nearest = std::numeric_limits<double>::infinity();
+  for (int frame = 0; frame < 600; ++frame) {
+    heard.kick = frame % 30 == 0;
+    flock.step(heard);
+    for (int i = 0; i < TurkeysFlock::kBirds; ++i) {
+      for (int j = 0; j < i; ++j) {
+        const double apart = std::hypot(flock.birds[i].x - flock.birds[j].x, flock.birds[i].z - flock.birds[j].z);
+        if (frame >= 60) nearest = std::min(nearest, apart);
+      }
+    }
+  }
+  EXPECT_GT(flock.walking, 0.5) << "the flock walked";
+  EXPECT_GT(nearest, 0.6);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -260,6 +261,30 @@ TEST(ChosenSlideshow, AShuffledOrderDependsOnThePicturesNotOnTheirListing) {
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, listed) << "every picture once";
+}
+
+// The shuffle reaches every order: over many launches two pictures come in both orders about as often, and each
+// of six pictures comes first about a sixth of the time.
+TEST(ChosenSlideshow, AShuffledOrderGivesEveryPictureItsShareOfFirstPlaces) {
+  struct Case {
+    std::vector<std::string> pictures;
+    int launches;
+  };
+  for (const Case& c : {Case{{"/p/0", "/p/1"}, 400}, Case{{"/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5"}, 1200}}) {
+    std::map<std::string, int> firsts;
+    for (int launch = 0; launch < c.launches; ++launch) {
+      ChosenOrder order = inOrder();
+      order.shuffled = true;
+      order.launch = static_cast<std::uint32_t>(launch);
+      ChosenSlideshow show(choiceOf(c.pictures), order, madeUpPicture, makeTexture);
+      ++firsts[show.pathAt(0)];
+    }
+    const double share = static_cast<double>(c.launches) / static_cast<double>(c.pictures.size());
+    for (const std::string& picture : c.pictures) {
+      // Well over four standard deviations of a fair count either way.
+      EXPECT_NEAR(firsts[picture], share, 0.25 * share) << picture << " first, of " << c.pictures.size();
+    }
+  }
 }
 
 TEST(ChosenSlideshow, WithoutADecoderOrAChoiceNothingLoads) {
