@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cloth/Cloth.h"
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "support/KernelBench.h"
 
 namespace {

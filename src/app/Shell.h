@@ -42,7 +42,7 @@
 #include "win/ShellBundle.h"
 #include "win/ShellPictures.h"
 #include "win/ShellVideos.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 #include "win/Win32Window.h"
 
 namespace lum::win {

@@ -12,7 +12,7 @@
 
 #include "cloth/ClothLevel.h"
 #include "cloth/ClothRecords.h"
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "render/FramePasses.h"
 
 namespace lum {

@@ -6,7 +6,7 @@
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 #include "win/VideoWall.h"
 
 namespace lum {

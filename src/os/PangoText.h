@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum::os {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "os/Log.h"
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cloth/Cloth.h"
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "render/ComputeFixture.h"
 #include "render/KernelScope.h"
 #include "render/PassScope.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cloth/Cloth.h"
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "render/ComputeFixture.h"
 #include "testing/TempFolder.h"
 

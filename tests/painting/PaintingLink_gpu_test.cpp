@@ -18,7 +18,7 @@
 #include "cloth/Cloth.h"
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
 #include "painting/ThingPlace.h"

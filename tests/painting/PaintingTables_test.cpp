@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "painting/PaintingKeys.h"
 #include "painting/PaintingParameters.h"
 #include "painting/PaintingRows.h"

@@ -22,7 +22,7 @@
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
 #include "testing/ScopedEnvironment.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

@@ -13,7 +13,7 @@
 #include "places/vol1/cousins/HairHearing.h"
 #include "places/vol1/cousins/HairSign.h"
 #include "places/vol1/cousins/HairView.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

@@ -12,7 +12,7 @@
 #include "places/vol2/HalftimeCardPicture.h"
 #include "places/vol2/HalftimeCrowd.h"
 #include "testing/TempFolder.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

@@ -14,7 +14,7 @@
 #include "render/RenderDevice.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "win/AppBundle.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum::place {
 

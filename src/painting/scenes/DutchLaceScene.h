@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "painting/PaintingRows.h"
 
 namespace lum {

@@ -9,7 +9,7 @@
 #include "render/RenderDevice.h"
 #include "render/Resources.h"
 #include "render/TextureDescription.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "places/common/ChangePacer.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 

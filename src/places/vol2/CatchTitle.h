@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "os/Log.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

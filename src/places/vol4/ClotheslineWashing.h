@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 #include "places/vol4/ClotheslineModel.h"
 
 namespace lum {

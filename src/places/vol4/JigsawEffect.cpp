@@ -17,7 +17,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "win/PhotoSlideshow.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 #include "win/VideoWall.h"
 
 namespace lum {

@@ -9,7 +9,7 @@
 #include "places/vol1/cousins/HairSign.h"
 #include "places/vol1/cousins/HairSlots.h"
 #include "render/RenderDevice.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

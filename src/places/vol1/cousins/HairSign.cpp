@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

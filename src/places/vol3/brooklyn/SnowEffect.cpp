@@ -12,7 +12,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "win/AppBundle.h"
-#include "win/TextRasterizer.h"
+#include "os/TextRasterizer.h"
 
 namespace lum {
 namespace {

@@ -1,4 +1,4 @@
-#include "painting/ClothGrid.h"
+#include "cloth/ClothGrid.h"
 
 namespace lum {
 
