@@ -183,7 +183,7 @@ TEST_F(PaintingLinkTest, ACurtainIsBlownEachFrameAndHeldOffTheWall) {
 // seen through the same camera, and nowhere else.
 TEST_F(PaintingLinkTest, TheCurtainIsSeenWhereItsThingLiesOnThePicture) {
   environment_.set("LUM_PAINTING_NOT_KEPT", "1");
-  const ClothRow curtain = curtainRow(6, hangingSheet, towardTheWall);
+  const ClothRow curtain = curtainRow(10, hangingSheet, towardTheWall);
   const LiveThingRow row = rowWith(curtain);
   const LiveThingRow* rows[] = {&row};
   PaintingDescription description;
@@ -201,7 +201,7 @@ TEST_F(PaintingLinkTest, TheCurtainIsSeenWhereItsThingLiesOnThePicture) {
       device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::R32Uint));
   const std::shared_ptr<RenderTarget> depth =
       device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::Depth32Float));
-  const std::array<float, 8> box{0, 0, kWidth, kHeight, kWidth, kHeight, 0.01f, 6};
+  const std::array<float, 8> box{0, 0, kWidth, kHeight, kWidth, kHeight, 0.01f, 10};
   std::shared_ptr<PixelsBack> back;
   ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
     PassDescription pass;
@@ -225,7 +225,7 @@ TEST_F(PaintingLinkTest, TheCurtainIsSeenWhereItsThingLiesOnThePicture) {
     back = passes.readBack(*seen, PixelRect{});
   }));
   ASSERT_TRUE(back && back->ready);
-  const ScreenBox expected = thingScreenBox(painting.framing(), 6, {-0.2f, -0.2f, 0}, {0.2f, 0.2f, 0},
+  const ScreenBox expected = thingScreenBox(painting.framing(), 10, {-0.2f, -0.2f, 0}, {0.2f, 0.2f, 0},
                                             static_cast<float>(kWidth) / kHeight, 0);
   ASSERT_EQ(expected.ok, 1);
   std::uint32_t covered = 0, highest = 0;

@@ -146,14 +146,14 @@ double meanLuminance(const std::vector<float>& pixels) {
   return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size() / 4);
 }
 
-// A lamp group of the spanish lace traced a few rays a pixel, smoothed and not, from the same seeds: the
-// smoothing evens out the grain, keeps the light it was given, and leaves no lit patch dark (the open sky
-// through the window, whose guides match no surface, included).
+// A lamp group of the plunge traced a few rays a pixel, smoothed and not, from the same seeds: the smoothing
+// evens out the grain, keeps the light it was given, and leaves no lit patch dark (the night sky, whose guides
+// match no surface, included).
 TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
-  const Framing framing = framingOf("spanishlace");
+  const Framing framing = framingOf("plunge");
   PaintingDescription description;
   const SmoothingChoice choice =
-      smoothingChoice(paintingDescription(description, "spanishlace"), framing.traceFragment, false);
+      smoothingChoice(paintingDescription(description, "plunge"), framing.traceFragment, false);
   ASSERT_TRUE(choice.smooths);
   PaintingParameters block;
   paintingParameters(block, framing, 0, namedGroupCount(framing));
@@ -351,7 +351,9 @@ TEST_F(PaintingTest, TheMusicWeighsTheLampGroupsOfTheFrame) {
   EXPECT_NEAR(painting.weights()[7], 60 * 0.0025f, 1e-3f) << "it rises at the room's slow rate";
   double difference = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) difference += std::abs(heard[i] - silent[i]);
-  EXPECT_GT(difference / static_cast<double>(heard.size()), 0.01);
+  // The candle's group at a weight of 0.15 adds about 0.007 a channel over the whole room; a frame that did not
+  // weigh its groups by the music would add nothing.
+  EXPECT_GT(difference / static_cast<double>(heard.size()), 0.004);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
