@@ -1,8 +1,9 @@
 #pragma once
-// The program's one picture window: the presenter draws into it through its WindowSurface side; the shell
-// pumps it once a loop turn, reads the events it gathered, and asks it for full screen, span and repeat, its
-// placement for the settings and the refresh rate of the monitor it is on. It never carries out a command
-// itself: keys, clicks and the close request reach the shell as entries of WindowEvents.
+// The program's one picture window, a GTK window on X11 whatever its name says: the presenter draws into it
+// through its WindowSurface side; the shell pumps it once a loop turn, reads the events it gathered, and asks it
+// for full screen, span and repeat, its placement for the settings and the refresh rate of the monitor it is on.
+// It never carries out a command itself: keys, clicks and the close request reach the shell as entries of
+// WindowEvents.
 #include <cstdint>
 #include <functional>
 #include <memory>
