@@ -229,14 +229,10 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   [[dont_unroll]] for (int g = 1; g <= 4; ++g) {
     const int thing = g == 1 ? delftTable : g == 2 ? delftChair : g == 3 ? delftCabinet : delftPicture;
     if (!thingShown(thing)) continue;
-    const vec2 turn = thingTurn(thing);
     const vec3 size = thingSizeOf(thing);
     const vec3 grow = g == 1 ? vec3(0.12, 0.4, 0.12) : g == 2 ? vec3(0.05, 0.2, 0.05) : vec3(0.06, 0.02, 0.06);
     const vec3 reach = g == 2 ? vec3(0.24, 1.16, 0.24) : vec3(0.5 * size.x, size.y, 0.5 * size.z);
-    ShapeMet m = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(g, shapeLocal(origin, thingAt(thing), turn), shapeLocalWay(way, turn), vec3(-reach.x, 0.0, -reach.z) - grow,
-               reach + grow, m);
-    if (m.group == g) met = m, met.normal = shapeWorldWay(m.normal, turn), metThing = thing;
+    shapeThingGroup(g, thing, origin, way, vec3(-reach.x, 0.0, -reach.z) - grow, reach + grow, met, metThing);
   }
   if (met.group != 0) {
     const vec3 at = origin + way * met.t;

@@ -175,16 +175,13 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     const int thing = g == 1 ? weaveTable : g == 2 ? weaveMaker : g == 3 ? weaveChair : g == 4 ? weaveBed
                     : g == 5 ? weavePicture : weaveCurtain;
     if (!thingShown(thing) || (g == 6 && !bulbs)) continue;
-    const vec2 turn = thingTurn(thing);
     const vec3 size = thingSizeOf(thing);
     vec3 low = vec3(-0.5 * size.x, 0.0, -0.5 * size.z) - 0.03, high = vec3(0.5 * size.x, size.y, 0.5 * size.z) + 0.03;
     if (g == 1) low -= vec3(0.1, 0.0, 0.1), high += vec3(0.1, 0.35, 0.1);
     if (g == 2) low = vec3(-0.36, 0.0, -0.25), high = vec3(0.36, 1.32, 0.58);
     if (g == 3) low = vec3(-0.24, 0.0, -0.24), high = vec3(0.24, 1.0, 0.24);
     if (g == 6) low.z = -0.1, high.z = 0.1;
-    ShapeMet m = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(g, shapeLocal(origin, thingAt(thing), turn), shapeLocalWay(way, turn), low, high, m);
-    if (m.group == g) met = m, met.normal = shapeWorldWay(m.normal, turn), metThing = thing;
+    shapeThingGroup(g, thing, origin, way, low, high, met, metThing);
   }
   if (met.group != 0) {
     const vec3 at = origin + way * met.t;

@@ -241,7 +241,6 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     const int thing = g == 1 ? officeWindow : g == 2 ? officeDesk : g == 3 ? officeChair : g == 4 ? officeFiling
                     : g == 5 ? officeStand : officePlant;
     if (!thingShown(thing)) continue;
-    const vec2 turn = thingTurn(thing);
     const vec3 size = thingSizeOf(thing);
     vec3 low = vec3(-0.5 * size.x, 0.0, -0.5 * size.z) - 0.04, high = vec3(0.5 * size.x, size.y, 0.5 * size.z) + 0.04;
     if (g == 1) low -= vec3(0.08, 0.06, 0.0), high += vec3(0.08, 0.08, 0.1);
@@ -249,9 +248,7 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     if (g == 3) low = vec3(-0.32, 0.0, -0.32), high = vec3(0.32, 1.1, 0.32);
     if (g == 5) low = vec3(-0.3, 0.0, -0.3), high = vec3(0.3, size.y + 0.12, 0.3);
     if (g == 6) low = vec3(-0.45, 0.0, -0.45), high = vec3(0.45, size.y + 0.1, 0.45);
-    ShapeMet m = ShapeMet(0, met.t, 0.0, vec3(0.0));
-    shapeGroup(g, shapeLocal(origin, thingAt(thing), turn), shapeLocalWay(way, turn), low, high, m);
-    if (m.group == g) met = m, met.normal = shapeWorldWay(m.normal, turn), metThing = thing;
+    shapeThingGroup(g, thing, origin, way, low, high, met, metThing);
   }
   if (met.group != 0) {
     const vec3 at = origin + way * met.t;

@@ -108,6 +108,15 @@ void shapeGroup(int group, vec3 o, vec3 w, vec3 low, vec3 high, inout ShapeMet m
   }
 }
 
+// Group `group` marched in the frame of `thing` within the box low..high about it: a nearer meeting than `met`
+// replaces it, its normal turned back into the room's frame, and `metThing` names the thing met.
+void shapeThingGroup(int group, int thing, vec3 o, vec3 w, vec3 low, vec3 high, inout ShapeMet met, inout int metThing) {
+  const vec2 turn = thingTurn(thing);
+  ShapeMet m = ShapeMet(0, met.t, 0.0, vec3(0.0));
+  shapeGroup(group, shapeLocal(o, thingAt(thing), turn), shapeLocalWay(w, turn), low, high, m);
+  if (m.group == group) met = m, met.normal = shapeWorldWay(m.normal, turn), metThing = thing;
+}
+
 // The inside of a box room, as the ray leaves it: its distance and the inward normal.
 float roomInside(vec3 o, vec3 w, vec3 low, vec3 high, out vec3 normal) {
   const vec3 inverse = 1.0 / w;
