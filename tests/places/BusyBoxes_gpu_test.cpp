@@ -1,10 +1,12 @@
 // The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
 // paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
-// its red paint where it stands on the peg, the rattles hang the user's picture, fading to the next one, in
-// their quilted frame, and the fire engines turn the chosen picture into the frame on their wall.
+// its red paint where it stands on the peg, the peg's knob and the carousel's canopy stand inside the top edge,
+// the rattles hang the user's picture, fading to the next one, in their quilted frame, and the fire engines
+// turn the chosen picture into the frame on their wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,11 +66,11 @@ class BusyBoxesGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     return openPlace<Toy>();
   }
 
-  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent.
-  static void listen(EffectModule& effect, double seconds, bool music) {
+  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent, from frame `first` on.
+  static void listen(EffectModule& effect, double seconds, bool music, int first = 1) {
     std::vector<float> wave(256);
     std::vector<float> bands(192, music ? 0.4f : 0.0f);
-    for (int frame = 1; frame <= static_cast<int>(seconds * 60); ++frame) {
+    for (int frame = first; frame < first + static_cast<int>(seconds * 60); ++frame) {
       for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = music ? 0.3f * std::sin(0.2f * float(i + frame)) : 0.0f;
       Hearing hearing;
       hearing.wave = wave;
@@ -107,6 +109,46 @@ TEST_F(BusyBoxesGpuTest, TheLargestRingShowsItsRedWhereItStandsOnThePeg) {
   }
   const Pixel wall = pixelAt(picture, 1.2f, 0.8f);
   EXPECT_GT(wall.r + wall.g + wall.b, 1.2f) << "a light papered wall";
+}
+
+// Wood: the peg's honey colour, redder than green and far greener than blue (the papered wall is nearly grey).
+bool woodAt(const Picture& picture, float x, float y) {
+  const Pixel p = pixelAt(picture, x, y);
+  return p.r > 0.3f && p.r > 1.2f * p.g && p.g > 1.4f * p.b;
+}
+
+TEST_F(BusyBoxesGpuTest, ThePegStandsInsideTheTopEdgeWhileTheStackStretches) {
+  const std::unique_ptr<RingStackerEffect> effect = opened<RingStackerEffect>();
+  // Music sways the stack: wait for a frame where it stands stretched to nearly its most.
+  std::array<float, RingStackerState::kBlockFloats> block{};
+  int frame = 1;
+  for (; frame < 1200; ++frame) {
+    listen(*effect, 1.0 / 60, true, frame);
+    effect->state()->fillBlock(block);
+    if (block[5] > 0.045f) break;
+  }
+  ASSERT_LT(frame, 1200) << "the music never stretched the stack";
+  const Picture picture = draw(*effect);
+  const float top = busyView(float(kWidth) / float(kHeight), kHeight).height;
+  const float pixel = 2 * top / float(kHeight);
+  EXPECT_TRUE(woodAt(picture, 0.0f, 0.92f)) << "the knob at the peg's top";
+  EXPECT_FALSE(woodAt(picture, 0.0f, top - 0.5f * pixel)) << "the top row shows the wall above the knob";
+  EXPECT_FALSE(woodAt(picture, 0.0f, top - 2.5f * pixel));
+}
+
+TEST_F(BusyBoxesGpuTest, TheCarouselsCanopyAndKnobStandInsideTheTopEdge) {
+  const std::unique_ptr<CarouselEffect> effect = opened<CarouselEffect>();
+  listen(*effect, 2, true);
+  const Picture picture = draw(*effect);
+  // Down the middle column from the top: the wall, then the gold knob, then the canopy's stripes.
+  int firstGold = -1;
+  for (std::uint32_t row = 0; row < kHeight / 2 && firstGold < 0; ++row) {
+    const std::size_t i = (std::size_t(row) * kWidth + kWidth / 2) * 4;
+    const Pixel p{picture[i], picture[i + 1], picture[i + 2]};
+    if (p.r > 0.4f && p.g > 0.3f && p.b < 0.25f * p.r) firstGold = int(row);
+  }
+  ASSERT_GE(firstGold, 0) << "the knob on the canopy's top";
+  EXPECT_GE(firstGold, 3) << "the knob is whole, a few rows below the top edge";
 }
 
 TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {

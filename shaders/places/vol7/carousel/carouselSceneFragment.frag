@@ -14,6 +14,10 @@ const float kFlatten = 0.24;      // how flat the round platform looks from a li
 const float kDeckY = -0.42;       // the platform's top at its centre
 const float kRimY = 0.50;         // the canopy's rim at its centre
 const float kRiderRadius = 0.68;
+// The scene is framed a little wider than the picture and lifted, so that the canopy's knob (up to 1.07 with the
+// bounce) stands inside the top edge and the drum's foot inside the bottom one at every aspect.
+const float kFrameScale = 1.1;
+const float kFrameLift = 0.08;
 
 float word(int i) { return block.words[i]; }
 
@@ -112,7 +116,8 @@ vec3 room(vec2 p, float light) {
 
 void main() {
   const vec2 view = vec2(word(0), word(1));
-  const vec2 p = vec2((pictureCoordinate.x * 2.0 - 1.0) * view.x, (1.0 - pictureCoordinate.y * 2.0) * view.y);
+  const vec2 p = vec2((pictureCoordinate.x * 2.0 - 1.0) * view.x, (1.0 - pictureCoordinate.y * 2.0) * view.y)
+                 * kFrameScale + vec2(0.0, kFrameLift);
   const float playing = word(3);
   const float light = word(5);
   const float angle = word(8);

@@ -142,8 +142,9 @@ vec4 pieceAt(vec2 p, int k) {
   return ring(p, k, piecePlace(k), scale, pieceTilt(k), pieceGlow(k), eyesOpen(k));
 }
 
-// The peg on its round base, leaning with its wobble.
-vec4 peg(vec2 p, float wobble, float squash) {
+// The peg on its round base, leaning with its wobble. It is rigid wood: only the stack on it squashes, and its
+// knob's top stands at 0.96, the height the rings are lifted over, inside the picture's top edge at every aspect.
+vec4 peg(vec2 p, float wobble) {
   const vec2 foot = vec2(0.0, -0.66);
   const vec2 q = rotate(p - foot, wobble);
   // The base: a flattened disc.
@@ -154,14 +155,15 @@ vec4 peg(vec2 p, float wobble, float squash) {
     const vec3 wood = vec3(0.80, 0.58, 0.34);
     c = vec4(baseTop < 1.0 ? wood * (1.0 + 0.15 * q.y / 0.15) : wood * 0.62, 1.0);
   }
-  // The stick: a rounded pole with a knob, from the base up to 0.96 at rest.
-  const float height = (0.96 + 0.66) * squash;
+  // The stick: a rounded pole from the base up to its knob.
+  const float knobRadius = 0.075;
+  const float height = 0.96 + 0.66 - knobRadius;
   const float across = abs(q.x);
   if (q.y > 0.0 && q.y < height && across < 0.055) {
     const float roundness = sqrt(1.0 - across * across / (0.055 * 0.055));
     c = vec4(vec3(0.86, 0.66, 0.40) * (0.5 + 0.5 * roundness) * (1.0 - 0.3 * step(0.0, q.x) * (across / 0.055)), 1.0);
   }
-  const float knob = length(q - vec2(0.0, height)) / 0.075;
+  const float knob = length(q - vec2(0.0, height)) / knobRadius;
   if (knob < 1.0) c = vec4(vec3(0.86, 0.66, 0.40) * (0.6 + 0.5 * sqrt(1.0 - knob * knob)), 1.0);
   return c;
 }
@@ -192,7 +194,7 @@ void main() {
   if (p.y <= kHorizon) c *= 1.0 - shadowAt(p);
 
   // The peg, then the pieces from the back to the front (ties: the higher piece in front).
-  const vec4 pegColour = peg(p, word(4), 1.0 + word(5));
+  const vec4 pegColour = peg(p, word(4));
   c = mix(c, pegColour.rgb, pegColour.a);
   // Only the pieces whose bounds hold this pixel are sorted and drawn; the rest count as drawn already.
   bool drawn[kPieces];
