@@ -15,8 +15,16 @@ layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 const float kPi = 3.14159265;
-const vec2 kHalfDoor = vec2(0.22, 0.27);
-const vec2 kBigDoor = vec2(1.12, -0.35);
+const vec2 kHalfDoor = vec2(0.22, 0.29);
+const vec2 kBigDoor = vec2(1.12, -0.40);
+// The latches are drawn this much larger than their door's own units, so that each reads as a toy's latch.
+const float kLatchGrow = 1.5;
+const float kChainGrow = 1.3;
+// The picture and the big door share the right of the board, split at this height: the door's arch stays below
+// it and the picture's frame above it.
+const float kDoorTop = 0.22;
+const vec2 kPictureCentre = vec2(1.12, 0.60);
+const float kPictureHalf = 0.30;
 
 vec4 r(int i) { return block.rows[i]; }
 mat2 rotation(float a) { return mat2(cos(a), sin(a), -sin(a), cos(a)); }
@@ -33,7 +41,8 @@ float segment(vec2 q, vec2 a, vec2 b, float radius) {
   return length(pa - ba * clamp(dot(pa, ba) / max(dot(ba, ba), 1e-8), 0.0, 1.0)) - radius;
 }
 
-vec2 doorCentre(int i) { return vec2(-1.25 + 0.62 * float(i % 3), i < 3 ? 0.42 : -0.42); }
+const float kColumnStep = 0.68;
+vec2 doorCentre(int i) { return vec2(-1.30 + kColumnStep * float(i % 3), i < 3 ? 0.45 : -0.45); }
 
 vec3 friendColour(int who) {
   const vec3 tones[9] = vec3[](vec3(0.72, 0.50, 0.30), vec3(0.95, 0.65, 0.30), vec3(0.45, 0.75, 0.40),
@@ -63,14 +72,34 @@ vec3 friendFace(vec3 c, vec2 q, int who, float size, float aa) {
   return paint(c, vec3(1.0, 0.6, 0.6) * tone, min(circle(q, vec2(-0.58, -0.15) * size, 0.13 * size), circle(q, vec2(0.58, -0.15) * size, 0.13 * size)), aa * 3.0);
 }
 
-vec3 board(vec2 p) {
-  const vec3 wood = vec3(0.86, 0.70, 0.50);
+// The board is painted: a soft teal coat with the grain still showing through, a cream band round its edge and
+// little painted flowers scattered between the doors.
+vec3 board(vec2 p, float aa) {
   const float grain = 0.5 + 0.5 * sin(p.y * 60.0 + 4.0 * sin(p.x * 3.0 + p.y * 7.0));
-  return wood * (0.9 + 0.08 * grain) * (1.0 - 0.15 * length(p * vec2(0.4, 0.6)));
+  vec3 c = vec3(0.45, 0.72, 0.70) * (0.92 + 0.08 * grain);
+  const vec2 edge = vec2(r(0).x, 1.0) * r(0).y;
+  const float band = max(abs(p.x) - edge.x, abs(p.y) - edge.y);
+  c = paint(c, vec3(0.96, 0.90, 0.74) * (0.94 + 0.06 * grain), abs(band + 0.07) - 0.025, aa);
+  const vec2 cell = floor(p / 0.34);
+  const vec2 spot = (cell + 0.5 + 0.6 * (vec2(hash(cell), hash(cell + 5.0)) - 0.5)) * 0.34;
+  const vec2 f = p - spot;
+  const float petals = length(f) - 0.035 - 0.012 * cos(5.0 * atan(f.y, f.x));
+  const vec3 flowerPaints[3] = vec3[](vec3(0.98, 0.80, 0.85), vec3(1.0, 0.92, 0.55), vec3(0.85, 0.82, 1.0));
+  c = paint(c, flowerPaints[int(hash(cell + 9.0) * 3.0) % 3], petals, aa);
+  c = paint(c, vec3(0.95, 0.65, 0.25), length(f) - 0.012, aa);
+  return c * (1.0 - 0.15 * length(p * vec2(0.4, 0.6)));
 }
 
-// The latch of door i in the door's own frame (its centre at 0), worked by the block's row.
+// The latch of door i in the door's own frame (its centre at 0), worked by the block's row, drawn kLatchGrow times
+// its own size about the door's edge (the chain kChainGrow times about the door's middle, so that it still spans
+// the door).
+vec3 latchShape(vec3 c, vec2 q, int i, float aa);
 vec3 latch(vec3 c, vec2 q, int i, float aa) {
+  if (i == 2) return latchShape(c, q / kChainGrow, i, aa / kChainGrow);
+  const vec2 at = vec2(kHalfDoor.x, 0.0);
+  return latchShape(c, at + (q - at) / kLatchGrow, i, aa / kLatchGrow);
+}
+vec3 latchShape(vec3 c, vec2 q, int i, float aa) {
   const vec3 brass = vec3(0.85, 0.68, 0.28);
   const vec3 iron = vec3(0.35, 0.36, 0.40);
   const vec2 at = vec2(kHalfDoor.x, 0.0);
@@ -154,31 +183,42 @@ vec3 littleDoor(vec3 c, vec2 p, int i, float sway, float aa) {
   c = paint(c, leafColour * 0.7, leafShape - 0.008, aa);
   c = paint(c, leafColour, leafShape, aa);
   c = paint(c, mix(leafColour, vec3(1.0), 0.25), box(q, leaf, vec2(0.35 * abs(width), 0.17), 0.02), aa * 2.0);
-  if (open < 0.05) c = latch(c, q, i, aa);
-  return c;
+  // The latch is fixed to the frame: it stays in view, worked open, while its door stands open.
+  return latch(c, q, i, aa);
+}
+
+// With no picture chosen the frame holds a painted one: a sun over green hills under a blue sky.
+vec3 paintedPicture(vec2 uv, float aa) {
+  vec3 c = mix(vec3(0.55, 0.78, 0.95), vec3(0.85, 0.93, 1.0), uv.y);
+  c = paint(c, vec3(1.0, 0.82, 0.30), length(uv - vec2(0.7, 0.28)) - 0.13, aa);
+  c = paint(c, vec3(0.45, 0.72, 0.35), length((uv - vec2(0.25, 1.15)) / vec2(0.75, 0.55)) - 1.0, aa);
+  return paint(c, vec3(0.30, 0.60, 0.28), length((uv - vec2(0.85, 1.2)) / vec2(0.6, 0.5)) - 1.0, aa);
 }
 
 vec3 picture(vec3 c, vec2 p, float aa) {
-  const vec2 centre = vec2(1.12, 0.55);
+  const vec2 centre = kPictureCentre;
   const vec4 fades = r(14);
   const float aspect = mix(fades.y, fades.z, fades.x);
-  const vec2 half_ = aspect >= 1.0 ? vec2(0.36, 0.36 / aspect) : vec2(0.36 * aspect, 0.36);
+  const vec2 half_ = aspect >= 1.0 ? vec2(kPictureHalf, kPictureHalf / aspect) : vec2(kPictureHalf * aspect, kPictureHalf);
   c = paint(c, vec3(0.55, 0.35, 0.2), box(p, centre, half_ + 0.05, 0.03), aa);
   c = paint(c, vec3(0.85, 0.65, 0.3), box(p, centre, half_ + 0.025, 0.015), aa);
   if (box(p, centre, half_, 0.0) > 0.0) return c;
   const vec2 uv = (p - centre) / (2.0 * half_) * vec2(1.0, -1.0) + 0.5;
-  if (r(0).w < 0.5) return mix(vec3(0.95, 0.92, 0.85), vec3(0.75, 0.85, 0.95), uv.y);
+  if (r(0).w < 0.5) return paintedPicture(uv, aa / (2.0 * half_.y));
   const vec2 spot = chosenPictureSpot(uv);
   vec3 shown = texture(sampler2D(currentPicture, pictureLinear), spot).rgb;
   if (fades.x > 0.0) shown = mix(shown, texture(sampler2D(incomingPicture, pictureLinear), spot).rgb, fades.x);
   return shown;
 }
 
+// The mouse, kMouseGrow times its own units; its spots lie clear of the open leaf by the hinge.
+const float kMouseGrow = 1.6;
 vec3 mouse(vec3 c, vec2 p, float aa) {
   const vec4 m = r(15);
   const float spot = r(13).y;
-  const vec2 base = kBigDoor + vec2(-0.22 + 0.09 * spot, -0.42 - 0.08 * m.w);
-  const vec2 q = rotation(-m.z * 0.6) * (p - base - vec2(0.0, m.x));
+  const vec2 base = kBigDoor + vec2(-0.06 + 0.045 * spot, -0.42 - 0.06 * m.w);
+  const vec2 q = rotation(-m.z * 0.6) * (p - base - vec2(0.0, m.x)) / kMouseGrow;
+  aa /= kMouseGrow;
   const float squash = 1.0 + 0.3 * clamp(m.y, 0.0, 1.0);
   const vec2 s = q * vec2(1.0 / squash, squash);
   const vec3 grey = vec3(0.62, 0.60, 0.62);
@@ -204,7 +244,9 @@ vec3 bigDoor(vec3 c, vec2 p, float aa) {
     const vec3 after = friendFace(c, f, int(who.y + 0.5), 0.13, aa);
     c = mix(before, after, who.z);
   }
-  c = mouse(c, p, aa);
+  // The mouse is inside the doorway, behind the leaf, until it comes out in front of it.
+  const bool mouseOut = r(15).w >= 0.5;
+  if (!mouseOut) c = mouse(c, p, aa);
   // The door's leaf turns on its left hinge.
   const float angle = r(13).x;
   const float width = 2.0 * half_.x * cos(min(angle, 1.4));
@@ -223,21 +265,22 @@ vec3 bigDoor(vec3 c, vec2 p, float aa) {
     c = paint(c, vec3(0.9, 0.72, 0.3), circle(q, pin, 0.02), aa);
     c += vec3(1.0, 0.9, 0.6) * glow * 0.25 * exp(-length(q - ring) * 10.0);
   }
-  return c;
+  return mouseOut ? mouse(c, p, aa) : c;
 }
 
 void main() {
   const vec4 view = r(0);
   const vec2 p = vec2((pictureCoordinate.x * 2.0 - 1.0) * view.x, 1.0 - pictureCoordinate.y * 2.0) * view.y;
   const float aa = view.z;
-  vec3 c = board(p);
+  vec3 c = board(p, aa);
   const float sway = r(16).y;
-  // Each pixel belongs to at most one little door: the nearest.
-  const int column = clamp(int(floor((p.x + 1.52) / 0.62)), 0, 2);
+  // Each pixel belongs to at most one little door, the nearest; the latch of the door to its left may reach over.
+  const int column = clamp(int(floor((p.x - doorCentre(0).x + 0.5 * kColumnStep) / kColumnStep)), 0, 2);
   const int door = column + (p.y < 0.0 ? 3 : 0);
-  if (p.x < 0.42) c = littleDoor(c, p, door, sway, aa);
-  if (p.x > 0.55 && p.y > 0.08) c = picture(c, p, aa);
-  if (p.x > 0.6 && p.y < 0.2) c = bigDoor(c, p, aa);
+  if (p.x < 0.62) c = littleDoor(c, p, door, sway, aa);
+  if (column > 0 && p.x - doorCentre(door - 1).x < 0.46) c = latch(c, p - doorCentre(door - 1), door - 1, aa);
+  if (p.x > 0.62 && p.y > kDoorTop) c = picture(c, p, aa);
+  if (p.x > 0.62 && p.y <= kDoorTop) c = bigDoor(c, p, aa);
   c *= 0.85 + 0.15 * r(16).x;
   colour = vec4(c, 1.0);
 }
