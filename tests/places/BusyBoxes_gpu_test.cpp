@@ -193,23 +193,47 @@ TEST_F(BusyBoxesGpuTest, TheRattlesHangTheChosenPictureAndFadeToTheNext) {
   ASSERT_TRUE(effect->create(context));
   listen(*effect, 0.1, false);
   EXPECT_NEAR(pictures.advanced, 0.1 / 3, 1e-9) << "the slideshow goes at a third of the time";
-  // The upper right of the frame, clear of the rattles: the current picture, then the incoming one.
-  const float top = busyView(float(kWidth) / float(kHeight), kHeight).height;
+  // The current picture, then the incoming one, fills its frame whole: no rattle of the back row stands over it.
   struct Case {
     float fade;
     bool red;
   };
+  int middleColumn = 0, middleRow = 0;
   for (const Case c : {Case{0.0f, true}, Case{1.0f, false}}) {
     pictures.fade = c.fade;
-    const Pixel inFrame = pixelAt(draw(*effect), 0.22f, top - 0.22f);
-    const float shown = c.red ? inFrame.r : inFrame.b;
-    const float other = c.red ? inFrame.b : inFrame.r;
-    EXPECT_GT(shown, 0.5f) << c.fade;
-    EXPECT_GT(shown, 5 * other) << c.fade;
+    const Picture picture = draw(*effect);
+    const auto shows = [&](std::uint32_t column, std::uint32_t row) {
+      const std::size_t i = (std::size_t(row) * kWidth + column) * 4;
+      const float shown = c.red ? picture[i] : picture[i + 2];
+      const float other = c.red ? picture[i + 2] : picture[i];
+      // The plain pictures are pure: their other two channels nearly nothing, as no paint of the quilt's is.
+      return shown > 0.5f && other < 0.02f && picture[i + 1] < 0.02f;
+    };
+    std::uint32_t left = kWidth, right = 0, top = kHeight, bottom = 0;
+    for (std::uint32_t row = 0; row < kHeight; ++row) {
+      for (std::uint32_t column = 0; column < kWidth; ++column) {
+        if (!shows(column, row)) continue;
+        left = std::min(left, column), right = std::max(right, column);
+        top = std::min(top, row), bottom = std::max(bottom, row);
+      }
+    }
+    ASSERT_LE(left, right) << c.fade << ": the picture shows";
+    EXPECT_GE(right - left, 40u) << c.fade;
+    EXPECT_GE(bottom - top, 25u) << c.fade;
+    int inside = 0, hidden = 0;
+    for (std::uint32_t row = top + 2; row + 2 <= bottom; ++row) {
+      for (std::uint32_t column = left + 2; column + 2 <= right; ++column) {
+        ++inside;
+        hidden += shows(column, row) ? 0 : 1;
+      }
+    }
+    EXPECT_LT(hidden, inside / 50) << c.fade << ": something stands over the picture";
+    middleColumn = int(left + right) / 2, middleRow = int(top + bottom) / 2;
   }
   const std::unique_ptr<EffectModule> none = opened<RattlesEffect>();
-  const Pixel blank = pixelAt(draw(*none), 0.22f, top - 0.22f);
-  EXPECT_LT(blank.r, 3 * blank.b) << "no chosen picture: the appliqué, not a stale picture";
+  const Picture blank = draw(*none);
+  const std::size_t i = (std::size_t(middleRow) * kWidth + std::size_t(middleColumn)) * 4;
+  EXPECT_LT(blank[i], 3 * blank[i + 2]) << "no chosen picture: the appliqué, not a stale picture";
 }
 
 TEST_F(BusyBoxesGpuTest, TheFireEnginesHangTheChosenPictureOnTheirWall) {

@@ -17,8 +17,13 @@ layout(location = 0) out vec4 colour;
 const float kPi = 3.14159265;
 // The rattles are drawn this much larger than their spot's size.
 const float kGrow = 1.45;
+// The stage is framed wider than the picture and lifted, so that a band of quilt above the back row (whose
+// tallest rattle reaches about 0.8) holds the picture's frame clear of every rattle.
+const float kFrameScale = 1.15;
+const float kFrameLift = 0.2;
 
 float word(int i) { return block.words[i]; }
+float frameTop() { return word(93) * kFrameScale + kFrameLift; }
 vec4 placement(int k) { return vec4(word(8 + 4 * k), word(9 + 4 * k), word(10 + 4 * k), word(11 + 4 * k)); }
 vec4 motion(int k) { return vec4(word(32 + 4 * k), word(33 + 4 * k), word(34 + 4 * k), word(35 + 4 * k)); }
 
@@ -95,9 +100,8 @@ vec3 appliqueSun(vec2 uv) {
 }
 
 vec3 framedPicture(vec3 c, vec2 p, float aa) {
-  const float top = word(93);
-  const vec2 centre = vec2(0.0, top - 0.33);
-  const vec2 extent = vec2(0.34, 0.22);
+  const vec2 extent = vec2(0.32, 0.2);
+  const vec2 centre = vec2(0.0, frameTop() - 0.28);
   if (any(greaterThan(abs(p - centre), extent + 0.12))) return c;
   const float frame = box(p, centre, extent + 0.05, 0.06);
   c = mix(c, c * 0.7, 0.5 * fill(frame + 0.02, 0.04) * (1.0 - fill(frame, aa)));
@@ -319,14 +323,15 @@ vec3 bubbles(vec3 c, vec2 p, float aa) {
 }
 
 void main() {
-  const vec2 p = stagePoint;
-  const float aa = max(word(1), 1e-4);
+  const vec2 p = stagePoint * kFrameScale + vec2(0.0, kFrameLift);
+  const float aa = max(word(1) * kFrameScale, 1e-4);
   vec3 c = quilt(p, aa);
   c = framedPicture(c, p, aa);
   for (int k = 0; k < 6; ++k) c = marksAndShadow(c, p, k, aa);
   for (int i = 0; i < 6; ++i) c = rattle(c, p, int(word(76 + i)), aa);
   c = bubbles(c, p, aa);
-  c *= 1.0 - 0.22 * dot(p / vec2(word(92), word(93)), p / vec2(word(92), word(93))) * 0.5;
+  const vec2 fromMiddle = stagePoint / vec2(word(92), word(93));
+  c *= 1.0 - 0.22 * dot(fromMiddle, fromMiddle) * 0.5;
   const float asleep = clamp(word(7), 0.0, 1.0);
   c = mix(c, c * vec3(0.42, 0.46, 0.72), 0.6 * asleep);
   colour = vec4(pow(c, vec3(2.2)), 1.0);
