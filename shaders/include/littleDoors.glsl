@@ -117,9 +117,10 @@ vec4 panel(vec2 p, vec2 centre, vec2 h, int k, float angle, float aa) {
   const float d = doorShape(shut - centre, h + 0.012, shape);
   const float cover = fill(d, aa);
   if (cover <= 0.0) return vec4(0.0);
-  // The face turns from the light as it swings; its back, seen past a right angle, is paler, half-painted wood.
+  // The face turns from the light as it swings; its back, seen past a right angle, is painted like its front, a
+  // shade paler, so that a door swung wide still reads as that door rather than a grey slab.
   const bool back = towards > 0.0;
-  vec3 c = back ? mix(doorPaint(k), vec3(0.93, 0.82, 0.64), 0.6) : doorPaint(k);
+  vec3 c = back ? mix(doorPaint(k), vec3(1.0), 0.15) : doorPaint(k);
   const vec2 local = shut - centre;
   c = paint(c, c * 0.78, abs(doorShape(local, h - 0.06, shape)) - 0.008, aa);
   if (!back) {
@@ -127,7 +128,7 @@ vec4 panel(vec2 p, vec2 centre, vec2 h, int k, float angle, float aa) {
     c = paint(c, vec3(0.98, 0.86, 0.42), circle(local, knob, 0.028), aa);
     c = paint(c, vec3(1.0, 0.97, 0.85), circle(local, knob + vec2(-0.008, 0.008), 0.009), aa);
   }
-  c *= 0.55 + 0.45 * abs(cos(angle)) + 0.1 * sin(angle) * dot(across, vec2(-0.6, 0.8));
+  c *= 0.75 + 0.25 * abs(cos(angle)) + 0.1 * sin(angle) * dot(across, vec2(-0.6, 0.8));
   return vec4(c, cover);
 }
 

@@ -95,6 +95,38 @@ TEST_F(LittleDoorsGpuTest, ShutDoorsShowTheirPaintAndOpenDoorsTheirRooms) {
   EXPECT_GE(rooms, 4) << "the opened doors show what stands behind them";
 }
 
+// A door swung wide on an outer hinge shows past the board's edge as its own painted panel, not a grey slab.
+TEST_F(LittleDoorsGpuTest, ADoorSwungWideShowsItsOwnPaint) {
+  const std::unique_ptr<LittleDoorsEffect> place = openPlace<LittleDoorsEffect>();
+  ASSERT_TRUE(place);
+  openAll(*place);
+  const testing::LinearPicture opened = drawAndRead(*place, [] { return nullptr; });
+  const LittleDoorsBoard board = littleDoorsBoard(16.0f / 9.0f);
+  struct Case {
+    std::int32_t door;
+    float side;  // -1 hinged on its left edge, +1 on its right
+    bool (*painted)(const Pixel&);
+  };
+  const Case cases[] = {
+      {0, -1, [](const Pixel& p) { return p.r > 1.6f * p.g && p.r > 1.6f * p.b; }},  // red
+      {3, -1, [](const Pixel& p) { return p.g > 1.3f * p.r && p.g > 1.3f * p.b; }},  // green
+      {2, +1, [](const Pixel& p) { return p.b > 1.3f * p.r && p.b > 1.1f * p.g; }},  // blue
+      {5, +1, [](const Pixel& p) { return p.b > 1.3f * p.g && p.r > 1.2f * p.g; }},  // violet
+  };
+  for (const Case& c : cases) {
+    const float angle = float(place->state().doors[std::size_t(c.door)].opening);
+    ASSERT_GT(angle, 1.2f) << c.door;
+    const LittleDoorPlace door = board.doors[std::size_t(c.door)];
+    // The hinge and the panel's far edge, swung towards the eye five units off and seen in perspective.
+    const float span = 2 * (door.halfWidth + 0.028f);
+    const float hinge = door.x + c.side * span / 2;
+    const float far = (hinge - c.side * span * std::cos(angle)) * 5 / (5 - span * std::sin(angle));
+    const Pixel panel = at(opened, 0.5f * (hinge + far), door.y);
+    EXPECT_TRUE(c.painted(panel)) << "door " << c.door << " at " << 0.5f * (hinge + far) << ": " << panel.r << " "
+                                  << panel.g << " " << panel.b;
+  }
+}
+
 TEST_F(LittleDoorsGpuTest, ThePictureStandsBehindThePictureDoorFadingToTheNext) {
   testing::TwoPictures pictures;
   pictures.current = testing::TwoPictures::plain(device(), 230, 20, 20);
