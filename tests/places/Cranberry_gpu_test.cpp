@@ -1,7 +1,7 @@
-// The cranberry harvest drawn on the software graphics at 160×90: the ring map empty without rings and holding
-// a ring where it went out, remade only when the picture's size changes; the scene with its sky above red
-// water, moved by music and different from silence; the block's rings and the place's statistics, the rake
-// shaken three times after five raises.
+// The cranberry harvest drawn on the software graphics at 160×90: the ring map empty without rings and holding a
+// ring where it went out, remade only when the picture's size changes; the scene with its sky above red water, moved
+// by music and different from silence; the dike running out from the viewer; the block's rings and the place's
+// statistics, the rake shaken three times after five raises.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +144,19 @@ TEST_F(CranberryGpuTest, SkyAboveRedWaterMovedByMusicAndDifferentFromSilence) {
   number_ = 0;
   for (int n = 0; n < 121; ++n) hear(false);
   EXPECT_GT(lum::testing::meanDifference(music, draw()), 1e-4) << "the same frame in silence";
+}
+
+// The grassy dike runs out from under the viewer, right of the middle: up a column right of the middle, from
+// the bottom edge to well past halfway to the horizon, it is grass all the way, no berries showing under a
+// near end standing out in the water.
+TEST_F(CranberryGpuTest, TheDikeRunsOutFromTheViewer) {
+  for (int n = 0; n < 30; ++n) hear(true);
+  const lum::testing::LinearPicture picture = draw();
+  const std::uint32_t column = kSize.width * 5 / 8;
+  for (std::uint32_t row = 45; row < kSize.height; ++row) {
+    const std::size_t i = (std::size_t{row} * kSize.width + column) * 4;
+    EXPECT_LT(picture[i], 2 * picture[i + 1]) << "row " << row << ": grass, not red berries";
+  }
 }
 
 TEST_F(CranberryGpuTest, TheBlockCarriesTheLiveRingsAndTheStatisticsTheRaises) {

@@ -16,7 +16,7 @@ layout(location = 0) out vec4 colour;
 const vec3 kSunDirection = normalize(vec3(0.32, 0.035, 1.0));
 const vec3 kSunColour = vec3(1.0, 0.62, 0.32);
 const float kDriftPeriod = 102.4;
-const float kDikeBegin = 7.2;
+const float kDikeBegin = 0.5;
 const float kDikeEnd = 36.0;
 const float kFarShore = 210.0;
 const float kBerryCell = 0.026;
@@ -162,7 +162,7 @@ vec3 waterColour(vec3 ray, vec2 point, vec2 swellSlopes, vec4 rings) {
   return mix(vec3(0.05, 0.012, 0.015), sky, clamp(fresnel, 0.0, 1.0) * 0.85 + 0.04);
 }
 
-// ---- The dike running out into the bog a little right of the view's middle, from 7 m to 36 m: rising from
+// ---- The dike running out into the bog a little right of the view's middle, from the viewer's feet to 36 m: rising from
 // x 0 to its crest at 1.15 m, 0.55 m high, down again from 1.55 to 2.7 m, its ends rounded into the water.
 
 float dikeProfile(float x) {
