@@ -114,7 +114,11 @@ TEST_F(ClonesTest, TheCardsFaceTheCameraWhicheverWayItHeads) {
   for (; frame < 30 * 120 && !across(); ++frame) hearOnly(*place, frame);
   ASSERT_TRUE(across()) << "the camera turns to look across the rows within two minutes";
   hearFrame(*place, frame, true);
-  EXPECT_GT(lit(draw(*place)), alongRows / 2) << "the cards are seen face on";
+  const testing::LinearPicture acrossRows = draw(*place);
+  EXPECT_GT(lit(acrossRows), alongRows / 2) << "the cards are seen face on";
+  if (const char* folder = std::getenv("LUM_TEST_PICTURES")) {
+    testing::writeLinearPng(std::string(folder) + "/clones-across.png", kWidth, kHeight, acrossRows);
+  }
 }
 
 TEST_F(ClonesTest, AThrownBallMakesTheCardsNearItBodiesAndKnocksThemFlying) {
