@@ -50,8 +50,8 @@ LETTERS = {
 
 
 class Canvas:
-    """Colours as printed (sRGB levels in [0, 1]), painted with shapes whose coverage of each pixel is worked out exactly (boxes) or
-    from a signed distance one pixel wide (curves), so every edge is smooth."""
+    """Colours as printed (sRGB levels in [0, 1]), painted with shapes whose coverage of each pixel is worked out
+    exactly (boxes) or from a signed distance one pixel wide (curves), so every edge is smooth."""
 
     def __init__(self, width, height, colour):
         self.width = width
