@@ -1,6 +1,6 @@
 #version 460
 // The previous picture under this frame's strands: drawn a little towards the centre (0.996 of its size, so the
-// trails stream outwards as the strands come towards the eye), faded by the frame's decay, and cooled a touch
+// trails stream outwards as the strands come towards the eye), faded (below), and cooled a touch
 // (the blue fades 1.007 times slower, never past the decay of a still picture) so old trails turn to blue.
 // Before a picture has been shown there is nothing to feed back: the canvas stays dark.
 layout(std430, set = 0, binding = 16) readonly buffer BraidBlock { float words[552]; } braid;
