@@ -101,6 +101,33 @@ TEST_F(BraidGpuTest, StrandsDrawAndSoundMovesThem) {
   EXPECT_GT(testing::meanDifference(silent, loud), 1e-3) << "beats bulge the strands and the waveform twists them";
 }
 
+// The strands only add light over the trails: from one frame to the next no pixel of the glow loses more than the
+// trails fade by (a strand drawn over them without adding, its unlit tapered ends foremost, cuts dark cracks).
+// The darkest of each pixel's neighbours stands for the faded trail, which the feedback's slight zoom may move.
+TEST_F(BraidGpuTest, StrandsNeverDarkenTheTrailsBeneathThem) {
+  Picture last;
+  for (int n = 0; n < 12; ++n) last = frame(true);
+  const Picture now = frame(true);
+  const auto luma = [](const Picture& picture, std::uint32_t x, std::uint32_t y) {
+    const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+  };
+  int darkened = 0, glowing = 0;
+  for (std::uint32_t y = 1; y + 1 < kHeight; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+      double least = 1e9;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) least = std::min(least, luma(last, x + dx, y + dy));
+      }
+      if (least < 0.05) continue;
+      ++glowing;
+      if (luma(now, x, y) < 0.5 * least) ++darkened;
+    }
+  }
+  ASSERT_GT(glowing, 200) << "trails to draw over";
+  EXPECT_EQ(darkened, 0) << "pixels of the glow more than halved in one frame";
+}
+
 TEST_F(BraidGpuTest, PausedFramesKeepTheLastPictureAndAResizeRemakesTheDepth) {
   frame(true);
   const Picture shown = frame(true);

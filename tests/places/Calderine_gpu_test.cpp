@@ -22,6 +22,7 @@
 #include "testing/FolderBundle.h"
 #include "testing/RefusingPasses.h"
 #include "testing/ScopedEnvironment.h"
+#include "win/PictureDecoding.h"
 
 namespace lum {
 namespace {
@@ -162,6 +163,16 @@ class CalderineScreen : public testing::PlaceScreenTest<testing::DeviceTest> {
   std::vector<float> wave_;
 };
 
+// The resources the build made, their pictures decoded as the program decodes them.
+class ShippedBundle final : public testing::FolderBundle {
+ public:
+  ShippedBundle() : FolderBundle(testing::buildFolder() + "/Resources", {}) {}
+  DecodedImage decodePicture(const std::string& path) override {
+    std::string reason;
+    return win::decodePictureHalf(path, reason);
+  }
+};
+
 // Frame passes that open no pass and count what was asked of them.
 class CountingPasses final : public testing::RefusingPasses {
  public:
@@ -187,6 +198,33 @@ TEST_F(CalderineScreen, DrawsALitTerraceThatTheMusicFillsWithPlates) {
   EXPECT_GT(wall.r + wall.g + wall.b, 0.3f) << "the whitewash is lit by the dusk";
   EXPECT_GT(music->block().rows[1][3] + music->block().rows[2][3], -2.0f) << "a plate was thrown";
   EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3) << "plates fly and urns sway only with music";
+}
+
+// The program ships the wall's poster: read from the build's resources it hangs in its own proportion, and the
+// terrace it is baked into differs from the bare wall's where it hangs.
+TEST_F(CalderineScreen, TheShippedPosterHangsOnTheWall) {
+  ShippedBundle shipped;
+  context_.bundle = &shipped;
+  std::string said;
+  std::unique_ptr<TavernaEffect> hung = openPlace<TavernaEffect>(said);
+  ASSERT_TRUE(hung);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(hung->block().rows[91][3], 1.0f) << "the poster is mapped onto the wall";
+  ASSERT_TRUE(hung->poster());
+  EXPECT_GT(hung->poster()->description().width, 100u);
+  EXPECT_GT(hung->poster()->description().height, hung->poster()->description().width) << "a standing poster";
+  context_.bundle = nullptr;
+  std::unique_ptr<TavernaEffect> bare = openPlace<TavernaEffect>();
+  ASSERT_TRUE(bare);
+  const testing::LinearPicture withPoster = frame(*hung, 0, false);
+  const testing::LinearPicture bareWall = frame(*bare, 0, false);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < withPoster.size(); i += 4) {
+    const float difference = std::abs(withPoster[i] - bareWall[i]) + std::abs(withPoster[i + 1] - bareWall[i + 1]) +
+                             std::abs(withPoster[i + 2] - bareWall[i + 2]);
+    if (difference > 0.1f) ++changed;
+  }
+  EXPECT_GT(changed, 200u) << "the poster covers a patch of the wall";
 }
 
 // A bake pass that cannot open leaves the terrace unbaked and is asked for again on the next frame; a size change

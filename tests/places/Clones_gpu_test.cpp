@@ -3,6 +3,7 @@
 // flying, drawn as they fly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -89,6 +90,34 @@ TEST_F(ClonesTest, TheFieldOfCardsDancesWithTheMusicAndStandsInItsSpotlight) {
   if (const char* folder = std::getenv("LUM_TEST_PICTURES")) {
     testing::writeLinearPng(std::string(folder) + "/clones-music.png", kWidth, kHeight, withMusic);
     testing::writeLinearPng(std::string(folder) + "/clones-silence.png", kWidth, kHeight, inSilence);
+  }
+}
+
+// Wherever the camera heads, the cards face it: looking across the field's rows the lit cards cover about as much
+// of the picture as looking along them, not thin slivers seen edge-on.
+TEST_F(ClonesTest, TheCardsFaceTheCameraWhicheverWayItHeads) {
+  std::unique_ptr<ClonesEffect> place = openPlace<ClonesEffect>();
+  ASSERT_TRUE(place && depth_);
+  const auto lit = [](const testing::LinearPicture& picture) {
+    int count = 0;
+    for (std::size_t i = 0; i < picture.size(); i += 4) count += picture[i + 1] > 0.1f ? 1 : 0;
+    return count;
+  };
+  // The flight sets out looking along the rows (z) and turns as it wanders; the frames between are heard only.
+  const int alongRows = lit(play(*place, 3, true));
+  ASSERT_GT(alongRows, 500) << "cards in the spotlight";
+  int frame = 4;
+  const auto across = [&] {
+    const ClonesPose pose = place->flight()->cameraPose();
+    return std::abs(pose.look.x) > 0.97f * std::hypot(pose.look.x, pose.look.z);
+  };
+  for (; frame < 30 * 120 && !across(); ++frame) hearOnly(*place, frame);
+  ASSERT_TRUE(across()) << "the camera turns to look across the rows within two minutes";
+  hearFrame(*place, frame, true);
+  const testing::LinearPicture acrossRows = draw(*place);
+  EXPECT_GT(lit(acrossRows), alongRows / 2) << "the cards are seen face on";
+  if (const char* folder = std::getenv("LUM_TEST_PICTURES")) {
+    testing::writeLinearPng(std::string(folder) + "/clones-across.png", kWidth, kHeight, acrossRows);
   }
 }
 

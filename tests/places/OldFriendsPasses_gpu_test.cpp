@@ -33,6 +33,8 @@ class OldFriendsPassesGpuTest : public testing::ComputeDeviceTest {
     block_.cellSize = grid.cell;
     block_.halfWidth = block_.halfHeight = 2;
     block_.glow = 1;
+    // A short reach: even the farthest orbits lie well inside the seeded discs, so the steps' pull shows.
+    block_.reach = 0.05f;
     for (std::size_t f = 0; f < subflocks_.size(); ++f) {
       subflocks_[f].x = f % 2 == 0 ? -0.5f : 0.5f;
       subflocks_[f].y = f < 2 ? 0.5f : -0.5f;

@@ -72,6 +72,35 @@ TEST_F(OldFriendsGpuTest, TheMusicPullsTheFamiliesApartAndAPauseHoldsThePicture)
   EXPECT_EQ(testing::meanDifference(held, inSilence), 0.0) << "the last canvas is shown again";
 }
 
+// With a flock of the smallest machine's size and no music, the families spread over much of the picture and
+// thin out at their rims into particles that show one by one, not four glowing blobs in the middle.
+TEST_F(OldFriendsGpuTest, AQuietFlockSpreadsOutIntoSingleParticles) {
+  environment_.set("LUM_OLDFRIENDS_PARTICLES", "250000");
+  OldFriendsEffect quiet;
+  ASSERT_TRUE(quiet.create(context_));
+  testing::LinearPicture picture;
+  for (int n = 1; n <= 8; ++n) picture = frame(quiet, n, false);
+  const auto luma = [&](std::uint32_t x, std::uint32_t y) {
+    const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+  };
+  int lit = 0, points = 0;
+  for (std::uint32_t y = 1; y + 1 < kHeight; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+      const double here = luma(x, y);
+      if (here < 0.02) continue;
+      ++lit;
+      double around = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) around += (dx || dy) ? luma(x + dx, y + dy) / 8 : 0.0;
+      }
+      if (here > 1.5 * around) ++points;
+    }
+  }
+  EXPECT_GT(lit, int(kWidth * kHeight / 6)) << "the families reach out over the field";
+  EXPECT_GT(points, 100) << "particles seen one by one, brighter than all round them";
+}
+
 TEST_F(OldFriendsGpuTest, CountsAndTapsOutOfRangeAreRefused) {
   struct Case {
     const char* particles;

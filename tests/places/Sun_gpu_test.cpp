@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,45 @@ TEST_F(SunGpuTest, AHalfSizedCornerShowsTheWholeSceneAndAnEmptyFrameDrawsNothing
   EXPECT_FALSE(corner->ready()) << "a frame of no size makes no target";
   const Picture cleared = play(*corner, 1, false, 0);
   EXPECT_LT(testing::lumaSpread(cleared), 1e-6) << "nothing drawn over the cleared screen";
+}
+
+// Along rays out from the star's centre (the camera looks at it), across its limb: the darkened edge of the disc
+// runs into the corona's glow. A pixel ring on the limb darker than both the disc inside it and the corona outside
+// it, whole or from a corner scaled up, reads as a dark stair-stepped rim.
+TEST_F(SunGpuTest, TheLimbHasNoDarkRim) {
+  // The limb's angle seen from 6.4 units away, over the lens's 0.29 for each half height of the picture.
+  const double radius = 0.5 * kHeight * std::tan(std::asin(1.0 / 6.4)) / 0.29;
+  const auto luma = [](const Picture& picture, double x, double y) {
+    const std::size_t at = 4 * (std::size_t(std::lround(y)) * kWidth + std::size_t(std::lround(x)));
+    return 0.2126 * picture[at] + 0.7152 * picture[at + 1] + 0.0722 * picture[at + 2];
+  };
+  for (const char* scale : {"1", "0.5"}) {
+    SCOPED_TRACE(scale);
+    environment_.set("LUM_SUN_SCALE", scale);
+    const std::unique_ptr<SunEffect> sun = open();
+    const Picture picture = play(*sun, 2, false);
+    // Rays upwards only: the planets pass in front of the star below its middle, seen from above their plane.
+    int rims = 0;
+    for (int ray = 0; ray < 24; ++ray) {
+      const double angle = M_PI * (1.2 + 0.6 * ray / 23);
+      std::vector<double> profile;
+      for (double r = 0.8 * radius; r < 1.2 * radius; r += 0.5) {
+        profile.push_back(luma(picture, 0.5 * kWidth + r * std::cos(angle), 0.5 * kHeight + r * std::sin(angle)));
+      }
+      // A sample darker than the four pixels on either side of it, taken together (a lone star is no rim).
+      const auto mean = [&](std::size_t from) {
+        return std::accumulate(profile.begin() + long(from), profile.begin() + long(from) + 8, 0.0) / 8;
+      };
+      for (std::size_t i = 8; i + 8 < profile.size(); ++i) {
+        const double sides = std::min(mean(i - 8), mean(i + 1));
+        if (profile[i] < 0.7 * sides && sides > 0.1) {
+          ++rims;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(rims, 0) << "rays crossing a dark rim on the limb";
+  }
 }
 
 }  // namespace

@@ -121,6 +121,38 @@ TEST_F(WorleyGpuTest, ChosenPicturesColourTheCells) {
   EXPECT_GT(r, 3 * b) << "the picture coming in has taken over";
 }
 
+// The lit relief changes as smoothly inside each 2x2 block of the half-size picture as across the blocks' edges:
+// slopes taken from differences between neighbouring pixels are shared by each block, and once the picture is
+// scaled up the relief reads as steps four pixels wide.
+TEST_F(WorleyGpuTest, TheReliefIsAsSmoothInsideEachTwoByTwoBlockAsAcrossIt) {
+  NoPicturesChosen none;
+  open(none);
+  run(8, true);
+  ASSERT_TRUE(effect_->scene());
+  const Picture scene = readHalves(*effect_->scene());
+  const std::uint32_t width = effect_->scene()->description().width;
+  const std::uint32_t height = effect_->scene()->description().height;
+  const auto luma = [&](std::uint32_t x, std::uint32_t y) {
+    const float* pixel = &scene[(std::size_t{y} * width + x) * 4];
+    return 0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2];
+  };
+  // Steps between neighbours, right and down: inside a block from an even column or row, else across an edge.
+  double inside = 0, across = 0;
+  int insideCount = 0, acrossCount = 0;
+  const auto add = [&](bool within, double step) {
+    (within ? inside : across) += step;
+    ++(within ? insideCount : acrossCount);
+  };
+  for (std::uint32_t y = 0; y + 1 < height; ++y) {
+    for (std::uint32_t x = 0; x + 1 < width; ++x) {
+      add(x % 2 == 0, std::abs(luma(x + 1, y) - luma(x, y)));
+      add(y % 2 == 0, std::abs(luma(x, y + 1) - luma(x, y)));
+    }
+  }
+  ASSERT_GT(inside, 0.0);
+  EXPECT_LT(across / acrossCount, 1.2 * inside / insideCount) << "steps at the 2x2 blocks' edges";
+}
+
 TEST_F(WorleyGpuTest, AOnePixelPictureGetsAOnePixelScene) {
   NoPicturesChosen none;
   open(none);

@@ -36,7 +36,9 @@ bool BraidEffect::create(const EffectContext& context) {
     logErr("%s: BRAID needs a render device.\n", kTag);
     return false;
   }
-  threads_ = device_->createPipeline("braidVertex", "braidFragment", PixelFormat::RGBA16Float, true, false, false,
+  // The strands add their light: drawn over the trails without blending, a strand's unlit tapered end and the
+  // dim rims of its tube would cut dark cracks through everything beneath them.
+  threads_ = device_->createPipeline("braidVertex", "braidFragment", PixelFormat::RGBA16Float, true, true, false,
                                      true, 1);
   feedback_ = device_->createPipeline("fullscreenVertex", "braidFeedbackFragment", PixelFormat::RGBA16Float, false,
                                       false, false, false, 1);

@@ -1,6 +1,6 @@
 #version 460
 // The previous picture under this frame's strands: drawn a little towards the centre (0.996 of its size, so the
-// trails stream outwards as the strands come towards the eye), faded by the frame's decay, and cooled a touch
+// trails stream outwards as the strands come towards the eye), faded (below), and cooled a touch
 // (the blue fades 1.007 times slower, never past the decay of a still picture) so old trails turn to blue.
 // Before a picture has been shown there is nothing to feed back: the canvas stays dark.
 layout(std430, set = 0, binding = 16) readonly buffer BraidBlock { float words[552]; } braid;
@@ -16,6 +16,9 @@ void main() {
   const vec2 at = 0.5 + (pictureCoordinate - 0.5) * zoom;
   const vec3 previous = max(texture(sampler2D(previousPicture, previousLinear), at).rgb, vec3(0.0));
   // A trail never brightens; the sum of strands added over it is held below a soft ceiling.
-  const vec3 faded = previous * vec3(decay, decay, min(decay * cooling, 0.995));
+  // The trails fade at the frame's decay to the sixth: long enough to stream outwards behind each strand, short
+  // enough that a swaying strand leaves a trail rather than a sheet.
+  const float trail = pow(decay, 6.0);
+  const vec3 faded = previous * vec3(trail, trail, min(trail * cooling, 0.995));
   colour = vec4(shown * faded / (1.0 + 0.08 * faded), 1.0);
 }

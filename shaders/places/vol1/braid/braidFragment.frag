@@ -6,11 +6,15 @@ layout(location = 0) in vec3 strandColour;
 layout(location = 1) in vec3 surfaceNormal;
 layout(location = 2) in vec3 towardEye;
 layout(location = 0) out vec4 colour;
+
+// What each face of a strand adds in one pose. Both faces and both poses of a frame are added over trails that
+// hold a few frames of light, so a strand's core stays bright without burning its neighbours white.
+const float kStrandLight = 0.2;
 void main() {
   const float distance = length(towardEye);
   const float facing = abs(dot(normalize(surfaceNormal), towardEye / max(distance, 1e-4)));
   const float glow = 0.3 + 1.1 * facing * facing;
   const float heat = pow(facing, 8.0) * 0.35 * dot(strandColour, vec3(0.2126, 0.7152, 0.0722));
   const float depthFade = mix(1.0, 0.45, clamp(distance / 28.0, 0.0, 1.0));
-  colour = vec4(0.5 * depthFade * (strandColour * glow + vec3(heat)), 1.0);
+  colour = vec4(kStrandLight * depthFade * (strandColour * glow + vec3(heat)), 1.0);
 }

@@ -37,8 +37,15 @@ void main() {
     gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
     return;
   }
-  worldPoint = vec3(place.x + (corner.x - 0.5) * kCardSide, corner.y * kCardSide - kCardFeet, place.y);
+  // Every card turns about its upright to face back along the camera's level gaze, so the field reads as cutouts
+  // from whichever way the camera heads: a card turned edge-on to the camera would show as a thin sliver. Facing
+  // the gaze rather than the eye keeps the cards parallel, and no card in view is turned from the eye by more than
+  // half the field of view.
+  const vec2 level = vec2(look.x, look.z);
+  const vec2 gaze = length(level) > 1e-4 ? normalize(level) : vec2(0.0, -1.0);
+  normal = vec3(-gaze.x, 0.0, -gaze.y);
+  const vec3 across = vec3(normal.z, 0.0, -normal.x);
+  worldPoint = vec3(place.x, corner.y * kCardSide - kCardFeet, place.y) + (corner.x - 0.5) * kCardSide * across;
   picture = vec2(corner.x, 1.0 - corner.y);
-  normal = vec3(0.0, 0.0, 1.0);
   gl_Position = clonesViewProjection() * vec4(worldPoint, 1.0);
 }

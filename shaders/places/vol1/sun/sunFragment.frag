@@ -154,6 +154,9 @@ vec3 starField(vec3 direction) {
   return star * tint * twinkle * 0.9 + vec3(0.012, 0.006, 0.022) * smoothstep(0.45, 0.8, haze);
 }
 
+// How steeply the corona's base seen over the disc fades from the limb inwards (as a power of 1 - mu).
+const float kCoronaOverLimb = 2.0;
+
 // The corona and the bass rings around the limb, at the ray's closest approach `reach` to the star's centre.
 vec3 coronaAndRings(vec3 origin, vec3 direction, float reach, vec3 closest) {
   const vec3 b = sunSceneToBody(normalize(closest));
@@ -206,11 +209,21 @@ void main() {
   const vec3 closest = eye + along * direction;
   const float reach = length(closest);
 
-  vec3 light;
-  if (starDistance > 0.0) {
-    light = photosphere(eye + starDistance * direction, -direction);
-  } else {
-    light = starField(direction) + coronaAndRings(eye, direction, reach, closest);
+  // How far outside the limb this pixel's centre lies, in pixels: the disc's edge is shared between the
+  // photosphere and the corona by how much of the pixel each covers, so the limb stays smooth however small the
+  // corner it is drawn into.
+  const float outside = (reach - 1.0) / max(fwidth(reach), 1e-5);
+  const float onDisc = clamp(0.5 - outside, 0.0, 1.0);
+  vec3 light = vec3(0.0);
+  if (onDisc < 1.0) light = starField(direction) + coronaAndRings(eye, direction, reach, closest);
+  if (onDisc > 0.0) {
+    // A pixel that only grazes the disc takes the photosphere at the limb. The corona's base lies in front of
+    // the disc's edge too, so the darkened limb runs into the glow around it instead of a dark ring.
+    const vec3 surface = starDistance > 0.0 ? eye + starDistance * direction : normalize(closest);
+    const float mu = max(dot(normalize(surface), -direction), 0.0);
+    const vec3 disc = photosphere(surface, -direction) +
+                      coronaAndRings(eye, direction, 1.0, closest) * pow(1.0 - mu, kCoronaOverLimb);
+    light = mix(light, disc, onDisc);
   }
   float nearest = starDistance > 0.0 ? starDistance : 1e9;
   for (int k = 0; k < 3; ++k) {

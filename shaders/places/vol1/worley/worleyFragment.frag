@@ -19,6 +19,8 @@ layout(location = 0) out vec4 colour;
 const int kSide = 128;
 // Lattice cells of the pattern across the picture's height.
 const float kCellsDown = 5.0;
+// Slope of the lit surface for each unit of the relief word and of the distances' gradient.
+const float kReliefPerWord = 1.0 / 180.0;
 
 float word(int index) { return worley.words[index]; }
 
@@ -60,9 +62,12 @@ void main() {
   const float churn = word(454);
   const vec2 cell = floor(p);
   float d1 = 1e3, d2 = 1e3, d3 = 1e3;
-  vec2 nearest = vec2(0.0);
-  for (int y = -1; y <= 1; ++y) {
-    for (int x = -1; x <= 1; ++x) {
+  vec2 nearest = vec2(0.0), second = vec2(0.0), third = vec2(0.0);
+  // A feature point strays up to about 0.52 of a cell from its cell's middle, and the third nearest can lie well
+  // over a cell away: two rings of neighbours hold every candidate, so no distance jumps where the search moves on
+  // at a lattice line.
+  for (int y = -2; y <= 2; ++y) {
+    for (int x = -2; x <= 2; ++x) {
       const vec2 lattice = cell + vec2(x, y);
       const vec2 h = hash2(lattice);
       const vec2 circling = 0.12 * vec2(cos(churn + 6.2832 * h.x), sin(churn + 6.2832 * h.y));
@@ -70,19 +75,30 @@ void main() {
       const float d = length(feature - p);
       if (d < d1) {
         d3 = d2;
+        third = second;
         d2 = d1;
+        second = nearest;
         d1 = d;
         nearest = feature;
       } else if (d < d2) {
         d3 = d2;
+        third = second;
         d2 = d;
+        second = feature;
       } else if (d < d3) {
         d3 = d;
+        third = feature;
       }
     }
   }
   const float height = word(451) * d1 + word(452) * d2 + word(453) * d3;
-  const vec2 slope = vec2(dFdx(height), dFdy(height)) * word(460) / kCellsDown;
+  // The slope is the height's own gradient, each distance rising straight away from its feature point, so the
+  // relief is smooth from pixel to pixel whatever the picture's size (differences between neighbouring pixels
+  // would be shared by each 2x2 block and show as steps once the half-size picture is scaled up). The relief word
+  // of 48 gives slopes of about a quarter for the nearest distance alone.
+  const vec2 gradient = word(451) * (p - nearest) / max(d1, 1e-4) + word(452) * (p - second) / max(d2, 1e-4) +
+                        word(453) * (p - third) / max(d3, 1e-4);
+  const vec2 slope = gradient * word(460) * kReliefPerWord;
   const vec3 normal = normalize(vec3(-slope, 1.0));
   const vec3 toLight = normalize(vec3(-0.5, 0.6, 0.65));
   const float diffuse = max(dot(normal, toLight), 0.0);

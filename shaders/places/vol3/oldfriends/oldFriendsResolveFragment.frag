@@ -1,7 +1,8 @@
 #version 460
 // The particles' picture: each pixel takes every family's colour as strongly as that family covers it, a family
-// that has just come back to its leader glowing brighter; crowds saturate softly. Each pixel empties its counts as
-// it reads them, so that the buffer is clear for the next frame's splat without a fill.
+// that has just come back to its leader glowing brighter; crowds saturate softly and a lone particle still shows.
+// Each pixel empties its counts as it reads them, so that the buffer is clear for the next frame's splat without
+// a fill.
 #extension GL_GOOGLE_include_directive : require
 #include "oldFriends.glsl"
 layout(std430, set = 0, binding = 17) readonly buffer Subflocks { Subflock subflocks[]; };
@@ -11,6 +12,11 @@ layout(std430, set = 0, binding = 27) readonly buffer Size { uvec2 size; };
 layout(std430, set = 0, binding = 28) readonly buffer Tail { vec4 empty; };
 layout(location = 0) out vec4 colour;
 
+// How fast a pixel's light fills with the particles on it, for each 255 of count.
+const float kFill = 8.0;
+// A full pixel's light for a glow of 1.
+const float kLight = 1.0;
+
 void main() {
   const uvec2 at = min(uvec2(gl_FragCoord.xy), size - 1u);
   const uint pixel = at.y * size.x + at.x;
@@ -19,10 +25,12 @@ void main() {
     const uint at = f * size.x * size.y + pixel;
     const float covered = float(coverage[at]) / 255.0;
     coverage[at] = 0u;
-    light += vec3(subflocks[f].red, subflocks[f].green, subflocks[f].blue) * subflocks[f].glow * covered;
+    // One particle alone (a count of 12 to 32) lights its pixel to about a third of the family's full light, so
+    // it shows as a point of its own however many particles the flock has; a crowd fills its pixels to the full
+    // light and no further, which the canvas's trails then carry.
+    const float filled = 1.0 - exp(-kFill * covered);
+    light += vec3(subflocks[f].red, subflocks[f].green, subflocks[f].blue) * subflocks[f].glow * filled;
   }
-  // A larger flock spreads the same light over more particles, so that its brightness does not follow the count.
-  const float share = clamp(150000.0 / float(max(block.count, 1u)), 0.1, 10.0);
-  light *= block.glow * (1.0 + 0.5 * block.beatPulse) * 0.3 * share;
-  colour = vec4(light / (1.0 + 0.1 * light), 1.0) + vec4(empty.rgb, 0.0);
+  light *= block.glow * (1.0 + 0.5 * block.beatPulse) * kLight;
+  colour = vec4(light, 1.0) + vec4(empty.rgb, 0.0);
 }

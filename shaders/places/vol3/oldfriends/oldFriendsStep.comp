@@ -14,6 +14,10 @@ layout(std430, set = 0, binding = 6) readonly buffer Starts { uint starts[]; };
 layout(std430, set = 0, binding = 7) readonly buffer Sums { uint sums[]; };
 layout(std430, set = 0, binding = 8) readonly buffer Sorted { vec4 sorted[]; };
 
+// The share of each family that keeps to its arms; the rest straggle out to kStraggle more times the arms' reach.
+const float kHome = 0.97;
+const float kStraggle = 3.0;
+
 vec2 apart(vec2 position) {
   const uint cell = gridCell(position, block);
   const uint first = starts[cell] + sums[cell >> 10];
@@ -37,8 +41,12 @@ void main() {
     const Subflock home = subflocks[min(p.family, max(block.subflocks, 1u) - 1u)];
     const vec2 centre = home.position;
     // Three spiral arms that wind as they reach out, the inner stars going round faster, each family its own
-    // way round; every particle strays a little from its arm.
-    const float orbit = block.reach * block.orbit * 0.3 * (0.1 + 0.9 * sqrt(p.seed));
+    // way round; every particle strays a little from its arm. The arms reach half the picture's height in silence
+    // and across the whole field when loud; most particles keep near the middle (the orbits are spread evenly in
+    // radius, not in area), and a few stragglers circle far out, where they are seen one by one.
+    const float reach = block.reach * block.orbit * 0.75;
+    const float orbit = p.seed < kHome ? reach * (0.06 + 0.94 * p.seed / kHome)
+                                       : reach * (1.0 + kStraggle * (p.seed - kHome) / (1.0 - kHome));
     const float arm = floor(unit24(i * 13u + 7u) * 3.0) * 2.0943951;
     const float way = (home.glow > 3.0 ? -1.0 : 1.0) * ((p.family & 1u) == 0u ? 1.0 : -1.0);
     const float turn = arm + orbit * 8.0 + way * block.seconds * 0.09 / (0.12 + orbit) + 0.35 * (unit24(i * 13u + 8u) - 0.5);
