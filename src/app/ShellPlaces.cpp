@@ -6,6 +6,7 @@
 #include "app/Clock.h"
 #include "app/Settings.h"
 #include "effect/EffectRegistry.h"
+#include "os/Log.h"
 #include "os/ThreadName.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
@@ -45,6 +46,12 @@ void openingThread(OpeningStart start) {
   std::unique_ptr<LivePlace> place = LivePlace::open(*job.entry, *start.device, start.bundle, start.services,
                                                      start.beatWeightsPath, start.launch, start.size, job.why,
                                                      &job.step);
+  // The first frame's one-off costs are paid here, under the opening's notice, rather than on the frame loop.
+  std::string unseenWhy;
+  if (place && !job.stop.load() && !place->drawUnseenFrame(unseenWhy)) {
+    logErr("place: %s's first frame could not be drawn while it opened: %s\n", effectSlug(job.entry),
+           unseenWhy.c_str());
+  }
   job.result = std::move(place);
   job.done.store(true, std::memory_order_release);
   render::ShaderMaking::install(nullptr);

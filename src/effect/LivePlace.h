@@ -53,6 +53,9 @@ enum class OpenStep : std::uint8_t {
   graphics = 2,  // the graphics refused the depth states or the targets
 };
 
+// The size the unseen first frame is drawn at: the picture's shape, its longest side at most 160 pixels.
+PixelSize unseenSize(PixelSize picture);
+
 class LivePlace {
  public:
   // What the shell hands to every opened place. Any of them may be absent: the place then gets an empty
@@ -108,6 +111,14 @@ class LivePlace {
 
   // Counts a frame that reached the screen; nothing before the first added frame.
   void countShown();
+
+  // Once, on the opening thread, right after `open`: one frame of silence heard, drawn small (`unseenSize`) and
+  // waited for, never shown; the picture is then made again at the size it was opened at. What only a first
+  // frame costs (the software graphics compile a pipeline's code at its first draw or dispatch, a place builds
+  // its scene at its first `hear`) is paid while the opening's notice is up, not on the frame loop. Nothing
+  // without a picture. False, with the reason, when the frame could not be drawn; the place is still whole,
+  // and its first real frame meets the same trouble.
+  bool drawUnseenFrame(std::string& why);
 
   EffectModule& effect() const { return *effect_; }
   const EffectEntry& entry() const { return *entry_; }

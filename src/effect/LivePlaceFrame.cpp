@@ -2,6 +2,8 @@
 // once the frame's GPU work is done.
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,11 @@ constexpr std::uint8_t kStore = 0;
 constexpr std::uint8_t kDontStore = 1;
 // A dark blue-black behind places that do not cover the picture.
 constexpr std::array<float, 4> kClearColour{0.0039f, 0.0075f, 0.0222f, 1.0f};
+// The step the unseen first frame is heard with: one picture at sixty a second.
+constexpr double kUnseenFrameSeconds = 1.0 / 60.0;
+// The unseen frame is drawn small: the shader code the graphics compile for it is the same at any size, and a
+// place's first frame at the picture's own size would cost as much again as the real first frame.
+constexpr std::uint32_t kUnseenLongestSide = 160;
 
 }  // namespace
 
@@ -73,6 +80,30 @@ bool LivePlace::add(vulkan::Frame& frame, PixelSize size, std::string& why) {
 
 void LivePlace::countShown() {
   if (added_) frame_->countShown();
+}
+
+bool LivePlace::drawUnseenFrame(std::string& why) {
+  if (!picture_) return true;
+  const PixelSize opened = size_;
+  Listener silence;
+  advance(silence, 0, 0, kUnseenFrameSeconds, 0, 0);
+  std::unique_ptr<vulkan::Frame> frame = device_.newFrame();
+  if (!add(*frame, unseenSize(opened), why)) return false;
+  if (!frame->submit() || !frame->wait()) {
+    why = "the graphics did not finish its first frame (said in the log)";
+    return false;
+  }
+  return makeTargets(opened, why);
+}
+
+PixelSize unseenSize(PixelSize picture) {
+  const std::uint32_t longest = std::max(picture.width, picture.height);
+  if (longest <= kUnseenLongestSide) return picture;
+  const auto shrunk = [longest](std::uint32_t side) {
+    return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(
+                                          (std::uint64_t{side} * kUnseenLongestSide + longest / 2) / longest));
+  };
+  return {shrunk(picture.width), shrunk(picture.height)};
 }
 
 void LivePlace::addScreenPass(vulkan::Frame& frame, vulkan::RenderPassDescription description) {

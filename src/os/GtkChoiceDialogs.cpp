@@ -51,6 +51,19 @@ void startIn(GtkFileChooser* chooser, StartFolder start) {
   if (folder != nullptr) gtk_file_chooser_set_current_folder(chooser, folder);
 }
 
+// A folder picker always shows a folder: left to itself the toolkit opens on its list of recent files, where no
+// folder is shown, its accept button stays grey, and a path typed and Return pressed (which asks that button)
+// does nothing. The home folder stands in when no other is asked for or the one asked for is missing.
+void startFolderPickerIn(GtkFileChooser* chooser, StartFolder start) {
+  startIn(chooser, start);
+  GFile* shown = gtk_file_chooser_get_current_folder_file(chooser);
+  if (shown != nullptr) {
+    g_object_unref(shown);
+    return;
+  }
+  gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+}
+
 // A size that fits a small screen: the wrapped hint would otherwise ask for a very tall dialog.
 void fitDialog(GtkWidget* dialog) { gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 560); }
 
@@ -192,9 +205,7 @@ gboolean openPicturePicker(gpointer data) {
 void onFolderResponse(GtkDialog* dialog, gint response, gpointer data) {
   auto* request = static_cast<FolderRequest*>(data);
   if (response == GTK_RESPONSE_ACCEPT) {
-    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-    std::string folder = pathOf(file);
-    if (file != nullptr) g_object_unref(file);
+    std::string folder = wholeFolder(GTK_FILE_CHOOSER(dialog));
     if (folder.empty()) {
       request->answer({FolderPick::Outcome::notOnDisk, {}});
     } else {
@@ -212,7 +223,7 @@ gboolean openFolderPicker(gpointer data) {
                                                   validUtf8(ask.acceptLabel).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  startIn(chooser, ask.start);
+  startFolderPickerIn(chooser, ask.start);
   addHint(chooser, ask.hint);
   fitDialog(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);

@@ -541,6 +541,55 @@ TEST_F(LivePlaceTest, OnlyFramesAfterTheFirstAddedOneAreCountedAsShown) {
   EXPECT_EQ(seen.heard, 3);
 }
 
+// The unseen first frame, drawn on the opening thread: the place hears silence once and draws, small, and the
+// frame has finished when it returns, so its one-off costs are behind the opening; the picture is then at the
+// size the place was opened at, and the first real frame draws there. A place opened without a size has no
+// picture to draw and is left unheard.
+TEST_F(LivePlaceTest, TheUnseenFirstFrameIsHeardDrawnSmallAndFinishedBeforeTheOpeningEnds) {
+  const PixelSize size{320, 180};
+  ASSERT_TRUE(openPlace(kWatcherRow, size));
+  std::string why;
+  ASSERT_TRUE(place_->drawUnseenFrame(why)) << why;
+  EXPECT_EQ(seen.heard, 1);
+  EXPECT_EQ(seen.drawn, 1);
+  EXPECT_EQ(seen.drawSize, (PixelSize{160, 90}));
+  for (int n = 0; n < 8; ++n) drawFrame(size);
+  EXPECT_EQ(seen.updatesRefused, 0) << "the unseen frame gave its watcher's copy back once it finished";
+  EXPECT_EQ(seen.shown, 0u) << "the unseen frame never reached the screen";
+
+  place_.reset();
+  seen = Seen{};
+  ASSERT_TRUE(openPlace(kTriangleRow, size));
+  ASSERT_TRUE(place_->drawUnseenFrame(why)) << why;
+  EXPECT_EQ(place_->size(), size);
+  ASSERT_TRUE(place_->picture());
+  EXPECT_EQ(place_->picture()->description().width, size.width);
+  const std::vector<float> picture = drawFrame(size);
+  expectColour(pixel(picture, size, 160, 90), kSolid, "the centre");
+  expectColour(pixel(picture, size, 2, 2), kScreenClear, "a corner");
+  EXPECT_EQ(seen.drawSize, size);
+
+  place_.reset();
+  seen = Seen{};
+  ASSERT_TRUE(openPlace(kBlankRow, {0, 0}));
+  ASSERT_TRUE(place_->drawUnseenFrame(why)) << why;
+  EXPECT_EQ(seen.heard, 0) << "nothing is drawn without a picture";
+}
+
+TEST(UnseenSize, KeepsThePicturesShapeWithinAHundredAndSixtyPixels) {
+  struct Case {
+    PixelSize picture;
+    PixelSize unseen;
+  };
+  const Case cases[] = {
+      {{1280, 720}, {160, 90}}, {{720, 1280}, {90, 160}}, {{3840, 1080}, {160, 45}},
+      {{160, 100}, {160, 100}}, {{64, 48}, {64, 48}},     {{16384, 1}, {160, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unseenSize(c.picture), c.unseen) << c.picture.width << "x" << c.picture.height;
+  }
+}
+
 TEST_F(LivePlaceTest, AdvanceComposesTheRecordTheEffectHears) {
   ASSERT_TRUE(openPlace(kBlankRow, {32, 16}));
   advance();

@@ -3,6 +3,7 @@
 // A picture typed into the picker is tested, kept, and read back by the next start. Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,39 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
   }
   std::uint32_t count = 0;
   EXPECT_EQ(again.choice()->snapshot(count), std::vector<std::string>{folder + "/hills.png"});
+}
+
+
+// A folder's path typed into the folder picker and Return pressed takes the picker into that folder, which is
+// then a choice at once: the accept button stays usable and a second Return answers the folder.
+TEST_F(GtkChoices, AFolderTypedIntoTheFolderPickerCanBeUsedAtOnce) {
+  const std::string folder = home.file("Films");
+  std::filesystem::create_directories(folder);
+  os::FolderPick picked;
+  std::atomic<bool> answered{false};
+  std::thread asking([&] {
+    os::FolderPickAsk ask;
+    ask.title = "Use My Videos";
+    ask.acceptLabel = "Use This Folder";
+    picked = dialogs->pickFolder(ask);
+    answered = true;
+  });
+  const bool done = pumpWhile(
+      [&] {
+        keysFor("Use My Videos", "ctrl+l", folder + "/");
+        if (!answered) commandOutput("xdotool sleep 0.5 key Return");
+      },
+      [&] { return answered.load(); });
+  if (!done) commandOutput("xdotool key Escape");
+  for (int spins = 0; !answered && spins < 2000; ++spins) {
+    windows->dispatchPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!answered) std::abort();  // the picker would never let its thread go
+  asking.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(picked.outcome, os::FolderPick::Outcome::chosen);
+  EXPECT_EQ(picked.folder, folder);
 }
 
 }  // namespace
