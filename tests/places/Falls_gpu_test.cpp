@@ -1,5 +1,6 @@
 // The Falls on the software graphics at 320×180 with a narrow sheet of 16 columns: its reflections are traced,
-// its picture is not uniform and differs with music from silence; a frame grab reaches its file of tight rows,
+// its picture is not uniform and differs with music from silence; spray rises over its foot once the water has
+// landed; a frame grab reaches its file of tight rows,
 // asked once for each advanced-frame count even while paused frames keep the count still; and graphics without
 // ray queries refuse it with the reason.
 #include <gtest/gtest.h>
@@ -103,6 +104,30 @@ TEST_F(FallsGpuTest, TheWaterFallsTracedAndTheMusicShapesIt) {
   EXPECT_GT(testing::lumaSpread(inSilence), 0.05) << "sky, rock and water are not one colour";
   EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3);
   EXPECT_GT(loud.uniforms().lipZ, quiet.uniforms().lipZ) << "beats push the lip forward";
+}
+
+// Spray hangs over the foot of the falls once the first water has come down: seen past the sheet's far edge, a
+// man's height over the bend, the picture is hazed lighter than it was before the water landed.
+TEST_F(FallsGpuTest, SprayRisesOverTheFootOnceTheWaterLands) {
+  traceRays();
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  testing::LinearPicture picture;
+  for (int n = 0; n < 3; ++n) picture = frame(falls, 1 / 8.0, false);
+  const CascadeUniforms& block = falls.uniforms();
+  const std::array<float, 4> point = {-(block.halfWidth + 0.9f), 1.5f, block.bendEndZ, 1.0f};
+  std::array<float, 4> clip{};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) clip[row] += block.viewProjection[column * 4 + row] * point[column];
+  }
+  ASSERT_GT(clip[3], 0.0f);
+  const auto lightAt = [&](const testing::LinearPicture& shown) {
+    const testing::LinearPixel pixel = testing::pixelAtClip(shown, kWidth, kHeight, clip[0] / clip[3], clip[1] / clip[3]);
+    return pixel.r + pixel.g + pixel.b;
+  };
+  const float dry = lightAt(picture);
+  for (int n = 0; n < 24; ++n) picture = frame(falls, 1 / 8.0, false);
+  EXPECT_GT(lightAt(picture), dry + 0.05f) << "before the water landed " << dry;
 }
 
 TEST_F(FallsGpuTest, AGrabIsWrittenInTightRowsOnceForEachCountReached) {

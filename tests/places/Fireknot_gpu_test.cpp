@@ -2,6 +2,8 @@
 // frames the knot burns out of the dark, and the picture with music differs from the one in silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,29 @@ TEST_F(FireknotGpuTest, TheKnotBurnsOnceItHasTwoStrokesAndBurnsBrighterWithMusic
   }
   EXPECT_GT(testing::lumaSpread(inSilence), 0.1) << "the knot burns out of the dark";
   EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3);
+}
+
+// The knot stands in a field of fire, not a dim thread: with music a good part of the screen burns and the
+// hottest light is near white, and the quarter-size flame is stretched smoothly, so no pixel of the screen
+// jumps from its neighbour as the straight lines between the flame's own pixels would make it.
+TEST_F(FireknotGpuTest, TheKnotBurnsInAFieldOfFireStretchedSmoothly) {
+  EmberEffect effect;
+  ASSERT_TRUE(effect.create(context_));
+  testing::LinearPicture shown;
+  for (int n = 0; n < 45; ++n) shown = frame(effect, 1 / 30.0, true);
+  std::size_t burning = 0;
+  float hottest = 0, steepest = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const float red = shown[(y * kWidth + x) * 4];
+      hottest = std::max(hottest, red);
+      if (red > 0.25f) ++burning;
+      if (x > 0) steepest = std::max(steepest, std::fabs(red - shown[(y * kWidth + x - 1) * 4]));
+    }
+  }
+  EXPECT_GT(double(burning) / double(kWidth * kHeight), 0.09) << "the fire covers a good part of the screen";
+  EXPECT_GT(hottest, 0.6f) << "the knot burns near white";
+  EXPECT_LT(steepest, 0.3f) << "no stair-step between neighbouring pixels";
 }
 
 TEST(EmberEffect, AnswersFalseQuietlyWithoutARenderDevice) {

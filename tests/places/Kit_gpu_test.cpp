@@ -1,6 +1,7 @@
 // The Kit drawn on the software graphics at 320×180 with a pool of 20,000: a kick heard throws the kick drum's
 // sparks up from the bottom left in its red, so the picture with music differs from the one in silence, and the
-// sparks rise above the drums; an unusable pool count is refused and the tier decides.
+// sparks rise above the drums; the drums stand on the bottom edge as drums; an unusable pool count is refused and
+// the tier decides.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -85,6 +86,27 @@ TEST_F(KitGpuTest, AKickThrowsRedSparksUpFromTheFirstDrum) {
   const auto [farRed, farBlue] = redAndBlue(withMusic, kWidth * 4 / 5, kWidth, kHeight / 3, kHeight * 4 / 5);
   const auto [stillRed, stillBlue] = redAndBlue(inSilence, kWidth * 4 / 5, kWidth, kHeight / 3, kHeight * 4 / 5);
   EXPECT_NEAR(farRed, stillRed, 1.0) << "the cymbal's place stays dark";
+}
+
+// The drums stand on the bottom edge as drums, not stubs: the kick's shell reaches from the picture's foot up past
+// a tenth of its height, in the kick's red, where the stage beside it stays dark.
+TEST_F(KitGpuTest, TheDrumsStandOnTheBottomEdgeAsDrums) {
+  KitEffect kit;
+  ASSERT_TRUE(kit.create(context_));
+  testing::LinearPicture shown;
+  for (int n = 1; n <= 3; ++n) shown = frame(kit, n, false);
+  const float aspect = float(kWidth) / float(kHeight);
+  const auto drumX = [&](int drum) {
+    const float left = -aspect + 0.02f, right = aspect - 0.02f;
+    return (left + (float(drum) + 0.5f) / 5.0f * (right - left)) / aspect;
+  };
+  const float between = (drumX(0) + drumX(1)) / 2;
+  for (const float height : {-0.8f, -0.95f}) {
+    const testing::LinearPixel shell = testing::pixelAtClip(shown, kWidth, kHeight, drumX(0), height);
+    const testing::LinearPixel stage = testing::pixelAtClip(shown, kWidth, kHeight, between, height);
+    EXPECT_GT(shell.r, 1.3f * stage.r) << "the kick's shell at " << height;
+    EXPECT_GT(shell.r, 2 * shell.b) << "in the kick's red at " << height;
+  }
 }
 
 TEST_F(KitGpuTest, APoolCountWithAnythingAfterItIsRefusedAndTheTierDecides) {

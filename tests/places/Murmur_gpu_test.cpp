@@ -1,5 +1,6 @@
 // Murmur on the software graphics: a small flock counted, sorted and stepped by its kernels, splatted and
-// composed over the dusk onto a 320×180 picture, read back and measured, with music and in silence.
+// composed over the dusk onto a 320×180 picture, read back and measured, with music and in silence; on a device
+// that draws with the processor, the flock made for the processor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "hearing/Hearing.h"
+#include "effect/MachineTier.h"
 #include "places/vol2/MurmurEffect.h"
 #include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
+#include "render/Rightsizer.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 
@@ -215,6 +218,27 @@ TEST_F(MurmurGpuTest, ADarkFlockFliesAgainstTheDuskAndAnswersTheMusic) {
   ASSERT_GT(birdPixels, 200u) << "a flock, not a scatter";
   ASSERT_GT(skyPixels, birdPixels) << "a shape in the sky, not a sky of birds";
   EXPECT_LT(birdLight / double(birdPixels), 0.25 * skyLight / double(skyPixels));
+}
+
+// On a device that draws with the processor the place keeps the flock made for the processor instead of taking
+// the rightsizer's lowest rung, several times larger, and the flock darkens the sky from the first frames.
+TEST_F(MurmurGpuTest, AProcessorFliesTheFlockMadeForItFromTheFirstFrames) {
+  struct LowestRungs {
+    LowestRungs() { setLowestRungsOnly(true); }
+    ~LowestRungs() { setLowestRungsOnly(false); }
+  } lowestRungs;
+  context_.tier = {MachineTier::modest, true};
+  MurmurEffect effect{MurmurSettings{}};
+  ::testing::internal::CaptureStderr();
+  const bool made = effect.create(context_);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(made) << said;
+  for (int n = 0; n < 4; ++n) frame(effect, n, false);
+  EXPECT_EQ(effect.birds(), MurmurEffect::kProcessorBirds);
+  const std::vector<float> flock = readHalves(*effect.flockTarget());
+  std::size_t birdPixels = 0;
+  for (std::size_t at = 3; at < flock.size(); at += 4) birdPixels += flock[at] > 0.8f ? 1 : 0;
+  EXPECT_GT(birdPixels, 100u) << "a flock in the sky already";
 }
 
 TEST_F(MurmurGpuTest, APauseHoldsTheStoryAndTheRulesWhileTheFlockIsStillDrawn) {

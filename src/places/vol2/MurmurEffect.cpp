@@ -93,7 +93,8 @@ bool MurmurEffect::create(const EffectContext& context) {
   story_ = MurmurStory(seedFor(context.launch, kSeedTag));
   birds_ = settings_.birds.value_or(tierBirds(context.tier));
   passes_->setCount(birds_);
-  asked_ = fromEnvironment_;
+  keepOwnCount_ = fromEnvironment_ || context.tier.processor;
+  asked_ = keepOwnCount_;
   logErr("%s: %s, %u birds in one murmuration%s, room for %u.\n", kTag, MachineTier::name(tier), birds_,
          fromEnvironment_ ? " (LUM_MURMUR_PARTICLES)" : "", passes_->room());
   return true;
@@ -112,7 +113,7 @@ bool MurmurEffect::ensureTargets(const Hearing& hearing) {
 }
 
 void MurmurEffect::rightsize(const Hearing& hearing, double dt) {
-  if (fromEnvironment_) return;
+  if (keepOwnCount_) return;
   const std::uint64_t pixels = std::uint64_t{hearing.width} * hearing.height;
   if (pixels != askedPixels_ && pixels != 0 && asked_) asked_ = false;
   if (pixels != 0 && !asked_) {

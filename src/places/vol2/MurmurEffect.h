@@ -80,6 +80,9 @@ class MurmurEffect final : public EffectModule {
   std::string deviceName_;
   std::uint64_t askedPixels_ = 0;
   bool fromEnvironment_ = false;
+  // A device that draws with the processor keeps the flock made for it: the rightsizer's lowest rung is several
+  // times too many birds for a processor's frame.
+  bool keepOwnCount_ = false;
   double frameMs_ = 0;
   float fade_ = 1;
   RenderDevice* device_ = nullptr;

@@ -16,7 +16,9 @@ void main() {
   vec4 s = max(texelFetch(sampler3D(before, linearClamp), c, 0), vec4(0.0));
   const float dt = fire.stepSeconds;
   const vec3 p = cellMetres(c);
-  const float bed = fire.bedRadius * 0.5 * float(fire.cellsX) * fire.cellSize;
+  // The campfire's bed spreads a little wider than the cave's, so its flames rise from a broad bed of logs.
+  const float campfire = 1.0 - smoothstep(0.2, 0.4, fire.placeValue);
+  const float bed = fire.bedRadius * 0.5 * float(fire.cellsX) * fire.cellSize * (1.0 + 0.35 * campfire);
   const float slow = 1.0 - 0.4 * fire.placeValue;
   const float t = fire.fireTime * slow + 17.0 * fire.placeValue;
   // The bed: a low mound of glowing logs whose feed wanders over its surface.
@@ -40,6 +42,11 @@ void main() {
   s.x *= exp(-fire.coolRate * dt * (1.3 + 0.9 * s.x));
   s.y *= exp(-dt * (0.45 - 0.3 * fire.placeValue));
   s.z *= exp(-1.5 * dt);
+  // A campfire's flames stand about as tall as its bed is wide: above half a metre the burning gas cools fast and
+  // its fuel is spent, so the fire stays a fire rather than a thin column climbing to the top of its box.
+  const float aloft = smoothstep(0.3, 0.75, p.y) * campfire;
+  s.x *= exp(-10.0 * aloft * dt);
+  s.z *= exp(-14.0 * aloft * dt);
   // Near the box's top and sides everything fades, so nothing pools against the box and no edge shows.
   const vec3 inBox = (vec3(c) + 0.5) / vec3(fireCells());
   const float edge = smoothstep(1.0, 0.72, inBox.y) * smoothstep(0.0, 0.12, min(inBox.x, 1.0 - inBox.x)) *

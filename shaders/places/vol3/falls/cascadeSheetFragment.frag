@@ -14,6 +14,11 @@ layout(location = 2) in vec3 flow;
 layout(location = 0) out vec4 colour;
 
 void main() {
+  // The sheet's sides are torn, not cut: near either edge the water breaks into strands that come and go as it
+  // falls, so the curtain has no straight hard side.
+  const float side = min(flow.z, 1.0 - flow.z) * 2.0 * block.halfWidth;
+  const float tear = cascadeNoise(vec2(worldPosition.x * 6.0, worldPosition.y * 1.5 + block.time * 3.0));
+  if (side < 0.45 * tear * tear + 0.04) discard;
   vec3 normal = normalize(worldNormal);
   if (!gl_FrontFacing) normal = -normal;
   const float falling = smoothstep(0.4, 2.0, worldPosition.y) * (1.0 - smoothstep(block.bendEndZ, block.bendEndZ +
@@ -35,5 +40,9 @@ void main() {
   const vec3 view = normalize(worldPosition - block.eye);
   const float fresnel = 0.03 + 0.97 * pow(1.0 - abs(dot(view, normal)), 5.0);
   lit = mix(lit, cascadeSky(reflect(view, normal), block), fresnel * (1.0 - foam));
+  // Falling water is thin: the low sun behind the falls shines through it, warm and brightest where the sheet is
+  // clear between its streaks.
+  const float through = pow(max(dot(view, normalize(block.sun)), 0.0), 2.0);
+  lit += vec3(1.0, 0.62, 0.34) * through * falling * 0.35 * (1.0 - foam);
   colour = vec4(cascadeFogged(lit, worldPosition, block) * block.exposure * 1.6, 1.0);
 }

@@ -1,8 +1,9 @@
 #version 460
 // The sky behind the falls, along each pixel's view ray: night blue above a dusky horizon, the low sun glowing
-// behind the rock, and a few stars that drift with the hearing's long cycle.
+// behind the rock, a few stars that drift with the hearing's long cycle, and the spray over the foot of the falls.
 #extension GL_GOOGLE_include_directive : require
 #include "cascade.glsl"
+#include "cascadeLight.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer Block { CascadeBlock block; };
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
@@ -18,5 +19,8 @@ void main() {
   const float point = 1.0 - smoothstep(0.05, 0.35, length(fract(starAt) - 0.5));
   const float star = step(0.9985, cascadeHash(starCell)) * point * smoothstep(0.05, 0.4, direction.y);
   sky += vec3(0.6, 0.65, 0.8) * star;
+  // The spray stands against the sky too, where nothing solid lies behind it.
+  const vec4 spray = cascadeSpray(block.eye, block.eye + direction * 80.0, block);
+  sky = sky * (1.0 - spray.a) + spray.rgb;
   colour = vec4(sky * block.exposure * 1.6, 1.0);
 }

@@ -1,5 +1,6 @@
 #version 460
-// An ember: a soft round glow in the fire's colour for its heat, added over the others.
+// An ember: a soft round tongue of flame in the fire's colour for its heat, added over the others. Hot ones are
+// yellow, cooling ones deep orange and red, so the field glows brightest next to the knot and reddens upwards.
 #extension GL_GOOGLE_include_directive : require
 layout(std430, set = 0, binding = 16) readonly buffer EmberBlock { float words[964]; } ember;
 #include "emberKnot.glsl"
@@ -9,6 +10,6 @@ layout(location = 1) in float heat;
 layout(location = 0) out vec4 colour;
 
 void main() {
-  const float glow = exp(-2.5 * dot(offset, offset));
-  colour = vec4(fireColour(heat) * glow * heat * 0.05, 0.0);
+  const float glow = exp(-2.0 * dot(offset, offset));
+  colour = vec4(fireColour(heat) * glow * heat * 0.018, 0.0);
 }

@@ -48,6 +48,9 @@ struct KitBlock {
   float unused;
 };
 
+// The height of the drumheads, where the sparks leave from: the drums stand on the bottom edge below it.
+const float kKitHeadHeight = -0.72;
+
 // Where a drum stands along the bottom edge: five equal places between its ends.
 float kitDrumX(KitDrum drum, uint index) { return drum.left + (float(index) + 0.5) / 5.0 * (drum.right - drum.left); }
 

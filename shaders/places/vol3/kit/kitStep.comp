@@ -14,7 +14,7 @@ void launch(inout KitParticle p, KitDrum drum, uint i) {
   const float across = (unit24(salt) - 0.5) * 0.22 * drum.scale;
   const float angle = (unit24(salt + 1u) - 0.5) * 2.0 * drum.spread + drum.lean;
   const float speed = drum.speed * (0.55 + 0.45 * unit24(salt + 2u)) * drum.launchHeight;
-  p.position = vec2(kitDrumX(drum, p.drum) + across, -0.86 + drum.jitter * unit24(salt + 3u));
+  p.position = vec2(kitDrumX(drum, p.drum) + across, kKitHeadHeight + drum.jitter * unit24(salt + 3u));
   p.velocity = speed * vec2(sin(angle), cos(angle)) + vec2(0.0, drum.jitter * 4.0);
   p.age = 0.0;
   p.life = drum.lifeSeconds * drum.scale * (0.6 + 0.8 * unit24(salt + 4u));
