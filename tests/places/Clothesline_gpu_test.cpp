@@ -1,8 +1,10 @@
 // The Clothesline on the software graphics at 320x180: the washing hangs from its pegs and blows in the music's
 // wind so that the same frame differs from silence; the sky above, the ground below, the house's white wall;
-// its counts and log line; the fliers and props reaching their buffers.
+// its counts and log line; the fliers and props reaching their buffers; the far church standing out of the haze.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -126,6 +128,31 @@ TEST_F(ClotheslineGpuTest, WashingBlowsInTheMusicAndHangsInSilence) {
     }
   }
   EXPECT_GT(moved / (kHeight / 10.0 * kWidth / 4.0), 0.01);
+}
+
+// The church half a kilometre off stands on the horizon a little left of the middle (its tower at about x 142,
+// rows 76 to 86 at this size): the afternoon haze thins it but leaves it standing out from the sky beside it.
+TEST_F(ClotheslineGpuTest, TheFarChurchStandsOutOfTheHaze) {
+  auto place = openPlace<ClotheslineEffect>();
+  ASSERT_TRUE(place);
+  const testing::LinearPicture still = play(*place, false);
+  std::array<float, 3> sky{};
+  int skyPixels = 0;
+  for (std::uint32_t y = 76; y <= 84; ++y) {
+    for (std::uint32_t x = 152; x <= 158; ++x, ++skyPixels) {
+      const auto p = pixel(still, x, y);
+      for (int c = 0; c < 3; ++c) sky[c] += p[c];
+    }
+  }
+  for (float& c : sky) c /= float(skyPixels);
+  float standsOut = 0.0f;
+  for (std::uint32_t y = 76; y <= 84; ++y) {
+    for (std::uint32_t x = 140; x <= 146; ++x) {
+      const auto p = pixel(still, x, y);
+      standsOut = std::max(standsOut, std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]));
+    }
+  }
+  EXPECT_GT(standsOut, 0.25f) << "the church against the sky beside it";
 }
 
 TEST(ClotheslineEffectTest, RefusesWithoutADevice) {

@@ -1,6 +1,6 @@
 // The Orchestra on the software graphics at 160x90: the hall shows from the first frame, the players' meters
 // light and the same frame differs from silence, a new picture size restarts the bake without a dark frame, and
-// the bake's 32 samples settle into an average close to its first.
+// the bake's 32 samples settle into an average close to its first; the box the hall is seen from frames the view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +71,29 @@ TEST_F(OrchestraGpuTest, TheHallShowsFromTheFirstFrameAndTheMetersLightWithTheMu
     return most;
   };
   EXPECT_GT(greenest(loud), greenest(quiet) + 0.2);
+}
+
+// The view is from a box: its velvet ledge runs low across the foot of the picture and its curtain hangs at the
+// left edge, both far redder than the stage's boards, front and walls they stand before (points from -1 to 1).
+TEST_F(OrchestraGpuTest, TheBoxSeatsLedgeAndCurtainFrameTheView) {
+  std::unique_ptr<OrchestraEffect> place = openPlace<OrchestraEffect>();
+  ASSERT_TRUE(place);
+  const testing::LinearPicture picture = frame(*place, false);
+  struct Seen {
+    const char* what;
+    float x, y;
+  };
+  const Seen velvet[] = {
+      {"the ledge at the foot, in the middle", 0.0f, -0.95f},
+      {"the ledge at the foot, right of the middle", 0.5f, -0.9f},
+      {"the curtain at the left edge", -0.97f, 0.3f},
+  };
+  for (const Seen& seen : velvet) {
+    const testing::LinearPixel p = testing::pixelAtClip(picture, kWidth, kHeight, seen.x, seen.y);
+    EXPECT_GT(p.r, 0.01f) << seen.what;
+    EXPECT_GT(p.r, 4.0f * p.g) << seen.what;
+    EXPECT_GT(p.r, 2.5f * p.b) << seen.what;
+  }
 }
 
 TEST_F(OrchestraGpuTest, ANewSizeRestartsTheBakeWithItsFirstSampleWhole) {

@@ -1,8 +1,9 @@
 // The toll plaza drawn on the software graphics at 160×90: its road drawn smaller and composed, or in one pass,
 // read back and compared; the cars its beats and band answers let go; a screen whose size changed after the
-// road was drawn falls back to the one pass for that frame.
+// road was drawn falls back to the one pass for that frame; the bridge's lamps and the river beyond its deck.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -141,6 +142,59 @@ TEST_F(PlazaGpuTest, AScreenResizedAfterTheRoadWasDrawnIsDrawnInOnePass) {
   EXPECT_GT(testing::meanDifference(whole, composed), 1e-4) << "the smaller road is composed, not drawn whole";
   const Picture resized = draw(twoPasses, PixelSize{200, 90});
   EXPECT_LT(testing::meanDifference(whole, resized), 1e-6) << "the road drawn for another size is not used";
+}
+
+// Seen straight down the road runs up the picture with the river on both sides. Past each parapet, about 15.5 m
+// from the middle of the deck, the lamp posts stand every 12 m, their lamps lit over the dark water; at 160x90
+// the lamp over x = 6 m is seen near column 102 on the right (58 on the left), row 40. Whatever the road's
+// divisor, they are drawn at the picture's own size: beyond the deck the composed picture is the one drawn whole.
+TEST_F(PlazaGpuTest, SeenFromAboveTheBridgesLampsStandOverTheDarkRiver) {
+  std::vector<Picture> drawn;
+  for (const char* divisor : {static_cast<const char*>(nullptr), "0"}) {
+    setenv("LUM_PLAZA_EYE", "90,0", 1);
+    PlazaEffect& place = open(divisor);
+    unsetenv("LUM_PLAZA_EYE");
+    hear(place, Heard{});
+    drawn.push_back(draw(place));
+    const Picture& picture = drawn.back();
+    const auto at = [&picture](int x, int y) {
+      const std::size_t i = (std::size_t(y) * kSize.width + std::size_t(x)) * 4;
+      return testing::LinearPixel{picture[i], picture[i + 1], picture[i + 2]};
+    };
+    for (const int column : {102, 58}) {
+      float brightest = 0, itsBlue = 0;
+      for (int y = 37; y <= 43; ++y) {
+        for (int x = column - 3; x <= column + 3; ++x) {
+          if (at(x, y).r > brightest) {
+            brightest = at(x, y).r;
+            itsBlue = at(x, y).b;
+          }
+        }
+      }
+      EXPECT_GT(brightest, 0.5f) << "the lamp near column " << column << ", divisor " << (divisor ? divisor : "4");
+      EXPECT_GT(brightest, 1.5f * itsBlue) << "a warm lamp near column " << column;
+    }
+    double red = 0, blue = 0;
+    for (int y = 0; y < int(kSize.height); ++y) {
+      for (int x = 145; x < int(kSize.width); ++x) {
+        red += at(x, y).r;
+        blue += at(x, y).b;
+      }
+    }
+    const double pixels = 15.0 * kSize.height;
+    EXPECT_LT(red / pixels, 0.03) << "the river is dark";
+    EXPECT_GT(blue, red) << "and blue beyond the deck";
+  }
+  double apart = 0;
+  for (std::size_t y = 0; y < kSize.height; ++y) {
+    for (std::size_t x = 0; x < 50; ++x) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t i = (y * kSize.width + x) * 4 + c;
+        apart = std::max(apart, double(std::abs(drawn[0][i] - drawn[1][i])));
+      }
+    }
+  }
+  EXPECT_LT(apart, 1e-3) << "the river and lamps left of the deck are not drawn smaller";
 }
 
 }  // namespace

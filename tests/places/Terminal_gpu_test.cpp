@@ -58,6 +58,27 @@ TEST_F(TerminalGpuTest, DarkUntilTracedThenAHallWhoseFountainPlaysAndCasesWalkWi
   EXPECT_LT(beatOfRow(12), beatOfRow(504) - 3.0f) << "row 12 still holds a moment from the start";
 }
 
+// Music in the lowest bands alone still runs every jet of both rings: each jet's column of the newest row of the
+// valves' record is open at least a little, and the jets of the loud bands far more; silence closes them all.
+TEST_F(TerminalGpuTest, WhileTheMusicPlaysBothRingsOfJetsRun) {
+  std::vector<float> bass(192, 0.0f);
+  for (std::size_t i = 0; i < 12; ++i) bass[i] = 0.5f;
+  frames(10, bass);
+  const auto newestRow = [&] {
+    const std::vector<float> record = readHalves(*place_->valvesRecord());
+    const std::size_t row = (place_->fountain().firstRow + place_->fountain().rows + 511) % 512;
+    std::vector<float> open(32);
+    for (std::size_t jet = 0; jet < 32; ++jet) open[jet] = record[(row * 512 + jet) * 4];
+    return open;
+  };
+  const std::vector<float> playing = newestRow();
+  for (std::size_t jet = 0; jet < 32; ++jet) EXPECT_GT(playing[jet], 0.1f) << "jet " << jet;
+  EXPECT_GT(playing[0], playing[8] + 0.3f) << "the bass's jet runs far higher than a quiet band's";
+  frames(40, 0.0f);
+  const std::vector<float> silent = newestRow();
+  for (std::size_t jet = 0; jet < 32; ++jet) EXPECT_EQ(silent[jet], 0.0f) << "jet " << jet;
+}
+
 // The settings are read when the place opens, so they are set before the fixture opens it.
 class TerminalSettingsGpuTest : public testing::TracedJourneyTest<TerminalEffect> {
  protected:

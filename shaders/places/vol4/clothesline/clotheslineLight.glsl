@@ -41,11 +41,12 @@ vec3 litSurface(vec3 albedo, vec3 n, float lit, float skyOpen, float translucent
   return albedo * (sunColour() * 0.42 * direct * lit + sky + bounce);
 }
 
-// The afternoon haze between the eye and a point `distance` metres away along `ray`.
+// The afternoon haze between the eye and a point `distance` metres away along `ray`: thin enough that the church
+// half a kilometre off still stands out from the sky.
 vec3 hazed(vec3 colour, vec3 ray, float distance) {
   const float toSun = max(dot(ray, towardSun()), 0.0);
   const vec3 haze = mix(vec3(0.70, 0.74, 0.78), vec3(0.95, 0.82, 0.62), pow(toSun, 4.0));
-  const float amount = 1.0 - exp(-distance * 0.004);
+  const float amount = 1.0 - exp(-distance * 0.0016);
   return mix(colour, haze, amount);
 }
 

@@ -2,6 +2,7 @@
 #extension GL_GOOGLE_include_directive : require
 // The whole view traced each frame: the night outside and the compartment around the window.
 #include "trainNight.glsl"
+#include "trainCompartment.glsl"
 
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;

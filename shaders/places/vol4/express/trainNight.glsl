@@ -35,8 +35,8 @@ vec3 nightOutside(vec2 p) {
   const vec2 inCell = fract(cell) - 0.5;
   const float twinkle = 0.7 + 0.3 * sin(nightClock() * 3.0 + star * 60.0);
   sky += vec3(0.9, 0.92, 1.0) * step(0.985, star) * smoothstep(0.32, 0.0, length(inCell)) * twinkle * 3.0;
-  // The moon high on the right with its halo.
-  const float moon = length(p - vec2(0.27 * pictureAspect(), 0.25));
+  // The moon high on the right with its halo, clear of the curtains.
+  const float moon = length(p - vec2(0.19 * pictureAspect(), 0.24));
   sky += vec3(1.0, 0.96, 0.85) * (smoothstep(0.042, 0.038, moon) * 3.0 + 0.12 * exp(-moon * 9.0));
   for (int i = 0; i < 3; ++i) {
     const vec4 path = vec4(train.v[12 + 4 * i], train.v[13 + 4 * i], train.v[14 + 4 * i], train.v[15 + 4 * i]);
@@ -75,36 +75,6 @@ vec3 nightOutside(vec2 p) {
     land += vec3(1.0, 0.72, 0.38) * light * (0.9 * exp(-length(p - lamp) * 14.0) + 0.15 * exp(-abs(p.x - x) * 3.0));
   }
   return land;
-}
-
-// The window's frame, half its width and height: the rest of the picture is the compartment's wall.
-vec2 windowHalf() { return vec2(0.41 * pictureAspect(), 0.33); }
-
-float windowDistance(vec2 p) {
-  const vec2 q = abs(p - vec2(0.0, 0.04)) - windowHalf() + 0.06;
-  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - 0.06;
-}
-
-// The compartment at `p`: rgb its light (in the glass, its reflection), alpha how much it hides of the night.
-vec4 compartment(vec2 p) {
-  const float lamp = 1.0 + 0.05 * sin(nightClock() * 7.0);
-  const vec3 warm = vec3(1.0, 0.62, 0.32) * lamp;
-  const float inside = windowDistance(p);
-  if (inside < 0.0) {
-    // The lit compartment mirrored in the dark glass: the lamp over the door and the seat backs.
-    const vec2 m = vec2(-p.x, p.y);
-    float glow = 0.05 * exp(-length(m - vec2(0.25 * pictureAspect(), 0.24)) * 6.0);
-    glow += 0.008 * smoothstep(0.01, 0.0, abs(m.y + 0.12 - 0.05 * sin(m.x * 2.0)) - 0.08);
-    return vec4(warm * glow + vec3(0.01, 0.012, 0.02) * smoothstep(-0.05, 0.0, inside), 0.0);
-  }
-  // Varnished wood with a brass rim round the window and the table's edge below it.
-  const float grain = 0.75 + 0.25 * sin(p.y * 160.0 + 8.0 * sin(p.x * 5.0)) * trainHash(vec2(p.x * 12.0, 1.0));
-  vec3 wall = vec3(0.16, 0.065, 0.03) * grain * warm;
-  wall *= 0.55 + 0.45 * exp(-length(p - vec2(0.0, 0.55)) * 1.6);
-  wall = mix(wall, vec3(0.55, 0.4, 0.16) * warm * 0.6, smoothstep(0.012, 0.0, abs(inside - 0.012)));
-  const float table = p.y + 0.37;
-  if (table < 0.0) wall = vec3(0.09, 0.035, 0.02) * warm * (0.6 + 0.4 * smoothstep(-0.02, 0.0, table));
-  return vec4(wall, 1.0);
 }
 
 // The picture's point in the window's units: y up, the picture's height is 1, the middle at 0.

@@ -134,10 +134,35 @@ void conductor(vec3 p, inout vec2 best) {
   take(best, length(p - vec3(0.0, 1.71, 0.9)) - 0.105, kHair);
 }
 
+// Our own box around the eye, in the view's frame (across, up, ahead): its velvet ledge with a gilt moulding low
+// across the foot of the view, and its curtain hanging at the left, gathered into a swag over the top-left corner.
+void ourBox(vec3 p, inout vec2 best) {
+  const vec3 fromEye = p - kEye;
+  if (dot(fromEye, fromEye) > 16.0) return;
+  const vec3 forward = normalize(kLookAt - kEye);
+  const vec3 right = normalize(cross(forward, vec3(0.0, 1.0, 0.0)));
+  const vec3 up = cross(right, forward);
+  const vec3 c = vec3(dot(fromEye, right), dot(fromEye, up), dot(fromEye, forward));
+  take(best, capsule(c, vec3(-3.0, -0.50, 1.0), vec3(3.0, -0.66, 1.9), 0.09), kVelvet);
+  take(best, capsule(c, vec3(-3.0, -0.62, 0.98), vec3(3.0, -0.78, 1.88), 0.05), kGold);
+  const float gathered = -1.0 - 0.1 * exp(-(c.y + 0.1) * (c.y + 0.1) * 30.0);
+  const float folds = abs(c.z - 1.3 - 0.04 * sin(c.x * 45.0)) - 0.02;
+  take(best, 0.5 * max(max(folds, c.x - gathered), max(-1.8 - c.x, abs(c.y - 0.2) - 0.8)), kVelvet);
+  take(best, capsule(c, vec3(-1.15, -0.1, 1.28), vec3(-0.98, -0.1, 1.28), 0.025), kGold);
+  // The swag sags from the curtain's head in an arc and rises out of the view, its gilt fringe along its foot.
+  const vec2 fromArc = c.xy - vec2(-0.6, 2.35);
+  const float alongArc = abs(length(fromArc) - 1.75);
+  const float pleats = 1.0 + 0.15 * sin(atan(fromArc.x, -fromArc.y) * 40.0);
+  const float swag = length(vec2(alongArc, c.z - 1.35)) - 0.07 * pleats;
+  take(best, 0.7 * max(swag, c.x - 0.9), kVelvet);
+  take(best, max(length(vec2(abs(length(fromArc) - 1.84), c.z - 1.35)) - 0.02, c.x - 0.9), kGold);
+}
+
 vec2 hall(vec3 p) {
   vec2 best = vec2(kFar, -1.0);
   shell(p, best);
   auditorium(p, best);
+  ourBox(p, best);
   // Only the player whose seat is nearest across, and its neighbour on that side, can be closest.
   const float across = clamp((p.x + 2.9) / (5.8 / 7.0), 0.0, 7.0);
   const int nearest = int(round(across));

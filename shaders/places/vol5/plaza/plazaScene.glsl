@@ -66,13 +66,6 @@ float band(float v, float width) { return smoothstep(width, 0.0, abs(v)); }
 // The road at (x, z): asphalt, lane lines, the islands and the light of the lamps and headlights on it.
 vec3 road(vec2 at, inout vec3 glow, float clock) {
   const float edge = 4.0 * kLaneWidth;
-  if (abs(at.y) > edge + 1.2) {
-    // Over the railing: the dark water far below, the bridge's lamps trembling in it in short streaks.
-    const vec2 cell = floor(vec2(at.x / 6.0, at.y / 1.5 + clock * 0.7));
-    const float lamp = step(0.93, fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453));
-    const float near = exp(-(abs(at.y) - 4.0 * kLaneWidth) / 60.0);
-    return vec3(0.004, 0.008, 0.02) + vec3(1.0, 0.62, 0.3) * lamp * near * 0.35;
-  }
   const float grit = fract(sin(dot(floor(at * 4.0), vec2(12.9898, 78.233))) * 43758.5453);
   vec3 colour = vec3(0.022, 0.022, 0.026) * (0.9 + 0.1 * grit);
   if (abs(at.y) > edge) {
@@ -135,29 +128,96 @@ vec3 headlights(int lane, vec2 at) {
   return light;
 }
 
-Seen plazaScene(vec2 picture) {
-  const float aspect = plaza.view.x, zoom = plaza.view.y, clock = plaza.view.z;
-  const vec2 p = vec2((picture.x * 2.0 - 1.0) * aspect, 1.0 - picture.y * 2.0);
-  const vec3 direction = normalize(plaza.forward.xyz + zoom * (p.x * plaza.across.xyz + p.y * plaza.upward.xyz));
-  const vec3 eye = plaza.eye.xyz;
+// The bridge beyond the road: the railing along each side of the deck with a lamp post every 12 m, the deck's
+// concrete edge under it, and the dark river far below, rippling, with the lamps' light trembling on it in
+// streaks. Seen beyond the deck from the eye along `direction`.
+const float kRailSide = 4.0 * kLaneWidth + 1.1;
+const float kDeckSide = 4.0 * kLaneWidth + 1.3;
+const float kRailHeight = 1.1;
+const float kLampHeight = 8.5;
+const float kDeckDepth = 1.6;
+const float kRiverDepth = 22.0;
+const float kLampSpacing = 12.0;
+
+float lampPostFrom(float x) { return (fract(x / kLampSpacing) - 0.5) * kLampSpacing; }
+
+const vec3 kBridgeLamp = vec3(1.0, 0.72, 0.4);
+
+Seen bridgeBeyond(vec3 eye, vec3 direction, float side, float clock) {
   Seen seen = Seen(vec3(0.0), vec3(0.0));
-  if (direction.y > -0.01) {
-    seen.colour = vec3(0.01, 0.015, 0.04);
+  const vec3 lampLight = kBridgeLamp;
+  // The railing's plane: posts, a top rail and a mid rail, and the tall lamp posts with their lamps.
+  const float toRail = (side * kRailSide - eye.z) / direction.z;
+  const vec3 rail = eye + direction * toRail;
+  if (toRail > 0.0 && rail.y > 0.0 && rail.y < kLampHeight + 0.4) {
+    const float fromLamp = lampPostFrom(rail.x);
+    if (rail.y > kLampHeight - 0.3 && abs(fromLamp) < 0.5) {
+      seen.colour = vec3(0.05);
+      seen.glow = lampLight * 3.0;
+      return seen;
+    }
+    if (abs(fromLamp) < 0.14) {
+      seen.colour = vec3(0.09, 0.09, 0.1) + lampLight * 0.12 * smoothstep(kLampHeight - 3.0, kLampHeight, rail.y);
+      return seen;
+    }
+  }
+  // The parapet: its capped top, then its outer face, lit in pools under the lamps.
+  const float toCap = (kRailHeight - eye.y) / direction.y;
+  const vec3 cap = eye + direction * toCap;
+  if (abs(cap.z) > kRailSide - 0.4 && abs(cap.z) < kRailSide) {
+    const float fromLamp = lampPostFrom(cap.x);
+    seen.colour = vec3(0.2, 0.2, 0.21) + lampLight * 0.25 * exp(-fromLamp * fromLamp / 25.0);
     return seen;
   }
-  // The roofs' plane: a car there is seen from above.
-  const vec2 roofAt = (eye + direction * ((kCarHeight + 0.25 - eye.y) / direction.y)).xz;
-  const int roofLane = laneAt(roofAt.y);
-  if (roofLane >= 0 && roofLane < 8 && abs(roofAt.y - laneCentre(roofLane)) < 0.85) {
-    const int car = carOver(roofLane, roofAt.x);
-    if (car >= 0) {
-      const vec4 record = plaza.cars[roofLane * 48 + car];
-      const float halfLength = 0.5 * carSize(record.y).x;
-      if (abs(roofAt.x - record.x) < halfLength - 0.5) {
-        seen.colour = carColour(record, roofAt, true, seen.glow);
-        return seen;
-      }
-    }
+  if (toRail > 0.0 && rail.y > 0.0 && rail.y < kRailHeight) {
+    const float fromLamp = lampPostFrom(rail.x);
+    seen.colour = vec3(0.07, 0.07, 0.075) + lampLight * 0.1 * exp(-fromLamp * fromLamp / 25.0);
+    return seen;
+  }
+  // The deck's edge, a concrete beam catching the lamps' light.
+  const float toDeck = (side * kDeckSide - eye.z) / direction.z;
+  const vec3 deck = eye + direction * toDeck;
+  if (toDeck > 0.0 && deck.y < 0.0 && deck.y > -kDeckDepth) {
+    const float fromLamp = lampPostFrom(deck.x);
+    seen.colour = vec3(0.05, 0.05, 0.055) + lampLight * 0.1 * exp(-fromLamp * fromLamp / 30.0);
+    seen.colour *= deck.y > -0.15 ? 1.6 : 1.0;
+    return seen;
+  }
+  // The river far below.
+  const vec2 water = (eye + direction * ((-kRiverDepth - eye.y) / direction.y)).xz;
+  const float off = abs(water.y) - kDeckSide;
+  const float ripple = sin(water.y * 1.3 - clock * 1.1 + 3.0 * sin(water.x * 0.17 + water.y * 0.05 + clock * 0.3)) *
+                       sin(water.x * 0.7 + 2.5 * sin(water.y * 0.23 - clock * 0.5));
+  seen.colour = vec3(0.003, 0.006, 0.016) + vec3(0.004, 0.007, 0.012) * (0.5 + 0.5 * ripple);
+  const float fromLamp = lampPostFrom(water.x);
+  const float streak = exp(-fromLamp * fromLamp / 0.8) * exp(-max(off, 0.0) / 25.0);
+  seen.colour += lampLight * streak * smoothstep(0.3, 0.9, ripple) * 0.3;
+  return seen;
+}
+
+vec3 plazaRay(vec2 picture) {
+  const float aspect = plaza.view.x, zoom = plaza.view.y;
+  const vec2 p = vec2((picture.x * 2.0 - 1.0) * aspect, 1.0 - picture.y * 2.0);
+  return normalize(plaza.forward.xyz + zoom * (p.x * plaza.across.xyz + p.y * plaza.upward.xyz));
+}
+
+// What stands over the road or lies beyond its deck at `picture`: the sky, the booths with their signals, the
+// gate arms and the bridge beyond the railing. False where the road and its cars are seen.
+bool plazaOverRoad(vec2 picture, out Seen seen) {
+  const vec3 direction = plazaRay(picture);
+  const vec3 eye = plaza.eye.xyz;
+  seen = Seen(vec3(0.0), vec3(0.0));
+  if (direction.y > -0.01) {
+    seen.colour = vec3(0.01, 0.015, 0.04);
+    return true;
+  }
+  // The lamps' heads over the parapets, the highest things on the bridge.
+  const vec2 lampAt = (eye + direction * ((kLampHeight - eye.y) / direction.y)).xz;
+  const vec2 fromHead = vec2(lampPostFrom(lampAt.x), abs(lampAt.y) - (kRailSide - 0.3));
+  if (dot(fromHead, fromHead) < 0.45 * 0.45) {
+    seen.colour = vec3(0.05);
+    seen.glow = kBridgeLamp * 3.0;
+    return true;
   }
   // The booths' roofs and their lane signals.
   const vec2 boothAt = (eye + direction * ((kBoothHeight - eye.y) / direction.y)).xz;
@@ -170,7 +230,7 @@ Seen plazaScene(vec2 picture) {
     const vec2 lamp = vec2(boothAt.x - kBoothFront + 0.6, fromIsland);
     const float signal = exp(-dot(lamp, lamp) / 0.08);
     seen.glow += mix(vec3(1.0, 0.1, 0.05), kLaneColours[lane], lift) * signal * 2.5;
-    return seen;
+    return true;
   }
   // The gate arms at the waiting line, each raised by its lane's lift.
   const vec2 armAt = (eye + direction * ((kArmHeight - eye.y) / direction.y)).xz;
@@ -182,7 +242,35 @@ Seen plazaScene(vec2 picture) {
       const float stripe = step(0.5, fract(fromLeft / 0.6));
       seen.colour = mix(vec3(0.7, 0.05, 0.03), vec3(0.85), stripe) * 0.5;
       seen.glow += kLaneColours[armLane] * plaza.lifts[armLane] * 0.3;
-      return seen;
+      return true;
+    }
+  }
+  const vec2 at = (eye + direction * (-eye.y / direction.y)).xz;
+  if (abs(at.y) > kRailSide) {
+    seen = bridgeBeyond(eye, direction, sign(at.y), plaza.view.z);
+    return true;
+  }
+  return false;
+}
+
+// The road at `picture` and the cars on it, their roofs seen from above or their sides.
+Seen plazaRoad(vec2 picture) {
+  const vec3 direction = plazaRay(picture);
+  const vec3 eye = plaza.eye.xyz;
+  const float clock = plaza.view.z;
+  Seen seen = Seen(vec3(0.0), vec3(0.0));
+  // The roofs' plane: a car there is seen from above.
+  const vec2 roofAt = (eye + direction * ((kCarHeight + 0.25 - eye.y) / direction.y)).xz;
+  const int roofLane = laneAt(roofAt.y);
+  if (roofLane >= 0 && roofLane < 8 && abs(roofAt.y - laneCentre(roofLane)) < 0.85) {
+    const int car = carOver(roofLane, roofAt.x);
+    if (car >= 0) {
+      const vec4 record = plaza.cars[roofLane * 48 + car];
+      const float halfLength = 0.5 * carSize(record.y).x;
+      if (abs(roofAt.x - record.x) < halfLength - 0.5) {
+        seen.colour = carColour(record, roofAt, true, seen.glow);
+        return seen;
+      }
     }
   }
   // The road, and the side of a car standing on it.
@@ -198,8 +286,13 @@ Seen plazaScene(vec2 picture) {
   seen.colour = road(at, seen.glow, clock);
   seen.colour += headlights(lane, at) * 0.25;
   seen.glow += headlights(lane, at) * 0.05;
-  // Shadows of the cars on either side of the lane line fall softly on the road.
   return seen;
+}
+
+Seen plazaScene(vec2 picture) {
+  Seen seen;
+  if (plazaOverRoad(picture, seen)) return seen;
+  return plazaRoad(picture);
 }
 
 // A film-like finish: a touch of vignette.

@@ -7,6 +7,7 @@ layout(std430, set = 0, binding = 16) readonly buffer TerminalFountain { float v
 layout(location = 0) out vec4 colour;
 
 const float PI = 3.14159265;
+const float kRingFloor = 0.15;
 
 float figure(int shape, int jet, int ring, float beat, float level, float kick) {
   const float j = float(jet), phase = fract(beat);
@@ -43,6 +44,9 @@ void main() {
   }
   const int ring = column / 16, jet = column % 16;
   const float level = fountain.v[ring == 0 ? jet : (jet + 8) % 16];
-  const float open = fountain.v[17] > 0.5 ? clamp(figure(int(fountain.v[24]), jet, ring, beat, level, kick), 0.0, 1.0) : 0.0;
+  // While the music plays every jet runs at least a low stream, so both rings stand whole even where the jets'
+  // bands are quiet; the figure and the bands raise each jet above it.
+  const float shaped = clamp(figure(int(fountain.v[24]), jet, ring, beat, level, kick), 0.0, 1.0);
+  const float open = fountain.v[17] > 0.5 ? max(shaped, kRingFloor) : 0.0;
   colour = vec4(open, 0.8 + 0.1 * fountain.v[25], float(ring), beat);
 }
