@@ -18,7 +18,6 @@
 #include "places/common/DrawingSize.h"
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/FireplaceUniforms.h"
-#include "places/vol3/brooklyn/SnowEffect.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol8/OrchardFrameShape.h"
@@ -114,13 +113,16 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t{orchardFrameShape(p).shadowWidth} * orchardFrameShape(p).shadowHeight; },
        4096u * 1024u, 2048u * 512u},
       {"the orchard's picture at 1280 by 720",
-       [](bool p) { return cappedDrawingSize(1280, 720, orchardFrameShape(p).smallPicture).area(); }, 921600,
+       [](bool p) { return screenOrProcessorSize(1280, 720, orchardFrameShape(p).smallPicture).area(); }, 921600,
        230400},
-      {"Brooklyn's street picture at 1280 by 720", [](bool p) { return snowStreetSize(1280, 720, p).area(); },
-       921600, 230400},
+      {"the orchard's picture at 3840 by 2160",
+       [](bool p) { return screenOrProcessorSize(3840, 2160, orchardFrameShape(p).smallPicture).area(); },
+       3840u * 2160u, 230400},
+      {"Brooklyn's street and Rurav Udedivore's range at 1280 by 720",
+       [](bool p) { return screenOrProcessorSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Potter's Wheel's trace divisor", [](bool p) { return std::uint64_t{wheelTraceDivisor(p)}; }, 2, 3},
       {"Rurav Udedivore's surface vertices", [](bool p) { return std::uint64_t{wireSurfaceVertices(wireBandTable(p))}; },
-       1002150, 321300},
+       1002150, 194310},
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},

@@ -7,6 +7,7 @@
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol1/WireDiagnostics.h"
 #include "places/vol1/WireSmear.h"
 #include "render/EncodeScope.h"
@@ -102,7 +103,8 @@ bool WireEffect::create(const EffectContext& context) {
   if (startsWithOne("LUM_WIRE_ECHO")) copyMode_ = false;
   fade_ = pipeline("wireFeedbackVertex", "wireFadeFragment", false, true);
   gridSurface_ = pipeline("wireGridVertex", "wireFragment", true, true);
-  bands_ = wireBandTable(context.tier.processor);
+  processor_ = context.tier.processor;
+  bands_ = wireBandTable(processor_);
   gridVertices_ = wireSurfaceVertices(bands_);
   bandBuffer_ = device_->createDynamicBuffer(sizeof bands_);
   if (startsWithOne("LUM_WIRE_CPU")) gridAllowed_ = false;
@@ -198,8 +200,9 @@ void WireEffect::hear(const Hearing& hearing) {
   }
   const Heard& heard = *hearing.heard;
   history_.step(heard.spectrum, heard.nyquist, hearing.dt);
-  const bool targets = echo_.ensureTargets(*device_, hearing.width, hearing.height);
-  ready_ = ensureDepth(hearing.width, hearing.height) && targets;
+  const PixelSize drawn = screenOrProcessorSize(hearing.width, hearing.height, processor_);
+  const bool targets = echo_.ensureTargets(*device_, drawn.width, drawn.height);
+  ready_ = ensureDepth(drawn.width, drawn.height) && targets;
   const double d = hearing.dt > 0 && hearing.dt < 1 ? hearing.dt : 0;
   if (verbose()) checkFrozenRows(history_.rows(), d > history_.rowTimer());
   surface_ = chooseSurface();

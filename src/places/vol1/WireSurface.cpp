@@ -120,7 +120,7 @@ std::array<WireBand, kWireBands> wireBandTable(bool processor) {
   std::array<WireBand, kWireBands> table{};
   std::uint32_t first = 0;
   for (int band = 0; band < kWireBands; ++band) {
-    const std::uint32_t factor = processor ? (bandFactor(band) + 1) / 2 : bandFactor(band);
+    const std::uint32_t factor = processor ? (bandFactor(band) + 2) / 3 : bandFactor(band);
     table[band] = {first, factor};
     first += 6 * kWireCells * factor * factor;
   }

@@ -56,7 +56,7 @@ void growPlacements(RenderDevice& device, std::shared_ptr<Buffer>& buffer, std::
 
 void OrchardEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes) return;
-  const PixelSize drawn = cappedDrawingSize(encoder.size.width, encoder.size.height, shape_.smallPicture);
+  const PixelSize drawn = screenOrProcessorSize(encoder.size.width, encoder.size.height, shape_.smallPicture);
   if (frameReady_ && ensureTargets(std::max(drawn.width, 1u), std::max(drawn.height, 1u))) {
     recordPasses(*encoder.passes);
   }

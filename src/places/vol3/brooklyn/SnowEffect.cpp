@@ -189,10 +189,6 @@ void SnowEffect::hearDrive(float dt) {
   count_ += double(dt) * (drive + 1.0) * landing;
 }
 
-PixelSize snowStreetSize(std::uint32_t width, std::uint32_t height, bool processor) {
-  return processor ? cappedDrawingSize(width, height, true) : PixelSize{width, height};
-}
-
 void SnowEffect::sizeTargets(PixelSize drawn) {
   if (scene_ && scene_->description().width == drawn.width && scene_->description().height == drawn.height) return;
   TextureDescription scene = describePicture(drawn.width, drawn.height, PixelFormat::RGBA16Float);
@@ -227,7 +223,7 @@ void SnowEffect::hear(const Hearing& hearing) {
   GlobeInput globe{hearing.beats, hearing.rate, dt, clock_, sign_ != nullptr};
   globe_.step(globe, count_, street_, block_);
   const float aspect = hearing.height > 0 ? float(hearing.width) / float(hearing.height) : 1.0f;
-  const PixelSize drawn = snowStreetSize(hearing.width, hearing.height, processor_);
+  const PixelSize drawn = screenOrProcessorSize(hearing.width, hearing.height, processor_);
   block_.rows[SnowUniforms::kFrame] = {aspect, float(std::fmod(clock_, 4096.0)), dt, float(drawn.height)};
   block_.rows[SnowUniforms::kSnow][3] = static_cast<float>(count_);
   sizeTargets(drawn);

@@ -70,7 +70,7 @@ class SnowEffect final : public EffectModule {
   RenderDevice* device_ = nullptr;
   std::string keptPath_;
   bool ownClock_ = false;
-  bool processor_ = false;  // the device draws with the processor: a smaller street picture (snowStreetSize)
+  bool processor_ = false;  // the device draws with the processor: a smaller street picture
   bool countLog_ = false;  // LUM_BROOKLYN_LOG
   double clock_ = 0;
   double count_ = 0;
@@ -94,9 +94,5 @@ class SnowEffect final : public EffectModule {
 };
 
 std::unique_ptr<EffectModule> makeBrooklyn();
-
-// The street's picture for a screen: the screen's own size, or on a device that draws with the processor, which
-// shades every pixel itself, 640 by 360's pixels, stretched to the screen.
-PixelSize snowStreetSize(std::uint32_t width, std::uint32_t height, bool processor);
 
 }  // namespace lum
