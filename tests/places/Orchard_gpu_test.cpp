@@ -40,11 +40,12 @@ class OrchardGpuTest : public testing::ComputeDeviceTest {
     ComputeDeviceTest::TearDown();
   }
 
-  std::unique_ptr<OrchardEffect> open() {
+  std::unique_ptr<OrchardEffect> open(bool processor = false) {
     auto effect = std::make_unique<OrchardEffect>();
     EffectContext context;
     context.device = device_;
     context.launch = 7;
+    context.tier.processor = processor;
     if (!effect->create(context)) return nullptr;
     return effect;
   }
@@ -121,6 +122,19 @@ TEST_F(OrchardGpuTest, DrumsDropApplesAndMoveTheOrchardThatSilenceLeavesStill) {
   EXPECT_EQ(statistic(*silence, "apples_fallen"), 0);
   EXPECT_GT(lum::testing::meanDifference(swaying, still), 1e-3) << "the music's wind moves the trees";
   EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// One sample a pixel, with no picture to resolve into, still draws the orchard in its light: trees, grass and sky,
+// the trunks' shadows across the ground.
+TEST_F(OrchardGpuTest, OnTheProcessorOneSampleAPixelDrawsTheSameOrchard) {
+  std::unique_ptr<OrchardEffect> effect = open(true);
+  ASSERT_TRUE(effect) << said();
+  hear(*effect, true, 30);
+  const lum::testing::LinearPicture plain = draw(*effect);
+  EXPECT_TRUE(refusals().empty()) << said();
+  EXPECT_GT(statistic(*effect, "trees_drawn"), 0);
+  EXPECT_GT(lum::testing::greenSpread(plain), 0.1) << "trees, grass and sky, not a fill";
+  EXPECT_GT(meanLight(plain, 0.0, 0.2), meanLight(plain, 0.8, 1.0)) << "a bright sky over the darker grass";
 }
 
 TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {

@@ -14,10 +14,13 @@
 
 #include "places/vol1/BraidStrands.h"
 #include "places/vol1/ShellfieldWindow.h"
+#include "places/vol1/WireSurface.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/FireplaceUniforms.h"
+#include "places/vol4/WheelEffect.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
 #include "places/vol8/WoodFireBlocks.h"
@@ -38,14 +41,30 @@ const WoodFireTierShape& hearthLower(bool processor) {
   return (processor ? slow : own)[std::size_t(WoodFireTier::lower)];
 }
 
+OrchardLayout orchardLayout(bool processor) { return OrchardLayout(16.0f / 9.0f, orchardFrameShape(processor).coarser); }
+
 // The leaves a frame of the orchard's eye asks for, tree by tree at each tree's level.
 std::uint64_t orchardLeafBudget(bool processor) {
-  const OrchardLayout layout(16.0f / 9.0f, processor ? 1 : 0);
+  const OrchardLayout layout = orchardLayout(processor);
   std::uint64_t leaves = 0;
   for (const OrchardBatch& batch : layout.viewBatches) {
     leaves += std::uint64_t{batch.instanceCount} * orchard::leafBudget(batch.level);
   }
   return leaves;
+}
+
+std::uint64_t orchardBlades(bool processor) {
+  OrchardPlacementPlan plan;
+  plan.plan(orchardLayout(processor), {});
+  return plan.bladeTotal;
+}
+
+// The bark indices a far tree of a made-up kind draws, as the orchard counts its kinds on each device.
+std::uint64_t orchardFarBark(bool processor) {
+  OrchardKindCounts kind;
+  kind.depthEnds = {420, 2580, 9090, 29580};
+  kind.indexCount = 95340;
+  return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
 }
 
 TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
@@ -86,6 +105,24 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Murmur's birds",
        [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
        20000},
+      {"the orchard's leaves", orchardLeafBudget, 537300, 160200},
+      {"the orchard's grass blades", orchardBlades, 219600, 27172},
+      {"the orchard's far bark indices", orchardFarBark, 2580, 420},
+      {"the orchard's samples a pixel", [](bool p) { return std::uint64_t{orchardFrameShape(p).samples}; }, 4, 1},
+      {"the orchard's shadow texels",
+       [](bool p) { return std::uint64_t{orchardFrameShape(p).shadowWidth} * orchardFrameShape(p).shadowHeight; },
+       4096u * 1024u, 2048u * 512u},
+      {"the orchard's picture at 1280 by 720",
+       [](bool p) { return screenOrProcessorSize(1280, 720, orchardFrameShape(p).smallPicture).area(); }, 921600,
+       230400},
+      {"the orchard's picture at 3840 by 2160",
+       [](bool p) { return screenOrProcessorSize(3840, 2160, orchardFrameShape(p).smallPicture).area(); },
+       3840u * 2160u, 230400},
+      {"Brooklyn's street and Rurav Udedivore's range at 1280 by 720",
+       [](bool p) { return screenOrProcessorSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Potter's Wheel's trace divisor", [](bool p) { return std::uint64_t{wheelTraceDivisor(p)}; }, 2, 3},
+      {"Rurav Udedivore's surface vertices", [](bool p) { return std::uint64_t{wireSurfaceVertices(wireBandTable(p))}; },
+       1002150, 194310},
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},
@@ -134,8 +171,7 @@ TEST(ProcessorSizes, TheEnvironmentStillFixesCousinsHair) {
   EXPECT_TRUE(settings.supersampleFixed);
 }
 
-// A level coarser keeps every tree in view (the same orchard) but asks for two fifths of the leaves, the nearest trees
-// no longer at the finest level.
+// Coarser levels keep every tree in view (the same orchard), the nearest trees no longer at the finest level.
 TEST(ProcessorSizes, TheOrchardKeepsItsTreesAtALevelCoarser) {
   const OrchardLayout own(16.0f / 9.0f);
   const OrchardLayout coarse(16.0f / 9.0f, 1);
@@ -144,8 +180,6 @@ TEST(ProcessorSizes, TheOrchardKeepsItsTreesAtALevelCoarser) {
                           [](const OrchardBatch& batch) { return batch.level == 0; }));
   EXPECT_TRUE(std::none_of(coarse.viewBatches.begin(), coarse.viewBatches.end(),
                            [](const OrchardBatch& batch) { return batch.level == 0; }));
-  EXPECT_EQ(orchardLeafBudget(false), 537300u);
-  EXPECT_EQ(orchardLeafBudget(true), 211500u);
 }
 
 // The tubes' octagons still close, and the Braid's strands still reach their last ring.

@@ -22,4 +22,8 @@ PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height, bool proc
   return {side(scale, width), side(scale, height)};
 }
 
+PixelSize screenOrProcessorSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return processor ? cappedDrawingSize(width, height, true) : PixelSize{width, height};
+}
+
 }  // namespace lum

@@ -10,4 +10,8 @@ namespace lum {
 
 PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height, bool processor = false);
 
+// For a place that draws at the screen's own size: that size, or on a device that draws with the processor, which
+// shades every pixel itself, 640 by 360's pixels, stretched to the screen.
+PixelSize screenOrProcessorSize(std::uint32_t width, std::uint32_t height, bool processor);
+
 }  // namespace lum

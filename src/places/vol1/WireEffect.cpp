@@ -7,6 +7,7 @@
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol1/WireDiagnostics.h"
 #include "places/vol1/WireSmear.h"
 #include "render/EncodeScope.h"
@@ -91,8 +92,6 @@ bool WireEffect::create(const EffectContext& context) {
     return false;
   }
   smeared_.assign(kGridFloats, 0.0f);
-  vertices_.reserve(kMostVertices);
-  vertexBuffer_ = device_->createDynamicBuffer(kMostVertices * sizeof(WireVertex));
   const auto pipeline = [this](const char* vertex, const char* fragment, bool depth, bool blend) {
     return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, depth, blend, false, false, 1);
   };
@@ -104,7 +103,9 @@ bool WireEffect::create(const EffectContext& context) {
   if (startsWithOne("LUM_WIRE_ECHO")) copyMode_ = false;
   fade_ = pipeline("wireFeedbackVertex", "wireFadeFragment", false, true);
   gridSurface_ = pipeline("wireGridVertex", "wireFragment", true, true);
-  bands_ = wireBandTable();
+  processor_ = context.tier.processor;
+  bands_ = wireBandTable(processor_);
+  gridVertices_ = wireSurfaceVertices(bands_);
   bandBuffer_ = device_->createDynamicBuffer(sizeof bands_);
   if (startsWithOne("LUM_WIRE_CPU")) gridAllowed_ = false;
   if (!gridSurface_ || !bandBuffer_) {
@@ -116,8 +117,15 @@ bool WireEffect::create(const EffectContext& context) {
   blendDeposit_ = pipeline("wireFeedbackVertex", "wireBlendFragment", false, true);
   depthOn_ = device_->createDepthState(true, true);
   depthOff_ = device_->createDepthState(false, false);
+  // The processor's builder needs a hundred megabytes of vertices: only made when the chip cannot build the surface.
+  if (!gridPossible()) {
+    vertices_.reserve(kMostVertices);
+    vertexBuffer_ = device_->createDynamicBuffer(kMostVertices * sizeof(WireVertex));
+  }
   return true;
 }
+
+bool WireEffect::gridPossible() const { return gridAllowed_ && gridSurface_ && bandBuffer_ && recordBuffer_; }
 
 void WireEffect::makeGpuSmear() {
   if (!device_ || !gridAllowed_ || startsWithOne("LUM_WIRE_SMEAR_CPU")) return;
@@ -192,8 +200,9 @@ void WireEffect::hear(const Hearing& hearing) {
   }
   const Heard& heard = *hearing.heard;
   history_.step(heard.spectrum, heard.nyquist, hearing.dt);
-  const bool targets = echo_.ensureTargets(*device_, hearing.width, hearing.height);
-  ready_ = ensureDepth(hearing.width, hearing.height) && targets;
+  const PixelSize drawn = screenOrProcessorSize(hearing.width, hearing.height, processor_);
+  const bool targets = echo_.ensureTargets(*device_, drawn.width, drawn.height);
+  ready_ = ensureDepth(drawn.width, drawn.height) && targets;
   const double d = hearing.dt > 0 && hearing.dt < 1 ? hearing.dt : 0;
   if (verbose()) checkFrozenRows(history_.rows(), d > history_.rowTimer());
   surface_ = chooseSurface();
@@ -231,7 +240,7 @@ void WireEffect::reportPeak(double seconds) {
 
 WireSurfaceKind WireEffect::chooseSurface() const {
   if (useTessellator_ && tessellatorMade()) return WireSurfaceKind::tessellated;
-  if (gridAllowed_ && gridSurface_ && bandBuffer_ && recordBuffer_) return WireSurfaceKind::gpuBuilt;
+  if (gridPossible()) return WireSurfaceKind::gpuBuilt;
   return WireSurfaceKind::cpuBuilt;
 }
 
@@ -270,7 +279,7 @@ void WireEffect::prepareGrid() {
   }
   if (!bandBuffer_->update(bands_.data(), sizeof bands_)) return;
   watch(bandBuffer_);
-  vertexCount_ = kWireSurfaceVertices;
+  vertexCount_ = gridVertices_;
 }
 
 void WireEffect::prepareTessellated() {

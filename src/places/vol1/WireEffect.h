@@ -61,6 +61,7 @@ class WireEffect final : public EffectModule {
   bool tessellatorMade() const;
   bool ensureDepth(std::uint32_t width, std::uint32_t height);
   WireSurfaceKind chooseSurface() const;
+  bool gridPossible() const;
   void smear(bool timed);
   void logDiagnostics(const Heard& heard) const;
   void reportPeak(double seconds);
@@ -104,7 +105,9 @@ class WireEffect final : public EffectModule {
   std::shared_ptr<Pipeline> copy_;
   std::shared_ptr<Pipeline> gridSurface_;
   std::shared_ptr<DynamicBuffer> bandBuffer_;
-  std::array<WireBand, kWireBands> bands_{};
+  std::array<WireBand, kWireBands> bands_{};  // cut coarser on a device that draws with the processor
+  std::uint32_t gridVertices_ = 0;
+  bool processor_ = false;  // the device draws with the processor: a coarser surface in a smaller picture
   std::vector<std::uint8_t> visibility_;
   std::uint32_t hiddenPatches_ = 0;
   FrameUniforms uniforms_{};

@@ -116,15 +116,20 @@ std::uint32_t bandFactor(int band) {
   return static_cast<std::uint32_t>(std::clamp(std::ceil(5.0f * smooth), 2.0f, 5.0f));
 }
 
-std::array<WireBand, kWireBands> wireBandTable() {
+std::array<WireBand, kWireBands> wireBandTable(bool processor) {
   std::array<WireBand, kWireBands> table{};
   std::uint32_t first = 0;
   for (int band = 0; band < kWireBands; ++band) {
-    const std::uint32_t factor = bandFactor(band);
+    const std::uint32_t factor = processor ? (bandFactor(band) + 2) / 3 : bandFactor(band);
     table[band] = {first, factor};
     first += 6 * kWireCells * factor * factor;
   }
   return table;
+}
+
+std::uint32_t wireSurfaceVertices(const std::array<WireBand, kWireBands>& table) {
+  const WireBand& last = table.back();
+  return last.firstVertex + 6 * kWireCells * last.factor * last.factor;
 }
 
 float wireX(float column) { return kColumnWidth * column - 144.0f; }

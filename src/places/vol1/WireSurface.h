@@ -45,7 +45,12 @@ struct WireSample {
 
 // The pieces a cell of band `band` is cut into along each side: 5 near the eye, down to 2 far off.
 std::uint32_t bandFactor(int band);
-std::array<WireBand, kWireBands> wireBandTable();
+// The band table the graphics chip builds the surface from. A device that draws with the processor cuts each band
+// a third as finely, rounded up (two pieces a cell near the eye, one from the middle distance on): a fifth of the
+// vertices.
+std::array<WireBand, kWireBands> wireBandTable(bool processor = false);
+// The vertices a band table draws.
+std::uint32_t wireSurfaceVertices(const std::array<WireBand, kWireBands>& table);
 
 float wireX(float column);
 float wireZ(float row);

@@ -46,6 +46,8 @@ constexpr std::array<float, 8> kRestingPot = {0.11f, 0, 0, 0.013f, 0, 0.072f, 0,
 
 }  // namespace
 
+std::uint32_t wheelTraceDivisor(bool lesserGrade) { return lesserGrade ? 3 : 2; }
+
 float potMarchFactor(const PotRecord& pot, float collapse, bool withRingsAndSlump) {
   const float height = std::max(pot[0], 0.0001f);
   float slope = (kSteepest * (pot[1] / 0.24f + pot[12] / 0.2f + pot[2] / 0.17f) + 0.01f) / height;
@@ -80,8 +82,9 @@ bool WheelEffect::create(const EffectContext& context) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
   }
-  machineGrade_ = std::getenv("LUM_WHEEL_AS_M1") != nullptr ? kLesserGrade : 0;
-  scene_.divisor = machineGrade_ > 0 && machineGrade_ <= kLesserGrade ? 3 : 2;
+  const bool lesser = std::getenv("LUM_WHEEL_AS_M1") != nullptr || context.tier.processor;
+  machineGrade_ = lesser ? kLesserGrade : 0;
+  scene_.divisor = wheelTraceDivisor(machineGrade_ > 0 && machineGrade_ <= kLesserGrade);
   if (!createTraced(context, "wheelGuideFragment", "wheelSmoothFragment")) return false;
   if (!probe_.create(device_, "wheelProbeFragment", RaysSmoothing{})) return false;
   const auto pipeline = [&](const char* fragment) {

@@ -79,6 +79,10 @@ class WheelEffect final : public TracedPlace {
 // its profile, counting its rings and slump when `withRingsAndSlump`; `collapse` is the clay's slump, 0..1.
 float potMarchFactor(const PotRecord& pot, float collapse, bool withRingsAndSlump);
 
+// The studio is traced at a half of each side, at a third on a machine of the lesser grade (any device that draws
+// with the processor is one).
+std::uint32_t wheelTraceDivisor(bool lesserGrade);
+
 std::unique_ptr<EffectModule> makeWheel();
 
 }  // namespace lum

@@ -22,8 +22,6 @@ constexpr std::size_t kInstanceBytes = 98304;
 constexpr std::size_t kBlobBytes = OrchardAnimals::kMostBlobs * sizeof(OrchardBlob);
 constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint8_t kCompareLessOrEqual = 3;
-constexpr std::uint32_t kShadowWidth = 4096;
-constexpr std::uint32_t kShadowHeight = 1024;
 
 template <typename Record>
 std::size_t bytesOf(const std::vector<Record>& list) {
@@ -45,14 +43,14 @@ bool OrchardEffect::create(const EffectContext& context) {
   }
   seed_ = seedFor(context.launch, kSeedTag);
   world_.build(seed_);
-  // A processor draws every tree a level coarser: a quarter of the near trees' leaves, each grown to cover.
-  world_.coarser = context.tier.processor ? 1 : 0;
+  shape_ = orchardFrameShape(context.tier.processor);
+  world_.coarser = shape_.coarser;
   groundOnly_ = asksGroundOnly(std::getenv("LUM_ORCHARD_ONLY"));
   makeTreeBuffers();
   const bool meshes = makeMeshes();
   const bool dynamic = makeDynamicBuffers();
   const bool pipelines = makePipelines();
-  TextureDescription shadow = describePicture(kShadowWidth, kShadowHeight, PixelFormat::Depth16Unorm);
+  TextureDescription shadow = describePicture(shape_.shadowWidth, shape_.shadowHeight, PixelFormat::Depth16Unorm);
   shadow.read = 1;
   shadowMap_ = device_->createRenderTarget(shadow);
   showPipeline_ = device_->createPipeline("fullscreenVertex", "orchardShowFragment", PixelFormat::RGBA16Float, false,
@@ -89,7 +87,8 @@ bool OrchardEffect::makeTreeBuffers() {
     counts.indexCount = tree.depthEnds[4];
     counts.leafCount = static_cast<std::uint32_t>(tree.leaves.size());
     counts.appleCount = static_cast<std::uint32_t>(std::min<std::size_t>(tree.apples.size(), 48));
-    kindCounts_[k] = counts;
+    // Far trees cover a few pixels, where a processor's time goes on triangles no one sees.
+    kindCounts_[k] = shape_.trunkward ? orchard::trunkward(counts) : counts;
     all = all && made.branches && made.barkVertices && made.barkIndices && made.leaves && made.apples;
   }
   return all;
@@ -127,7 +126,7 @@ bool OrchardEffect::makeDynamicBuffers() {
 
 bool OrchardEffect::makePipelines() {
   const auto scene = [&](const char* vertex, const char* fragment) {
-    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, 4);
+    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, shape_.samples);
   };
   const auto shadow = [&](const char* vertex) {
     PipelineDescription description;

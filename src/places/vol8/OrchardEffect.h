@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effect/Effect.h"
+#include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardPlacements.h"
 #include "places/vol8/OrchardWorld.h"
 #include "render/FramePasses.h"
@@ -122,9 +123,10 @@ class OrchardEffect final : public EffectModule {
   std::shared_ptr<DepthState> depthBehind_;
   std::shared_ptr<RenderTarget> shadowMap_;
   std::shared_ptr<RenderTarget> picture_;
-  std::shared_ptr<RenderTarget> colour_;
+  std::shared_ptr<RenderTarget> colour_;  // the samples resolved into the picture; none at one sample
   std::shared_ptr<RenderTarget> depth_;
   std::uint32_t targetWidth_ = 0, targetHeight_ = 0;
+  OrchardFrameShape shape_;
   std::shared_ptr<Pipeline> showPipeline_;
   std::uint32_t seed_ = 0;
   bool groundOnly_ = false;

@@ -98,8 +98,9 @@ OrchardLayout::OrchardLayout(float forAspect, std::int32_t coarserBy)
 
   for (std::size_t band = 0; band < kGrassRings.size(); ++band) {
     const GrassRing& ring = kGrassRings[band];
-    grassBands[band] = {static_cast<std::uint32_t>(grassPatches.size()), ring.blades, ring.patchSize,
-                        ring.bladeSize, 0};
+    // A coarser orchard keeps an eighth of the blades, so the grass thins with the trees' leaves.
+    grassBands[band] = {static_cast<std::uint32_t>(grassPatches.size()), coarser > 0 ? ring.blades / 8 : ring.blades,
+                        ring.patchSize, ring.bladeSize, 0};
     const int m = static_cast<int>(std::ceil(ring.outer / ring.patchSize));
     const float bound = 0.75f * ring.patchSize + 0.3f;
     for (int i = -m; i <= m; ++i) {

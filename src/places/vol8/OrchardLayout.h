@@ -59,7 +59,9 @@ struct OrchardLayout {
   std::array<float, 3> sunExtent = {1, 1, 1};
   float sunConstant = 0.01f;
 
-  std::int32_t coarser = 0;  // levels of detail every tree is taken down, the farthest staying at the coarsest
+  // Levels of detail every tree is taken down, the farthest staying at the coarsest; a coarser orchard also keeps
+  // an eighth of the grass blades.
+  std::int32_t coarser = 0;
 
   OrchardLayout() = default;
   explicit OrchardLayout(float forAspect, std::int32_t coarserBy = 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol8/OrchardMeshes.h"
 #include "places/vol8/OrchardEffect.h"
 #include "render/KernelScope.h"
@@ -55,20 +56,22 @@ void growPlacements(RenderDevice& device, std::shared_ptr<Buffer>& buffer, std::
 
 void OrchardEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes) return;
-  if (frameReady_ && ensureTargets(std::max(encoder.size.width, 1u), std::max(encoder.size.height, 1u))) {
+  const PixelSize drawn = screenOrProcessorSize(encoder.size.width, encoder.size.height, shape_.smallPicture);
+  if (frameReady_ && ensureTargets(std::max(drawn.width, 1u), std::max(drawn.height, 1u))) {
     recordPasses(*encoder.passes);
   }
   if (picture_) encoder.passes->keep(picture_);
 }
 
 bool OrchardEffect::ensureTargets(std::uint32_t width, std::uint32_t height) {
-  if (picture_ && colour_ && depth_ && targetWidth_ == width && targetHeight_ == height) return true;
+  const bool resolved = shape_.samples > 1;
+  if (picture_ && (colour_ || !resolved) && depth_ && targetWidth_ == width && targetHeight_ == height) return true;
   targetWidth_ = width;
   targetHeight_ = height;
   picture_ = frameTarget(*device_, width, height, PixelFormat::RGBA16Float, 1);
-  colour_ = frameTarget(*device_, width, height, PixelFormat::RGBA16Float, 4);
-  depth_ = frameTarget(*device_, width, height, PixelFormat::Depth32Float, 4);
-  if (picture_ && colour_ && depth_) return true;
+  colour_ = resolved ? frameTarget(*device_, width, height, PixelFormat::RGBA16Float, shape_.samples) : nullptr;
+  depth_ = frameTarget(*device_, width, height, PixelFormat::Depth32Float, shape_.samples);
+  if (picture_ && (colour_ || !resolved) && depth_) return true;
   logErr("%s: the %ux%u picture could not be made; the next frame tries again.\n", kTag, width, height);
   picture_.reset();
   colour_.reset();
@@ -195,14 +198,15 @@ void OrchardEffect::mainPass(FramePasses& passes) {
     mainDescription_.colorAttachments.resize(1);
     ColorAttachment& colour = mainDescription_.colorAttachments[0];
     colour.load = LoadAction::Clear;
-    colour.store = StoreAction::DontCare;
+    // At one sample the pass draws the picture itself and keeps it.
+    colour.store = colour_ ? StoreAction::DontCare : StoreAction::Store;
     colour.clearColor = {0, 0, 0, 1};
     mainDescription_.depth.load = LoadAction::Clear;
     mainDescription_.depth.store = StoreAction::DontCare;
     mainDescription_.depth.clearDepth = 1.0;
   }
-  mainDescription_.colorAttachments[0].target = colour_.get();
-  mainDescription_.colorAttachments[0].resolveTarget = picture_.get();
+  mainDescription_.colorAttachments[0].target = colour_ ? colour_.get() : picture_.get();
+  mainDescription_.colorAttachments[0].resolveTarget = colour_ ? picture_.get() : nullptr;
   mainDescription_.depth.target = depth_.get();
   mainDescription_.reads = {shadowMap_.get()};
   std::unique_ptr<PassScope> scope = passes.renderPass(mainDescription_);

@@ -30,6 +30,13 @@ std::uint32_t barkIndicesDrawn(const OrchardKindCounts& kind, std::int32_t level
   }
 }
 
+OrchardKindCounts trunkward(const OrchardKindCounts& kind) {
+  OrchardKindCounts shorter = kind;
+  shorter.depthEnds = {kind.depthEnds[0], kind.depthEnds[0], kind.depthEnds[1], kind.depthEnds[2]};
+  shorter.indexCount = kind.depthEnds[3];
+  return shorter;
+}
+
 std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level) {
   return std::min(leafBudget(level), kind.leafCount);
 }

@@ -42,6 +42,8 @@ static_assert(sizeof(OrchardBandBlock) == 20);
 namespace orchard {
 
 std::uint32_t leafBudget(std::int32_t level);
+// The counts as a processor draws the kind: every level one branch depth short, the farthest its trunk alone.
+OrchardKindCounts trunkward(const OrchardKindCounts& kind);
 std::uint32_t barkIndicesDrawn(const OrchardKindCounts& kind, std::int32_t level);
 // Leaves drawn a tree: the budget, or every leaf of a kind with fewer.
 std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level);

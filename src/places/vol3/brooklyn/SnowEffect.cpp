@@ -8,6 +8,7 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
@@ -146,6 +147,7 @@ void SnowEffect::writeCreateRows() {
 bool SnowEffect::create(const EffectContext& context) {
   device_ = context.device;
   if (!device_) return false;
+  processor_ = context.tier.processor;
   clock_ = 1200.0 * draw(context.launch, kSnowTag);
   const float catDirection = 2.0 * draw(context.launch, kCatDirectionTag) < 1.0 ? 1.0f : -1.0f;
   const int catOffset = static_cast<int>(std::floor(48.0 * draw(context.launch, kCatOffsetTag)));
@@ -187,15 +189,13 @@ void SnowEffect::hearDrive(float dt) {
   count_ += double(dt) * (drive + 1.0) * landing;
 }
 
-void SnowEffect::sizeTargets(const Hearing& hearing) {
-  if (scene_ && scene_->description().width == hearing.width && scene_->description().height == hearing.height) {
-    return;
-  }
-  TextureDescription scene = describePicture(hearing.width, hearing.height, PixelFormat::RGBA16Float);
+void SnowEffect::sizeTargets(PixelSize drawn) {
+  if (scene_ && scene_->description().width == drawn.width && scene_->description().height == drawn.height) return;
+  TextureDescription scene = describePicture(drawn.width, drawn.height, PixelFormat::RGBA16Float);
   scene.read = 1;
   scene_ = device_->createRenderTarget(scene);
   depth_ = device_->createRenderTarget(
-      describePicture(std::max(hearing.width, 1u), std::max(hearing.height, 1u), PixelFormat::Depth32Float));
+      describePicture(std::max(drawn.width, 1u), std::max(drawn.height, 1u), PixelFormat::Depth32Float));
 }
 
 void SnowEffect::hear(const Hearing& hearing) {
@@ -223,9 +223,10 @@ void SnowEffect::hear(const Hearing& hearing) {
   GlobeInput globe{hearing.beats, hearing.rate, dt, clock_, sign_ != nullptr};
   globe_.step(globe, count_, street_, block_);
   const float aspect = hearing.height > 0 ? float(hearing.width) / float(hearing.height) : 1.0f;
-  block_.rows[SnowUniforms::kFrame] = {aspect, float(std::fmod(clock_, 4096.0)), dt, float(hearing.height)};
+  const PixelSize drawn = screenOrProcessorSize(hearing.width, hearing.height, processor_);
+  block_.rows[SnowUniforms::kFrame] = {aspect, float(std::fmod(clock_, 4096.0)), dt, float(drawn.height)};
   block_.rows[SnowUniforms::kSnow][3] = static_cast<float>(count_);
-  sizeTargets(hearing);
+  sizeTargets(drawn);
 }
 
 std::unique_ptr<EffectModule> makeBrooklyn() { return std::make_unique<SnowEffect>(); }

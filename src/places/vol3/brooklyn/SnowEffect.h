@@ -14,6 +14,7 @@
 #include "places/vol3/brooklyn/SnowStreet.h"
 #include "places/vol3/brooklyn/SnowUniforms.h"
 #include "render/FramePasses.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -59,7 +60,7 @@ class SnowEffect final : public EffectModule {
   void makeGroundIndices();
   void writeCreateRows();
   void hearDrive(float dt);
-  void sizeTargets(const Hearing& hearing);
+  void sizeTargets(PixelSize drawn);
   bool layField(FramePasses& passes);
   void runKernels(FramePasses& passes);
   void layInitialDepth();
@@ -69,6 +70,7 @@ class SnowEffect final : public EffectModule {
   RenderDevice* device_ = nullptr;
   std::string keptPath_;
   bool ownClock_ = false;
+  bool processor_ = false;  // the device draws with the processor: a smaller street picture
   bool countLog_ = false;  // LUM_BROOKLYN_LOG
   double clock_ = 0;
   double count_ = 0;

@@ -1,0 +1,25 @@
+#pragma once
+// How much of the orchard a frame draws: the main pass's samples a pixel, the sun's shadow map, how many levels
+// of detail every tree is taken down (the grass thinning with them), how much bark a level draws and the
+// picture's size. A device that draws with the processor rasterizes every sample, texel and triangle itself, so
+// it draws one sample a pixel into a picture of 640 by 360's pixels, a shadow map of a quarter of the texels (each
+// covering twice the ground), every tree two levels coarser (fewer, larger leaves) and one branch depth short,
+// and an eighth of the grass: the same orchard in the same light, plainer.
+#include <cstdint>
+
+namespace lum {
+
+struct OrchardFrameShape {
+  std::uint32_t samples = 4;
+  std::uint32_t shadowWidth = 4096;
+  std::uint32_t shadowHeight = 1024;
+  std::int32_t coarser = 0;
+  bool trunkward = false;      // every level's bark one branch depth short
+  bool smallPicture = false;   // drawn at 640 by 360's pixels and stretched to the screen
+};
+
+constexpr OrchardFrameShape orchardFrameShape(bool processor) {
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true} : OrchardFrameShape{};
+}
+
+}  // namespace lum
