@@ -43,6 +43,7 @@ void AnalysisPump::run() {
     if (generation == seenGeneration_) continue;
     seenGeneration_ = generation;
     pass();
+    passes_.fetch_add(1);
   }
   buffer_ = {};
   leftBuffer_ = {};

@@ -29,6 +29,8 @@ class AnalysisPump {
   void stop();
 
   uint64_t deliveries() const { return deliveries_.load(); }
+  // The passes over new sound made so far, delivered or not: once it grows, the pump has looked at what came.
+  uint64_t passes() const { return passes_.load(); }
   uint64_t lastTotal() const { return lastTotal_.load(); }
 
   // The samples one delivery copies at a rate: the newest 2,048 plus 15 hops, at most the whole ring.
@@ -44,6 +46,7 @@ class AnalysisPump {
   Clock clock_;
   std::atomic<uint64_t> lastTotal_{0};
   std::atomic<uint64_t> deliveries_{0};
+  std::atomic<uint64_t> passes_{0};
 
   // The thread's own state.
   std::vector<float> buffer_;

@@ -35,6 +35,14 @@ class PumpTest : public ::testing::Test {
     return pump.deliveries() >= count;
   }
 
+  // Waits (a few seconds at most) until the pump has made `count` passes over new sound.
+  bool waitForPasses(const AnalysisPump& pump, uint64_t count) {
+    for (int i = 0; i < 500 && pump.passes() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pump.passes() >= count;
+  }
+
   std::unique_ptr<SoundRings> rings = std::make_unique<SoundRings>();
   std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 };
@@ -119,11 +127,13 @@ TEST_F(PumpTest, AToneOnOneChannelShowsOnlyInThatSidesSpectrum) {
   pump.stop();
 }
 
+// The pump is waited on until it has made a pass over the sound that came, so that no delivery means none was made.
 TEST_F(PumpTest, NothingIsDeliveredBeforeAStreamHasARate) {
   AnalysisPump pump(*rings, listener, 1);
   rings->appendSilence(4000);
+  ASSERT_TRUE(waitForPasses(pump, 1));
   rings->appendSilence(4000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(waitForPasses(pump, 2));
   EXPECT_EQ(pump.deliveries(), 0u);
   Heard heard;
   EXPECT_FALSE(listener->heardAt(heard, 1.0));
@@ -134,7 +144,7 @@ TEST_F(PumpTest, APrivateListenerIsNeverFed) {
   AnalysisPump pump(*rings, listener, 1);
   rings->startStream(48000);
   rings->appendSilence(4000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(waitForPasses(pump, 1));
   EXPECT_EQ(pump.deliveries(), 0u);
 }
 

@@ -1,6 +1,6 @@
 // The cave drawn on the software graphics at 320×180: the flat colour before its wall, a firelit wall once it is
-// baked (warm, not uniform), marks that differ with music from silence, and the wall drawn from stored pictures
-// whose halves are kept and taken up again by the next opening.
+// baked (warm, not uniform), clubs that swing in its corners with music and rest in silence, and the wall drawn
+// from stored pictures whose halves are kept and taken up again by the next opening.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,7 +85,16 @@ TEST_F(CaveGpuTest, ShowsItsFlatColourBeforeTheWallThenAFirelitWallThatMusicMark
   EXPECT_EQ(music->bakePlan().pieces(), 1u);
   EXPECT_GT(testing::lumaSpread(inSilence), 0.1) << "rock, not a flat colour";
   EXPECT_GT(meanChannel(inSilence, 0), 1.5 * meanChannel(inSilence, 2)) << "lit by a warm fire";
-  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-4) << "the clubs swing and the walker steps";
+  // The clubs stand in the two bottom corners, one a side, and swing on the music's beats while in silence they
+  // rest (each corner differs by about 0.0036; a club drawn on the wrong side leaves its corner at 0); the rock
+  // above them is the same wall either way.
+  const testing::ClipBox clubs[] = {{-1.0f, -0.8f, -0.7f, -0.2f}, {0.7f, -0.8f, 1.0f, -0.2f}};
+  for (const testing::ClipBox& club : clubs) {
+    EXPECT_GT(testing::meanDifferenceAtClip(withMusic, inSilence, kWidth, kHeight, club), 1e-3)
+        << "the club at x " << club.left << " swung";
+  }
+  EXPECT_LT(testing::meanDifferenceAtClip(withMusic, inSilence, kWidth, kHeight, {-1.0f, 0.4f, 1.0f, 1.0f}), 1e-4)
+      << "the rock high on the wall";
 }
 
 // A stored wall of 64×36 texels (32×18 after halving) with a distance map of the same size.

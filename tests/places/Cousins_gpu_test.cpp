@@ -96,7 +96,13 @@ TEST_F(CousinsGpuTest, AHeadThatHearsMusicNodsAndOneInSilenceOnlyDrifts) {
     heard = frame(*music, n, true);
     quiet = frame(*silent, n, false);
   }
-  EXPECT_GT(testing::meanDifference(heard, quiet), 1e-5) << "music makes the head nod and its hair blow";
+  // The one head sits at the left of the front row, its hair hanging below it; music moves that and nothing of
+  // the room around it. Over its box the two frames differ by about 0.0006, and by 0.0004 when the head does
+  // not nod and only the hair blows, so the bound lies between.
+  const double moved = testing::meanDifferenceAtClip(heard, quiet, 160, 90, {-1.0f, -1.0f, -0.7f, 0.4f});
+  EXPECT_GT(moved, 5e-4) << "music makes the head nod and its hair blow";
+  EXPECT_LT(testing::meanDifferenceAtClip(heard, quiet, 160, 90, {-0.6f, -1.0f, 1.0f, 1.0f}), 1e-5)
+      << "the room and the screen stay as they are";
   EXPECT_GT(music->hearingSummary().presence, silent->hearingSummary().presence);
   EXPECT_EQ(silent->hearingSummary().presence, 0.0f);
 }

@@ -85,7 +85,12 @@ TEST_F(DancingGpuTest, TheShoesAreBakedAndABandGathersToMusicAlone) {
   EXPECT_EQ(statistic(*music, "spats_visits"), 0.0) << "the spats come only when the setting lets them";
 
   EXPECT_GT(testing::greenSpread(inSilence), 0.1) << "boards and curtain, not a flat picture";
-  EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.002) << "the band on the floor";
+  // The band stands in a row across the middle of the far floor, in front of the curtain (0.12 apart there; 0
+  // when the dancers do not step); the near boards, where no shoe stands in either, are the same floor in both.
+  const testing::ClipBox bandRow{-0.3f, 0.15f, 0.5f, 0.6f}, nearBoards{-1.0f, -1.0f, 1.0f, -0.1f};
+  EXPECT_GT(testing::meanDifferenceAtClip(withMusic, inSilence, kWidth, kHeight, bandRow), 0.05)
+      << "the band on the floor";
+  EXPECT_LT(testing::meanDifferenceAtClip(withMusic, inSilence, kWidth, kHeight, nearBoards), 1e-4);
   if (HasFailure()) {
     testing::writeLinearPng("dancing-music.png", kWidth, kHeight, withMusic);
     testing::writeLinearPng("dancing-silence.png", kWidth, kHeight, inSilence);
@@ -96,7 +101,9 @@ TEST_F(DancingGpuTest, TheShoesAreBakedAndABandGathersToMusicAlone) {
   EXPECT_EQ(music->clock(), clock) << "paused, the clock stands";
   EXPECT_EQ(testing::meanDifference(paused, withMusic), 0.0) << "paused, the frame is drawn again unchanged";
   const testing::LinearPicture resumed = frame(*music, 15, true);
-  EXPECT_GT(testing::meanDifference(resumed, withMusic), 0.0) << "the shoes step on";
+  EXPECT_GT(testing::meanDifferenceAtClip(resumed, withMusic, kWidth, kHeight, bandRow), 0.01)
+      << "the shoes step on where they stand (0.058 measured)";
+  EXPECT_LT(testing::meanDifferenceAtClip(resumed, withMusic, kWidth, kHeight, nearBoards), 1e-4);
 
   frame(*silence, 15, false, false, {200, 100});
   EXPECT_EQ(silence->drawSize().width, 200u);

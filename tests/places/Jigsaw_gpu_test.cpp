@@ -1,7 +1,7 @@
 // The Jigsaw on the software graphics at 192x108: it refuses without a device; it refuses a cut of more than 294
 // pieces and keeps its own; with a projector the pieces show "sheep" first, a picture that is not flat, and the
-// beat puts pieces in so that the music's frame differs from the silent one; a scene that cannot be started is
-// said once and the pieces keep their colours.
+// beat puts pieces in, showing the scene on the board where the silent board is bare; a scene that cannot be
+// started is said once and the pieces keep their colours.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -117,7 +117,21 @@ TEST_F(JigsawTest, ThePiecesShowTheProjectedSceneAndTheBeatPutsThemIn) {
   EXPECT_GT(testing::lumaSpread(music), 0.02) << "felt, board, lid and pieces, not a flat picture";
   EXPECT_GE(playing->puzzle().placed, 2u);
   EXPECT_EQ(silent->puzzle().placed, 0u);
-  EXPECT_GT(testing::meanDifference(quiet, music), 1e-4) << "placed pieces left the pile";
+  // A placed piece lies on the board showing its part of the scene, the projector's red, where the silent board
+  // is bare (the board's dark rim is reddish in both, so only what the music turned red counts).
+  const auto red = [](const testing::LinearPixel& pixel) {
+    return pixel.r > 0.05f && pixel.r > 2 * pixel.g && pixel.r > 2 * pixel.b;
+  };
+  std::size_t placedRed = 0;
+  for (int row = 0; row < 30; ++row) {
+    for (int column = 0; column < 60; ++column) {
+      const float x = -0.6f + 1.04f * (float(column) + 0.5f) / 60, y = 0.9f * (float(row) + 0.5f) / 30;
+      if (red(testing::pixelAtClip(music, 192, 108, x, y)) && !red(testing::pixelAtClip(quiet, 192, 108, x, y))) {
+        ++placedRed;
+      }
+    }
+  }
+  EXPECT_GE(placedRed, 20u) << "placed pieces show the scene on the board";
 }
 
 TEST_F(JigsawTest, ASceneThatCannotStartIsSaidAndThePiecesKeepTheirColours) {

@@ -1,5 +1,5 @@
 // The Mist Screen on the software graphics at 160x90, ten frames a second: it refuses without a device; the lamp
-// throws the place it projects onto the mist, which the music moves so that its frame differs from the silent one;
+// throws the place it projects onto the mist, brighter to music than in silence;
 // a lamp that cannot start is said once and stays white, and the first frame clears the sheet even without a time
 // step; the arrow keys announce the next scene and step round the five.
 #include <gtest/gtest.h>
@@ -99,7 +99,14 @@ TEST_F(MistTest, TheLampThrowsItsSceneOnTheMistThatTheMusicMoves) {
   EXPECT_TRUE(playing->lampShowing());
   EXPECT_EQ(playing->nowShowing(), "sheep");
   EXPECT_GT(testing::lumaSpread(music), 0.02) << "the lit mist in a dark room";
-  EXPECT_GT(testing::meanDifference(quiet, music), 1e-4);
+  // The lamp burns full while music plays and dims to about a third in silence, so the mist it lights in the
+  // middle of the sheet is about twice as bright with music (1.9 times measured; 1.0 with a lamp that never dims);
+  // the room's floor below the sheet is the same dark either way.
+  const testing::ClipBox lampMiddle{-0.25f, -0.33f, 0.25f, 0.33f}, floor{-1.0f, -1.0f, 1.0f, -0.72f};
+  const testing::LinearPixel lit = testing::meanAtClip(music, 160, 90, lampMiddle);
+  const testing::LinearPixel still = testing::meanAtClip(quiet, 160, 90, lampMiddle);
+  EXPECT_GT(testing::brightness(lit), 1.5f * testing::brightness(still)) << "the lamp brightens to music";
+  EXPECT_LT(testing::meanDifferenceAtClip(music, quiet, 160, 90, floor), 1e-4);
   EXPECT_EQ(std::string_view(playing->hint()), "← and → change projected image");
 
   const CommandResult right = playing->command(16, +1);

@@ -113,7 +113,19 @@ TEST_F(ShellfieldGpuTest, TheLatticeGlowsAndAKicksFountainRisesFromIt) {
   EXPECT_EQ(loud->fountains().next(), 1u);
   EXPECT_TRUE(loud->fountainsUploaded());
   const Picture sparks = frame(*loud, 3.8, false);
-  EXPECT_GT(testing::meanDifference(still, sparks), 1e-4) << "the sparks of the kick's fountain";
+  // The sparks are added to what lies under them, so the kick's frame is nowhere darker than the still one; they
+  // rise from the kick's own node, far over to the left of the lattice, and light nothing else.
+  std::size_t darker = 0;
+  for (std::size_t i = 0; i + 2 < still.size(); i += 4) {
+    const float added = sparks[i] + sparks[i + 1] + sparks[i + 2] - still[i] - still[i + 1] - still[i + 2];
+    if (added < -2e-3f) ++darker;
+  }
+  EXPECT_EQ(darker, 0u) << "an additive pass never darkens its ground";
+  const testing::ClipBox fountain{-1.0f, 0.0f, -0.75f, 0.67f}, elsewhere{-0.5f, -1.0f, 1.0f, 1.0f};
+  const float risen = testing::brightness(testing::meanAtClip(sparks, kWidth, kHeight, fountain)) -
+                      testing::brightness(testing::meanAtClip(still, kWidth, kHeight, fountain));
+  EXPECT_GT(risen, 0.3f) << "the fountain's sparks over the lattice at the kick's place (0.75 measured)";
+  EXPECT_LT(testing::meanDifferenceAtClip(still, sparks, kWidth, kHeight, elsewhere), 1e-3) << "and nowhere else";
 }
 
 }  // namespace

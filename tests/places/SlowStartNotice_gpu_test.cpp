@@ -116,7 +116,23 @@ TEST_F(SlowStartNoticeGpuTest, TheWordsAreSetAgainOnlyWhenTheCountChanges) {
   const testing::LinearPicture narrow = frame();
   EXPECT_EQ(text_->calls, 2);
   for (float value : narrow) ASSERT_TRUE(std::isfinite(value));
-  EXPECT_GT(testing::meanDifference(next, narrow), 0.0) << "an aspect of 0 draws at 0.001, very wide";
+  // An aspect of 0 is taken as 0.001: the label is stretched a thousandfold, past both sides of the screen, so its
+  // strip is inked from edge to edge and nothing above it.
+  const auto inkedColumns = [](const testing::LinearPicture& picture, float bottom, float top) {
+    std::size_t inked = 0;
+    for (std::uint32_t column = 0; column < kWidth; ++column) {
+      const float x = (float(column) + 0.5f) / kWidth * 2 - 1;
+      bool any = false;
+      for (float y = bottom; y <= top && !any; y += 1.0f / kHeight) {
+        any = testing::pixelAtClip(picture, kWidth, kHeight, x, y).r > 0.25f;
+      }
+      if (any) ++inked;
+    }
+    return inked;
+  };
+  EXPECT_LT(inkedColumns(next, -0.9f, -0.82f), kWidth * 3 / 4) << "the words at their own width";
+  EXPECT_EQ(inkedColumns(narrow, -0.9f, -0.82f), kWidth) << "an aspect of 0 draws at 0.001, very wide";
+  EXPECT_EQ(inkedColumns(narrow, -0.8f, 1.0f), 0u);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
+#include "places/vol8/TurkeysBlocks.h"
 #include "places/vol8/TurkeysEffect.h"
 #include "render/DeviceFixture.h"
 #include "render/RenderDevice.h"
@@ -85,6 +88,35 @@ class TurkeysGpuTest : public testing::DeviceTest {
     return readHalves(*screen_);
   }
 
+  // Each bird's box on the screen as the flock stands now.
+  std::vector<testing::ClipBox> birdBoxes() const {
+    std::vector<testing::ClipBox> boxes;
+    const TurkeysCamera camera = TurkeysCamera::forPicture({kWidth, kHeight});
+    for (const WildTurkey& bird : effect_->flock().birds) {
+      const std::array<double, 4> box = turkeyScreenBox(bird, camera, {kWidth, kHeight});
+      boxes.push_back({float(box[0]), float(box[1]), float(box[2]), float(box[3])});
+    }
+    return boxes;
+  }
+
+  // The mean difference of two frames over the pixels inside any of `boxes`, and over the rest.
+  static std::pair<double, double> differenceInAndOut(const Picture& a, const Picture& b,
+                                                      const std::vector<testing::ClipBox>& boxes) {
+    double sums[2] = {}, counts[2] = {};
+    for (std::uint32_t row = 0; row < kHeight; ++row) {
+      for (std::uint32_t column = 0; column < kWidth; ++column) {
+        const float x = (column + 0.5f) / kWidth * 2 - 1, y = 1 - (row + 0.5f) / kHeight * 2;
+        const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const testing::ClipBox& box) {
+          return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
+        });
+        const std::size_t at = (std::size_t(row) * kWidth + column) * 4;
+        for (std::size_t c = 0; c < 3; ++c) sums[inside ? 0 : 1] += std::fabs(a[at + c] - b[at + c]);
+        counts[inside ? 0 : 1] += 3;
+      }
+    }
+    return {sums[0] / std::max(counts[0], 1.0), sums[1] / std::max(counts[1], 1.0)};
+  }
+
   std::uint64_t stat(const std::string& name) {
     std::vector<StatLine> lines;
     effect_->statistics(lines);
@@ -127,7 +159,16 @@ TEST_F(TurkeysGpuTest, MusicMovesTheFlockThatSilenceLeavesStanding) {
   Picture music;
   for (int n = 0; n < 40; ++n) music = frame(true);
   const Picture again = frame(true);
-  EXPECT_GT(testing::meanDifference(music, again), 1e-5) << "birds walk between frames of music";
+  // The birds walk where their poses put them: the picture changes inside their boxes on the screen (about 0.018)
+  // while the kept field around them changes far less (about 0.0024); a flock that stands changes neither.
+  const std::vector<testing::ClipBox> before = birdBoxes();
+  Picture later = again;
+  for (int n = 0; n < 6; ++n) later = frame(true);
+  std::vector<testing::ClipBox> boxes = birdBoxes();
+  boxes.insert(boxes.end(), before.begin(), before.end());
+  const auto [amongBirds, around] = differenceInAndOut(again, later, boxes);
+  EXPECT_GT(amongBirds, 0.008) << "birds walk between frames of music";
+  EXPECT_GT(amongBirds, 4 * around) << "and the change is theirs";
 
   std::unique_ptr<TurkeysEffect> quiet = std::make_unique<TurkeysEffect>();
   EffectContext context;

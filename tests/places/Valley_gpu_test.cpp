@@ -1,6 +1,7 @@
 // The valley places on the software graphics at 160x90: each opens, bakes its land map and its whole view in the
 // first frame and shows a picture that is not flat; music (loud bands, new sounds and kicks) changes the picture
-// from the silent one of the same frame; and only the balloons report their counters.
+// from the silent one of the same frame where the music shows and nowhere else; and only the balloons report
+// their counters.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,8 +59,10 @@ class ValleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
   }
 
   // The place opened twice, one hearing music and one silence: the first frame bakes the land map and the whole
-  // view and shows more than a flat picture; eight frames on, the two pictures differ.
-  void bakesAtOnceAndChangesWithTheMusic(const ValleySettings& settings) {
+  // view and shows more than a flat picture; eight frames on, the two pictures differ where the music shows.
+  // `moving` is where the music's change shows and `still` a stretch of the view it leaves alone.
+  void bakesAtOnceAndChangesWithTheMusic(const ValleySettings& settings, const testing::ClipBox& moving,
+                                         double least, const testing::ClipBox& still) {
     std::unique_ptr<ValleyEffect> silent = open(settings), playing = open(settings);
     ASSERT_TRUE(silent && playing);
     const testing::LinearPicture first = frame(*silent, false, 0);
@@ -72,7 +75,9 @@ class ValleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
       quiet = frame(*silent, false, 0.25 * i);
       loud = frame(*playing, true, 0.25 * i);
     }
-    EXPECT_GT(testing::meanDifference(quiet, loud), 1e-4);
+    const double moved = testing::meanDifferenceAtClip(quiet, loud, kWidth, kHeight, moving);
+    EXPECT_GT(moved, least) << "the music's change where it shows";
+    EXPECT_LT(testing::meanDifferenceAtClip(quiet, loud, kWidth, kHeight, still), 1e-4) << "and not elsewhere";
 
     std::vector<StatLine> stats;
     playing->statistics(stats);
@@ -81,11 +86,16 @@ class ValleyGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
 };
 
 TEST_F(ValleyGpuTest, TheSheepBakeAtOnceAndChangeWithTheMusic) {
-  bakesAtOnceAndChangesWithTheMusic(kSheepSettings);
+  // A sheep on the near field, right of the middle, lifts its head at the new sounds (nothing changes there when
+  // the sheep do not hear them); the sky is left alone.
+  bakesAtOnceAndChangesWithTheMusic(kSheepSettings, {0.3f, -0.55f, 0.5f, -0.25f}, 3e-3, {-1.0f, 0.4f, 1.0f, 1.0f});
 }
 
 TEST_F(ValleyGpuTest, TheBalloonsBakeAtOnceAndChangeWithTheMusic) {
-  bakesAtOnceAndChangesWithTheMusic(kBalloonsSettings);
+  // New sounds and kicks light the burners of the balloons over the middle of the valley (0.024 apart there; 0 when
+  // no burner is lit); the near fields are left alone.
+  bakesAtOnceAndChangesWithTheMusic(kBalloonsSettings, {-0.5f, -0.5f, 0.25f, 0.67f}, 0.01,
+                                    {-1.0f, -1.0f, 1.0f, -0.7f});
 }
 
 TEST_F(ValleyGpuTest, DrawnStraightOnTheScreenWithoutALiveLayer) {

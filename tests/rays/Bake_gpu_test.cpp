@@ -2,6 +2,7 @@
 // a fresh start, the smoothing, settling, and kept pictures written and taken up again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,33 @@ TEST_F(BakeTest, ASweepOfFiveBandsAddsItsRaysAtItsLastBand) {
   EXPECT_EQ(bake.freshStarts, 1u);
   EXPECT_TRUE(everyBlockLit(bake.heldFloats(), 40, 20)) << "the five bands cover the film";
   EXPECT_EQ(bake.state(), 2);
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A flat plane under an even sky, each ray a noisy sample whose mean is the plane's radiance: a film that keeps the
+// running mean of its rays holds that radiance across the picture, each pixel within the noise of sixteen rays. A
+// mean weighted wrongly is biased (too little of each new pass) or keeps only the last few passes (too much).
+TEST_F(BakeTest, ABakeOfAFlatLitPlaneConvergesToItsRadiance) {
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {})) << said();
+  constexpr std::uint32_t kW = 32, kH = 16;
+  for (int pass = 0; pass < 16; ++pass) ASSERT_TRUE(frame(bake, kW, kH)) << pass;
+  ASSERT_EQ(bake.progress.raysPerPixel, 16u);
+  const std::vector<float> film = bake.heldFloats();
+  ASSERT_EQ(film.size(), std::size_t{kW} * kH * 4);
+  constexpr float kRadiance[3] = {0.5f, 0.4f, 0.3f};
+  for (int channel = 0; channel < 3; ++channel) {
+    double sum = 0, squares = 0;
+    for (std::size_t i = std::size_t(channel); i < film.size(); i += 4) {
+      const double off = film[i] / kRadiance[channel] - 1;
+      sum += off;
+      squares += off * off;
+    }
+    const double pixels = double(kW) * kH;
+    // One ray's spread is 0.58 of the radiance, so sixteen rays' is 0.14, and the picture's mean is within 0.01.
+    EXPECT_NEAR(sum / pixels, 0.0, 0.02) << "the mean is the plane's radiance, channel " << channel;
+    EXPECT_LT(std::sqrt(squares / pixels), 0.2) << "each pixel averages all sixteen rays, channel " << channel;
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

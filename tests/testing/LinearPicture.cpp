@@ -54,4 +54,56 @@ LinearPixel pixelAtClip(const LinearPicture& picture, std::uint32_t width, std::
   return {picture[i], picture[i + 1], picture[i + 2]};
 }
 
+namespace {
+
+// The columns or rows whose middles lie between two clip coordinates, `flipped` for rows (clip y runs upwards).
+struct Span {
+  std::uint32_t first;
+  std::uint32_t end;
+};
+
+Span pixelSpan(float low, float high, std::uint32_t count, bool flipped) {
+  const float from = flipped ? (1 - high) / 2 : (low + 1) / 2, to = flipped ? (1 - low) / 2 : (high + 1) / 2;
+  const float n = static_cast<float>(count);
+  const auto first = static_cast<std::uint32_t>(std::clamp(std::ceil(from * n - 0.5f), 0.0f, n));
+  const auto end = static_cast<std::uint32_t>(std::clamp(std::floor(to * n - 0.5f) + 1, 0.0f, n));
+  return {first, std::max(first, end)};
+}
+
+}  // namespace
+
+LinearPixel meanAtClip(const LinearPicture& picture, std::uint32_t width, std::uint32_t height, const ClipBox& box) {
+  const Span columns = pixelSpan(box.left, box.right, width, false);
+  const Span rows = pixelSpan(box.bottom, box.top, height, true);
+  if (columns.first == columns.end || rows.first == rows.end) {
+    return pixelAtClip(picture, width, height, (box.left + box.right) / 2, (box.bottom + box.top) / 2);
+  }
+  double sum[3] = {};
+  for (std::uint32_t row = rows.first; row < rows.end; ++row) {
+    for (std::uint32_t column = columns.first; column < columns.end; ++column) {
+      const std::size_t i = (std::size_t(row) * width + column) * 4;
+      for (std::size_t c = 0; c < 3; ++c) sum[c] += picture[i + c];
+    }
+  }
+  const double count = double(columns.end - columns.first) * double(rows.end - rows.first);
+  return {float(sum[0] / count), float(sum[1] / count), float(sum[2] / count)};
+}
+
+float brightness(const LinearPixel& pixel) { return pixel.r + pixel.g + pixel.b; }
+
+double meanDifferenceAtClip(const LinearPicture& a, const LinearPicture& b, std::uint32_t width,
+                            std::uint32_t height, const ClipBox& box) {
+  const Span columns = pixelSpan(box.left, box.right, width, false);
+  const Span rows = pixelSpan(box.bottom, box.top, height, true);
+  double sum = 0;
+  for (std::uint32_t row = rows.first; row < rows.end; ++row) {
+    for (std::uint32_t column = columns.first; column < columns.end; ++column) {
+      const std::size_t i = (std::size_t(row) * width + column) * 4;
+      for (std::size_t c = 0; c < 3; ++c) sum += std::fabs(a[i + c] - b[i + c]);
+    }
+  }
+  const double count = 3.0 * double(columns.end - columns.first) * double(rows.end - rows.first);
+  return count > 0 ? sum / count : 0.0;
+}
+
 }  // namespace lum::testing

@@ -205,27 +205,44 @@ TEST_F(WallTest, BarsAreLeftOutOfTheFilmAndADarkFrameKeepsTheWholeFrame) {
   }
 }
 
+// Each check waits for a frame the reader hands over after the step that would have tried the video again. Every
+// wall shares the one list, so each is gone, and its reader ended, before the list changes.
 TEST_F(WallTest, VideosThatWillNotPlayArePassedOverUntilARetryFindsThemBack) {
-  choice->set({"/v/missing.mp4"});
-  auto missing = makeWall();
-  EXPECT_FALSE(missing->currentFrame());
-  for (int i = 0; i < 3; ++i) {
-    missing->advance(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  scripts["/v/good.mp4"] = {5};
+  choice->set({"/v/missing.mp4", "/v/good.mp4"});
+  {
+    auto wall = makeWall();
+    EXPECT_EQ(shownOn(*wall), std::make_pair(1, 0)) << "the missing video passed over for the next";
+    for (int loop = 1; loop <= 2; ++loop) {
+      EXPECT_EQ(advanceTo(*wall, 0.5, {1, 0}), std::make_pair(1, 0)) << "round the list again, loop " << loop;
+    }
+    EXPECT_EQ(opens("/v/missing.mp4"), 1) << "a video that will not open is not opened again";
   }
-  EXPECT_EQ(opens("/v/missing.mp4"), 1) << "a video that will not open is not opened again";
+  ASSERT_TRUE(ChosenVideoWall::waitForReaders(5.0));
 
+  scripts["/v/empty.mp4"] = {0};
+  choice->set({"/v/empty.mp4", "/v/good.mp4"});
+  {
+    auto wall = makeWall();
+    EXPECT_EQ(shownOn(*wall), std::make_pair(2, 0));
+    {
+      std::lock_guard lock(counts.mutex);  // the reader's opener reads the scripts under it
+      scripts["/v/empty.mp4"] = {10};      // the file came good
+    }
+    EXPECT_EQ(advanceTo(*wall, 0.5, {2, 0}), std::make_pair(2, 0)) << "passed over until a retry";
+    EXPECT_EQ(opens("/v/empty.mp4"), 1);
+  }
+  ASSERT_TRUE(ChosenVideoWall::waitForReaders(5.0));
+
+  // A retry tries the list again once every video in it was passed over.
   scripts["/v/empty.mp4"] = {0};
   choice->set({"/v/empty.mp4"});
   auto wall = makeWall();
   EXPECT_FALSE(wall->currentFrame());
   {
-    std::lock_guard lock(counts.mutex);  // the reader's opener reads the scripts under it
-    scripts["/v/empty.mp4"] = {10};      // the file came good
+    std::lock_guard lock(counts.mutex);
+    scripts["/v/empty.mp4"] = {10};
   }
-  wall->advance(1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_FALSE(wall->currentFrame()) << "passed over until a retry";
   wall->retry();
   EXPECT_EQ(advanceTo(*wall, 0.1, {1, 1}), std::make_pair(1, 1));
 }

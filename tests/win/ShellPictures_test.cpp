@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "os/PngFile.h"
 #include "testing/TempFolder.h"
+#include "win/PictureChoice.h"
 #include "win/ScriptedChoiceDialogs.h"
 
 namespace lum::win {
@@ -286,17 +290,16 @@ TEST_F(ShellPicturesTest, TheStartUpScanGivesWayToAChoiceAppliedFirst) {
     EXPECT_EQ(pictures.choice()->changes(), 1u);
     ::testing::internal::CaptureStdout();
     slow.open->store(true);
+    // The scan holds the list it offers its result to until it has offered it: once the keeper's is the only
+    // hold left, the scan's result has landed or been dropped.
+    const std::shared_ptr<PictureChoice>& choice = pictures.choice();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string out;
-    while (out.find("found in what was chosen last time") == std::string::npos && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      out = ::testing::internal::GetCapturedStdout();
-      ::testing::internal::CaptureStdout();
+    while (choice.use_count() > 1 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(choice.use_count(), 1) << "the scan ended";
     ASSERT_NE(out.find("pictures: 1 found in what was chosen last time (0 of it not there)\n"), std::string::npos);
-    // The line is written before the scan offers its result: give it the moment it needs.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(shown(pictures), std::vector<std::string>{folder + "/b.png"});
     EXPECT_EQ(pictures.choice()->changes(), 1u);
   }
