@@ -79,7 +79,7 @@ std::uint32_t PaintingEffect::traceGroup(const FrameEncoder& encoder, std::size_
   settings.bandsMost = 1024;
   settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(groupOf(b)) % 16'000'000u);
   settings.secondsWanted = settleSeconds_;
-  settings.smooth = smoothsNow(b) ? 1 : 0;
+  const bool smooths = smoothsNow(b);
   const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
   const bool smoothingBefore = bake.round != 0;
   // Only a picture refined at its size is steered: its grain is what the maps measure.
@@ -95,6 +95,12 @@ std::uint32_t PaintingEffect::traceGroup(const FrameEncoder& encoder, std::size_
   steeringBound_ = nullptr;
   steeredStep_ = false;
   if (steered) countSteeredPass(b, settings.pixelBudget, passesBefore);
+  // The smoothing reads the group's own block, not the traced one with its steering row: the guides are drawn
+  // again whenever the block they were drawn with changes, and a steered step would otherwise redraw them.
+  if (smooths) {
+    settings.smooth = 1;
+    bake.smooth(encoder, settings, &blocks_[b], kBlockBytes, traceBinds_);
+  }
   if (!smoothingBefore && bake.round != 0) first.smoothedRays = bake.progress.raysPerPixel;
   return settings.pixelBudget;
 }

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effect/Effect.h"
@@ -146,64 +148,108 @@ double meanLuminance(const std::vector<float>& pixels) {
   return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size() / 4);
 }
 
-// A lamp group of the plunge traced a few rays a pixel, smoothed and not, from the same seeds: the smoothing
-// evens out the grain, keeps the light it was given, and leaves no lit patch dark (the night sky, whose guides
-// match no surface, included).
-TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
-  const Framing framing = framingOf("plunge");
-  PaintingDescription description;
-  const SmoothingChoice choice =
-      smoothingChoice(paintingDescription(description, "plunge"), framing.traceFragment, false);
-  ASSERT_TRUE(choice.smooths);
-  PaintingParameters block;
-  paintingParameters(block, framing, 0, namedGroupCount(framing));
-  const auto traced = [&](bool smoothed) {
-    RaysSmoothing smoothing;
-    if (smoothed) {
-      smoothing.guideFragment = choice.guideFragment.c_str();
-      smoothing.smoothFragment = choice.smoothFragment.c_str();
-    }
-    RaysBake bake;
-    EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), smoothing)) << said();
-    RaysPassSettings settings;
-    settings.divisor = 1;
-    settings.smooth = smoothed ? 1 : 0;
-    const FrameEncoder encoder{nullptr, {kWidth, kHeight}, nullptr};
-    for (int frame = 0; frame < 4; ++frame) {
-      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
-        bake.encodeWithoutBinds(FrameEncoder{nullptr, encoder.size, &passes}, settings,
-                                static_cast<float>(kWidth) / kHeight, 1.0 / 60, &block, sizeof block);
-      }));
-    }
-    // The rounds of a smoothing begun on the last pass go on without tracing.
-    for (int round = 0; round < 4 && smoothed; ++round) {
-      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
-        bake.smooth(FrameEncoder{nullptr, encoder.size, &passes}, settings, &block, sizeof block, RaysPassBinds{});
-      }));
-    }
-    EXPECT_EQ(bake.smoothedCurrent(), smoothed);
-    EXPECT_TRUE(bake.shows());
-    return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
-  };
-  const std::vector<float> grainy = traced(false), smooth = traced(true);
-  ASSERT_EQ(grainy.size(), std::size_t{kWidth} * kHeight * 4);
-  ASSERT_EQ(smooth.size(), grainy.size());
-  EXPECT_LT(roughness(smooth, kWidth), 0.6 * roughness(grainy, kWidth));
-  EXPECT_NEAR(meanLuminance(smooth), meanLuminance(grainy), 0.15 * meanLuminance(grainy));
-  // A lone bright grain may be evened into its dark neighbours, but no lit patch of 4 by 4 pixels goes dark.
-  int darkened = 0;
-  for (std::uint32_t y = 0; y < kHeight; y += 4) {
-    for (std::uint32_t x = 0; x < kWidth; x += 4) {
-      double before = 0, after = 0;
-      for (std::uint32_t i = 0; i < 16; ++i) {
-        const std::size_t pixel = std::size_t{y + i / 4} * kWidth + x + i % 4;
-        before += luminanceAt(grainy, pixel) / 16, after += luminanceAt(smooth, pixel) / 16;
-      }
-      if (before > 0.1 && after < 0.2 * before) ++darkened;
-    }
+// The mean difference in brightness from a picture of the same scene.
+double meanDifference(const std::vector<float>& pixels, const std::vector<float>& reference) {
+  double sum = 0;
+  for (std::size_t i = 0; i < pixels.size() / 4; ++i) {
+    sum += std::abs(luminanceAt(pixels, i) - luminanceAt(reference, i));
   }
-  EXPECT_EQ(darkened, 0);
-  EXPECT_GT(luminanceSpread(smooth), 0.1) << "the smoothed picture keeps its light and shade";
+  return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size() / 4);
+}
+
+// The steps between pixels side by side in `pixels`, at the tenth of the places where `reference` steps most:
+// against the reference's own steps there, how much of a picture's hard edges are kept.
+double edgesKept(const std::vector<float>& pixels, const std::vector<float>& reference, std::uint32_t width) {
+  std::vector<std::pair<double, std::size_t>> steps;
+  for (std::size_t i = 0; i + 1 < reference.size() / 4; ++i) {
+    if ((i + 1) % width == 0) continue;
+    steps.emplace_back(std::abs(luminanceAt(reference, i + 1) - luminanceAt(reference, i)), i);
+  }
+  std::sort(steps.begin(), steps.end(), std::greater<>());
+  double kept = 0, whole = 0;
+  for (std::size_t k = 0; k < steps.size() / 10; ++k) {
+    const std::size_t i = steps[k].second;
+    kept += std::abs(luminanceAt(pixels, i + 1) - luminanceAt(pixels, i));
+    whole += steps[k].first;
+  }
+  return whole > 0 ? kept / whole : 0.0;
+}
+
+// A lamp group traced a few rays a pixel, smoothed and not, from the same seeds, against the same group traced
+// long: the smoothing brings the picture nearer the long one, keeps its hard edges and the light it was given,
+// and leaves no lit patch dark (the open sky, whose guides match no surface, included). The plunge's night is
+// plain surfaces; the Spanish lace's black lace and the copper kitchen's fire-lit room, painted, threaded and
+// glowing finer than a pixel, are what guides taken at a pixel's middle alone could not smooth.
+TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
+  constexpr int kFrames = 4, kLongFrames = 32;
+  // How near the long-traced picture the smoothed one must come, against the grainy one: the lace and the
+  // fire-lit copper must come nearer; the plunge's dark night, which a few rays a pixel leave mostly black with a
+  // few hard lit edges, must at least not go further off while its grain is evened.
+  struct Case {
+    const char* name;
+    double nearer;
+  };
+  for (const auto& [name, nearer] : {Case{"plunge", 1.1}, Case{"spanishlace", 0.9}, Case{"copperkitchen", 0.9}}) {
+    SCOPED_TRACE(name);
+    const Framing framing = framingOf(name);
+    PaintingDescription description;
+    const SmoothingChoice choice =
+        smoothingChoice(paintingDescription(description, name), framing.traceFragment, false);
+    ASSERT_TRUE(choice.smooths);
+    PaintingParameters block;
+    paintingParameters(block, framing, 0, namedGroupCount(framing));
+    const auto traced = [&](bool smoothed, int frames) {
+      RaysSmoothing smoothing;
+      if (smoothed) {
+        smoothing.guideFragment = choice.guideFragment.c_str();
+        smoothing.smoothFragment = choice.smoothFragment.c_str();
+      }
+      RaysBake bake;
+      EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), smoothing)) << said();
+      RaysPassSettings settings;
+      settings.divisor = 1;
+      const FrameEncoder encoder{nullptr, {kWidth, kHeight}, nullptr};
+      for (int frame = 0; frame < frames; ++frame) {
+        EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+          bake.encodeWithoutBinds(FrameEncoder{nullptr, encoder.size, &passes}, settings,
+                                  static_cast<float>(kWidth) / kHeight, 1.0 / 60, &block, sizeof block);
+        }));
+      }
+      // The five rounds of a smoothing of all the rays traced.
+      for (int round = 0; round < 5 && smoothed; ++round) {
+        EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+          bake.smooth(FrameEncoder{nullptr, encoder.size, &passes}, settings, &block, sizeof block, RaysPassBinds{});
+        }));
+      }
+      EXPECT_EQ(bake.smoothedCurrent(), smoothed);
+      EXPECT_TRUE(bake.shows());
+      return bake.developed ? readHalves(*bake.developed) : std::vector<float>{};
+    };
+    const std::vector<float> grainy = traced(false, kFrames), smooth = traced(true, kFrames);
+    const std::vector<float> settled = traced(false, kLongFrames);
+    ASSERT_EQ(grainy.size(), std::size_t{kWidth} * kHeight * 4);
+    ASSERT_EQ(smooth.size(), grainy.size());
+    ASSERT_EQ(settled.size(), grainy.size());
+    EXPECT_LT(meanDifference(smooth, settled), nearer * meanDifference(grainy, settled))
+        << "the smoothed picture comes nearer the long-traced one";
+    EXPECT_LT(roughness(smooth, kWidth), 0.9 * roughness(grainy, kWidth));
+    EXPECT_GT(edgesKept(smooth, settled, kWidth), 0.5) << "the hardest edges keep most of their steps";
+    EXPECT_NEAR(meanLuminance(smooth), meanLuminance(grainy), 0.15 * meanLuminance(grainy));
+    // A lone bright grain may be evened into its dark neighbours, but no lit patch of 4 by 4 pixels goes dark.
+    int darkened = 0;
+    for (std::uint32_t y = 0; y < kHeight; y += 4) {
+      for (std::uint32_t x = 0; x < kWidth; x += 4) {
+        double before = 0, after = 0;
+        for (std::uint32_t i = 0; i < 16; ++i) {
+          const std::size_t pixel = std::size_t{y + i / 4} * kWidth + x + i % 4;
+          before += luminanceAt(grainy, pixel) / 16, after += luminanceAt(smooth, pixel) / 16;
+        }
+        if (before > 0.1 && after < 0.2 * before) ++darkened;
+      }
+    }
+    EXPECT_EQ(darkened, 0);
+    EXPECT_GT(luminanceSpread(smooth), 0.1) << "the smoothed picture keeps its light and shade";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -246,18 +246,41 @@ vec3 dioramaEyeWay(vec2 picture) {
 }
 
 #ifdef DIORAMA_GUIDE
-// The smoothing's guides at the middle of each pixel: header float 14 chooses the facing guide (0: the first
-// surface's normal and distance) or the paint guide (1: its colour; a lamp's bulb and the open sky get colours
-// no painted surface has, so that the smoothing keeps their edges).
+// The smoothing's guides, taken over each pixel's whole square as its traced rays are: the tracer spreads a
+// pixel's rays over its square, so a guide taken at its middle alone would set a fine thread, a fleck of paint or
+// a flame's tip apart from neighbours that saw much the same. A pixel's guide is the mean of a few sub-samples,
+// each in a cell of a grid over the square and placed at random within it.
+const int dioramaGuideSide = 3;
+
+// The facing guide: the first surface's normal and distance; the open sky faces nowhere, far off.
+vec4 dioramaFacingGuide(DioramaHit hit) {
+  return hit.t >= dioramaNoHit ? vec4(0.0, 0.0, 0.0, 1000.0) : vec4(hit.normal, min(hit.t, 1000.0));
+}
+
+// The paint guide: the first surface's colour, and in alpha the light it gives off in this block pressed into
+// 0..1, so that a flame's or a lit window's edge is kept while neighbours of the same paint and glow are evened
+// together; a lamp's bulb and the open sky get colours no painted surface has, so that their edges are kept too.
+vec4 dioramaPaintGuide(DioramaHit hit) {
+  if (hit.t >= dioramaNoHit) return vec4(vec3(-1.0), 0.0);
+  if (hit.glow > 0.0) return vec4(vec3(2.0), 1.0);
+  const float glow = dot(max(hit.emission, vec3(0.0)), vec3(0.2126, 0.7152, 0.0722));
+  return vec4(hit.albedo, glow / (1.0 + glow));
+}
+
+// Header float 14 chooses the facing guide (0) or the paint guide (1).
 void dioramaGuide() {
+  // Fixed seeds: a guide drawn again for the same scene is the same guide.
+  dioramaState = dioramaHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u);
   const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
-  const DioramaHit hit = dioramaTrace(row(0).xyz, dioramaEyeWay(gl_FragCoord.xy / size), true);
-  const bool sky = hit.t >= dioramaNoHit;
-  if (paintingPass.header[14] < 0.5) {
-    colour = sky ? vec4(0.0, 0.0, 0.0, 1000.0) : vec4(hit.normal, min(hit.t, 1000.0));
-  } else {
-    colour = vec4(sky ? vec3(-1.0) : hit.glow > 0.0 ? vec3(2.0) : hit.albedo, 1.0);
+  const bool paint = paintingPass.header[14] >= 0.5;
+  vec4 sum = vec4(0.0);
+  for (int cell = 0; cell < dioramaGuideSide * dioramaGuideSide; ++cell) {
+    const vec2 gridCell = vec2(cell % dioramaGuideSide, cell / dioramaGuideSide);
+    const vec2 within = (gridCell + vec2(dioramaRandom(), dioramaRandom())) / float(dioramaGuideSide);
+    const DioramaHit hit = dioramaTrace(row(0).xyz, dioramaEyeWay((floor(gl_FragCoord.xy) + within) / size), true);
+    sum += paint ? dioramaPaintGuide(hit) : dioramaFacingGuide(hit);
   }
+  colour = sum / float(dioramaGuideSide * dioramaGuideSide);
 }
 #else
 // How many times the pass's rays this pixel takes. The block's last row steers: (1, the tile's side in pixels, 0,

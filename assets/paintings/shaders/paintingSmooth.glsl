@@ -3,9 +3,10 @@
 // tap counts as much as its facing and paint guides are like the middle's, and as its brightness lies within
 // the middle's noise, so that shadows and the edges of lit patches keep their shape while flat noise is evened
 // out.
-// The noise travels in alpha: the first round reads the film's mean of squares over header float 13 rays a
-// pixel, and where a pixel has too few rays to tell its own spread, takes the spread of its neighbours; each
-// round after it reads the spread the round before left.
+// The rounds even the light falling on the paint (the film divided by the paint guide), and the last puts the
+// paint back. The noise travels in alpha: the first round reads the film's mean of squares over header float 13
+// rays a pixel, and where a pixel has too few rays to tell its own spread, takes the spread of its neighbours;
+// each round after it reads the spread the round before left.
 #extension GL_EXT_samplerless_texture_functions : require
 layout(std430, set = 0, binding = 16) readonly buffer SmoothPass { float header[32]; } smoothPass;
 layout(set = 0, binding = 96) uniform texture2D smoothRead;
@@ -15,23 +16,48 @@ layout(location = 0) out vec4 colour;
 
 float smoothLuminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
-// The spread of a pixel's mean brightness.
-float smoothSpread(vec4 texel, bool firstRound, float rays) {
-  if (!firstRound) return texel.a;
-  const float l = smoothLuminance(texel.rgb);
-  return max(texel.a - l * l, 0.0) / max(rays, 1.0);
+// The fifth and last round, at a spacing of 16 pixels, puts the paint back.
+bool smoothLastRound() { return int(smoothPass.header[12]) >= 16; }
+
+// The share of the light a pixel's paint gives back: what the rounds even out is the light falling on the paint,
+// not the paint, so a fine pattern, a thread or a fleck keeps its own colour, put back by the last round. The open
+// sky and a lamp's bulb (colours no paint has), and a pixel mostly of either, are evened as they are.
+vec3 paintShare(vec4 paint) {
+  const bool painted = all(greaterThanEqual(paint.rgb, vec3(0.0))) && all(lessThanEqual(paint.rgb, vec3(1.0)));
+  return painted ? max(paint.rgb, vec3(0.02)) : vec3(1.0);
 }
 
-// The spread of the means of the 3 by 3 pixels about `at`.
-float neighboursSpread(ivec2 at, ivec2 last) {
-  float sum = 0.0, squares = 0.0;
+// A tap as this round works on it: the light on its paint and the spread of that light's mean. The first round
+// reads the film: its light divided by the paint, and the spread from the mean of its rays' squared brightness
+// over header float 13 rays a pixel; each round after it reads what the round before left.
+vec4 smoothTap(ivec2 tap, bool firstRound, float rays) {
+  const vec4 texel = texelFetch(smoothRead, tap, 0);
+  if (!firstRound) return texel;
+  const vec3 share = paintShare(texelFetch(smoothPaint, tap, 0));
+  const float l = smoothLuminance(texel.rgb), s = smoothLuminance(share);
+  return vec4(texel.rgb / share, max(texel.a - l * l, 0.0) / (max(rays, 1.0) * s * s));
+}
+
+// How unlike a tap's guides are the middle's, in the units the weights fall off by.
+float guidesUnlike(vec4 f, vec4 p, vec4 facing, vec4 paint) {
+  return 4.0 * length(f.xyz - facing.xyz) + 8.0 * length(p.rgb - paint.rgb) + 8.0 * abs(p.a - paint.a);
+}
+
+// The spread of the means of the 3 by 3 pixels about `at`, each counted as much as its guides are like the
+// middle's: a neighbour of other paint or facing differs by what the scene shows there, not by grain.
+float neighboursSpread(ivec2 at, ivec2 last, vec4 facing, vec4 paint, float rays) {
+  float count = 0.0, sum = 0.0, squares = 0.0;
   for (int y = -1; y <= 1; ++y) {
     for (int x = -1; x <= 1; ++x) {
-      const float l = smoothLuminance(texelFetch(smoothRead, clamp(at + ivec2(x, y), ivec2(0), last), 0).rgb);
-      sum += l, squares += l * l;
+      const ivec2 tap = clamp(at + ivec2(x, y), ivec2(0), last);
+      const float w =
+          exp(-guidesUnlike(texelFetch(smoothFacing, tap, 0), texelFetch(smoothPaint, tap, 0), facing, paint));
+      const float l = smoothLuminance(smoothTap(tap, true, rays).rgb);
+      count += w, sum += w * l, squares += w * l * l;
     }
   }
-  return max(squares / 9.0 - (sum / 9.0) * (sum / 9.0), 0.0);
+  const float mean = sum / count;
+  return max(squares / count - mean * mean, 0.0);
 }
 
 void smoothRound() {
@@ -39,11 +65,14 @@ void smoothRound() {
   const int spacing = max(int(smoothPass.header[12]), 1);
   const bool firstRound = spacing == 1;
   const float rays = smoothPass.header[13];
-  const vec4 middle = texelFetch(smoothRead, at, 0);
+  const vec4 middle = smoothTap(at, firstRound, rays);
   const vec4 facing = texelFetch(smoothFacing, at, 0), paint = texelFetch(smoothPaint, at, 0);
   const float brightness = smoothLuminance(middle.rgb);
-  float middleSpread = smoothSpread(middle, firstRound, rays);
-  if (firstRound) middleSpread = mix(neighboursSpread(at, last), middleSpread, clamp((rays - 1.0) / 7.0, 0.0, 1.0));
+  float middleSpread = middle.a;
+  if (firstRound) {
+    const float own = clamp((rays - 1.0) / 7.0, 0.0, 1.0);
+    middleSpread = mix(neighboursSpread(at, last, facing, paint, rays), middleSpread, own);
+  }
   // The spread carried from round to round counts the pixels a round evened as if their noise were apart; the
   // blotches left after a few rounds are as wide as the rounds' spacing, so the tolerance widens with it.
   const float widening = sqrt(float(spacing));
@@ -54,15 +83,15 @@ void smoothRound() {
   for (int y = -1; y <= 1; ++y) {
     for (int x = -1; x <= 1; ++x) {
       const ivec2 tap = clamp(at + ivec2(x, y) * spacing, ivec2(0), last);
-      const vec4 read = texelFetch(smoothRead, tap, 0);
+      const vec4 read = tap == at ? vec4(middle.rgb, middleSpread) : smoothTap(tap, firstRound, rays);
       const vec4 f = texelFetch(smoothFacing, tap, 0), p = texelFetch(smoothPaint, tap, 0);
-      const float tapSpread = tap == at ? middleSpread : smoothSpread(read, firstRound, rays);
+      const float tapSpread = read.a;
       const float tapBrightness = smoothLuminance(read.rgb);
       // Alike both ways: a bright grain and its dark neighbour take each other in as much, so no light is lost.
       const float tolerance =
           (4.0 * sqrt(max(middleSpread, tapSpread)) + 0.002 + 0.02 * max(brightness, tapBrightness)) * widening;
-      const float unlike = 4.0 * length(f.xyz - facing.xyz) + abs(f.w - facing.w) / depthTolerance +
-                           8.0 * length(p.rgb - paint.rgb) + abs(tapBrightness - brightness) / tolerance;
+      const float unlike = guidesUnlike(f, p, facing, paint) + abs(f.w - facing.w) / depthTolerance +
+                           abs(tapBrightness - brightness) / tolerance;
       const float w = taps[abs(x)] * taps[abs(y)] * exp(-unlike);
       sum += read.rgb * w;
       spread += tapSpread * w * w;
@@ -70,5 +99,11 @@ void smoothRound() {
     }
   }
   const float total = max(weights, 1e-6);
-  colour = vec4(sum / total, spread / (total * total));
+  vec4 evened = vec4(sum / total, spread / (total * total));
+  if (smoothLastRound()) {
+    const vec3 share = paintShare(paint);
+    const float s = smoothLuminance(share);
+    evened = vec4(evened.rgb * share, evened.a * s * s);
+  }
+  colour = evened;
 }
