@@ -59,15 +59,18 @@ function(lum_test_kind source out_label out_slow)
   set(${out_label} ${label} PARENT_SCOPE)
 endfunction()
 
-# lum_tests(<folder-name> LIBS <targets...> [EXTRA <sources...>]) : the folder's *_test.cpp files linked into one
-# test program a label, <folder>_<label> (render_unit, render_gpu, ...), in build/tests, with the EXTRA helpers
-# built once into a library of the folder's own; the slow checks of a label into <folder>_<label>_slow. CTest
-# still lists every test case on its own and runs each in a process of its own. Only the unit tests are built in
+# lum_tests(<folder-name> LIBS <targets...> [EXTRA <sources...>] [WINDOWLESS]) : the folder's *_test.cpp files
+# linked into one test program a label, <folder>_<label> (render_unit, render_gpu, ...), in build/tests, with the
+# EXTRA helpers built once into a library of the folder's own; the slow checks of a label into
+# <folder>_<label>_slow. CTest lists every GPU, sound and program test case on its own and runs each in a process
+# of its own; the unit tests, which take a fraction of a process's start each, run a suite a process.
+# WINDOWLESS says the folder's program tests run command-line tools that open no window, so they need not wait
+# for the display the other program tests take in turn. Only the unit tests are built in
 # the sanitizer tree, and of them only those of the engine and of what reads outside input: a test file that
 # includes a place (`#include "places/...`) runs in the plain tree alone, so that the sanitizer tree never
 # compiles the hundred places the plain run already covers.
 function(lum_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWLESS" "" "LIBS;EXTRA" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(targets)
   foreach(source ${tests})
@@ -125,11 +128,11 @@ function(lum_tests folder)
     # Whole-program tests share one display: their windows must not cover each other's. Sound tests measure
     # what the capture hears in real time, which a processor crowded by other tests would starve.
     set(serial FALSE)
-    if(label STREQUAL "program" OR label STREQUAL "sound")
+    if((label STREQUAL "program" AND NOT ARG_WINDOWLESS) OR label STREQUAL "sound")
       set(serial TRUE)
     endif()
-    if(LUM_SANITIZE)
-      lum_suite_tests(${target} ${label})
+    if(LUM_SANITIZE OR label STREQUAL "unit")
+      lum_suite_tests(${target} ${label} ${slow_${target}})
       continue()
     endif()
     gtest_discover_tests(${target}
@@ -144,16 +147,20 @@ function(lum_tests folder)
   endforeach()
 endfunction()
 
-# In the sanitizer tree a process starts slowly, so each test suite runs in one process of its own rather than
-# each case: the suites are listed when CTest starts, by a script that runs the test program.
-function(lum_suite_tests target label)
+# Each test suite in one process of its own rather than each case (a process's start costs more than most unit
+# cases, and far more in the sanitizer tree): the suites are listed when CTest starts, by a script that runs the
+# test program. A slow target's suites carry the slow label too.
+function(lum_suite_tests target label slow)
+  if(slow)
+    set(label "${label};slow")
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(program ${CMAKE_BINARY_DIR}/tests/${target})
   file(WRITE ${script}
     "execute_process(COMMAND \"${program}\" --gtest_list_tests OUTPUT_VARIABLE listed RESULT_VARIABLE failed)\n"
     "if(failed)\n"
     "  add_test(${target}.unlisted \"${program}\" --gtest_list_tests)\n"
-    "  set_tests_properties(${target}.unlisted PROPERTIES LABELS ${label})\n"
+    "  set_tests_properties(${target}.unlisted PROPERTIES LABELS \"${label}\")\n"
     "  return()\n"
     "endif()\n"
     "string(REPLACE \"\\n\" \";\" lines \"\${listed}\")\n"
@@ -161,7 +168,7 @@ function(lum_suite_tests target label)
     "  if(line MATCHES \"^([^ #][^ ]*)\\\\.\")\n"
     "    set(suite \"\${CMAKE_MATCH_1}\")\n"
     "    add_test(${target}.\${suite} \"${program}\" --gtest_filter=\${suite}.*)\n"
-    "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS ${label}\n"
+    "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS \"${label}\"\n"
     "                         ENVIRONMENT \"LUM_BUILD_DIR=${CMAKE_BINARY_DIR}\")\n"
     "  endif()\n"
     "endforeach()\n")
