@@ -87,6 +87,7 @@ class CatchGpuTest : public testing::DeviceTest {
     hearing.aspect = frame_.aspect;
     hearing.uniforms = &frame_;
     hearing.heard = &heard_;
+    hearing.gpuSeconds = gpuSeconds_;
     effect_->hear(hearing);
     if (!draw) {
       for (const auto& buffer : effect_->frameWatchers()) buffer->frameCompleted();
@@ -111,7 +112,21 @@ class CatchGpuTest : public testing::DeviceTest {
   Heard heard_{};
   std::vector<float> samples_ = std::vector<float>(512, 0.0f);
   int frames_ = 0;
+  double gpuSeconds_ = 0;  // the graphics time the program reports for each frame
 };
+
+// The largest difference of any channel between two pictures in the rectangle [x0, x1) × [y0, y1).
+float largestDifferenceIn(const Picture& a, const Picture& b, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                          std::uint32_t y1) {
+  float largest = 0;
+  for (std::uint32_t y = y0; y < y1; ++y)
+    for (std::uint32_t x = x0; x < x1; ++x)
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t at = (std::size_t(y) * kWidth + x) * 4 + c;
+        largest = std::max(largest, std::fabs(a[at] - b[at]));
+      }
+  return largest;
+}
 
 TEST_F(CatchGpuTest, GemsOverCloudsWithTheScoreboardInTheCorner) {
   ASSERT_TRUE(effect_->create(context_));
@@ -161,6 +176,25 @@ TEST_F(CatchGpuTest, APictureScaleDrawsACornerThatTheComposeStretches) {
     EXPECT_GT(testing::greenSpread(picture), 0.1f) << c.scale << ": the stretched corner fills the screen";
     EXPECT_GT(brightestIn(picture, kWidth - 40, kHeight - 30, kWidth, kHeight), 0.0f) << c.scale;
   }
+}
+
+// A machine whose frames take far longer than their budget (the software graphics here) is already drawn
+// smaller by the program; the Catch must not shrink its own picture again on top, which stretched a small corner
+// into a soft, blocky picture with unreadable words.
+TEST_F(CatchGpuTest, SlowFramesStillDrawTheWholePictureSharp) {
+  ASSERT_TRUE(effect_->create(context_));
+  const Picture steady = playFor(24, true);
+  auto slow = std::make_unique<CatchEffect>();
+  ASSERT_TRUE(slow->create(context_));
+  std::swap(slow, effect_);
+  frames_ = 0;
+  gpuSeconds_ = 0.25;
+  const Picture laboured = playFor(24, true);
+  EXPECT_EQ(effect_->scaledWidth(), kWidth);
+  EXPECT_EQ(effect_->scaledHeight(), kHeight);
+  EXPECT_FLOAT_EQ(effect_->uniforms().scaleX, 1.0f);
+  EXPECT_LT(largestDifferenceIn(steady, laboured, 0, 0, 64, 48), 1e-3f) << "the scoreboard's figures and words";
+  EXPECT_LT(largestDifferenceIn(steady, laboured, 96, 40, 224, 120), 1e-3f) << "the gems and the clouds";
 }
 
 TEST_F(CatchGpuTest, RefusesWithoutARenderDeviceOrWords) {

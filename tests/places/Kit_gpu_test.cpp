@@ -88,6 +88,28 @@ TEST_F(KitGpuTest, AKickThrowsRedSparksUpFromTheFirstDrum) {
   EXPECT_NEAR(farRed, stillRed, 1.0) << "the cymbal's place stays dark";
 }
 
+// A strike flashes and dies: one kick lights this frame's sparks brightly a few frames on, and well under half a
+// second later the sparks still in the air hold only a small part of that light, rather than a steady torch.
+TEST_F(KitGpuTest, AStrikeFlashesAndDies) {
+  KitEffect kit;
+  ASSERT_TRUE(kit.create(context_));
+  const auto sparksRed = [&] {
+    const std::vector<float> sparks = readHalves(*kit.particlePicture());
+    double red = 0;
+    for (std::size_t at = 0; at < sparks.size(); at += 4) red += sparks[at];
+    return red;
+  };
+  double flash = 0;
+  for (int n = 1; n <= 25; ++n) {
+    frame(kit, n, n == 1);
+    if (n == 4) flash = sparksRed();
+  }
+  const double later = sparksRed();
+  EXPECT_EQ(kit.drums()->hits(KitDrums::kKick), 1u);
+  EXPECT_GT(flash, 1.0) << "the kick's sparks flash";
+  EXPECT_LT(later, 0.1 * flash) << "0.4 s after the strike its sparks are nearly out";
+}
+
 // The drums stand on the bottom edge as drums, not stubs: the kick's shell reaches from the picture's foot up past
 // a tenth of its height, in the kick's red, where the stage beside it stays dark.
 TEST_F(KitGpuTest, TheDrumsStandOnTheBottomEdgeAsDrums) {

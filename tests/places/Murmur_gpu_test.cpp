@@ -220,6 +220,31 @@ TEST_F(MurmurGpuTest, ADarkFlockFliesAgainstTheDuskAndAnswersTheMusic) {
   EXPECT_LT(birdLight / double(birdPixels), 0.25 * skyLight / double(skyPixels));
 }
 
+// The mean of red, green and blue over one row of the picture.
+double rowLight(const testing::LinearPicture& picture, std::uint32_t row) {
+  double sum = 0;
+  for (std::uint32_t x = 0; x < kWidth; ++x) {
+    const std::size_t at = (std::size_t(row) * kWidth + x) * 4;
+    sum += picture[at] + picture[at + 1] + picture[at + 2];
+  }
+  return sum / (3.0 * kWidth);
+}
+
+// The water at the foot of the dark far shore mirrors it: just under the waterline (row 126 of 180) the water is
+// dark like the hills, and only a little further out does it take the bright glow of the sky; a bright water
+// starting straight under the shore is a hard cut.
+TEST_F(MurmurGpuTest, TheWaterMirrorsTheShoreAtTheWaterline) {
+  std::unique_ptr<MurmurEffect> effect = opened();
+  ASSERT_TRUE(effect);
+  testing::LinearPicture picture;
+  for (int n = 0; n < 2; ++n) picture = frame(*effect, n, false);
+  ASSERT_EQ(picture.size(), std::size_t(kWidth) * kHeight * 4);
+  const double waterline = rowLight(picture, 127);
+  const double further = rowLight(picture, 136);
+  EXPECT_LT(waterline, 0.6 * further) << "the hills' reflection under the shore";
+  EXPECT_GT(further, 0.1) << "the open water beyond it holds the sky's glow";
+}
+
 // On a device that draws with the processor the place keeps the flock made for the processor instead of taking
 // the rightsizer's lowest rung, several times larger, and the flock darkens the sky from the first frames.
 TEST_F(MurmurGpuTest, AProcessorFliesTheFlockMadeForItFromTheFirstFrames) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::uint32_t kWorldTag = 0x6C617463;  // "latc"
 constexpr std::uint32_t kCarveTag = 0x6C617464;  // "latd"
-constexpr double kFrameBudget = 1.0 / 60.0;
 
 bool switchOn(const char* name) {
   const std::optional<std::string> text = tunableText(name);
@@ -177,7 +176,9 @@ void CatchEffect::listen(const Hearing& hearing) {
   uniforms_ = CatchUniforms{};
   packUniforms(*world_, float(hearing.seconds), uniforms_);
   if (swell_ >= 0) uniforms_.swell = uniforms_.hitGlow = uniforms_.hatGlow = swell_;
-  if (hearing.gpuSeconds > 0) tier_.step(hearing.gpuSeconds, kFrameBudget);
+  // The graphics time of a frame is not fed to the tier: the program already draws a slow machine's pictures
+  // smaller and stretches them, and a second shrink here on top of it left the gems soft and blocky and the
+  // scoreboard's words unreadable. The tier keeps its scale of 1, so only LUM_CATCH_SCALE draws a corner.
   scalePicture(hearing);
   if (uniformBuffer_->update(&uniforms_, sizeof uniforms_)) watchers_[watcherCount_++] = uniformBuffer_;
   if (shardBuffer_ && shardStaging_) {

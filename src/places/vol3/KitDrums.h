@@ -47,7 +47,7 @@ struct KitUniforms {
   float peak = 0;
   float floor = -0.95f;
   float floorBounce = 0.05f;
-  float brightness = 6.0f;
+  float flashFade = 6.0f;  // the power a spark's light falls by over its life: a strike flashes and dies
   float unused = 0;
 };
 static_assert(sizeof(KitUniforms) == 64);

@@ -29,6 +29,7 @@ class KitEffect final : public EffectModule {
   const KitDrums* drums() const { return drums_.get(); }
   const KitUniforms& block() const { return block_; }
   const CanvasStage& canvasStage() const { return stage_; }
+  const std::shared_ptr<RenderTarget>& particlePicture() const { return particles_; }  // this frame's sparks
 
  private:
   std::uint32_t poolSize(std::uint32_t tier, bool& fromEnvironment) const;

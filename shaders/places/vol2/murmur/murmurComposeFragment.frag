@@ -54,6 +54,13 @@ void main() {
   } else {
     const vec2 ripple = waves(uv, t);
     c = texture(sampler2D(backdrop, linear), uv + ripple).rgb;
+    // Still water at the foot of the far shore mirrors the hills and the glow above them, strongest at the
+    // waterline and giving way to the water's own colour a little further out, so the water meets the shore
+    // in the shore's own shape instead of a bright straight cut under it.
+    const float below = uv.y - kHorizon;
+    const vec2 above = vec2(uv.x + ripple.x * 3.0, min(kHorizon - below + ripple.y, kHorizon - 0.0005));
+    const vec3 shoreMirrored = texture(sampler2D(backdrop, linear), above).rgb * vec3(0.62, 0.6, 0.72);
+    c = mix(c, shoreMirrored, 0.9 * exp(-below / 0.05));
     const vec2 mirrored = vec2(uv.x, 2.0 * kHorizon - uv.y) + ripple * 3.0;
     const float reflected = flockAt(mirrored + flockShift) * 0.6;
     c *= 1.0 - reflected * block.fade;

@@ -44,7 +44,7 @@ struct KitBlock {
   float peak;
   float floorHeight;
   float floorBounce;
-  float brightness;
+  float flashFade;
   float unused;
 };
 
