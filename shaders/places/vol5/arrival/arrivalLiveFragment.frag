@@ -37,9 +37,9 @@ vec3 plainLit(vec3 shade, ivec2 pixel) {
 }
 
 // Where the pixel's ray meets an ellipsoid of the given radii in a placed shape's own frame: the point in that
-// frame and the world normal there. A ray that passes the ellipsoid (an ear, a bun, the nape) takes the point
-// nearest to it on the ray, pulled onto the surface; such a ray answers false.
-bool ellipsoidPoint(uint placed, vec3 direction, vec3 radii, out vec3 local, out vec3 normal) {
+// frame and the world normal there. A ray that passes the ellipsoid (an ear, a bun, the nape, a far head a
+// pixel wide) takes the point nearest to it on the ray, pulled onto the surface.
+void ellipsoidPoint(uint placed, vec3 direction, vec3 radii, out vec3 local, out vec3 normal) {
   const vec4 r0 = arrivalPlacementRow(placed, 0u), r1 = arrivalPlacementRow(placed, 1u), r2 = arrivalPlacementRow(placed, 2u);
   const mat3 toWorld = transpose(mat3(r0.xyz, r1.xyz, r2.xyz));
   const mat3 toLocal = inverse(toWorld);
@@ -52,14 +52,13 @@ bool ellipsoidPoint(uint placed, vec3 direction, vec3 radii, out vec3 local, out
   q = met ? q : normalize(q);
   local = q * radii;
   normal = normalize(transpose(toLocal) * (q / radii));
-  return met;
 }
 
 // How much of a head's skin at this pixel is hair: 1 above the hairline, which runs down to the nape at the
 // back (a woman's lower than a man's) and rises above the forehead at the front, softly over a short band.
 float headHairShare(uint placed, vec3 direction, uint look) {
   vec3 local, normal;
-  if (!ellipsoidPoint(placed, direction, kSkullRadii, local, normal)) return 0.0;
+  ellipsoidPoint(placed, direction, kSkullRadii, local, normal);
   const float front = local.z / kSkullRadii.z;
   const float back = ((look >> 4) & 1u) != 0u ? -0.8 : -0.45;
   const float line = front < 0.25 ? back : back + (0.35 - back) * clamp(2.0 * (front - 0.25), 0.0, 1.0);
