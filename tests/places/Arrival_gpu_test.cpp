@@ -1,9 +1,11 @@
 // The 1906 arrival drawn on the software graphics at 160×90: rows that hear their bands raise arms and lift
 // hats, which changes the picture silence leaves; the carried pair draws what the graphics' triangle numbers
-// draw; frames heard but never drawn give their buffers back, so drawing goes on after them.
+// draw; frames heard but never drawn give their buffers back, so drawing goes on after them. At 320×180 a
+// lifted hat leaves hair on the crown, not a bare scalp.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,7 +24,7 @@ constexpr PixelSize kSize{160, 90};
 
 class ArrivalGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
-  ArrivalGpuTest() : PlaceScreenTest(kSize) {}
+  explicit ArrivalGpuTest(PixelSize size = kSize) : PlaceScreenTest(size) {}
 
   void TearDown() override {
     places_.clear();
@@ -110,6 +112,51 @@ TEST_F(ArrivalGpuTest, FramesHeardButNotDrawnGiveTheirBuffersBack) {
   ASSERT_EQ(place.frameWatchers().size(), 1u) << "the frame's scene was taken";
   draw(place);
   EXPECT_EQ(statistic(place, "frames traced"), 1);
+}
+
+constexpr PixelSize kHeadSize{320, 180};
+
+// People near the front, large enough at 320×180 to look at their heads.
+class ArrivalHeadsGpuTest : public ArrivalGpuTest {
+ protected:
+  ArrivalHeadsGpuTest() : ArrivalGpuTest(kHeadSize) {}
+
+  // A point of a person's head (in the head's own frame, before the person's height scales it) as the eye sees
+  // it, from -1 to 1 across the picture: the eye stands at 1.74 m looking along +z, tilted down by 0.055.
+  static std::array<float, 2> headClip(const ArrivalFigure& f, float up, float back, float side = 0) {
+    const float s = f.height / 1.7f, c0 = std::cos(f.turn), s0 = std::sin(f.turn);
+    const float wx = f.x + s * (side * c0 - back * s0), wy = (1.585f + up) * s, wz = f.z - s * (side * s0 + back * c0);
+    const float ry = wy - 1.74f, c = std::cos(0.055f), n = std::sin(0.055f);
+    const float ey = ry * c + wz * n, ez = wz * c - ry * n;
+    const float aspect = float(kHeadSize.width) / float(kHeadSize.height);
+    return {wx / (aspect * 0.42f * ez), ey / (0.42f * ez)};
+  }
+
+  static testing::LinearPixel headPixel(const testing::LinearPicture& picture, const ArrivalFigure& f, float up,
+                                        float back, float side = 0) {
+    const std::array<float, 2> at = headClip(f, up, back, side);
+    return testing::pixelAtClip(picture, kHeadSize.width, kHeadSize.height, at[0], at[1]);
+  }
+
+  static bool inView(const ArrivalFigure& f) { return std::fabs(headClip(f, 0, 0)[0]) < 0.92f; }
+
+  static float luma(const testing::LinearPixel& p) { return 0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b; }
+};
+
+TEST_F(ArrivalHeadsGpuTest, AHatLiftedOffShowsHairOnTheCrown) {
+  ArrivalEffect& place = open("LUM_ARRIVAL_RAISED", "1");
+  hear(place, 0, false);
+  const testing::LinearPicture picture = draw(place);
+  int looked = 0;
+  for (int i = 0; i < place.crowd().count; ++i) {
+    const ArrivalFigure& f = place.crowd().figures[i];
+    if (f.row > 0 || f.hatKind > 2 || !inView(f)) continue;
+    ++looked;
+    // The crown, a little behind the top, lit from above: bare skin there is bright, hair far darker.
+    const testing::LinearPixel crown = headPixel(picture, f, 0.085f, 0.035f);
+    EXPECT_LT(luma(crown), 0.3f) << "person " << i;
+  }
+  EXPECT_GT(looked, 0) << "the front row has hats";
 }
 
 }  // namespace
