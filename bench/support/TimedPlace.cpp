@@ -8,6 +8,8 @@
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "support/BenchDevice.h"
+#include "win/PictureDecoding.h"
+#include "win/RadianceReader.h"
 
 namespace lum::bench {
 namespace {
@@ -23,7 +25,9 @@ std::unique_ptr<TimedPlace> timedPlace(const EffectEntry& entry, RenderDevice& d
   services.beatNetPath = buildFolder() + "/beatnet_ballroom.bin";
   auto timed = std::make_unique<TimedPlace>();
   std::string why;
-  timed->place = win::LivePlace::open(entry, static_cast<vulkan::VulkanDevice&>(device), nullptr, services,
+  timed->bundle = std::make_unique<win::ShellBundle>(buildFolder() + "/Resources", std::string(),
+                                                     win::decodePictureHalf, readRadianceFile);
+  timed->place = win::LivePlace::open(entry, static_cast<vulkan::VulkanDevice&>(device), timed->bundle.get(), services,
                                       services.beatNetPath, 1, screen, why, nullptr);
   if (!timed->place) {
     std::fprintf(stderr, "%s: %s did not open: %s\n", tool, entry.descriptor->slug, why.c_str());

@@ -9,6 +9,7 @@
 #include "lum-place/SoundFeed.h"
 #include "render/Geometry.h"
 #include "support/FrameCosts.h"
+#include "win/ShellBundle.h"
 
 namespace lum::vulkan {
 class OffscreenOutput;
@@ -17,6 +18,8 @@ class OffscreenOutput;
 namespace lum::bench {
 
 struct TimedPlace {
+  // The program's resources in the build folder, where the paintings find their framings and kept pictures.
+  std::unique_ptr<win::ShellBundle> bundle;
   std::unique_ptr<place::SoundFeed> feed;
   std::unique_ptr<win::LivePlace> place;
   PixelSize picture;  // the size the place draws at; the output pass stretches it to the screen

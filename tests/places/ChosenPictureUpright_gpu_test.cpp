@@ -78,7 +78,7 @@ TEST_F(ChosenPictureUprightGpuTest, EachBusyBoxShowsTheChosenPictureBlueAboveRed
   const LittleDoorsBoard board = littleDoorsBoard(kAspect);
   const std::vector<Case> cases = {
       {"backhoe", makeBackhoe, {{0.1, 0, 0, false}}, 1.35f, 0.05f, 0.08f},
-      {"rattles", makeRattles, {{0.1, 0, 0, false}}, 0.22f, 0.67f, 0.15f},
+      {"rattles", makeRattles, {{0.1, 0, 0, false}}, 0.15f, 0.76f, 0.12f},
       {"fireengines", makeFireEngines, {{6.5, 0.4f, 0, true}}, -0.5f, 0.5f, 0.12f},  // the picture turns in
       {"latchboard", makeLatchBoard, {{0.5, 0, 0, false}}, 1.12f, 0.55f, 0.2f},
       // Every door opened by a louder section once the door clock has run 40 beats; the picture door is found
