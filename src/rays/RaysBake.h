@@ -24,7 +24,7 @@
 
 namespace lum {
 
-class RaysBake;
+struct RaysBake;
 
 struct RaysSmoothing {
   const char* guideFragment = nullptr;

@@ -27,8 +27,9 @@ constexpr os::FrameInsets framed{8, 51, 8, 8};
 // The controls' model with an entry in the View and Help menus too, so that every top-level menu can open.
 MenuRows everyMenuFilled() {
   MenuRows rows = fullModel(2);
-  for (const auto& [title, entry] : {std::pair{"View", command(1400, "Full Screen\tF11")},
-                                     std::pair{"Help", command(1500, "About Sonorelume")}}) {
+  for (const auto& [menu, entry] : {std::pair{"View", command(1400, "Full Screen\tF11")},
+                                    std::pair{"Help", command(1500, "About Sonorelume")}}) {
+    const std::string title = menu;
     const auto at = std::find_if(rows.begin(), rows.end(), [&](const MenuEntry& row) { return row.text == title; });
     rows.insert(at + 1, entry);
   }
