@@ -6,11 +6,10 @@ an opaque RGB PNG; standard library only.
     draw-calderine-poster.py OUTPUT.png [WIDTH]
 """
 import math
-import os
 import random
-import struct
 import sys
-import zlib
+
+from png_file import write_png
 
 # Height over width: a poster a little taller than the usual paper, as it hangs on the wall.
 PROPORTION = 1.42
@@ -215,25 +214,16 @@ def draw(width):
     return canvas
 
 
-def png(canvas):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\0" + bytes(int(min(max(c, 0.0), 1.0) * 255 + 0.5) for pixel in row for c in pixel)
-                   for row in canvas.pixels)
-    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
+def rows_of(canvas):
+    return [bytes(int(min(max(c, 0.0), 1.0) * 255 + 0.5) for pixel in row for c in pixel) for row in canvas.pixels]
 
 
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     width = int(sys.argv[2]) if len(sys.argv) == 3 else 540
-    picture = png(draw(width))
-    with open(sys.argv[1] + ".new", "wb") as out:
-        out.write(picture)
-    os.replace(sys.argv[1] + ".new", sys.argv[1])
+    canvas = draw(width)
+    write_png(sys.argv[1], canvas.width, canvas.height, rows_of(canvas), alpha=False)
 
 
 if __name__ == "__main__":

@@ -5,10 +5,9 @@ program's tray icon. Written as a square PNG with straight alpha; standard libra
     draw-logo.py OUTPUT.png [SIZE]
 """
 import math
-import os
-import struct
 import sys
-import zlib
+
+from png_file import write_png
 
 INDIGO = (0x1A, 0x17, 0x33)
 INDIGO_LIGHT = (0x2B, 0x26, 0x52)
@@ -101,25 +100,13 @@ def pixel_at(x, y, size, points):
     return bytes(min(255, int(c / a + 0.5)) for c in (r, g, b)) + bytes([min(255, int(a * 255 + 0.5))])
 
 
-def png(width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\0" + row for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
-
-
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     size = int(sys.argv[2]) if len(sys.argv) == 3 else 256
     points = wave_points()
     rows = [b"".join(pixel_at(x, y, size, points) for x in range(size)) for y in range(size)]
-    with open(sys.argv[1] + ".new", "wb") as out:
-        out.write(png(size, size, rows))
-    os.replace(sys.argv[1] + ".new", sys.argv[1])
+    write_png(sys.argv[1], size, size, rows, alpha=True)
 
 
 if __name__ == "__main__":

@@ -27,9 +27,10 @@
 namespace lum {
 namespace {
 
-class ExpressGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
+// The Express drawn at `size`, a frame at a time at 30 a second.
+class ExpressScreenTest : public testing::PlaceScreenTest<testing::DeviceTest> {
  protected:
-  ExpressGpuTest() : PlaceScreenTest({160, 90}) {}
+  explicit ExpressScreenTest(PixelSize size) : PlaceScreenTest(size) {}
 
   testing::LinearPicture frame(TrainEffect& place, bool kick) {
     Hearing hearing = screenHearing();
@@ -38,6 +39,11 @@ class ExpressGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     place.hear(hearing);
     return drawAndRead(place, [&place] { return place.drawnDown(); });
   }
+};
+
+class ExpressGpuTest : public ExpressScreenTest {
+ protected:
+  ExpressGpuTest() : ExpressScreenTest({160, 90}) {}
 };
 
 TEST_F(ExpressGpuTest, WithoutADeviceItRefusesWithOneLine) {
@@ -59,17 +65,9 @@ TEST_F(ExpressGpuTest, WithoutAStoredPictureTheNightAndCompartmentAreTraced) {
 
 // Every user without the stored picture sees this compartment, so its things are checked where they stand (points
 // from -1 to 1 across the picture, y up).
-class ExpressTracedGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
+class ExpressTracedGpuTest : public ExpressScreenTest {
  protected:
-  ExpressTracedGpuTest() : PlaceScreenTest({320, 180}) {}
-
-  testing::LinearPicture frame(TrainEffect& place, bool kick) {
-    Hearing hearing = screenHearing();
-    hearing.dt = 1.0 / 30;
-    hearing.kick = kick;
-    place.hear(hearing);
-    return drawAndRead(place, [&place] { return place.drawnDown(); });
-  }
+  ExpressTracedGpuTest() : ExpressScreenTest({320, 180}) {}
 
   testing::LinearPixel at(const testing::LinearPicture& picture, float x, float y) const {
     return testing::pixelAtClip(picture, size_.width, size_.height, x, y);
