@@ -123,7 +123,10 @@ DioramaHit bayAlcove(vec3 origin, vec3 way, bool bulbs, bool inBay, out bool bac
   const vec3 face = bayFaceMet(origin, way);
   if (face.x > 0.0 && face.x < best) {
     const float y = origin.y + way.y * face.x;
-    if (bayGlazed(int(face.y), face.z, y) > 0.5) return bayOutdoors(origin, way, bulbs, true);
+    if (bayGlazed(int(face.y), face.z, y) > 0.5) {
+      dioramaPane(face.x, vec3(bayFaceNormal(int(face.y)).x, 0.0, bayFaceNormal(int(face.y)).y));
+      return bayOutdoors(origin, way, bulbs, true);
+    }
     best = face.x;
     n = vec3(bayFaceNormal(int(face.y)).x, 0.0, bayFaceNormal(int(face.y)).y);
     albedo = y < kBaySill ? kSashPaint * 0.85 : kSashPaint;

@@ -331,6 +331,7 @@ DioramaHit kitchenTrace(vec3 origin, vec3 way, bool bulbs) {
   if (wall > 1e-4) {
     const vec3 at = origin + way * wall;
     if (!kitchenWindow(at) || (!bulbs && kitchenFireBlock())) hit = dioramaSurface(wall, inward, kitchenWall(at, inward));
+    else dioramaPane(wall, inward);
   }
   vec3 beamNormal;
   const float beam = kitchenBeams(origin, way, hit.t, beamNormal);

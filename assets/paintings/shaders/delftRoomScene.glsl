@@ -207,7 +207,9 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
                         thingShown(delftRoom) && thingShown(delftDoor);
     if (inDoor) {
       hit = delftCourt(origin, way, wall);
-    } else if (!(leftWall && delftGlass(at))) {
+    } else if (leftWall && delftGlass(at)) {
+      dioramaPane(wall, inward);
+    } else {
       vec3 albedo = delftWall(at, inward);
       const vec4 w = delftWindowSpan;
       if (leftWall && at.z > w.x && at.z < w.y && at.y > w.z && at.y < w.w) albedo = vec3(0.12, 0.1, 0.08);

@@ -163,7 +163,9 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   const float wall = roomInside(origin, way, weaveLow, weaveHigh, inward);
   if (wall > 1e-4) {
     const vec3 at = origin + way * wall;
-    if (!weaveGlass(at)) {
+    if (weaveGlass(at)) {
+      dioramaPane(wall, inward);
+    } else {
       const vec4 w = weaveWindow;
       const bool frame = at.x < weaveLow.x + 1e-3 && at.z > w.x && at.z < w.y && at.y > w.z && at.y < w.w;
       hit = dioramaSurface(wall, inward, frame ? vec3(0.22, 0.16, 0.1) : weaveRoom(at, inward));

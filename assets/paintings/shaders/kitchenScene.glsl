@@ -111,7 +111,7 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-// The back wall with its window: the sash's frame and bars, or the view through a pane.
+// The back wall with its window: the sash's frame and bars, or the view through a pane's glass.
 // `hit` is where the ray meets the back wall.
 void kitchenWindow(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   const vec3 at = thingAt(1), size = thingSized(1);
@@ -124,6 +124,7 @@ void kitchenWindow(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
     hit = dioramaSurface(t, vec3(0.0, 0.0, 1.0), vec3(0.82, 0.8, 0.74));
     return;
   }
+  dioramaPane(t, vec3(0.0, 0.0, 1.0));
   hit = farmOutside(origin, way, bulbs);
 }
 

@@ -233,7 +233,9 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     const bool opening = thingShown(officeWindow) && at.z < officeLow.z + 1e-3 && abs(at.x - win.x) < 0.5 * winSize.x &&
                          at.y > win.y && at.y < win.y + winSize.y;
     // Only the eye sees the street: the light that comes in from it is the far light's and the lamps'.
-    hit = opening && !(officeShut() && !bulbs) ? (bulbs ? officeOutside(origin, way) : dioramaMiss()) : dioramaSurface(wall, inward, officeSurface(at, inward));
+    const bool through = opening && !(officeShut() && !bulbs);
+    hit = through ? (bulbs ? officeOutside(origin, way) : dioramaMiss()) : dioramaSurface(wall, inward, officeSurface(at, inward));
+    if (through) dioramaPane(wall, inward);
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
   int metThing = 0;

@@ -4,14 +4,16 @@
 // the nearest surface along the ray, with its colour, what it gives off in this block (`emission`, for flames,
 // neon and lit windows of this block's own group) and how much of it is a mirror (`mirror`: copper, water,
 // glass). Without one, the framing's things are drawn as boxes in a room (or on open ground under the sky).
-// Either is lit by the far light and the three free lamps.
+// Either is lit by the far light and the three free lamps. A scene's window panes are thin glass: where a ray
+// passes through one, the scene marks the crossing with `dioramaPane` and goes on to what lies beyond.
 // Each lamp group traces its own light, so that the music can weigh the lights against each other: the named
 // groups trace the far light and the sky, each at its own hour (the first at the framing's light, each next one
 // with the light further round, lower and warmer), and the free lamps' own group (the index rows 12 to 14 hold)
 // traces the three free lamps together. A block for no named group traces every light at once.
 // The knobs: knob 0 the walls' colour and the room's half width (0: open ground), knob 1 the floor's colour and
 // the room's depth, knob 2 and knob 3 the two colours the things are painted between; knob 2's fourth number is
-// the room's height, knob 3's the sky's brightness.
+// the room's height, knob 3's the sky's brightness. A painting with a scene of its own draws its own walls, so
+// there knob 0's colour is the far light's hue instead (all zero: the colour the air gives the light).
 layout(std430, set = 0, binding = 16) readonly buffer PaintingPass {
   float header[32];
   vec4 rows[88];
@@ -76,10 +78,17 @@ vec3 farLightWay() {
   const float azimuth = row(3).x + radians(18.0) * lightHour(), elevation = farLightElevation();
   return normalize(vec3(cos(elevation) * sin(azimuth), sin(elevation), -cos(elevation) * cos(azimuth)));
 }
-// A low light comes through more air and reaches the room warmer.
+// A low sun comes through more air and reaches the room warmer. A framing may give the light a hue of its own
+// (the moon's cool light, which no air warms); it keeps the brightness the air would give it at that height.
 vec3 farLightColour() {
   const vec3 high = vec3(1.0, 0.93, 0.82), low = vec3(1.0, 0.6, 0.34);
-  return mix(low, high, smoothstep(radians(4.0), radians(30.0), farLightElevation())) * row(3).z * 2.0;
+  vec3 colour = mix(low, high, smoothstep(radians(4.0), radians(30.0), farLightElevation()));
+#ifdef PAINTING_OWN_SCENE
+  const vec3 luminance = vec3(0.2126, 0.7152, 0.0722);
+  const vec3 hue = max(row(5).rgb, vec3(0.0));
+  if (dot(hue, luminance) > 0.0) colour = hue * dot(colour, luminance) / dot(hue, luminance);
+#endif
+  return colour * row(3).z * 2.0;
 }
 vec3 skyColour(vec3 way) {
   const float up = clamp(way.y, 0.0, 1.0);
@@ -165,7 +174,28 @@ DioramaHit dioramaBoxesTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
+// The nearest pane of glass the last trace passed through (its distance along the ray and its normal), where a
+// scene marked one nearer than anything it met.
+float dioramaPaneT = dioramaNoHit;
+vec3 dioramaPaneNormal = vec3(0.0, 0.0, 1.0);
+void dioramaPane(float t, vec3 normal) {
+  if (t > 1e-4 && t < dioramaPaneT) dioramaPaneT = t, dioramaPaneNormal = normal;
+}
+// A pane upright across the room, in the plane z = `z`, from xs.x to xs.y across and ys.x to ys.y up.
+void dioramaPaneAcrossZ(vec3 origin, vec3 way, float z, vec2 xs, vec2 ys) {
+  const float t = (z - origin.z) / way.z;
+  const vec2 at = origin.xy + way.xy * t;
+  if (at.x > xs.x && at.x < xs.y && at.y > ys.x && at.y < ys.y) dioramaPane(t, vec3(0.0, 0.0, 1.0));
+}
+// The share of the light a thin pane sends back: each of its faces reflects by Schlick's rule (4 percent head on,
+// all of it at a grazing angle), the light passing to and fro between the two faces.
+float dioramaPaneReflectance(vec3 way, vec3 normal) {
+  const float face = 0.04 + 0.96 * pow(1.0 - min(abs(dot(way, normal)), 1.0), 5.0);
+  return 2.0 * face / (1.0 + face);
+}
+
 DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
+  dioramaPaneT = dioramaNoHit;
 #ifdef PAINTING_OWN_SCENE
   return paintingSceneTrace(origin, way, bulbs);
 #else
@@ -173,6 +203,7 @@ DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
 #endif
 }
 
+// Light passes panes of glass unhindered: they let all but a few percent through.
 bool dioramaSees(vec3 from, vec3 way, float distance) { return dioramaTrace(from, way, false).t >= distance; }
 
 // The light this block's lights send to a surface, one sample each.
@@ -207,6 +238,14 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
   vec3 light = vec3(0.0), through = vec3(1.0);
   for (int bounce = 0; bounce <= dioramaBounces; ++bounce) {
     const DioramaHit hit = dioramaTrace(origin, way, bounce == 0);
+    // A pane before the surface: thin glass sends its share of the light back off its face, and lets the rest
+    // through straight to the surface beyond, neither bent nor offset.
+    if (dioramaPaneT < hit.t && dioramaRandom() < dioramaPaneReflectance(way, dioramaPaneNormal)) {
+      const vec3 face = faceforward(dioramaPaneNormal, way, dioramaPaneNormal);
+      origin = origin + way * dioramaPaneT + face * 1e-3;
+      way = reflect(way, face);
+      continue;
+    }
     if (hit.t >= dioramaNoHit) {
       if (tracesFarLight()) light += through * skyColour(way);
       break;

@@ -22,6 +22,7 @@ void wallAndWindow(vec3 o, vec3 w, inout FestiveNear near) {
   // The sash: its frame and the cross of bars where the live draw puts them.
   if (festiveThrough(o, w, vec3(xs.x, ys.x, glass - 0.04), vec3(xs.y, ys.y, glass + 0.04), near.t)) {
     const float bar = 0.028;
+    dioramaPaneAcrossZ(o, w, glass, xs, ys);
     festiveBox(o, w, vec3(xs.x, ys.x, glass - 0.03), vec3(xs.x + 0.035 * gs.x, ys.y, glass + 0.02), 3, near);
     festiveBox(o, w, vec3(xs.y - 0.035 * gs.x, ys.x, glass - 0.03), vec3(xs.y, ys.y, glass + 0.02), 3, near);
     festiveBox(o, w, vec3(xs.x, ys.y - 0.04 * gs.y, glass - 0.03), vec3(xs.y, ys.y, glass + 0.02), 3, near);

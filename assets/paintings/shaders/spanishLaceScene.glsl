@@ -313,6 +313,8 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
     const vec3 at = origin + way * wall;
     if (!laceWindow(at) || (!bulbs && laceCandleBlock())) {
       hit = dioramaSurface(wall, inward, inward.y > 0.5 ? laceFloor(at) : laceWall(at, inward));
+    } else {
+      dioramaPane(wall, inward);
     }
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));

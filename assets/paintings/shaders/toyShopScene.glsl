@@ -2,7 +2,7 @@
 // under a fascia and a snowy cornice, small panes with glazing bars above it, a garland looped along the fascia,
 // snow heaped on the sill and the pavement, and inside, the display step in red felt on which the ten toys stand
 // on their tin bases (the live draw poses them), shelves of boxes behind and two brass lamps hanging over it all.
-// The glass itself is not traced: the window is seen through.
+// The plate glass is thin: the window is seen through it, the street faintly mirrored in it.
 #include "festiveShapes.glsl"
 
 const float kShopGlass = 0.44;   // the glass's plane (z); the street side of the front is kShopFace
@@ -31,6 +31,7 @@ void shopFront(vec3 o, vec3 w, inout FestiveNear near) {
   festiveBox(o, w, vec3(-1.6, kOpeningY.y, kShopGlass), vec3(1.6, 2.35, kShopFace + 0.08), 5, near);
   festiveBox(o, w, vec3(-1.7, 2.35, kShopGlass), vec3(1.7, 2.45, kShopFace + 0.22), 8, near);
   festiveRoof(o, w, vec3(-1.68, 2.45, kShopGlass + 0.1), vec3(1.68, 2.56, kShopFace + 0.26), 9, near);
+  dioramaPaneAcrossZ(o, w, kShopGlass, kOpeningX, vec2(kOpeningY.x, kOpeningY.y));
   // The transom and the small panes' bars over the plate glass.
   festiveBox(o, w, vec3(-1.25, kTransom, kShopGlass - 0.02), vec3(1.25, kTransom + 0.06, kShopGlass + 0.05), 10, near);
   for (int k = 1; k < 5; ++k) {

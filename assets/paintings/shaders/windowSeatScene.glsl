@@ -126,7 +126,10 @@ DioramaHit shell(vec3 origin, vec3 way, bool bulbs) {
     const vec2 u = vec2((at.x - thingAt(1).x) / size.x + 0.5, (at.y - thingAt(1).y - 0.64) / (size.y - 0.64));
     const bool inWindow = u.x > 0.0 && u.x < 1.0 && u.y > 0.0 && u.y < 1.0;
     const bool bar = abs(fract(u.x * 3.0) - 0.5) > 0.47 || abs(u.y - 0.55) < 0.012 || u.y > 0.97 || u.x < 0.02 || u.x > 0.98;
-    if (inWindow && !bar) return evening(origin, way, bulbs);
+    if (inWindow && !bar) {
+      dioramaPane(leave, n);
+      return evening(origin, way, bulbs);
+    }
     return dioramaSurface(leave, n, inWindow ? vec3(0.8, 0.77, 0.7) : vec3(0.74, 0.7, 0.62));
   }
   return dioramaSurface(leave, n, n.y > 0.5 ? vec3(0.74, 0.7, 0.62) : vec3(0.72, 0.68, 0.6) * (0.94 + 0.06 * shapeNoise(at * 6.0)));

@@ -141,6 +141,7 @@ void timbers(vec3 o, vec3 w, inout FestiveNear near) {
     const float x = row(15 + i).x, half_ = 0.5 * thingSizeOf(i).x;
     festiveBox(o, w, vec3(left, low, back - 0.25), vec3(x - half_, high, back), 2, near);
     left = x + half_;
+    dioramaPaneAcrossZ(o, w, back - 0.14, vec2(x - half_, x + half_), vec2(low, high));
     // The window's frame and its cross of bars.
     festiveBox(o, w, vec3(x - half_, low, back - 0.2), vec3(x + half_, low + 0.06, back + 0.06), 4, near);
     festiveBox(o, w, vec3(x - 0.02, low, back - 0.16), vec3(x + 0.02, high, back - 0.12), 4, near);
