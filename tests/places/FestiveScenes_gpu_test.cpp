@@ -1,7 +1,8 @@
-// Two festive paintings' own scenes traced small on the software graphics through their shipped framings, every
-// light at once, and read back where a feature belongs: the calendar's door openings show niches lit warm from
-// within, brighter than the plaster between them, and the workshop's windows show the green of the northern lights
-// where its wall beside them shows none.
+// Festive paintings' own scenes traced small on the software graphics through their shipped framings, and read
+// back where a feature belongs: the calendar's door openings show niches lit warm from within, brighter than the
+// plaster between them; the workshop's windows show the green of the northern lights where its wall beside them
+// shows none; the window seat's glass lets the garden through and faintly mirrors the lamplit room; and the far
+// light of a painting at night is the moon's cool light, where a morning's is warm.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,10 +34,11 @@ struct TraceBlock {
 
 class FestiveScenesTest : public DeviceTest {
  protected:
-  // One pass of `rays` rays a pixel of the painting's trace fragment, every light traced, as linear light.
-  std::vector<float> trace(const char* fragment, const Framing& framing, int rays) {
+  // One pass of `rays` rays a pixel of the painting's trace fragment, as linear light: every light traced, or
+  // only those of one lamp group.
+  std::vector<float> trace(const char* fragment, const Framing& framing, int rays, int group = -1) {
     TraceBlock block;
-    paintingParameters(block.scene, framing, -1.0f, namedGroupCount(framing));
+    paintingParameters(block.scene, framing, static_cast<float>(group), namedGroupCount(framing));
     block.header[0] = static_cast<float>(kWidth) / kHeight;
     block.header[1] = 1, block.header[2] = 1, block.header[5] = static_cast<float>(rays);
     block.header[6] = kWidth, block.header[7] = kHeight;
@@ -77,6 +79,21 @@ class FestiveScenesTest : public DeviceTest {
   }
   static float luminance(const std::array<float, 3>& c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }
   static float aspect() { return static_cast<float>(kWidth) / kHeight; }
+
+  // What the far light alone lights: the picture traced with the framing's far light and again with it out, by
+  // the same rays and with the open sky's light left out of both, summed over the picture as red, green and blue.
+  std::array<double, 3> farLightAlone(const char* fragment, Framing framing) {
+    framing.knobs[3][3] = 0;
+    const std::vector<float> lit = trace(fragment, framing, 4);
+    framing.light[2] = 0;
+    const std::vector<float> unlit = trace(fragment, framing, 4);
+    std::array<double, 3> sum{};
+    if (lit.size() != unlit.size()) return sum;
+    for (std::size_t i = 0; i < lit.size(); i += 4) {
+      for (std::size_t c = 0; c < 3; ++c) sum[c] += lit[i + c] - unlit[i + c];
+    }
+    return sum;
+  }
 };
 
 TEST_F(FestiveScenesTest, TheCalendarsDoorOpeningsShowNichesLitFromWithin) {
@@ -110,8 +127,49 @@ TEST_F(FestiveScenesTest, TheWorkshopsWindowsShowTheNorthernLights) {
     const float y = w.y + 0.72f * w.height;
     const std::array<float, 3> pane = around(picture, seenPoint(framing, {w.x - 0.25f * w.width, y, w.z}, aspect()));
     const std::array<float, 3> wall = around(picture, seenPoint(framing, {w.x + 0.75f * w.width, y, w.z}, aspect()));
-    EXPECT_GT(pane[1], 1.5f * pane[0]) << "green above all";
+    // The glass mirrors a little of the lamplit room over the sky.
+    EXPECT_GT(pane[1], 1.3f * pane[0]) << "green above all";
     EXPECT_LT(wall[1], wall[0]) << "where the wall beside it is lamplit, not green";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(FestiveScenesTest, TheWindowSeatsGlassShowsTheGardenAndFaintlyMirrorsTheLamplitRoom) {
+  const Framing framing = shippedFraming("windowseat");
+  const std::vector<float> evening = trace("windowSeatTraceFragment", framing, 8, 0);
+  const std::vector<float> lamplit = trace("windowSeatTraceFragment", framing, 16, namedGroupCount(framing));
+  ASSERT_EQ(evening.size(), std::size_t{kWidth} * kHeight * 4);
+  ASSERT_EQ(lamplit.size(), evening.size());
+  // The top of the middle pane, where only the evening sky lies beyond it, and the wall by the lamp.
+  const FramingThing& window = framing.things[1];
+  const SeenPoint pane = seenPoint(
+      framing, {window.x, window.y + 0.64f + 0.85f * (window.height - 0.64f), window.z - window.depth}, aspect());
+  const SeenPoint wall = seenPoint(framing, {1.3f, 1.8f, -1.8f}, aspect());
+  const float garden = luminance(around(evening, pane)), mirrored = luminance(around(lamplit, pane));
+  const float room = luminance(around(lamplit, wall));
+  EXPECT_GT(garden, 1.5f * luminance(around(evening, wall))) << "the evening comes through the glass";
+  // In the lamps' own light the sky beyond is black: what the pane shows there is the room it mirrors.
+  EXPECT_GT(mirrored, 5e-4f * room) << "the lamplit room shows in the glass";
+  EXPECT_LT(mirrored, 0.1f * room) << "but only faintly";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(FestiveScenesTest, TheFarLightIsTheMoonsCoolLightAtNightAndWarmByDay) {
+  struct Case {
+    const char* painting;
+    const char* fragment;
+    bool night;
+  };
+  for (const Case& c : {Case{"windowseat", "windowSeatTraceFragment", true}, Case{"cabin", "cabinTraceFragment", true},
+                        Case{"kitchen", "kitchenTraceFragment", false}}) {
+    SCOPED_TRACE(c.painting);
+    const std::array<double, 3> light = farLightAlone(c.fragment, shippedFraming(c.painting));
+    ASSERT_GT(light[1], 0.0) << "the far light lights the scene";
+    if (c.night) {
+      EXPECT_GT(light[2], 1.3 * light[0]) << "moonlit snow is blue";
+    } else {
+      EXPECT_GT(light[0], light[2]) << "a morning's light is warm";
+    }
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
