@@ -6,8 +6,11 @@
 // loop for its advance and recording, and, on the software graphics, whose screen waits for the frame, for its
 // graphics too.
 //   lum-bench-opening [frames] place…
-// Each place is timed in a process of its own. The software graphics keep the code they compile in a cache of
-// their own: MESA_SHADER_CACHE_DISABLE=true times an opening on a computer that has never opened the place.
+// Each place is timed in a process of its own. Two caches make a later opening quicker than the first one on a
+// computer, and the bench uses both as the program does: the pipeline cache file the program keeps in its data
+// folder (read before the device is made, kept again when the place has drawn its frames), and the code the
+// software graphics compile, which Mesa keeps in a cache of its own. An opening on a computer that has never
+// opened the place: XDG_DATA_HOME and MESA_SHADER_CACHE_DIR naming empty folders.
 // VK_DRIVER_FILES chooses the graphics; lavapipe when unset.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,10 +22,13 @@
 #include <memory>
 #include <string>
 
+#include "app/Folders.h"
 #include "effect/LivePlace.h"
 #include "effect/RaysCheck.h"
 #include "os/PangoText.h"
 #include "places/BuiltPlaces.h"
+#include "render/PipelinesAhead.h"
+#include "render/ShaderMaking.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -37,6 +43,27 @@ using Clock = std::chrono::steady_clock;
 constexpr PixelSize kScreen{1280, 720};
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double seconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e9; }
+
+void printKeptCache(const char* slug, const vulkan::detail::KeptCache& kept) {
+  if (kept.taken) {
+    std::printf("%s pipeline cache: %.1f MB kept from an earlier run, taken\n", slug,
+                static_cast<double>(kept.dataSize) / 1e6);
+  } else {
+    std::printf("%s pipeline cache: %s\n", slug, kept.note.empty() ? "none kept from an earlier run" : kept.note.c_str());
+  }
+}
+
+// What the program keeps when it ends: the device's pipeline cache, through the one file writer.
+void keepCache(RenderDevice& device, const std::string& path) {
+  KeptCacheState kept;
+  kept.size = device.keptCache().dataSize;
+  kept.sum = device.keptCache().listSum;
+  keepPipelineCache(device, path, kept.sum, kept, [](const std::string& file, std::string_view bytes, const char* label) {
+    return win::keepFile(file, bytes, label);
+  });
+}
 
 struct FrameSplit {
   double advance = 0;
@@ -75,8 +102,10 @@ bool timeOnePlace(const char* slug, int frames) {
     std::fprintf(stderr, "bench-opening: %s is not in the registry\n", slug);
     return false;
   }
-  std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-opening");
+  const std::string cachePath = win::pipelineCachePath(win::localDataFolder());
+  std::unique_ptr<RenderDevice> device = bench::makeBenchDevice("bench-opening", win::readFileBytes(cachePath));
   if (!device) return false;
+  printKeptCache(slug, device->keptCache());
   const win::RaysCheck rays(static_cast<vulkan::VulkanDevice&>(*device), bench::buildFolder() + "/Shaders");
   std::string why;
   std::unique_ptr<vulkan::OffscreenOutput> output = vulkan::OffscreenOutput::make(*device, why);
@@ -87,6 +116,10 @@ bool timeOnePlace(const char* slug, int frames) {
   }
   win::LivePlace::Services services;
   services.text = text.get();
+  // Booked as the opening thread books them: every pipeline and kernel the opening makes.
+  render::ShaderMaking making(render::steadyNanoseconds());
+  render::ShaderMaking::install(&making);
+  render::ShaderMaking::mark() = render::steadyNanoseconds();
   const Clock::time_point asked = Clock::now();
   std::unique_ptr<bench::TimedPlace> timed = bench::timedPlace(*entry, *device, services, kScreen, kScreen,
                                                               "bench-opening");
@@ -96,6 +129,9 @@ bool timeOnePlace(const char* slug, int frames) {
   if (!timed->place->drawUnseenFrame(why)) std::fprintf(stderr, "bench-opening: the unseen frame: %s\n", why.c_str());
   const double unseen = secondsSince(unseenStart);
   const double opening = made + unseen;
+  render::ShaderMaking::install(nullptr);
+  std::printf("%s pipelines and kernels made while it opened: %u, %.2f s of making in all, the longest %.2f s\n", slug,
+              making.makes(), seconds(making.totalNanoseconds()), seconds(making.longestNanoseconds()));
   FrameSplit first;
   if (!drawOne(*timed, *device, *output, first)) return false;
   std::printf("%s opening %.2f s (made ready %.2f, its unseen frame %.2f), first frame %.2f s (advance %.2f, "
@@ -119,6 +155,7 @@ bool timeOnePlace(const char* slug, int frames) {
                 "frame loop held at most %.2f s\n",
                 slug, longestAt, longest.total(), longest.advance, longest.record, longest.wait, loopLongest);
   }
+  keepCache(*device, cachePath);
   std::fflush(stdout);
   return true;
 }

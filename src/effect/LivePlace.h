@@ -112,12 +112,12 @@ class LivePlace {
   // Counts a frame that reached the screen; nothing before the first added frame.
   void countShown();
 
-  // Once, on the opening thread, right after `open`: one frame of silence heard, drawn small (`unseenSize`) and
-  // waited for, never shown; the picture is then made again at the size it was opened at. What only a first
-  // frame costs (the software graphics compile a pipeline's code at its first draw or dispatch, a place builds
-  // its scene at its first `hear`) is paid while the opening's notice is up, not on the frame loop. Nothing
-  // without a picture. False, with the reason, when the frame could not be drawn; the place is still whole,
-  // and its first real frame meets the same trouble.
+  // Once, on the opening thread, right after `open`: two frames of silence heard, each drawn small (`unseenSize`)
+  // and waited for, never shown; the picture is then made again at the size it was opened at. What only the
+  // first frames cost (the software graphics compile a pipeline's code at its first draw or dispatch, a place
+  // builds its scene at its first `hear` and may draw its second frame another way than its first) is paid
+  // while the opening's notice is up, not on the frame loop. Nothing without a picture. False, with the reason,
+  // when a frame could not be drawn; the place is still whole, and its first real frame meets the same trouble.
   bool drawUnseenFrame(std::string& why);
 
   EffectModule& effect() const { return *effect_; }

@@ -25,10 +25,14 @@ constexpr std::uint8_t kStore = 0;
 constexpr std::uint8_t kDontStore = 1;
 // A dark blue-black behind places that do not cover the picture.
 constexpr std::array<float, 4> kClearColour{0.0039f, 0.0075f, 0.0222f, 1.0f};
-// The step the unseen first frame is heard with: one picture at sixty a second.
+// The step the unseen frames are heard with: one picture at sixty a second.
 constexpr double kUnseenFrameSeconds = 1.0 / 60.0;
-// The unseen frame is drawn small: the shader code the graphics compile for it is the same at any size, and a
-// place's first frame at the picture's own size would cost as much again as the real first frame.
+// A place's first frame often goes another road than the frames after it (a kept picture drawn once, then only
+// the tiles of it that move), and the software graphics compile each road's code at its first draw: the second
+// frame's road is compiled under the opening's notice too, not on the frame loop at the first real frame.
+constexpr std::uint64_t kUnseenFrames = 2;
+// The unseen frames are drawn small: the shader code the graphics compile for them is the same at any size, and
+// a place's first frame at the picture's own size would cost as much again as the real first frame.
 constexpr std::uint32_t kUnseenLongestSide = 160;
 
 }  // namespace
@@ -86,12 +90,15 @@ bool LivePlace::drawUnseenFrame(std::string& why) {
   if (!picture_) return true;
   const PixelSize opened = size_;
   Listener silence;
-  advance(silence, 0, 0, kUnseenFrameSeconds, 0, 0);
-  std::unique_ptr<vulkan::Frame> frame = device_.newFrame();
-  if (!add(*frame, unseenSize(opened), why)) return false;
-  if (!frame->submit() || !frame->wait()) {
-    why = "the graphics did not finish its first frame (said in the log)";
-    return false;
+  for (std::uint64_t number = 0; number < kUnseenFrames; ++number) {
+    const double time = static_cast<double>(number) * kUnseenFrameSeconds;
+    advance(silence, time, time, kUnseenFrameSeconds, number, 0);
+    std::unique_ptr<vulkan::Frame> frame = device_.newFrame();
+    if (!add(*frame, unseenSize(opened), why)) return false;
+    if (!frame->submit() || !frame->wait()) {
+      why = "the graphics did not finish an unseen frame (said in the log)";
+      return false;
+    }
   }
   return makeTargets(opened, why);
 }

@@ -38,6 +38,7 @@ void ShaderMaking::book(std::int64_t elapsedNanoseconds) {
   const std::int64_t now = steadyNanoseconds();
   makes_.fetch_add(1);
   last_.store(elapsedNanoseconds);
+  total_.fetch_add(elapsedNanoseconds);
   std::int64_t longest = longest_.load();
   while (elapsedNanoseconds > longest && !longest_.compare_exchange_weak(longest, elapsedNanoseconds)) {
   }

@@ -31,6 +31,8 @@ class ShaderMaking {
 
   std::uint32_t makes() const { return makes_.load(); }
   std::int64_t longestNanoseconds() const { return longest_.load(); }
+  // Every make's duration summed: more than the wall time when makes ran together.
+  std::int64_t totalNanoseconds() const { return total_.load(); }
   std::int64_t lastNanoseconds() const { return last_.load(); }
   std::int64_t firstDelayNanoseconds() const { return firstDelay_.load(); }
   std::int64_t startNanoseconds() const { return start_; }
@@ -42,6 +44,7 @@ class ShaderMaking {
   std::atomic<std::uint32_t> makes_{0};
   std::atomic<std::int64_t> last_{-1};
   std::atomic<std::int64_t> longest_{0};
+  std::atomic<std::int64_t> total_{0};
   std::atomic<std::int64_t> firstDelay_{-1};
   std::array<std::atomic<std::int64_t>, kSlots> slots_{};
 };

@@ -541,21 +541,21 @@ TEST_F(LivePlaceTest, OnlyFramesAfterTheFirstAddedOneAreCountedAsShown) {
   EXPECT_EQ(seen.heard, 3);
 }
 
-// The unseen first frame, drawn on the opening thread: the place hears silence once and draws, small, and the
-// frame has finished when it returns, so its one-off costs are behind the opening; the picture is then at the
-// size the place was opened at, and the first real frame draws there. A place opened without a size has no
-// picture to draw and is left unheard.
-TEST_F(LivePlaceTest, TheUnseenFirstFrameIsHeardDrawnSmallAndFinishedBeforeTheOpeningEnds) {
+// The unseen frames, drawn on the opening thread: the place hears silence twice and draws each time, small, and
+// the frames have finished when it returns, so the one-off costs of a first and a second frame are behind the
+// opening; the picture is then at the size the place was opened at, and the first real frame draws there. A
+// place opened without a size has no picture to draw and is left unheard.
+TEST_F(LivePlaceTest, TheUnseenFramesAreHeardDrawnSmallAndFinishedBeforeTheOpeningEnds) {
   const PixelSize size{320, 180};
   ASSERT_TRUE(openPlace(kWatcherRow, size));
   std::string why;
   ASSERT_TRUE(place_->drawUnseenFrame(why)) << why;
-  EXPECT_EQ(seen.heard, 1);
-  EXPECT_EQ(seen.drawn, 1);
+  EXPECT_EQ(seen.heard, 2);
+  EXPECT_EQ(seen.drawn, 2);
   EXPECT_EQ(seen.drawSize, (PixelSize{160, 90}));
   for (int n = 0; n < 8; ++n) drawFrame(size);
-  EXPECT_EQ(seen.updatesRefused, 0) << "the unseen frame gave its watcher's copy back once it finished";
-  EXPECT_EQ(seen.shown, 0u) << "the unseen frame never reached the screen";
+  EXPECT_EQ(seen.updatesRefused, 0) << "each unseen frame gave its watcher's copy back once it finished";
+  EXPECT_EQ(seen.shown, 0u) << "no unseen frame reached the screen";
 
   place_.reset();
   seen = Seen{};

@@ -1,5 +1,5 @@
 // Pipelines drawn for real and read back: the settings reach the picture (a specialised constant, blending, the
-// channels a described pipeline writes), a pass's load and store bytes outside their names fall back to keeping
+// channels a described pipeline writes), pipelines made together on pool threads draw as ones built alone, a pass's load and store bytes outside their names fall back to keeping
 // and discarding, and a tessellated draw runs the program's own patch stages, which read each patch's half-float
 // levels.
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include "DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
+#include "render/PipelinesAtOnce.h"
+#include "render/vulkan/PipelineBuilder.h"
 #include "render/vulkan/PipelineMaking.h"
 #include "render/vulkan/RenderPassRunner.h"
 
@@ -63,6 +65,30 @@ TEST_F(PipelineDrawsTest, ASpecialisedConstantAndBlendingReachThePicture) {
   EXPECT_EQ(draw(plain, triangle), (std::vector<std::uint8_t>{255, 128, 64, 255, 0, 0, 255, 255}));
   EXPECT_EQ(draw(half, triangle), (std::vector<std::uint8_t>{128, 128, 64, 255, 0, 0, 255, 255}));
   EXPECT_EQ(draw(added, triangle), (std::vector<std::uint8_t>{255, 128, 255, 255, 0, 0, 255, 255}));
+}
+
+// Made together on pool threads, each pipeline draws what the same recipe built alone on this thread draws.
+TEST_F(PipelineDrawsTest, PipelinesMadeAtOnceDrawAsOnesBuiltAlone) {
+  const std::vector<PipelineAsked> asked = {
+      {"testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm, 0, 0},
+      {"testTriangleVertex", "testSecondSolidFragment", PixelFormat::RGBA8Unorm, 0, 0},
+      {"testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm, 0, 1},
+      {"testTriangleVertex", "testSecondSolidFragment", PixelFormat::RGBA8Unorm, 0, 1},
+  };
+  const auto together = pipelinesAtOnce(device(), asked);
+  ASSERT_EQ(together.size(), asked.size());
+  auto triangle = [](PassScope& scope) { scope.drawTriangles(3, 0); };
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    PipelineSettings settings;
+    settings.colors = {asked[i].colour};
+    settings.blend = asked[i].blend != 0;
+    const auto alone = vulkan::detail::buildGraphicsPipeline(device(), asked[i].vertex, asked[i].fragment, settings);
+    ASSERT_TRUE(together[i] && alone) << i;
+    EXPECT_NE(together[i], alone) << i;
+    EXPECT_EQ(draw(together[i], triangle), draw(alone, triangle)) << asked[i].fragment << " blend " << int(asked[i].blend);
+  }
+  EXPECT_EQ(draw(together[0], triangle), (std::vector<std::uint8_t>{255, 128, 64, 255, 0, 0, 255, 255}));
+  EXPECT_NE(draw(together[1], triangle), draw(together[0], triangle));
 }
 
 TEST_F(PipelineDrawsTest, ADescribedPipelineWritesTheChannelsItsMasksNameAndTheRestWhole) {

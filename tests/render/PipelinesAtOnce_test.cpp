@@ -39,6 +39,9 @@ TEST(PipelinesAtOnce, AnswersInOrderWithTheCallersContext) {
     }
   }
   EXPECT_EQ(context.makes(), 6u);
+  // Every task's make is booked to the caller: the six durations, not the longest one.
+  EXPECT_EQ(context.totalNanoseconds(), 6000);
+  EXPECT_EQ(context.longestNanoseconds(), 1000);
   EXPECT_GE(context.firstDelayNanoseconds(), 0);
   EXPECT_TRUE(madeAtOnce({}).empty());
 }
