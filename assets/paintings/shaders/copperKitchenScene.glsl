@@ -231,8 +231,10 @@ float kitchenBeams(vec3 o, vec3 w, float limit, out vec3 normal) {
   return best;
 }
 
-DioramaHit kitchenMaterial(float material, vec3 at, vec3 local, vec3 normal, float t) {
-  DioramaHit hit = dioramaSurface(t, normal, vec3(0.5));
+DioramaHit kitchenMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
+  vec3 at, local;
+  DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
+  const float material = met.material;
   if (material == kStone) {
     hit.albedo = kitchenStone(at);
   } else if (material == kSoot) {
@@ -357,10 +359,9 @@ DioramaHit kitchenTrace(vec3 origin, vec3 way, bool bulbs) {
   }
   met.normal = shapeWorldWay(met.normal, metTurn);
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
     const int thing = met.group == 2 ? kitchenKettle : met.group == 3 ? kitchenPans : met.group == 4 ? kitchenTable
                     : met.group == 5 ? kitchenDresser : met.group == 6 ? kitchenHood : kitchenFire;
-    hit = kitchenMaterial(met.material, at, shapeLocal(at, thingAt(thing), thingTurn(thing)), met.normal, met.t);
+    hit = kitchenMaterial(met, thing, origin, way);
   }
   if (bulbs) kitchenFlames(origin, way, hit);
   return hit;

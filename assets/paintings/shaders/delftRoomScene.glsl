@@ -235,9 +235,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     shapeThingGroup(g, thing, origin, way, vec3(-reach.x, 0.0, -reach.z) - grow, reach + grow, met, metThing);
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    const vec3 local = shapeLocal(at, thingAt(metThing), thingTurn(metThing));
-    hit = dioramaSurface(met.t, met.normal, vec3(0.5));
+    vec3 at, local;
+    hit = shapeMetSurface(met, metThing, origin, way, at, local);
     const float m = met.material;
     if (m == dWood) {
       hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.12, 0.06, 0.03), vec3(0.3, 0.17, 0.08));

@@ -251,9 +251,8 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     shapeThingGroup(g, thing, origin, way, low, high, met, metThing);
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    const vec3 local = shapeLocal(at, thingAt(metThing), thingTurn(metThing));
-    hit = dioramaSurface(met.t, met.normal, vec3(0.5));
+    vec3 at, local;
+    hit = shapeMetSurface(met, metThing, origin, way, at, local);
     const float m = met.material;
     if (m == oWood) {
       hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.1, 0.05, 0.025), vec3(0.26, 0.13, 0.06));

@@ -117,6 +117,14 @@ void shapeThingGroup(int group, int thing, vec3 o, vec3 w, vec3 low, vec3 high, 
   if (m.group == group) met = m, met.normal = shapeWorldWay(m.normal, turn), metThing = thing;
 }
 
+// The opening of a scene's table of materials: the point where `met` lies, in the room (`at`) and in the frame of
+// `thing`, the thing its group belongs to (`local`), and a plain surface there for the table to paint.
+DioramaHit shapeMetSurface(ShapeMet met, int thing, vec3 origin, vec3 way, out vec3 at, out vec3 local) {
+  at = origin + way * met.t;
+  local = shapeLocal(at, thingAt(thing), thingTurn(thing));
+  return dioramaSurface(met.t, met.normal, vec3(0.5));
+}
+
 // The inside of a box room, as the ray leaves it: its distance and the inward normal.
 float roomInside(vec3 o, vec3 w, vec3 low, vec3 high, out vec3 normal) {
   const vec3 inverse = 1.0 / w;

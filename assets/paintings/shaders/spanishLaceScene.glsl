@@ -217,10 +217,12 @@ bool laceWindow(vec3 at) {
          at.y < 2.36;
 }
 
-DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 normal, float t) {
-  DioramaHit hit = dioramaSurface(t, normal, vec3(0.5));
+DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
+  vec3 at, local;
+  DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
+  const float material = met.material;
   if (material == mWalnut || material == mChair) {
-    hit.albedo = shapeWood(local * vec3(1.0, 1.0, 1.0), group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
+    hit.albedo = shapeWood(local * vec3(1.0, 1.0, 1.0), met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
                            vec3(0.1, 0.045, 0.025), vec3(0.27, 0.14, 0.07));
     hit.mirror = 0.06;
   } else if (material == mRunner) {
@@ -355,10 +357,8 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
     }
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    int thing = met.group == 2 ? laceChair : met.group == 3 ? laceChest : met.group == 4 ? laceScreen : laceTable;
-    const vec3 local = shapeLocal(at, thingAt(thing), thingTurn(thing));
-    hit = laceMaterial(met.group, met.material, at, local, met.normal, met.t);
+    const int thing = met.group == 2 ? laceChair : met.group == 3 ? laceChest : met.group == 4 ? laceScreen : laceTable;
+    hit = laceMaterial(met, thing, origin, way);
   }
   if (bulbs) laceFlames(origin, way, hit);
   return hit;
