@@ -1,10 +1,13 @@
-// The shapes a modelled painting is built from, for the shared painting tracer: exact hits of spheres, upright and
-// lying cylinders and flat pieces, and signed-distance groups marched only inside their bounding boxes. A scene
-// that includes this defines `sceneShape` (the distance to one of its groups) and `sceneShapeSurface` (the
-// group's surface at a point met), and calls `shapeMarch` for each group the ray may meet.
+// The shapes the paintings' own scenes are built from, for the shared painting tracer: exact hits of boxes, spheres,
+// cylinders, cones and flat pieces, and signed-distance groups marched only inside their bounding boxes. Each exact
+// test meets the ray from `origin` going `way` (unit length) and, when the shape is nearer than what `hit` holds,
+// sets the hit's distance and outward normal and returns true; the scene paints what it met. A scene that includes
+// this (after paintingDiorama.glsl) defines `sceneShape` (the distance to one of its groups) and
+// `sceneShapeSurface` (the group's surface at a point met), and calls `shapeMarch` for each group the ray may meet.
 float sceneShape(int group, vec3 p);
 DioramaHit sceneShapeSurface(int group, vec3 p, vec3 normal, float t, bool bulbs);
 
+// Smooth value noise of a point, 0..1, from the tracer's hash.
 float shapeNoise(vec3 p) {
   const vec3 i = floor(p), f = fract(p), u = f * f * (3.0 - 2.0 * f);
   float corners[8];
@@ -16,6 +19,13 @@ float shapeNoise(vec3 p) {
              mix(mix(corners[4], corners[5], u.x), mix(corners[6], corners[7], u.x), u.y), u.z);
 }
 
+// Three octaves of the noise, for ripples, clouds and leaves.
+float shapeRipple(vec3 p) { return 0.5 * shapeNoise(p) + 0.3 * shapeNoise(p * 2.13) + 0.2 * shapeNoise(p * 4.37); }
+
+// A framing thing's place and size as the block holds them: place.w is 1 when shown, size is width, height, depth.
+vec4 thingPlace(int thing) { return row(15 + thing); }
+vec3 thingSizeOf(int thing) { return row(39 + thing).xyz; }
+
 // The span of the ray inside an upright box.
 bool shapeSpan(vec3 origin, vec3 way, vec3 low, vec3 high, out float enter, out float leave) {
   const vec3 inverse = 1.0 / way;
@@ -26,14 +36,33 @@ bool shapeSpan(vec3 origin, vec3 way, vec3 low, vec3 high, out float enter, out 
   return leave > max(enter, 0.0);
 }
 
-void shapeBox(vec3 origin, vec3 way, vec3 low, vec3 high, vec3 albedo, inout DioramaHit hit) {
-  dioramaBox(origin, way, low, high, albedo, hit, mat2(1.0), vec3(0.0));
+// Whether the ray passes through an upright box at all before `before` (for the bounds round groups of shapes).
+bool shapeCrosses(vec3 origin, vec3 way, vec3 low, vec3 high, float before) {
+  float enter, leave;
+  return shapeSpan(origin, way, low, high, enter, leave) && enter < before;
+}
+
+bool shapeBox(vec3 origin, vec3 way, vec3 low, vec3 high, inout DioramaHit hit) {
+  const vec3 inverse = 1.0 / way;
+  const vec3 t0 = (low - origin) * inverse, t1 = (high - origin) * inverse;
+  const vec3 near = min(t0, t1), far = max(t0, t1);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  if (enter <= 1e-4 || enter >= leave || enter >= hit.t) return false;
+  hit.t = enter;
+  hit.normal = -sign(way) * step(near.yzx, near.xyz) * step(near.zxy, near.xyz);
+  return true;
 }
 
 // A box turned `degrees` about the vertical through `at`, given in its own frame.
-void shapeTurnedBox(vec3 origin, vec3 way, vec3 at, float degrees, vec3 low, vec3 high, vec3 albedo, inout DioramaHit hit) {
+bool shapeTurnedBox(vec3 origin, vec3 way, vec3 at, float degrees, vec3 low, vec3 high, inout DioramaHit hit) {
   const float a = radians(degrees);
-  dioramaBox(origin, way, low, high, albedo, hit, mat2(cos(a), -sin(a), sin(a), cos(a)), at);
+  const mat2 turn = mat2(cos(a), -sin(a), sin(a), cos(a));
+  const vec3 o = origin - at;
+  const vec2 oxz = turn * o.xz, wxz = turn * way.xz;
+  if (!shapeBox(vec3(oxz.x, o.y, oxz.y), vec3(wxz.x, way.y, wxz.y), low, high, hit)) return false;
+  const vec2 back = transpose(turn) * hit.normal.xz;
+  hit.normal = vec3(back.x, hit.normal.y, back.y);
+  return true;
 }
 
 bool shapeSphere(vec3 origin, vec3 way, vec3 centre, float radius, inout DioramaHit hit) {
@@ -127,6 +156,12 @@ bool shapeLevel(vec3 origin, vec3 way, float y, vec2 low, vec2 high, inout Diora
   hit.t = t;
   hit.normal = vec3(0.0, -sign(way.y), 0.0);
   return true;
+}
+
+// The distance to a level surface at `height` seen from above; none from below.
+float shapeLevelFromAbove(vec3 origin, vec3 way, float height) {
+  if (way.y >= -1e-6 || origin.y <= height) return dioramaNoHit;
+  return (height - origin.y) / way.y;
 }
 
 // Signed distances.
