@@ -9,7 +9,6 @@ const int kPieGroup = 0, kPumpkinGroup = 1;
 const float kWall = -3.5, kCeilingHeight = 2.7;
 const vec3 kCream = vec3(0.8, 0.74, 0.6), kBeadboard = vec3(0.5, 0.58, 0.48), kOak = vec3(0.46, 0.3, 0.16);
 
-vec3 thingAt(int i) { return row(15 + i).xyz; }
 vec3 thingSized(int i) { return row(39 + i).xyz; }
 
 // The pie's middle on the sill (thing 8 stands on the sill's top).

@@ -2,7 +2,7 @@
 // glazed jar and a closed fan on it; beside it a walnut chair with a black lace mantilla hung over its back and a
 // tortoiseshell comb leaning on its seat; a folding screen and a chest in the shadows, and the last of the dusk
 // at the window. The black lace and the comb are open work: the eye and the light pass through their holes.
-#include "roomShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int laceTable = 1, laceCandle = 2, laceFan = 3, laceChair = 5, laceScreen = 6, laceJar = 7, laceCandle2 = 8,
           laceChest = 9;
@@ -184,7 +184,7 @@ vec2 laceScreenGroup(vec3 p) {
   return vec2(d, mLeather);
 }
 
-vec2 roomShapesDistance(int group, vec3 p) {
+vec2 sceneShapeMaterial(int group, vec3 p) {
   if (group == 1) return laceTableGroup(p);
   if (group == 2) return laceChairGroup(p);
   if (group == 3) return laceChestGroup(p);
@@ -364,7 +364,7 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool roomShapesSees(vec3 from, vec3 way, float distance) { return laceTrace(from, way, false).t >= distance; }
+bool sceneSees(vec3 from, vec3 way, float distance) { return laceTrace(from, way, false).t >= distance; }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = laceTrace(origin, way, bulbs);

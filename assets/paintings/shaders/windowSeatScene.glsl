@@ -9,7 +9,6 @@
 const int kCatGroup = 0, kPillowGroup = 1;
 const float kRoomWall = -1.8, kAlcoveHalf = 0.9, kAlcoveTop = 2.15, kSeatTop = 0.37;
 
-vec3 thingAt(int i) { return row(15 + i).xyz; }
 vec3 thingSized(int i) { return row(39 + i).xyz; }
 float catScale() { return thingSized(4).x / 0.24; }
 float glassPlane() { return thingAt(1).z - thingSized(1).z; }
