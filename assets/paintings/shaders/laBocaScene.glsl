@@ -24,15 +24,11 @@ bool laBocaThing(vec3 o, vec3 w, int thing, inout DioramaHit hit, vec3 albedo, o
   const vec4 place = thingPlace(thing);
   const vec3 size = thingSizeOf(thing);
   if (place.w < 0.5 || size.y <= 0.0) return false;
-  const vec2 turn = row(63 + thing).xy;
-  const vec3 d = o - place.xyz;
-  const vec3 lo = vec3(d.x * turn.x + d.z * turn.y, d.y, -d.x * turn.y + d.z * turn.x);
-  const vec3 lw = vec3(w.x * turn.x + w.z * turn.y, w.y, -w.x * turn.y + w.z * turn.x);
+  const vec3 lo = thingLocal(thing, o), lw = thingLocalWay(thing, w);
   DioramaHit mine = hit;
   if (!shapeBox(lo, lw, vec3(-0.5 * size.x, 0.0, -0.5 * size.z), vec3(0.5 * size.x, size.y, 0.5 * size.z), mine)) return false;
   local = lo + lw * mine.t;
-  const vec3 n = mine.normal;
-  hit = dioramaSurface(mine.t, vec3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x), albedo);
+  hit = dioramaSurface(mine.t, thingWorldWay(thing, mine.normal), albedo);
   return true;
 }
 

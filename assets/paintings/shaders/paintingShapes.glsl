@@ -46,6 +46,10 @@ vec3 shapeWorldWay(vec3 n, vec2 turn) { return vec3(n.x * turn.x - n.z * turn.y,
 vec3 thingAt(int thing) { return paintingPass.rows[15 + thing].xyz; }
 bool thingShown(int thing) { return paintingPass.rows[15 + thing].w > 0.5; }
 vec2 thingTurn(int thing) { return paintingPass.rows[63 + thing].xy; }
+// The frame of the framing's thing `thing`: a world point, a way and a normal into it and back out.
+vec3 thingLocal(int thing, vec3 p) { return shapeLocal(p, thingAt(thing), thingTurn(thing)); }
+vec3 thingLocalWay(int thing, vec3 w) { return shapeLocalWay(w, thingTurn(thing)); }
+vec3 thingWorldWay(int thing, vec3 n) { return shapeWorldWay(n, thingTurn(thing)); }
 // A moving thing's phase, 0..1: how far along its movement the engine traces it.
 float thingPhase(int thing) { return clamp(paintingPass.rows[39 + thing].w, 0.0, 1.0); }
 

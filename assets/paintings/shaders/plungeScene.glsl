@@ -134,18 +134,14 @@ void plungeBounds(vec3 o, vec3 w, inout DioramaHit hit) {
 void plungeSeat(vec3 o, vec3 w, inout DioramaHit hit) {
   const vec4 chair = thingPlace(plungeChair);
   if (chair.w > 0.5 && shapeCrosses(o, w, chair.xyz - vec3(1.2, 0.0, 1.2), chair.xyz + vec3(1.2, 0.6, 1.2), hit.t)) {
-    const vec2 turn = row(63 + plungeChair).xy;
-    const vec3 local = o - chair.xyz;
-    const vec3 lo = vec3(local.x * turn.x + local.z * turn.y, local.y, -local.x * turn.y + local.z * turn.x);
-    const vec3 lw = vec3(w.x * turn.x + w.z * turn.y, w.y, -w.x * turn.y + w.z * turn.x);
+    const vec3 lo = thingLocal(plungeChair, o), lw = thingLocalWay(plungeChair, w);
     DioramaHit mine = hit;
     if (shapeBox(lo, lw, vec3(-0.32, 0.25, -0.8), vec3(0.32, 0.32, 0.5), mine) ||
         shapeBox(lo, lw, vec3(-0.32, 0.3, 0.45), vec3(0.32, 0.85, 0.55), mine)) {
       shapePaint(mine, vec3(0.7, 0.22, 0.16));
       const vec3 at = lo + lw * mine.t;
       if (fract(at.x * 5.0) < 0.5) mine.albedo = vec3(0.85, 0.8, 0.7);
-      hit = DioramaHit(mine.t, vec3(mine.normal.x * turn.x - mine.normal.z * turn.y, mine.normal.y,
-                                    mine.normal.x * turn.y + mine.normal.z * turn.x), mine.albedo, 0.0, vec3(0.0), 0.0);
+      hit = dioramaSurface(mine.t, thingWorldWay(plungeChair, mine.normal), mine.albedo);
     }
   }
   const vec4 shade = thingPlace(plungeShade);
