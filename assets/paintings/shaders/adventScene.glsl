@@ -4,6 +4,7 @@
 // stepped gable against the night, neighbours (things 3 and 4) with lit windows and snow on their roofs, the
 // steps (thing 1), two lanterns on posts and a street lamp (thing 5), all on a snowy street (thing 0) under a
 // sky of stars. The doors themselves are the live draw's, swinging open onto these niches.
+#include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
 
 const int kDoorColumns = 6, kDoorRows = 4;
@@ -77,7 +78,7 @@ void townhouse(vec3 o, vec3 w, inout FestiveNear near) {
   const vec3 foot = houseFoot(), s = houseSize();
   const float face = houseFace(), rear = foot.z - 0.5 * s.z;
   const float left = foot.x - 0.5 * s.x, right = foot.x + 0.5 * s.x;
-  if (!festiveThrough(o, w, vec3(left - 0.3, 0.0, rear), vec3(right + 0.3, s.y + 3.0, face + 0.4), near.t)) return;
+  if (!shapeCrosses(o, w, vec3(left - 0.3, 0.0, rear), vec3(right + 0.3, s.y + 3.0, face + 0.4), near.t)) return;
   // The front as a solid with the niches cut in: a ray meeting it inside an opening goes on into the niche.
   FestiveNear front = near;
   festiveBox(o, w, vec3(left, 0.0, rear), vec3(right, s.y, face), 1, front);
@@ -126,7 +127,7 @@ void neighbours(vec3 o, vec3 w, inout FestiveNear near) {
     if (!thingShown(i)) continue;
     const vec3 f = row(15 + i).xyz, s = thingSizeOf(i);
     const vec3 low = f - vec3(0.5 * s.x, 0.0, 0.5 * s.z), high = f + vec3(0.5 * s.x, s.y, 0.5 * s.z);
-    if (!festiveThrough(o, w, low - vec3(0.2, 0.0, 0.2), high + vec3(0.2, 2.2, 0.4), near.t)) continue;
+    if (!shapeCrosses(o, w, low - vec3(0.2, 0.0, 0.2), high + vec3(0.2, 2.2, 0.4), near.t)) continue;
     festiveBox(o, w, low, high, 10 + i, near);
     festiveRoof(o, w, vec3(low.x - 0.1, high.y, low.z - 0.2), vec3(high.x + 0.1, high.y + 0.9, high.z + 0.3), 9, near);
     festiveBox(o, w, vec3(low.x, high.y - 0.3, high.z), vec3(high.x, high.y, high.z + 0.15), 2, near);

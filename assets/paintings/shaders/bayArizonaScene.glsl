@@ -1,6 +1,6 @@
 // The same sitting room and tree in Arizona at nightfall: beyond the bay's panes saguaros, luminarias along a dirt
 // track, an adobe ranch house with its lit windows, and red mesas under the last of the dusk.
-#include "shapeDistances.glsl"
+#include "paintingShapes.glsl"
 #include "snowSpruces.glsl"
 #include "bayRoom.glsl"
 
@@ -60,7 +60,7 @@ void luminarias(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
     const vec3 foot = bayLuminaria(g);
     DioramaHit bag = dioramaMiss();
     bag.t = hit.t;
-    shapeBox(origin, way, foot - vec3(0.08, 0.0, 0.06), foot + vec3(0.08, 0.24, 0.06), vec3(0.85, 0.7, 0.5), bag);
+    if (shapeBox(origin, way, foot - vec3(0.08, 0.0, 0.06), foot + vec3(0.08, 0.24, 0.06), bag)) shapePaint(bag, vec3(0.85, 0.7, 0.5));
     if (bag.t < hit.t) {
       const float up = (origin.y + way.y * bag.t - foot.y) / 0.24;
       hit = bag;
@@ -75,13 +75,13 @@ void ranchHouse(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   float enter, leave;
   if (!shapeSpan(origin, way, at + vec3(-6.5, 0.0, -3.0), at + vec3(4.0, 3.4, 2.6), enter, leave) || enter >= hit.t) return;
   const vec3 adobe = vec3(0.6, 0.36, 0.22);
-  shapeBox(origin, way, at + vec3(-3.0, 0.0, -2.5), at + vec3(3.0, 3.0, 2.0), adobe, hit);
-  shapeBox(origin, way, at + vec3(-6.0, 0.0, -2.0), at + vec3(-2.9, 2.3, 1.6), adobe * 0.92, hit);
+  if (shapeBox(origin, way, at + vec3(-3.0, 0.0, -2.5), at + vec3(3.0, 3.0, 2.0), hit)) shapePaint(hit, adobe);
+  if (shapeBox(origin, way, at + vec3(-6.0, 0.0, -2.0), at + vec3(-2.9, 2.3, 1.6), hit)) shapePaint(hit, adobe * 0.92);
   for (int k = 0; k < 9; ++k) {
     if (shapeCylinder(origin, way, at + vec3(-2.6 + 0.65 * float(k), 2.6, 2.2), 2, 0.07, 0.25, hit)) shapePaint(hit, vec3(0.3, 0.2, 0.12));
   }
   // A portal on posts along the wing.
-  shapeBox(origin, way, at + vec3(-6.0, 2.0, 1.6), at + vec3(-2.9, 2.12, 2.8), vec3(0.32, 0.2, 0.12), hit);
+  if (shapeBox(origin, way, at + vec3(-6.0, 2.0, 1.6), at + vec3(-2.9, 2.12, 2.8), hit)) shapePaint(hit, vec3(0.32, 0.2, 0.12));
   for (int k = 0; k < 3; ++k) {
     if (shapeCylinder(origin, way, at + vec3(-5.7 + 1.3 * float(k), 1.0, 2.65), 1, 0.07, 1.0, hit)) shapePaint(hit, vec3(0.3, 0.2, 0.12));
   }
@@ -120,7 +120,7 @@ void mesas(vec3 origin, vec3 way, inout DioramaHit hit) {
 
 DioramaHit bayOutdoors(vec3 origin, vec3 way, bool bulbs, bool fromInside) {
   DioramaHit hit = dioramaMiss();
-  if (!fromInside) shapeBox(origin, way, vec3(-3.2, -0.2, kBayBack), vec3(3.2, 3.4, 4.8), vec3(0.5), hit);
+  if (!fromInside && shapeBox(origin, way, vec3(-3.2, -0.2, kBayBack), vec3(3.2, 3.4, 4.8), hit)) shapePaint(hit, vec3(0.5));
   desertGround(origin, way, hit);
   luminarias(origin, way, bulbs, hit);
   for (int k = 0; k < 3; ++k) {

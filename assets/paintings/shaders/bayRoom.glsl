@@ -150,18 +150,18 @@ DioramaHit bayShell(vec3 origin, vec3 way, bool bulbs) {
 void bayFurniture(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 sofa = vec3(2.3, 0.0, -1.0), chair = vec3(-2.2, 0.0, -1.1);
   const vec3 cloth = vec3(0.2, 0.24, 0.36), chairCloth = vec3(0.46, 0.2, 0.1);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(-0.95, 0.12, -0.42), vec3(0.95, 0.45, 0.42), cloth, hit);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(-0.95, 0.12, 0.22), vec3(0.95, 0.85, 0.42), cloth * 0.9, hit);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(-1.05, 0.12, -0.42), vec3(-0.85, 0.62, 0.42), cloth * 0.85, hit);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(0.85, 0.12, -0.42), vec3(1.05, 0.62, 0.42), cloth * 0.85, hit);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(-0.9, 0.45, -0.38), vec3(-0.02, 0.55, 0.22), cloth * 1.1, hit);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(0.02, 0.45, -0.38), vec3(0.9, 0.55, 0.22), cloth * 1.1, hit);
-  shapeTurnedBox(origin, way, sofa, -90.0, vec3(-1.0, 0.0, -0.4), vec3(1.0, 0.12, 0.4), kDado * 0.6, hit);
-  shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.42, 0.1, -0.4), vec3(0.42, 0.46, 0.4), chairCloth, hit);
-  shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.42, 0.1, 0.22), vec3(0.42, 1.05, 0.4), chairCloth * 0.9, hit);
-  shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.48, 0.1, -0.4), vec3(-0.32, 0.66, 0.4), chairCloth * 0.85, hit);
-  shapeTurnedBox(origin, way, chair, 70.0, vec3(0.32, 0.1, -0.4), vec3(0.48, 0.66, 0.4), chairCloth * 0.85, hit);
-  shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.4, 0.0, -0.38), vec3(0.4, 0.1, 0.38), kDado * 0.6, hit);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(-0.95, 0.12, -0.42), vec3(0.95, 0.45, 0.42), hit)) shapePaint(hit, cloth);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(-0.95, 0.12, 0.22), vec3(0.95, 0.85, 0.42), hit)) shapePaint(hit, cloth * 0.9);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(-1.05, 0.12, -0.42), vec3(-0.85, 0.62, 0.42), hit)) shapePaint(hit, cloth * 0.85);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(0.85, 0.12, -0.42), vec3(1.05, 0.62, 0.42), hit)) shapePaint(hit, cloth * 0.85);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(-0.9, 0.45, -0.38), vec3(-0.02, 0.55, 0.22), hit)) shapePaint(hit, cloth * 1.1);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(0.02, 0.45, -0.38), vec3(0.9, 0.55, 0.22), hit)) shapePaint(hit, cloth * 1.1);
+  if (shapeTurnedBox(origin, way, sofa, -90.0, vec3(-1.0, 0.0, -0.4), vec3(1.0, 0.12, 0.4), hit)) shapePaint(hit, kDado * 0.6);
+  if (shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.42, 0.1, -0.4), vec3(0.42, 0.46, 0.4), hit)) shapePaint(hit, chairCloth);
+  if (shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.42, 0.1, 0.22), vec3(0.42, 1.05, 0.4), hit)) shapePaint(hit, chairCloth * 0.9);
+  if (shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.48, 0.1, -0.4), vec3(-0.32, 0.66, 0.4), hit)) shapePaint(hit, chairCloth * 0.85);
+  if (shapeTurnedBox(origin, way, chair, 70.0, vec3(0.32, 0.1, -0.4), vec3(0.48, 0.66, 0.4), hit)) shapePaint(hit, chairCloth * 0.85);
+  if (shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.4, 0.0, -0.38), vec3(0.4, 0.1, 0.38), hit)) shapePaint(hit, kDado * 0.6);
 }
 
 DioramaHit bayRoomTrace(vec3 origin, vec3 way, bool bulbs) {
@@ -189,7 +189,7 @@ DioramaHit bayRoomTrace(vec3 origin, vec3 way, bool bulbs) {
     const vec3 low = vec3(gift.x - gift.w, 0.0, gift.z - gift.w * 0.8), high = vec3(gift.x + gift.w, gift.y, gift.z + gift.w * 0.8);
     DioramaHit box = dioramaMiss();
     box.t = near.t;
-    shapeBox(origin, way, low, high, vec3(1.0), box);
+    if (shapeBox(origin, way, low, high, box)) shapePaint(box, vec3(1.0));
     if (box.t < near.t) {
       const vec3 at = origin + way * box.t;
       const vec3 paper = k == 0 ? vec3(0.55, 0.06, 0.05) : k == 1 ? vec3(0.08, 0.3, 0.14) : k == 2 ? vec3(0.7, 0.62, 0.4) : vec3(0.12, 0.2, 0.5);
@@ -199,7 +199,7 @@ DioramaHit bayRoomTrace(vec3 origin, vec3 way, bool bulbs) {
     }
   }
   // The seat's long cushion and its pillows, the curtains either side of the bay.
-  shapeBox(origin, way, vec3(-0.78, 0.45, -4.46), vec3(0.78, 0.53, -3.92), kLinen, near);
+  if (shapeBox(origin, way, vec3(-0.78, 0.45, -4.46), vec3(0.78, 0.53, -3.92), near)) shapePaint(near, kLinen);
   DioramaHit soft = dioramaMiss();
   soft.t = near.t;
   shapeMarch(1, origin, way, vec3(-1.25, 0.5, -4.5), vec3(1.25, 0.85, -3.9), 32, soft, bulbs);
@@ -208,7 +208,7 @@ DioramaHit bayRoomTrace(vec3 origin, vec3 way, bool bulbs) {
     const float x = side == 0 ? -1.55 : 1.55;
     DioramaHit curtain = dioramaMiss();
     curtain.t = near.t;
-    shapeBox(origin, way, vec3(x - 0.22, 0.02, kBayWall + 0.02), vec3(x + 0.22, 2.45, kBayWall + 0.14), vec3(1.0), curtain);
+    if (shapeBox(origin, way, vec3(x - 0.22, 0.02, kBayWall + 0.02), vec3(x + 0.22, 2.45, kBayWall + 0.14), curtain)) shapePaint(curtain, vec3(1.0));
     if (curtain.t < near.t) {
       const vec3 at = origin + way * curtain.t;
       near = curtain;

@@ -1,6 +1,6 @@
 // The sitting room at night lit only by its tree; beyond the bay's panes the snow lies deep under spruces and a
 // night sky.
-#include "shapeDistances.glsl"
+#include "paintingShapes.glsl"
 #include "snowSpruces.glsl"
 #include "bayRoom.glsl"
 
@@ -12,7 +12,7 @@ DioramaHit sceneShapeSurface(int group, vec3 p, vec3 normal, float t, bool bulbs
 
 DioramaHit bayOutdoors(vec3 origin, vec3 way, bool bulbs, bool fromInside) {
   DioramaHit hit = dioramaMiss();
-  if (!fromInside) shapeBox(origin, way, vec3(-3.2, -0.2, kBayBack), vec3(3.2, 3.4, 4.8), vec3(0.5), hit);
+  if (!fromInside && shapeBox(origin, way, vec3(-3.2, -0.2, kBayBack), vec3(3.2, 3.4, 4.8), hit)) shapePaint(hit, vec3(0.5));
   snowGround(origin, way, 0.1, hit);
   const vec4 spruces[7] = vec4[7](vec4(-2.4, -7.0, 4.2, 1.3), vec4(2.6, -8.5, 5.5, 1.6), vec4(-0.6, -12.5, 6.5, 1.9),
                                   vec4(4.8, -12.0, 5.0, 1.5), vec4(-5.2, -10.5, 6.0, 1.8), vec4(1.6, -18.0, 7.5, 2.2),

@@ -1,7 +1,7 @@
 // A log cabin in deep snow among the spruces at the blue hour: walls of stacked logs crossing at the corners, a
 // steep roof under a thick blanket of snow, a stone chimney, two windows lit from within by a lamp behind each,
 // a woodpile and a snowman; spruces all round and the blue sky of a winter dusk.
-#include "shapeDistances.glsl"
+#include "paintingShapes.glsl"
 #include "snowSpruces.glsl"
 
 // The cabin's walls and roof, in the frame of its framing thing (0): walls 6 m by 5 m, their front towards +z.
@@ -9,9 +9,6 @@ const float kLogs = 0.3, kEaves = 2.75, kRidge = 4.75, kHalfWidth = 3.0, kHalfDe
 vec3 cabinAt() { return row(15).xyz; }
 bool cabinWindow(vec2 p) { return abs(abs(p.x) - 1.3) < 0.55 && abs(p.y - 1.6) < 0.5; }
 bool cabinDoor(vec2 p) { return abs(p.x) < 0.45 && p.y < 2.05; }
-
-float sceneShape(int group, vec3 p) { return 1.0; }
-DioramaHit sceneShapeSurface(int group, vec3 p, vec3 normal, float t, bool bulbs) { return dioramaMiss(); }
 
 vec3 logColour(float along, float up) {
   const float log = fract(up / kLogs);
@@ -35,7 +32,7 @@ void cabinWalls(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   const vec3 c = cabinAt();
   DioramaHit wall = dioramaMiss();
   wall.t = hit.t;
-  shapeBox(origin, way, c + vec3(-kHalfWidth, -0.3, -kHalfDepth), c + vec3(kHalfWidth, kEaves, kHalfDepth), vec3(1.0), wall);
+  if (shapeBox(origin, way, c + vec3(-kHalfWidth, -0.3, -kHalfDepth), c + vec3(kHalfWidth, kEaves, kHalfDepth), wall)) shapePaint(wall, vec3(1.0));
   if (wall.t >= hit.t) return;
   const vec3 p = origin + way * wall.t - c;
   if (wall.normal.z > 0.5 && cabinWindow(p.xy)) {
@@ -135,7 +132,7 @@ void chimney(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 at = row(16).xyz, size = row(40).xyz;
   DioramaHit stone = dioramaMiss();
   stone.t = hit.t;
-  shapeBox(origin, way, at - vec3(0.5 * size.x, 0.0, 0.5 * size.z), at + vec3(0.5 * size.x, size.y, 0.5 * size.z), vec3(1.0), stone);
+  if (shapeBox(origin, way, at - vec3(0.5 * size.x, 0.0, 0.5 * size.z), at + vec3(0.5 * size.x, size.y, 0.5 * size.z), stone)) shapePaint(stone, vec3(1.0));
   if (stone.t >= hit.t) return;
   const vec3 p = origin + way * stone.t;
   const vec2 course = vec2(p.x + p.z + 0.5 * floor(p.y * 5.0) / 2.0, p.y * 5.0);

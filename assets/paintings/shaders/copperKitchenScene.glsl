@@ -2,7 +2,7 @@
 // a rank of copper pans on the wall beside it and copper pots on the mantel, a scrubbed table with a copper pot
 // and a bread basket, a dresser of plates, dark beams, and the last light at the window in the right wall. The
 // fire's logs and tongues give off light in the free lamps' block; the copper mirrors the fire.
-#include "roomShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int kitchenKettle = 1, kitchenPans = 2, kitchenTable = 4, kitchenPot = 5, kitchenDresser = 6,
           kitchenHood = 7, kitchenBasket = 8, kitchenFire = 9;
@@ -38,28 +38,33 @@ float kitchenBreast(vec3 o, vec3 w, float limit, out vec3 normal, out bool soot)
   float t = limit;
   normal = vec3(0.0);
   soot = false;
-  const vec2 span = shapeSpan(o, w, h - vec3(0.5 * size.x, 0.0, 0.5 * size.z), h + vec3(0.5 * size.x, size.y, 0.5 * size.z));
-  if (span.x <= span.y && span.x < t) {
+  const vec3 breastLow = h - vec3(0.5 * size.x, 0.0, 0.5 * size.z), breastHigh = h + vec3(0.5 * size.x, size.y, 0.5 * size.z);
+  float enter, leave;
+  shapeSpan(o, w, breastLow, breastHigh, enter, leave);
+  enter = max(enter, 0.0);
+  if (enter <= leave && enter < t) {
     const vec3 low = kitchenOpeningLow(), high = kitchenOpeningHigh();
-    const vec3 at = o + w * span.x;
+    const vec3 at = o + w * enter;
     if (all(greaterThan(at, low - 1e-3)) && all(lessThan(at, high + 1e-3))) {
       vec3 inward;
-      const float leave = roomInside(o, w, low, high, inward);
-      if (leave < t && inward.z > -0.5) t = leave, normal = inward, soot = true;
-    } else if (span.x > 1e-4) {
-      t = span.x;
-      shapeBoxMet(o, w, h - vec3(0.5 * size.x, 0.0, 0.5 * size.z), h + vec3(0.5 * size.x, size.y, 0.5 * size.z), limit, normal);
+      const float back = roomInside(o, w, low, high, inward);
+      if (back < t && inward.z > -0.5) t = back, normal = inward, soot = true;
+    } else if (enter > 1e-4) {
+      t = enter;
+      DioramaHit face = dioramaSurface(limit, normal, vec3(0.0));
+      shapeBox(o, w, breastLow, breastHigh, face);
+      normal = face.normal;
     }
   }
-  float shelf = t;
-  vec3 n;
-  if (shapeBoxMet(o, w, h + vec3(-0.5 * size.x - 0.06, 1.26, 0.5 * size.z - 0.12), h + vec3(0.5 * size.x + 0.06, 1.34, 0.5 * size.z + 0.16), shelf, n)) {
-    t = shelf, normal = n, soot = false;
+  DioramaHit shelf = dioramaSurface(t, normal, vec3(0.0));
+  if (shapeBox(o, w, h + vec3(-0.5 * size.x - 0.06, 1.26, 0.5 * size.z - 0.12), h + vec3(0.5 * size.x + 0.06, 1.34, 0.5 * size.z + 0.16), shelf)) {
+    soot = false;
   }
-  if (shapeBoxMet(o, w, h + vec3(-0.5 * size.x + 0.1, 0.0, 0.5 * size.z - 0.05), h + vec3(0.5 * size.x - 0.1, 0.04, 0.5 * size.z + 0.35), shelf, n)) {
-    t = shelf, normal = n, soot = false;
+  if (shapeBox(o, w, h + vec3(-0.5 * size.x + 0.1, 0.0, 0.5 * size.z - 0.05), h + vec3(0.5 * size.x - 0.1, 0.04, 0.5 * size.z + 0.35), shelf)) {
+    soot = false;
   }
-  return t;
+  normal = shelf.normal;
+  return shelf.t;
 }
 vec2 kitchenFireGroup(vec3 p) {
   const vec3 h = kitchenHearth(), size = thingSizeOf(kitchenHood);
@@ -183,7 +188,7 @@ vec2 kitchenDresserGroup(vec3 p) {
   return best;
 }
 
-vec2 roomShapesDistance(int group, vec3 p) {
+vec2 sceneShapeMaterial(int group, vec3 p) {
   if (group == 1) return kitchenFireGroup(p);
   if (group == 2) return kitchenKettleGroup(p);
   if (group == 3) return kitchenPansGroup(p);
@@ -221,18 +226,22 @@ float kitchenBeams(vec3 o, vec3 w, float limit, out vec3 normal) {
   normal = vec3(0.0);
   for (int k = 0; k < 5; ++k) {
     const float z = -3.6 + 1.3 * float(k);
-    const vec2 span = shapeSpan(o, w, vec3(kitchenLow.x, 2.6, z - 0.1), vec3(kitchenHigh.x, 2.8, z + 0.1));
-    if (span.x <= span.y && span.x < best && span.x < limit) {
-      best = span.x;
-      const vec3 at = o + w * span.x;
+    float enter, leave;
+    shapeSpan(o, w, vec3(kitchenLow.x, 2.6, z - 0.1), vec3(kitchenHigh.x, 2.8, z + 0.1), enter, leave);
+    enter = max(enter, 0.0);
+    if (enter <= leave && enter < best && enter < limit) {
+      best = enter;
+      const vec3 at = o + w * enter;
       normal = abs(at.y - 2.6) < 1e-3 ? vec3(0, -1, 0) : at.z < z ? vec3(0, 0, -1) : vec3(0, 0, 1);
     }
   }
   return best;
 }
 
-DioramaHit kitchenMaterial(float material, vec3 at, vec3 local, vec3 normal, float t) {
-  DioramaHit hit = dioramaSurface(t, normal, vec3(0.5));
+DioramaHit kitchenMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
+  vec3 at, local;
+  DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
+  const float material = met.material;
   if (material == kStone) {
     hit.albedo = kitchenStone(at);
   } else if (material == kSoot) {
@@ -358,16 +367,15 @@ DioramaHit kitchenTrace(vec3 origin, vec3 way, bool bulbs) {
   }
   met.normal = shapeWorldWay(met.normal, metTurn);
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
     const int thing = met.group == 2 ? kitchenKettle : met.group == 3 ? kitchenPans : met.group == 4 ? kitchenTable
                     : met.group == 5 ? kitchenDresser : met.group == 6 ? kitchenHood : kitchenFire;
-    hit = kitchenMaterial(met.material, at, shapeLocal(at, thingAt(thing), thingTurn(thing)), met.normal, met.t);
+    hit = kitchenMaterial(met, thing, origin, way);
   }
   if (bulbs) kitchenFlames(origin, way, hit);
   return hit;
 }
 
-bool roomShapesSees(vec3 from, vec3 way, float distance) { return kitchenTrace(from, way, false).t >= distance; }
+bool sceneSees(vec3 from, vec3 way, float distance) { return kitchenTrace(from, way, false).t >= distance; }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = kitchenTrace(origin, way, bulbs);

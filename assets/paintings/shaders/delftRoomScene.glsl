@@ -2,7 +2,7 @@
 // of black and white marble; a doorway in the same wall opens on a sunlit brick court. A table under a Turkey
 // carpet holds a white jug and an open book whose page turns, a chair with blue cushions stands by it, a cabinet
 // at the back, a framed picture on the back wall, and a skirting of blue and white tiles runs round the walls.
-#include "roomShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int delftRoom = 0, delftDoor = 1, delftTable = 2, delftChair = 3, delftJug = 4, delftCabinet = 5,
           delftCarpet = 7, delftBook = 9, delftPicture = 10;
@@ -122,7 +122,7 @@ vec2 delftFrameGroup(vec3 p) {
   return shapeNearer(vec2(max(outer, -inner), dFrame), vec2(canvas, dCanvas));
 }
 
-vec2 roomShapesDistance(int group, vec3 p) {
+vec2 sceneShapeMaterial(int group, vec3 p) {
   if (group == 1) return delftTableGroup(p);
   if (group == 2) return delftChairGroup(p);
   if (group == 3) return delftCabinetGroup(p);
@@ -219,11 +219,12 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   // The ceiling's beams.
   for (int k = 0; k < 6; ++k) {
     const float z = low.z + 0.6 + 1.25 * float(k);
-    const vec2 span = shapeSpan(origin, way, vec3(low.x, high.y - 0.18, z - 0.09), vec3(high.x, high.y, z + 0.09));
-    if (span.x <= span.y && span.x < hit.t && span.x > 1e-4) {
-      const vec3 at = origin + way * span.x;
+    float enter, leave;
+    shapeSpan(origin, way, vec3(low.x, high.y - 0.18, z - 0.09), vec3(high.x, high.y, z + 0.09), enter, leave);
+    if (enter <= leave && enter < hit.t && enter > 1e-4) {
+      const vec3 at = origin + way * enter;
       const vec3 n = abs(at.y - high.y + 0.18) < 1e-3 ? vec3(0, -1, 0) : vec3(0, 0, at.z < z ? -1.0 : 1.0);
-      hit = dioramaSurface(span.x, n, shapeWood(at, vec3(1, 0, 0), vec3(0.12, 0.08, 0.05), vec3(0.26, 0.18, 0.1)));
+      hit = dioramaSurface(enter, n, shapeWood(at, vec3(1, 0, 0), vec3(0.12, 0.08, 0.05), vec3(0.26, 0.18, 0.1)));
     }
   }
   ShapeMet met = ShapeMet(0, hit.t, 0.0, vec3(0.0));
@@ -237,9 +238,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     shapeThingGroup(g, thing, origin, way, vec3(-reach.x, 0.0, -reach.z) - grow, reach + grow, met, metThing);
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    const vec3 local = shapeLocal(at, thingAt(metThing), thingTurn(metThing));
-    hit = dioramaSurface(met.t, met.normal, vec3(0.5));
+    vec3 at, local;
+    hit = shapeMetSurface(met, metThing, origin, way, at, local);
     const float m = met.material;
     if (m == dWood) {
       hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.12, 0.06, 0.03), vec3(0.3, 0.17, 0.08));
@@ -258,7 +258,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
       } else if (edge < 0.1) {
         c = edge < 0.04 ? vec3(0.75, 0.55, 0.2) : vec3(0.12, 0.16, 0.35);
       }
-      hit.albedo = c * (0.85 + 0.15 * shapeNoise(at * 300.0));
+      hit.albedo = c * (0.85 + 0.15 * shapeMaterialNoise(at * 300.0));
     } else if (m == dJug) {
       hit.albedo = vec3(0.88, 0.87, 0.82);
       hit.mirror = 0.25;
@@ -282,4 +282,4 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool roomShapesSees(vec3 from, vec3 way, float distance) { return paintingSceneTrace(from, way, false).t >= distance; }
+bool sceneSees(vec3 from, vec3 way, float distance) { return paintingSceneTrace(from, way, false).t >= distance; }

@@ -2,7 +2,7 @@
 // her table, bent over the lace pillow her bobbins hang from; daylight comes through the window in the left wall
 // past a pleated linen curtain; a bed under a blue cover at the back, a framed picture on the back wall, a
 // sewing box beside the pillow, whitewashed walls and red and grey tiles.
-#include "roomShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int weaveTable = 1, weaveChair = 2, weaveBed = 3, weaveBox = 4, weaveMaker = 5, weaveCurtain = 6,
           weavePicture = 7, weavePillow = 8;
@@ -129,7 +129,7 @@ vec2 weaveCurtainGroup(vec3 p) {
   return vec2(0.45 * max(sheet, max(abs(p.x) - 0.5 * width, max(-p.y, p.y - height))), wLinen);
 }
 
-vec2 roomShapesDistance(int group, vec3 p) {
+vec2 sceneShapeMaterial(int group, vec3 p) {
   if (group == 1) return weaveTableGroup(p);
   if (group == 2) return weaveMakerGroup(p);
   if (group == 3) return weaveChairGroup(p);
@@ -186,9 +186,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     shapeThingGroup(g, thing, origin, way, low, high, met, metThing);
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    const vec3 local = shapeLocal(at, thingAt(metThing), thingTurn(metThing));
-    hit = dioramaSurface(met.t, met.normal, vec3(0.5));
+    vec3 at, local;
+    hit = shapeMetSurface(met, metThing, origin, way, at, local);
     const float m = met.material;
     if (m == wWood) {
       hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.16, 0.09, 0.045), vec3(0.34, 0.21, 0.1));
@@ -229,4 +228,4 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool roomShapesSees(vec3 from, vec3 way, float distance) { return paintingSceneTrace(from, way, false).t >= distance; }
+bool sceneSees(vec3 from, vec3 way, float distance) { return paintingSceneTrace(from, way, false).t >= distance; }

@@ -1,7 +1,8 @@
-// The shapes the festive scenes are built of, met exactly along a ray: boxes, slanted prisms and other convex
-// solids cut by planes, spheres, upright cylinders and cones. Each test keeps the nearest surface met in a
+// The festive scenes' shapes as met for their tables of materials: each test keeps the nearest surface met in a
 // `FestiveNear` (its distance, its normal, a material number and the point in the shape's own frame), so that a
-// scene colours only the one surface it finally meets. Included after paintingDiorama.glsl.
+// scene colours only the one surface it finally meets; and the textures the festive surfaces share. Included after
+// paintingShapes.glsl, whose exact shapes these are, with the convex solids cut by planes and the cones that taper
+// to a smaller top.
 
 struct FestiveNear {
   float t;
@@ -57,23 +58,10 @@ bool festiveTake(FestiveSpan s, vec3 o, vec3 w, int material, inout FestiveNear 
   return false;
 }
 
-// Whether the ray passes through a box at all before `far` (for the bounds round groups of shapes).
-bool festiveThrough(vec3 o, vec3 w, vec3 low, vec3 high, float far) {
-  const vec3 inverse = 1.0 / w;
-  const vec3 t0 = (low - o) * inverse, t1 = (high - o) * inverse;
-  const vec3 lo = min(t0, t1), hi = max(t0, t1);
-  const float enter = max(max(lo.x, lo.y), lo.z), leave = min(min(hi.x, hi.y), hi.z);
-  return enter <= leave && leave > 0.0 && enter < far;
-}
-
 bool festiveBox(vec3 o, vec3 w, vec3 low, vec3 high, int material, inout FestiveNear near) {
-  const vec3 inverse = 1.0 / w;
-  const vec3 t0 = (low - o) * inverse, t1 = (high - o) * inverse;
-  const vec3 lo = min(t0, t1), hi = max(t0, t1);
-  const float enter = max(max(lo.x, lo.y), lo.z), leave = min(min(hi.x, hi.y), hi.z);
-  if (enter > leave || enter <= 1e-4 || enter >= near.t) return false;
-  const vec3 n = -sign(w) * step(lo.yzx, lo.xyz) * step(lo.zxy, lo.xyz);
-  near = FestiveNear(enter, n, material, o + w * enter);
+  DioramaHit hit = dioramaSurface(near.t, near.normal, vec3(0.0));
+  if (!shapeBox(o, w, low, high, hit)) return false;
+  near = FestiveNear(hit.t, hit.normal, material, o + w * hit.t);
   return true;
 }
 
@@ -89,15 +77,9 @@ bool festiveRoof(vec3 o, vec3 w, vec3 low, vec3 high, int material, inout Festiv
 }
 
 bool festiveSphere(vec3 o, vec3 w, vec3 centre, float radius, int material, inout FestiveNear near) {
-  const vec3 oc = o - centre;
-  const float b = dot(oc, w), d = b * b - dot(oc, oc) + radius * radius;
-  if (d < 0.0) return false;
-  const float root = sqrt(d);
-  float t = -b - root;
-  if (t <= 1e-4) t = -b + root;
-  if (t <= 1e-4 || t >= near.t) return false;
-  const vec3 p = o + w * t;
-  near = FestiveNear(t, (p - centre) / radius, material, p);
+  DioramaHit hit = dioramaSurface(near.t, near.normal, vec3(0.0));
+  if (!shapeSphere(o, w, centre, radius, hit)) return false;
+  near = FestiveNear(hit.t, hit.normal, material, o + w * hit.t);
   return true;
 }
 
@@ -178,35 +160,8 @@ bool festiveCone(vec3 o, vec3 w, vec3 foot, float r0, float r1, float height, in
   return true;
 }
 
-// A thing's frame (the framing's place and turn of thing i): a world point or way into it and a normal out.
-vec3 festiveInto(int i, vec3 p) {
-  const vec3 d = p - row(15 + i).xyz;
-  const vec2 turn = row(63 + i).xy;
-  return vec3(d.x * turn.x + d.z * turn.y, d.y, -d.x * turn.y + d.z * turn.x);
-}
-vec3 festiveWayInto(int i, vec3 w) {
-  const vec2 turn = row(63 + i).xy;
-  return vec3(w.x * turn.x + w.z * turn.y, w.y, -w.x * turn.y + w.z * turn.x);
-}
-vec3 festiveOutOf(int i, vec3 n) {
-  const vec2 turn = row(63 + i).xy;
-  return vec3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x);
-}
-vec3 thingSizeOf(int i) { return row(39 + i).xyz; }  // width, height, depth
-bool thingShown(int i) { return row(15 + i).w > 0.5; }
-
 // Value noise and its few octaves, for grain, plaster, snow and bark.
-float festiveNoise(vec3 p) {
-  const vec3 i = floor(p), f = fract(p), u = f * f * (3.0 - 2.0 * f);
-  const uvec3 c = uvec3(ivec3(i) + 4096);
-  float corner[8];
-  for (int k = 0; k < 8; ++k) {
-    const uvec3 d = c + uvec3(k & 1, (k >> 1) & 1, (k >> 2) & 1);
-    corner[k] = float(dioramaHash(d.x * 73856093u ^ d.y * 19349663u ^ d.z * 83492791u) >> 8) / 16777216.0;
-  }
-  return mix(mix(mix(corner[0], corner[1], u.x), mix(corner[2], corner[3], u.x), u.y),
-             mix(mix(corner[4], corner[5], u.x), mix(corner[6], corner[7], u.x), u.y), u.z);
-}
+float festiveNoise(vec3 p) { return shapeNoise(p, 4096); }
 float festiveFbm(vec3 p) { return 0.5 * festiveNoise(p) + 0.3 * festiveNoise(p * 2.3) + 0.2 * festiveNoise(p * 5.1); }
 float festiveCell(vec2 p) {
   const uvec2 c = uvec2(ivec2(floor(p)) + 4096);

@@ -2,14 +2,13 @@
 // sill and the wet farm beyond (a red barn, a fence, bare trees in the mist), copper pans on the shelf above it, the
 // enamel range to the right with dinner roasting behind its glowing oven door, a clock over it, the scrubbed table
 // with its pumpkins and the rocking chair.
-#include "shapeDistances.glsl"
+#include "paintingShapes.glsl"
 #include "snowSpruces.glsl"
 
 const int kPieGroup = 0, kPumpkinGroup = 1;
 const float kWall = -3.5, kCeilingHeight = 2.7;
 const vec3 kCream = vec3(0.8, 0.74, 0.6), kBeadboard = vec3(0.5, 0.58, 0.48), kOak = vec3(0.46, 0.3, 0.16);
 
-vec3 thingAt(int i) { return row(15 + i).xyz; }
 vec3 thingSized(int i) { return row(39 + i).xyz; }
 
 // The pie's middle on the sill (thing 8 stands on the sill's top).
@@ -80,7 +79,7 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs) {
   const vec3 barn = vec3(4.5, -0.4, -28.0);
   DioramaHit shed = dioramaMiss();
   shed.t = hit.t;
-  shapeBox(origin, way, barn + vec3(-4.0, 0.0, -3.0), barn + vec3(4.0, 4.5, 3.0), vec3(0.5, 0.1, 0.07), shed);
+  if (shapeBox(origin, way, barn + vec3(-4.0, 0.0, -3.0), barn + vec3(4.0, 4.5, 3.0), shed)) shapePaint(shed, vec3(0.5, 0.1, 0.07));
   vec4 roof[6];
   roof[0] = vec4(normalize(vec3(0.0, 3.3, 3.0)), dot(normalize(vec3(0.0, 3.3, 3.0)), barn + vec3(0.0, 7.8, 0.0)));
   roof[1] = vec4(normalize(vec3(0.0, 3.3, -3.0)), dot(normalize(vec3(0.0, 3.3, -3.0)), barn + vec3(0.0, 7.8, 0.0)));
@@ -156,8 +155,8 @@ void range(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   if (!shapeSpan(origin, way, at - vec3(0.5 * size.x + 0.1, 0.0, 0.5 * size.z + 0.1), at + vec3(0.5 * size.x + 0.1, kCeilingHeight, 0.5 * size.z + 0.1), enter, leave) || enter >= hit.t) return;
   DioramaHit body = dioramaMiss();
   body.t = hit.t;
-  shapeBox(origin, way, at + vec3(-0.5 * size.x, 0.1, -0.5 * size.z), at + vec3(0.5 * size.x, size.y - 0.04, 0.5 * size.z), kCream * 1.05, body);
-  shapeBox(origin, way, at + vec3(-0.5 * size.x - 0.02, size.y - 0.04, -0.5 * size.z - 0.02), at + vec3(0.5 * size.x + 0.02, size.y, 0.5 * size.z + 0.02), vec3(0.06), body);
+  if (shapeBox(origin, way, at + vec3(-0.5 * size.x, 0.1, -0.5 * size.z), at + vec3(0.5 * size.x, size.y - 0.04, 0.5 * size.z), body)) shapePaint(body, kCream * 1.05);
+  if (shapeBox(origin, way, at + vec3(-0.5 * size.x - 0.02, size.y - 0.04, -0.5 * size.z - 0.02), at + vec3(0.5 * size.x + 0.02, size.y, 0.5 * size.z + 0.02), body)) shapePaint(body, vec3(0.06));
   for (int k = 0; k < 4; ++k) {
     const vec2 corner = vec2(k % 2 == 0 ? -0.45 : 0.45, k < 2 ? -0.3 : 0.3) * size.xz / vec2(1.1, 0.7);
     if (shapeCylinder(origin, way, at + vec3(corner.x, 0.05, corner.y), 1, 0.03, 0.05, body)) shapePaint(body, vec3(0.08));
@@ -190,7 +189,7 @@ void range(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
 // The shelf over the window with its copper pans, the clock over the range.
 void shelfAndClock(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 shelf = thingAt(6), size = thingSized(6);
-  shapeBox(origin, way, shelf - vec3(0.5 * size.x, 0.0, 0.5 * size.z), shelf + vec3(0.5 * size.x, size.y, 0.5 * size.z), kOak, hit);
+  if (shapeBox(origin, way, shelf - vec3(0.5 * size.x, 0.0, 0.5 * size.z), shelf + vec3(0.5 * size.x, size.y, 0.5 * size.z), hit)) shapePaint(hit, kOak);
   for (int k = 0; k < 6; ++k) {
     const vec3 pan = shelf + vec3(-0.5 * size.x + 0.2 * size.x * (float(k) + 0.5) / 1.2, 0.12, 0.0);
     if (shapeCylinder(origin, way, pan, 2, 0.07 + 0.01 * float(k % 3), 0.02, hit)) {
@@ -199,7 +198,7 @@ void shelfAndClock(vec3 origin, vec3 way, inout DioramaHit hit) {
     }
   }
   const vec3 clock = thingAt(5), face = thingSized(5);
-  shapeBox(origin, way, clock - vec3(0.5 * face.x, 0.0, 0.5 * face.z), clock + vec3(0.5 * face.x, face.y, 0.5 * face.z), kOak * 0.7, hit);
+  if (shapeBox(origin, way, clock - vec3(0.5 * face.x, 0.0, 0.5 * face.z), clock + vec3(0.5 * face.x, face.y, 0.5 * face.z), hit)) shapePaint(hit, kOak * 0.7);
   if (shapeCylinder(origin, way, clock + vec3(0.0, face.y * 0.78, 0.5 * face.z), 2, 0.11, 0.012, hit)) {
     const vec3 p = origin + way * hit.t - clock - vec3(0.0, face.y * 0.78, 0.0);
     const float a = atan(p.y, p.x);
@@ -211,25 +210,25 @@ void tableAndChair(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 table = thingAt(4), size = thingSized(4);
   const float degrees = 4.0;
   const vec3 top = vec3(0.5 * size.x, size.y, 0.5 * size.z);
-  shapeTurnedBox(origin, way, table, degrees, vec3(-top.x, size.y - 0.05, -top.z), top, vec3(0.62, 0.48, 0.3), hit);
+  if (shapeTurnedBox(origin, way, table, degrees, vec3(-top.x, size.y - 0.05, -top.z), top, hit)) shapePaint(hit, vec3(0.62, 0.48, 0.3));
   for (int k = 0; k < 4; ++k) {
     const vec2 leg = vec2(k % 2 == 0 ? -1.0 : 1.0, k < 2 ? -1.0 : 1.0) * (top.xz - 0.08);
-    shapeTurnedBox(origin, way, table, degrees, vec3(leg.x - 0.035, 0.0, leg.y - 0.035), vec3(leg.x + 0.035, size.y - 0.05, leg.y + 0.035), kOak * 0.8, hit);
+    if (shapeTurnedBox(origin, way, table, degrees, vec3(leg.x - 0.035, 0.0, leg.y - 0.035), vec3(leg.x + 0.035, size.y - 0.05, leg.y + 0.035), hit)) shapePaint(hit, kOak * 0.8);
   }
   // The rocking chair, turned to the window.
   const vec3 chair = thingAt(7);
   const float c = 35.0;
-  shapeTurnedBox(origin, way, chair, c, vec3(-0.25, 0.42, -0.25), vec3(0.25, 0.46, 0.22), kOak, hit);
+  if (shapeTurnedBox(origin, way, chair, c, vec3(-0.25, 0.42, -0.25), vec3(0.25, 0.46, 0.22), hit)) shapePaint(hit, kOak);
   for (int k = 0; k < 5; ++k) {
     const float x = -0.2 + 0.1 * float(k);
-    shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.46, -0.3), vec3(x + 0.02, 1.0, -0.26), kOak, hit);
+    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.46, -0.3), vec3(x + 0.02, 1.0, -0.26), hit)) shapePaint(hit, kOak);
   }
-  shapeTurnedBox(origin, way, chair, c, vec3(-0.26, 0.98, -0.32), vec3(0.26, 1.04, -0.24), kOak, hit);
+  if (shapeTurnedBox(origin, way, chair, c, vec3(-0.26, 0.98, -0.32), vec3(0.26, 1.04, -0.24), hit)) shapePaint(hit, kOak);
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -0.24 : 0.24;
-    shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.0, -0.38), vec3(x + 0.02, 0.04, 0.36), kOak * 0.8, hit);
-    shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.04, -0.26), vec3(x + 0.02, 0.42, -0.22), kOak * 0.8, hit);
-    shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.04, 0.18), vec3(x + 0.02, 0.42, 0.22), kOak * 0.8, hit);
+    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.0, -0.38), vec3(x + 0.02, 0.04, 0.36), hit)) shapePaint(hit, kOak * 0.8);
+    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.04, -0.26), vec3(x + 0.02, 0.42, -0.22), hit)) shapePaint(hit, kOak * 0.8);
+    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.04, 0.18), vec3(x + 0.02, 0.42, 0.22), hit)) shapePaint(hit, kOak * 0.8);
   }
 }
 
@@ -240,7 +239,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   if (hit.normal.z > 0.5) kitchenWindow(origin, way, bulbs, hit);
   // The deep sill the pie cools on.
   const vec3 sill = thingAt(2), sillSize = thingSized(2);
-  shapeBox(origin, way, sill - vec3(0.5 * sillSize.x, 0.0, 0.5 * sillSize.z), sill + vec3(0.5 * sillSize.x, sillSize.y, 0.5 * sillSize.z), vec3(0.84, 0.82, 0.76), hit);
+  if (shapeBox(origin, way, sill - vec3(0.5 * sillSize.x, 0.0, 0.5 * sillSize.z), sill + vec3(0.5 * sillSize.x, sillSize.y, 0.5 * sillSize.z), hit)) shapePaint(hit, vec3(0.84, 0.82, 0.76));
   const float pieReach = 0.5 * thingSized(8).x + 0.03;
   shapeMarch(kPieGroup, origin, way, pieAt() - vec3(pieReach, 0.01, pieReach), pieAt() + vec3(pieReach, 0.09, pieReach), 40, hit, bulbs);
   range(origin, way, bulbs, hit);

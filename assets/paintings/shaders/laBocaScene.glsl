@@ -3,7 +3,7 @@
 // colours, a shed, crates and barrels, a lamp, a bollard and the derrick's mast; more houses crowd behind them.
 // A lighter lies moored near the eye, a buoy rides further out, and across the water a brick warehouse and a long
 // mole close the harbour. Each framing thing is modelled inside its own box, which the live ships are hidden by.
-#include "sceneShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int laBocaQuay = 0, laBocaDerrick = 1, laBocaHouseA = 2, laBocaHouseB = 4, laBocaBoat = 5,
           laBocaBollard = 6, laBocaShed = 8, laBocaWarehouse = 9, laBocaMole = 10, laBocaHouseC = 11, laBocaMast = 12,
@@ -21,21 +21,14 @@ float laBocaPick(float n) { return float(dioramaHash(uint(n * 7919.0) + 101u) >>
 // A framing thing's box along a ray, in the thing's own turned frame; `local` is where it was met, in that frame.
 bool laBocaThing(vec3 o, vec3 w, int thing, inout DioramaHit hit, vec3 albedo, out vec3 local) {
   local = vec3(0.0);
-  const vec4 place = scenePlace(thing);
-  const vec3 size = sceneSize(thing);
+  const vec4 place = thingPlace(thing);
+  const vec3 size = thingSizeOf(thing);
   if (place.w < 0.5 || size.y <= 0.0) return false;
-  const vec2 turn = row(63 + thing).xy;
-  const vec3 d = o - place.xyz;
-  const vec3 lo = vec3(d.x * turn.x + d.z * turn.y, d.y, -d.x * turn.y + d.z * turn.x);
-  const vec3 lw = vec3(w.x * turn.x + w.z * turn.y, w.y, -w.x * turn.y + w.z * turn.x);
+  const vec3 lo = thingLocal(thing, o), lw = thingLocalWay(thing, w);
   DioramaHit mine = hit;
-  if (!sceneBox(lo, lw, vec3(-0.5 * size.x, 0.0, -0.5 * size.z), vec3(0.5 * size.x, size.y, 0.5 * size.z), mine,
-                albedo)) {
-    return false;
-  }
+  if (!shapeBox(lo, lw, vec3(-0.5 * size.x, 0.0, -0.5 * size.z), vec3(0.5 * size.x, size.y, 0.5 * size.z), mine)) return false;
   local = lo + lw * mine.t;
-  const vec3 n = mine.normal;
-  hit = dioramaSurface(mine.t, vec3(n.x * turn.x - n.z * turn.y, n.y, n.x * turn.y + n.z * turn.x), albedo);
+  hit = dioramaSurface(mine.t, thingWorldWay(thing, mine.normal), albedo);
   return true;
 }
 
@@ -46,7 +39,7 @@ float laBocaRidges(float along) { return 0.82 + 0.18 * sin(along * 78.0); }
 // a pale band under the eaves.
 void laBocaHouse(vec3 o, vec3 w, int thing, float pick, inout DioramaHit hit) {
   vec3 local;
-  const vec3 size = sceneSize(thing);
+  const vec3 size = thingSizeOf(thing);
   if (!laBocaThing(o, w, thing, hit, laBocaPaint(pick), local)) return;
   const float along = abs(hit.normal.x) > 0.5 ? local.z : local.x;
   hit.albedo *= laBocaRidges(along);
@@ -69,7 +62,7 @@ void laBocaQuayStones(vec3 o, vec3 w, inout DioramaHit hit) {
   const vec3 at = o + w * hit.t;
   if (hit.normal.y > 0.5) {
     const vec2 sett = abs(fract(at.xz * vec2(2.5, 3.5)) - 0.5);
-    hit.albedo = vec3(0.55, 0.52, 0.48) * (max(sett.x, sett.y) > 0.44 ? 0.7 : 0.9 + 0.2 * sceneNoise(at * 3.0));
+    hit.albedo = vec3(0.55, 0.52, 0.48) * (max(sett.x, sett.y) > 0.44 ? 0.7 : 0.9 + 0.2 * shapeNoise(at * 3.0));
     return;
   }
   const float course = floor(at.y / 0.4), block = fract(at.z / 1.1 + 0.5 * course);
@@ -81,44 +74,44 @@ void laBocaQuayStones(vec3 o, vec3 w, inout DioramaHit hit) {
 // The rest of the quay's furniture: the derrick's mast, the mast, the bollard, the lamp, the crates and barrels.
 void laBocaQuayThings(vec3 o, vec3 w, inout DioramaHit hit) {
   vec3 local;
-  const vec4 quay = scenePlace(laBocaQuay);
-  if (!sceneCrosses(o, w, vec3(quay.x - 7.0, 0.0, -62.0), vec3(quay.x + 7.0, 12.0, 2.0), hit.t)) return;
+  const vec4 quay = thingPlace(laBocaQuay);
+  if (!shapeCrosses(o, w, vec3(quay.x - 7.0, 0.0, -62.0), vec3(quay.x + 7.0, 12.0, 2.0), hit.t)) return;
   if (laBocaThing(o, w, laBocaDerrick, hit, vec3(0.5, 0.2, 0.12), local)) {
     // A lattice of braces: the light shows between them as darker squares.
     const vec2 cell = abs(fract(vec2(local.y * 1.6, (abs(hit.normal.x) > 0.5 ? local.z : local.x) * 1.6 + local.y * 1.6)) - 0.5);
     if (min(cell.x, cell.y) > 0.12) hit.albedo *= 0.45;
   }
-  const vec4 mast = scenePlace(laBocaMast);
+  const vec4 mast = thingPlace(laBocaMast);
   if (mast.w > 0.5) {
-    const vec3 size = sceneSize(laBocaMast);
-    sceneColumn(o, w, mast.xyz, 0.5 * size.x, size.y, hit, vec3(0.35, 0.25, 0.16));
-    sceneBox(o, w, mast.xyz + vec3(-0.05, 0.75 * size.y, -1.3), mast.xyz + vec3(0.05, 0.75 * size.y + 0.1, 1.3), hit,
-             vec3(0.3, 0.22, 0.15));
+    const vec3 size = thingSizeOf(laBocaMast);
+    if (shapeCylinder(o, w, mast.xyz + vec3(0.0, 0.5 * size.y, 0.0), 1, 0.5 * size.x, 0.5 * size.y, hit)) shapePaint(hit, vec3(0.35, 0.25, 0.16));
+    if (shapeBox(o, w, mast.xyz + vec3(-0.05, 0.75 * size.y, -1.3), mast.xyz + vec3(0.05, 0.75 * size.y + 0.1, 1.3), hit)) shapePaint(hit, vec3(0.3, 0.22, 0.15));
   }
-  const vec4 bollard = scenePlace(laBocaBollard);
+  const vec4 bollard = thingPlace(laBocaBollard);
   if (bollard.w > 0.5) {
-    sceneColumn(o, w, bollard.xyz, 0.2, 0.4, hit, vec3(0.1, 0.1, 0.11));
-    sceneColumn(o, w, bollard.xyz + vec3(0.0, 0.4, 0.0), 0.26, 0.08, hit, vec3(0.1, 0.1, 0.11));
+    if (shapeCylinder(o, w, bollard.xyz + vec3(0.0, 0.5 * 0.4, 0.0), 1, 0.2, 0.5 * 0.4, hit)) shapePaint(hit, vec3(0.1, 0.1, 0.11));
+    if (shapeCylinder(o, w, bollard.xyz + vec3(0.0, 0.4, 0.0) + vec3(0.0, 0.5 * 0.08, 0.0), 1, 0.26, 0.5 * 0.08, hit)) shapePaint(hit, vec3(0.1, 0.1, 0.11));
   }
-  const vec4 lamp = scenePlace(laBocaLamp);
+  const vec4 lamp = thingPlace(laBocaLamp);
   if (lamp.w > 0.5) {
-    const float h = sceneSize(laBocaLamp).y;
-    sceneColumn(o, w, lamp.xyz, 0.07, h - 0.4, hit, vec3(0.12, 0.2, 0.16));
-    if (sceneBox(o, w, lamp.xyz + vec3(-0.22, h - 0.5, -0.22), lamp.xyz + vec3(0.22, h, 0.22), hit,
-                 vec3(0.85, 0.8, 0.6)) && tracesLamps()) {
-      hit.emission = vec3(1.6, 1.2, 0.6);
+    const float h = thingSizeOf(laBocaLamp).y;
+    if (shapeCylinder(o, w, lamp.xyz + vec3(0.0, 0.5 * h - 0.4, 0.0), 1, 0.07, 0.5 * h - 0.4, hit)) shapePaint(hit, vec3(0.12, 0.2, 0.16));
+    if (shapeBox(o, w, lamp.xyz + vec3(-0.22, h - 0.5, -0.22), lamp.xyz + vec3(0.22, h, 0.22), hit)) {
+      shapePaint(hit, vec3(0.85, 0.8, 0.6));
+      if (tracesLamps()) hit.emission = vec3(1.6, 1.2, 0.6);
     }
   }
   if (laBocaThing(o, w, laBocaCrates, hit, vec3(0.62, 0.46, 0.28), local)) {
     const float plank = fract((hit.normal.y > 0.5 ? local.z : local.y) * 4.0);
-    hit.albedo *= plank < 0.1 ? 0.55 : 0.9 + 0.2 * sceneNoise(local * 9.0);
+    hit.albedo *= plank < 0.1 ? 0.55 : 0.9 + 0.2 * shapeNoise(local * 9.0);
   }
-  const vec4 barrels = scenePlace(laBocaBarrels);
+  const vec4 barrels = thingPlace(laBocaBarrels);
   if (barrels.w > 0.5) {
-    const float h = sceneSize(laBocaBarrels).y;
+    const float h = thingSizeOf(laBocaBarrels).y;
     for (int b = 0; b < 3; ++b) {
       const vec3 foot = barrels.xyz + vec3(0.5 * float(b) - 0.5, 0.0, 0.25 * float(b % 2) - 0.1);
-      if (sceneColumn(o, w, foot, 0.28, h, hit, vec3(0.45, 0.3, 0.18))) {
+      if (shapeCylinder(o, w, foot + vec3(0.0, 0.5 * h, 0.0), 1, 0.28, 0.5 * h, hit)) {
+        shapePaint(hit, vec3(0.45, 0.3, 0.18));
         const float y = o.y + w.y * hit.t - foot.y;
         if (abs(y - 0.2 * h) < 0.04 || abs(y - 0.8 * h) < 0.04) hit.albedo = vec3(0.15);
       }
@@ -129,14 +122,14 @@ void laBocaQuayThings(vec3 o, vec3 w, inout DioramaHit hit) {
 // The row of houses behind the quay's own: narrow fronts of the quarter's colours at heights of two or three
 // storeys, with a roof line of pale iron.
 void laBocaBackRow(vec3 o, vec3 w, inout DioramaHit hit) {
-  const vec4 quay = scenePlace(laBocaQuay);
-  const float x0 = quay.x + 0.5 * sceneSize(laBocaQuay).x;
-  if (!sceneCrosses(o, w, vec3(x0 - 0.5, 0.0, -75.0), vec3(x0 + 9.0, 14.0, 2.0), hit.t)) return;
+  const vec4 quay = thingPlace(laBocaQuay);
+  const float x0 = quay.x + 0.5 * thingSizeOf(laBocaQuay).x;
+  if (!shapeCrosses(o, w, vec3(x0 - 0.5, 0.0, -75.0), vec3(x0 + 9.0, 14.0, 2.0), hit.t)) return;
   for (int k = 0; k < 15; ++k) {
     const float z = 2.0 - 5.0 * float(k + 1), pick = laBocaPick(float(k) + 3.0);
     const float height = 6.0 + 6.0 * laBocaPick(float(k) + 40.0), forward = 1.5 * laBocaPick(float(k) + 70.0);
-    if (sceneBox(o, w, vec3(x0 - 0.5 + forward, 0.0, z), vec3(x0 + 8.0, height, z + 5.0), hit,
-                 laBocaPaint(pick * 7.0))) {
+    if (shapeBox(o, w, vec3(x0 - 0.5 + forward, 0.0, z), vec3(x0 + 8.0, height, z + 5.0), hit)) {
+      shapePaint(hit, laBocaPaint(pick * 7.0));
       const vec3 at = o + w * hit.t;
       const float along = abs(hit.normal.x) > 0.5 ? at.z : at.x;
       hit.albedo *= laBocaRidges(along);
@@ -150,30 +143,31 @@ void laBocaBackRow(vec3 o, vec3 w, inout DioramaHit hit) {
 // The moored lighter near the eye: a black hull with a red band, its hold covered.
 void laBocaLighter(vec3 o, vec3 w, inout DioramaHit hit) {
   vec3 local;
-  const vec3 size = sceneSize(laBocaBoat);
+  const vec3 size = thingSizeOf(laBocaBoat);
   if (laBocaThing(o, w, laBocaBoat, hit, vec3(0.1, 0.1, 0.11), local)) {
     if (local.y > size.y - 0.15) hit.albedo = vec3(0.7, 0.16, 0.1);
     if (hit.normal.y > 0.5) hit.albedo = vec3(0.45, 0.36, 0.24) * (0.8 + 0.2 * step(0.5, fract(local.z * 3.0)));
   }
-  const vec4 buoy = scenePlace(laBocaBuoy);
+  const vec4 buoy = thingPlace(laBocaBuoy);
   if (buoy.w > 0.5) {
-    sceneSphere(o, w, buoy.xyz + vec3(0.0, 0.1, 0.0), 0.32, hit, vec3(0.8, 0.15, 0.1));
-    sceneColumn(o, w, buoy.xyz + vec3(0.0, 0.3, 0.0), 0.05, 0.55, hit, vec3(0.15));
+    if (shapeSphere(o, w, buoy.xyz + vec3(0.0, 0.1, 0.0), 0.32, hit)) shapePaint(hit, vec3(0.8, 0.15, 0.1));
+    if (shapeCylinder(o, w, buoy.xyz + vec3(0.0, 0.3, 0.0) + vec3(0.0, 0.5 * 0.55, 0.0), 1, 0.05, 0.5 * 0.55, hit)) shapePaint(hit, vec3(0.15));
   }
 }
 
 // The lighters moored along the quay's face: broad dark hulls with a painted strake, a hatch of planks, a deck
 // house at the stern and a mast with its boom.
 void laBocaMoored(vec3 o, vec3 w, inout DioramaHit hit) {
-  const vec4 quay = scenePlace(laBocaQuay);
-  const float x = quay.x - 0.5 * sceneSize(laBocaQuay).x - 1.9;
-  if (!sceneCrosses(o, w, vec3(x - 1.8, -0.4, -58.0), vec3(x + 1.8, 8.0, -6.0), hit.t)) return;
+  const vec4 quay = thingPlace(laBocaQuay);
+  const float x = quay.x - 0.5 * thingSizeOf(laBocaQuay).x - 1.9;
+  if (!shapeCrosses(o, w, vec3(x - 1.8, -0.4, -58.0), vec3(x + 1.8, 8.0, -6.0), hit.t)) return;
   const float places[3] = float[3](-13.0, -27.5, -47.0);
   for (int k = 0; k < 3; ++k) {
     const vec3 c = vec3(x, 0.0, places[k]);
-    if (!sceneCrosses(o, w, c - vec3(1.8, 0.4, 6.5), c + vec3(1.8, 8.0, 6.5), hit.t)) continue;
+    if (!shapeCrosses(o, w, c - vec3(1.8, 0.4, 6.5), c + vec3(1.8, 8.0, 6.5), hit.t)) continue;
     const vec3 band = laBocaPaint(float(k) * 2.0 + 1.0);
-    if (sceneBox(o, w, c - vec3(1.6, 0.3, 6.0), c + vec3(1.6, 0.9, 6.0), hit, vec3(0.09, 0.08, 0.08))) {
+    if (shapeBox(o, w, c - vec3(1.6, 0.3, 6.0), c + vec3(1.6, 0.9, 6.0), hit)) {
+      shapePaint(hit, vec3(0.09, 0.08, 0.08));
       const vec3 at = o + w * hit.t - c;
       if (hit.normal.y > 0.5) {
         hit.albedo = vec3(0.5, 0.38, 0.24) * (0.8 + 0.2 * step(0.5, fract(at.x * 2.5)));
@@ -181,10 +175,10 @@ void laBocaMoored(vec3 o, vec3 w, inout DioramaHit hit) {
         hit.albedo = band;
       }
     }
-    sceneBox(o, w, c + vec3(-1.1, 0.9, -5.6), c + vec3(1.1, 2.0, -3.2), hit, vec3(0.86, 0.84, 0.78));
-    sceneBox(o, w, c + vec3(-1.2, 2.0, -5.8), c + vec3(1.2, 2.1, -3.0), hit, band * 0.8);
-    sceneColumn(o, w, c + vec3(0.0, 0.9, 1.5), 0.09, 6.2 + float(k), hit, vec3(0.32, 0.24, 0.16));
-    sceneBox(o, w, c + vec3(-0.05, 2.2, 1.5), c + vec3(0.05, 2.35, 5.8), hit, vec3(0.3, 0.22, 0.15));
+    if (shapeBox(o, w, c + vec3(-1.1, 0.9, -5.6), c + vec3(1.1, 2.0, -3.2), hit)) shapePaint(hit, vec3(0.86, 0.84, 0.78));
+    if (shapeBox(o, w, c + vec3(-1.2, 2.0, -5.8), c + vec3(1.2, 2.1, -3.0), hit)) shapePaint(hit, band * 0.8);
+    if (shapeCylinder(o, w, c + vec3(0.0, 0.9, 1.5) + vec3(0.0, 0.5 * 6.2 + float(k), 0.0), 1, 0.09, 0.5 * 6.2 + float(k), hit)) shapePaint(hit, vec3(0.32, 0.24, 0.16));
+    if (shapeBox(o, w, c + vec3(-0.05, 2.2, 1.5), c + vec3(0.05, 2.35, 5.8), hit)) shapePaint(hit, vec3(0.3, 0.22, 0.15));
   }
 }
 
@@ -198,29 +192,28 @@ void laBocaFarSide(vec3 o, vec3 w, inout DioramaHit hit) {
     if (hit.normal.y > 0.5) hit.albedo = vec3(0.35, 0.33, 0.32);
   }
   laBocaThing(o, w, laBocaMole, hit, vec3(0.6, 0.58, 0.52), local);
-  const float bank = sceneLevel(o, w, 0.9);
+  const float bank = shapeLevelFromAbove(o, w, 0.9);
   if (bank < hit.t) {
     const vec3 at = o + w * bank;
     if (at.z < -92.0 && at.x < 30.0) {
-      hit = dioramaSurface(bank, vec3(0.0, 1.0, 0.0), vec3(0.4, 0.42, 0.34) * (0.8 + 0.3 * sceneNoise(at * 0.3)));
+      hit = dioramaSurface(bank, vec3(0.0, 1.0, 0.0), vec3(0.4, 0.42, 0.34) * (0.8 + 0.3 * shapeNoise(at * 0.3)));
     }
   }
-  if (sceneCrosses(o, w, vec3(-90.0, 0.9, -98.0), vec3(4.0, 7.0, -92.0), hit.t)) {
+  if (shapeCrosses(o, w, vec3(-90.0, 0.9, -98.0), vec3(4.0, 7.0, -92.0), hit.t)) {
     for (int k = 0; k < 12; ++k) {
       const float x = -90.0 + 8.0 * float(k), height = 2.5 + 4.0 * laBocaPick(float(k) + 200.0);
       if (x > -56.0 && x < -34.0) continue;
-      sceneBox(o, w, vec3(x, 0.9, -98.0), vec3(x + 7.0, 0.9 + height, -93.0), hit,
-               laBocaPaint(laBocaPick(float(k) + 300.0) * 7.0) * 0.8);
+      if (shapeBox(o, w, vec3(x, 0.9, -98.0), vec3(x + 7.0, 0.9 + height, -93.0), hit)) shapePaint(hit, laBocaPaint(laBocaPick(float(k) + 300.0) * 7.0) * 0.8);
     }
   }
 }
 
 // The harbour's water: murky green, mirroring the sun-struck quay.
 void laBocaWater(vec3 o, vec3 w, inout DioramaHit hit) {
-  const float t = sceneLevel(o, w, 0.0);
+  const float t = shapeLevelFromAbove(o, w, 0.0);
   if (t >= hit.t) return;
   const vec3 at = o + w * t;
-  const vec3 tint = vec3(0.3, 0.38, 0.32) * (0.9 + 0.2 * sceneRipple(vec3(at.xz * vec2(0.4, 1.5), 0.0)));
+  const vec3 tint = vec3(0.3, 0.38, 0.32) * (0.9 + 0.2 * shapeRipple(vec3(at.xz * vec2(0.4, 1.5), 0.0)));
   hit = DioramaHit(t, vec3(0.0, 1.0, 0.0), tint, 0.0, vec3(0.0), 0.9);
 }
 

@@ -2,7 +2,7 @@
 // across the street a hotel's neon sign, each of its seven tubes lit in its own band's block, throws its light in
 // through the slats, and so does the street lamp below. On the desk a green-shaded banker's lamp, a typewriter and
 // a telephone; a filing cabinet, a coat stand with a hat, a calendar and a tired plant round the room.
-#include "roomShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int officeWindow = 1, officeChair = 2, officeDesk = 3, officePhone = 4, officeTypewriter = 5,
           officeFiling = 6, officeStand = 8, officePlant = 9, officeCalendar = 10, officeLamp = 11;
@@ -138,7 +138,7 @@ vec2 officePlantGroup(vec3 p) {
   return shapeNearer(best, vec2(leaves, oLeaf));
 }
 
-vec2 roomShapesDistance(int group, vec3 p) {
+vec2 sceneShapeMaterial(int group, vec3 p) {
   if (group == 1) return officeBlindGroup(p);
   if (group == 2) return officeDeskGroup(p);
   if (group == 3) return officeChairGroup(p);
@@ -253,9 +253,8 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     shapeThingGroup(g, thing, origin, way, low, high, met, metThing);
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    const vec3 local = shapeLocal(at, thingAt(metThing), thingTurn(metThing));
-    hit = dioramaSurface(met.t, met.normal, vec3(0.5));
+    vec3 at, local;
+    hit = shapeMetSurface(met, metThing, origin, way, at, local);
     const float m = met.material;
     if (m == oWood) {
       hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.1, 0.05, 0.025), vec3(0.26, 0.13, 0.06));
@@ -305,10 +304,10 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     }
   }
   // The ceiling's globe on its cord, given off in its own block.
-  const float cord = shapeSpan(origin, way, officeGlobe + vec3(-0.006, 0.0, -0.006), vec3(officeGlobe.x + 0.006, officeHigh.y, officeGlobe.z + 0.006)).x;
-  if (cord < hit.t && cord <= shapeSpan(origin, way, officeGlobe + vec3(-0.006, 0.0, -0.006), vec3(officeGlobe.x + 0.006, officeHigh.y, officeGlobe.z + 0.006)).y) {
-    hit = dioramaSurface(cord, -way, vec3(0.05));
-  }
+  float cord, cordLeave;
+  shapeSpan(origin, way, officeGlobe + vec3(-0.006, 0.0, -0.006), vec3(officeGlobe.x + 0.006, officeHigh.y, officeGlobe.z + 0.006), cord, cordLeave);
+  cord = max(cord, 0.0);
+  if (cord < hit.t && cord <= cordLeave) hit = dioramaSurface(cord, -way, vec3(0.05));
   const vec3 oc = origin - officeGlobe;
   const float b = dot(oc, way), d = b * b - dot(oc, oc) + 0.11 * 0.11;
   if (bulbs && d > 0.0 && -b - sqrt(d) > 1e-4 && -b - sqrt(d) < hit.t) {
@@ -319,7 +318,7 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool roomShapesSees(vec3 from, vec3 way, float distance) { return officeTrace(from, way, false).t >= distance; }
+bool sceneSees(vec3 from, vec3 way, float distance) { return officeTrace(from, way, false).t >= distance; }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = officeTrace(origin, way, bulbs);

@@ -3,6 +3,7 @@
 // turned wooden base (thing 3) and its glass (thing 4), a candle in a brass holder (thing 10), a little stack of
 // books (thing 7), a potted fir (thing 8) and a bunch of keys (thing 11); beyond the glass the winter night.
 // The water, the town inside the globe, its flakes, the flame and the view outside are the live draw's.
+#include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
 
 vec3 thingFoot(int i) { return row(15 + i).xyz; }
@@ -20,7 +21,7 @@ void wallAndWindow(vec3 o, vec3 w, inout FestiveNear near) {
   festiveBox(o, w, vec3(-0.5 * ws.x, ys.x, glass - 0.1), vec3(xs.x, ys.y, face), 1, near);
   festiveBox(o, w, vec3(xs.y, ys.x, glass - 0.1), vec3(0.5 * ws.x, ys.y, face), 1, near);
   // The sash: its frame and the cross of bars where the live draw puts them.
-  if (festiveThrough(o, w, vec3(xs.x, ys.x, glass - 0.04), vec3(xs.y, ys.y, glass + 0.04), near.t)) {
+  if (shapeCrosses(o, w, vec3(xs.x, ys.x, glass - 0.04), vec3(xs.y, ys.y, glass + 0.04), near.t)) {
     const float bar = 0.028;
     dioramaPaneAcrossZ(o, w, glass, xs, ys);
     festiveBox(o, w, vec3(xs.x, ys.x, glass - 0.03), vec3(xs.x + 0.035 * gs.x, ys.y, glass + 0.02), 3, near);
@@ -44,7 +45,7 @@ void sillThings(vec3 o, vec3 w, inout FestiveNear near) {
   // The apron under the board.
   festiveBox(o, w, vec3(sill.x - 0.45 * ss.x, sill.y - 0.12, sill.z + 0.5 * ss.z - 0.12),
              vec3(sill.x + 0.45 * ss.x, sill.y, sill.z + 0.5 * ss.z - 0.1), 2, near);
-  if (!festiveThrough(o, w, vec3(sill.x - 0.5 * ss.x, top - 0.01, sill.z - 0.5 * ss.z), vec3(sill.x + 0.5 * ss.x, top + 0.35, sill.z + 0.5 * ss.z),
+  if (!shapeCrosses(o, w, vec3(sill.x - 0.5 * ss.x, top - 0.01, sill.z - 0.5 * ss.z), vec3(sill.x + 0.5 * ss.x, top + 0.35, sill.z + 0.5 * ss.z),
                       near.t)) {
     return;
   }
@@ -69,14 +70,14 @@ void sillThings(vec3 o, vec3 w, inout FestiveNear near) {
   }
   // The books, lying in a little stack.
   if (thingShown(7)) {
-    const vec3 lo = festiveInto(7, o), lw = festiveWayInto(7, w), s = thingSizeOf(7);
+    const vec3 lo = thingLocal(7, o), lw = thingLocalWay(7, w), s = thingSizeOf(7);
     FestiveNear mine = near;
     for (int k = 0; k < 3; ++k) {
       const float h = s.y / 3.0, shrink = 1.0 - 0.08 * float(k), slide = 0.015 * sin(float(k) * 2.3);
       festiveBox(lo, lw, vec3(-0.5 * s.x * shrink + slide, h * float(k), -0.5 * s.z * shrink),
                  vec3(0.5 * s.x * shrink + slide, h * float(k + 1), 0.5 * s.z * shrink), 20 + k, mine);
     }
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(7, mine.normal), mine.material, mine.at);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(7, mine.normal), mine.material, mine.at);
   }
   // The potted fir.
   if (thingShown(8)) {
@@ -90,12 +91,12 @@ void sillThings(vec3 o, vec3 w, inout FestiveNear near) {
   }
   // The keys on their ring.
   if (thingShown(11)) {
-    const vec3 lo = festiveInto(11, o), lw = festiveWayInto(11, w), s = thingSizeOf(11);
+    const vec3 lo = thingLocal(11, o), lw = thingLocalWay(11, w), s = thingSizeOf(11);
     FestiveNear mine = near;
     festiveCylinder(lo, lw, vec3(-0.35 * s.x, 0.0, 0.0), 0.012, 0.004, 17, mine);
     festiveBox(lo, lw, vec3(-0.3 * s.x, 0.0, -0.005), vec3(0.5 * s.x, 0.004, 0.005), 17, mine);
     festiveBox(lo, lw, vec3(-0.2 * s.x, 0.0, 0.004), vec3(0.35 * s.x, 0.005, 0.016), 18, mine);
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(11, mine.normal), mine.material, mine.at);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(11, mine.normal), mine.material, mine.at);
   }
 }
 

@@ -2,7 +2,7 @@
 // glazed jar and a closed fan on it; beside it a walnut chair with a black lace mantilla hung over its back and a
 // tortoiseshell comb leaning on its seat; a folding screen and a chest in the shadows, and the last of the dusk
 // at the window. The black lace and the comb are open work: the eye and the light pass through their holes.
-#include "roomShapes.glsl"
+#include "paintingShapes.glsl"
 
 const int laceTable = 1, laceCandle = 2, laceFan = 3, laceChair = 5, laceScreen = 6, laceJar = 7, laceCandle2 = 8,
           laceChest = 9;
@@ -184,7 +184,7 @@ vec2 laceScreenGroup(vec3 p) {
   return vec2(d, mLeather);
 }
 
-vec2 roomShapesDistance(int group, vec3 p) {
+vec2 sceneShapeMaterial(int group, vec3 p) {
   if (group == 1) return laceTableGroup(p);
   if (group == 2) return laceChairGroup(p);
   if (group == 3) return laceChestGroup(p);
@@ -217,10 +217,12 @@ bool laceWindow(vec3 at) {
          at.y < 2.36;
 }
 
-DioramaHit laceMaterial(int group, float material, vec3 at, vec3 local, vec3 normal, float t) {
-  DioramaHit hit = dioramaSurface(t, normal, vec3(0.5));
+DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
+  vec3 at, local;
+  DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
+  const float material = met.material;
   if (material == mWalnut || material == mChair) {
-    hit.albedo = shapeWood(local * vec3(1.0, 1.0, 1.0), group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
+    hit.albedo = shapeWood(local * vec3(1.0, 1.0, 1.0), met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
                            vec3(0.1, 0.045, 0.025), vec3(0.27, 0.14, 0.07));
     hit.mirror = 0.06;
   } else if (material == mRunner) {
@@ -357,16 +359,14 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
     }
   }
   if (met.group != 0) {
-    const vec3 at = origin + way * met.t;
-    int thing = met.group == 2 ? laceChair : met.group == 3 ? laceChest : met.group == 4 ? laceScreen : laceTable;
-    const vec3 local = shapeLocal(at, thingAt(thing), thingTurn(thing));
-    hit = laceMaterial(met.group, met.material, at, local, met.normal, met.t);
+    const int thing = met.group == 2 ? laceChair : met.group == 3 ? laceChest : met.group == 4 ? laceScreen : laceTable;
+    hit = laceMaterial(met, thing, origin, way);
   }
   if (bulbs) laceFlames(origin, way, hit);
   return hit;
 }
 
-bool roomShapesSees(vec3 from, vec3 way, float distance) { return laceTrace(from, way, false).t >= distance; }
+bool sceneSees(vec3 from, vec3 way, float distance) { return laceTrace(from, way, false).t >= distance; }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = laceTrace(origin, way, bulbs);

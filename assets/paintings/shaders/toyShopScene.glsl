@@ -3,6 +3,7 @@
 // snow heaped on the sill and the pavement, and inside, the display step in red felt on which the ten toys stand
 // on their tin bases (the live draw poses them), shelves of boxes behind and two brass lamps hanging over it all.
 // The plate glass is thin: the window is seen through it, the street faintly mirrored in it.
+#include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
 
 const float kShopGlass = 0.44;   // the glass's plane (z); the street side of the front is kShopFace
@@ -17,7 +18,7 @@ float garlandHeight(float x) {
 }
 
 void shopFront(vec3 o, vec3 w, inout FestiveNear near) {
-  if (!festiveThrough(o, w, vec3(-3.2, 0.0, kShopGlass - 0.02), vec3(3.2, 3.6, kShopFace + 0.32), near.t)) return;
+  if (!shapeCrosses(o, w, vec3(-3.2, 0.0, kShopGlass - 0.02), vec3(3.2, 3.6, kShopFace + 0.32), near.t)) return;
   // The wall round the opening, brick above and beside.
   festiveBox(o, w, vec3(-3.2, 2.45, kShopGlass), vec3(3.2, 3.6, kShopFace), 7, near);
   festiveBox(o, w, vec3(-3.2, 0.0, kShopGlass), vec3(-1.55, 2.45, kShopFace), 7, near);
@@ -42,7 +43,7 @@ void shopFront(vec3 o, vec3 w, inout FestiveNear near) {
   // An upstairs window, lit, over the cornice.
   festiveBox(o, w, vec3(-0.55, 2.75, kShopFace - 0.05), vec3(0.55, 3.45, kShopFace + 0.001), 21, near);
   // The garland: beads of greenery looped along the fascia, a red bow where the loops meet.
-  if (festiveThrough(o, w, vec3(-1.35, 1.74, kShopFace), vec3(1.35, 2.0, kShopFace + 0.2), near.t)) {
+  if (shapeCrosses(o, w, vec3(-1.35, 1.74, kShopFace), vec3(1.35, 2.0, kShopFace + 0.2), near.t)) {
     for (int k = 0; k <= 40; ++k) {
       const float x = kOpeningX.x + 2.5 * float(k) / 40.0;
       festiveSphere(o, w, vec3(x, garlandHeight(x), kShopFace + 0.1), 0.055, 16, near);
@@ -54,7 +55,7 @@ void shopFront(vec3 o, vec3 w, inout FestiveNear near) {
 }
 
 void shopInside(vec3 o, vec3 w, inout FestiveNear near) {
-  if (!festiveThrough(o, w, vec3(-1.6, 0.0, -1.25), vec3(1.6, 2.45, kShopGlass + 0.01), near.t)) return;
+  if (!shapeCrosses(o, w, vec3(-1.6, 0.0, -1.25), vec3(1.6, 2.45, kShopGlass + 0.01), near.t)) return;
   const vec3 display = row(15 + 1).xyz, size = thingSizeOf(1);
   const float top = display.y + size.y;
   // The display step in felt, and the well before it down to the riser.

@@ -3,6 +3,7 @@
 // mill with its sails, a frozen pond in the middle, the tree's trunk rising among them (thing 3) and its lowest
 // boughs spreading overhead with their lights, and wrapped presents beyond. The train, its rails, the skater and
 // the hung ornaments are the live draw's.
+#include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
 
 const int kBoughTiers = 4;
@@ -27,7 +28,7 @@ bool onBranch(vec3 q, int k, out float outward) {
 
 void tree(vec3 o, vec3 w, inout FestiveNear near) {
   const vec3 foot = treeFoot();
-  if (!festiveThrough(o, w, foot + vec3(-0.8, 0.0, -0.8), foot + vec3(0.8, 1.2, 0.8), near.t)) return;
+  if (!shapeCrosses(o, w, foot + vec3(-0.8, 0.0, -0.8), foot + vec3(0.8, 1.2, 0.8), near.t)) return;
   festiveCylinder(o, w, foot, 0.5 * thingSizeOf(3).x, thingSizeOf(3).y, 30, near);
   for (int k = 0; k < kBoughTiers; ++k) {
     const vec3 b = bough(k);
@@ -52,10 +53,10 @@ void tree(vec3 o, vec3 w, inout FestiveNear near) {
 void house(vec3 o, vec3 w, int i, inout FestiveNear near) {
   if (!thingShown(i)) return;
   const vec3 s = thingSizeOf(i);
-  const vec3 lo = festiveInto(i, o), lw = festiveWayInto(i, w);
+  const vec3 lo = thingLocal(i, o), lw = thingLocalWay(i, w);
   const vec3 half_ = vec3(0.5 * s.x, 0.0, 0.5 * s.z);
   const bool church = i == 4, mill = i == 6;
-  if (!festiveThrough(lo, lw, vec3(-0.6 * s.x - 0.06, 0.0, -0.6 * s.z - 0.06), vec3(0.6 * s.x + 0.06, 2.4 * s.y + 0.1, 0.6 * s.z + 0.06),
+  if (!shapeCrosses(lo, lw, vec3(-0.6 * s.x - 0.06, 0.0, -0.6 * s.z - 0.06), vec3(0.6 * s.x + 0.06, 2.4 * s.y + 0.1, 0.6 * s.z + 0.06),
                       near.t)) {
     return;
   }
@@ -81,7 +82,7 @@ void house(vec3 o, vec3 w, int i, inout FestiveNear near) {
   }
   if (mine.t < near.t) {
     near = mine;
-    near.normal = festiveOutOf(i, mine.normal);
+    near.normal = thingWorldWay(i, mine.normal);
     near.at = o + w * mine.t;
   }
 }
@@ -90,7 +91,7 @@ void house(vec3 o, vec3 w, int i, inout FestiveNear near) {
 void board(vec3 o, vec3 w, inout FestiveNear near) {
   festiveCylinder(o, w, vec3(0.0, 0.012, 0.0), 0.56, kBoardTop - 0.012, 20, near);
   festiveCylinder(o, w, vec3(0.0), 0.7, 0.012, 21, near);
-  if (!festiveThrough(o, w, vec3(-0.7, -0.05, -0.7), vec3(0.7, 0.09, 0.7), near.t)) return;
+  if (!shapeCrosses(o, w, vec3(-0.7, -0.05, -0.7), vec3(0.7, 0.09, 0.7), near.t)) return;
   for (int k = 0; k < 14; ++k) {
     const float a = float(k) * 0.4488 + 0.2 * sin(float(k) * 3.1), r = 0.53 + 0.03 * sin(float(k) * 1.7);
     festiveSphere(o, w, vec3(r * cos(a), -0.02, r * sin(a)), 0.06 + 0.025 * fract(float(k) * 0.618), 22, near);
@@ -113,11 +114,11 @@ void room(vec3 o, vec3 w, inout FestiveNear near) {
   // The presents.
   if (thingShown(8)) {
     const vec3 s = thingSizeOf(8);
-    const vec3 lo = festiveInto(8, o), lw = festiveWayInto(8, w);
+    const vec3 lo = thingLocal(8, o), lw = thingLocalWay(8, w);
     FestiveNear mine = near;
     festiveBox(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(0.1 * s.x, s.y, 0.5 * s.z), 50, mine);
     festiveBox(lo, lw, vec3(0.15 * s.x, 0.0, -0.3 * s.z), vec3(0.55 * s.x, 0.6 * s.y, 0.25 * s.z), 51, mine);
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(8, mine.normal), mine.material, o + w * mine.t);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(8, mine.normal), mine.material, o + w * mine.t);
   }
 }
 
@@ -125,7 +126,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   FestiveNear near = festiveNone();
   room(origin, way, near);
   board(origin, way, near);
-  if (festiveThrough(origin, way, vec3(-0.6, kBoardTop - 0.01, -0.6), vec3(0.6, 0.35, 0.6), near.t)) {
+  if (shapeCrosses(origin, way, vec3(-0.6, kBoardTop - 0.01, -0.6), vec3(0.6, 0.35, 0.6), near.t)) {
     for (int i = 4; i <= 11; ++i) {
       if (i != 8) house(origin, way, i, near);
     }
@@ -183,7 +184,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   } else if (m == 44) {
     albedo = vec3(0.55, 0.45, 0.32);
   } else if (m == 50 || m == 51) {  // wrapping paper and a gold ribbon
-    const vec3 q = festiveInto(8, p);
+    const vec3 q = thingLocal(8, p);
     const bool ribbon = abs(q.x - (m == 50 ? -0.2 : 0.35) * thingSizeOf(8).x) < 0.015 || abs(q.z) < 0.015;
     albedo = ribbon ? vec3(0.8, 0.6, 0.2) : m == 50 ? vec3(0.12, 0.3, 0.16) : vec3(0.55, 0.06, 0.08);
     mirror = ribbon ? 0.3 : 0.0;

@@ -2,14 +2,13 @@
 // blanket, a stack of books and a journal, and the ginger cat curled up at rest; the window's panes look out on
 // the snow, the spruces and the bird feeder (with two birds pecking under it), in the blue of the evening; the
 // room round the alcove is lit by a floor lamp, a picture hangs beside it.
-#include "shapeDistances.glsl"
+#include "paintingShapes.glsl"
 #include "snowSpruces.glsl"
 #include "windowSeatCat.glsl"
 
 const int kCatGroup = 0, kPillowGroup = 1;
 const float kRoomWall = -1.8, kAlcoveHalf = 0.9, kAlcoveTop = 2.15, kSeatTop = 0.37;
 
-vec3 thingAt(int i) { return row(15 + i).xyz; }
 vec3 thingSized(int i) { return row(39 + i).xyz; }
 float catScale() { return thingSized(4).x / 0.24; }
 float glassPlane() { return thingAt(1).z - thingSized(1).z; }
@@ -53,8 +52,8 @@ void feeder(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 wood = vec3(0.32, 0.22, 0.14);
   if (shapeCylinder(origin, way, at + vec3(0.0, 0.5 * size.y, 0.0), 1, 0.025, 0.5 * size.y, hit)) shapePaint(hit, wood);
   const float tray = 0.5 * size.y;
-  shapeBox(origin, way, at + vec3(-0.5 * size.x - 0.03, tray + 0.01, -0.5 * size.z - 0.05), at + vec3(0.5 * size.x + 0.03, tray + 0.04, 0.5 * size.z + 0.05), wood, hit);
-  shapeBox(origin, way, at + vec3(-0.08, tray + 0.04, -0.06), at + vec3(0.08, tray + 0.2, 0.06), vec3(0.6, 0.6, 0.55), hit);
+  if (shapeBox(origin, way, at + vec3(-0.5 * size.x - 0.03, tray + 0.01, -0.5 * size.z - 0.05), at + vec3(0.5 * size.x + 0.03, tray + 0.04, 0.5 * size.z + 0.05), hit)) shapePaint(hit, wood);
+  if (shapeBox(origin, way, at + vec3(-0.08, tray + 0.04, -0.06), at + vec3(0.08, tray + 0.2, 0.06), hit)) shapePaint(hit, vec3(0.6, 0.6, 0.55));
   vec4 roof[6];
   const vec3 ridge = at + vec3(0.0, tray + 0.3, 0.0);
   roof[0] = vec4(normalize(vec3(0.0, 1.0, 0.9)), dot(normalize(vec3(0.0, 1.0, 0.9)), ridge));
@@ -155,7 +154,7 @@ void things(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 blanket = thingAt(3), b = thingSized(3);
   DioramaHit throwHit = dioramaMiss();
   throwHit.t = hit.t;
-  shapeTurnedBox(origin, way, blanket, 10.0, vec3(-0.5 * b.x, 0.0, -0.5 * b.z), vec3(0.5 * b.x, b.y + 0.05, 0.5 * b.z), vec3(1.0), throwHit);
+  if (shapeTurnedBox(origin, way, blanket, 10.0, vec3(-0.5 * b.x, 0.0, -0.5 * b.z), vec3(0.5 * b.x, b.y + 0.05, 0.5 * b.z), throwHit)) shapePaint(throwHit, vec3(1.0));
   if (throwHit.t < hit.t) {
     const vec3 p = origin + way * throwHit.t;
     const vec2 check = step(0.5, fract(p.xz * 9.0));
@@ -166,19 +165,19 @@ void things(vec3 origin, vec3 way, inout DioramaHit hit) {
   for (int k = 0; k < 4; ++k) {
     const float y = 0.06 * float(k);
     const vec3 colour = k == 0 ? vec3(0.2, 0.25, 0.45) : k == 1 ? vec3(0.5, 0.1, 0.08) : k == 2 ? vec3(0.2, 0.35, 0.2) : vec3(0.6, 0.5, 0.3);
-    shapeTurnedBox(origin, way, books, float(k) * 7.0 - 8.0, vec3(-0.5 * s.x, y, -0.5 * s.z), vec3(0.5 * s.x, y + 0.055, 0.5 * s.z), colour, hit);
+    if (shapeTurnedBox(origin, way, books, float(k) * 7.0 - 8.0, vec3(-0.5 * s.x, y, -0.5 * s.z), vec3(0.5 * s.x, y + 0.055, 0.5 * s.z), hit)) shapePaint(hit, colour);
   }
   const vec3 journal = thingAt(5), j = thingSized(5);
-  shapeTurnedBox(origin, way, journal, -15.0, vec3(-0.5 * j.x, 0.0, -0.5 * j.z), vec3(0.5 * j.x, j.y, 0.5 * j.z), vec3(0.35, 0.2, 0.1), hit);
+  if (shapeTurnedBox(origin, way, journal, -15.0, vec3(-0.5 * j.x, 0.0, -0.5 * j.z), vec3(0.5 * j.x, j.y, 0.5 * j.z), hit)) shapePaint(hit, vec3(0.35, 0.2, 0.1));
   const vec3 picture = thingAt(11), f = thingSized(11);
-  shapeBox(origin, way, picture - vec3(0.5 * f.x, 0.0, 0.0), picture + vec3(0.5 * f.x, f.y, f.z), vec3(0.55, 0.4, 0.15), hit);
+  if (shapeBox(origin, way, picture - vec3(0.5 * f.x, 0.0, 0.0), picture + vec3(0.5 * f.x, f.y, f.z), hit)) shapePaint(hit, vec3(0.55, 0.4, 0.15));
   // The armchair by the lamp, and the rug.
   const vec3 chair = thingAt(9);
   const vec3 cloth = vec3(0.25, 0.32, 0.24);
-  shapeTurnedBox(origin, way, chair, -40.0, vec3(-0.35, 0.1, -0.35), vec3(0.35, 0.45, 0.35), cloth, hit);
-  shapeTurnedBox(origin, way, chair, -40.0, vec3(-0.35, 0.1, 0.2), vec3(0.35, 0.95, 0.35), cloth * 0.9, hit);
-  shapeTurnedBox(origin, way, chair, -40.0, vec3(-0.42, 0.1, -0.35), vec3(-0.3, 0.62, 0.35), cloth * 0.85, hit);
-  shapeTurnedBox(origin, way, chair, -40.0, vec3(0.3, 0.1, -0.35), vec3(0.42, 0.62, 0.35), cloth * 0.85, hit);
+  if (shapeTurnedBox(origin, way, chair, -40.0, vec3(-0.35, 0.1, -0.35), vec3(0.35, 0.45, 0.35), hit)) shapePaint(hit, cloth);
+  if (shapeTurnedBox(origin, way, chair, -40.0, vec3(-0.35, 0.1, 0.2), vec3(0.35, 0.95, 0.35), hit)) shapePaint(hit, cloth * 0.9);
+  if (shapeTurnedBox(origin, way, chair, -40.0, vec3(-0.42, 0.1, -0.35), vec3(-0.3, 0.62, 0.35), hit)) shapePaint(hit, cloth * 0.85);
+  if (shapeTurnedBox(origin, way, chair, -40.0, vec3(0.3, 0.1, -0.35), vec3(0.42, 0.62, 0.35), hit)) shapePaint(hit, cloth * 0.85);
   const vec3 rug = thingAt(10), r = thingSized(10);
   if (shapeLevel(origin, way, 0.008, rug.xz - 0.5 * r.xz, rug.xz + 0.5 * r.xz, hit)) {
     const vec3 p = origin + way * hit.t - rug;

@@ -4,6 +4,7 @@
 // machines, a stool, a crate of toys, the anvil, shelves of toys along the side walls (things 10 to 13), tools
 // hung from the beam (things 15 and 16) and two oil lanterns (the free lamps). The turning pieces, the hammer,
 // the tin bird and the moving lights are the live draw's.
+#include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
 
 const float kCeiling = 3.0;
@@ -35,8 +36,8 @@ void bench(vec3 lo, vec3 lw, vec3 s, inout FestiveNear near) {
 void machines(vec3 o, vec3 w, inout FestiveNear near) {
   for (int i = 1; i <= 3; ++i) {
     if (!thingShown(i)) continue;
-    const vec3 s = thingSizeOf(i), lo = festiveInto(i, o), lw = festiveWayInto(i, w);
-    if (!festiveThrough(lo, lw, vec3(-0.5 * s.x - 0.05, 0.0, -0.5 * s.z - 0.05), vec3(0.5 * s.x + 0.05, s.y + 0.5, 0.5 * s.z + 0.05),
+    const vec3 s = thingSizeOf(i), lo = thingLocal(i, o), lw = thingLocalWay(i, w);
+    if (!shapeCrosses(lo, lw, vec3(-0.5 * s.x - 0.05, 0.0, -0.5 * s.z - 0.05), vec3(0.5 * s.x + 0.05, s.y + 0.5, 0.5 * s.z + 0.05),
                         near.t)) {
       continue;
     }
@@ -59,7 +60,7 @@ void machines(vec3 o, vec3 w, inout FestiveNear near) {
       // A bolt of red cloth under the needle.
       festiveBox(lo, lw, vec3(-0.5, top, -0.2), vec3(-0.05, top + 0.012, 0.22), 14, mine);
     }
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(i, mine.normal), mine.material, mine.at);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(i, mine.normal), mine.material, mine.at);
   }
   // The stool, the crate and the anvil.
   if (thingShown(4)) {
@@ -71,15 +72,15 @@ void machines(vec3 o, vec3 w, inout FestiveNear near) {
     }
   }
   if (thingShown(5)) {
-    const vec3 s = thingSizeOf(5), lo = festiveInto(5, o), lw = festiveWayInto(5, w);
+    const vec3 s = thingSizeOf(5), lo = thingLocal(5, o), lw = thingLocalWay(5, w);
     FestiveNear mine = near;
     festiveBox(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(0.5 * s.x, s.y, 0.5 * s.z), 15, mine);
     festiveSphere(lo, lw, vec3(-0.1, s.y + 0.02, 0.0), 0.09, 16, mine);
     festiveBox(lo, lw, vec3(0.05, s.y - 0.05, -0.12), vec3(0.2, s.y + 0.1, 0.05), 17, mine);
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(5, mine.normal), mine.material, mine.at);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(5, mine.normal), mine.material, mine.at);
   }
   if (thingShown(6)) {
-    const vec3 s = thingSizeOf(6), lo = festiveInto(6, o), lw = festiveWayInto(6, w);
+    const vec3 s = thingSizeOf(6), lo = thingLocal(6, o), lw = thingLocalWay(6, w);
     FestiveNear mine = near;
     festiveBox(lo, lw, vec3(-0.2, 0.0, -0.15), vec3(0.2, 0.3, 0.15), 11, mine);  // the stump
     festiveBox(lo, lw, vec3(-0.12, 0.3, -0.07), vec3(0.12, 0.4, 0.07), 18, mine);
@@ -88,7 +89,7 @@ void machines(vec3 o, vec3 w, inout FestiveNear near) {
     festiveCutBox(horn, lo, lw, vec3(0.16, 0.44, -0.06), vec3(0.32, s.y, 0.06));
     festiveCut(horn, lo, lw, normalize(vec3(0.11, 1.0, 0.0)), dot(normalize(vec3(0.11, 1.0, 0.0)), vec3(0.16, s.y, 0.0)));
     festiveTake(horn, lo, lw, 18, mine);
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(6, mine.normal), mine.material, mine.at);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(6, mine.normal), mine.material, mine.at);
   }
 }
 
@@ -96,8 +97,8 @@ void machines(vec3 o, vec3 w, inout FestiveNear near) {
 void shelves(vec3 o, vec3 w, inout FestiveNear near) {
   for (int i = 10; i <= 13; ++i) {
     if (!thingShown(i)) continue;
-    const vec3 s = thingSizeOf(i), lo = festiveInto(i, o), lw = festiveWayInto(i, w);
-    if (!festiveThrough(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(0.5 * s.x, s.y, 0.5 * s.z), near.t)) continue;
+    const vec3 s = thingSizeOf(i), lo = thingLocal(i, o), lw = thingLocalWay(i, w);
+    if (!shapeCrosses(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(0.5 * s.x, s.y, 0.5 * s.z), near.t)) continue;
     FestiveNear mine = near;
     festiveBox(lo, lw, vec3(-0.5 * s.x, 0.0, -0.5 * s.z), vec3(-0.5 * s.x + 0.04, s.y, 0.5 * s.z), 10, mine);
     festiveBox(lo, lw, vec3(0.5 * s.x - 0.04, 0.0, -0.5 * s.z), vec3(0.5 * s.x, s.y, 0.5 * s.z), 10, mine);
@@ -120,7 +121,7 @@ void shelves(vec3 o, vec3 w, inout FestiveNear near) {
         }
       }
     }
-    if (mine.t < near.t) near = FestiveNear(mine.t, festiveOutOf(i, mine.normal), mine.material, mine.at);
+    if (mine.t < near.t) near = FestiveNear(mine.t, thingWorldWay(i, mine.normal), mine.material, mine.at);
   }
 }
 
@@ -150,7 +151,7 @@ void timbers(vec3 o, vec3 w, inout FestiveNear near) {
   }
   festiveBox(o, w, vec3(left, low, back - 0.25), vec3(kSideWall, high, back), 2, near);
   // Posts and rails of the timber frame standing out of the plaster.
-  if (festiveThrough(o, w, vec3(-kSideWall, 0.0, back), vec3(kSideWall, kCeiling, back + 0.1), near.t)) {
+  if (shapeCrosses(o, w, vec3(-kSideWall, 0.0, back), vec3(kSideWall, kCeiling, back + 0.1), near.t)) {
     // A post at each end and between the windows.
     for (int k = 0; k < 4; ++k) {
       const float x = k == 0 ? -2.95 : k == 3 ? 2.95 : 0.5 * (row(15 + 6 + k).x + row(15 + 7 + k).x);
@@ -163,7 +164,7 @@ void timbers(vec3 o, vec3 w, inout FestiveNear near) {
   // Posts along the side walls, the crossbeam on its two posts, the rafters.
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -kSideWall : kSideWall - 0.08;
-    if (!festiveThrough(o, w, vec3(x, 0.0, back), vec3(x + 0.08, kCeiling, 4.5), near.t)) continue;
+    if (!shapeCrosses(o, w, vec3(x, 0.0, back), vec3(x + 0.08, kCeiling, 4.5), near.t)) continue;
     for (int k = 0; k < 6; ++k) {
       const float z = back + 0.4 + 1.35 * float(k);
       festiveBox(o, w, vec3(x, 0.0, z - 0.1), vec3(x + 0.08, kCeiling, z + 0.1), 4, near);
@@ -178,7 +179,7 @@ void timbers(vec3 o, vec3 w, inout FestiveNear near) {
       festiveBox(o, w, vec3(x - 0.1, 0.0, b.z - 0.1), vec3(x + 0.1, b.y, b.z + 0.1), 4, near);
     }
   }
-  if (festiveThrough(o, w, vec3(-kSideWall, kCeiling - 0.2, back), vec3(kSideWall, kCeiling, 4.5), near.t)) {
+  if (shapeCrosses(o, w, vec3(-kSideWall, kCeiling - 0.2, back), vec3(kSideWall, kCeiling, 4.5), near.t)) {
     for (int k = 0; k < 8; ++k) {
       const float z = back + 0.3 + 1.0 * float(k);
       festiveBox(o, w, vec3(-kSideWall, kCeiling - 0.18, z - 0.08), vec3(kSideWall, kCeiling, z + 0.08), 4, near);
