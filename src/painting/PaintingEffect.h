@@ -343,7 +343,6 @@ class PaintingEffect : public EffectModule {
   RaysKeeper shipped_;
   RaysKeptKey keyTemplate_;
   std::uint32_t tracedWidth_ = 1920, tracedHeight_ = 1200;
-  bool processor_ = false;  // the device draws with the processor
   PathBudget budget_;
   std::uint32_t fixedPixels_ = 0;  // LUM_PAINTING_PIXELS
   bool flatOut_ = false;           // LUM_PAINTING_FLAT_OUT: no group settles, and each step traces it whole

@@ -122,9 +122,8 @@ bool wideChosen(const WideState& state, std::uint32_t width, std::uint32_t heigh
          width > 0 && height > 0 && static_cast<double>(width) >= 2.5 * static_cast<double>(height);
 }
 
-std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget,
-                               std::uint32_t budgets) {
-  const double most = static_cast<double>(budgets) * static_cast<double>(pixelBudget);
+std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget) {
+  const double most = static_cast<double>(kFirstSweepBudgets) * static_cast<double>(pixelBudget);
   for (std::int32_t d = 1; d < 4; ++d) {
     const RaysSize film = filmSizeFor(width, height, d);
     if (static_cast<double>(film.width) * static_cast<double>(film.height) <= most) return d;

@@ -69,14 +69,11 @@ BakesLookup paintingPictures(std::string_view name, bool shipped, bool wide);
 
 // A lamp group shows once its first sweep ends, so that sweep is traced whole, on slow graphics on a smaller
 // film, and the later sweeps refine the picture at the traced size within the path budget. The first sweep's film
-// holds at most this many times the budget where a divisor of 4 allows; on a device that draws with the
-// processor, where a budget's pixels already fill a frame, one budget, so no frame carries four frames' work.
+// holds at most this many times the budget where a divisor of 4 allows.
 constexpr std::uint32_t kFirstSweepBudgets = 4;
-constexpr std::uint32_t kFirstSweepBudgetsOnProcessor = 1;
 // The divisor a lamp group's first sweep is traced at: the smallest of 1 to 4 whose film of the traced size
-// divided by it holds at most `budgets` times the path budget, else 4.
-std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget,
-                               std::uint32_t budgets = kFirstSweepBudgets);
+// divided by it holds at most kFirstSweepBudgets times the path budget, else 4.
+std::int32_t firstSweepDivisor(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget);
 
 // The library file the shader key falls back on.
 constexpr const char* kShaderLibraryFile = "shaders.bin";

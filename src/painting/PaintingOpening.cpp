@@ -232,7 +232,6 @@ bool PaintingEffect::create(const EffectContext& context) {
   const TracedSize size = tracedSizeFor(std::getenv("LUM_PAINTING_TRACED_WIDTH"), bakesFound, context.size.width,
                                         context.size.height, context.tier.processor);
   tracedWidth_ = size.width, tracedHeight_ = size.height;
-  processor_ = context.tier.processor;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {

@@ -50,9 +50,7 @@ std::uint32_t PaintingEffect::pixelsFor(const RaysBake& bake) const {
 // The flat-out mode traces each step whole (no pixel limit), so its first sweep is at the traced size.
 std::int32_t PaintingEffect::sweepDivisor(const RaysBake& bake) const {
   const std::uint32_t pixels = pixelsFor(bake);
-  return pixels == 0 ? 1
-                     : firstSweepDivisor(tracedWidth_, tracedHeight_, pixels,
-                                         processor_ ? kFirstSweepBudgetsOnProcessor : kFirstSweepBudgets);
+  return pixels == 0 ? 1 : firstSweepDivisor(tracedWidth_, tracedHeight_, pixels);
 }
 
 // Traces bake b a step; answers the pixels it asked for.

@@ -149,23 +149,6 @@ TEST(PaintingKeys, TheFirstSweepIsTracedSmallOnSlowGraphics) {
   }
 }
 
-// On the processor a first sweep's film holds at most one path budget: the window's picture of 607 by 379 with the
-// budget it opens with (60,000) is traced at half size, with the tenth of its picture it keeps (23,005) at a
-// quarter, never whole in one frame.
-TEST(PaintingKeys, TheProcessorsFirstSweepHoldsOneBudget) {
-  struct Case {
-    std::uint32_t width, height, budget;
-    std::int32_t divisor;
-  };
-  const Case cases[] = {{607, 379, 60'000, 2},  {607, 379, 23'005, 4},  {607, 379, 25'781, 3},
-                        {607, 379, 230'053, 1}, {607, 379, 230'052, 2}, {576, 360, 20'736, 4},
-                        {607, 379, 2'000, 4},   {1920, 1200, 60'000, 4}, {320, 200, 64'000, 1}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(firstSweepDivisor(c.width, c.height, c.budget, kFirstSweepBudgetsOnProcessor), c.divisor)
-        << c.width << "x" << c.height << ", budget " << c.budget;
-  }
-}
-
 TEST(PaintingKeys, TheWiderPictureIsChosenByItsModeFilesAndTheWindowsShape) {
   EXPECT_EQ(widePictureSize().width, 4266u);
   EXPECT_EQ(widePictureSize().height, 1200u);
