@@ -3,7 +3,8 @@
 // frames once opened (every lamp group shows and is traced further: one budgeted pass of rays, the smoothing, the
 // compose and the output pass) and once settled (opened again with LUM_PAINTING_DONE=1 and drawn until every
 // group rests). With no pictures beside the program each traces the 16 by 10 picture the screen shows, 1152 by
-// 720; a frame's pass covers the same 60,000 pixels (LUM_PAINTING_PIXELS) at any traced size.
+// 720, or on a device that draws with the processor that picture at 640 by 360's pixels, 607 by 379; a frame's
+// pass covers the same 60,000 pixels (LUM_PAINTING_PIXELS) at any traced size.
 // The reference is an empty frame with only the output pass copying a picture of the screen's size. Rows are
 // timed in alternating blocks, two frames in flight, in wall and CPU time, each as a ratio to the reference.
 //   lum-bench-paintings [frames a block] [blocks] [painting ...]   (VK_DRIVER_FILES chooses the graphics;

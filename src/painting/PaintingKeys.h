@@ -40,9 +40,11 @@ struct TracedSize {
 TracedSize tracedSize(const char* tracedWidth);
 // The size a painting traces at: the width LUM_PAINTING_TRACED_WIDTH names, and the shared 1920 by 1200 that the
 // pictures beside the program are keyed by where they are; else the 16 by 10 picture as the window shows it (its
-// height, or its width where the window is narrower), at most the shared size.
+// height, or its width where the window is narrower), at most the shared size. On a device that draws with the
+// processor, which traces and composes every pixel itself, that picture is scaled down to the pixels places draw
+// there (640 by 360's), so that a frame carries a share of the work it would at the window's own size.
 TracedSize tracedSizeFor(const char* tracedWidth, bool picturesBeside, std::uint32_t shownWidth,
-                         std::uint32_t shownHeight);
+                         std::uint32_t shownHeight, bool processor = false);
 // The wider picture, for two 16 by 9 monitors side by side: 4266 by 1200.
 TracedSize widePictureSize();
 

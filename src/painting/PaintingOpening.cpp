@@ -227,9 +227,10 @@ bool PaintingEffect::create(const EffectContext& context) {
   }
   double mark = nowSeconds();
   const double start = mark;
-  // Without pictures beside the program, the painting traces the picture at the size the window shows it.
-  const TracedSize size =
-      tracedSizeFor(std::getenv("LUM_PAINTING_TRACED_WIDTH"), bakesFound, context.size.width, context.size.height);
+  // Without pictures beside the program, the painting traces the picture at the size the window shows it, on a
+  // device that draws with the processor at the pixels places draw there.
+  const TracedSize size = tracedSizeFor(std::getenv("LUM_PAINTING_TRACED_WIDTH"), bakesFound, context.size.width,
+                                        context.size.height, context.tier.processor);
   tracedWidth_ = size.width, tracedHeight_ = size.height;
   flatOut_ = isSet("LUM_PAINTING_FLAT_OUT");
   keepAsked_ = isSet("LUM_PAINTING_KEEP");

@@ -104,6 +104,34 @@ TEST(PaintingKeys, TheTracedSizeFollowsTheWindowWithoutPicturesBeside) {
   }
 }
 
+// On a device that draws with the processor the picture the window shows is traced at no more than 640 by 360's
+// pixels, 607 by 379 at 16 by 10; a smaller window keeps its own size, and pictures beside the program or a width
+// set keep the sizes their pictures are keyed by.
+TEST(PaintingKeys, TheProcessorTracesTheWindowsPictureAtItsOwnPixels) {
+  struct Case {
+    const char* what;
+    const char* width;
+    bool beside;
+    std::uint32_t windowWidth, windowHeight;
+    std::uint32_t w, h;
+  };
+  const Case cases[] = {
+      {"a 16 by 9 window of 640 by 360", nullptr, false, 640, 360, 576, 360},
+      {"a window of 1280 by 720", nullptr, false, 1280, 720, 607, 379},
+      {"a window of 3840 by 2160", nullptr, false, 3840, 2160, 607, 379},
+      {"a tall window", nullptr, false, 400, 900, 400, 250},
+      {"a narrow window wider than the share", nullptr, false, 700, 2000, 607, 379},
+      {"a window not known", nullptr, false, 0, 0, 1920, 1200},
+      {"pictures beside the program", nullptr, true, 1280, 720, 1920, 1200},
+      {"a width set", "1280", false, 1280, 720, 1280, 800},
+  };
+  for (const Case& c : cases) {
+    const TracedSize size = tracedSizeFor(c.width, c.beside, c.windowWidth, c.windowHeight, true);
+    EXPECT_EQ(size.width, c.w) << c.what;
+    EXPECT_EQ(size.height, c.h) << c.what;
+  }
+}
+
 // The first sweep's divisor keeps its film within four path budgets where a divisor of 4 can; the default size
 // on slow graphics (a budget of 60,000 pixels) traces its first sweep at 480 by 300.
 TEST(PaintingKeys, TheFirstSweepIsTracedSmallOnSlowGraphics) {

@@ -511,7 +511,8 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
 }
 
 // The wider picture at opening: forced, it is traced at its own size and says so; never, or with no fitting
-// files beside the program, the painting keeps its 16 by 10 picture, at the window's size, and prints nothing.
+// files beside the program, the painting keeps its 16 by 10 picture, at the window's size, and prints nothing;
+// on a device that draws with the processor, at 640 by 360's pixels.
 TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
   TempFolder caches, down;
   ResourcesBundle bundle(caches.path());
@@ -522,13 +523,17 @@ TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
     const char* wide;
     bool shown;
     const char* line;
+    bool processor = false;
+    std::uint32_t traced = 1152;
   };
   const Case cases[] = {
       {"plunge", "1", true,
-       "PaintingEffect 1.0: plunge: the wide picture, for an area 1280 by 720 (LUM_PAINTING_WIDE=1).\n"},
+       "PaintingEffect 1.0: plunge: the wide picture, for an area 1280 by 720 (LUM_PAINTING_WIDE=1).\n", false,
+       4266},
       {"plunge", "0", false, ""},
       {"plunge", nullptr, false, ""},
       {"laboca", "1", false, ""},
+      {"laboca", nullptr, false, "", true, 607},
   };
   for (const Case& c : cases) {
     ScopedEnvironment environment;
@@ -537,12 +542,13 @@ TEST_F(PaintingTest, TheWiderPictureIsShownWhenForcedOrWhenItsFilesFit) {
     PaintingDescription description;
     paintingDescription(description, c.name);
     PaintingEffect painting(description);
+    context.tier.processor = c.processor;
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(painting.create(context)) << said();
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(painting.widerShown(), c.shown) << c.name << " " << (c.wide ? c.wide : "unset");
     // Without pictures beside the program, the 16 by 10 picture is traced as the window shows it: 1152 by 720.
-    EXPECT_EQ(painting.tracedWidth(), c.shown ? 4266u : 1152u);
+    EXPECT_EQ(painting.tracedWidth(), c.traced) << c.name << (c.processor ? " on the processor" : "");
     EXPECT_EQ(log.substr(0, log.find("PaintingEffect 1.0: " + std::string(c.name) + ": opened in")), c.line) << log;
     EXPECT_FALSE(painting.wantsWiderPicture(2403, 1000)) << "no wider picture exists without its files";
     EXPECT_FALSE(painting.wantsWiderPicture(2600, 1000));
