@@ -16,8 +16,9 @@ constexpr std::int32_t kBirdBody = 25, kBirdWing = 26;
 
 }  // namespace
 
-bool DepartureFigureDrawing::make(RenderDevice& device) {
+bool DepartureFigureDrawing::make(RenderDevice& device, bool processor) {
   device_ = &device;
+  processor_ = processor;
   rig_ = DepartureFigures::makeRig();
   FigurePartSet body, mopHandle, mopHead, machineHandle, machineBase;
   DepartureFigures::buildFigureAndMop(body, mopHandle, mopHead);

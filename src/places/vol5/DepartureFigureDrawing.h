@@ -35,8 +35,9 @@ class DepartureFigureDrawing {
                                                                 {0, 0, -1, -2.5f, 0, 1, 0, 0, 1, 0, 0, 57.5f}}};
 
   // Meshes the figure, both tools and the pigeon, weights the body to its bones, measures the capsules, hands
-  // every mesh to the device and makes the pipelines; false when any of it cannot be made.
-  bool make(RenderDevice& device);
+  // every mesh to the device and makes the pipelines; false when any of it cannot be made. On a device that draws
+  // with the processor the figures show mirrored in the floor alone.
+  bool make(RenderDevice& device, bool processor = false);
   // Figure one's stroke takes four beats, figure two's eight.
   void pose(double beats, const BirdRecord& bird);
   const DepartureLiveRecord& record() const { return live_; }
@@ -70,6 +71,7 @@ class DepartureFigureDrawing {
   void drawGroup(PassScope& scope, int group, std::int32_t axis, float offset) const;
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;
   FigureRig rig_;
   // The rig the live record's capsules are taken from: the body's, each bone with its measured radius.
   FigureRig capsuleRig_;

@@ -67,9 +67,9 @@ void setRecords(PassScope& scope, const DepartureFrameRecord& frame, const Depar
 }
 
 // LUM_DEPARTURE_MIRROR_LEAST, read once for the whole run.
-double mirrorLeast() {
-  static const double least = mirrorLeastFrom(std::getenv("LUM_DEPARTURE_MIRROR_LEAST"));
-  return least;
+double mirrorLeast(bool processor) {
+  static const char* const value = std::getenv("LUM_DEPARTURE_MIRROR_LEAST");
+  return mirrorLeastFrom(value, processor);
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ bool DepartureFigureDrawing::drawMirrored(FramePasses& passes, const DepartureFr
   if (!scope) return false;
   const FigureSight sight = sightOf(frame, figuresPicture_->description().width,
                                     figuresPicture_->description().height);
-  chooseMirroredDraws(*maps.planes, maps.planeBoxesBack.get(), live_.spheres, sight, mirrorLeast(), mirroredDraws_);
+  chooseMirroredDraws(*maps.planes, maps.planeBoxesBack.get(), live_.spheres, sight, mirrorLeast(processor_), mirroredDraws_);
   std::size_t planesDrawn = 0;
   if (!mirroredDraws_.empty()) {
     scope->setCullMode(PassScope::CullMode::None);
