@@ -21,7 +21,9 @@ bool DepartureFigureDrawing::make(RenderDevice& device, bool processor) {
   processor_ = processor;
   rig_ = DepartureFigures::makeRig();
   FigurePartSet body, mopHandle, mopHead, machineHandle, machineBase;
-  DepartureFigures::buildFigureAndMop(body, mopHandle, mopHead);
+  // On the processor every triangle costs: the same shapes on grids twice as coarse, a quarter of the triangles.
+  const float coarser = processor ? kProcessorCoarser : 1.0f;
+  DepartureFigures::buildFigureAndMop(body, mopHandle, mopHead, coarser);
   DepartureFigures::buildFloorMachine(machineHandle, machineBase);
   const std::array<const FigurePartSet*, 4> tools{&mopHandle, &mopHead, &machineHandle, &machineBase};
   std::array<std::vector<SkinWeights>, FigurePartSet::kSlots> skins;
@@ -41,7 +43,7 @@ bool DepartureFigureDrawing::make(RenderDevice& device, bool processor) {
     }
   }
   TriangleMesh bird;
-  DepartureFigures::buildPigeonBody(bird);
+  DepartureFigures::buildPigeonBody(bird, coarser);
   if (!upload(device, bird, 4, kBirdBody, nullptr)) return false;
   for (int piece = 0; piece < 4; ++piece) {
     TriangleMesh wing;

@@ -30,13 +30,15 @@ class RenderTarget;
 class DepartureFigureDrawing {
  public:
   static constexpr const char* kTag = "DepartureEffect 0.1";
+  // How much coarser the figures' and the pigeon's meshes are on a device that draws with the processor.
+  static constexpr float kProcessorCoarser = 2;
   // Figure one's placement in the hall, then figure two's, a quarter turn about the vertical.
   static constexpr std::array<BoneTransform, 2> kPlacements = {{{1, 0, 0, -6.15f, 0, 1, 0, 0, 0, 0, 1, 12.0f},
                                                                 {0, 0, -1, -2.5f, 0, 1, 0, 0, 1, 0, 0, 57.5f}}};
 
   // Meshes the figure, both tools and the pigeon, weights the body to its bones, measures the capsules, hands
   // every mesh to the device and makes the pipelines; false when any of it cannot be made. On a device that draws
-  // with the processor the figures show mirrored in the floor alone.
+  // with the processor the meshes are coarser and the figures show mirrored in the floor alone.
   bool make(RenderDevice& device, bool processor = false);
   // Figure one's stroke takes four beats, figure two's eight.
   void pose(double beats, const BirdRecord& bird);
