@@ -129,7 +129,7 @@ bool DepartureEffect::create(const EffectContext& context) {
   }
   hall_ = DepartureHall::build();
   faces_ = hall_.triangles();
-  if (!stillHall_.make(*device_, hall_, kTag)) {
+  if (!stillHall_.make(*device_, hall_, kTag, processor_)) {
     logErr("%s: the still hall could not be made ready to draw.\n", kTag);
     return false;
   }

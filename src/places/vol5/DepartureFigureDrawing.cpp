@@ -60,7 +60,7 @@ bool DepartureFigureDrawing::makePipelines(RenderDevice& device) {
   seen.colors = {PixelFormat::RGBA16Float};
   seen.depth = 1;
   seen.depthFormat = PixelFormat::Depth32Float;
-  seen.samples = 4;
+  seen.samples = processor_ ? 1 : 4;
   figurePipeline_ = device.createDescribedPipeline(seen);
   PipelineDescription hall = seen;
   hall.vertex = "fullscreenVertex";

@@ -45,9 +45,9 @@ class DepartureFigureDrawing {
   const DepartureLiveRecord& record() const { return live_; }
   const BoneRadii& boneRadii() const { return boneRadii_; }
   // The two figure passes at the frame picture's size: the figures and the pigeon as seen, over the hall's depth
-  // from the still hall's map 0, four samples resolved into `figuresPicture`; then mirrored in each polished
-  // plane that can show them, into `mirroredFiguresPicture`. False when a picture cannot be made, a map is
-  // missing or no figure part exists.
+  // from the still hall's map 0, four samples resolved into `figuresPicture` (one, straight into it, on the
+  // processor); then mirrored in each polished plane that can show them, into `mirroredFiguresPicture`. False
+  // when a picture cannot be made, a map is missing or no figure part exists.
   bool drawFigures(FramePasses& passes, unsigned width, unsigned height, const DepartureFrameRecord& frame,
                    const DepartureMapsView& maps);
   RenderTarget* figuresPicture() const { return figuresPicture_.get(); }

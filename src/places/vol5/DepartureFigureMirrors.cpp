@@ -11,7 +11,6 @@ namespace lum {
 namespace {
 
 constexpr double kLeastArea = 40;
-constexpr double kProcessorLeastArea = 1000;
 
 // The plane's pixels as the still hall's face pass widened them, its most corner one past the last pixel drawn.
 std::array<std::uint32_t, 4> planeBox(const BytesBack& boxes, std::size_t plane) {
@@ -35,7 +34,7 @@ PixelRect meeting(const std::array<std::uint32_t, 4>& plane, const ScreenBox& gr
 }  // namespace
 
 double mirrorLeastFrom(const char* value, bool processor) {
-  const double fallback = processor ? kProcessorLeastArea : kLeastArea;
+  const double fallback = processor ? kProcessorMirrorArea : kLeastArea;
   if (value == nullptr || *value == '\0') return fallback;
   char* end = nullptr;
   const double area = std::strtod(value, &end);
