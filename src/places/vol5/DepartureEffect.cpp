@@ -291,8 +291,8 @@ void DepartureEffect::smoothOne(const FrameEncoder& traced, int shownEye, const 
     if (!scratch) return;
   }
   const std::pair<RenderTarget*, RenderTarget*> rounds{smoothScratch_[0].get(), smoothScratch_[1].get()};
-  bake.smooth(traced, settingsTemplate(processor_), kEyeRecords[std::size_t(smoothingEye_)].data(), sizeof(EyeRecord), binds,
-              &rounds);
+  bake.smooth(traced, settingsTemplate(processor_), kEyeRecords[std::size_t(smoothingEye_)].data(),
+              sizeof(EyeRecord), binds, &rounds);
 }
 
 void DepartureEffect::drawFrame(const FrameEncoder& encoder, const RaysBake& shownBake) {

@@ -139,7 +139,8 @@ bool DepartureFigureDrawing::drawMirrored(FramePasses& passes, const DepartureFr
   if (!scope) return false;
   const FigureSight sight = sightOf(frame, figuresPicture_->description().width,
                                     figuresPicture_->description().height);
-  chooseMirroredDraws(*maps.planes, maps.planeBoxesBack.get(), live_.spheres, sight, mirrorLeast(processor_), mirroredDraws_);
+  chooseMirroredDraws(*maps.planes, maps.planeBoxesBack.get(), live_.spheres, sight, mirrorLeast(processor_),
+                      mirroredDraws_);
   std::size_t planesDrawn = 0;
   if (!mirroredDraws_.empty()) {
     scope->setCullMode(PassScope::CullMode::None);
