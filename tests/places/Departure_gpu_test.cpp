@@ -212,5 +212,55 @@ TEST_F(DepartureGpuTest, TheWorkingFigureStandsWhereItsPoseSetsIt) {
   EXPECT_GT(mirrored, 1.3f * blueness({middle[0] - 1.5f, -0.6f, middle[2]})) << mirrored;
 }
 
+// The floor is polished stone: seen this low along it, the working figure's legs stand in it as a mirror image
+// that reads, most of the way from the floor's own colour to the clothes' (a floor that kept back all but a sixth
+// or so of its mirror image showed them as a faint smudge).
+TEST_F(DepartureGpuTest, TheFiguresMirrorImageReadsInThePolishedFloor) {
+  constexpr PixelSize kSmall{160, 120};
+  const testing::LinearPicture picture = frames(8, 0.3f, kSmall);
+  ASSERT_NE(place_->figures(), nullptr);
+  const std::array<float, 8>& chest = place_->figures()->record().capsules[2];
+  const float x = (chest[0] + chest[4]) / 2, z = (chest[2] + chest[6]) / 2;
+  const DepartureEffect::EyeRecord& eye = DepartureEffect::kEyeRecords[0];
+  const float aspect = float(kSmall.width) / float(kSmall.height);
+  // How blue a point of the hall shows: the clothes are blue, the lit floor and stone warm.
+  const auto blueOverRed = [&](const std::array<float, 3>& point) {
+    const std::array<float, 2> seen = seenAt(eye, aspect, point);
+    const testing::LinearPixel pixel = testing::pixelAtClip(picture, kScreen.width, kScreen.height, seen[0], seen[1]);
+    return pixel.b - pixel.r;
+  };
+  const float legs = blueOverRed({x, 0.6f, z});
+  const float floor = blueOverRed({x - 1.5f, -0.6f, z});
+  const float mirrored = blueOverRed({x, -0.6f, z});
+  ASSERT_GT(legs - floor, 0.02f) << "the clothes against the floor";
+  EXPECT_GT((mirrored - floor) / (legs - floor), 0.4f) << "legs " << legs << ", floor " << floor << ", mirrored "
+                                                        << mirrored;
+}
+
+// On a device that draws with the processor the hall is traced at the live frame's size a few thousand pixels a
+// frame and the figures are drawn coarser, one sample a pixel, mirrored in the floor alone: still the hall with
+// the working figure in its blue clothes, standing mirrored in the floor.
+TEST_F(DepartureGpuTest, OnTheProcessorTheFigureStillStandsMirroredInTheHall) {
+  context_.tier.processor = true;
+  place_ = std::make_unique<DepartureEffect>();
+  ASSERT_TRUE(place_->create(context_));
+  constexpr PixelSize kSmall{160, 120};
+  const testing::LinearPicture picture = frames(16, 0.3f, kSmall);
+  EXPECT_EQ(place_->bake().width, 80u) << "the live frame's size";
+  EXPECT_GT(testing::lumaSpread(picture), 0.2) << "lamps, stone, the board";
+  ASSERT_NE(place_->figures(), nullptr);
+  const std::array<float, 8>& chest = place_->figures()->record().capsules[2];
+  const float x = (chest[0] + chest[4]) / 2, y = (chest[1] + chest[5]) / 2, z = (chest[2] + chest[6]) / 2;
+  const DepartureEffect::EyeRecord& eye = DepartureEffect::kEyeRecords[0];
+  const float aspect = float(kSmall.width) / float(kSmall.height);
+  const auto blueness = [&](const std::array<float, 3>& point) {
+    const std::array<float, 2> seen = seenAt(eye, aspect, point);
+    const testing::LinearPixel pixel = testing::pixelAtClip(picture, kScreen.width, kScreen.height, seen[0], seen[1]);
+    return pixel.b / std::max(pixel.r, 1e-4f);
+  };
+  EXPECT_GT(blueness({x, y, z}), 1.0f) << "the clothes";
+  EXPECT_GT(blueness({x, -0.6f, z}), 1.3f * blueness({x - 1.5f, -0.6f, z})) << "the legs mirrored in the floor";
+}
+
 }  // namespace
 }  // namespace lum

@@ -19,6 +19,9 @@
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol4/WheelEffect.h"
+#include "places/vol5/DepartureEffect.h"
+#include "places/vol5/DepartureEyes.h"
+#include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -123,6 +126,14 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Potter's Wheel's trace divisor", [](bool p) { return std::uint64_t{wheelTraceDivisor(p)}; }, 2, 3},
       {"Rurav Udedivore's surface vertices", [](bool p) { return std::uint64_t{wireSurfaceVertices(wireBandTable(p))}; },
        1002150, 194310},
+      {"the Zurevadiv Uzazi's traced pixels at 1280 by 720",
+       [](bool p) { return std::uint64_t{DepartureEyes::bakeSize({1280, 720}, p).width} *
+                           DepartureEyes::bakeSize({1280, 720}, p).height; },
+       921600, 230400},
+      {"the Zurevadiv Uzazi's most parts a sweep",
+       [](bool p) { return std::uint64_t(DepartureEffect::settingsTemplate(p).bandsMost); }, 64, 256},
+      {"the least square metres of a plane that mirrors the Zurevadiv Uzazi's figures",
+       [](bool p) { return std::uint64_t(mirrorLeastFrom(nullptr, p)); }, 40, 1000},
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},

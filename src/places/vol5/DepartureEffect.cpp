@@ -59,7 +59,7 @@ DepartureEffect::DepartureEffect() = default;
 
 DepartureEffect::~DepartureEffect() { keepAll(); }
 
-RaysPassSettings DepartureEffect::settingsTemplate() {
+RaysPassSettings DepartureEffect::settingsTemplate(bool processor) {
   RaysPassSettings settings;
   settings.headerValue = kBounces;
   settings.raysPerPass = 1;
@@ -67,7 +67,7 @@ RaysPassSettings DepartureEffect::settingsTemplate() {
   settings.limitByRays = 1;
   settings.secondsWanted = 0;
   settings.smooth = 0;
-  settings.bandsMost = 64;
+  settings.bandsMost = processor ? DepartureEyes::kProcessorPartsMost : 64;
   return settings;
 }
 
@@ -82,6 +82,12 @@ bool DepartureEffect::create(const EffectContext& context) {
   if (device_ == nullptr) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
+  }
+  if (processor_) {
+    // The pace learns from the graphics' busy time, which on the processor is never short enough to let it
+    // trace more: it starts where it would end, rather than tracing seconds a frame while it learns.
+    pace_.budgetFloor = DepartureEyes::kProcessorPixels;
+    pace_.pixelBudget = DepartureEyes::kProcessorPixels;
   }
   for (RaysBake& bake : eyes_) {
     if (!bake.create(device_, "departureTraceFragment",
@@ -123,12 +129,12 @@ bool DepartureEffect::create(const EffectContext& context) {
   }
   hall_ = DepartureHall::build();
   faces_ = hall_.triangles();
-  if (!stillHall_.make(*device_, hall_, kTag)) {
+  if (!stillHall_.make(*device_, hall_, kTag, processor_)) {
     logErr("%s: the still hall could not be made ready to draw.\n", kTag);
     return false;
   }
   figures_ = std::make_unique<DepartureFigureDrawing>();
-  if (!figures_->make(*device_)) {
+  if (!figures_->make(*device_, processor_)) {
     logErr("%s: the figures could not be made ready to draw.\n", kTag);
     return false;
   }
@@ -212,9 +218,10 @@ void DepartureEffect::encode(const FrameEncoder& encoder) {
   if (figures_) figures_->pose(tally_.beats, pigeon);
   if (watch_) watch_->takeFresh(looksSeen_);
   FrameEncoder traced = encoder;
-  // A processor traces the window's own size unless a shipped picture waits at the shared large size.
+  // A processor traces the live frame's size, all of the picture that is shown, unless a shipped picture waits
+  // at the shared large size.
   const bool ownSize = processor_ && !keeper_.shipped.canTakeUp();
-  traced.size = ownSize ? encoder.size : tracedPictureSize(encoder.size, false);
+  traced.size = ownSize ? DepartureEyes::liveFrameSize(encoder.size) : tracedPictureSize(encoder.size, false);
   if (!bakeFrame(traced, encoder, DepartureEyes::bakeSize(encoder.size, ownSize))) return;
   const int shown = std::clamp(tally_.eye, 1, kEyes) - 1;
   fillFrameRecord(frameRecord_, tally_, flaps_.cells, kEyeRecords[std::size_t(shown)], aspect_,
@@ -233,7 +240,7 @@ bool DepartureEffect::bakeFrame(const FrameEncoder& traced, const FrameEncoder& 
       if (bake.shows()) bake.freshStartAsked = true;
     }
   }
-  const RaysPassSettings base = settingsTemplate();
+  const RaysPassSettings base = settingsTemplate(processor_);
   for (int index = 0; index < kEyes; ++index) {
     keeper_.takeUp(eyes_[std::size_t(index)], index, traced, base, aspect_, bakeSize,
                    kEyeRecords[std::size_t(index)].data(), sizeof(EyeRecord));
@@ -269,12 +276,14 @@ void DepartureEffect::smoothOne(const FrameEncoder& traced, int shownEye, const 
   const bool roundsUnderWay = smoothingEye_ >= 0 && eyes_[std::size_t(smoothingEye_)].round != 0;
   std::array<bool, kEyes> hasRays{};
   for (int index = 0; index < kEyes; ++index) {
-    hasRays[std::size_t(index)] = eyes_[std::size_t(index)].progress.raysPerPixel > 0;
+    const std::uint64_t rays = eyes_[std::size_t(index)].progress.raysPerPixel;
+    hasRays[std::size_t(index)] = rays > 0 && !(processor_ && rays == smoothedRays_[std::size_t(index)]);
   }
   const std::uint64_t turn = roundsUnderWay ? smoothTurn_ : smoothTurn_++;
   smoothingEye_ = DepartureEyes::toSmooth(roundsUnderWay ? smoothingEye_ : -1, hasRays, shownEye, turn);
   if (smoothingEye_ < 0) return;
   RaysBake& bake = eyes_[std::size_t(smoothingEye_)];
+  if (!roundsUnderWay) smoothedRays_[std::size_t(smoothingEye_)] = bake.progress.raysPerPixel;
   // The three eyes bake at one size and only one is smoothed at a time, so they share the rounds' pictures.
   for (std::shared_ptr<RenderTarget>& scratch : smoothScratch_) {
     if (scratch && scratch->description().width == bake.width && scratch->description().height == bake.height) continue;
@@ -282,14 +291,14 @@ void DepartureEffect::smoothOne(const FrameEncoder& traced, int shownEye, const 
     if (!scratch) return;
   }
   const std::pair<RenderTarget*, RenderTarget*> rounds{smoothScratch_[0].get(), smoothScratch_[1].get()};
-  bake.smooth(traced, settingsTemplate(), kEyeRecords[std::size_t(smoothingEye_)].data(), sizeof(EyeRecord), binds,
-              &rounds);
+  bake.smooth(traced, settingsTemplate(processor_), kEyeRecords[std::size_t(smoothingEye_)].data(),
+              sizeof(EyeRecord), binds, &rounds);
 }
 
 void DepartureEffect::drawFrame(const FrameEncoder& encoder, const RaysBake& shownBake) {
   if (shownBake.progress.raysPerPixel == 0 || !figures_) return;
-  const std::uint32_t width = std::max(1u, encoder.size.width - encoder.size.width / 2);
-  const std::uint32_t height = std::max(1u, encoder.size.height - encoder.size.height / 2);
+  const PixelSize live = DepartureEyes::liveFrameSize(encoder.size);
+  const std::uint32_t width = live.width, height = live.height;
   if (!framePicture_ || framePicture_->description().width != width || framePicture_->description().height != height) {
     frameDrawn_ = false;
     framePicture_ = device_->createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float));

@@ -71,8 +71,9 @@ class DepartureEffect final : public EffectModule {
   // The working figures drawn over the shown picture; none before `create`.
   const DepartureFigureDrawing* figures() const { return figures_.get(); }
 
-  // The trace settings every pass of every eye starts from.
-  static RaysPassSettings settingsTemplate();
+  // The trace settings every pass of every eye starts from; on a device that draws with the processor a sweep may
+  // be cut into more, smaller parts.
+  static RaysPassSettings settingsTemplate(bool processor = false);
   // `LUM_DEPARTURE_EYE` read as a whole number, held to 1..3; 0 when unset.
   static int eyeAskedFrom(const char* value);
 
@@ -112,7 +113,7 @@ class DepartureEffect final : public EffectModule {
   void keepAll();
 
   RaysPlaceKeeper keeper_;
-  bool processor_ = false;  // the processor draws: the eyes trace the window's size
+  bool processor_ = false;  // the processor draws: the eyes trace the live frame's size, a few pixels a frame
   RenderDevice* device_ = nullptr;
   bool platesWritten_ = false;
   std::array<RaysBake, kEyes> eyes_;
@@ -140,6 +141,9 @@ class DepartureEffect final : public EffectModule {
   std::array<std::shared_ptr<RenderTarget>, 2> smoothScratch_;
   int smoothingEye_ = -1;
   std::uint64_t smoothTurn_ = 0;
+  // Each eye's rays a pixel when its last smoothing began: on the processor an eye is smoothed again only once a
+  // whole sweep has added to them, not after every part of one.
+  std::array<std::uint64_t, kEyes> smoothedRays_{};
   // `LUM_DEPARTURE_BAKING`: the eyes bake and are looked at, but no live frame is drawn.
   bool bakingOnly_ = false;
   std::int32_t secondsOfDay_ = 0;

@@ -59,8 +59,12 @@ bool needsLook(const EyeLookMark& last, std::uint64_t rays, std::uint64_t carrie
   return rays - last.rays >= std::max<std::uint64_t>(8, last.rays / 64);
 }
 
+PixelSize liveFrameSize(PixelSize frame) {
+  return {std::max(1u, frame.width - frame.width / 2), std::max(1u, frame.height - frame.height / 2)};
+}
+
 RaysSize bakeSize(PixelSize frame, bool followsFrame) {
-  const PixelSize picture = followsFrame ? frame : tracedPictureSize(frame, false);
+  const PixelSize picture = followsFrame ? liveFrameSize(frame) : tracedPictureSize(frame, false);
   return filmSizeFor(picture.width, picture.height, 0);
 }
 

@@ -38,6 +38,10 @@ namespace DepartureEyes {
 
 constexpr double kPresentableSeconds = 60;
 constexpr std::uint64_t kEnoughRays = 4096;
+// On a device that draws with the processor each traced pixel costs tens of microseconds: the working eye traces
+// about this many pixels a frame at most, a sweep cut into as many parts as that takes.
+constexpr double kProcessorPixels = 2000;
+constexpr std::int32_t kProcessorPartsMost = 256;
 
 // 60 s, or with the settle flag taken the settle seconds (120 when not above 0).
 double eyeTimeLimit(bool settles, double settleSeconds);
@@ -52,8 +56,11 @@ int toSmooth(int underWay, const std::array<bool, 3>& hasRays, int shown, std::u
 // Whether a presentable, unfinished eye with rays needs its grain looked at again.
 bool needsLook(const EyeLookMark& last, std::uint64_t rays, std::uint64_t carries);
 
+// The live frame's size: half the frame's width and height, rounded up.
+PixelSize liveFrameSize(PixelSize frame);
 // The picture size the three bakes trace at for a frame size: the common shapes' large size (or, following the
-// frame, its own size), then the divisor chosen by pixel count (a 16:9 frame bakes at 1280 by 720).
+// frame, the live frame's size, which is all that is shown of it), then the divisor chosen by pixel count (a 16:9
+// frame bakes at 1280 by 720).
 RaysSize bakeSize(PixelSize frame, bool followsFrame = false);
 // The pixels the working eye may trace this frame.
 std::uint32_t pixelsThisFrame(const TracePace& pace, const EyeChoice& choice, double workingSeconds,

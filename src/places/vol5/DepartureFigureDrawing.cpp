@@ -16,11 +16,14 @@ constexpr std::int32_t kBirdBody = 25, kBirdWing = 26;
 
 }  // namespace
 
-bool DepartureFigureDrawing::make(RenderDevice& device) {
+bool DepartureFigureDrawing::make(RenderDevice& device, bool processor) {
   device_ = &device;
+  processor_ = processor;
   rig_ = DepartureFigures::makeRig();
   FigurePartSet body, mopHandle, mopHead, machineHandle, machineBase;
-  DepartureFigures::buildFigureAndMop(body, mopHandle, mopHead);
+  // On the processor every triangle costs: the same shapes on grids twice as coarse, a quarter of the triangles.
+  const float coarser = processor ? kProcessorCoarser : 1.0f;
+  DepartureFigures::buildFigureAndMop(body, mopHandle, mopHead, coarser);
   DepartureFigures::buildFloorMachine(machineHandle, machineBase);
   const std::array<const FigurePartSet*, 4> tools{&mopHandle, &mopHead, &machineHandle, &machineBase};
   std::array<std::vector<SkinWeights>, FigurePartSet::kSlots> skins;
@@ -40,7 +43,7 @@ bool DepartureFigureDrawing::make(RenderDevice& device) {
     }
   }
   TriangleMesh bird;
-  DepartureFigures::buildPigeonBody(bird);
+  DepartureFigures::buildPigeonBody(bird, coarser);
   if (!upload(device, bird, 4, kBirdBody, nullptr)) return false;
   for (int piece = 0; piece < 4; ++piece) {
     TriangleMesh wing;
@@ -57,7 +60,7 @@ bool DepartureFigureDrawing::makePipelines(RenderDevice& device) {
   seen.colors = {PixelFormat::RGBA16Float};
   seen.depth = 1;
   seen.depthFormat = PixelFormat::Depth32Float;
-  seen.samples = 4;
+  seen.samples = processor_ ? 1 : 4;
   figurePipeline_ = device.createDescribedPipeline(seen);
   PipelineDescription hall = seen;
   hall.vertex = "fullscreenVertex";

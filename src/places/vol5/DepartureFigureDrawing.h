@@ -30,21 +30,24 @@ class RenderTarget;
 class DepartureFigureDrawing {
  public:
   static constexpr const char* kTag = "DepartureEffect 0.1";
+  // How much coarser the figures' and the pigeon's meshes are on a device that draws with the processor.
+  static constexpr float kProcessorCoarser = 2;
   // Figure one's placement in the hall, then figure two's, a quarter turn about the vertical.
   static constexpr std::array<BoneTransform, 2> kPlacements = {{{1, 0, 0, -6.15f, 0, 1, 0, 0, 0, 0, 1, 12.0f},
                                                                 {0, 0, -1, -2.5f, 0, 1, 0, 0, 1, 0, 0, 57.5f}}};
 
   // Meshes the figure, both tools and the pigeon, weights the body to its bones, measures the capsules, hands
-  // every mesh to the device and makes the pipelines; false when any of it cannot be made.
-  bool make(RenderDevice& device);
+  // every mesh to the device and makes the pipelines; false when any of it cannot be made. On a device that draws
+  // with the processor the meshes are coarser and the figures show mirrored in the floor alone.
+  bool make(RenderDevice& device, bool processor = false);
   // Figure one's stroke takes four beats, figure two's eight.
   void pose(double beats, const BirdRecord& bird);
   const DepartureLiveRecord& record() const { return live_; }
   const BoneRadii& boneRadii() const { return boneRadii_; }
   // The two figure passes at the frame picture's size: the figures and the pigeon as seen, over the hall's depth
-  // from the still hall's map 0, four samples resolved into `figuresPicture`; then mirrored in each polished
-  // plane that can show them, into `mirroredFiguresPicture`. False when a picture cannot be made, a map is
-  // missing or no figure part exists.
+  // from the still hall's map 0, four samples resolved into `figuresPicture` (one, straight into it, on the
+  // processor); then mirrored in each polished plane that can show them, into `mirroredFiguresPicture`. False
+  // when a picture cannot be made, a map is missing or no figure part exists.
   bool drawFigures(FramePasses& passes, unsigned width, unsigned height, const DepartureFrameRecord& frame,
                    const DepartureMapsView& maps);
   RenderTarget* figuresPicture() const { return figuresPicture_.get(); }
@@ -70,6 +73,7 @@ class DepartureFigureDrawing {
   void drawGroup(PassScope& scope, int group, std::int32_t axis, float offset) const;
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;
   FigureRig rig_;
   // The rig the live record's capsules are taken from: the body's, each bone with its measured radius.
   FigureRig capsuleRig_;

@@ -33,11 +33,12 @@ PixelRect meeting(const std::array<std::uint32_t, 4>& plane, const ScreenBox& gr
 
 }  // namespace
 
-double mirrorLeastFrom(const char* value) {
-  if (value == nullptr || *value == '\0') return kLeastArea;
+double mirrorLeastFrom(const char* value, bool processor) {
+  const double fallback = processor ? kProcessorMirrorArea : kLeastArea;
+  if (value == nullptr || *value == '\0') return fallback;
   char* end = nullptr;
   const double area = std::strtod(value, &end);
-  return *end == '\0' && std::isfinite(area) && area >= 0 ? area : kLeastArea;
+  return *end == '\0' && std::isfinite(area) && area >= 0 ? area : fallback;
 }
 
 void chooseMirroredDraws(const std::vector<MirrorPlane>& planes, const BytesBack* boxes,

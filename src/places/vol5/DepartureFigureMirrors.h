@@ -30,9 +30,14 @@ struct MirroredDraw {
   PixelRect scissor;
 };
 
+// On a device that draws with the processor only planes of this many square metres or more mirror anything live:
+// the floor alone.
+inline constexpr double kProcessorMirrorArea = 1000;
+
 // The planes smaller than this (square metres) show no mirrored figure: LUM_DEPARTURE_MIRROR_LEAST when it is a
-// number of at least 0, else 40.
-double mirrorLeastFrom(const char* value);
+// number of at least 0, else 40; on a device that draws with the processor, where every mirrored draw of the
+// figures costs as much as drawing them, else 1000, the floor alone.
+double mirrorLeastFrom(const char* value, bool processor = false);
 
 // `spheres`: the bounding spheres (centre, radius) of the three groups. `boxes`: the planes' pixel boxes (four
 // u32 a plane: least x, least y, and one past the most x and y), used only when read back whole. Appends to

@@ -45,13 +45,13 @@ bool keptAt(const std::shared_ptr<RenderTarget>& target, unsigned width, unsigne
   return target && target->description().width == width && target->description().height == height;
 }
 
-// A picture of the figures at the frame picture's size: one sample and read by the frame, or four kept only in
-// the graphics' tiles (where the graphics have no such memory, ordinary memory stands in).
+// A picture of the figures at the frame picture's size: one sample and read by the frame, or `samples` kept only
+// in the graphics' tiles (where the graphics have no such memory, ordinary memory stands in).
 std::shared_ptr<RenderTarget> figureTarget(RenderDevice& device, unsigned width, unsigned height, PixelFormat format,
-                                           bool tiles) {
+                                           bool tiles, std::uint32_t samples = 4) {
   TextureDescription description = describePicture(width, height, format);
   if (tiles) {
-    description.samples = 4;
+    description.samples = samples;
     description.tileOnly = 1;
   } else {
     description.read = 1;
@@ -67,9 +67,9 @@ void setRecords(PassScope& scope, const DepartureFrameRecord& frame, const Depar
 }
 
 // LUM_DEPARTURE_MIRROR_LEAST, read once for the whole run.
-double mirrorLeast() {
-  static const double least = mirrorLeastFrom(std::getenv("LUM_DEPARTURE_MIRROR_LEAST"));
-  return least;
+double mirrorLeast(bool processor) {
+  static const char* const value = std::getenv("LUM_DEPARTURE_MIRROR_LEAST");
+  return mirrorLeastFrom(value, processor);
 }
 
 }  // namespace
@@ -91,8 +91,9 @@ bool DepartureFigureDrawing::keepPictures(unsigned width, unsigned height) {
   }
   figuresPicture_ = figureTarget(*device_, width, height, PixelFormat::RGBA16Float, false);
   mirroredFiguresPicture_ = figureTarget(*device_, width, height, PixelFormat::RGBA16Float, false);
-  figuresColour_ = figureTarget(*device_, width, height, PixelFormat::RGBA16Float, true);
-  figuresDepth_ = figureTarget(*device_, width, height, PixelFormat::Depth32Float, true);
+  // The processor draws the figures straight into their picture, one sample a pixel.
+  figuresColour_ = processor_ ? figuresPicture_ : figureTarget(*device_, width, height, PixelFormat::RGBA16Float, true);
+  figuresDepth_ = figureTarget(*device_, width, height, PixelFormat::Depth32Float, true, processor_ ? 1 : 4);
   return figuresPicture_ && mirroredFiguresPicture_ && figuresColour_ && figuresDepth_;
 }
 
@@ -101,7 +102,11 @@ bool DepartureFigureDrawing::drawSeen(FramePasses& passes, const DepartureFrameR
   PassDescription description;
   description.label = "the Zurevadiv Uzazi's figures";
   ColorAttachment colour{figuresColour_.get(), LoadAction::Clear, StoreAction::DontCare, {0, 0, 0, 0}};
-  colour.resolveTarget = figuresPicture_.get();
+  if (processor_) {
+    colour.store = StoreAction::Store;
+  } else {
+    colour.resolveTarget = figuresPicture_.get();
+  }
   description.colorAttachments.push_back(colour);
   description.depth = {figuresDepth_.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
   description.reads = {maps.meets};
@@ -134,7 +139,8 @@ bool DepartureFigureDrawing::drawMirrored(FramePasses& passes, const DepartureFr
   if (!scope) return false;
   const FigureSight sight = sightOf(frame, figuresPicture_->description().width,
                                     figuresPicture_->description().height);
-  chooseMirroredDraws(*maps.planes, maps.planeBoxesBack.get(), live_.spheres, sight, mirrorLeast(), mirroredDraws_);
+  chooseMirroredDraws(*maps.planes, maps.planeBoxesBack.get(), live_.spheres, sight, mirrorLeast(processor_),
+                      mirroredDraws_);
   std::size_t planesDrawn = 0;
   if (!mirroredDraws_.empty()) {
     scope->setCullMode(PassScope::CullMode::None);

@@ -34,11 +34,11 @@ struct FootFrame {
   }
 };
 
-void addShoe(TriangleMesh& mesh, const P& ankle, float turn) {
+void addShoe(TriangleMesh& mesh, const P& ankle, float turn, float coarser) {
   const FootFrame frame{{ankle[0], 0, ankle[2]}, {0.2084599f * turn, 0, -0.9780309f}, {0.9780309f * turn, 0, 0.2084599f}};
   const std::size_t first = mesh.vertices.size();
   surfaceNetMesh(mesh, {ankle[0] - 0.14f, -0.012f, ankle[2] - 0.25f}, {ankle[0] + 0.14f, 0.16f, ankle[2] + 0.11f},
-                 0.004f, [&](const P& p) { return shoeDistance(frame.local(p)); });
+                 0.004f * coarser, [&](const P& p) { return shoeDistance(frame.local(p)); });
   for (std::size_t v = first; v < mesh.vertices.size(); ++v) {
     const P local = frame.local(mesh.vertices[v].position);
     mesh.vertices[v].u = local[0];
@@ -46,7 +46,7 @@ void addShoe(TriangleMesh& mesh, const P& ankle, float turn) {
   }
 }
 
-void addHand(TriangleMesh& mesh, const std::array<P, FigureRig::kBones>& joints, int side) {
+void addHand(TriangleMesh& mesh, const std::array<P, FigureRig::kBones>& joints, int side, float coarser) {
   HandFrame frame;
   frame.u = unitOr(sub(joints[15], joints[14]));
   const P outward{side == 0 ? -1.0f : 1.0f, 0, 0};
@@ -62,25 +62,27 @@ void addHand(TriangleMesh& mesh, const std::array<P, FigureRig::kBones>& joints,
     low[a] = std::min(frame.hand[a], frame.p22[a]) - 0.1f;
     high[a] = std::max(frame.hand[a], frame.p22[a]) + 0.1f;
   }
-  surfaceNetMesh(mesh, low, high, 0.005f, [&](const P& p) { return handDistance(p, frame); });
+  surfaceNetMesh(mesh, low, high, 0.005f * coarser, [&](const P& p) { return handDistance(p, frame); });
 }
 
 void addCapsuleEven(TriangleMesh& mesh, const P& a, const P& b, float radius) { addCapsule(mesh, a, b, radius, radius); }
 
 }  // namespace
 
-void buildFigureAndMop(FigurePartSet& figure, FigurePartSet& mopHandle, FigurePartSet& mopHead) {
+void buildFigureAndMop(FigurePartSet& figure, FigurePartSet& mopHandle, FigurePartSet& mopHead, float coarser) {
   const std::array<P, FigureRig::kBones> joints = makeRig().joints;
-  surfaceNetMesh(figure.meshes[kClothes], {-0.44f, 0.02f, -0.58f}, {0.44f, 1.58f, 0.34f}, 0.008f,
+  surfaceNetMesh(figure.meshes[kClothes], {-0.44f, 0.02f, -0.58f}, {0.44f, 1.58f, 0.34f}, 0.008f * coarser,
                  [&](const P& p) { return bodyDistance(p, joints); });
-  addShoe(figure.meshes[kDark], joints[4], -1);
-  addShoe(figure.meshes[kDark], joints[5], 1);
+  addShoe(figure.meshes[kDark], joints[4], -1, coarser);
+  addShoe(figure.meshes[kDark], joints[5], 1, coarser);
   addEllipsoid(figure.meshes[kPad], {0.12f, 0.8f, 0.118f}, {0.05f, 0.105f, 0.016f});
-  surfaceNetMesh(figure.meshes[kSkin], {-0.13f, 1.37f, -0.315f}, {0.13f, 1.8f, -0.005f}, 0.005f, headDistance);
+  surfaceNetMesh(figure.meshes[kSkin], {-0.13f, 1.37f, -0.315f}, {0.13f, 1.8f, -0.005f}, 0.005f * coarser,
+                 headDistance);
   addEllipsoid(figure.meshes[kDark], {0, 1.672f, -0.111f}, {0.082f, 0.09f, 0.076f});
-  surfaceNetMesh(figure.meshes[kDark], {-0.13f, 1.7f, -0.355f}, {0.13f, 1.81f, -0.025f}, 0.006f, capDistance);
-  addHand(figure.meshes[kSkin], joints, 0);
-  addHand(figure.meshes[kSkin], joints, 1);
+  surfaceNetMesh(figure.meshes[kDark], {-0.13f, 1.7f, -0.355f}, {0.13f, 1.81f, -0.025f}, 0.006f * coarser,
+                 capDistance);
+  addHand(figure.meshes[kSkin], joints, 0, coarser);
+  addHand(figure.meshes[kSkin], joints, 1, coarser);
 
   addCapsuleEven(mopHandle.meshes[kWood], {0, 0, 0}, {0, 1.5f, 0}, 0.014f);
   addCapsule(mopHandle.meshes[kIron], {0, 0, 0}, {0, -0.055f, 0}, 0.022f, 0.026f);
@@ -116,8 +118,8 @@ void buildFloorMachine(FigurePartSet& machineHandle, FigurePartSet& machineBase)
   addCapsuleEven(handle[kDark], {0.27f, 1, 0}, {0.5f, 0.689f, 1.162f}, 0.011f);
 }
 
-void buildPigeonBody(TriangleMesh& mesh) {
-  surfaceNetMesh(mesh, {-0.076f, -0.076f, -0.196f}, {0.076f, 0.104f, 0.236f}, 0.004f, pigeonDistance);
+void buildPigeonBody(TriangleMesh& mesh, float coarser) {
+  surfaceNetMesh(mesh, {-0.076f, -0.076f, -0.196f}, {0.076f, 0.104f, 0.236f}, 0.004f * coarser, pigeonDistance);
 }
 
 }  // namespace lum::DepartureFigures

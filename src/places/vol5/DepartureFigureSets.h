@@ -16,9 +16,11 @@ struct FigurePartSet {
 
 namespace DepartureFigures {
 
-void buildFigureAndMop(FigurePartSet& figure, FigurePartSet& mopHandle, FigurePartSet& mopHead);
+// The figure's and the pigeon's surfaces are meshed over grids; `coarser` widens each grid's step by that factor
+// (a coarser mesh of the same shapes, for a device that draws with the processor).
+void buildFigureAndMop(FigurePartSet& figure, FigurePartSet& mopHandle, FigurePartSet& mopHead, float coarser = 1);
 void buildFloorMachine(FigurePartSet& machineHandle, FigurePartSet& machineBase);
-void buildPigeonBody(TriangleMesh& mesh);
+void buildPigeonBody(TriangleMesh& mesh, float coarser = 1);
 
 }  // namespace DepartureFigures
 }  // namespace lum

@@ -1,5 +1,7 @@
 #include "places/vol5/DepartureStillHall.h"
 
+#include "places/vol5/DepartureFigureMirrors.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -87,9 +89,10 @@ std::vector<std::uint32_t> DepartureStillHall::visiblePlanes(const std::vector<M
   return visible;
 }
 
-bool DepartureStillHall::make(RenderDevice& device, const DepartureHall& hall, const char* tag) {
+bool DepartureStillHall::make(RenderDevice& device, const DepartureHall& hall, const char* tag, bool processor) {
   device_ = &device;
   tag_ = tag;
+  mirroredLeast_ = processor ? kProcessorMirrorArea : 0;
   if (!uploadHall(hall)) return false;
   planes_ = findPlanes(hall, 0.5);
   if (planes_.size() > kMostPlanes) planes_.resize(kMostPlanes);
@@ -294,7 +297,8 @@ bool DepartureStillHall::drawStillHall(FramePasses& passes, RenderTarget& meets,
   if (planeByBits_ && !targetAt(planeIndex_, width, height, PixelFormat::R16Uint, true)) return false;
   float eye[3];
   std::memcpy(eye, record.data(), sizeof eye);
-  const std::vector<std::uint32_t> visible = visiblePlanes(planes_, eye);
+  std::vector<std::uint32_t> visible = visiblePlanes(planes_, eye);
+  std::erase_if(visible, [&](std::uint32_t plane) { return planes_[plane].area < mirroredLeast_; });
   std::vector<std::uint32_t> boxes(std::max<std::size_t>(planes_.size() * 4, 1), 0);
   for (std::size_t index = 0; index < planes_.size(); ++index) {
     boxes[index * 4] = boxes[index * 4 + 1] = 0xFFFFFFFFu;

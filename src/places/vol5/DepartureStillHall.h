@@ -36,8 +36,10 @@ class DepartureStillHall {
   static constexpr std::size_t kMostPlanes = 255;
 
   // Uploads the hall's meshes, finds its mirror planes and makes the drawn maps' pipelines and states; false,
-  // after its line with `tag`, when the still hall cannot be drawn.
-  bool make(RenderDevice& device, const DepartureHall& hall, const char* tag);
+  // after its line with `tag`, when the still hall cannot be drawn. On a device that draws with the processor the
+  // mirror maps are drawn for the planes that mirror the figures there, the floor alone, each plane's pass
+  // drawing the whole hall again.
+  bool make(RenderDevice& device, const DepartureHall& hall, const char* tag, bool processor = false);
   // Makes sure the maps hold eye `eye`'s still hall at width by height; true when they do, or were recorded to,
   // this frame. `record` is the frame record (its first floats are the shown eye); `tree` the hall's tree on the
   // GPU, needed only when the maps are traced or compared.
@@ -117,6 +119,7 @@ class DepartureStillHall {
 
   RenderDevice* device_ = nullptr;
   const char* tag_ = "";
+  double mirroredLeast_ = 0;  // the least area of a plane whose mirror map is drawn
   std::array<std::shared_ptr<RenderTarget>, 2> maps_;
   std::shared_ptr<RenderTarget> mapsDepth_, clerksPane_;
   std::vector<MirrorPlane> planes_;

@@ -32,7 +32,7 @@ Look hallLook(uint material, vec3 at) {
     const float fleck = step(0.93, cellHash(floor(at.xz * 40.0)));
     vec3 stone = mix(vec3(0.46, 0.42, 0.36), vec3(0.30, 0.27, 0.24), checker) + fleck * 0.08;
     if (abs(at.x) > 12.5) stone = vec3(0.16, 0.2, 0.17);
-    return Look(stone, vec3(0.0), 0.12);
+    return Look(stone, vec3(0.0), 0.35);
   }
   if (material == kStone || material == kUpperWall || material == kPilaster) {
     const float course = step(0.96, fract(at.y / 0.75)) * 0.12;
