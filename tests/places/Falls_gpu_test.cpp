@@ -1,10 +1,11 @@
 // The Falls on the software graphics at 320×180 with a narrow sheet of 16 columns: its reflections are traced,
 // its picture is not uniform and differs with music from silence; spray rises over its foot once the water has
-// landed; a frame grab reaches its file of tight rows,
+// landed; the rock's end is a rock's, not a slab's straight edge; a frame grab reaches its file of tight rows,
 // asked once for each advanced-frame count even while paused frames keep the count still; and graphics without
 // ray queries refuse it with the reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <array>
 #include <memory>
@@ -128,6 +129,54 @@ TEST_F(FallsGpuTest, SprayRisesOverTheFootOnceTheWaterLands) {
   const float dry = lightAt(picture);
   for (int n = 0; n < 24; ++n) picture = frame(falls, 1 / 8.0, false);
   EXPECT_GT(lightAt(picture), dry + 0.05f) << "before the water landed " << dry;
+}
+
+// The rock's left end seen against the sky: the same falls drawn in clay and in stone differs only where the rock
+// and the floor are, so each row's first differing pixel is where the rock begins. A slab cut square ends in a
+// straight edge down the rows; a rock's end does not.
+TEST_F(FallsGpuTest, TheRocksEndIsNotAStraightEdge) {
+  traceRays();
+  CascadeEffect stone;
+  ASSERT_TRUE(stone.create(context_)) << said();
+  environment_.set("LUM_CASCADE_CLAY", "1");
+  CascadeEffect clay;
+  ASSERT_TRUE(clay.create(context_)) << said();
+  testing::LinearPicture inStone, inClay;
+  for (int n = 0; n < 3; ++n) {
+    inStone = frame(stone, 1 / 8.0, false);
+    inClay = frame(clay, 1 / 8.0, false);
+  }
+  std::vector<double> rows, starts;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth / 2; ++x) {
+      const std::size_t at = (std::size_t(y) * kWidth + x) * 4;
+      const float apart = std::fabs(inStone[at] - inClay[at]) + std::fabs(inStone[at + 1] - inClay[at + 1]) +
+                          std::fabs(inStone[at + 2] - inClay[at + 2]);
+      if (apart <= 0.01f) continue;
+      // Rows where the floor reaches the picture's edge show no end against the sky.
+      if (x > 0) {
+        rows.push_back(double(y));
+        starts.push_back(double(x));
+      }
+      break;
+    }
+  }
+  ASSERT_GE(rows.size(), 10u) << "the rock's end is seen against the sky over some rows";
+  // The most rows running on, one under another, whose ends stay within 4 pixels of each other: a slab's cut end
+  // stands straight over a third of the picture.
+  std::size_t straight = 0;
+  for (std::size_t first = 0; first < rows.size(); ++first) {
+    double least = starts[first], most = starts[first];
+    std::size_t last = first;
+    while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1 &&
+           std::max(most, starts[last + 1]) - std::min(least, starts[last + 1]) <= 4) {
+      ++last;
+      least = std::min(least, starts[last]);
+      most = std::max(most, starts[last]);
+    }
+    straight = std::max(straight, last - first + 1);
+  }
+  EXPECT_LT(straight, std::size_t(kHeight / 8)) << "the rock's end stands straight over " << straight << " rows";
 }
 
 TEST_F(FallsGpuTest, AGrabIsWrittenInTightRowsOnceForEachCountReached) {

@@ -17,6 +17,8 @@
 #include "places/vol1/WireSurface.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/cousins/HairSettings.h"
+#include "places/vol2/FireplaceDoorPasses.h"
+#include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/DepartureEffect.h"
@@ -104,7 +106,16 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Sea's picture at 1280 by 720", [](bool p) { return cappedDrawingSize(1280, 720, p).area(); }, 921600,
        230400},
       {"the Fireplace's traced pixels at 1280 by 720", [](bool p) { return fireplaceTraceSize(1280, 720, p).area(); },
-       921600, 427 * 240},
+       921600, 288 * 162},
+      {"the Fireplace's flame cells",
+       [](bool p) {
+         const GridSize cells = fireplaceFlameCells(p);
+         return std::uint64_t{cells.x} * cells.y * cells.z;
+       },
+       262144, 32768},
+      // The wide room packs at half the first density; the processor's first is a quarter of it.
+      {"the Fireplace's light-map texels a metre",
+       [](bool p) { return std::uint64_t(FireplaceRoom(layoutForAspect(16.0f / 9.0f), p).density()); }, 32, 16},
       {"Murmur's birds",
        [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
        20000},

@@ -13,7 +13,6 @@ namespace {
 
 constexpr GridSize kPictureGroup{8, 8, 1};
 constexpr GridSize kFlameGroup{4, 4, 4};
-constexpr GridSize kFlameCells{256, 64, 16};
 
 std::shared_ptr<RenderTarget> kernelTarget(RenderDevice& device, std::uint32_t width, std::uint32_t height,
                                            PixelFormat format, std::uint32_t depth = 1, std::uint32_t levels = 1) {
@@ -32,13 +31,19 @@ std::uint32_t texelsOf(float fraction) {
 
 }  // namespace
 
-std::unique_ptr<FireplaceDoorPasses> FireplaceDoorPasses::create(RenderDevice& device) {
+GridSize fireplaceFlameCells(bool processor) {
+  return processor ? GridSize{128, 32, 8} : GridSize{256, 64, 16};
+}
+
+std::unique_ptr<FireplaceDoorPasses> FireplaceDoorPasses::create(RenderDevice& device, bool processor) {
   std::unique_ptr<FireplaceDoorPasses> passes(new FireplaceDoorPasses(device));
   if (!passes->makeKernels()) {
     logErr("%s: one of the fireplace's kernels could not be prepared (said above).\n", kTag);
     return nullptr;
   }
-  passes->flameGrid_ = kernelTarget(device, kFlameCells.x, kFlameCells.y, PixelFormat::RG16Float, kFlameCells.z);
+  passes->flameCells_ = fireplaceFlameCells(processor);
+  const GridSize cells = passes->flameCells_;
+  passes->flameGrid_ = kernelTarget(device, cells.x, cells.y, PixelFormat::RG16Float, cells.z);
   if (!passes->flameGrid_) {
     logErr("%s: the flame's grid could not be allocated.\n", kTag);
     return nullptr;
@@ -114,7 +119,7 @@ bool FireplaceDoorPasses::stepFlame(FramePasses& passes, const FireplaceUniforms
   scope->setPipeline(flameKernel_);
   scope->setWritableTexture(*flameGrid_, 0);
   scope->setBytes(&uniforms, sizeof uniforms, 0);
-  scope->dispatchThreads(kFlameCells, kFlameGroup);
+  scope->dispatchThreads(flameCells_, kFlameGroup);
   return true;
 }
 

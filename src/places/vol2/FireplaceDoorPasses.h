@@ -11,6 +11,7 @@
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "render/FramePasses.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -25,13 +26,18 @@ class TextureReadView;
 // Binds the effect's traced scene to a kernel pass.
 using SceneBinder = std::function<void(KernelScope&)>;
 
+// The flames' volume grid: 256 by 64 by 16 cells, or on a device that draws with the processor half as many
+// along each side (the flames are soft, and that device traces a small picture of them).
+GridSize fireplaceFlameCells(bool processor);
+
 class FireplaceDoorPasses {
  public:
   static constexpr const char* kTag = "FireplaceDoorPasses 2.0";
   static constexpr std::uint32_t kAtlas = 1024;
   static constexpr std::size_t kMostSurfaces = 64;
 
-  static std::unique_ptr<FireplaceDoorPasses> create(RenderDevice& device);
+  // `processor`: the device draws with the processor, which takes the flames' smaller grid.
+  static std::unique_ptr<FireplaceDoorPasses> create(RenderDevice& device, bool processor = false);
   ~FireplaceDoorPasses();
 
   // Releases the old light map and makes a new, unbaked one for these surfaces.
@@ -66,6 +72,7 @@ class FireplaceDoorPasses {
   std::shared_ptr<RenderTarget> television_;
   std::array<std::uint32_t, 2> televisionSize_{};
   std::shared_ptr<RenderTarget> flameGrid_;
+  GridSize flameCells_{};
   std::shared_ptr<RenderTarget> smoothed_;
   bool isSmoothed_ = false;
   std::shared_ptr<Buffer> surfaces_;

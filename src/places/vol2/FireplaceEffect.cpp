@@ -95,7 +95,7 @@ bool FireplaceEffect::create(const EffectContext& context) {
   }
   compose_ = device_->createPipeline("fullscreenVertex", "fireplaceComposeFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
-  passes_ = FireplaceDoorPasses::create(*device_);
+  passes_ = FireplaceDoorPasses::create(*device_, processor_);
   if (!compose_ || !passes_) {
     logErr("%s: the fireplace's trace or its develop pass could not be built, so this effect cannot run.  A message "
            "just above says why.  Any other effect will still start.\n",
@@ -134,7 +134,7 @@ bool FireplaceEffect::rebuildRoom(float aspect) {
     return false;
   }
   layout_ = layoutForAspect(aspect, widthFactor_);
-  const FireplaceRoom room(layout_);
+  const FireplaceRoom room(layout_, processor_);
   instances_.clear();
   triangles_ = 0;
   const std::array<RoomMesh, 2> vessels = turnedVessels(layout_);

@@ -58,7 +58,9 @@ class FireplaceEffect final : public EffectModule {
   void statusLine();
 
   RenderDevice* device_ = nullptr;
-  bool processor_ = false;  // traces a ninth of 1280 by 720 at most
+  // Draws with the processor: traces a sixteenth of 1280 by 720 at most, bakes a coarser light map and keeps the
+  // flames in a smaller grid.
+  bool processor_ = false;
   PhotoSlideshow* photos_ = nullptr;
   VideoWall* videoWall_ = nullptr;
   std::shared_ptr<TracedScene> scene_;

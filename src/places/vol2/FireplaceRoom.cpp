@@ -83,10 +83,10 @@ double fireWidthFactor() {
   return decimalIn(*text).value_or(0.0);
 }
 
-float packLightMap(std::span<RoomRect> rects) {
+float packLightMap(std::span<RoomRect> rects, float first) {
   std::vector<std::size_t> order(rects.size());
   std::iota(order.begin(), order.end(), 0);
-  for (float density = FireplaceRoom::kFirstDensity; density >= kLeastDensity; density /= 2) {
+  for (float density = first; density >= kLeastDensity; density /= 2) {
     for (RoomRect& rect : rects) {
       rect.width = texelsFor(rect.u, density);
       rect.height = texelsFor(rect.v, density);
@@ -98,18 +98,19 @@ float packLightMap(std::span<RoomRect> rects) {
   return 0;
 }
 
-FireplaceRoom::FireplaceRoom(const FireplaceLayout& layout) {
+FireplaceRoom::FireplaceRoom(const FireplaceLayout& layout, bool processor) {
   rects_.reserve(64);
   makeRects(layout);
-  density_ = packLightMap(rects_);
+  const float first = processor ? kProcessorDensity : kFirstDensity;
+  density_ = packLightMap(rects_, first);
   if (density_ == 0) {
     logErr("FireplaceRoom: the room's %zu surfaces do not fit a %d-texel light map at any useful density; it will "
            "be drawn by tracing every frame instead.\n",
            rects_.size(), int(kAtlas));
-  } else if (density_ < kFirstDensity) {
+  } else if (density_ < first) {
     logErr("FireplaceRoom: the light map packed at %.0f texels a metre, not %.0f: the room is large for a %d-texel "
            "atlas.\n",
-           double(density_), double(kFirstDensity), int(kAtlas));
+           double(density_), double(first), int(kAtlas));
   }
   makeMeshes();
 }

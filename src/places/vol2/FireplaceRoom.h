@@ -48,18 +48,21 @@ struct LightMapSurface {
 };
 static_assert(sizeof(LightMapSurface) == 80);
 
-// The rectangles' placement at the first density of 64, 32, 16, 8 and 4 texels a metre at which all fit a
-// 1024-texel atlas with 2-texel gutters; 0 (placements untouched) when none does.
-float packLightMap(std::span<RoomRect> rects);
+// The rectangles' placement at the first density of `first` (64 unless given), then half of it down to 4 texels
+// a metre, at which all fit a 1024-texel atlas with 2-texel gutters; 0 (placements untouched) when none does.
+float packLightMap(std::span<RoomRect> rects, float first = 64);
 
 class FireplaceRoom {
  public:
   static constexpr std::uint32_t kAtlas = 1024;
   static constexpr float kFirstDensity = 64;
+  // On a device that draws with the processor every texel of the bake costs its rays there: a quarter of the
+  // density (a sixteenth of the texels), the light on walls and ceiling being smooth enough for it.
+  static constexpr float kProcessorDensity = 16;
   // The mesh groups' materials, in order; the seventh group is a spare that stays empty.
   static constexpr std::array<std::int32_t, 10> kGroupMaterials = {0, 1, 2, 3, 4, 5, -1, 10, 11, 12};
 
-  explicit FireplaceRoom(const FireplaceLayout& layout);
+  explicit FireplaceRoom(const FireplaceLayout& layout, bool processor = false);
 
   const std::vector<RoomRect>& rects() const { return rects_; }
   const std::array<RoomMesh, 10>& meshes() const { return meshes_; }

@@ -11,7 +11,7 @@ namespace {
 constexpr float kTanHalfHeight = 0.3443136f;  // a vertical field of view of 38 degrees
 constexpr float kWallZ = -3.2f;
 constexpr double kMostTracedPixels = 1000000;
-constexpr double kMostTracedPixelsOnProcessor = 102400;
+constexpr double kMostTracedPixelsOnProcessor = 46656;
 constexpr std::uint32_t kFlameSeed = 1174587;
 
 // The flames' hash: a value in 0..1, the same for a flame every frame.

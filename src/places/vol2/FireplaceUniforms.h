@@ -78,7 +78,7 @@ void placeFlames(const FireState& fire, const FireplaceLayout& layout, Fireplace
 void aimCamera(const std::array<float, 3>& eye, float aim, FireplaceUniforms& uniforms);
 
 // The size traced for a drawable: its shape kept, never more than about a million pixels, or on a device that
-// draws with the processor a ninth of 1280 by 720.
+// draws with the processor a sixteenth of 1280 by 720 (320 by 180), which its converging picture smooths.
 PixelSize fireplaceTraceSize(std::uint32_t width, std::uint32_t height, bool processor = false);
 
 // This sample's offset inside the pixel: the Halton point n + 1 in bases 2 and 3, less a half.

@@ -54,7 +54,8 @@ vec3 flamesAlong(vec3 origin, vec3 direction, float far, float dither) {
   const float enter = max(max(max(min(a.x, b.x), min(a.y, b.y)), min(a.z, b.z)), 0.0);
   const float leave = min(min(max(a.x, b.x), max(a.y, b.y)), min(max(a.z, b.z), far));
   if (leave <= enter) return vec3(0.0);
-  const int steps = 20;
+  // About five steps for every four cells of the grid's depth, which the rays toward the wall mostly cross.
+  const int steps = max(textureSize(flameGrid, 0).z * 5 / 4, 8);
   const float step = (leave - enter) / float(steps);
   const float e = clamp(fp.fire.y, 0.0, 1.0);
   const vec2 weights = vec2(0.16 * e + 0.42, 0.2 * e + 0.12);

@@ -1,5 +1,5 @@
 // What the Falls' functions share: its 320-byte block, the drop record, the path a drop follows, the carved rock
-// (cut into the same 13,830 points by the mesh kernel and the rock's vertex function) and the sky.
+// (its signed distance, cut into 13,830 points by the mesh kernel) and the sky.
 
 struct CascadeBlock {
   mat4 viewProjection;
@@ -92,28 +92,111 @@ float cascadeFbm(vec2 p) {
   return sum;
 }
 
-// The rock: a carved face of 48 by 40 quads behind the water, rising to a ledge that runs back from the lip, and
-// a floor apron of 35 by 11 quads out to the far run; 13,830 points, three to a triangle.
+// The rock: a carved mass behind the water, modelled as a signed distance and cut into points by rays from an
+// axis under it, 48 by 40 quads wrapped over the mass from the floor in front, over the top, to the floor behind;
+// then a floor apron of 35 by 11 quads out to the far run. 13,830 points, three to a triangle.
 const uint kRockPoints = 13830u;
 const uint kCliffQuads = 48u * 40u;
 
-vec3 cliffPoint(vec2 uv, float halfWidth, float height) {
-  const float x = mix(-(halfWidth + 9.0), halfWidth + 9.0, uv.x);
-  // The flanks step forward beyond the water's edges, so the falls pours from a notch in the rock.
-  const float flank = min(max(abs(x) - halfWidth - 0.4, 0.0) * 0.7, 1.6);
-  if (uv.y < 0.8) {
-    const float y = uv.y / 0.8 * height;
-    const float carve = 0.25 + 0.9 * cascadeFbm(vec2(x * 0.45, y * 0.35)) + 0.3 * sin(y * 1.7 + x * 0.2);
-    return vec3(x, y, -0.3 - carve * (0.4 + 0.6 * uv.y) + flank);
-  }
-  const float back = (uv.y - 0.8) / 0.2;
-  const float rise = 0.5 * cascadeFbm(vec2(x * 0.3, back * 3.0)) + 2.5 * flank * back;
-  return vec3(x, height + rise * back, -0.1 - back * 10.0 + flank * (1.0 - back));
+uint cascadeMix(uint x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  x ^= x >> 16;
+  return x;
 }
 
+float cascadeLattice(ivec3 c) {
+  const uint h = cascadeMix(uint(c.x) * 73856093u ^ uint(c.y) * 19349663u ^ uint(c.z) * 83492791u);
+  return float(h >> 8) * (1.0 / 16777216.0);
+}
+
+float cascadeNoise3(vec3 p) {
+  const ivec3 i = ivec3(floor(p));
+  vec3 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  const float a = mix(mix(cascadeLattice(i), cascadeLattice(i + ivec3(1, 0, 0)), f.x),
+                      mix(cascadeLattice(i + ivec3(0, 1, 0)), cascadeLattice(i + ivec3(1, 1, 0)), f.x), f.y);
+  const float b = mix(mix(cascadeLattice(i + ivec3(0, 0, 1)), cascadeLattice(i + ivec3(1, 0, 1)), f.x),
+                      mix(cascadeLattice(i + ivec3(0, 1, 1)), cascadeLattice(i + ivec3(1, 1, 1)), f.x), f.y);
+  return mix(a, b, f.z);
+}
+
+float cascadeRoundBox(vec3 p, vec3 half_, float radius) {
+  const vec3 q = abs(p) - half_ + radius;
+  return length(max(q, 0.0)) + min(max(q.x, max(q.y, q.z)), 0.0) - radius;
+}
+
+// Close to the distance to an ellipsoid near its surface, which is all the cut needs.
+float cascadeEllipsoid(vec3 p, vec3 radii) {
+  const float k0 = length(p / radii);
+  const float k1 = length(p / (radii * radii));
+  return k0 * (k0 - 1.0) / max(k1, 1e-6);
+}
+
+float cascadeBlend(float a, float b, float k) {
+  const float h = max(k - abs(a - b), 0.0) / k;
+  return min(a, b) - h * h * k * 0.25;
+}
+
+// The rock's signed distance: negative inside. A cliff whose top is the lip's height and whose face stands just
+// behind the lip; beside the water's notch a buttress either side, forward of the face and above the lip; beyond
+// them shoulders that fall away to the floor, and a crest rising behind. Away from the water the stone is
+// weathered into bulges, hollows and bands; behind the water it is only hollowed, most at the foot, so that the
+// lip stays where the water leaves it and the sheet falls clear of the face.
+float cascadeRockField(vec3 p, float halfWidth, float height) {
+  float d = cascadeRoundBox(p - vec3(0.0, 0.5 * height - 1.0, -5.5), vec3(halfWidth + 2.4, 0.5 * height + 1.0, 5.5),
+                            0.3);
+  for (int i = 0; i < 2; ++i) {
+    const float side = i == 0 ? -1.0 : 1.0;
+    d = cascadeBlend(d, cascadeEllipsoid(p - vec3(side * (halfWidth + 3.6), 0.35 * height, -4.2),
+                                         vec3(3.2, 0.75 * height + 0.3, 4.6)), 1.0);
+    d = cascadeBlend(d, cascadeEllipsoid(p - vec3(side * (halfWidth + 7.2), -0.6, -5.0),
+                                         vec3(4.4, 0.8 * height, 6.2)), 1.8);
+  }
+  d = cascadeBlend(d, cascadeEllipsoid(p - vec3(-0.6, height - 0.4, -8.0), vec3(halfWidth + 5.0, 0.3 * height + 0.4, 4.5)),
+                   2.0);
+  const float n = cascadeNoise3(p * 0.3) * 0.62 + cascadeNoise3(p * 0.85 + 7.1) * 0.26 +
+                  cascadeNoise3(p * 2.2 + 3.3) * 0.12;
+  const float open = smoothstep(halfWidth + 0.3, halfWidth + 1.6, abs(p.x));
+  const float band = smoothstep(0.55, 0.85, fract(p.y * 0.42 + 0.6 * n)) * 0.3;
+  const float below = smoothstep(height - 0.15, height - 1.2, p.y);
+  const float hollow = (0.15 + 0.45 * n + 0.5 * smoothstep(0.35 * height, 0.0, p.y)) * below;
+  return d + mix(hollow, 1.8 * (n - 0.45) + band, open);
+}
+
+vec3 cascadeRockNormal(vec3 p, float halfWidth, float height) {
+  const vec2 k = vec2(1.0, -1.0) * 0.04;
+  return normalize(k.xyy * cascadeRockField(p + k.xyy, halfWidth, height) +
+                   k.yyx * cascadeRockField(p + k.yyx, halfWidth, height) +
+                   k.yxy * cascadeRockField(p + k.yxy, halfWidth, height) +
+                   k.xxx * cascadeRockField(p + k.xxx, halfWidth, height));
+}
+
+// Where the ray of (u, v) first meets the rock coming in from outside: u across, v from the floor in front (0),
+// up the face (most of the rows, where the eye looks), over the top and down to the floor behind (1). A ray that
+// meets no rock ends on the axis, under the floor, so the mass tapers into the ground at its ends.
+vec3 cliffPoint(vec2 uv, float halfWidth, float height) {
+  const float x = mix(-(halfWidth + 12.5), halfWidth + 12.5, uv.x);
+  const float angle = uv.y < 0.6 ? mix(-0.08, 1.15, uv.y / 0.6) : mix(1.15, 3.22, (uv.y - 0.6) / 0.4);
+  const vec3 axis = vec3(x, -0.6, -6.0);
+  const vec3 direction = vec3(0.0, sin(angle), cos(angle));
+  float t = 2.0 * height + 8.0;
+  for (int k = 0; k < 64 && t > 0.0; ++k) {
+    const float d = cascadeRockField(axis + direction * t, halfWidth, height);
+    if (d < 0.01) break;
+    t -= max(d * 0.7, 0.01);
+  }
+  t = max(t, 0.0);
+  if (t > 0.0) t = max(t + cascadeRockField(axis + direction * t, halfWidth, height) * 0.7, 0.0);
+  return axis + direction * t;
+}
+
+// The floor runs from behind the rock, so that it shows past the rock's ends, out to the far run.
 vec3 floorPoint(vec2 uv, float halfWidth, float farRun) {
   const float x = mix(-(halfWidth + 30.0), halfWidth + 30.0, uv.x);
-  const float z = mix(-1.0, farRun, uv.y * uv.y);
+  const float z = mix(-14.0, farRun, uv.y * uv.y);
   return vec3(x, -0.02, z);
 }
 
@@ -133,13 +216,7 @@ void rockPoint(uint index, float halfWidth, float height, float farRun, out vec3
   const uvec2 offsets[6] = uvec2[6](uvec2(0, 0), uvec2(1, 0), uvec2(0, 1), uvec2(0, 1), uvec2(1, 0), uvec2(1, 1));
   const vec2 uv = vec2(cell + offsets[(triangle % 2u) * 3u + corner]) / vec2(cells);
   position = rockSurface(cliff, uv, halfWidth, height, farRun);
-  const vec2 e = 0.5 / vec2(cells);
-  const vec3 du = rockSurface(cliff, uv + vec2(e.x, 0.0), halfWidth, height, farRun) -
-                  rockSurface(cliff, uv - vec2(e.x, 0.0), halfWidth, height, farRun);
-  const vec3 dv = rockSurface(cliff, uv + vec2(0.0, e.y), halfWidth, height, farRun) -
-                  rockSurface(cliff, uv - vec2(0.0, e.y), halfWidth, height, farRun);
-  normal = normalize(cross(du, dv));
-  if (!cliff) normal = vec3(0.0, 1.0, 0.0);
+  normal = cliff ? cascadeRockNormal(position, halfWidth, height) : vec3(0.0, 1.0, 0.0);
 }
 
 // The sky along a direction: night blue overhead, a dusky band at the horizon, the low sun behind the falls.

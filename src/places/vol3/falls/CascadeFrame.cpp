@@ -90,6 +90,8 @@ void CascadePasses::encodeScene(FramePasses& passes, RenderTarget& surface, cons
                                 const FallsWagonRecord& wagon, std::uint32_t quads,
                                 const std::shared_ptr<Texture>& picture, const std::shared_ptr<Texture>& previous) {
   if (!waterPipeline_ || !drops_ || !ensureDepth(surface)) return;
+  // The rock's shape is worked out point by point from its signed distance, too much for every frame's draw.
+  if (!rockCut_) rockCut_ = cutRock(passes, rockPoints_, uniforms, "the falls' rock, cut for drawing");
   const bool traced = traceThisFrame(passes, uniforms, wagon);
   tracedLastFrame_ = traced;
   scenePass_.label = "the falls";
@@ -133,10 +135,11 @@ bool noTrace() {
 }  // namespace
 
 void CascadePasses::drawRock(PassScope& scope, const CascadeUniforms& uniforms, bool traced) {
-  if (noRock()) return;
+  if (noRock() || !rockCut_) return;
   scope.setPipeline(traced && !noTrace() ? tracedRockPipeline_ : rockPipeline_);
   scope.setDepthState(depthTest_);
   scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setVertexBuffer(rockPoints_, 0);
   scope.setVertexBytes(&uniforms, sizeof uniforms, 1);
   scope.setFragmentBytes(&uniforms, sizeof uniforms, 0);
   scope.drawTriangles(kRockPoints, 0);

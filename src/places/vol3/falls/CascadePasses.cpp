@@ -113,6 +113,7 @@ bool CascadePasses::makeBuffersAndTargets() {
   depthTest_ = device_.createCompareState(1, true);
   depthAlways_ = device_.createCompareState(7, false);
   drops_ = device_.createStorageBuffer(nullptr, std::size_t(columns_) * ranks_ * kDropBytes);
+  rockPoints_ = device_.createStorageBuffer(nullptr, kRockBytes);
   TextureDescription tile = describePicture(kRockTileSize, kRockTileSize, PixelFormat::RGBA16Float);
   tile.kernelWrites = 1;
   tile.read = 1;
@@ -121,7 +122,7 @@ bool CascadePasses::makeBuffersAndTargets() {
   static constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
   whiteTexture_ = device_.createTexture(describePicture(1, 1, PixelFormat::RGBA8Unorm), &kWhite, 4);
   return emitKernel_ && waterPipeline_ && rockPipeline_ && skyPipeline_ && carPipeline_ && depthTest_ &&
-         depthAlways_ && drops_ && whiteTexture_ && carveKernel_ && rockTile_ && rockMeshKernel_ &&
+         depthAlways_ && drops_ && rockPoints_ && whiteTexture_ && carveKernel_ && rockTile_ && rockMeshKernel_ &&
          sheetMeshKernel_;
 }
 

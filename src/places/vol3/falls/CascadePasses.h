@@ -22,6 +22,7 @@ class CascadePasses {
  public:
   static constexpr const char* kTag = "CascadePasses 3.0";
   static constexpr std::uint32_t kRockPoints = 13830;
+  static constexpr std::size_t kRockBytes = std::size_t(kRockPoints) * sizeof(RayVertex);
 
   static std::unique_ptr<CascadePasses> create(RenderDevice& device, const void* nativeDevice,
                                                std::uint32_t columns, std::uint32_t ranks);
@@ -49,6 +50,9 @@ class CascadePasses {
   bool makePlaceholders();
   bool makeBuffersAndTargets();
   bool carveRock();
+  // Records the rock's mesh kernel writing its points into `points`.
+  bool cutRock(FramePasses& passes, const std::shared_ptr<Buffer>& points, const CascadeUniforms& uniforms,
+               const char* label);
   bool cutRockForRays(std::vector<RayVertex>& rock, const CascadeUniforms& uniforms);
   std::vector<RayVertex> waterSheet(const CascadeUniforms& uniforms) const;
   bool addWagon();
@@ -73,6 +77,9 @@ class CascadePasses {
   std::shared_ptr<RenderTarget> depthAttachment_;
   std::shared_ptr<Texture> whiteTexture_;
   std::shared_ptr<RenderTarget> rockTile_;
+  // The rock's points, cut once by its kernel in the first frame drawn and read by the rock's draws after.
+  std::shared_ptr<Buffer> rockPoints_;
+  bool rockCut_ = false;
   std::shared_ptr<Buffer> placeholderBuffer160_, placeholderBuffer32_;
   std::shared_ptr<RayStructure> placeholderStructure_;
   std::shared_ptr<PixelsBack> grabBack_;
@@ -84,7 +91,7 @@ class CascadePasses {
   bool tracedLastFrame_ = false;
   // Refilled each frame, so that their lists keep their memory.
   PassDescription scenePass_;
-  KernelPassDescription emitPass_, sheetPass_;
+  KernelPassDescription emitPass_, sheetPass_, rockCutPass_;
 };
 
 }  // namespace lum

@@ -15,8 +15,6 @@ namespace lum {
 
 namespace {
 
-constexpr std::size_t kRockBytes = std::size_t(CascadePasses::kRockPoints) * sizeof(RayVertex);
-
 vulkan::TracedInstance instanceOf(int mesh, std::uint32_t number, std::uint32_t mask) {
   vulkan::TracedInstance instance;
   instance.meshIndex = std::uint32_t(mesh);
@@ -28,6 +26,21 @@ vulkan::TracedInstance instanceOf(int mesh, std::uint32_t number, std::uint32_t 
 
 }  // namespace
 
+bool CascadePasses::cutRock(FramePasses& passes, const std::shared_ptr<Buffer>& points, const CascadeUniforms& uniforms,
+                            const char* label) {
+  rockCutPass_.label = label;
+  rockCutPass_.buffersWritten.assign(1, points.get());
+  std::unique_ptr<KernelScope> scope = passes.kernelPass(rockCutPass_);
+  if (!scope) return false;
+  const std::uint32_t count = kRockPoints;
+  scope->setPipeline(rockMeshKernel_);
+  scope->setBuffer(points, 0);
+  scope->setBytes(&uniforms, sizeof uniforms, 1);
+  scope->setBytes(&count, sizeof count, 2);
+  scope->dispatchThreads({kRockPoints, 1, 1}, {std::min(kRockPoints, kernelGroupWidth(rockMeshKernel_.get())), 1, 1});
+  return true;
+}
+
 bool CascadePasses::cutRockForRays(std::vector<RayVertex>& rock, const CascadeUniforms& uniforms) {
   std::shared_ptr<Buffer> points = device_.createStorageBuffer(nullptr, kRockBytes);
   if (!points) {
@@ -36,18 +49,7 @@ bool CascadePasses::cutRockForRays(std::vector<RayVertex>& rock, const CascadeUn
   }
   std::shared_ptr<BytesBack> back;
   const bool ran = device_.runNow([&](FramePasses& passes) {
-    KernelPassDescription cut;
-    cut.label = "the falls' rock, cut for rays";
-    cut.buffersWritten = {points.get()};
-    if (std::unique_ptr<KernelScope> scope = passes.kernelPass(cut)) {
-      const std::uint32_t count = kRockPoints;
-      scope->setPipeline(rockMeshKernel_);
-      scope->setBuffer(points, 0);
-      scope->setBytes(&uniforms, sizeof uniforms, 1);
-      scope->setBytes(&count, sizeof count, 2);
-      scope->dispatchThreads({kRockPoints, 1, 1}, {std::min(kRockPoints, kernelGroupWidth(rockMeshKernel_.get())), 1, 1});
-    }
-    back = passes.readBack(*points);
+    if (cutRock(passes, points, uniforms, "the falls' rock, cut for rays")) back = passes.readBack(*points);
   });
   if (!ran || !back || !back->ready || back->bytes.size() < kRockBytes) {
     logErr("%s: the rock could not be cut for the ray scene.\n", kTag);
