@@ -28,30 +28,65 @@ GrainShare tileMapShare(std::span<const float> tiles) {
   return share;
 }
 
-double grainPercent(std::span<const GrainShare> groups) {
-  double grain = 0, brightness = 0;
-  for (const GrainShare& group : groups) {
-    if (!group.measured) continue;
-    grain += group.grain;
-    brightness += group.brightness;
+GrainShare evenPictureShare(std::span<const std::vector<float>> groupTiles, int named) {
+  const std::vector<float>* first = nullptr;
+  for (const std::vector<float>& tiles : groupTiles) {
+    if (tileMapShare(tiles).measured) {
+      first = &tiles;
+      break;
+    }
   }
-  return brightness > 0 ? 100.0 * grain / brightness : 0.0;
+  if (first == nullptr) return {};
+  // Each group's weight in the picture, and the means standing in for a map of another size.
+  std::vector<double> weights;
+  std::vector<GrainShare> means;
+  for (std::size_t g = 0; g < groupTiles.size(); ++g) {
+    weights.push_back(named > 0 && static_cast<int>(g) < named ? 1.0 / named : 1.0);
+    means.push_back(groupTiles[g].size() == first->size() ? GrainShare{} : tileMapShare(groupTiles[g]));
+  }
+  GrainShare share;
+  double pixels = 0;
+  for (std::size_t i = 0; i + 3 < first->size(); i += 4) {
+    const float count = (*first)[i + 2];
+    if (!std::isfinite(count) || count <= 0) continue;
+    double squares = 0, shown = 0;
+    for (std::size_t g = 0; g < groupTiles.size(); ++g) {
+      double grain = means[g].grain, level = means[g].brightness / 255.0;
+      if (!means[g].measured) {
+        if (groupTiles[g].size() != first->size()) continue;
+        grain = groupTiles[g][i], level = groupTiles[g][i + 3];
+      }
+      if (!(std::isfinite(grain) && std::isfinite(level))) continue;
+      squares += weights[g] * weights[g] * grain * grain;
+      shown += weights[g] * level;
+    }
+    share.grain += std::sqrt(squares) * count;
+    share.brightness += 255.0 * std::min(shown, 1.0) * count;
+    pixels += count;
+  }
+  if (pixels <= 0) return {};
+  share.grain /= pixels;
+  share.brightness /= pixels;
+  share.measured = true;
+  return share;
+}
+
+double grainPercent(const GrainShare& picture) {
+  return picture.measured && picture.brightness > 0 ? 100.0 * picture.grain / picture.brightness : 0.0;
 }
 
 void GrainLine::frame(RenderDevice& device, FramePasses& passes, const GrainPasses& grain,
-                      std::span<const std::unique_ptr<RaysBake>> groups, float exposure, std::int32_t tileSide,
-                      const std::string& painting) {
+                      std::span<const std::unique_ptr<RaysBake>> groups, int namedGroups, float exposure,
+                      std::int32_t tileSide, const std::string& painting) {
   const std::size_t count = std::min(groups.size(), groups_.size());
   const double now =
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (lastLine_ < 0) lastLine_ = now;
   if (pending_) {
     if (!pending_->ready) return;
-    const std::vector<float> tiles = pixelsToFloats(pending_.get(), pending_->rect.width * pending_->rect.height,
-                                                    false);
+    std::vector<float> tiles = pixelsToFloats(pending_.get(), pending_->rect.width * pending_->rect.height, false);
     pending_.reset();
-    const GrainShare share = tileMapShare(tiles);
-    if (share.measured) groups_[static_cast<std::size_t>(measuring_)] = share;
+    if (tileMapShare(tiles).measured) groups_[static_cast<std::size_t>(measuring_)] = std::move(tiles);
     ++measuring_;
   }
   if (measuring_ < 0) {
@@ -74,7 +109,7 @@ void GrainLine::frame(RenderDevice& device, FramePasses& passes, const GrainPass
     fewest = g == 0 ? rays : std::min(fewest, rays);
   }
   logOut("painting: %s: %" PRIu64 " rays a pixel, grain %.1f %%\n", painting.c_str(), fewest,
-         grainPercent(std::span<const GrainShare>(groups_.data(), count)));
+         grainPercent(evenPictureShare(std::span<const std::vector<float>>(groups_.data(), count), namedGroups)));
   measuring_ = -1;
 }
 

@@ -27,6 +27,7 @@
 #include "painting/PaintedPictures.h"
 #include "painting/PaintingCloth.h"
 #include "painting/PaintingFigures.h"
+#include "painting/PaintingGuides.h"
 #include "painting/PaintingModels.h"
 #include "painting/PathBudget.h"
 #include "painting/PicturePoll.h"
@@ -279,6 +280,7 @@ class PaintingEffect : public EffectModule {
   std::vector<FunctionTable> tables_;              // its tables of shader functions, where its tracer has them
   std::shared_ptr<KernelPipeline> groupsKernel_;  // traces its lamp groups together, where the graphics allow
   GroupBatches batches_;                          // the passes its groups hand over, traced together
+  std::unique_ptr<PaintingGuides> guides_;       // its groups' smoothing guides, drawn once for them all
   std::vector<std::unique_ptr<RaysBake>> bakes_;
   std::vector<PaintingParameters> blocks_;
   std::vector<RaysKeeper::Kept> kept_;

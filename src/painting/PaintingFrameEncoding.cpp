@@ -60,7 +60,8 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
   if (verbose() && grainMapMade_ && composeDrawn_) {
     const std::span<const std::unique_ptr<RaysBake>> shown(bakes_.data() + bakeOf(0),
                                                            static_cast<std::size_t>(groupCount_));
-    grainLine_.frame(*device_, *encoder.passes, grainPasses_, shown, grainExposure(), settings_.steerTile, name_);
+    grainLine_.frame(*device_, *encoder.passes, grainPasses_, shown, namedGroupCount(framing_), grainExposure(),
+                     settings_.steerTile, name_);
   }
 }
 

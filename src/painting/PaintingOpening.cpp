@@ -78,12 +78,14 @@ bool PaintingEffect::makeBakes() {
   if (smoothing_.smooths) {
     smoothing.guideFragment = smoothing_.guideFragment.c_str();
     smoothing.smoothFragment = smoothing_.smoothFragment.c_str();
+    guides_ = std::make_unique<PaintingGuides>(device_);
   }
   for (int stop = 0; stop < stops_; ++stop) {
     for (int g = 0; g < groupCount_; ++g) {
       auto bake = std::make_unique<RaysBake>();
       bake->noTracePipelines = smoothing_.tracesNone;
       if (!bake->create(device_, framing_.traceFragment.c_str(), smoothing)) return false;
+      bake->guideMaker = guides_.get();
       // Groups traced together hand their passes to the batches, which the groups' kernel traces in one pass.
       if (groupsKernel_) {
         bake->passTaker = &batches_;

@@ -410,10 +410,12 @@ bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {
   return true;
 }
 
-bool RaysBake::drawGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
-                          std::size_t length, const RaysPassBinds& binds) {
+bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline, const Header& header,
+                         const void* uniforms, std::size_t length, const RaysPassBinds& binds,
+                         RenderTarget& facingGuide, RenderTarget& paintGuide) {
+  length = uniformLength(uniforms, length);
   for (int which = 0; which < 2; ++which) {
-    RenderTarget& guide = which == 0 ? *facingGuide : *paintGuide;
+    RenderTarget& guide = which == 0 ? facingGuide : paintGuide;
     std::unique_ptr<PassScope> scope =
         openBakePass(passes, guide, which == 0 ? "rays: the guide of facing" : "rays: the guide of paint", binds.reads);
     if (!scope) return false;
@@ -421,11 +423,29 @@ bool RaysBake::drawGuides(FramePasses& passes, const std::array<float, 32>& head
     Header guideHeader = header;
     guideHeader[14] = which == 1 ? 1.0f : 0.0f;
     const std::vector<std::uint8_t> block = blockOf(guideHeader, uniforms, length);
-    scope->setPipeline(guidePipeline);
+    scope->setPipeline(pipeline);
     scope->setUniforms(block.data(), block.size());
     scope->drawFullscreenTriangle();
   }
   return true;
+}
+
+bool RaysBake::drawGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
+                          std::size_t length, const RaysPassBinds& binds) {
+  return drawSmoothingGuides(passes, guidePipeline, header, uniforms, length, binds, *facingGuide, *paintGuide);
+}
+
+// The guides a maker lends, drawn by it and shared with other bakes; none when it cannot lend them at this size.
+bool RaysBake::borrowGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
+                            std::size_t length, const RaysPassBinds& binds) {
+  const RaysGuideAsk ask{width, height, &header, uniforms, length, &binds, &guidePipeline};
+  if (guideMaker->lend(passes, ask, facingGuide, paintGuide) && sizeOf(facingGuide.get(), width, height) &&
+      sizeOf(paintGuide.get(), width, height)) {
+    return true;
+  }
+  facingGuide.reset();
+  paintGuide.reset();
+  return false;
 }
 
 void RaysBake::addRoundZero(std::array<float, 32>& header, const RaysPassSettings& settings) const {
@@ -457,10 +477,13 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
   }
   const std::vector<std::uint8_t> placeBytes(static_cast<const std::uint8_t*>(uniforms),
                                              static_cast<const std::uint8_t*>(uniforms) + length);
-  const bool guidesCurrent = sizeOf(facingGuide.get(), width, height) && sizeOf(paintGuide.get(), width, height) &&
-                             guideAspect == aspect && guideUniforms == placeBytes;
-  bool made = ensureTarget(smoothed, PixelFormat::RGBA32Float) && ensureTarget(facingGuide, PixelFormat::RGBA16Float) &&
-              ensureTarget(paintGuide, PixelFormat::RGBA16Float);
+  const bool lentGuides = guideMaker != nullptr && guideMaker->lends();
+  const bool guidesCurrent = !lentGuides && sizeOf(facingGuide.get(), width, height) &&
+                             sizeOf(paintGuide.get(), width, height) && guideAspect == aspect &&
+                             guideUniforms == placeBytes;
+  bool made = ensureTarget(smoothed, PixelFormat::RGBA32Float) &&
+              (lentGuides || (ensureTarget(facingGuide, PixelFormat::RGBA16Float) &&
+                              ensureTarget(paintGuide, PixelFormat::RGBA16Float)));
   if (!lent) {
     made = made && ensureTarget(roundA, PixelFormat::RGBA32Float) && ensureTarget(roundB, PixelFormat::RGBA32Float);
     first = roundA.get();
@@ -476,7 +499,12 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
   header[0] = aspect, header[2] = 1.0f;
   header[4] = static_cast<float>(settings.headerValue), header[5] = 1.0f;
   header[6] = static_cast<float>(width), header[7] = static_cast<float>(height);
-  if (!guidesCurrent) {
+  if (lentGuides) {
+    if (!borrowGuides(passes, header, uniforms, length, binds)) {
+      round = 0;
+      return false;
+    }
+  } else if (!guidesCurrent) {
     const bool drawn = guideMaker != nullptr   ? guideMaker->draw(passes, *facingGuide, *paintGuide)
                        : guidesElsewhere == nullptr ? drawGuides(passes, header, uniforms, length, binds)
                                                     : false;

@@ -71,11 +71,28 @@ class RaysPassTaker {
   virtual bool take(const RaysHandedPass& pass) = 0;
 };
 
-// An owner's object that draws the two guides in the bake's place.
+// What a bake's smoothing hands a maker of shared guides: its picture's size, the smoothing's header, its block
+// and binds, and its guide pipeline.
+struct RaysGuideAsk {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const std::array<float, 32>* header = nullptr;
+  const void* uniforms = nullptr;
+  std::size_t uniformBytes = 0;
+  const RaysPassBinds* binds = nullptr;
+  const std::shared_ptr<Pipeline>* pipeline = nullptr;
+};
+
+// An owner's object that draws the two guides in the bake's place: either into the bake's own pictures (`draw`),
+// or, when it `lends`, into pictures of its own that several bakes share (`lend` hands them over, drawn).
 class RaysGuideMaker {
  public:
   virtual ~RaysGuideMaker() = default;
-  virtual bool draw(FramePasses& passes, RenderTarget& facingGuide, RenderTarget& paintGuide) = 0;
+  virtual bool draw(FramePasses&, RenderTarget&, RenderTarget&) { return false; }
+  virtual bool lends() const { return false; }
+  virtual bool lend(FramePasses&, const RaysGuideAsk&, std::shared_ptr<RenderTarget>&, std::shared_ptr<RenderTarget>&) {
+    return false;
+  }
 };
 
 // What one pass of rays does, worked out before it is drawn.
@@ -222,6 +239,8 @@ struct RaysBake {
   std::array<float, 32> passHeader(const RaysPassPlan& plan, const RaysPassSettings& settings, float aspectNow) const;
   bool drawGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms, std::size_t length,
                   const RaysPassBinds& binds);
+  bool borrowGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
+                    std::size_t length, const RaysPassBinds& binds);
   // The first round's counts of rays (and the region's) in the smoothing header.
   void addRoundZero(std::array<float, 32>& header, const RaysPassSettings& settings) const;
   std::shared_ptr<RenderTarget> makeTarget(std::uint32_t w, std::uint32_t h, PixelFormat pictureFormat,
@@ -230,6 +249,12 @@ struct RaysBake {
 
 // Bytes of graphics memory a picture takes, from its description.
 std::uint64_t pictureBytes(const RenderTarget* picture);
+
+// The smoothing's two guides drawn by `pipeline`: header float 14 is 0 for the facing guide and 1 for the paint
+// guide; false when a pass is refused.
+bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline,
+                         const std::array<float, 32>& header, const void* uniforms, std::size_t length,
+                         const RaysPassBinds& binds, RenderTarget& facingGuide, RenderTarget& paintGuide);
 
 // A render pass onto one target whose contents are not needed, reading `reads`; empty when refused.
 std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& target, const char* label,

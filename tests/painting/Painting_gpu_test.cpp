@@ -21,6 +21,7 @@
 #include "painting/LampGroups.h"
 #include "painting/MadeAhead.h"
 #include "painting/PaintingEffect.h"
+#include "painting/PaintingGuides.h"
 #include "painting/PaintingKeys.h"
 #include "painting/PaintingParameters.h"
 #include "painting/ShaderNames.h"
@@ -176,10 +177,11 @@ double edgesKept(const std::vector<float>& pixels, const std::vector<float>& ref
 }
 
 // A lamp group traced a few rays a pixel, smoothed and not, from the same seeds, against the same group traced
-// long: the smoothing brings the picture nearer the long one, keeps its hard edges and the light it was given,
-// and leaves no lit patch dark (the open sky, whose guides match no surface, included). The plunge's night is
-// plain surfaces; the Spanish lace's black lace and the copper kitchen's fire-lit room, painted, threaded and
-// glowing finer than a pixel, are what guides taken at a pixel's middle alone could not smooth.
+// long: the smoothing, by the guides the painting draws for all its groups, brings the picture nearer the long
+// one, keeps its hard edges and the light it was given, and leaves no lit patch dark (the open sky, whose guides
+// match no surface, included). The plunge's night is plain surfaces; the Spanish lace's black lace and the copper
+// kitchen's fire-lit room, painted, threaded and glowing finer than a pixel, are what guides taken at a pixel's
+// middle alone could not smooth.
 TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
   constexpr int kFrames = 4, kLongFrames = 32;
   // How near the long-traced picture the smoothed one must come, against the grainy one: the lace and the
@@ -204,8 +206,10 @@ TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
         smoothing.guideFragment = choice.guideFragment.c_str();
         smoothing.smoothFragment = choice.smoothFragment.c_str();
       }
+      PaintingGuides guides(&device());
       RaysBake bake;
       EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), smoothing)) << said();
+      bake.guideMaker = &guides;
       RaysPassSettings settings;
       settings.divisor = 1;
       const FrameEncoder encoder{nullptr, {kWidth, kHeight}, nullptr};
@@ -250,6 +254,60 @@ TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
     EXPECT_EQ(darkened, 0);
     EXPECT_GT(luminanceSpread(smooth), 0.1) << "the smoothed picture keeps its light and shade";
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The lamp groups of a stop share one drawing of their guides, and it holds the light any group's surfaces give
+// off: the copper kitchen's window group, whose block does not light the fire, finds the fire's glow in its paint
+// guide as the hearth's group does. Another stop's eye sees other surfaces and draws guides of its own.
+TEST_F(PaintingTest, TheLampGroupsOfAStopShareOneDrawingOfTheirGuides) {
+  const Framing framing = framingOf("copperkitchen");
+  PaintingDescription description;
+  const SmoothingChoice choice =
+      smoothingChoice(paintingDescription(description, "copperkitchen"), framing.traceFragment, false);
+  ASSERT_TRUE(choice.smooths);
+  ASSERT_GE(framing.groups.size(), 2u);
+  const RaysSmoothing smoothing{choice.guideFragment.c_str(), choice.smoothFragment.c_str(), 0};
+  PaintingGuides guides(&device());
+  std::vector<std::unique_ptr<RaysBake>> bakes;
+  std::vector<PaintingParameters> blocks;
+  const auto smoothed = [&](const PaintingParameters& block) {
+    auto bake = std::make_unique<RaysBake>();
+    EXPECT_TRUE(bake->create(&device(), framing.traceFragment.c_str(), smoothing)) << said();
+    bake->guideMaker = &guides;
+    RaysPassSettings settings;
+    settings.divisor = 1;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      const FrameEncoder encoder{nullptr, {kWidth, kHeight}, &passes};
+      bake->encodeWithoutBinds(encoder, settings, static_cast<float>(kWidth) / kHeight, 1.0 / 60, &block,
+                               sizeof block);
+      EXPECT_TRUE(bake->smooth(encoder, settings, &block, sizeof block, RaysPassBinds{}));
+    }));
+    bakes.push_back(std::move(bake));
+  };
+  const auto named = namedGroupCount(framing);
+  for (int group = 0; group < static_cast<int>(framing.groups.size()); ++group) {
+    PaintingParameters block;
+    smoothed(paintingParameters(block, framing, static_cast<float>(group), named));
+  }
+  EXPECT_EQ(guides.drawings(), 1u);
+  for (const std::unique_ptr<RaysBake>& bake : bakes) {
+    ASSERT_NE(bake->guides().second, nullptr);
+    EXPECT_EQ(bake->guides(), bakes[0]->guides());
+  }
+  // The fire glows in the window group's paint guide: alpha holds a surface's own light.
+  const std::vector<float> paint = readHalves(*bakes[1]->paintGuide);
+  ASSERT_EQ(paint.size(), std::size_t{kWidth} * kHeight * 4);
+  float glow = 0;
+  for (std::size_t i = 3; i < paint.size(); i += 4) glow = std::max(glow, paint[i]);
+  EXPECT_GT(glow, 0.2f) << "the fire's light is in the guide every group reads";
+
+  PaintingParameters otherStop;
+  paintingParameters(otherStop, framing, 0, named);
+  turnEye(otherStop, 6.0f);
+  smoothed(otherStop);
+  EXPECT_EQ(guides.drawings(), 2u);
+  EXPECT_NE(bakes.back()->guides(), bakes[0]->guides());
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
