@@ -20,11 +20,13 @@
 #include "places/vol2/FireplaceDoorPasses.h"
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
+#include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
@@ -48,12 +50,16 @@ const WoodFireTierShape& hearthLower(bool processor) {
 
 OrchardLayout orchardLayout(bool processor) { return OrchardLayout(16.0f / 9.0f, orchardFrameShape(processor).coarser); }
 
-// The leaves a frame of the orchard's eye asks for, tree by tree at each tree's level.
+// The leaves a frame of the orchard's eye draws, tree by tree at each tree's level, of kinds grown with more
+// leaves than any level's budget.
 std::uint64_t orchardLeafBudget(bool processor) {
   const OrchardLayout layout = orchardLayout(processor);
+  OrchardKindCounts kind;
+  kind.leafCount = 40000;
+  kind.leafDivisor = orchardFrameShape(processor).leafDivisor;
   std::uint64_t leaves = 0;
   for (const OrchardBatch& batch : layout.viewBatches) {
-    leaves += std::uint64_t{batch.instanceCount} * orchard::leafBudget(batch.level);
+    leaves += std::uint64_t{batch.instanceCount} * orchard::leavesDrawn(kind, batch.level);
   }
   return leaves;
 }
@@ -119,9 +125,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Murmur's birds",
        [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
        20000},
-      {"the orchard's leaves", orchardLeafBudget, 537300, 160200},
+      {"the orchard's leaves", orchardLeafBudget, 537300, 80100},
       {"the orchard's grass blades", orchardBlades, 219600, 27172},
       {"the orchard's far bark indices", orchardFarBark, 2580, 420},
+      {"the orchard's apple indices",
+       [](bool p) { return std::uint64_t(appleMesh(orchardFrameShape(p).apple).indices.size()); }, 858, 228},
       {"the orchard's samples a pixel", [](bool p) { return std::uint64_t{orchardFrameShape(p).samples}; }, 4, 1},
       {"the orchard's shadow texels",
        [](bool p) { return std::uint64_t{orchardFrameShape(p).shadowWidth} * orchardFrameShape(p).shadowHeight; },
@@ -145,6 +153,14 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t(DepartureEffect::settingsTemplate(p).bandsMost); }, 64, 256},
       {"the least square metres of a plane that mirrors the Zurevadiv Uzazi's figures",
        [](bool p) { return std::uint64_t(mirrorLeastFrom(nullptr, p)); }, 40, 1000},
+      {"Lilywater's vertices a lily", [](bool p) { return std::uint64_t{spoutDrawSizes(p).lilyVertices}; }, 1056, 276},
+      {"Lilywater's vertices a thing at the rim", [](bool p) { return std::uint64_t{spoutDrawSizes(p).rimVertices}; },
+       480, 168},
+      {"Lilywater's dabs", [](bool p) { return std::uint64_t{spoutDrawSizes(p).dabs}; }, 49152, 12288},
+      {"Lilywater's flowers drawn as many as were found",
+       [](bool p) { return std::uint64_t{spoutDrawSizes(p).countedFlowers}; }, 0, 1},
+      {"the Balloons' vertices a round balloon",
+       [](bool p) { return std::uint64_t(plainBalloon(kBalloonSize, balloonEnvelopeCut(p)).size()); }, 3348, 1188},
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},

@@ -8,8 +8,6 @@ namespace lum {
 namespace {
 
 constexpr double kTurn = 2 * std::numbers::pi;
-constexpr int kEnvelopeRings = 20;
-constexpr int kEnvelopeSegments = 24;
 constexpr int kCowSegments = 16;
 constexpr int kCowRings = 10;
 
@@ -57,8 +55,8 @@ std::array<double, 3> unit(const std::array<double, 3>& v) {
   return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-BalloonVertex envelopeVertex(double size, double t, int segment) {
-  const double phi = kTurn * segment / kEnvelopeSegments;
+BalloonVertex envelopeVertex(double size, double t, int segment, int segments) {
+  const double phi = kTurn * segment / segments;
   const Profile at = envelopeProfile(t);
   // The outward normal: the profile's tangent from a little above to a little below, turned a quarter.
   const Profile above = envelopeProfile(std::clamp(t - 0.01, 0.0, 1.0));
@@ -67,7 +65,7 @@ BalloonVertex envelopeVertex(double size, double t, int segment) {
   const double length = std::max(std::hypot(dr, dy), 1e-6);
   const double outward = -dy / length, up = dr / length;
   return vertex({size * at.r * std::cos(phi), size * at.y, size * at.r * std::sin(phi)}, BalloonPart::envelope,
-                {outward * std::cos(phi), up, outward * std::sin(phi)}, double(segment) / kEnvelopeSegments);
+                {outward * std::cos(phi), up, outward * std::sin(phi)}, double(segment) / segments);
 }
 
 }  // namespace
@@ -151,14 +149,14 @@ void addRig(std::vector<BalloonVertex>& vertices, float size) {
   addBox(vertices, scaled(0.02f, -1.92f, 0), scaled(0.03f, 0.05f, 0.03f), BalloonPart::smallBlock);
 }
 
-std::vector<BalloonVertex> plainBalloon(float size) {
+std::vector<BalloonVertex> plainBalloon(float size, BalloonEnvelopeCut cut) {
   std::vector<BalloonVertex> vertices;
-  vertices.reserve(kEnvelopeRings * kEnvelopeSegments * 6 + 468);
-  for (int k = 0; k < kEnvelopeRings; ++k) {
-    const double t0 = double(k) / kEnvelopeRings, t1 = double(k + 1) / kEnvelopeRings;
-    for (int m = 0; m < kEnvelopeSegments; ++m) {
-      addQuad(vertices, envelopeVertex(size, t0, m), envelopeVertex(size, t0, m + 1), envelopeVertex(size, t1, m + 1),
-              envelopeVertex(size, t1, m));
+  vertices.reserve(std::size_t(cut.rings) * std::size_t(cut.segments) * 6 + 468);
+  for (int k = 0; k < cut.rings; ++k) {
+    const double t0 = double(k) / cut.rings, t1 = double(k + 1) / cut.rings;
+    for (int m = 0; m < cut.segments; ++m) {
+      addQuad(vertices, envelopeVertex(size, t0, m, cut.segments), envelopeVertex(size, t0, m + 1, cut.segments),
+              envelopeVertex(size, t1, m + 1, cut.segments), envelopeVertex(size, t1, m, cut.segments));
     }
   }
   addRig(vertices, size);

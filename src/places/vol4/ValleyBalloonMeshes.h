@@ -34,7 +34,19 @@ using BalloonPoint = std::array<float, 3>;
 // The size both meshes are built at: about 9 units across the envelope.
 inline constexpr float kBalloonSize = 9;
 
-std::vector<BalloonVertex> plainBalloon(float size);
+// How finely the ordinary envelope is cut: rings from the crown to the mouth, segments round it. A device that draws
+// with the processor runs every vertex of every balloon in the sky itself, so it cuts half as many rings and
+// segments; the gores and the band are painted by the fragments and stay as they are.
+struct BalloonEnvelopeCut {
+  int rings = 20;
+  int segments = 24;
+};
+
+constexpr BalloonEnvelopeCut balloonEnvelopeCut(bool processor) {
+  return processor ? BalloonEnvelopeCut{10, 12} : BalloonEnvelopeCut{};
+}
+
+std::vector<BalloonVertex> plainBalloon(float size, BalloonEnvelopeCut cut = {});
 std::vector<BalloonVertex> cowBalloon(float size);
 void addRig(std::vector<BalloonVertex>& vertices, float size);
 

@@ -87,7 +87,8 @@ bool ValleyEffect::create(const EffectContext& context) {
     depthOn_ = device_->createDepthState(true, true);
     depthOff_ = device_->createDepthState(false, false);
   }
-  const std::vector<BalloonVertex> plain = plainBalloon(kBalloonSize), cow = cowBalloon(kBalloonSize);
+  const std::vector<BalloonVertex> plain = plainBalloon(kBalloonSize, balloonEnvelopeCut(context.tier.processor));
+  const std::vector<BalloonVertex> cow = cowBalloon(kBalloonSize);
   plainBalloonMesh_ = meshBuffer(*device_, plain);
   cowBalloonMesh_ = meshBuffer(*device_, cow);
   plainBalloonVertices_ = static_cast<std::uint32_t>(plain.size());

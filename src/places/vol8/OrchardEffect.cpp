@@ -89,6 +89,7 @@ bool OrchardEffect::makeTreeBuffers() {
     counts.appleCount = static_cast<std::uint32_t>(std::min<std::size_t>(tree.apples.size(), 48));
     // Far trees cover a few pixels, where a processor's time goes on triangles no one sees.
     kindCounts_[k] = shape_.trunkward ? orchard::trunkward(counts) : counts;
+    kindCounts_[k].leafDivisor = shape_.leafDivisor;
     all = all && made.branches && made.barkVertices && made.barkIndices && made.leaves && made.apples;
   }
   return all;
@@ -97,7 +98,7 @@ bool OrchardEffect::makeTreeBuffers() {
 bool OrchardEffect::makeMeshes() {
   leafCard_ = staticBuffer(kLeafCard.data(), sizeof kLeafCard);
   leafCardReduced_ = staticBuffer(kLeafCardReduced.data(), sizeof kLeafCardReduced);
-  const OrchardMesh apple = appleMesh();
+  const OrchardMesh apple = appleMesh(shape_.apple);
   appleVertices_ = staticBuffer(apple.positions.data(), bytesOf(apple.positions));
   appleNormals_ = staticBuffer(apple.normals.data(), bytesOf(apple.normals));
   appleIndices_ = staticBuffer(apple.indices.data(), bytesOf(apple.indices));

@@ -3,9 +3,12 @@
 // of detail every tree is taken down (the grass thinning with them), how much bark a level draws and the
 // picture's size. A device that draws with the processor rasterizes every sample, texel and triangle itself, so
 // it draws one sample a pixel into a picture of 640 by 360's pixels, a shadow map of a quarter of the texels (each
-// covering twice the ground), every tree two levels coarser (fewer, larger leaves) and one branch depth short,
-// and an eighth of the grass: the same orchard in the same light, plainer.
+// covering twice the ground), every tree two levels coarser and one branch depth short, half of each
+// level's leaves (each grown to cover for the ones left out), apples of a quarter of the triangles (a few pixels
+// each, thousands of them) and an eighth of the grass: the same orchard in the same light, plainer.
 #include <cstdint>
+
+#include "places/vol8/OrchardMeshes.h"
 
 namespace lum {
 
@@ -16,10 +19,12 @@ struct OrchardFrameShape {
   std::int32_t coarser = 0;
   bool trunkward = false;      // every level's bark one branch depth short
   bool smallPicture = false;   // drawn at 640 by 360's pixels and stretched to the screen
+  std::uint32_t leafDivisor = 1;  // each level's leaf budget divided by it
+  OrchardAppleCut apple;
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true} : OrchardFrameShape{};
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, {5, 7}} : OrchardFrameShape{};
 }
 
 }  // namespace lum

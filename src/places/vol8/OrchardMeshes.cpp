@@ -9,8 +9,6 @@ namespace {
 using orchard::Point;
 
 constexpr float kPi = 3.1415927f;
-constexpr std::uint32_t kRings = 10;
-constexpr std::uint32_t kColumns = 14;
 
 // The apple's surface at profile angle t (0 the calyx below, pi the stalk's dimple) and turn f.
 Point appleSurface(float t, float f) {
@@ -36,19 +34,19 @@ Point appleNormal(float t, float f, std::uint32_t ring) {
 
 }  // namespace
 
-OrchardMesh appleMesh() {
+OrchardMesh appleMesh(OrchardAppleCut cut) {
   OrchardMesh mesh;
-  for (std::uint32_t a = 0; a <= kRings; ++a) {
-    const float t = static_cast<float>(a) * kPi / static_cast<float>(kRings);
-    for (std::uint32_t i = 0; i <= kColumns; ++i) {
-      const float f = 6.2831855f * static_cast<float>(i) / static_cast<float>(kColumns);
+  for (std::uint32_t a = 0; a <= cut.rings; ++a) {
+    const float t = static_cast<float>(a) * kPi / static_cast<float>(cut.rings);
+    for (std::uint32_t i = 0; i <= cut.columns; ++i) {
+      const float f = 6.2831855f * static_cast<float>(i) / static_cast<float>(cut.columns);
       mesh.positions.push_back(appleSurface(t, f));
       mesh.normals.push_back(appleNormal(t, f, a));
     }
   }
-  constexpr std::uint32_t stride = kColumns + 1;
-  for (std::uint32_t a = 0; a < kRings; ++a) {
-    for (std::uint32_t j = 0; j < kColumns; ++j) {
+  const std::uint32_t stride = cut.columns + 1;
+  for (std::uint32_t a = 0; a < cut.rings; ++a) {
+    for (std::uint32_t j = 0; j < cut.columns; ++j) {
       const std::uint32_t e = stride * a + j;
       mesh.indices.insert(mesh.indices.end(), {e, e + stride, e + 1, e + 1, e + stride, e + stride + 1});
     }

@@ -16,7 +16,13 @@ struct OrchardMesh {
   std::vector<std::uint32_t> indices;  // a triangle list
 };
 
-OrchardMesh appleMesh();
+// Rings from the calyx to the stalk and columns round an apple.
+struct OrchardAppleCut {
+  std::uint32_t rings = 10;
+  std::uint32_t columns = 14;
+};
+
+OrchardMesh appleMesh(OrchardAppleCut cut = {});
 OrchardMesh sphereMesh(std::uint32_t segments, std::uint32_t rows);
 
 // Six corners in three pairs along the leaf; the reduced card leaves out the middle pair.

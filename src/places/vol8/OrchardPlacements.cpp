@@ -38,7 +38,7 @@ OrchardKindCounts trunkward(const OrchardKindCounts& kind) {
 }
 
 std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level) {
-  return std::min(leafBudget(level), kind.leafCount);
+  return std::min(leafBudget(level) / std::max(kind.leafDivisor, 1u), kind.leafCount);
 }
 
 bool drawsApples(const OrchardKindCounts& kind, std::int32_t level) { return level <= 2 && kind.appleCount != 0; }

@@ -17,6 +17,7 @@ struct OrchardKindCounts {
   std::uint32_t indexCount = 0;  // every bark index
   std::uint32_t leafCount = 0;
   std::uint32_t appleCount = 0;  // at most 48
+  std::uint32_t leafDivisor = 1;  // each level's leaf budget divided by it, the drawn leaves grown to cover
 };
 
 // The block each tree draw and placement dispatch is given.

@@ -22,11 +22,8 @@ namespace {
 
 constexpr std::uint32_t kPondTag = 0x504F4E44;  // "POND"
 constexpr std::size_t kSplashBytes = kSpoutSplashes * sizeof(SpoutSplash);
-constexpr std::uint32_t kLilies = 512, kRims = 1024;
 constexpr std::size_t kLilyBytes = 36, kRimBytes = 24;
 constexpr std::uint32_t kFlowerCells = 68 * 68;
-constexpr std::uint32_t kLilyVertices = 1056, kRimVertices = 480;
-constexpr std::uint32_t kDabs = 49152;
 constexpr double kLogEvery = 5.0;
 
 bool dabsTurnedOff() {
@@ -47,6 +44,7 @@ bool SpoutEffect::create(const EffectContext& context) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
   }
+  sizes_ = spoutDrawSizes(context.tier.processor);
   if (!makePipelines()) {
     logErr("%s: the display's pipelines or its state buffer could not be built.\n", kTag);
     return false;
@@ -76,7 +74,7 @@ bool SpoutEffect::makePipelines() {
   factorBuffer_ = device_->createDynamicBuffer(factors_.size() * sizeof(SpoutPatchFactors));
   p.drop = device_->createPipeline("spoutDropVertex", "spoutDropFragment", PixelFormat::RGBA16Float, false, true,
                                    false, false, 1);
-  p.dab = device_->createPipeline("spoutDabVertex", "spoutDabFragment", PixelFormat::RGBA16Float, false, true, false,
+  p.dab = device_->createPipeline(sizes_.dabVertex, "spoutDabFragment", PixelFormat::RGBA16Float, false, true, false,
                                   false, 1);
   stateBuffer_ = device_->createDynamicBuffer(sizeof(SpoutState));
   return p.water && p.upscale && p.surface && p.lily && p.rim && p.drop && p.dab && depthOn_ && depthOff_ &&
@@ -95,9 +93,9 @@ bool SpoutEffect::makeBuffers() {
     logErr("%s: the droplet kernel '%s' could not be built.\n", kTag, "spoutStep");
     return false;
   }
-  lilies_ = device_->createStorageBuffer(nullptr, kLilies * kLilyBytes);
+  lilies_ = device_->createStorageBuffer(nullptr, kSpoutLilies * kLilyBytes);
   lilyCount_ = device_->createStorageBuffer(nullptr, 4);
-  rims_ = device_->createStorageBuffer(nullptr, kRims * kRimBytes);
+  rims_ = device_->createStorageBuffer(nullptr, kSpoutRims * kRimBytes);
   rimCount_ = device_->createStorageBuffer(nullptr, 4);
   if (!lilyKernel_ || !lilies_ || !lilyCount_ || !rims_ || !rimCount_) {
     logErr("%s: the flower kernel '%s' or its list could not be built.\n", kTag, "spoutLilyFind");
@@ -252,7 +250,24 @@ void SpoutEffect::encode(const FrameEncoder& encoder) {
   censusBacks_.add(passes.readBack(*censusBuffer_));
   splashBacks_.add(passes.readBack(*splashes_));
   findFlowers(passes);
+  if (sizes_.countedFlowers) countFlowers(passes);
   drawPond(passes);
+}
+
+// The flowers lie on cells fixed to the pond, so the counts the kernel found hold from frame to frame: drawn
+// instances past them would only be hidden by their vertex functions.
+void SpoutEffect::countFlowers(FramePasses& passes) {
+  const auto newest = [](PendingReadBacks& backs, std::uint32_t most, std::uint32_t& count) {
+    const std::shared_ptr<BytesBack> back = backs.takeNewestFinished();
+    if (!back || back->bytes.size() < sizeof count) return;
+    std::memcpy(&count, back->bytes.data(), sizeof count);
+    count = std::min(count, most);
+  };
+  newest(lilyCountBacks_, kSpoutLilies, lilyInstances_);
+  newest(rimCountBacks_, kSpoutRims, rimInstances_);
+  if (!lilyCount_ || !rimCount_) return;
+  lilyCountBacks_.add(passes.readBack(*lilyCount_));
+  rimCountBacks_.add(passes.readBack(*rimCount_));
 }
 
 void SpoutEffect::stepDroplets(FramePasses& passes) {
@@ -336,7 +351,7 @@ void SpoutEffect::drawPond(FramePasses& passes) {
       scope->setVertexBuffer(lilies_, 4);
       scope->setVertexBuffer(lilyCount_, 5);
       scope->setFragmentBuffer(stateBuffer_, 2);
-      scope->drawTrianglesInstanced(kLilyVertices, 0, kLilies, 0);
+      scope->drawTrianglesInstanced(sizes_.lilyVertices, 0, lilyInstances_, 0);
     }
     if (pipelines_.rim && rims_ && rimCount_) {
       scope->setPipeline(pipelines_.rim);
@@ -346,7 +361,7 @@ void SpoutEffect::drawPond(FramePasses& passes) {
       scope->setVertexBuffer(rims_, 4);
       scope->setVertexBuffer(rimCount_, 5);
       scope->setFragmentBuffer(stateBuffer_, 2);
-      scope->drawTrianglesInstanced(kRimVertices, 0, kRims, 0);
+      scope->drawTrianglesInstanced(sizes_.rimVertices, 0, rimInstances_, 0);
     }
   }
   scope.reset();
@@ -371,7 +386,7 @@ void SpoutEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setVertexTexture(pond_->readView(), 0);
     scope.setVertexBuffer(stateBuffer_, 3);
     scope.setVertexBuffer(splashes_, 4);
-    scope.drawTrianglesInstanced(6, 0, kDabs, 0);
+    scope.drawTrianglesInstanced(6, 0, sizes_.dabs, 0);
   }
   if (pipelines_.drop && pool_) {
     scope.setPipeline(pipelines_.drop);

@@ -12,6 +12,7 @@
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
 #include "places/common/PendingReadBacks.h"
+#include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol3/lilywater/SpoutRecords.h"
 #include "places/vol3/lilywater/SpoutShow.h"
 #include "render/FramePasses.h"
@@ -58,9 +59,11 @@ class SpoutEffect final : public EffectModule {
   void takeCensus();
   void stepDroplets(FramePasses& passes);
   void findFlowers(FramePasses& passes);
+  void countFlowers(FramePasses& passes);
   void drawPond(FramePasses& passes);
 
   RenderDevice* device_ = nullptr;
+  SpoutDrawSizes sizes_;
   std::string deviceName_;
   struct Pipelines {
     std::shared_ptr<Pipeline> water, upscale, surface, lily, rim, drop, dab;
@@ -77,7 +80,9 @@ class SpoutEffect final : public EffectModule {
   SpoutState state_{};
   std::vector<SpoutPatchFactors> factors_;
   std::array<SpoutSplash, kSpoutSplashes> splashCopy_{};
-  PendingReadBacks censusBacks_, splashBacks_;
+  PendingReadBacks censusBacks_, splashBacks_, lilyCountBacks_, rimCountBacks_;
+  // The lilies and rim things drawn: every slot of their lists until the counts found come back.
+  std::uint32_t lilyInstances_ = kSpoutLilies, rimInstances_ = kSpoutRims;
   SpoutCensus census_{};
   bool factorsAccepted_ = false, stateAccepted_ = false;
   std::array<std::shared_ptr<DynamicBuffer>, 2> watchers_;
