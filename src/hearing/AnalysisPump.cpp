@@ -59,16 +59,19 @@ void AnalysisPump::pass() {
   leftBuffer_.resize(window);
   rightBuffer_.resize(window);
   const bool stereo = rings_.stereo();
-  const std::size_t copied = stereo ? rings_.copyNewest(buffer_.data(), leftBuffer_.data(), rightBuffer_.data(), window)
-                                    : rings_.copyNewest(buffer_.data(), window);
-
-  const uint64_t total = rings_.total();
-  const uint64_t fresh = hadPass_ && total >= previousTotal_ ? total - previousTotal_ : 0;
-  previousTotal_ = total;
-  hadPass_ = true;
+  // The copy answers the sample count it ends at, so that `fresh` counts only samples the copy holds even
+  // when the capture appends while it is taken.
+  uint64_t end = 0;
+  const std::size_t copied =
+      stereo ? rings_.copyNewest(buffer_.data(), leftBuffer_.data(), rightBuffer_.data(), window, &end)
+             : rings_.copyNewest(buffer_.data(), window, &end);
+  // A copy the writer overran twice delivers nothing; its samples count in the next delivery's `fresh`.
   if (copied == 0) return;
+  const uint64_t fresh = hadPass_ && end >= previousTotal_ ? end - previousTotal_ : 0;
+  previousTotal_ = end;
+  hadPass_ = true;
 
-  const double time = clock_ ? clock_(total, rate) : os::soundSeconds();
+  const double time = clock_ ? clock_(end, rate) : sampleClock_.stamp(end, rate, os::soundSeconds());
   SoundBlock block{buffer_.data(), copied, fresh, rate, stream_, time};
   if (stereo) {
     block.left = leftBuffer_.data();
@@ -76,7 +79,7 @@ void AnalysisPump::pass() {
   }
   listener_->hear(block, false);
   deliveries_.fetch_add(1);
-  lastTotal_.store(total);
+  lastTotal_.store(end);
 }
 
 }  // namespace lum

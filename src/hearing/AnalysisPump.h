@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hearing/Listener.h"
+#include "hearing/SampleClock.h"
 #include "hearing/SoundRings.h"
 
 namespace lum {
@@ -19,7 +20,7 @@ class AnalysisPump {
   using Clock = std::function<double(uint64_t total, double sampleRate)>;
 
   // Starts the thread; throws the standard system error when it cannot be started. Without a clock, deliveries
-  // are stamped with the hearing clock's now.
+  // are stamped by the samples' own count, anchored to the hearing clock (`SampleClock`).
   AnalysisPump(SoundRings& rings, std::shared_ptr<Listener> listener, uint64_t stream, Clock clock = nullptr);
   AnalysisPump(const AnalysisPump&) = delete;
   AnalysisPump& operator=(const AnalysisPump&) = delete;
@@ -31,6 +32,7 @@ class AnalysisPump {
   uint64_t deliveries() const { return deliveries_.load(); }
   // The passes over new sound made so far, delivered or not: once it grows, the pump has looked at what came.
   uint64_t passes() const { return passes_.load(); }
+  // The sample count the last delivery ended at.
   uint64_t lastTotal() const { return lastTotal_.load(); }
 
   // The samples one delivery copies at a rate: the newest 2,048 plus 15 hops, at most the whole ring.
@@ -52,6 +54,7 @@ class AnalysisPump {
   std::vector<float> buffer_;
   std::vector<float> leftBuffer_;
   std::vector<float> rightBuffer_;
+  SampleClock sampleClock_;
   uint64_t seenGeneration_ = 0;
   uint64_t previousTotal_ = 0;
   bool hadPass_ = false;

@@ -104,7 +104,8 @@ bool SoundRings::stopped() {
   return stop_;
 }
 
-bool SoundRings::copyOnce(float* out, float* left, float* right, std::size_t count, std::size_t& copied) const {
+bool SoundRings::copyOnce(float* out, float* left, float* right, std::size_t count, std::size_t& copied,
+                          uint64_t& end) const {
   const uint64_t newest = written_.load(std::memory_order_acquire);
   const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(std::min(count, ringSize), newest));
   const uint64_t start = newest - n;
@@ -117,18 +118,23 @@ bool SoundRings::copyOnce(float* out, float* left, float* right, std::size_t cou
   }
   std::atomic_thread_fence(std::memory_order_acquire);
   copied = n;
+  end = newest;
   // Past this distance the writer may already have stored over the oldest sample copied.
   return writing_.load(std::memory_order_relaxed) - start <= ringSize;
 }
 
-std::size_t SoundRings::copyNewest(float* out, std::size_t count) const {
-  return copyNewest(out, nullptr, nullptr, count);
+std::size_t SoundRings::copyNewest(float* out, std::size_t count, uint64_t* end) const {
+  return copyNewest(out, nullptr, nullptr, count, end);
 }
 
-std::size_t SoundRings::copyNewest(float* out, float* left, float* right, std::size_t count) const {
+std::size_t SoundRings::copyNewest(float* out, float* left, float* right, std::size_t count, uint64_t* end) const {
   std::size_t copied = 0;
-  if (copyOnce(out, left, right, count, copied) || copyOnce(out, left, right, count, copied)) return copied;
-  return 0;
+  uint64_t newest = 0;
+  if (!copyOnce(out, left, right, count, copied, newest) && !copyOnce(out, left, right, count, copied, newest)) {
+    return 0;
+  }
+  if (end != nullptr) *end = newest;
+  return copied;
 }
 
 }  // namespace lum

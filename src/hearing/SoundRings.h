@@ -47,11 +47,13 @@ class SoundRings {
   bool stopped();
 
   // Copies the newest min(count, ring size, written) samples, oldest first, into `out`; answers how many were copied, or
-  // nothing when the writer overran the copy twice.
-  std::size_t copyNewest(float* out, std::size_t count) const;
+  // nothing when the writer overran the copy twice. With `end`, also answers the sample number just after the
+  // newest copied (the samples written when the copy was taken), so that what the copy holds and the count it
+  // ends at are taken together while the writer runs on.
+  std::size_t copyNewest(float* out, std::size_t count, uint64_t* end = nullptr) const;
   // The same for the mono mix into `out` and, from the same writes, the left and right channels into `left` and
   // `right` (each `count` long).
-  std::size_t copyNewest(float* out, float* left, float* right, std::size_t count) const;
+  std::size_t copyNewest(float* out, float* left, float* right, std::size_t count, uint64_t* end = nullptr) const;
 
   uint64_t written() const { return written_.load(std::memory_order_acquire); }
   uint64_t writing() const { return writing_.load(std::memory_order_acquire); }
@@ -66,7 +68,7 @@ class SoundRings {
 
   void storeChunk(Chunk chunk, std::size_t count);
   void announce(std::size_t frames);
-  bool copyOnce(float* out, float* left, float* right, std::size_t count, std::size_t& copied) const;
+  bool copyOnce(float* out, float* left, float* right, std::size_t count, std::size_t& copied, uint64_t& end) const;
 
   Ring ring_{};
   Ring left_{};
