@@ -37,6 +37,9 @@ constexpr std::int32_t kWoodFireProcessorWarmSteps = 6;
 // The tiers a hearth opened on this device burns at: its own, or the processor's tier for both.
 std::array<WoodFireTierShape, 2> woodFireTiersFor(const std::array<WoodFireTierShape, 2>& own, bool processor);
 
+// The steps the flames' march takes at most through the gas box of a tier.
+float woodFireMarchSteps(const WoodFireTierShape& shape);
+
 // The size the flames are marched at for a drawn picture: scaled down to the tier's budget, never up.
 PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double flamePixels);
 

@@ -124,7 +124,7 @@ bool WoodFireEffect::makeTier(WoodFireTier tier) {
   detailMade_ = false;
   pictureSize_.width = 0;
   view_.marchStep = shape.marchStep;
-  view_.marchSteps = std::round(kWoodFireMarchReach / shape.marchStep);
+  view_.marchSteps = woodFireMarchSteps(shape);
   const WoodFireGasParams& params = gasBox_->params;
   for (int axis = 0; axis < 3; ++axis) {
     view_.boxLow[axis] = params.origin[axis];
