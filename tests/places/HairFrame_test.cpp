@@ -153,7 +153,7 @@ class FakeProjector final : public EffectProjector {
 TEST(HairFrame, FilmsFollowTheRotationSkippingRefusedOnesAndFadeBetween) {
   FakeProjector projector;
   projector.allowed = {"swoop", "batcat", "nebula"};
-  HairFilm film(&projector);
+  HairFilm film(&projector, HairFilm::pictureSize(false));
   film.step(0, 0, 0, false);
   ASSERT_TRUE(film.movie());
   EXPECT_EQ(film.movie()->name(), "swoop");
@@ -169,7 +169,7 @@ TEST(HairFrame, FilmsFollowTheRotationSkippingRefusedOnesAndFadeBetween) {
   EXPECT_EQ(film.movie()->name(), "swoop") << "round again after nebula";
 
   FakeProjector none;
-  HairFilm dark(&none);
+  HairFilm dark(&none, HairFilm::pictureSize(false));
   dark.step(0, 0, 0, false);
   dark.step(1, 60, 0, false);
   EXPECT_FALSE(dark.movie());
@@ -179,7 +179,7 @@ TEST(HairFrame, FilmsFollowTheRotationSkippingRefusedOnesAndFadeBetween) {
   FakeProjector broken;
   broken.allowed = {"swoop"};
   broken.broken = {"swoop"};
-  HairFilm retrying(&broken);
+  HairFilm retrying(&broken, HairFilm::pictureSize(false));
   ::testing::internal::CaptureStderr();
   retrying.step(0, 0, 0, false);
   retrying.step(0.1, 6, 0, false);
@@ -201,7 +201,7 @@ TEST(HairFrame, ASlowFilmIsRetiredUnlessItIsTheLastOrTheClockIsOwn) {
                         Case{{"swoop"}, false, 1, "swoop", 1}}) {
     FakeProjector projector;
     projector.allowed = c.allowed;
-    HairFilm film(&projector);
+    HairFilm film(&projector, HairFilm::pictureSize(false));
     // 30 pictures a second with the graphics 95% busy.
     for (double t = 0; t <= 6.01; t += 0.5) film.step(t, std::uint64_t(t * 30), t * 0.95, c.ownClock);
     EXPECT_EQ(film.retired().size(), c.retired);

@@ -16,6 +16,7 @@
 #include "places/vol1/ShellfieldWindow.h"
 #include "places/vol1/WireSurface.h"
 #include "places/common/DrawingSize.h"
+#include "places/vol1/cousins/HairFilm.h"
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/FireplaceDoorPasses.h"
 #include "places/vol2/FireplaceRoom.h"
@@ -101,6 +102,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          return std::uint64_t(judge.judge(0));
        },
        60, 6},
+      {"the hearth's flame march steps", [](bool p) { return std::uint64_t(woodFireMarchSteps(hearthLower(p))); },
+       120, 60},
+      {"Cousins' film pixels", [](bool p) { return HairFilm::pictureSize(p).area(); }, 921600, 230400},
+      {"Cousins' hairs a strand the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampHairs}; },
+       2, 1},
       {"Cousins' hairs a strand", [](bool p) { return std::uint64_t{HairSettings::read(p).perGuide}; }, 0, 3},
       {"Cousins' supersampling", [](bool p) { return std::uint64_t{HairSettings::read(p).supersampleFactor()}; }, 1,
        1},

@@ -11,25 +11,34 @@ namespace lum {
 
 enum class WoodFireTier : std::int32_t { lower = 0, finer = 1 };
 
-// A tier's gas grid, cell, spark count and the most pixels its flames are marched into.
+// A tier's gas grid, cell, spark count, the most pixels its flames are marched into and the length of a step of
+// that march; the march reaches as far at any step.
 struct WoodFireTierShape {
   std::array<std::uint32_t, 3> grid{};
   float cell = 0;
   std::uint32_t sparks = 0;
   double flamePixels = 0;
+  float marchStep = 0.012f;
 };
+
+// How far into the gas box the flames are marched, whatever the step.
+constexpr float kWoodFireMarchReach = 1.44f;
 
 constexpr std::array<WoodFireTierShape, 2> kWoodFireTiers{
     {{{112, 80, 72}, 0.0063f, 1024, 1'166'400}, {{160, 114, 103}, 0.0044f, 4096, 3'686'400}}};
 
 // On a device that draws with the processor both tiers are this one: the same box in an eighth of the lower
-// tier's cells (each twice as wide), a quarter of its sparks, the flames marched at most 640 by 360.
-constexpr WoodFireTierShape kWoodFireProcessorTier{{56, 40, 36}, 0.0126f, 256, 230'400};
+// tier's cells (each twice as wide), a quarter of its sparks, the flames marched at most 640 by 360 in steps
+// twice as long, as many to a cell as the lower tier takes.
+constexpr WoodFireTierShape kWoodFireProcessorTier{{56, 40, 36}, 0.0126f, 256, 230'400, 0.024f};
 // The extra steps each of the first frames runs on the processor, a tenth of a graphics card's.
 constexpr std::int32_t kWoodFireProcessorWarmSteps = 6;
 
 // The tiers a hearth opened on this device burns at: its own, or the processor's tier for both.
 std::array<WoodFireTierShape, 2> woodFireTiersFor(const std::array<WoodFireTierShape, 2>& own, bool processor);
+
+// The steps the flames' march takes at most through the gas box of a tier.
+float woodFireMarchSteps(const WoodFireTierShape& shape);
 
 // The size the flames are marched at for a drawn picture: scaled down to the tier's budget, never up.
 PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double flamePixels);

@@ -123,6 +123,8 @@ bool WoodFireEffect::makeTier(WoodFireTier tier) {
   stepCarry_ = 0;
   detailMade_ = false;
   pictureSize_.width = 0;
+  view_.marchStep = shape.marchStep;
+  view_.marchSteps = woodFireMarchSteps(shape);
   const WoodFireGasParams& params = gasBox_->params;
   for (int axis = 0; axis < 3; ++axis) {
     view_.boxLow[axis] = params.origin[axis];

@@ -36,6 +36,8 @@ std::array<WoodFireTierShape, 2> woodFireTiersFor(const std::array<WoodFireTierS
   return {kWoodFireProcessorTier, kWoodFireProcessorTier};
 }
 
+float woodFireMarchSteps(const WoodFireTierShape& shape) { return std::round(kWoodFireMarchReach / shape.marchStep); }
+
 PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double flamePixels) {
   const double w = std::max(1u, width), h = std::max(1u, height);
   const double s = std::min(1.0, std::sqrt(flamePixels / (w * h)));

@@ -5,6 +5,7 @@
 
 #include "hearing/Heard.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol1/cousins/HairQuads.h"
 #include "places/vol1/cousins/HairSign.h"
 #include "places/vol1/cousins/HairSlots.h"
@@ -69,12 +70,13 @@ void HairEffect::makePictures() {
   lampLayers_ = makeTarget(*device_, kLampWidth, kLampHeight, PixelFormat::RGBA16Float);
   lampDepth_ = makeTarget(*device_, kLampWidth, kLampHeight, PixelFormat::Depth32Float);
   if (settings_.sign) signTexture_ = makeSign();
-  movieTarget_ = makeTarget(*device_, HairFilm::kWidth, HairFilm::kHeight, PixelFormat::RGBA16Float);
+  const PixelSize film = HairFilm::pictureSize(processor_);
+  movieTarget_ = makeTarget(*device_, film.width, film.height, PixelFormat::RGBA16Float);
   filmLightTarget_ = makeTarget(*device_, 3, 1, PixelFormat::RGBA16Float);
   if (!movieTarget_) {
     logErr("%s: could not allocate the %ux%u surface the movie screen is rendered into, so the screen will stay "
            "black.\nEverything else is unaffected.  This is the machine being short of graphics memory.\n",
-           kTag, HairFilm::kWidth, HairFilm::kHeight);
+           kTag, film.width, film.height);
   }
 }
 
@@ -134,8 +136,9 @@ bool HairEffect::create(const EffectContext& context) {
     logErr("%s: COUSINS AT THE MOVIES needs a render device.\n", kTag);
     return false;
   }
-  settings_ = HairSettings::read(context.tier.processor);
-  film_ = std::make_unique<HairFilm>(context.projector);
+  processor_ = context.tier.processor;
+  settings_ = HairSettings::read(processor_);
+  film_ = std::make_unique<HairFilm>(context.projector, HairFilm::pictureSize(processor_));
   makeRoomPipelines(settings_.pipelineSamples());
   makeLampPipelines();
   makePictures();
@@ -176,7 +179,8 @@ std::span<const std::shared_ptr<DynamicBuffer>> HairEffect::frameWatchers() {
 bool HairEffect::makeSceneTargets() {
   if (supersample_.factor == 0) supersample_.factor = settings_.supersample;
   const std::uint32_t s = settings_.samples < 2 ? supersample_.factor : 1;
-  const auto [w, h] = hairSceneSize(hearing_.width, hearing_.height, s);
+  const PixelSize drawn = screenOrProcessorSize(hearing_.width, hearing_.height, processor_);
+  const auto [w, h] = hairSceneSize(drawn.width, drawn.height, s);
   const auto fits = [&](const std::shared_ptr<RenderTarget>& target) {
     return target && target->description().width == w && target->description().height == h;
   };

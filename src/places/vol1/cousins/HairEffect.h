@@ -137,6 +137,8 @@ class HairEffect final : public EffectModule {
   RenderDevice* device_ = nullptr;
   TextRasterizer* words_ = nullptr;
   HairSettings settings_;
+  // On a device that draws with the processor the film and the scene are drawn smaller and stretched.
+  bool processor_ = false;
   Hearing hearing_{};
   FrameUniforms uniforms_{};
   bool ownClock_ = false;

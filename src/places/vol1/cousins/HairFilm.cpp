@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 
 namespace lum {
 namespace {
@@ -19,6 +20,8 @@ bool HairFilm::retired(std::uint64_t index) const {
   return std::find(retired_.begin(), retired_.end(), index) != retired_.end();
 }
 
+PixelSize HairFilm::pictureSize(bool processor) { return screenOrProcessorSize(kWidth, kHeight, processor); }
+
 std::uint64_t HairFilm::pick() const {
   if (!projector_) return index_;
   for (std::uint64_t k = 1; k <= kFilms.size(); ++k) {
@@ -33,7 +36,7 @@ bool HairFilm::show(std::uint64_t index, double now) {
   if (!projector_) return false;
   const char* name = kFilms[index % kFilms.size()];
   const auto start = std::chrono::steady_clock::now();
-  movie_ = projector_->project(name, kWidth, kHeight);
+  movie_ = projector_->project(name, size_.width, size_.height);
   if (!movie_) {
     logErr("%s: the movie renderer for %s could not be built\n", kTag, name);
     return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effect/EffectProjector.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -21,7 +22,11 @@ class HairFilm {
   static constexpr std::uint32_t kWidth = 1280;
   static constexpr std::uint32_t kHeight = 720;
 
-  explicit HairFilm(EffectProjector* projector) : projector_(projector) {}
+  // The film's picture: 1280 by 720, or on a device that draws with the processor, which runs the film's place
+  // whole every frame besides the cinema's own, a quarter of its pixels; the screen stretches it either way.
+  static PixelSize pictureSize(bool processor);
+
+  HairFilm(EffectProjector* projector, PixelSize size) : projector_(projector), size_(size) {}
 
   // One frame at `now` seconds: `frames` and `gpuBusy` are the hearing's frame count and the graphics' busy
   // seconds so far; `ownClock` turns the slowness check off.
@@ -41,6 +46,7 @@ class HairFilm {
   void checkPace(double now, std::uint64_t frames, double gpuBusy);
 
   EffectProjector* projector_;
+  PixelSize size_;
   std::unique_ptr<ProjectedEffect> movie_;
   std::uint64_t index_ = 0;
   std::uint64_t rotation_ = 6;

@@ -13,6 +13,7 @@
 namespace lum {
 namespace {
 
+// Two hairs a strand of every head, as the lamp sees them.
 constexpr std::uint32_t kLampSegments = 34560;
 constexpr std::uint32_t kFirstDrawSegments = 8640;
 constexpr std::uint32_t kScalpVertices = 6912;
@@ -121,18 +122,21 @@ void HairEffect::drawStrands(EncodeScope& scope, std::uint32_t asked) {
 }
 
 void HairEffect::drawLampStrands(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline) {
+  // Fewer hairs for the lamp are drawn as much wider, so that they shade the heads as much.
+  const std::uint32_t hairs = settings_.lampHairs;
+  const float widen = 2.0f / static_cast<float>(hairs);
   for (const HairHeadDraw& record : heads_) {
     FrameUniforms block = uniforms_;
     writeHeadSlots(block, record);
-    hairslots::put(block, hairslots::kPerGuide, 2.0f);
+    hairslots::put(block, hairslots::kPerGuide, static_cast<float>(hairs));
     hairslots::put(block, hairslots::kHeadIndex, headIndexOf(record));
-    hairslots::put(block, hairslots::kLampWidth, 0.05f * std::max(1.0f, record.perGuide));
+    hairslots::put(block, hairslots::kLampWidth, 0.05f * widen * std::max(1.0f, record.perGuide));
     hairslots::put(block, hairslots::kFirstDraw, 0.0f);
     hairslots::put(block, hairslots::kFactor, record.widthScale);
     scope.setPipeline(pipeline);
     scope.setUniforms(&block, sizeof block);
     scope.setVertexBuffer(guideBuffer_, 1);
-    drawStrands(scope, kLampSegments);
+    drawStrands(scope, kLampSegments / 2 * hairs);
   }
 }
 

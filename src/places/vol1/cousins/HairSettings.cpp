@@ -70,6 +70,7 @@ HairSettings HairSettings::forProcessor() {
   s.supersample = 1;
   s.supersampleFixed = true;
   s.samples = 1;
+  s.lampHairs = 1;
   return s;
 }
 

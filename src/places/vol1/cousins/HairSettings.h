@@ -36,6 +36,8 @@ struct HairSettings {
   bool sign = true;                          // LUM_HAIR_SIGNLESS other than "0" leaves it out
   bool past = false;                         // LUM_HAIR_PAST, even empty
   bool noBlur = false;                       // LUM_HAIR_NOBLUR
+  // Hairs a strand the lamp's shadow draws (1 or 2): on a processor one, which sets up half the triangles.
+  std::uint32_t lampHairs = 2;
 
   // The settings as the environment gives them now, over the defaults for the device (a processor's: a few hairs
   // a strand, one sample a pixel, no supersampling); refusals are said on standard error as they are read.
