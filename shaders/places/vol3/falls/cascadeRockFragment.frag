@@ -8,6 +8,8 @@
 #include "cascadeLight.glsl"
 #include "cascadeTrace.glsl"
 layout(constant_id = 0) const bool cascadeTraced = false;
+// Off where every ray is dear: the dry floor, which mirrors little, then takes the sky, and only the wet floor traces.
+layout(constant_id = 1) const bool cascadeDryFloorTraced = true;
 layout(std430, set = 0, binding = 16) readonly buffer Block { CascadeBlock block; };
 layout(set = 0, binding = 19) uniform accelerationStructureEXT cascadeScene;
 layout(set = 0, binding = 96) uniform texture2D rockTile;
@@ -36,7 +38,8 @@ void main() {
   if (onFloor > 0.5) {
     const vec3 view = normalize(worldPosition - block.eye);
     const vec3 mirrored = reflect(view, normal);
-    const vec3 seen = cascadeTraced ? cascadeTraceFrom(cascadeScene, worldPosition, mirrored, block)
+    const bool traces = cascadeTraced && (cascadeDryFloorTraced || wet > 0.02);
+    const vec3 seen = traces ? cascadeTraceFrom(cascadeScene, worldPosition, mirrored, block)
                                     : cascadeSky(mirrored, block) * 0.6;
     const float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(-view, normal), 0.0), 5.0);
     lit = mix(lit, seen, clamp(fresnel + 0.25 * wet, 0.0, 1.0) * (0.25 + 0.6 * wet));

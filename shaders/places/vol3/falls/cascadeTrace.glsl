@@ -1,5 +1,5 @@
-// What a traced ray meets in the Falls' scene: the cliff, the water sheet or the wagon (instances 0, 1 and 2 in
-// that order), or the sky; each met surface is shaded plainly, as a reflection needs no more.
+// What a traced ray meets in the Falls' scene: the cliff, the water sheet, the wagon or the floor (instances 0 to 3
+// in that order), or the sky; each met surface is shaded plainly, as a reflection needs no more.
 
 vec3 cascadeMet(rayQueryEXT query, vec3 origin, vec3 direction, CascadeBlock block) {
   if (rayQueryGetIntersectionTypeEXT(query, true) == gl_RayQueryCommittedIntersectionNoneEXT) {

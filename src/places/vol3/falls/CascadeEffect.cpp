@@ -128,7 +128,8 @@ bool CascadeEffect::create(const EffectContext& context) {
     return false;
   }
   readSettings();
-  passes_ = CascadePasses::create(*device_, context.reserved[0], requestedColumns_, layout_.ranks);
+  passes_ = CascadePasses::create(*device_, context.reserved[0], requestedColumns_, layout_.ranks,
+                                  context.tier.processor);
   composePipeline_ = device_->createPipeline("fullscreenVertex", "cascadeComposeFragment", PixelFormat::RGBA16Float,
                                              false, false, false, false, 1);
   if (!passes_ || !composePipeline_) {

@@ -64,8 +64,8 @@ bool CascadePasses::updateWaterInScene(FramePasses& passes, const CascadeUniform
 
 bool CascadePasses::traceThisFrame(FramePasses& passes, const CascadeUniforms& uniforms,
                                    const FallsWagonRecord& wagon) {
-  if (!instances_.empty() && instances_.back().user0 == 2) {
-    vulkan::TracedInstance& car = instances_.back();
+  if (instances_.size() > 2 && instances_[2].user0 == 2) {
+    vulkan::TracedInstance& car = instances_[2];
     std::copy_n(wagon.begin(), 12, car.worldTransform.begin());
     std::copy_n(wagon.begin(), 12, car.lastTransform.begin());
     car.instanceMask = wagonMesh_ != -1 && wagon[15] > 0.5f ? 1u : 0u;

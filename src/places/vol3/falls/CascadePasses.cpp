@@ -29,9 +29,9 @@ std::shared_ptr<KernelPipeline> kernelNamed(RenderDevice& device, const char* na
 }
 
 // A scene pipeline: one RGBA16Float target over a Depth32Float depth, no blending; `traced` < 0 leaves the
-// function constant unset.
+// function constant unset, and `dryFloorTraced` < 0 the second.
 std::shared_ptr<Pipeline> scenePipeline(RenderDevice& device, const char* label, const char* vertex,
-                                        const char* fragment, int traced) {
+                                        const char* fragment, int traced, int dryFloorTraced = -1) {
   PipelineDescription description;
   description.vertex = vertex;
   description.fragment = fragment;
@@ -41,6 +41,7 @@ std::shared_ptr<Pipeline> scenePipeline(RenderDevice& device, const char* label,
   description.depthFormat = PixelFormat::Depth32Float;
   description.samples = 1;
   if (traced >= 0) description.constants.push_back({0, 0, std::uint32_t(traced)});
+  if (dryFloorTraced >= 0) description.constants.push_back({1, 0, std::uint32_t(dryFloorTraced)});
   std::shared_ptr<Pipeline> made = device.createDescribedPipeline(description);
   if (!made) {
     logErr("%s: the cascade's %s pipeline could not be prepared; a message just above says why.\n",
@@ -51,12 +52,13 @@ std::shared_ptr<Pipeline> scenePipeline(RenderDevice& device, const char* label,
 
 }  // namespace
 
-CascadePasses::CascadePasses(RenderDevice& device, std::uint32_t columns, std::uint32_t ranks)
-    : device_(device), columns_(std::clamp(columns, 2u, 384u)), ranks_(std::clamp(ranks, 2u, 512u)) {}
+CascadePasses::CascadePasses(RenderDevice& device, std::uint32_t columns, std::uint32_t ranks, bool processor)
+    : device_(device), columns_(std::clamp(columns, 2u, 384u)), ranks_(std::clamp(ranks, 2u, 512u)),
+      processor_(processor) {}
 
 std::unique_ptr<CascadePasses> CascadePasses::create(RenderDevice& device, const void* /*nativeDevice*/,
-                                                     std::uint32_t columns, std::uint32_t ranks) {
-  std::unique_ptr<CascadePasses> passes(new CascadePasses(device, columns, ranks));
+                                                     std::uint32_t columns, std::uint32_t ranks, bool processor) {
+  std::unique_ptr<CascadePasses> passes(new CascadePasses(device, columns, ranks, processor));
   passes->makeKernelsAndPipelines();
   if (!passes->makePlaceholders()) return nullptr;
   if (!passes->makeBuffersAndTargets()) {
@@ -84,7 +86,9 @@ bool CascadePasses::makeKernelsAndPipelines() {
   carPipeline_ = scenePipeline(device_, "car", "cascadeCarVertex", "cascadeCarFragment", 0);
   rockPipeline_ = scenePipeline(device_, "rock", "cascadeRockVertex", "cascadeRockFragment", 0);
   if (device_.canTraceRays()) {
-    tracedRockPipeline_ = scenePipeline(device_, "traced rock", "cascadeRockVertex", "cascadeRockFragment", 1);
+    // A processor pays for every reflected ray, so there only the wet floor, which mirrors most, is traced.
+    tracedRockPipeline_ =
+        scenePipeline(device_, "traced rock", "cascadeRockVertex", "cascadeRockFragment", 1, processor_ ? 0 : 1);
     tracedCarPipeline_ = scenePipeline(device_, "traced car", "cascadeCarVertex", "cascadeCarFragment", 1);
   }
   return true;

@@ -22,10 +22,13 @@ class CascadePasses {
  public:
   static constexpr const char* kTag = "CascadePasses 3.0";
   static constexpr std::uint32_t kRockPoints = 13830;
+  // The cliff's 48 by 40 quads come first in the rock's points, the floor's after them.
+  static constexpr std::uint32_t kCliffPoints = 48 * 40 * 6;
   static constexpr std::size_t kRockBytes = std::size_t(kRockPoints) * sizeof(RayVertex);
 
+  // `processor`: the device draws with the processor, where the dry floor mirrors the sky rather than a traced ray.
   static std::unique_ptr<CascadePasses> create(RenderDevice& device, const void* nativeDevice,
-                                               std::uint32_t columns, std::uint32_t ranks);
+                                               std::uint32_t columns, std::uint32_t ranks, bool processor = false);
   bool buildScene(const CascadeUniforms& uniforms);
 
   void emitRank(FramePasses& passes, const CascadeUniforms& rank, const float* columnLevels);
@@ -45,7 +48,7 @@ class CascadePasses {
   bool tracedLastFrame() const { return tracedLastFrame_; }
 
  private:
-  CascadePasses(RenderDevice& device, std::uint32_t columns, std::uint32_t ranks);
+  CascadePasses(RenderDevice& device, std::uint32_t columns, std::uint32_t ranks, bool processor);
   bool makeKernelsAndPipelines();
   bool makePlaceholders();
   bool makeBuffersAndTargets();
@@ -67,6 +70,7 @@ class CascadePasses {
   RenderDevice& device_;
   std::uint32_t columns_;
   std::uint32_t ranks_;
+  bool processor_;
   std::shared_ptr<KernelPipeline> emitKernel_, carveKernel_, rockMeshKernel_, sheetMeshKernel_;
   std::shared_ptr<Pipeline> waterPipeline_, skyPipeline_, carPipeline_, rockPipeline_, tracedRockPipeline_,
       tracedCarPipeline_;
@@ -86,7 +90,7 @@ class CascadePasses {
   std::vector<std::uint8_t> grabTight_;
   std::shared_ptr<BytesBack> probeBack_;
   std::shared_ptr<TracedScene> scene_;
-  int cliffMesh_ = -1, waterMesh_ = -1, wagonMesh_ = -1;
+  int cliffMesh_ = -1, floorMesh_ = -1, waterMesh_ = -1, wagonMesh_ = -1;
   std::vector<vulkan::TracedInstance> instances_;
   bool tracedLastFrame_ = false;
   // Refilled each frame, so that their lists keep their memory.

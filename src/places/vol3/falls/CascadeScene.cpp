@@ -24,6 +24,12 @@ vulkan::TracedInstance instanceOf(int mesh, std::uint32_t number, std::uint32_t 
   return instance;
 }
 
+std::vector<std::uint32_t> countingCorners(std::size_t count) {
+  std::vector<std::uint32_t> corners(count);
+  for (std::uint32_t i = 0; i < corners.size(); ++i) corners[i] = i;
+  return corners;
+}
+
 }  // namespace
 
 bool CascadePasses::cutRock(FramePasses& passes, const std::shared_ptr<Buffer>& points, const CascadeUniforms& uniforms,
@@ -89,16 +95,20 @@ bool CascadePasses::buildScene(const CascadeUniforms& uniforms) {
     if (verbose()) logErr("%s: this computer's graphics do not trace rays, so the falls draws its analytic reflections.\n", kTag);
     return false;
   }
-  scene_ = device_.makeTracedScene(3);
+  scene_ = device_.makeTracedScene(4);
   if (!scene_) return false;
   std::vector<RayVertex> rock;
   if (!cutRockForRays(rock, uniforms)) {
     scene_.reset();
     return false;
   }
-  std::vector<std::uint32_t> corners(rock.size());
-  for (std::uint32_t i = 0; i < corners.size(); ++i) corners[i] = i;
-  cliffMesh_ = scene_->addMesh(rock, corners, RayMeshKind::Still, "cliff");
+  // The floor goes in as its own mesh: its few wide flat triangles run under the whole rock, and sorted in among
+  // the rock's small ones they would swell every box of the rock's tree that a reflected ray must open.
+  const std::size_t cliffPoints = std::size_t(kCliffPoints);
+  const std::vector<RayVertex> cliff(rock.begin(), rock.begin() + std::ptrdiff_t(cliffPoints));
+  const std::vector<RayVertex> floor(rock.begin() + std::ptrdiff_t(cliffPoints), rock.end());
+  cliffMesh_ = scene_->addMesh(cliff, countingCorners(cliff.size()), RayMeshKind::Still, "cliff");
+  floorMesh_ = scene_->addMesh(floor, countingCorners(floor.size()), RayMeshKind::Still, "floor");
   const std::vector<RayVertex> sheet = waterSheet(uniforms);
   std::vector<std::uint32_t> sheetCorners;
   sheetCorners.reserve(std::size_t(columns_ - 1) * (ranks_ - 1) * 6);
@@ -110,14 +120,16 @@ bool CascadePasses::buildScene(const CascadeUniforms& uniforms) {
   }
   waterMesh_ = scene_->addMesh(sheet, sheetCorners, RayMeshKind::Deformed, "water");
   const bool wagon = addWagon();
-  if (!wagon || cliffMesh_ < 0 || waterMesh_ < 0 || wagonMesh_ < 0) {
+  if (!wagon || cliffMesh_ < 0 || floorMesh_ < 0 || waterMesh_ < 0 || wagonMesh_ < 0) {
     logErr("%s: the falls could not be put into a traced scene, so its reflections are the analytic ones.  A "
            "message just above says which mesh and why.\n",
            kTag);
     scene_.reset();
     return false;
   }
-  instances_ = {instanceOf(cliffMesh_, 0, 1), instanceOf(waterMesh_, 1, 2), instanceOf(wagonMesh_, 2, 0)};
+  // The floor is the fourth instance, which the traced functions shade as stone like the cliff.
+  instances_ = {instanceOf(cliffMesh_, 0, 1), instanceOf(waterMesh_, 1, 2), instanceOf(wagonMesh_, 2, 0),
+                instanceOf(floorMesh_, 3, 1)};
   if (verbose()) {
     logErr("%s: the falls is traced: %zu triangles of cliff, water and car in the scene (%u x %u sheet, %u "
            "triangles of wagon).\n",
