@@ -1,5 +1,7 @@
 // Device creation: instance, validation, window surface, the choice of graphics, the device with the features
 // the program enables, the command pool, the kept pipeline cache and the fixed samplers; and teardown.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -19,6 +21,17 @@ constexpr std::uint32_t kVersion13 = VK_MAKE_API_VERSION(0, 1, 3, 0);
 constexpr std::uint32_t kVersion14 = VK_MAKE_API_VERSION(0, 1, 4, 0);
 constexpr std::uint32_t kMajorMinor = 0x1FFFF000;
 constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+
+// With a driver that draws with the processor, the threads that make a painting's models and compile its shaders
+// each take an allocation heap of their own, which the compiler fills to its full 64 MiB and the process keeps:
+// a painting held about 190 MiB more for it at its peak.  Two shared heaps cost those threads no measurable time.
+constexpr int kProcessorDeviceHeaps = 2;
+
+// Called before the device starts its threads, so that neither they nor the ones the places start later take
+// heaps beyond the few the process shares.
+void shareHeapsOnProcessorDevice(bool isCpu) {
+  if (isCpu) mallopt(M_ARENA_MAX, kProcessorDeviceHeaps);
+}
 
 std::vector<VkExtensionProperties> instanceExtensionsOf(const char* layer) {
   std::uint32_t count = 0;
@@ -382,6 +395,7 @@ class Creation {
     info.pQueueCreateInfos = &queue;
     info.enabledExtensionCount = static_cast<std::uint32_t>(names.size());
     info.ppEnabledExtensionNames = names.data();
+    shareHeapsOnProcessorDevice(state_.facts.isCpu);
     const VkResult result = vkCreateDevice(state_.physicalDevice, &info, nullptr, &state_.device);
     if (result != VK_SUCCESS) {
       state_.device = VK_NULL_HANDLE;
