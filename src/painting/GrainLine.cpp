@@ -11,6 +11,19 @@
 
 namespace lum {
 
+namespace {
+
+// Sums over the counted pixels turned into means; nothing measured when no pixel counted.
+GrainShare perPixel(GrainShare sums, double pixels) {
+  if (pixels <= 0) return {};
+  sums.grain /= pixels;
+  sums.brightness /= pixels;
+  sums.measured = true;
+  return sums;
+}
+
+}  // namespace
+
 GrainShare tileMapShare(std::span<const float> tiles) {
   GrainShare share;
   double pixels = 0;
@@ -21,11 +34,7 @@ GrainShare tileMapShare(std::span<const float> tiles) {
     share.brightness += 255.0 * static_cast<double>(shown) * count;
     pixels += count;
   }
-  if (pixels <= 0) return {};
-  share.grain /= pixels;
-  share.brightness /= pixels;
-  share.measured = true;
-  return share;
+  return perPixel(share, pixels);
 }
 
 GrainShare evenPictureShare(std::span<const std::vector<float>> groupTiles, int named) {
@@ -64,11 +73,7 @@ GrainShare evenPictureShare(std::span<const std::vector<float>> groupTiles, int 
     share.brightness += 255.0 * std::min(shown, 1.0) * count;
     pixels += count;
   }
-  if (pixels <= 0) return {};
-  share.grain /= pixels;
-  share.brightness /= pixels;
-  share.measured = true;
-  return share;
+  return perPixel(share, pixels);
 }
 
 double grainPercent(const GrainShare& picture) {

@@ -78,55 +78,37 @@ TEST(PaintingKeys, TracedSizesAndKeeping) {
 
 // Without pictures beside the program a painting traces the 16 by 10 picture as its window shows it: as high as
 // the window, or as wide where the window is narrower, never more than the shared size; a width set, pictures
-// beside the program or a window not known keep the size they name.
+// beside the program or a window not known keep the size they name. On a device that draws with the processor the
+// picture is traced at no more than 640 by 360's pixels, 607 by 379 at 16 by 10, and a smaller window keeps its own.
 TEST(PaintingKeys, TheTracedSizeFollowsTheWindowWithoutPicturesBeside) {
   struct Case {
     const char* what;
+    bool processor;
     const char* width;
     bool beside;
     std::uint32_t windowWidth, windowHeight;
     std::uint32_t w, h;
   };
   const Case cases[] = {
-      {"a 16 by 9 window", nullptr, false, 640, 360, 576, 360},
-      {"a larger one", nullptr, false, 1280, 720, 1152, 720},
-      {"a tall window", nullptr, false, 400, 900, 400, 250},
-      {"larger than the shared size", nullptr, false, 3840, 2160, 1920, 1200},
-      {"too small to trace", nullptr, false, 20, 8, 1920, 1200},
-      {"a window not known", nullptr, false, 0, 0, 1920, 1200},
-      {"pictures beside the program", nullptr, true, 640, 360, 1920, 1200},
-      {"a width set", "320", false, 640, 360, 320, 200},
+      {"a 16 by 9 window", false, nullptr, false, 640, 360, 576, 360},
+      {"a larger one", false, nullptr, false, 1280, 720, 1152, 720},
+      {"a tall window", false, nullptr, false, 400, 900, 400, 250},
+      {"larger than the shared size", false, nullptr, false, 3840, 2160, 1920, 1200},
+      {"too small to trace", false, nullptr, false, 20, 8, 1920, 1200},
+      {"a window not known", false, nullptr, false, 0, 0, 1920, 1200},
+      {"pictures beside the program", false, nullptr, true, 640, 360, 1920, 1200},
+      {"a width set", false, "320", false, 640, 360, 320, 200},
+      {"the processor, a 16 by 9 window of 640 by 360", true, nullptr, false, 640, 360, 576, 360},
+      {"the processor, a window of 1280 by 720", true, nullptr, false, 1280, 720, 607, 379},
+      {"the processor, a window of 3840 by 2160", true, nullptr, false, 3840, 2160, 607, 379},
+      {"the processor, a tall window", true, nullptr, false, 400, 900, 400, 250},
+      {"the processor, a narrow window wider than the share", true, nullptr, false, 700, 2000, 607, 379},
+      {"the processor, a window not known", true, nullptr, false, 0, 0, 1920, 1200},
+      {"the processor, pictures beside the program", true, nullptr, true, 1280, 720, 1920, 1200},
+      {"the processor, a width set", true, "1280", false, 1280, 720, 1280, 800},
   };
   for (const Case& c : cases) {
-    const TracedSize size = tracedSizeFor(c.width, c.beside, c.windowWidth, c.windowHeight);
-    EXPECT_EQ(size.width, c.w) << c.what;
-    EXPECT_EQ(size.height, c.h) << c.what;
-  }
-}
-
-// On a device that draws with the processor the picture the window shows is traced at no more than 640 by 360's
-// pixels, 607 by 379 at 16 by 10; a smaller window keeps its own size, and pictures beside the program or a width
-// set keep the sizes their pictures are keyed by.
-TEST(PaintingKeys, TheProcessorTracesTheWindowsPictureAtItsOwnPixels) {
-  struct Case {
-    const char* what;
-    const char* width;
-    bool beside;
-    std::uint32_t windowWidth, windowHeight;
-    std::uint32_t w, h;
-  };
-  const Case cases[] = {
-      {"a 16 by 9 window of 640 by 360", nullptr, false, 640, 360, 576, 360},
-      {"a window of 1280 by 720", nullptr, false, 1280, 720, 607, 379},
-      {"a window of 3840 by 2160", nullptr, false, 3840, 2160, 607, 379},
-      {"a tall window", nullptr, false, 400, 900, 400, 250},
-      {"a narrow window wider than the share", nullptr, false, 700, 2000, 607, 379},
-      {"a window not known", nullptr, false, 0, 0, 1920, 1200},
-      {"pictures beside the program", nullptr, true, 1280, 720, 1920, 1200},
-      {"a width set", "1280", false, 1280, 720, 1280, 800},
-  };
-  for (const Case& c : cases) {
-    const TracedSize size = tracedSizeFor(c.width, c.beside, c.windowWidth, c.windowHeight, true);
+    const TracedSize size = tracedSizeFor(c.width, c.beside, c.windowWidth, c.windowHeight, c.processor);
     EXPECT_EQ(size.width, c.w) << c.what;
     EXPECT_EQ(size.height, c.h) << c.what;
   }

@@ -1,5 +1,6 @@
 // What the Falls' functions share: its 320-byte block, the drop record, the path a drop follows, the carved rock
 // (its signed distance, cut into 13,830 points by the mesh kernel) and the sky.
+#include "lowbias32.glsl"
 
 struct CascadeBlock {
   mat4 viewProjection;
@@ -98,18 +99,8 @@ float cascadeFbm(vec2 p) {
 const uint kRockPoints = 13830u;
 const uint kCliffQuads = 48u * 40u;
 
-uint cascadeMix(uint x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return x;
-}
-
 float cascadeLattice(ivec3 c) {
-  const uint h = cascadeMix(uint(c.x) * 73856093u ^ uint(c.y) * 19349663u ^ uint(c.z) * 83492791u);
-  return float(h >> 8) * (1.0 / 16777216.0);
+  return unit24(uint(c.x) * 73856093u ^ uint(c.y) * 19349663u ^ uint(c.z) * 83492791u);
 }
 
 float cascadeNoise3(vec3 p) {
