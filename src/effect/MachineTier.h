@@ -55,6 +55,9 @@ class MachineTier {
 // frame, the place's own sizes made for the processor below it. Only the device's type gives that rung: its
 // name never does, so a graphics card is sized exactly as before.
 struct DeviceTier {
+  // The pixels a place or a painting draws into on the processor, whatever the window's size.
+  static constexpr double processorPixels = 640.0 * 360.0;
+
   std::uint32_t tier = MachineTier::standard;  // the machine tier to start from
   bool processor = false;  // the processor draws: lowest rungs, and the places' processor sizes
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "effect/MachineTier.h"
 #include "os/Files.h"
 #include "rays/FilmSize.h"
 #include "rays/KeptKey.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr std::uint64_t kEmptyHash = 0xCBF29CE44FD0BFC1ull;
 constexpr std::uint64_t kPrime = 0x100000001B3ull;
 constexpr std::uint32_t kMostWidth = 7680;
-// The pixels a place draws on a device that draws with the processor.
-constexpr double kMostProcessorPixels = 640.0 * 360.0;
 constexpr std::size_t kMostKeyText = 1 << 20;
 constexpr std::size_t kMostLibrary = std::size_t{1} << 30;
 
@@ -91,7 +90,7 @@ TracedSize tracedSizeFor(const char* tracedWidth, bool picturesBeside, std::uint
   if (tracedWidthOf(tracedWidth) != 0 || picturesBeside || shownWidth == 0 || shownHeight == 0) return shared;
   // The 16 by 10 picture as large as fits the window, never more pixels than the shared size.
   double fitted = std::min({static_cast<double>(shownWidth), shownHeight * 1.6, static_cast<double>(shared.width)});
-  if (processor) fitted = std::min(fitted, std::floor(std::sqrt(kMostProcessorPixels * 1.6)));
+  if (processor) fitted = std::min(fitted, std::floor(std::sqrt(DeviceTier::processorPixels * 1.6)));
   const auto width = static_cast<std::uint32_t>(std::floor(fitted + 0.5));
   if (width < 16) return shared;
   return {width, static_cast<std::uint32_t>(std::floor(width * 0.625 + 0.5)), 1};

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/MachineTier.h"
+
 namespace lum {
 namespace {
 
 constexpr double kMostPixels = 3700000;
-constexpr double kMostPixelsOnProcessor = 640.0 * 360.0;
 constexpr std::uint32_t kLeastSide = 16;
 
 std::uint32_t side(double scale, std::uint32_t length) {
@@ -18,7 +19,7 @@ std::uint32_t side(double scale, std::uint32_t length) {
 
 PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height, bool processor) {
   const double pixels = std::max(1.0, double(width) * double(height));
-  const double scale = std::min(1.0, std::sqrt((processor ? kMostPixelsOnProcessor : kMostPixels) / pixels));
+  const double scale = std::min(1.0, std::sqrt((processor ? DeviceTier::processorPixels : kMostPixels) / pixels));
   return {side(scale, width), side(scale, height)};
 }
 

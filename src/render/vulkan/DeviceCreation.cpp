@@ -27,8 +27,9 @@ constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
 // a painting held about 190 MiB more for it at its peak.  Two shared heaps cost those threads no measurable time.
 constexpr int kProcessorDeviceHeaps = 2;
 
-// Called before the device starts its threads, so that neither they nor the ones the places start later take
-// heaps beyond the few the process shares.
+// Called before the device starts its threads. glibc fixes the limit when a second heap is first needed, so it
+// holds only where no other thread has allocated before the device is made, as in a bench's process that opens
+// one place; where one has, the process keeps glibc's own limit.
 void shareHeapsOnProcessorDevice(bool isCpu) {
   if (isCpu) mallopt(M_ARENA_MAX, kProcessorDeviceHeaps);
 }
