@@ -1,11 +1,14 @@
 #include "os/MachineFacts.h"
 
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <thread>
 
 #include "os/Files.h"
 
@@ -62,6 +65,15 @@ MachineFacts machineFacts() {
   struct sysinfo memory {};
   if (::sysinfo(&memory) == 0) facts.memoryBytes = std::uint64_t{memory.totalram} * memory.mem_unit;
   return facts;
+}
+
+unsigned usableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace lum::os

@@ -14,4 +14,8 @@ struct MachineFacts {
 
 MachineFacts machineFacts();
 
+// The logical processors this process may run on (its affinity, which `taskset` and containers narrow), at
+// least one: how many workers a job that fills the machine should start.
+unsigned usableProcessors();
+
 }  // namespace lum::os

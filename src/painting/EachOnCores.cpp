@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "os/MachineFacts.h"
+
 namespace lum {
 namespace {
 
@@ -37,7 +39,7 @@ void eachOnCores(std::uint64_t count, const std::function<void(std::uint64_t)>& 
   Shared shared;
   shared.count = count;
   shared.job = &job;
-  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t cores = os::usableProcessors();
   const std::uint64_t workers = std::min(count, cores);
   std::vector<std::thread> threads;
   threads.reserve(workers - 1);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <thread>
 
 #include "os/Log.h"
+#include "os/MachineFacts.h"
 #include "painting/EachOnCores.h"
 #include "painting/MapLayers.h"
 
@@ -339,7 +339,7 @@ PaintingModelsMade ModelsWork::run() {
   const double stages[3] = {secondsBetween(start, read), secondsBetween(read, summed), secondsBetween(summed, decoded)};
   logOut("%s: its models made in %.2f s on %u cores: %zu models read %.2f, %zu maps read and summed %.2f, %zu pictures "
          "decoded and sized %.2f, the rest %.2f.\n",
-         kModelsTag, total, std::max(1u, std::thread::hardware_concurrency()), static_cast<std::size_t>(n_),
+         kModelsTag, total, os::usableProcessors(), static_cast<std::size_t>(n_),
          stages[0], paths_.size(), stages[1], representatives_.size() + (namesSky() ? 1 : 0), stages[2],
          total - stages[0] - stages[1] - stages[2]);
   return std::move(out_);

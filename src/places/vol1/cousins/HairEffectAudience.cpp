@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "os/Log.h"
+#include "os/MachineFacts.h"
 #include "places/vol1/cousins/HairEffect.h"
 #include "places/vol1/cousins/HairQuads.h"
 #include "render/Resources.h"
@@ -154,7 +154,7 @@ void HairEffect::solve() {
   const auto start = std::chrono::steady_clock::now();
   const auto n = static_cast<std::uint32_t>(solvers_.size());
   if (motions_.size() < n) motions_.resize(n);
-  workers_ = std::min(n, std::max(1u, std::thread::hardware_concurrency()));
+  workers_ = std::min(n, os::usableProcessors());
   crew_.run(workers_, solveJob_);
   gatherGuides();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
