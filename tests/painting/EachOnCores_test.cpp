@@ -1,5 +1,5 @@
-// Jobs on every core: each index runs once, on as many threads as there are cores (and no more than jobs), and a
-// job's exception reaches the caller only once every other job has run.
+// Jobs on every core: each index runs once, on as many threads as the cores the process may use (and no more
+// than jobs), and a job's exception reaches the caller only once every other job has run.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,12 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "os/MachineFacts.h"
 #include "painting/EachOnCores.h"
 
 namespace lum::testing {
 namespace {
 
-std::uint64_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+std::uint64_t cores() { return os::usableProcessors(); }
 
 // Runs `count` jobs that each wait (a while at most) until `expected` threads have taken one; answers the
 // threads that ran jobs and how often each index ran.
