@@ -199,6 +199,19 @@ endfunction()
 # Shaders/<function>.spv with that function as its entry point. The shaders under shaders/ are the program's,
 # except those of shaders/test/, which only the tests draw with; the tools keep theirs in their own folders.
 find_program(LUM_GLSLANG glslangValidator)
+# Compiled modules are kept by their preprocessed text in a folder every build tree and clone of this machine
+# shares (set LUM_SHADER_CACHE empty to compile every shader each time).
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(lum_cache_home $ENV{XDG_CACHE_HOME})
+else()
+  set(lum_cache_home $ENV{HOME}/.cache)
+endif()
+set(LUM_SHADER_CACHE ${lum_cache_home}/sonorelume-shaders CACHE PATH "Folder of compiled shader modules kept by their text")
+if(LUM_SHADER_CACHE)
+  set(LUM_SHADER_COMPILER ${CMAKE_SOURCE_DIR}/cmake/cached-glslang.sh ${LUM_SHADER_CACHE} ${CMAKE_SOURCE_DIR} ${LUM_GLSLANG})
+else()
+  set(LUM_SHADER_COMPILER ${LUM_GLSLANG})
+endif()
 function(lum_shaders target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   set(outputs)
@@ -211,7 +224,7 @@ function(lum_shaders target)
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/shader-deps/${function}.d)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/shader-deps
-      COMMAND ${LUM_GLSLANG} -V --target-env vulkan1.2 -S ${stage} -e ${function} --source-entrypoint main
+      COMMAND ${LUM_SHADER_COMPILER} -V --target-env vulkan1.2 -S ${stage} -e ${function} --source-entrypoint main
               -I${CMAKE_SOURCE_DIR}/shaders/include --depfile ${depfile} -o ${output} ${source}
       DEPENDS ${source}
       DEPFILE ${depfile}

@@ -8,6 +8,7 @@ hash over the name's modules ("<module>.spv" in the shader folder), read one aft
 "shaders.bin" in the resources folder is every module of the shader folder, concatenated in name order. A file
 is rewritten only when its bytes change, through a ".new" file moved over it.
 """
+import array
 import os
 import sys
 
@@ -17,8 +18,13 @@ MASK = (1 << 64) - 1
 def kept_hash(data: bytes) -> int:
     h = 0xCBF29CE484222325
     whole = len(data) // 8 * 8
-    for at in range(0, whole, 8):
-        h = ((h ^ int.from_bytes(data[at:at + 8], "little")) * 0x100000001B3) & MASK
+    # The little-endian words read as an array: a few times faster than slicing the bytes eight at a time.
+    words = array.array("Q")
+    words.frombytes(data[:whole])
+    if sys.byteorder == "big":
+        words.byteswap()
+    for word in words:
+        h = ((h ^ word) * 0x100000001B3) & MASK
         h ^= h >> 29
     for byte in data[whole:]:
         h = ((h ^ byte) * 0x100000001B3) & MASK
@@ -41,11 +47,11 @@ def key_lines(shaders: str, pairs: list) -> bytes:
     lines = []
     for pair in pairs:
         name, modules = pair.split("=", 1)
-        data = b""
+        parts = []
         for module in modules.split(","):
             with open(os.path.join(shaders, module + ".spv"), "rb") as spv:
-                data += spv.read()
-        lines.append("%s %016x\n" % (name, kept_hash(data)))
+                parts.append(spv.read())
+        lines.append("%s %016x\n" % (name, kept_hash(b"".join(parts))))
     return "".join(lines).encode()
 
 
@@ -63,11 +69,11 @@ def main(argv: list) -> int:
     for group in groups:
         if group:
             replace_if_changed(os.path.join(resources, group[0]), key_lines(shaders, group[1:]))
-    library = b""
+    library = []
     for name in sorted(n for n in os.listdir(shaders) if n.endswith(".spv")):
         with open(os.path.join(shaders, name), "rb") as spv:
-            library += spv.read()
-    replace_if_changed(os.path.join(resources, "shaders.bin"), library)
+            library.append(spv.read())
+    replace_if_changed(os.path.join(resources, "shaders.bin"), b"".join(library))
     return 0
 
 
