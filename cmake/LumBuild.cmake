@@ -199,8 +199,8 @@ endfunction()
 # Shaders/<function>.spv with that function as its entry point. The shaders under shaders/ are the program's,
 # except those of shaders/test/, which only the tests draw with; the tools keep theirs in their own folders.
 find_program(LUM_GLSLANG glslangValidator)
-# Compiled modules are kept by their preprocessed text in a folder every build tree and clone of this machine
-# shares (set LUM_SHADER_CACHE empty to compile every shader each time).
+# Compiled modules are kept by the text of the shader and of what it includes, in a folder every build tree and
+# clone of this machine shares (set LUM_SHADER_CACHE empty to compile every shader each time).
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(lum_cache_home $ENV{XDG_CACHE_HOME})
 else()
@@ -208,7 +208,10 @@ else()
 endif()
 set(LUM_SHADER_CACHE ${lum_cache_home}/sonorelume-shaders CACHE PATH "Folder of compiled shader modules kept by their text")
 if(LUM_SHADER_CACHE)
-  set(LUM_SHADER_COMPILER ${CMAKE_SOURCE_DIR}/cmake/cached-glslang.sh ${LUM_SHADER_CACHE} ${CMAKE_SOURCE_DIR} ${LUM_GLSLANG})
+  execute_process(COMMAND ${LUM_GLSLANG} --version OUTPUT_VARIABLE glslang_version ERROR_QUIET)
+  string(MD5 glslang_version "${glslang_version}")
+  set(LUM_SHADER_COMPILER ${CMAKE_SOURCE_DIR}/cmake/cached-glslang.sh ${LUM_SHADER_CACHE} ${CMAKE_SOURCE_DIR}
+      ${glslang_version} ${LUM_GLSLANG})
 else()
   set(LUM_SHADER_COMPILER ${LUM_GLSLANG})
 endif()

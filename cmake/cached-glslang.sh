@@ -1,64 +1,70 @@
 #!/usr/bin/env bash
 # Compiles one shader through a folder of modules compiled before, so that a fresh clone, a second build tree
-# (the sanitizer's) or a rebuild after switching branches compiles only the shaders whose text changed. An
-# entry's key is the compiler's version, its options and the shader's preprocessed text (which holds every file
-# it includes), with the source folder's path taken out so that clones in other folders share entries; the
+# (the sanitizer's) or a rebuild after switching branches compiles only the shaders whose text changed.
+# A shader's first compile records the files it included (from its depfile) under a key of the compiler, its
+# options and the shader's own text; the module is kept under a key that adds the text of each of those files.
+# Paths inside the source folder are kept relative to it, so that clones in other folders share entries; the
 # modules themselves hold no path.
-#   cached-glslang.sh CACHE-FOLDER SOURCE-FOLDER COMPILER ARGUMENT...
-# The ARGUMENTs are the compiler's own: they name the output (-o FILE), may name a depfile (--depfile FILE),
-# and end with the shader's source.
+#   cached-glslang.sh CACHE-FOLDER SOURCE-FOLDER COMPILER-VERSION COMPILER ARGUMENT...
+# The ARGUMENTs are the compiler's own: they name the output (-o FILE) and the depfile (--depfile FILE), and
+# end with the shader's source.
 set -euo pipefail
-cache=$1 root=$2 compiler=$3
-shift 3
+cache=$1 root=$2 version=$3 compiler=$4
+shift 4
 args=("$@")
 source=${args[-1]}
-output='' depfile='' stage='' preprocessing=() keyed=()
+output='' depfile='' keyed=("$version")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case ${args[i]} in
     -o) output=${args[i + 1]}; i=$((i + 1)) ;;
     --depfile) depfile=${args[i + 1]}; i=$((i + 1)) ;;
-    -S) stage=${args[i + 1]}; keyed+=(-S "$stage"); i=$((i + 1)) ;;
-    -I*) preprocessing+=("${args[i]}") ;;
-    -D*) preprocessing+=("${args[i]}"); keyed+=("${args[i]}") ;;
     *) keyed+=("${args[i]//"$root"/@SRC@}") ;;
   esac
 done
+[ -n "$output" ] && [ -n "$depfile" ] && mkdir -p "$cache" 2>/dev/null || exec "$compiler" "${args[@]}"
 
-compile() { exec "$compiler" "${args[@]}"; }
-[ -n "$output" ] && [ -n "$stage" ] && mkdir -p "$cache" 2>/dev/null || compile
+digest() { sha256sum | cut -c1-40; }
+# The path as a sed pattern.
+pattern() { printf '%s' "$1" | sed 's/[][\.*^$|/]/\\&/g'; }
+# The files a shader included, as their paths here, one a line.
+included() {
+  local file
+  while IFS= read -r file; do printf '%s\n' "${file/#@SRC@/$root}"; done <"$1"
+}
+# The key of a module: the shader's key and the text of every file it included, named relative to the source
+# folder. Fails when one of them is gone.
+module_key() {
+  local file
+  while IFS= read -r file; do [ -f "$file" ] || return 1; done < <(included "$2")
+  {
+    printf '%s\n' "$1"
+    cat "$2"
+    while IFS= read -r file; do cat "$file"; done < <(included "$2")
+  } | digest
+}
 
-# The path as a sed pattern, and as a sed replacement.
-literal() { printf '%s' "$1" | sed 's/[][\.*^$|/]/\\&/g'; }
-replacement() { printf '%s' "$1" | sed 's/[\\&|]/\\&/g'; }
-root_pattern=$(literal "$root")
-# The preprocessor cannot take -V, so it is given the macros -V defines. A shader it refuses goes to the
-# compiler, which says why.
-preprocessed=$("$compiler" -E -S "$stage" -DVULKAN=100 -DGL_SPIRV=100 "${preprocessing[@]}" "$source" 2>/dev/null) ||
-  compile
-key=$({
-  "$compiler" --version
-  printf '%s\n' "${keyed[@]}"
-  printf '%s' "$preprocessed" | sed "s|$root_pattern|@SRC@|g"
-} | sha256sum | cut -c1-40)
-entry="$cache/${key:0:2}/$key"
-
-if [ -f "$entry.spv" ] && { [ -z "$depfile" ] || [ -f "$entry.d" ]; }; then
-  cp "$entry.spv" "$output.new" && mv "$output.new" "$output"
-  if [ -n "$depfile" ]; then
-    sed "s|@OUT@|$(replacement "$output")|; s|@SRC@|$(replacement "$root")|g" "$entry.d" >"$depfile"
-    touch "$entry.d"
+shader_key=$({ printf '%s\n' "${keyed[@]}"; cat "$source"; } | digest)
+includes="$cache/${shader_key:0:2}/$shader_key.includes"
+if [ -f "$includes" ] && key=$(module_key "$shader_key" "$includes" 2>/dev/null); then
+  entry="$cache/${key:0:2}/$key"
+  if [ -f "$entry.spv" ]; then
+    cp "$entry.spv" "$output.new" && mv "$output.new" "$output"
+    printf '%s: %s %s\n' "$output" "$source" "$(included "$includes" | tr '\n' ' ')" >"$depfile"
+    touch "$entry.spv" "$includes"
+    exit 0
   fi
-  touch "$entry.spv"
-  exit 0
 fi
 
 "$compiler" "${args[@]}"
+# The depfile names the output, the shader and then what it included.
+mkdir -p "${includes%/*}"
+sed 's/^[^:]*: *//' "$depfile" | tr ' ' '\n' | sed '/^$/d' | tail -n +2 | sed "s|^$(pattern "$root")|@SRC@|" \
+  >"$includes.$$"
+mv "$includes.$$" "$includes"
+key=$(module_key "$shader_key" "$includes")
+entry="$cache/${key:0:2}/$key"
 mkdir -p "${entry%/*}"
 cp "$output" "$entry.spv.$$"
-if [ -n "$depfile" ]; then
-  sed "s|^$(literal "$output"):|@OUT@:|; s|$root_pattern|@SRC@|g" "$depfile" >"$entry.d.$$"
-  mv "$entry.d.$$" "$entry.d"
-fi
 mv "$entry.spv.$$" "$entry.spv"
 
 # Once a day at most, entries no build has used for a month leave.

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The folder of compiled shaders: a clone in another folder holding the same text takes the module up again
+# (with a depfile naming its own files), a change to a file the shader includes compiles it anew, and a shader
+# the compiler refuses fails the build and leaves nothing behind.
+#   shader-cache-test.sh CACHED-GLSLANG GLSLANG
+set -euo pipefail
+cached=$1 glslang=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The compiler, counting its runs.
+cat >"$work/counting-glslang" <<SCRIPT
+#!/usr/bin/env bash
+echo run >>"$work/runs"
+exec "$glslang" "\$@" >/dev/null
+SCRIPT
+chmod +x "$work/counting-glslang"
+runs() { [ -f "$work/runs" ] && wc -l <"$work/runs" || echo 0; }
+
+tree() {
+  mkdir -p "$1/include"
+  printf '#version 450\n#extension GL_GOOGLE_include_directive : require\n#include "tint.glsl"\n%s\n' \
+    'layout(location = 0) out vec4 colour; void main() { colour = tint(); }' >"$1/shade.frag"
+  printf 'vec4 tint() { return vec4(%s); }\n' "$2" >"$1/include/tint.glsl"
+}
+compile() {
+  "$cached" "$work/cache" "$1" version-1 "$work/counting-glslang" -V -S frag -e shade --source-entrypoint main \
+    -I"$1/include" --depfile "$1/shade.d" -o "$1/shade.spv" "$1/shade.frag"
+}
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+tree "$work/first" '1.0, 0.5, 0.25, 1.0'
+compile "$work/first"
+[ "$(runs)" = 1 ] || fail "the first compile ran the compiler $(runs) times"
+grep -q "include/tint.glsl" "$work/first/shade.d" || fail "the depfile names no included file"
+
+tree "$work/second" '1.0, 0.5, 0.25, 1.0'
+compile "$work/second"
+[ "$(runs)" = 1 ] || fail "the same text in another folder was compiled again"
+cmp -s "$work/first/shade.spv" "$work/second/shade.spv" || fail "the kept module differs from the compiled one"
+grep -q "^$work/second/shade.spv: $work/second/shade.frag $work/second/include/tint.glsl" "$work/second/shade.d" ||
+  fail "the kept depfile does not name the second folder's files: $(cat "$work/second/shade.d")"
+
+tree "$work/second" '0.0, 0.5, 0.25, 1.0'
+compile "$work/second"
+[ "$(runs)" = 2 ] || fail "a changed included file did not compile the shader anew"
+cmp -s "$work/first/shade.spv" "$work/second/shade.spv" && fail "the changed shader kept the old module"
+
+tree "$work/broken" 'oops'
+for attempt in 1 2; do
+  compile "$work/broken" 2>/dev/null && fail "a shader the compiler refuses was taken ($attempt)"
+done
+[ "$(runs)" = 4 ] || fail "a refused shader was kept"
+echo "shader cache: all cases passed"
