@@ -87,7 +87,9 @@ bool SkatingEffect::create(const EffectContext& context) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
   }
-  if (!createTraced(context, "skatingGuideFragment", "skatingSmoothFragment")) return false;
+  // The processor smooths with a narrower filter: its rounds are a large share of a frame there.
+  const char* smoothing = context.tier.processor ? "skatingSmoothNarrowFragment" : "skatingSmoothFragment";
+  if (!createTraced(context, "skatingGuideFragment", smoothing)) return false;
   showPipeline_ = device_->createPipeline("fullscreenVertex", "skatingShowFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
   darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, false,
