@@ -31,6 +31,7 @@
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
+#include "places/vol8/SkatingEffect.h"
 #include "places/vol8/WoodFireBlocks.h"
 #include "places/vol8/WoodFireTierJudge.h"
 #include "rays/RayFrameDoor.h"
@@ -170,6 +171,10 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},
+      {"the Skating Pond's shown pixels at 1280 by 720",
+       [](bool p) { return SkatingEffect::showSize({1280, 720}, p).area(); }, 921600, 230400},
+      {"the Skating Pond's shown pixels at 640 by 360",
+       [](bool p) { return SkatingEffect::showSize({640, 360}, p).area(); }, 230400, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -8,10 +8,12 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol8/PondView.h"
 #include "places/vol8/SkatingLights.h"
 #include "render/FramePasses.h"
 #include "render/KernelScope.h"
+#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "rays/SettleThreshold.h"
 #include "render/TextureDescription.h"
@@ -85,14 +87,20 @@ bool SkatingEffect::create(const EffectContext& context) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
   }
-  if (!createTraced(context, "skatingGuideFragment", "skatingSmoothFragment")) return false;
+  // The processor smooths with a narrower filter: its rounds are a large share of a frame there.
+  const char* smoothing = context.tier.processor ? "skatingSmoothNarrowFragment" : "skatingSmoothFragment";
+  if (!createTraced(context, "skatingGuideFragment", smoothing)) return false;
   showPipeline_ = device_->createPipeline("fullscreenVertex", "skatingShowFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
   darkPipeline_ = device_->createPipeline("fullscreenVertex", "raysDarkFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
+  if (processor_) {
+    stretchPipeline_ = device_->createPipeline("fullscreenVertex", "compositePlainFragment", PixelFormat::RGBA16Float,
+                                               false, false, false, false, 1);
+  }
   clearKernel_ = device_->makeKernel("skatingClear");
   cutKernel_ = device_->makeKernel("skatingCut");
-  if (!showPipeline_ || !darkPipeline_) {
+  if (!showPipeline_ || !darkPipeline_ || (processor_ && !stretchPipeline_)) {
     logErr("%s: its pipelines could not be made (said above).\n", kTag);
     return false;
   }
@@ -227,6 +235,46 @@ void SkatingEffect::encode(const FrameEncoder& encoder) {
     if (picture) encoder.passes->keep(picture);
   }
   layCuts(encoder);
+  encodeShownPicture(encoder);
+}
+
+PixelSize SkatingEffect::showSize(PixelSize picture, bool processor) {
+  return screenOrProcessorSize(picture.width, picture.height, processor);
+}
+
+void SkatingEffect::encodeShownPicture(const FrameEncoder& encoder) {
+  if (!stretchPipeline_) return;
+  const PixelSize size = showSize(encoder.size, true);
+  if (size == encoder.size) {
+    // A window no larger than the processor's size is drawn on directly.
+    shownPicture_.reset();
+    return;
+  }
+  if (!shownPicture_ || shownPicture_->description().width != size.width ||
+      shownPicture_->description().height != size.height) {
+    TextureDescription picture = describePicture(size.width, size.height, PixelFormat::RGBA16Float);
+    picture.read = 1;
+    shownPicture_ = device_->createRenderTarget(picture);
+    if (!shownPicture_) return;
+  }
+  encoder.passes->keep(shownPicture_);
+  ColorAttachment colour;
+  colour.target = shownPicture_.get();
+  colour.load = LoadAction::DontCare;
+  colour.store = StoreAction::Store;
+  shownPass_.label = "the pond's show pass";
+  shownPass_.colorAttachments.assign(1, colour);
+  // The pass samples the traced picture, its guides and the ice's layer, all written earlier in the frame.
+  const auto [facing, paint] = bake_.guides();
+  shownPass_.reads.clear();
+  const RenderTarget* const reads[] = {bake_.shownPicture(), facing, paint, iceLayer_.get()};
+  for (const RenderTarget* read : reads) {
+    if (read != nullptr) shownPass_.reads.push_back(read);
+  }
+  std::unique_ptr<PassScope> scope = encoder.passes->renderPass(shownPass_);
+  if (!scope) return;
+  scope->setCullMode(EncodeScope::CullMode::None);
+  drawShow(*scope, size);
 }
 
 void SkatingEffect::restartOnNewFilm(bool takenUp) {
@@ -269,19 +317,21 @@ bool SkatingEffect::makeLights(float aspect) {
   return lightsBuffer_ != nullptr;
 }
 
-void SkatingEffect::drawToScreen(const ScreenDraw& screen) {
-  if (screen.scope == nullptr) return;
-  EncodeScope& scope = *screen.scope;
-  scope.setDepthState(screen.depthOff);
-  scope.setCullMode(EncodeScope::CullMode::None);
+bool SkatingEffect::showable() {
+  return sceneBufferFresh_ && iceLayer_ && device_ != nullptr && makeLights(aspect_) && bake_.shownPicture() != nullptr;
+}
+
+void SkatingEffect::drawShow(EncodeScope& scope, PixelSize size) {
   RenderTarget* shown = bake_.shownPicture();
-  if (!sceneBufferFresh_ || !iceLayer_ || device_ == nullptr || !makeLights(aspect_) || shown == nullptr) {
+  if (!showable()) {
     scope.setPipeline(darkPipeline_);
     scope.setUniforms(show_.data(), sizeof show_);
     scope.drawFullscreenTriangle();
     return;
   }
   SkatingShowRows rows = show_;
+  rows[0][1] = float(size.width);
+  rows[0][2] = float(size.height);
   scope.setPipeline(showPipeline_);
   scope.setTexture(shown->readView(), 0);
   const auto [facing, paint] = bake_.guides();
@@ -299,6 +349,21 @@ void SkatingEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setFragmentBuffer(sceneBuffer_, 1);
   scope.setFragmentBuffer(lightsBuffer_, 2);
   scope.drawFullscreenTriangle();
+}
+
+void SkatingEffect::drawToScreen(const ScreenDraw& screen) {
+  if (screen.scope == nullptr) return;
+  EncodeScope& scope = *screen.scope;
+  scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  if (shownPicture_) {
+    scope.setPipeline(stretchPipeline_);
+    scope.setTexture(shownPicture_->readView(), 0);
+    scope.drawFullscreenTriangle();
+  } else {
+    drawShow(scope, {pictureWidth_, pictureHeight_});
+  }
+  if (!showable()) return;
   const double built = bake_.progress.seconds;
   if (watch_.wanted(notice_.always(), built, bakeRests(bake_))) {
     notice_.show(scope, screen.depthOff, aspect_, SlowStartWatch::secondsLeft(built));

@@ -2,7 +2,9 @@
 // The Skating Pond: a village pond at dusk seen from a fixed camera. The still scene (pond, houses, trees,
 // lamps) is traced progressively; over it one show pass draws five skaters in three groups, a learner close to
 // the camera pushing a frame, the string lights and every line the blades have cut, which stays in a kept layer
-// of the ice for as long as the place is open.
+// of the ice for as long as the place is open. On a device that draws with the processor the show pass, which
+// marches the figures and their mirror images through every pixel, draws a picture of 640 by 360's pixels that is
+// stretched onto the screen.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "places/vol8/PondSky.h"
 #include "places/vol8/SkatingFigureLight.h"
 #include "rays/BakedPlate.h"
+#include "render/FramePasses.h"
 
 namespace lum {
 
@@ -25,6 +28,7 @@ class Buffer;
 class DynamicBuffer;
 class KernelPipeline;
 class Pipeline;
+class EncodeScope;
 class RenderTarget;
 class Texture;
 
@@ -58,6 +62,8 @@ class SkatingEffect final : public TracedPlace {
   static std::string plateFolderPath(const char* variable, const std::string& keptFolder);
   // Pixels the learner and its mirror image cover on a picture of that size.
   static std::uint64_t learnerPixels(const LearnerBody& body, std::uint32_t width, std::uint32_t height);
+  // The size the show pass draws at for a picture of `picture`: the picture's own, or the processor's smaller one.
+  static PixelSize showSize(PixelSize picture, bool processor);
 
   const PondSkaters& skaters() const { return skaters_; }
   const PondLearner& learner() const { return learner_; }
@@ -71,13 +77,21 @@ class SkatingEffect final : public TracedPlace {
   bool makeLights(float aspect);
   void layCuts(const FrameEncoder& encoder);
   void steerBudget();
+  // Whether this frame has figures, lights, the ice and a traced picture to show.
+  bool showable();
+  // The show pass (or the dark one while there is nothing to show) onto a target of `size`.
+  void drawShow(EncodeScope& scope, PixelSize size);
+  // On the processor: the show pass into its own smaller picture, which `drawToScreen` stretches.
+  void encodeShownPicture(const FrameEncoder& encoder);
   // Asks the bake to start afresh once its film was remade at a new size with the old picture carried over.
   void restartOnNewFilm(bool takenUp);
   // The trace's constants: every lamp group lit, and the size of a film pixel at unit depth for the view traced
   // at `aspect` onto a film `filmHeight` pixels high.
   static std::array<float, 8> bakeConstants(float aspect, std::uint32_t filmHeight);
 
-  std::shared_ptr<Pipeline> showPipeline_, darkPipeline_;
+  std::shared_ptr<Pipeline> showPipeline_, darkPipeline_, stretchPipeline_;
+  std::shared_ptr<RenderTarget> shownPicture_;  // the processor's show pass draws here; empty elsewhere
+  PassDescription shownPass_;
   std::shared_ptr<KernelPipeline> clearKernel_, cutKernel_;
   std::shared_ptr<RenderTarget> iceLayer_;
   std::shared_ptr<Texture> face_;
