@@ -27,6 +27,7 @@
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol3/EmberEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -173,6 +174,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
              (p ? braidTubeIndices(kBraidProcessorSideStride, kBraidProcessorRingStride) : braidTubeIndices()).size());
        },
        1767168, 221184},
+      {"Fireknot's embers", [](bool p) { return std::uint64_t{EmberFireSize::forDevice(p).instances()}; }, 120000,
+       24000},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
