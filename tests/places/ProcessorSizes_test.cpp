@@ -26,6 +26,7 @@
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
+#include "places/vol2/FeetPasses.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
@@ -174,6 +175,12 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
              (p ? braidTubeIndices(kBraidProcessorSideStride, kBraidProcessorRingStride) : braidTubeIndices()).size());
        },
        1767168, 221184},
+      {"the samples of the Dancing's military boot grid",
+       [](bool p) {
+         const VolumeBakeParams grid = FeetPasses::bakeGrid(0, p);
+         return std::uint64_t{grid.countX} * grid.countY * grid.countZ;
+       },
+       571710, 101442},
       {"Fireknot's embers", [](bool p) { return std::uint64_t{EmberFireSize::forDevice(p).instances()}; }, 120000,
        24000},
   };
