@@ -26,7 +26,9 @@
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
+#include "places/vol2/FeetPasses.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol3/EmberEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -169,12 +171,23 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Balloons' vertices a round balloon",
        [](bool p) { return std::uint64_t(plainBalloon(kBalloonSize, balloonEnvelopeCut(p)).size()); }, 3348, 1188},
       {"the Braid's tube indices",
-       [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
-       442368},
+       [](bool p) {
+         return std::uint64_t(
+             (p ? braidTubeIndices(kBraidProcessorSideStride, kBraidProcessorRingStride) : braidTubeIndices()).size());
+       },
+       1767168, 221184},
       {"the Skating Pond's shown pixels at 1280 by 720",
        [](bool p) { return SkatingEffect::showSize({1280, 720}, p).area(); }, 921600, 230400},
       {"the Skating Pond's shown pixels at 640 by 360",
        [](bool p) { return SkatingEffect::showSize({640, 360}, p).area(); }, 230400, 230400},
+      {"the samples of the Dancing's military boot grid",
+       [](bool p) {
+         const VolumeBakeParams grid = FeetPasses::bakeGrid(0, p);
+         return std::uint64_t{grid.countX} * grid.countY * grid.countZ;
+       },
+       571710, 101442},
+      {"Fireknot's embers", [](bool p) { return std::uint64_t{EmberFireSize::forDevice(p).instances()}; }, 120000,
+       24000},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -238,12 +251,21 @@ TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
             (std::vector<std::uint32_t>{0, 16, 2, 2, 16, 18}));
   EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin() + 42, octagons.begin() + 48),
             (std::vector<std::uint32_t>{14, 30, 0, 0, 30, 16}));
-  const std::vector<std::uint32_t> braid = braidTubeIndices(2);
+  const std::vector<std::uint32_t> braid = braidTubeIndices(2, 2);
   const std::uint32_t strandEnd = std::uint32_t(kBraidSamples * kBraidTubeSides);
   EXPECT_EQ(*std::max_element(braid.begin(), braid.end()), strandEnd * kBraidStrands - 16 + 14);
   // The first strand's last segment joins ring 766 to ring 767, the strand's end.
   const std::size_t lastOfFirst = (kBraidSamples / 2) * 8 * 6 - 6;
   EXPECT_EQ(braid[lastOfFirst + 1], 767u * 16 + 14);
+  // Every fourth ring of octagons: the segments join rings four apart, and the last, from ring 764, reaches the
+  // strand's end at ring 767.
+  const std::vector<std::uint32_t> sparse = braidTubeIndices(kBraidProcessorSideStride, kBraidProcessorRingStride);
+  EXPECT_EQ(std::vector<std::uint32_t>(sparse.begin(), sparse.begin() + 6),
+            (std::vector<std::uint32_t>{0, 64, 2, 2, 64, 66}));
+  const std::size_t lastOfFirstSparse = (kBraidSamples / 4) * 8 * 6 - 6;
+  EXPECT_EQ(sparse[lastOfFirstSparse], 764u * 16 + 14);
+  EXPECT_EQ(sparse[lastOfFirstSparse + 1], 767u * 16 + 14);
+  EXPECT_EQ(sparse[lastOfFirstSparse + 6], strandEnd);
 }
 
 TEST(ProcessorSizes, TheShellfieldKeepsTheBeadsOfEvenNodesAsTheWindowMoves) {

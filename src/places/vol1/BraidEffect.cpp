@@ -11,6 +11,7 @@
 #include "places/common/Camera.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
+#include "render/PipelineDescription.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
@@ -27,6 +28,24 @@ void put(FrameUniforms& block, std::size_t offset, float value) {
   std::memcpy(reinterpret_cast<unsigned char*>(&block) + offset, &value, sizeof value);
 }
 
+// The faces of a strand's tube that look away from the eye, as the tube indices wind them.
+constexpr EncodeScope::CullMode kAwayFaces = EncodeScope::CullMode::Back;
+
+// The strands add their light: drawn over the trails without blending, a strand's unlit tapered end and the
+// dim rims of its tube would cut dark cracks through everything beneath them. On the processor only the faces
+// towards the eye are drawn, each adding the light of both (the tube's far face falls on the same pixels and
+// faces the eye as much): half the triangles for the same glow.
+std::shared_ptr<Pipeline> threadPipeline(RenderDevice& device, bool frontFacesOnly) {
+  PipelineDescription description;
+  description.vertex = "braidVertex";
+  description.fragment = "braidFragment";
+  description.colors = {PixelFormat::RGBA16Float};
+  description.blendMode = PipelineDescription::kAdditive;
+  description.depth = 1;
+  description.constants.push_back({0, 0, frontFacesOnly ? 1u : 0u});
+  return device.createDescribedPipeline(description);
+}
+
 }  // namespace
 
 bool BraidEffect::create(const EffectContext& context) {
@@ -36,10 +55,8 @@ bool BraidEffect::create(const EffectContext& context) {
     logErr("%s: BRAID needs a render device.\n", kTag);
     return false;
   }
-  // The strands add their light: drawn over the trails without blending, a strand's unlit tapered end and the
-  // dim rims of its tube would cut dark cracks through everything beneath them.
-  threads_ = device_->createPipeline("braidVertex", "braidFragment", PixelFormat::RGBA16Float, true, true, false,
-                                     true, 1);
+  processor_ = context.tier.processor;
+  threads_ = threadPipeline(*device_, processor_);
   feedback_ = device_->createPipeline("fullscreenVertex", "braidFeedbackFragment", PixelFormat::RGBA16Float, false,
                                       false, false, false, 1);
   depthState_ = device_->createDepthState(false, false);
@@ -52,7 +69,8 @@ bool BraidEffect::create(const EffectContext& context) {
   strands_.make();
   mainBuffer_ = device_->createDynamicBuffer(kPoseBytes);
   halfBuffer_ = device_->createDynamicBuffer(kPoseBytes);
-  const std::vector<std::uint32_t> indices = braidTubeIndices(context.tier.processor ? kBraidProcessorStride : 1);
+  const std::vector<std::uint32_t> indices =
+      processor_ ? braidTubeIndices(kBraidProcessorSideStride, kBraidProcessorRingStride) : braidTubeIndices();
   indices_ = device_->createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
   indexCount_ = static_cast<std::uint32_t>(indices.size());
   mainPose_.reserve(kBraidStrands * kBraidSamples);
@@ -192,7 +210,7 @@ void BraidEffect::drawThreads(FramePasses& passes, const char* label, const std:
   if (!scope) return;
   scope->setPipeline(threads_);
   scope->setDepthState(depthState_);
-  scope->setCullMode(EncodeScope::CullMode::None);
+  scope->setCullMode(processor_ ? kAwayFaces : EncodeScope::CullMode::None);
   scope->setUniforms(&uniforms_, sizeof uniforms_);
   scope->setVertexBuffer(pose, 1);
   scope->drawIndexedTriangles(indices_, indexCount_);

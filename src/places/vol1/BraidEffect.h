@@ -47,6 +47,7 @@ class BraidEffect final : public EffectModule {
   CanvasStage stage_;
   FrameUniforms uniforms_{};
   bool paused_ = false;
+  bool processor_ = false;
   bool ready_ = false;
   std::shared_ptr<RenderTarget> depth_;
   std::shared_ptr<DepthState> depthState_;

@@ -347,19 +347,21 @@ std::array<float, 3> braidSway(double tau) {
   return point;
 }
 
-std::vector<std::uint32_t> braidTubeIndices(std::uint32_t stride) {
-  const std::uint32_t step = stride == 2 || stride == 4 ? stride : 1;
+std::vector<std::uint32_t> braidTubeIndices(std::uint32_t sideStride, std::uint32_t ringStride) {
+  const auto usable = [](std::uint32_t stride) { return stride == 2 || stride == 4 ? stride : 1u; };
+  const std::uint32_t sideStep = usable(sideStride);
+  const std::uint32_t ringStep = usable(ringStride);
   const std::uint32_t sides = static_cast<std::uint32_t>(kBraidTubeSides);
   const std::uint32_t last = static_cast<std::uint32_t>(kBraidSamples) - 1;
   std::vector<std::uint32_t> indices;
-  indices.reserve(kBraidStrands * (last / step + 1) * (sides / step) * 6);
+  indices.reserve(kBraidStrands * (last / ringStep + 1) * (sides / sideStep) * 6);
   for (std::uint32_t s = 0; s < kBraidStrands; ++s) {
-    for (std::uint32_t j = 0; j < last; j += step) {
+    for (std::uint32_t j = 0; j < last; j += ringStep) {
       const std::uint32_t b = s * static_cast<std::uint32_t>(kBraidSamples * kBraidTubeSides) + j * sides;
-      // The ring this segment reaches: `step` samples on, the strand's last at its end.
-      const std::uint32_t reach = (std::min(j + step, last) - j) * sides;
-      for (std::uint32_t k = 0; k < sides; k += step) {
-        const std::uint32_t next = (k + step) % sides;
+      // The ring this segment reaches: `ringStep` samples on, the strand's last at its end.
+      const std::uint32_t reach = (std::min(j + ringStep, last) - j) * sides;
+      for (std::uint32_t k = 0; k < sides; k += sideStep) {
+        const std::uint32_t next = (k + sideStep) % sides;
         indices.insert(indices.end(),
                        {b + k, b + reach + k, b + next, b + next, b + reach + k, b + reach + next});
       }

@@ -129,10 +129,13 @@ class BraidStrands {
 // The sway point (x, y, scale) at time `tau`: a closed Catmull-Rom loop through eight keys, 3.15 s a key.
 std::array<float, 3> braidSway(double tau);
 
-// The tube corners' indices: two triangles for each side of each ring between neighbouring samples. A stride of
-// 2 or 4 takes every second or fourth side of each ring and every second or fourth ring along a strand (its last
-// ring always), for a device that draws with the processor.
-std::vector<std::uint32_t> braidTubeIndices(std::uint32_t stride = 1);
-inline constexpr std::uint32_t kBraidProcessorStride = 2;
+// The tube corners' indices: two triangles for each side of each ring between neighbouring samples. A side
+// stride of 2 or 4 takes every second or fourth side of each ring, a ring stride of 2 or 4 every second or fourth
+// ring along a strand (its last ring always), for a device that draws with the processor.
+std::vector<std::uint32_t> braidTubeIndices(std::uint32_t sideStride = 1, std::uint32_t ringStride = 1);
+// On the processor every tiny tube triangle costs a block of shaded pixels: octagons every fourth sample still
+// follow the smoothed curve (its features span several of its points, each three samples long).
+inline constexpr std::uint32_t kBraidProcessorSideStride = 2;
+inline constexpr std::uint32_t kBraidProcessorRingStride = 4;
 
 }  // namespace lum

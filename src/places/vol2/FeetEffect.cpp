@@ -49,7 +49,8 @@ bool FeetEffect::create(const EffectContext& context) {
     return false;
   }
   passes_.reset();
-  passes_ = FeetPasses::create(*device_);
+  processor_ = context.tier.processor;
+  passes_ = FeetPasses::create(*device_, processor_);
   develop_ = device_->createPipeline("fullscreenVertex", "feetDevelopFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
   if (!passes_ || !develop_) {
@@ -84,7 +85,7 @@ void FeetEffect::hear(const Hearing& hearing) {
 }
 
 bool FeetEffect::followDrawingSize(const Hearing& hearing) {
-  const PixelSize size = cappedDrawingSize(hearing.width, hearing.height);
+  const PixelSize size = cappedDrawingSize(hearing.width, hearing.height, processor_);
   if (picture_ && size.width == drawSize_.width && size.height == drawSize_.height) return true;
   drawn_ = false;
   drawSize_ = {};

@@ -50,6 +50,8 @@ class FeetEffect final : public EffectModule {
   std::shared_ptr<RenderTarget> picture_;
   bool uploaded_ = false;
   std::shared_ptr<Pipeline> develop_;
+  // The device draws with the processor: the shoes are baked coarser and the picture drawn at the processor's size.
+  bool processor_ = false;
   FeetBand band_;
   FeetSpats spats_;
   bool spatsSettingRead_ = false;

@@ -53,7 +53,7 @@ FeetKindRuns groupInstancesByKind(std::span<const FeetInstance> instances, std::
                                          [](const FeetInstance& instance) { return long(instance.kind + 0.5f); });
 }
 
-std::unique_ptr<FeetPasses> FeetPasses::create(RenderDevice& device) {
+std::unique_ptr<FeetPasses> FeetPasses::create(RenderDevice& device, bool processor) {
   std::unique_ptr<FeetPasses> passes(new FeetPasses(device));
   if (!passes->makeAll()) {
     logErr("%s: Dancing's passes could not all be made (said above), so the effect cannot run.\n", kTag);
@@ -61,7 +61,7 @@ std::unique_ptr<FeetPasses> FeetPasses::create(RenderDevice& device) {
   }
   const auto start = std::chrono::steady_clock::now();
   for (int kind = 0; kind < int(kFeetShoeKindCount); ++kind) {
-    if (!passes->bake(kind)) return nullptr;
+    if (!passes->bake(kind, processor)) return nullptr;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string counts;
@@ -109,11 +109,17 @@ std::shared_ptr<Pipeline> FeetPasses::describePipeline(std::string_view vertex, 
   return pipeline;
 }
 
-bool FeetPasses::bake(int kind) {
-  const VolumeShape& table = kFeetShoeKinds[static_cast<std::size_t>(kind)];
+VolumeBakeParams FeetPasses::bakeGrid(int kind, bool processor) {
+  VolumeShape shape = kFeetShoeKinds[static_cast<std::size_t>(kind)];
+  if (processor) shape.step *= kProcessorStepScale;
+  return floorGrid(shape, static_cast<std::uint32_t>(kind));
+}
+
+bool FeetPasses::bake(int kind, bool processor) {
   BakedMesh mesh;
-  const bool baked = bakeVolumeMesh(*device_, sampleKernel_, normalKernel_, kBakeWords, table.name,
-                                    floorGrid(table, static_cast<std::uint32_t>(kind)), mesh);
+  const bool baked = bakeVolumeMesh(*device_, sampleKernel_, normalKernel_, kBakeWords,
+                                    kFeetShoeKinds[static_cast<std::size_t>(kind)].name, bakeGrid(kind, processor),
+                                    mesh);
   vertexBuffers_[kind] = mesh.vertices;
   indexBuffers_[kind] = mesh.indices;
   indexCounts_[kind] = mesh.indexCount;

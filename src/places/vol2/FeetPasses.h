@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "places/common/KindGroups.h"
+#include "places/common/VolumeMeshBake.h"
 #include "places/vol2/FeetFrame.h"
 #include "render/FramePasses.h"
 
@@ -37,7 +38,14 @@ class FeetPasses {
   static constexpr const char* kTag = "FeetPasses 1.0";
   static constexpr std::uint32_t kShadowSide = 2048;
 
-  static std::unique_ptr<FeetPasses> create(RenderDevice& device);
+  // On a device that draws with the processor every shoe triangle is worked out twice a frame (shadow and scene)
+  // by it, so the shoes are sampled on a grid this much coarser: a third of the triangles, every part still
+  // there.
+  static constexpr float kProcessorStepScale = 1.8f;
+
+  static std::unique_ptr<FeetPasses> create(RenderDevice& device, bool processor = false);
+  // The grid a kind is sampled on, coarser on the processor.
+  static VolumeBakeParams bakeGrid(int kind, bool processor);
 
   bool ensureTargets(std::uint32_t width, std::uint32_t height);
   std::uint64_t memoryBytes() const;
@@ -53,7 +61,7 @@ class FeetPasses {
   explicit FeetPasses(RenderDevice& device) : device_(&device) {}
   bool makeAll();
   std::shared_ptr<Pipeline> describePipeline(std::string_view vertex, std::string_view fragment);
-  bool bake(int kind);
+  bool bake(int kind, bool processor);
   void drawShoes(PassScope& scope, const FeetUniforms& uniforms);
   bool encodeShadow(FramePasses& passes, const FeetUniforms& uniforms);
   bool encodeScene(FramePasses& passes, const FeetUniforms& uniforms);

@@ -7,6 +7,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "render/PassScope.h"
+#include "render/PipelineDescription.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
@@ -33,15 +34,37 @@ bool chaosLogWanted() {
   return wanted;
 }
 
+// An additive pipeline into the quarter-size flame, or the show's, specialised for the fire's size.
+std::shared_ptr<Pipeline> emberPipeline(RenderDevice& device, const char* vertex, const char* fragment, bool additive,
+                                        const EmberFireSize& size) {
+  PipelineDescription description;
+  description.vertex = vertex;
+  description.fragment = fragment;
+  description.colors = {PixelFormat::RGBA16Float};
+  description.blendMode = additive ? PipelineDescription::kAdditive : PipelineDescription::kNoBlending;
+  description.constants = {{0, 1, size.embersAStroke}, {1, 0, size.oneHaloRing ? 1u : 0u}};
+  return device.createDescribedPipeline(description);
+}
+
 }  // namespace
+
+EmberFireSize EmberFireSize::forDevice(bool processor) {
+  EmberFireSize size;
+  if (processor) {
+    size.embersAStroke = 200;
+    size.oneHaloRing = true;
+  }
+  return size;
+}
+
+std::uint32_t EmberFireSize::instances() const { return std::uint32_t{EmberKnot::kStrokes} * embersAStroke; }
 
 bool EmberEffect::create(const EffectContext& context) {
   device_ = context.device;
   if (!device_) return false;
-  fire_ = device_->createPipeline("emberFireVertex", "emberFireFragment", PixelFormat::RGBA16Float, false, true, false,
-                                  true, 1);
-  show_ = device_->createPipeline("fullscreenVertex", "emberShowFragment", PixelFormat::RGBA16Float, false, false,
-                                  false, false, 1);
+  fireSize_ = EmberFireSize::forDevice(context.tier.processor);
+  fire_ = emberPipeline(*device_, "emberFireVertex", "emberFireFragment", true, fireSize_);
+  show_ = emberPipeline(*device_, "fullscreenVertex", "emberShowFragment", false, fireSize_);
   stroke_ = device_->createPipeline("emberStrokeVertex", "emberStrokeFragment", PixelFormat::RGBA16Float, false, true,
                                     false, true, 1);
   if (!fire_ || !show_ || !stroke_) {
@@ -91,7 +114,7 @@ void EmberEffect::encode(const FrameEncoder& encoder) {
   scope->drawTrianglesInstanced(6, 0, 720, 0);
   scope->setPipeline(fire_);
   scope->setUniforms(&block, sizeof block);
-  scope->drawTrianglesInstanced(6, 0, 120000, 0);
+  scope->drawTrianglesInstanced(6, 0, fireSize_.instances(), 0);
 }
 
 void EmberEffect::drawToScreen(const ScreenDraw& screen) {

@@ -12,6 +12,17 @@ namespace lum {
 
 class Pipeline;
 
+// The embers each stroke throws: its thousand, or on a device that draws with the processor (where every ember's
+// soft square of flame pixels is shaded and blended by it) an evenly spread fifth of them, each five times as
+// bright, with the halo gathered from one ring of reads instead of two.
+struct EmberFireSize {
+  std::uint32_t embersAStroke = 1000;
+  bool oneHaloRing = false;
+
+  static EmberFireSize forDevice(bool processor);
+  std::uint32_t instances() const;
+};
+
 class EmberEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "EmberEffect 2.0";
@@ -33,6 +44,7 @@ class EmberEffect final : public EffectModule {
   std::shared_ptr<Pipeline> stroke_;
   std::shared_ptr<RenderTarget> flame_;
   std::unique_ptr<EmberKnot> knot_;
+  EmberFireSize fireSize_;
   // Refilled each frame, so that its list keeps its memory.
   PassDescription flamePass_;
 };

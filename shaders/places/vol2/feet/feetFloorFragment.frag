@@ -23,8 +23,9 @@ vec3 boards(vec2 xz) {
   const float tone = feetHash(vec2(plank, piece));
   vec3 wood = mix(vec3(0.36, 0.19, 0.09), vec3(0.52, 0.30, 0.15), tone);
   const float grain = sin((xz.x - plank * width) * 210.0 + 6.0 * sin(xz.y * 3.1 + tone * 9.0) + tone * 40.0);
-  // Grain and seams fade where they would be finer than a pixel.
-  const float near = 1.0 - smoothstep(1.8, 4.0, xz.y);
+  // Grain and seams fade where they would be finer than a pixel: nearer in a picture drawn smaller than the
+  // screen's 1280 pixels across (a pixel scale below 1).
+  const float near = 1.0 - smoothstep(1.8, 4.0, xz.y / clamp(feet.pixelScale, 0.25, 1.0));
   wood *= 1.0 + 0.12 * (grain - 0.5) * near;
   const float across = abs(fract(xz.x / width) - 0.5) * width;
   const float along = abs(fract((xz.y + offset) / pieceLength) - 0.5) * pieceLength;

@@ -8,8 +8,10 @@ float strokeWord(int stroke, int word) { return ember.words[kHeaderWords + strok
 layout(location = 0) in vec2 offset;
 layout(location = 1) in float heat;
 layout(location = 0) out vec4 colour;
+layout(constant_id = 0) const uint emberEmbersAStroke = 1000;
 
 void main() {
   const float glow = exp(-2.0 * dot(offset, offset));
-  colour = vec4(fireColour(heat) * glow * heat * 0.018, 0.0);
+  const float share = 1000.0 / float(emberEmbersAStroke);
+  colour = vec4(fireColour(heat) * glow * heat * 0.018 * share, 0.0);
 }

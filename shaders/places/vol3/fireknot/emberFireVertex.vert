@@ -1,6 +1,6 @@
 #version 460
 // The fire round the knot: instance k is ember k mod 1,000 of stroke k / 1,000, thrown from its stroke's point
-// at the stroke's time. An ember is a tongue of flame rather than a spark: it rises, sways, swells and cools as
+// at the stroke's time (on the processor a stroke throws an evenly spread share of its thousand, each brighter). An ember is a tongue of flame rather than a spark: it rises, sways, swells and cools as
 // its stroke grows old, so that the embers of the last second and a half overlap into a field of fire licking up
 // from the knot; the louder the stroke, the further its embers fly.
 #extension GL_GOOGLE_include_directive : require
@@ -9,10 +9,14 @@ layout(std430, set = 0, binding = 0) readonly buffer EmberBlock { float words[96
 float strokeWord(int stroke, int word) { return ember.words[kHeaderWords + stroke * kStrokeWords + word]; }
 layout(location = 0) out vec2 offset;
 layout(location = 1) out float heat;
+layout(constant_id = 0) const uint emberEmbersAStroke = 1000;
+// The quad reaches where an ember's glow has fallen to about a hundredth: beyond it nothing shows.
+const float kReach = 1.5;
 
 void main() {
-  const int stroke = gl_InstanceIndex / 1000;
-  const uint ember_ = uint(gl_InstanceIndex % 1000);
+  const int embers = int(emberEmbersAStroke);
+  const int stroke = gl_InstanceIndex / embers;
+  const uint ember_ = uint(gl_InstanceIndex % embers) * (1000u / emberEmbersAStroke);
   const vec2 corners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
   const vec2 corner = corners[gl_VertexIndex % 6];
   const float age = float(stroke) / 120.0 * 4.0 + (ember.words[1] - ember.words[2]);
@@ -36,9 +40,9 @@ void main() {
   const vec2 drift = vec2(cos(angle), sin(angle)) * speed * age + vec2(sway, rise * age + 0.12 * age * age);
   const vec2 centre = strokePoint(stroke) + drift;
   const float size = (0.018 + 0.022 * unit24(salt + 4u)) * (0.6 + 1.2 * (1.0 - seen)) * (0.8 + strokeWord(stroke, 3));
-  const vec2 point = centre + corner * size * 2.0;
+  const vec2 point = centre + corner * size * kReach;
   const float aspect = max(ember.words[0], 1e-3);
   gl_Position = vec4(point.x / aspect, point.y, 0.0, 1.0);
-  offset = corner * 2.0;
+  offset = corner * kReach;
   heat = seen * (0.45 + 0.7 * strokeWord(stroke, 7) + 0.3 * unit24(salt + 5u));
 }

@@ -31,13 +31,16 @@ vec3 smoothFlame(vec2 at, vec2 size) {
          low.x * high.y * flameAt(vec2(lowAt.x, highAt.y)) + high.x * high.y * flameAt(highAt);
 }
 
-// The fire's halo: its light gathered from two rings round the point, the nearer weighing more.
+layout(constant_id = 1) const bool emberOneHaloRing = false;
+
+// The fire's halo: its light gathered from two rings round the point, the nearer weighing more; or, where every
+// read counts, from one ring at their weighted mean distance.
 vec3 halo(vec2 at, vec2 size) {
   vec3 sum = vec3(0.0);
   for (int i = 0; i < 8; ++i) {
     const float a = 0.785398 * float(i) + 0.39;
     const vec2 d = vec2(cos(a), sin(a)) / size;
-    sum += flameAt(at + d * 3.0) * 0.7 + flameAt(at + d * 7.0) * 0.3;
+    sum += emberOneHaloRing ? flameAt(at + d * 4.2) : flameAt(at + d * 3.0) * 0.7 + flameAt(at + d * 7.0) * 0.3;
   }
   return sum / 8.0;
 }
