@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/MachineTier.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "os/Log.h"
@@ -41,6 +42,7 @@ ArrivalEffect::~ArrivalEffect() = default;
 
 bool ArrivalEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
@@ -136,7 +138,8 @@ void ArrivalEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes) return;
   if (frameUploaded_ && !encoder.size.empty()) {
     const std::uint64_t measuring = rightsizer_.measuring() ? std::max<std::uint64_t>(rightsizer_.pixels(), 1) : 0;
-    const PixelSize size = skylinePictureSize(encoder.size, settings_.divisor, measuring, rightsizer_.drawCap());
+    const PixelSize size = skylinePictureSize(encoder.size, settings_.divisor, measuring,
+                                              drawCap(rightsizer_.drawCap(), processor_));
     const float aspect = float(size.width) / float(size.height);
     const std::uint32_t margin = std::uint32_t(ArrivalLight::harbourMargin(aspect, size.height));
     if (makeFramePicture(size) && pictures_.makeCrowd(*device_, size.width, size.height, settings_.skip, kTag)) {
@@ -148,6 +151,12 @@ void ArrivalEffect::encode(const FrameEncoder& encoder) {
     }
   }
   if (hasPicture_ && framePicture_) encoder.passes->keep(framePicture_);
+}
+
+std::uint64_t ArrivalEffect::drawCap(std::uint64_t rightsized, bool processor) {
+  if (!processor) return rightsized;
+  const auto most = std::uint64_t(DeviceTier::processorPixels);
+  return rightsized == 0 ? most : std::min(rightsized, most);
 }
 
 template <typename Scope>
