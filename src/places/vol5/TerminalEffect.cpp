@@ -76,7 +76,8 @@ bool TerminalEffect::create(const EffectContext& context) {
   hallPipeline_ = live("terminalLiveHallFragment");
   floorPipeline_ = live("terminalLiveFloorFragment");
   poolPipeline_ = live("terminalLivePoolFragment");
-  waterPipeline_ = live("terminalLiveWaterFragment");
+  // On the processor each stream of water is followed through half as many moments of the valves' record.
+  waterPipeline_ = live(processor_ ? "terminalLiveWaterCoarseFragment" : "terminalLiveWaterFragment");
   copyPipeline_ = plain("terminalCopyFragment");
   darkPipeline_ = plain("raysDarkFragment");
   recordPipeline_ = plain("terminalRecordFragment");
