@@ -64,11 +64,13 @@ bool ArrivalEffect::makePipelines() {
   }
   seen_ = ArrivalSeenPipeline::make(*device_, settings_.carried);
   seenDepthState_ = device_->createCompareState(1, true);
-  quarterLightPipeline_ = fullscreen(*device_, "arrivalLightQuarterFragment", PixelFormat::R32Uint);
+  // On the processor the open sky's share of the light takes one short ray, not two.
+  quarterLightPipeline_ = fullscreen(
+      *device_, processor_ ? "arrivalLightQuarterOneRayFragment" : "arrivalLightQuarterFragment", PixelFormat::R32Uint);
   lightPipeline_ = fullscreen(*device_, "arrivalLightFragment", PixelFormat::R8Uint);
   harbourPipeline_ = fullscreen(*device_, "arrivalHarbourFragment", PixelFormat::RGB10A2Unorm);
   readyKernel_ = device_->makeKernel("arrivalLightReady");
-  walkKernel_ = device_->makeKernel("arrivalLightWalk");
+  walkKernel_ = device_->makeKernel(processor_ ? "arrivalLightWalkOneRay" : "arrivalLightWalk");
   if (!seen_.pipeline || !seenDepthState_ || !lightPipeline_ || !quarterLightPipeline_ || !readyKernel_ ||
       !walkKernel_ || !harbourPipeline_) {
     logErr("%s: the crowd's drawing (%s, %s), its light or its harbour could not be made.\n", kTag, "arrivalSeenVertex",
