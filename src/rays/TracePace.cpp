@@ -22,6 +22,15 @@ bool TracePace::tracingFlatOut() {
   return flat;
 }
 
+TracePace TracePace::startingFor(bool processor) {
+  TracePace pace;
+  if (processor) {
+    pace.budgetFloor = kProcessorPixels;
+    pace.pixelBudget = kProcessorPixels;
+  }
+  return pace;
+}
+
 void TracePace::learn(double busySeconds, double step) {
   if (flatOut) {
     pixelBudget = kMostPixels;

@@ -10,6 +10,9 @@ namespace lum {
 
 struct TracePace {
   static constexpr double kMostPixels = 4'000'000;
+  // On a device that draws with the processor each traced pixel costs microseconds of its frame: the budget and
+  // its floor there.
+  static constexpr double kProcessorPixels = 4'000;
   // Frames without any GPU reading after which the pace stops waiting for one and traces flat out.
   static constexpr std::uint32_t kFramesBeforeFlatOut = 8;
   // The seconds of building during which the pace learns and the bake traces at its learned budget.
@@ -31,6 +34,10 @@ struct TracePace {
   std::uint32_t pixelsThisFrame(double secondsBuilding, RaysSize traced) const;
   // The budget as the statistics show it: flat out, or the learned budget within its bounds.
   std::uint32_t shownBudget() const;
+
+  // The pace a bake starts with: on a device that draws with the processor, whose busy time is never short enough
+  // to let the pace trace more, it starts at its floor, the processor's own pixels a frame.
+  static TracePace startingFor(bool processor);
 
   // LUM_RAYS_FLAT_OUT present (any value, an empty one too), read once a run.
   static bool tracingFlatOut();

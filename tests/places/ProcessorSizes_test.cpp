@@ -23,10 +23,13 @@
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
+#include "places/vol5/ArrivalEffect.h"
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol2/FeetPasses.h"
+#include "places/vol5/TerminalEffect.h"
+#include "places/vol5/TerminalLiveBlock.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
@@ -37,6 +40,7 @@
 #include "places/vol8/WoodFireBlocks.h"
 #include "places/vol8/WoodFireTierJudge.h"
 #include "rays/RayFrameDoor.h"
+#include "rays/TracePace.h"
 #include "testing/ScopedEnvironment.h"
 
 namespace lum {
@@ -188,6 +192,26 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        571710, 101442},
       {"Fireknot's embers", [](bool p) { return std::uint64_t{EmberFireSize::forDevice(p).instances()}; }, 120000,
        24000},
+      {"a traced journey's first pixels a frame",
+       [](bool p) { return std::uint64_t{TracePace::startingFor(p).pixelsThisFrame(0, RaysSize{640, 360, 2})}; },
+       60000, 4000},
+      {"Terminal B's live pixels at 1280 by 720",
+       [](bool p) { return scaledSize(1280, 720, TerminalEffect::liveShare(1280, 720, 0, p)).area(); }, 921600,
+       230400},
+      {"Terminal B's live pixels at 1280 by 720 at a share of 0.25 asked",
+       [](bool p) { return scaledSize(1280, 720, TerminalEffect::liveShare(1280, 720, 0.25, p)).area(); }, 57600,
+       57600},
+      {"Terminal B's live pixels at 640 by 360",
+       [](bool p) { return scaledSize(640, 360, TerminalEffect::liveShare(640, 360, 0, p)).area(); }, 230400,
+       230400},
+      {"Terminal B's probe samples a pixel in its first seconds",
+       [](bool p) { return std::uint64_t(TerminalEffect::probeSettings({}, 0, p).raysPerPass); }, 4, 1},
+      {"Terminal B's probe pixels a frame",
+       [](bool p) { return std::uint64_t(TerminalEffect::probeSettings({}, 0, p).pixelBudget); }, 0, 16384},
+      {"the 1906 arrival's most pixels a frame at its lowest rung",
+       [](bool p) { return ArrivalEffect::drawCap(500000, p); }, 500000, 230400},
+      {"the 1906 arrival's most pixels a frame without a rung",
+       [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

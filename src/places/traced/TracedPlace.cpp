@@ -82,6 +82,7 @@ RaysSize TracedPlace::tracedSize(const FrameEncoder& encoder) const {
 bool TracedPlace::createTraced(const EffectContext& context, const char* guideFragment, const char* smoothFragment) {
   device_ = context.device;
   processor_ = context.tier.processor;
+  pace_ = TracePace::startingFor(processor_);
   // Pictures are taken up through the frame's passes, which the render device records and submits on its own
   // queue, so the device stands for both handles; the context's reserved handles are always empty and would
   // leave the keeper unable to take anything up.

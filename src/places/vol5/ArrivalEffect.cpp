@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/MachineTier.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "os/Log.h"
@@ -41,6 +42,7 @@ ArrivalEffect::~ArrivalEffect() = default;
 
 bool ArrivalEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
@@ -62,11 +64,13 @@ bool ArrivalEffect::makePipelines() {
   }
   seen_ = ArrivalSeenPipeline::make(*device_, settings_.carried);
   seenDepthState_ = device_->createCompareState(1, true);
-  quarterLightPipeline_ = fullscreen(*device_, "arrivalLightQuarterFragment", PixelFormat::R32Uint);
+  // On the processor the open sky's share of the light takes one short ray, not two.
+  quarterLightPipeline_ = fullscreen(
+      *device_, processor_ ? "arrivalLightQuarterOneRayFragment" : "arrivalLightQuarterFragment", PixelFormat::R32Uint);
   lightPipeline_ = fullscreen(*device_, "arrivalLightFragment", PixelFormat::R8Uint);
   harbourPipeline_ = fullscreen(*device_, "arrivalHarbourFragment", PixelFormat::RGB10A2Unorm);
   readyKernel_ = device_->makeKernel("arrivalLightReady");
-  walkKernel_ = device_->makeKernel("arrivalLightWalk");
+  walkKernel_ = device_->makeKernel(processor_ ? "arrivalLightWalkOneRay" : "arrivalLightWalk");
   if (!seen_.pipeline || !seenDepthState_ || !lightPipeline_ || !quarterLightPipeline_ || !readyKernel_ ||
       !walkKernel_ || !harbourPipeline_) {
     logErr("%s: the crowd's drawing (%s, %s), its light or its harbour could not be made.\n", kTag, "arrivalSeenVertex",
@@ -136,7 +140,8 @@ void ArrivalEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes) return;
   if (frameUploaded_ && !encoder.size.empty()) {
     const std::uint64_t measuring = rightsizer_.measuring() ? std::max<std::uint64_t>(rightsizer_.pixels(), 1) : 0;
-    const PixelSize size = skylinePictureSize(encoder.size, settings_.divisor, measuring, rightsizer_.drawCap());
+    const PixelSize size = skylinePictureSize(encoder.size, settings_.divisor, measuring,
+                                              drawCap(rightsizer_.drawCap(), processor_));
     const float aspect = float(size.width) / float(size.height);
     const std::uint32_t margin = std::uint32_t(ArrivalLight::harbourMargin(aspect, size.height));
     if (makeFramePicture(size) && pictures_.makeCrowd(*device_, size.width, size.height, settings_.skip, kTag)) {
@@ -148,6 +153,12 @@ void ArrivalEffect::encode(const FrameEncoder& encoder) {
     }
   }
   if (hasPicture_ && framePicture_) encoder.passes->keep(framePicture_);
+}
+
+std::uint64_t ArrivalEffect::drawCap(std::uint64_t rightsized, bool processor) {
+  if (!processor) return rightsized;
+  const auto most = std::uint64_t(DeviceTier::processorPixels);
+  return rightsized == 0 ? most : std::min(rightsized, most);
 }
 
 template <typename Scope>

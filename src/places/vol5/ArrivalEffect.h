@@ -41,6 +41,10 @@ class ArrivalEffect final : public EffectModule {
   const RenderTarget* framePicture() const { return framePicture_.get(); }
   bool carried() const { return seen_.carried; }
 
+  // The most pixels a frame is drawn at: the rightsizer's cap (0: none), and on a device that draws with the
+  // processor, which walks every pixel's light itself, at most 640 by 360's pixels.
+  static std::uint64_t drawCap(std::uint64_t rightsized, bool processor);
+
  private:
   bool makePipelines();
   bool makeShapes();
@@ -54,6 +58,7 @@ class ArrivalEffect final : public EffectModule {
   void bindCrowd(Scope& scope);
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;
   std::shared_ptr<Pipeline> livePipeline_, copyPipeline_, darkPipeline_;
   std::shared_ptr<RenderTarget> framePicture_;
   Rightsizer rightsizer_;

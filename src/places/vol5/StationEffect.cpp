@@ -52,7 +52,8 @@ bool StationEffect::create(const EffectContext& context) {
     return device_->createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false, false, false,
                                    false, 1);
   };
-  showPipeline_ = pipeline("stationShowFragment");
+  // On the processor every fly is worked out for every pixel round the lamp: it draws a third of them.
+  showPipeline_ = pipeline(processor_ ? "stationShowFewerFliesFragment" : "stationShowFragment");
   darkPipeline_ = pipeline("raysDarkFragment");
   if (!showPipeline_ || !darkPipeline_) {
     logErr("%s: its pipelines could not be built.\n", kTag);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effect/MachineTier.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "os/Log.h"
@@ -75,7 +76,8 @@ bool TerminalEffect::create(const EffectContext& context) {
   hallPipeline_ = live("terminalLiveHallFragment");
   floorPipeline_ = live("terminalLiveFloorFragment");
   poolPipeline_ = live("terminalLivePoolFragment");
-  waterPipeline_ = live("terminalLiveWaterFragment");
+  // On the processor each stream of water is followed through half as many moments of the valves' record.
+  waterPipeline_ = live(processor_ ? "terminalLiveWaterCoarseFragment" : "terminalLiveWaterFragment");
   copyPipeline_ = plain("terminalCopyFragment");
   darkPipeline_ = plain("raysDarkFragment");
   recordPipeline_ = plain("terminalRecordFragment");
@@ -143,7 +145,21 @@ void TerminalEffect::hear(const Hearing& hearing) {
   if (std::isfinite(hearing.beats)) beatClock_ = hearing.beats;
   cases_.step(fountain_.level, fountain_.level > kPlaying, hearing.beats, step_);
   ++framesHeard_;
-  pictureShare_ = scaleAsked_ > 0 ? scaleAsked_ : 1.0;
+  pictureShare_ = liveShare(hearing.width, hearing.height, scaleAsked_, processor_);
+}
+
+double TerminalEffect::liveShare(std::uint32_t width, std::uint32_t height, double asked, bool processor) {
+  const double share = asked > 0 ? asked : 1.0;
+  const double pixels = double(width) * double(height);
+  if (!processor || !(pixels > DeviceTier::processorPixels)) return share;
+  return std::min(share, std::sqrt(DeviceTier::processorPixels / pixels));
+}
+
+RaysPassSettings TerminalEffect::probeSettings(RaysPassSettings plate, double seconds, bool processor) {
+  plate.divisor = 1;
+  plate.raysPerPass = !processor && (!std::isfinite(seconds) || seconds < kProbeFirstSeconds) ? 4 : 1;
+  if (processor) plate.pixelBudget = kProcessorProbePixels;
+  return plate;
 }
 
 void TerminalEffect::encodeBakes(const FrameEncoder& encoder) {
@@ -163,10 +179,8 @@ void TerminalEffect::encodeBakes(const FrameEncoder& encoder) {
   bake_.encodeWithoutBinds(traced, settings, aspect_, step_, nullptr, 0);
   FrameEncoder probeEncoder = encoder;
   probeEncoder.size = {kProbeSide, kProbeSide};
-  RaysPassSettings probeSettings = plateSettings();
-  probeSettings.divisor = 1;
-  const double probeSeconds = probe_.progress.seconds;
-  probeSettings.raysPerPass = !std::isfinite(probeSeconds) || probeSeconds < kProbeFirstSeconds ? 4 : 1;
+  const RaysPassSettings probeSettings = TerminalEffect::probeSettings(plateSettings(), probe_.progress.seconds,
+                                                                      processor_);
   keeper_.takeUp(probe_, 1, probeEncoder, probeSettings, 1.0f, size, nullptr, 0);
   probe_.encodeWithoutBinds(probeEncoder, probeSettings, 1.0f, step_, nullptr, 0);
 }

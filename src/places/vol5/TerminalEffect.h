@@ -28,6 +28,8 @@ class TerminalEffect final : public TracedPlace {
   static constexpr const char* kTag = "TerminalEffect 1.0";
   static constexpr std::uint32_t kProbeSide = 256;
   static constexpr std::uint32_t kStopBakes = 1u << 10, kLeaveCasesOut = 1u << 11, kShaderParts = 0x13FFu;
+  // On a device that draws with the processor the probe traces a quarter of itself a frame, one sample a pixel.
+  static constexpr std::uint32_t kProcessorProbePixels = kProbeSide * kProbeSide / 4;
 
   TerminalEffect();
   ~TerminalEffect() override;
@@ -47,6 +49,13 @@ class TerminalEffect final : public TracedPlace {
   double pictureShare() const { return pictureShare_; }
   const RenderTarget* liveFrame() const { return frame_.get(); }
   const RenderTarget* valvesRecord() const { return record_.get(); }
+
+  // The share of each side of a `width` by `height` picture the live passes draw: the share asked (1 when none),
+  // and on a device that draws with the processor, which shades every live pixel itself, at most 640 by 360's
+  // pixels.
+  static double liveShare(std::uint32_t width, std::uint32_t height, double asked, bool processor);
+  // The probe's settings of a frame after `seconds` of building, from the plate's.
+  static RaysPassSettings probeSettings(RaysPassSettings plate, double seconds, bool processor);
 
  private:
   void readSettings();

@@ -1,7 +1,7 @@
 // The 1906 arrival's light at a surface of the crowd: the sun's share (its angle and whether the crowd shades
-// it, traced through the trees) and the open sky's share (two short rays), packed into one byte. The quarter
-// pass finds the surface from what the eye saw, the walk kernel by tracing the eye's ray itself. Buffers by
-// index from ARRIVAL_BUFFER_BASE: 0 the frame block, 1 the placed shapes, 2 the rows, 3 the vertices, 4 the
+// it, traced through the trees) and the open sky's share (two short rays, or with ARRIVAL_OPEN_ONE_RAY the upward
+// one alone), packed into one byte. The quarter pass finds the surface from what the eye saw, the walk kernel by
+// tracing the eye's ray itself. Buffers by index from ARRIVAL_BUFFER_BASE: 0 the frame block, 1 the placed shapes, 2 the rows, 3 the vertices, 4 the
 // indices, 5 to 10 the trees.
 #ifndef ARRIVAL_LIGHT_GLSL
 #define ARRIVAL_LIGHT_GLSL
@@ -76,7 +76,11 @@ uint arrivalLightAt(ArrivalSurface surface) {
   float open = 1.0;
   if ((skip & 2u) == 0u) {
     const vec3 up = normalize(surface.normal + vec3(0.0, 1.2, 0.0));
+#ifdef ARRIVAL_OPEN_ONE_RAY
+    open = arrivalBlocked(start, up, 0.45) ? 0.0 : 1.0;
+#else
     open = 0.5 * (arrivalBlocked(start, up, 0.45) ? 0.0 : 1.0) + 0.5 * (arrivalBlocked(start, surface.normal, 0.25) ? 0.0 : 1.0);
+#endif
   }
   const float light = clamp(0.62 * sunlit + 0.38 * (0.6 + 0.4 * open), 0.0, 1.0);
   return uint(light * 255.0 + 0.5);
