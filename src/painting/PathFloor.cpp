@@ -8,7 +8,7 @@ namespace lum {
 
 double pathFloor(std::uint32_t width, std::uint32_t height, bool processor) {
   const double pixels = static_cast<double>(width) * height;
-  return std::max(PathBudget{}.floor, pixels / (processor ? 2.0 : 10.0));
+  return std::max(PathBudget{}.floor, pixels / (processor ? 4.0 : 10.0));
 }
 
 }  // namespace lum

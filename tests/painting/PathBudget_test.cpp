@@ -49,7 +49,7 @@ TEST(PathBudget, AGroupsStepTakesTheBudgetLessAsItSettles) {
   }
 }
 
-TEST(PathBudget, TheFloorIsATenthOfThePictureAndHalfOnTheProcessor) {
+TEST(PathBudget, TheFloorIsATenthOfThePictureAndAQuarterOnTheProcessor) {
   struct Case {
     const char* what;
     std::uint32_t width, height;
@@ -58,17 +58,17 @@ TEST(PathBudget, TheFloorIsATenthOfThePictureAndHalfOnTheProcessor) {
   };
   const Case cases[] = {
       {"a tenth on graphics", 1920, 1200, false, 230'400},
-      {"half on the processor", 607, 379, true, 115'026.5},
+      {"a quarter on the processor", 607, 379, true, 57'513.25},
       {"a tenth of the same picture on graphics", 607, 379, false, 23'005.3},
       {"never below the least of a small picture", 64, 40, true, 2'000},
       {"no picture yet", 0, 0, false, 2'000},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(pathFloor(c.width, c.height, c.processor), c.floor) << c.what;
-  // However heavy the frames, a processor's budget stays at its floor: half the picture a frame.
+  // However heavy the frames, a processor's budget stays at its floor: a quarter of the picture a frame.
   PathBudget heavy;
   heavy.floor = pathFloor(607, 379, true);
   for (int i = 0; i < 50; ++i) frames(heavy, 4, 0.5, 0.5);
-  EXPECT_EQ(stepPixels(heavy, {10, 607 * 379, false, 0}), 115'026u);
+  EXPECT_EQ(stepPixels(heavy, {10, 607 * 379, false, 0}), 57'513u);
 }
 
 TEST(PathBudget, TheBudgetIsJudgedOnceAWindowFromTheLargestGraphicsTime) {
