@@ -1,7 +1,7 @@
 #version 460
-// One 4 by 4 block of the film a instance, drawn as a strip of four corners, for a pass of rays that traces one
-// band of a sweep: the blocks of the band are every m-th block in raster order from the band's index, so each band
-// spreads over the whole film; the other blocks fall outside the target. Header floats: 6, 7 the film's size,
+// One 4 by 4 block of the film a instance, drawn as two triangles of six corners, for a pass of rays that traces
+// one band of a sweep: the blocks of the band are every m-th block in raster order from the band's index, so each
+// band spreads over the whole film; the other blocks fall outside the target. Header floats: 6, 7 the film's size,
 // 8 the bands of the sweep (m), 10 this band's index.
 layout(std430, set = 0, binding = 0) readonly buffer RaysPass { float header[32]; } raysPass;
 layout(location = 0) out vec2 pictureCoordinate;
@@ -16,7 +16,10 @@ void main() {
     pictureCoordinate = vec2(0.0);
     return;
   }
-  const vec2 corner = vec2(gl_VertexIndex & 1, (gl_VertexIndex >> 1) & 1);
+  // The corners of the block's two triangles, each as (x, y) in bits 0 and 1.
+  const int corners[6] = int[6](0, 1, 2, 2, 1, 3);
+  const int at = corners[gl_VertexIndex % 6];
+  const vec2 corner = vec2(at & 1, (at >> 1) & 1);
   const vec2 pixel = min((vec2(block % across, block / across) + corner) * 4.0, size);
   pictureCoordinate = pixel / size;
   gl_Position = vec4(pictureCoordinate.x * 2.0 - 1.0, 1.0 - pictureCoordinate.y * 2.0, 0.0, 1.0);

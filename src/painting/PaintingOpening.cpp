@@ -14,6 +14,7 @@
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingEffectShared.h"
 #include "painting/PaintingKeys.h"
+#include "painting/PathFloor.h"
 #include "painting/RandomTable.h"
 #include "painting/ShaderNames.h"
 #include "render/PassScope.h"
@@ -281,9 +282,7 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   if (!openKeepers(context, bakesFound, found.folder)) return false;
-  // Graphics too slow for the frame's aim still trace a tenth of the picture a frame: its grain comes before the
-  // frame rate.
-  budget_.floor = std::max(PathBudget{}.floor, static_cast<double>(tracedWidth_) * tracedHeight_ / 10.0);
+  budget_.floor = pathFloor(tracedWidth_, tracedHeight_, context.tier.processor);
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
          "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,

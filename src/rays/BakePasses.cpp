@@ -289,8 +289,10 @@ bool RaysBake::drawPassOfRays(FramePasses& passes, const RaysPassPlan& plan, con
     if (whole) {
       scope->drawFullscreenTriangle();
     } else {
+      // Drawn as triangle lists, the kind every pipeline is made for: a pipeline drawn as strips is made again
+      // at its first such draw, and the software graphics take as long over that as over the whole opening.
       scope->setFillMode(EncodeScope::FillMode::Fill);
-      scope->drawTriangleStripInstanced(4, 0, static_cast<std::uint32_t>(ceilDivide(width, 4) * ceilDivide(height, 4)));
+      scope->drawTrianglesInstanced(6, 0, static_cast<std::uint32_t>(ceilDivide(width, 4) * ceilDivide(height, 4)), 0);
     }
   }
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "painting/PathBudget.h"
+#include "painting/PathFloor.h"
 
 namespace lum::testing {
 namespace {
@@ -46,6 +47,28 @@ TEST(PathBudget, AGroupsStepTakesTheBudgetLessAsItSettles) {
     budget.flatOut = c.flatOut;
     EXPECT_EQ(stepPixels(budget, {c.seconds, c.groupPixels, c.flatOutMode, c.fixed}), c.pixels) << c.what;
   }
+}
+
+TEST(PathBudget, TheFloorIsATenthOfThePictureAndAQuarterOnTheProcessor) {
+  struct Case {
+    const char* what;
+    std::uint32_t width, height;
+    bool processor;
+    double floor;
+  };
+  const Case cases[] = {
+      {"a tenth on graphics", 1920, 1200, false, 230'400},
+      {"a quarter on the processor", 607, 379, true, 57'513.25},
+      {"a tenth of the same picture on graphics", 607, 379, false, 23'005.3},
+      {"never below the least of a small picture", 64, 40, true, 2'000},
+      {"no picture yet", 0, 0, false, 2'000},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(pathFloor(c.width, c.height, c.processor), c.floor) << c.what;
+  // However heavy the frames, a processor's budget stays at its floor: a quarter of the picture a frame.
+  PathBudget heavy;
+  heavy.floor = pathFloor(607, 379, true);
+  for (int i = 0; i < 50; ++i) frames(heavy, 4, 0.5, 0.5);
+  EXPECT_EQ(stepPixels(heavy, {10, 607 * 379, false, 0}), 57'513u);
 }
 
 TEST(PathBudget, TheBudgetIsJudgedOnceAWindowFromTheLargestGraphicsTime) {

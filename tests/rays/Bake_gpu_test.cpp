@@ -12,6 +12,7 @@
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
 #include "render/DeviceFixture.h"
+#include "render/vulkan/PipelineObject.h"
 #include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
 
@@ -101,6 +102,31 @@ TEST_F(BakeTest, ABakeOfAFlatLitPlaneConvergesToItsRadiance) {
     EXPECT_NEAR(sum / pixels, 0.0, 0.02) << "the mean is the plane's radiance, channel " << channel;
     EXPECT_LT(std::sqrt(squares / pixels), 0.2) << "each pixel averages all sixteen rays, channel " << channel;
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Under an even sky every ray of the flat plane brings light, so a pixel a band left out stays dark: the bands
+// of a sweep trace each of their blocks whole, with the pipeline made when the bake was. Another made at the first
+// band would be a second compile of the whole trace code in the middle of drawing, which on the software graphics
+// holds the frames for as long as the opening took.
+TEST_F(BakeTest, TheBandsOfASweepTraceEveryPixelWithThePipelineMadeAtTheStart) {
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {})) << said();
+  settings_.pixelBudget = 100;
+  settings_.bandsMost = 64;
+  constexpr std::uint32_t kW = 30, kH = 14;  // sides that are no multiple of a block's
+  for (int pass = 0; pass < 5; ++pass) ASSERT_TRUE(frame(bake, kW, kH)) << pass;
+  ASSERT_EQ(bake.progress.raysPerPixel, 1u) << "five bands make one sweep";
+  const std::vector<float> film = bake.heldFloats();
+  ASSERT_EQ(film.size(), std::size_t{kW} * kH * 4);
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      EXPECT_GT(film[(std::size_t{y} * kW + x) * 4 + 1], 0.0f) << "pixel " << x << ", " << y;
+    }
+  }
+  auto* blocks = dynamic_cast<vulkan::detail::VulkanPipeline*>(bake.blockPipeline.get());
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_EQ(blocks->variantsMade(), 1u);
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -87,6 +87,11 @@ VkPipeline VulkanPipeline::variant(std::uint8_t primitive, std::uint8_t wirefram
   return made;
 }
 
+std::size_t VulkanPipeline::variantsMade() {
+  std::lock_guard lock(mutex_);
+  return variants_.size();
+}
+
 VkPipeline VulkanPipeline::makeVariant(std::uint8_t primitive, std::uint8_t wireframe) {
   const Specialisation specialisation(settings);
   std::vector<VkPipelineShaderStageCreateInfo> stages;

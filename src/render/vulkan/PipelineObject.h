@@ -58,6 +58,8 @@ class VulkanPipeline final : public Pipeline {
   // The Vulkan pipeline for that primitive kind and fill mode (wireframe 1 draws edges), made and kept the first
   // time; null when the driver refused it, now and on every later ask.
   VkPipeline variant(std::uint8_t primitive, std::uint8_t wireframe);
+  // How many Vulkan pipelines were made so far: each costs a whole compile of the shaders.
+  std::size_t variantsMade();
 
   DeviceState& state;
   const std::string name;  // vertex function, "/", fragment function
