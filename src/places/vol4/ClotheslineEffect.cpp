@@ -38,7 +38,7 @@ constexpr std::uint32_t kStreakHeight = 4096;
 }  // namespace
 
 ClotheslineGrassDraws clotheslineGrassDraws(bool processor) {
-  if (processor) return {{{12, 27000}, {6, 27000}, {6, 36000}}};
+  if (processor) return {{{12, 13500}, {6, 13500}, {6, 18000}}};
   return {{{24, 54000}, {12, 54000}, {6, 72000}}};
 }
 
