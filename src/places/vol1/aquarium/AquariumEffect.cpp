@@ -62,6 +62,14 @@ double AquariumEffect::pathTop(const std::string& text) {
   return kLeastTrace + (std::clamp(paths, kLeastPaths, kMostPaths) - kLeastPaths) * 0.82 / 1100000;
 }
 
+PixelSize AquariumEffect::tierFullSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return fullSize(width, height, processor ? kProcessorPixelBudget : kPixelBudget);
+}
+
+RayFrameScales AquariumEffect::frameScales(PixelSize full, bool processor) {
+  return processor ? RayFrameScales{kProcessorStretch, kProcessorStretch} : RayFrameScales{leastStretch(full), 2.0f};
+}
+
 AquariumEffect::~AquariumEffect() {
   instances_.clear();
   compose_.reset();
@@ -169,8 +177,7 @@ bool AquariumEffect::ensureFrame(PixelSize full) {
   if (frame_ && frame_->fullSize[0] == full.width && frame_->fullSize[1] == full.height) return true;
   frame_.reset();
   std::string why;
-  const RayFrameScales scales =
-      processor_ ? RayFrameScales{kProcessorStretch, kProcessorStretch} : RayFrameScales{leastStretch(full), 2.0f};
+  const RayFrameScales scales = frameScales(full, processor_);
   frame_ = RayFrameDoor::make(*device_, full.width, full.height, scales.least, scales.most, false, why,
                               RayFrameDoor::Writer::Kernel);
   if (!frame_) logErr("%s: the aquarium's traced frame was not made: %s.\n", kTag, why.c_str());
@@ -188,10 +195,8 @@ void AquariumEffect::hear(const Hearing& hearing) {
   if (!made_ || !tracedScene_ || !scene_ || !passes_) return;
   DeadlineTally tally{};
   if (deadlines_) tally = deadlines_->tick(hearing.dt);
-  const double budget = pixelBudgetOverride_ > 0 ? pixelBudgetOverride_
-                        : processor_              ? kProcessorPixelBudget
-                                                  : kPixelBudget;
-  const PixelSize full = fullSize(width_, height_, budget);
+  const PixelSize full = pixelBudgetOverride_ > 0 ? fullSize(width_, height_, pixelBudgetOverride_)
+                                                   : tierFullSize(width_, height_, processor_);
   const bool framed = ensureFrame(full);
   traceScale_.update(static_cast<int>(tally.overruns), static_cast<int>(tally.nearMisses), hearing.dt);
   if (framed) {
