@@ -2,6 +2,9 @@
 // the trace scale's top from the path budget's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "places/vol1/aquarium/AquariumEffect.h"
 
 namespace lum {
@@ -40,4 +43,21 @@ TEST(AquariumEffect, ThePathBudgetSetsTheTraceScalesTop) {
 }
 
 }  // namespace
+// The splat's triangles join only the rays a dispatch of its stride casts, and still reach the grid's far edges:
+// a cell short at either edge would leave a strip of the sand without caustics.
+TEST(AquariumDoorPasses, TheSplatJoinsCastRaysOutToTheGridsEdges) {
+  constexpr std::uint32_t w = AquariumDoorPasses::kRayColumns, h = AquariumDoorPasses::kRayRows;
+  for (std::uint32_t stride : {1u, AquariumDoorPasses::kProcessorRayStride}) {
+    const std::vector<std::uint32_t> indices = AquariumDoorPasses::gridIndices(stride);
+    EXPECT_EQ(indices.size(), std::size_t{6} * ((w - 1) / stride) * ((h - 1) / stride)) << stride;
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), w * h - 1) << stride;
+    EXPECT_TRUE(std::all_of(indices.begin(), indices.end(),
+                            [&](std::uint32_t i) { return (i % w) % stride == 0 && (i / w) % stride == 0; }))
+        << stride;
+    const GridSize cast = AquariumDoorPasses::causticRays(stride != 1);
+    EXPECT_EQ((cast.x - 1) * stride, w - 1) << stride;
+    EXPECT_EQ((cast.y - 1) * stride, h - 1) << stride;
+  }
+}
+
 }  // namespace lum

@@ -168,6 +168,33 @@ TEST_F(AquariumGpuTest, TheTankIsLitAndMusicMovesIt) {
   }
 }
 
+// Where the processor draws, the tank is traced at two fifths of its stretched size and its caustics splatted from
+// every second ray with one sample: still a lit tank, with sand about as bright as the graphics card's.
+TEST_F(AquariumGpuTest, OnTheProcessorTheSmallerTraceIsTheSameLitTank) {
+  openWithTheRayTracer();
+  std::vector<float> pictures[2];
+  for (bool processor : {false, true}) {
+    effects_.push_back(std::make_unique<AquariumEffect>());
+    EffectContext made = context();
+    made.tier.processor = processor;
+    ASSERT_TRUE(effects_.back()->create(made));
+    for (int i = 0; i < 2; ++i) pictures[processor ? 1 : 0] = frame(*effects_.back(), i, true);
+  }
+  EXPECT_EQ(effects_[1]->frame()->fullSize, (std::array<std::uint32_t, 2>{320, 180}));
+  EXPECT_EQ(effects_[1]->frame()->tracedSize, (std::array<std::uint32_t, 2>{128, 72}));
+  auto sandLight = [&](const std::vector<float>& picture) {
+    double sum = 0;
+    for (std::uint32_t y = kHeight - 30; y < kHeight - 4; ++y)
+      for (std::uint32_t x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c) sum += picture[(std::size_t{y} * kWidth + x) * 4 + c];
+    return sum / (26.0 * kWidth);
+  };
+  const double own = sandLight(pictures[0]), processor = sandLight(pictures[1]);
+  EXPECT_GT(processor, 0.3) << "lit sand below";
+  EXPECT_NEAR(processor, own, 0.15 * own) << "the coarser caustics gather about the same light";
+  EXPECT_GT(testing::lumaSpread(pictures[1]), 0.2) << "not a near-uniform picture";
+}
+
 // Held still, the tank changes only by the trace's jitter: the stretch keeps part of what it showed, so its
 // picture moves less from frame to frame than the traces themselves do.
 TEST_F(AquariumGpuTest, AStillTankKeepsPartOfItsLastPicture) {

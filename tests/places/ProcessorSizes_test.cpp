@@ -15,12 +15,16 @@
 #include "places/vol1/BraidStrands.h"
 #include "places/vol1/ShellfieldWindow.h"
 #include "places/vol1/WireSurface.h"
+#include "places/vol1/aquarium/AquariumDoorPasses.h"
+#include "places/vol1/aquarium/AquariumEffect.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/cousins/HairFilm.h"
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/FireplaceDoorPasses.h"
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
+#include "places/vol4/ClotheslineEffect.h"
+#include "places/vol4/ClotheslineWashing.h"
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/ArrivalEffect.h"
@@ -70,6 +74,28 @@ std::uint64_t orchardLeafBudget(bool processor) {
     leaves += std::uint64_t{batch.instanceCount} * orchard::leavesDrawn(kind, batch.level);
   }
   return leaves;
+}
+
+// The Aquarium's traced pixels at 1280 by 720: its full size over the least stretch its frame allows.
+std::uint64_t aquariumTracedPixels(bool processor) {
+  const PixelSize full = AquariumEffect::tierFullSize(1280, 720, processor);
+  const float least = AquariumEffect::frameScales(full, processor).least;
+  return std::uint64_t(std::lround(float(full.width) / least)) * std::uint64_t(std::lround(float(full.height) / least));
+}
+
+std::uint64_t clotheslineParticles(bool processor) {
+  std::uint64_t particles = 0;
+  for (const ClotheslineGarment& garment : kClotheslineGarments) {
+    const ClotheslineGarmentGrid grid = clotheslineGarmentGrid(garment, clotheslineWashingShape(processor));
+    particles += std::uint64_t{grid.columns} * grid.rows;
+  }
+  return particles;
+}
+
+std::uint64_t clotheslineGrassVertices(bool processor) {
+  std::uint64_t vertices = 0;
+  for (const auto& [each, blades] : clotheslineGrassDraws(processor)) vertices += std::uint64_t{each} * blades;
+  return vertices;
 }
 
 std::uint64_t orchardBlades(bool processor) {
@@ -212,6 +238,26 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return ArrivalEffect::drawCap(500000, p); }, 500000, 230400},
       {"the 1906 arrival's most pixels a frame without a rung",
        [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 230400},
+      {"the Aquarium's stretched pixels at 1280 by 720",
+       [](bool p) { return AquariumEffect::tierFullSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 256 * 144},
+      {"the Aquarium's caustic triangles",
+       [](bool p) {
+         return std::uint64_t(
+             AquariumDoorPasses::gridIndices(p ? AquariumDoorPasses::kProcessorRayStride : 1).size() / 3);
+       },
+       230400, 57600},
+      {"the Aquarium's caustic rays",
+       [](bool p) { return std::uint64_t{AquariumDoorPasses::causticRays(p).x} * AquariumDoorPasses::causticRays(p).y; },
+       577 * 201, 289 * 101},
+      {"the Aquarium's surface cells",
+       [](bool p) { return std::uint64_t{AquariumDoorPasses::surfaceCells(p).x} * AquariumDoorPasses::surfaceCells(p).y; },
+       20480, 5120},
+      {"the Clothesline's washing particles", clotheslineParticles, 46120, 11847},
+      {"the Clothesline's washing triangles drawn",
+       [](bool p) { return std::uint64_t(clotheslineDrawnTriangles(clotheslineWashingShape(p)).size() / 3); }, 23492,
+       22758},
+      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 351000},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -222,7 +268,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
   EXPECT_EQ(HairSettings::read(true).supersample, 1u);
 }
 
-// Checkmead, Sandrift, Camping's fire and the Aquarium trace a ninth of their picture on the processor, whatever
+// Checkmead, Sandrift and Camping's fire trace a ninth of their picture on the processor, whatever
 // scales they ask for elsewhere.
 TEST(ProcessorSizes, TracedFramesTraceANinthOfThePicture) {
   struct Case {

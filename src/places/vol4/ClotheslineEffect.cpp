@@ -29,15 +29,18 @@ constexpr std::uint32_t kBoxVertices = 36;
 constexpr std::uint8_t kCompareLess = 1;
 constexpr std::uint32_t kTimberVertices = 288;  // eight boxes of 36
 constexpr std::uint32_t kRopeVertices = 12;
-// The grass in three draws by distance, as its vertex function expects: the nearest blades with four segments
-// of two triangles, the middle ones with two, the far ones (a few pixels tall) with one.
-constexpr std::array<std::array<std::uint32_t, 2>, 3> kGrassDraws = {{{24, 54000}, {12, 54000}, {6, 72000}}};
+constexpr std::uint32_t kGrassSegmentVertices = 6;  // two triangles
 constexpr std::uint32_t kCurtainVertices = 1296;  // 12 by 18 cells of two triangles
 constexpr float kOpeningAspect = 1.7777778f;
 constexpr std::uint32_t kStreakWidth = 1024;
 constexpr std::uint32_t kStreakHeight = 4096;
 
 }  // namespace
+
+ClotheslineGrassDraws clotheslineGrassDraws(bool processor) {
+  if (processor) return {{{12, 13500}, {6, 13500}, {6, 18000}}};
+  return {{{24, 54000}, {12, 54000}, {6, 72000}}};
+}
 
 ClotheslineEffect::ClotheslineEffect() : settings_(readClotheslineSettings(kTag)) {
   model_.cloudPhase = settings_.cloudPhase;
@@ -54,7 +57,7 @@ bool ClotheslineEffect::makePipelines() {
   ropePipeline_ = scene("clotheslineRopeVertex", "clotheslineRopeFragment");
   clothPipeline_ = scene("clotheslineClothVertex", "clotheslineClothFragment");
   timberPipeline_ = scene("clotheslineTimberVertex", "clotheslineTimberFragment");
-  grassPipeline_ = scene("clotheslineGrassVertex", "clotheslineGrassFragment");
+  grassPipeline_ = grassPipeline();
   houseBoxPipeline_ = scene("clotheslineHouseBoxVertex", "clotheslineHouseFragment");
   houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
   screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
@@ -67,8 +70,26 @@ bool ClotheslineEffect::makePipelines() {
          flierPipeline_ && curtainPipeline_;
 }
 
+// The grass's vertex function learns the blades of each draw from the pipeline's constants.
+std::shared_ptr<Pipeline> ClotheslineEffect::grassPipeline() {
+  PipelineDescription description;
+  description.vertex = "clotheslineGrassVertex";
+  description.fragment = "clotheslineGrassFragment";
+  description.colors = {PixelFormat::RGBA16Float};
+  description.depth = 1;
+  const ClotheslineGrassDraws draws = clotheslineGrassDraws(processor_);
+  const std::uint32_t blades = draws[0][1] + draws[1][1] + draws[2][1];
+  description.constants = {{0, 1, blades},
+                           {1, 1, draws[0][1]},
+                           {2, 1, draws[1][1]},
+                           {3, 1, draws[0][0] / kGrassSegmentVertices},
+                           {4, 1, draws[1][0] / kGrassSegmentVertices}};
+  return device_->createDescribedPipeline(description);
+}
+
 bool ClotheslineEffect::makeShadow() {
-  TextureDescription shadow = describePicture(kShadowSize, kShadowSize, PixelFormat::Depth32Float);
+  const std::uint32_t side = processor_ ? kProcessorShadowSize : kShadowSize;
+  TextureDescription shadow = describePicture(side, side, PixelFormat::Depth32Float);
   shadow.read = 1;
   sunShadowMap_ = device_->createRenderTarget(shadow);
   const auto depthOnly = [&](const char* vertex) {
@@ -99,7 +120,8 @@ bool ClotheslineEffect::makeShadow() {
 bool ClotheslineEffect::makeCloth() {
   ClothMesh mesh;
   std::vector<float> garments;
-  buildClotheslineWashing(mesh, garments);
+  const ClotheslineWashingShape shape = clotheslineWashingShape(processor_);
+  buildClotheslineWashing(mesh, garments, shape);
   std::string error;
   cloth_ = Cloth::make(*device_, mesh, ClothSettings{0.0f, 0.0001f, 0.004f, 0.35f, 3.6f, 0.3f, 0.005f, 0.3f, 0.2f,
                                                     0.02f},
@@ -116,7 +138,7 @@ bool ClotheslineEffect::makeCloth() {
   cloth_->colliders.push_back(clothPlane({0.0f, 1.0f, 0.0f}, 0.0f));
   clothPositions_ = cloth_->buffers[kClothPositions];
   clothNormals_ = cloth_->buffers[kClothNormals];
-  const std::vector<std::uint32_t> drawn = clotheslineDrawnTriangles();
+  const std::vector<std::uint32_t> drawn = clotheslineDrawnTriangles(shape);
   drawnIndices_ = device_->createBuffer(drawn.data(), drawn.size() * sizeof drawn[0]);
   drawnIndexCount_ = static_cast<std::uint32_t>(drawn.size());
   garmentBuffer_ = device_->createBuffer(garments.data(), garments.size() * sizeof(float));
@@ -161,6 +183,7 @@ bool ClotheslineEffect::makeBirds() {
 
 bool ClotheslineEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
@@ -328,7 +351,7 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
   if ((skip & kSkipGrass) == 0) {
     scope.setPipeline(grassPipeline_);
     std::uint32_t first = 0;
-    for (const auto& [vertices, blades] : kGrassDraws) {
+    for (const auto& [vertices, blades] : clotheslineGrassDraws(processor_)) {
       scope.drawTrianglesInstanced(vertices, 0, blades, first);
       first += blades;
     }

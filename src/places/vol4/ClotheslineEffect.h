@@ -1,9 +1,11 @@
 #pragma once
 // The Clothesline: five pieces of washing on two lines behind a homestead in the low afternoon sun, blowing in
-// the music's breeze. The washing is a GPU cloth of 46,120 particles pegged to its lines; the wind, a gust on
-// every kick and a poke on other onsets move it. Three swallows hunt over the yard, now and then a hawk or a
-// witch crosses the sky, and the rocking chair and the pump move with the beat. Every shader reads one scene
-// block (ClotheslineScene.h), and the sun's shadow map darkens what the washing and the posts shade.
+// the music's breeze. The washing is a GPU cloth of 46,120 particles (11,847 where the processor draws) pegged
+// to its lines; the wind, a gust on every kick and a poke on other onsets move it. Three swallows hunt over the
+// yard, now and then a hawk or a witch crosses the sky, and the rocking chair and the pump move with the beat.
+// Every shader reads one scene block (ClotheslineScene.h), and the sun's shadow map darkens what the washing and
+// the posts shade.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,10 +27,18 @@ class DynamicBuffer;
 class KernelPipeline;
 class Pipeline;
 
+// The grass in three draws by distance, as its vertex function expects: the nearest blades with four segments
+// of two triangles, the middle ones with two, the far ones (a few pixels tall) with one; {vertices, blades} a
+// draw. Where the graphics are drawn by the processor a quarter of the blades, the near ones with two
+// segments and the others with one.
+using ClotheslineGrassDraws = std::array<std::array<std::uint32_t, 2>, 3>;
+ClotheslineGrassDraws clotheslineGrassDraws(bool processor);
+
 class ClotheslineEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "ClotheslineEffect 0.1";
   static constexpr std::uint32_t kShadowSize = 2048;
+  static constexpr std::uint32_t kProcessorShadowSize = 1024;  // where the processor draws
 
   ClotheslineEffect();
   ~ClotheslineEffect() override;
@@ -52,6 +62,7 @@ class ClotheslineEffect final : public EffectModule {
 
  private:
   bool makePipelines();
+  std::shared_ptr<Pipeline> grassPipeline();
   bool makeShadow();
   bool makeCloth();
   bool makeHouse();
@@ -67,6 +78,7 @@ class ClotheslineEffect final : public EffectModule {
   void bakeStreaks(FramePasses& passes);
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;  // solves a coarser washing and strews fewer, wider blades
   std::shared_ptr<Pipeline> skyPipeline_;
   std::shared_ptr<Pipeline> groundPipeline_;
   std::shared_ptr<Pipeline> ropePipeline_;

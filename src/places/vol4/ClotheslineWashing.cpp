@@ -9,7 +9,6 @@ namespace lum {
 
 namespace {
 
-constexpr float kSpacing = 0.012f;
 constexpr float kPegSpacing = 0.45f;
 // The first garment is heavier stuff than the grid's default.
 constexpr float kWashingCompliance = 0.2f;
@@ -46,10 +45,10 @@ std::uint32_t pegColumn(const ClotheslineGarmentGrid& grid, std::uint32_t i) {
   return static_cast<std::uint32_t>(std::lround(static_cast<double>(grid.columns - 1) * i / (grid.pegs - 1)));
 }
 
-// Every second of `count` grid lines, the last, and `kept` ones, in order.
-std::vector<std::uint32_t> drawnLines(std::uint32_t count, const std::vector<std::uint32_t>& kept) {
+// Every `step`-th of `count` grid lines, the last, and `kept` ones, in order.
+std::vector<std::uint32_t> drawnLines(std::uint32_t count, std::uint32_t step, const std::vector<std::uint32_t>& kept) {
   std::vector<std::uint32_t> lines = kept;
-  for (std::uint32_t i = 0; i + 1 < count; i += 2) lines.push_back(i);
+  for (std::uint32_t i = 0; i + 1 < count; i += std::max(step, 1u)) lines.push_back(i);
   lines.push_back(count - 1);
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
@@ -58,15 +57,19 @@ std::vector<std::uint32_t> drawnLines(std::uint32_t count, const std::vector<std
 
 }  // namespace
 
-std::vector<std::uint32_t> clotheslineDrawnTriangles() {
+ClotheslineWashingShape clotheslineWashingShape(bool processor) {
+  return processor ? ClotheslineWashingShape{0.024f, 1} : ClotheslineWashingShape{};
+}
+
+std::vector<std::uint32_t> clotheslineDrawnTriangles(const ClotheslineWashingShape& shape) {
   std::vector<std::uint32_t> triangles;
   std::uint32_t base = 0;
   for (const ClotheslineGarment& garment : kClotheslineGarments) {
-    const ClotheslineGarmentGrid size = clotheslineGarmentGrid(garment);
+    const ClotheslineGarmentGrid size = clotheslineGarmentGrid(garment, shape);
     std::vector<std::uint32_t> pegs;
     for (std::uint32_t i = 0; i < size.pegs; ++i) pegs.push_back(pegColumn(size, i));
-    const std::vector<std::uint32_t> rows = drawnLines(size.rows, {});
-    const std::vector<std::uint32_t> columns = drawnLines(size.columns, pegs);
+    const std::vector<std::uint32_t> rows = drawnLines(size.rows, shape.drawnStep, {});
+    const std::vector<std::uint32_t> columns = drawnLines(size.columns, shape.drawnStep, pegs);
     for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
       for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
         const std::uint32_t tl = base + rows[r] * size.columns + columns[c];
@@ -81,22 +84,22 @@ std::vector<std::uint32_t> clotheslineDrawnTriangles() {
   return triangles;
 }
 
-ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment) {
+ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment, const ClotheslineWashingShape& shape) {
   ClotheslineGarmentGrid grid;
-  grid.columns = roundedCount(garment.width / kSpacing) + 1;
-  grid.rows = roundedCount(garment.height / kSpacing) + 1;
+  grid.columns = roundedCount(garment.width / shape.spacing) + 1;
+  grid.rows = roundedCount(garment.height / shape.spacing) + 1;
   grid.pegs = std::max(2u, roundedCount(garment.width / kPegSpacing) + 1);
   return grid;
 }
 
-void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments) {
+void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments, const ClotheslineWashingShape& shape) {
   mesh = ClothMesh{};
   garments.clear();
   const std::array<float, 3> across = homesteadDirection(1.0f, 0.0f, 0.0f);
   const std::array<float, 3> down{0.0f, -1.0f, 0.0f};
   for (std::uint32_t g = 0; g < kClotheslineGarments.size(); ++g) {
     const ClotheslineGarment& garment = kClotheslineGarments[g];
-    const ClotheslineGarmentGrid size = clotheslineGarmentGrid(garment);
+    const ClotheslineGarmentGrid size = clotheslineGarmentGrid(garment, shape);
     ClothMesh grid;
     clothGrid(grid, size.columns, size.rows, garment.width, garment.height,
               homesteadPoint(garment.position, kClotheslineHeight, kClotheslineLineZ[garment.line]), across, down);

@@ -1,5 +1,6 @@
 #pragma once
-// The washing on the Clothesline's two lines as one cloth mesh: each garment a grid of particles 12 mm apart
+// The washing on the Clothesline's two lines as one cloth mesh: each garment a grid of particles 12 mm apart (24 mm
+// where the processor draws)
 // hanging straight down from its line, held by its pegs, and for each particle where it lies on its garment.
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,15 @@
 
 namespace lum {
 
+// How finely the washing is solved and drawn: its particles' spacing and the step between the grid lines the
+// picture draws. Where the graphics are drawn by the processor the particles lie twice as far apart (a quarter
+// of them to step) and every grid line is drawn, so the picture keeps the cells it draws elsewhere.
+struct ClotheslineWashingShape {
+  float spacing = 0.012f;
+  std::uint32_t drawnStep = 2;
+};
+ClotheslineWashingShape clotheslineWashingShape(bool processor);
+
 struct ClotheslineGarmentGrid {
   std::uint32_t columns = 0;
   std::uint32_t rows = 0;
@@ -16,18 +26,19 @@ struct ClotheslineGarmentGrid {
 };
 
 // The particle grid and pegs of one garment.
-ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment);
+ClotheslineGarmentGrid clotheslineGarmentGrid(const ClotheslineGarment& garment,
+                                              const ClotheslineWashingShape& shape = {});
 
 // The whole washing: every garment's grid appended, in table order, to garment 0's (the mesh then no longer
 // counts as one grid). `garments` receives four floats a particle, in the mesh's order: (u, v, garment, 0) with
 // u across and v down the garment, both 0 to 1.
-void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments);
+void buildClotheslineWashing(ClothMesh& mesh, std::vector<float>& garments, const ClotheslineWashingShape& shape = {});
 
-// The washing's triangles as the picture draws them: over every second particle of each garment's rows and
-// columns (and always its last column and row and its pegged columns), about a quarter of the cloth's own
-// triangles. The cloth is stepped on its whole grid;
+// The washing's triangles as the picture draws them: over every `drawnStep`-th particle of each garment's rows
+// and columns (and always its last column and row and its pegged columns), with the default step about a quarter
+// of the cloth's own triangles. The cloth is stepped on its whole grid;
 // seen from the eye a drawn cell is still about two pixels across at most, and the software graphics' cost is in
 // the triangles' count.
-std::vector<std::uint32_t> clotheslineDrawnTriangles();
+std::vector<std::uint32_t> clotheslineDrawnTriangles(const ClotheslineWashingShape& shape = {});
 
 }  // namespace lum

@@ -4,6 +4,8 @@
 // tank and is bent by the water towards the sand's level and the plane the fish swim in. Each ray writes where
 // it crosses each of the two in its map's coordinates; the splat's vertex shaders weigh each corner's light by
 // how far its neighbours' rays spread or gather, so the surface's lenses show as bright lines.
+// A dispatch over fewer threads casts every second (third, ...) ray of each row and column, the rays a coarser
+// splat joins; the others keep what they held.
 //   record (16 floats): sand map u, v, 0, 0, fish plane u, v, then unused.
 layout(local_size_x = 8, local_size_y = 8, local_size_z = 1) in;
 layout(push_constant) uniform Grid { uvec4 grid; };
@@ -21,8 +23,9 @@ vec2 crossing(vec3 origin, vec3 direction, float level) {
 }
 
 void main() {
-  const uvec2 id = gl_GlobalInvocationID.xy;
-  if (any(greaterThanEqual(id, grid.xy)) || id.x > 576u || id.y > 200u) return;
+  const uint stride = 576u / max(grid.x - 1u, 1u);
+  const uvec2 id = gl_GlobalInvocationID.xy * stride;
+  if (any(greaterThanEqual(gl_GlobalInvocationID.xy, grid.xy)) || id.x > 576u || id.y > 200u) return;
   const vec2 p = vec2(-1.0, 0.0) + vec2(id) * vec2(2.0 / 576.0, -0.62 / 200.0);
   const vec3 w = waterAt(p);
   const vec3 origin = vec3(p.x, kSurfaceLevel + w.x, p.y);

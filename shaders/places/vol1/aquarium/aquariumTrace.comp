@@ -292,21 +292,18 @@ void main() {
   const float tanHalf = trace.t[35], aspect = trace.t[39];
   const vec3 direction =
       normalize(vec3At(44) + vec3At(36) * (ndc.x * tanHalf * aspect) + vec3At(40) * (ndc.y * tanHalf));
-  const Hit solid = castRay(eye, direction, 0x05u, kFar);
-  const Hit clear = castRay(eye, direction, 0x02u, solid.met ? solid.distance : kFar);
+  // One query over every mask finds the nearest of the solid things, the glass and the surface at once.
+  const Hit seen = castRay(eye, direction, 0x07u, kFar);
+  const bool clear = seen.met && (seen.part == kGlass || seen.part == kSurface);
   vec3 colour;
-  float distance;
-  const Hit seen = clear.met ? clear : solid;
-  if (!clear.met && solid.met) {
-    colour = shade(solid, direction);
-    distance = solid.distance;
-  } else if (clear.met && clear.part == kSurface) {
-    colour = underside(clear, direction);
-    distance = clear.distance;
+  float distance = seen.met ? seen.distance : kFar;
+  if (seen.met && !clear) {
+    colour = shade(seen, direction);
+  } else if (clear && seen.part == kSurface) {
+    colour = underside(seen, direction);
   } else {
-    distance = clear.met ? clear.distance : kFar;
     const vec3 at = eye + direction * distance;
-    colour = clear.met ? room(at, direction) * vec3(0.75, 0.88, 0.85) : vec3(0.0);
+    colour = clear ? room(at, direction) * vec3(0.75, 0.88, 0.85) : vec3(0.0);
   }
   colour = veil(colour, min(distance, 1.2), direction);
   colour = clamp(mix(colour, vec3(0.05, 0.17, 0.2), isnan(colour)), vec3(0.0), vec3(64.0));

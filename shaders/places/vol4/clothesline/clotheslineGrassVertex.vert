@@ -3,7 +3,8 @@
 // wind (row 51) with a sway of its own (row 70). The blades are strewn over the ground the camera sees, thicker
 // near the eye, further with each instance, and kept off the house, the porch, the path and the pump's
 // platform. Far blades are a few pixels tall, so they are drawn with fewer segments: the near third with four
-// (24 vertices), the middle third with two (12), the rest with one (6), in three draws of those sizes.
+// (24 vertices), the middle third with two (12), the rest with one (6), in three draws of those sizes; the
+// pipeline's constants say how many blades and segments each draw has where the processor draws fewer.
 #extension GL_GOOGLE_include_directive : require
 #define CLOTHESLINE_BLOCK_BINDING 0
 #include "clotheslineScene.glsl"
@@ -23,10 +24,13 @@ uint mixed(uint v) {
 
 float unitOf(uint v) { return float(mixed(v) >> 8) / 16777216.0; }
 
-// The instances of each draw, as the place draws them (ClotheslineEffect.cpp).
-const uint kBlades = 180000u;
-const uint kNearBlades = 54000u;
-const uint kMiddleBlades = 54000u;
+// The blades of each draw, as the place draws them (ClotheslineEffect.cpp).
+layout(constant_id = 0) const uint kBlades = 180000u;
+layout(constant_id = 1) const uint kNearBlades = 54000u;
+layout(constant_id = 2) const uint kMiddleBlades = 54000u;
+// The segments of a near and of a middle blade (far blades have one).
+layout(constant_id = 3) const uint kNearSegments = 4u;
+layout(constant_id = 4) const uint kMiddleSegments = 2u;
 
 // How far inside a ground mark of row `r` (world x, z and half-sizes along the homestead axes) a point lies.
 bool insideMark(vec2 p, int r, float margin) {
@@ -65,7 +69,8 @@ void main() {
   const int segment = gl_VertexIndex / 6;
   const int corner = gl_VertexIndex % 6;
   const ivec2 square[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-  const float segments = blade < kNearBlades ? 4.0 : (blade < kNearBlades + kMiddleBlades ? 2.0 : 1.0);
+  const float segments =
+      float(blade < kNearBlades ? kNearSegments : (blade < kNearBlades + kMiddleBlades ? kMiddleSegments : 1u));
   const float h = float(segment + square[corner].y) / segments;
   const float u = float(square[corner].x) * 2.0 - 1.0;
   const vec2 bent = bow * h * h * height * 3.0;

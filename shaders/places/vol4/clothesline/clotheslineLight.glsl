@@ -14,7 +14,7 @@ float sunLit(vec3 world) {
   const vec4 box = sunClipOf(world);
   if (any(greaterThan(abs(box.xy), vec2(1.0))) || box.z >= 1.0 || box.z <= 0.0) return 1.0;
   const vec2 at = vec2(0.5 + 0.5 * box.x, 0.5 - 0.5 * box.y);
-  const float texel = 1.0 / 2048.0;
+  const float texel = 1.0 / float(textureSize(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), 0).x);
   float lit = texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at, box.z));
   lit += texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at + vec2(texel, 0.0), box.z));
   lit += texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at - vec2(texel, 0.0), box.z));

@@ -15,25 +15,15 @@ namespace {
 
 constexpr GridSize kGroup{8, 8, 1};
 
-std::vector<std::uint32_t> gridIndices() {
-  constexpr std::uint32_t w = AquariumDoorPasses::kRayColumns;
-  std::vector<std::uint32_t> out;
-  out.reserve((AquariumDoorPasses::kRayRows - 1) * (w - 1) * 6);
-  for (std::uint32_t row = 0; row + 1 < AquariumDoorPasses::kRayRows; ++row)
-    for (std::uint32_t column = 0; column + 1 < w; ++column) {
-      const std::uint32_t f = row * w + column;
-      out.insert(out.end(), {f, f + 1, f + w, f + 1, f + w + 1, f + w});
-    }
-  return out;
-}
-
-std::shared_ptr<Pipeline> splatPipeline(RenderDevice& device, const char* vertex, const char* fragment) {
+std::shared_ptr<Pipeline> splatPipeline(RenderDevice& device, const char* vertex, const char* fragment,
+                                        std::uint32_t samples, std::uint32_t stride) {
   PipelineDescription description;
+  description.constants.push_back({0, 1, stride});
   description.vertex = vertex;
   description.fragment = fragment;
   description.colors = {PixelFormat::RGBA16Float};
   description.blendMode = PipelineDescription::kAdditive;
-  description.samples = 4;
+  description.samples = samples;
   return device.createDescribedPipeline(description);
 }
 
@@ -48,25 +38,52 @@ std::shared_ptr<RenderTarget> causticTarget(RenderDevice& device, std::uint32_t 
 
 }  // namespace
 
-std::unique_ptr<AquariumDoorPasses> AquariumDoorPasses::make(RenderDevice& device) {
+GridSize AquariumDoorPasses::surfaceCells(bool processor) {
+  return processor ? GridSize{kProcessorSurfaceColumns, kProcessorSurfaceRows, 1} : GridSize{kSurfaceColumns, kSurfaceRows, 1};
+}
+
+GridSize AquariumDoorPasses::causticRays(bool processor) {
+  const std::uint32_t s = processor ? kProcessorRayStride : 1;
+  return {(kRayColumns - 1) / s + 1, (kRayRows - 1) / s + 1, 1};
+}
+
+std::vector<std::uint32_t> AquariumDoorPasses::gridIndices(std::uint32_t stride) {
+  constexpr std::uint32_t w = kRayColumns;
+  const std::uint32_t s = stride == 0 ? 1 : stride;
+  std::vector<std::uint32_t> out;
+  out.reserve(std::size_t{(kRayRows - 1) / s} * ((w - 1) / s) * 6);
+  for (std::uint32_t row = 0; row + s < kRayRows; row += s)
+    for (std::uint32_t column = 0; column + s < w; column += s) {
+      const std::uint32_t f = row * w + column, right = f + s, below = f + s * w;
+      out.insert(out.end(), {f, right, below, right, below + s, below});
+    }
+  return out;
+}
+
+std::unique_ptr<AquariumDoorPasses> AquariumDoorPasses::make(RenderDevice& device, bool processor) {
   auto made = std::unique_ptr<AquariumDoorPasses>(new AquariumDoorPasses());
   AquariumDoorPasses& p = *made;
+  const std::uint32_t samples = processor ? 1 : 4, stride = processor ? kProcessorRayStride : 1;
+  p.processor_ = processor;
   p.waves_ = device.makeKernel("aquariumWaves");
   p.causticRays_ = device.makeKernel("aquariumCausticRays");
   p.trace_ = device.makeKernel("aquariumTrace");
-  p.caustic_ = splatPipeline(device, "aquariumCausticVertex", "aquariumCausticFragment");
-  p.fishCaustic_ = splatPipeline(device, "aquariumCausticFishVertex", "aquariumCausticFishFragment");
+  p.caustic_ = splatPipeline(device, "aquariumCausticVertex", "aquariumCausticFragment", samples, stride);
+  p.fishCaustic_ = splatPipeline(device, "aquariumCausticFishVertex", "aquariumCausticFishFragment", samples, stride);
   const std::vector<std::uint8_t> zeros(std::size_t{kRayColumns} * kRayRows * kRayRecordBytes, 0);
   p.rays_ = device.createStorageBuffer(zeros.data(), zeros.size());
-  const std::vector<std::uint32_t> indices = gridIndices();
+  const std::vector<std::uint32_t> indices = gridIndices(stride);
   p.indices_ = device.createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
   p.indexCount_ = static_cast<std::uint32_t>(indices.size());
   p.causticMap_ = causticTarget(device, 1152, 400, false, 11);
-  p.causticSamples_ = causticTarget(device, 1152, 400, true, 1);
   p.fishCausticMap_ = causticTarget(device, 576, 200, false, 1);
-  p.fishCausticSamples_ = causticTarget(device, 576, 200, true, 1);
+  if (!processor) {
+    p.causticSamples_ = causticTarget(device, 1152, 400, true, 1);
+    p.fishCausticSamples_ = causticTarget(device, 576, 200, true, 1);
+  }
+  const bool samplesMade = processor || (p.causticSamples_ && p.fishCausticSamples_);
   if (!p.waves_ || !p.causticRays_ || !p.trace_ || !p.caustic_ || !p.fishCaustic_ || !p.rays_ || !p.indices_ ||
-      !p.causticMap_ || !p.causticSamples_ || !p.fishCausticMap_ || !p.fishCausticSamples_) {
+      !p.causticMap_ || !p.fishCausticMap_ || !samplesMade) {
     logErr(
         "%s: the aquarium's passes could not all be made (a message just above says which), so the effect cannot "
         "run.  Any other effect still will.\n",
@@ -88,7 +105,8 @@ bool AquariumDoorPasses::encodeWaves(FramePasses& passes, TracedScene& scene, in
   scope->setPipeline(waves_);
   scope->setBuffer(vertices, 0);
   scope->setBytes(waves.data(), sizeof waves, 2);
-  scope->dispatchThreads({257, 81, 1}, kGroup);
+  const GridSize cells = surfaceCells(processor_);
+  scope->dispatchThreads({cells.x + 1, cells.y + 1, 1}, kGroup);
   return true;
 }
 
@@ -103,23 +121,28 @@ bool AquariumDoorPasses::encodeCaustics(FramePasses& passes, const std::array<fl
     scope->setBuffer(rays_, 0);
     scope->setBytes(waves.data(), sizeof waves, 1);
     scope->setBytes(caustic.data(), sizeof caustic, 2);
-    scope->dispatchThreads({kRayColumns, kRayRows, 1}, kGroup);
+    scope->dispatchThreads(causticRays(processor_), kGroup);
   }
-  const bool sand = splat(passes, "the aquarium's caustic map", caustic_, *causticSamples_, *causticMap_, caustic);
+  const bool sand = splat(passes, "the aquarium's caustic map", caustic_, causticSamples_.get(), *causticMap_, caustic);
   const bool plane = splat(passes, "the aquarium's caustic map on the fish's plane", fishCaustic_,
-                           *fishCausticSamples_, *fishCausticMap_, caustic);
+                           fishCausticSamples_.get(), *fishCausticMap_, caustic);
   return sand && plane && passes.makeLevels(*causticMap_);
 }
 
 bool AquariumDoorPasses::splat(FramePasses& passes, const char* label, const std::shared_ptr<Pipeline>& pipeline,
-                               RenderTarget& samples, RenderTarget& map, const std::array<float, 16>& caustic) {
+                               RenderTarget* samples, RenderTarget& map, const std::array<float, 16>& caustic) {
   splatPass_.label.assign(label);
   splatPass_.colorAttachments.assign(1, ColorAttachment{});
   ColorAttachment& colour = splatPass_.colorAttachments[0];
-  colour.target = &samples;
   colour.load = LoadAction::Clear;
-  colour.store = StoreAction::DontCare;
-  colour.resolveTarget = &map;
+  if (samples != nullptr) {
+    colour.target = samples;
+    colour.store = StoreAction::DontCare;
+    colour.resolveTarget = &map;
+  } else {
+    colour.target = &map;
+    colour.store = StoreAction::Store;
+  }
   splatPass_.buffersWritten.clear();
   splatPass_.reads.clear();
   std::unique_ptr<PassScope> scope = passes.renderPass(splatPass_);

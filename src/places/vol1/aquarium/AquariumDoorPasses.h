@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "render/FramePasses.h"
 #include "render/RenderDevice.h"
@@ -22,8 +23,22 @@ class AquariumDoorPasses {
   static constexpr std::uint32_t kRayRows = 201;
   static constexpr std::uint32_t kRayRecordBytes = 64;
 
-  // None, with one line, when any part could not be made.
-  static std::unique_ptr<AquariumDoorPasses> make(RenderDevice& device);
+  // Where the graphics are drawn by the processor the caustics cast every second ray of each row and column and
+  // splat them as cells four times as large with one sample a pixel (a corner's light is weighed against its
+  // nearest cast neighbours, so a cell gathers the same light), and the surface has a quarter of its cells.
+  static constexpr std::uint32_t kProcessorRayStride = 2;
+  static constexpr std::uint32_t kSurfaceColumns = 256, kSurfaceRows = 80;
+  static constexpr std::uint32_t kProcessorSurfaceColumns = 128, kProcessorSurfaceRows = 40;
+
+  // None, with one line, when any part could not be made. `processor` takes the processor's sizes above.
+  static std::unique_ptr<AquariumDoorPasses> make(RenderDevice& device, bool processor);
+
+  // The surface's cells along x and z, and the caustic rays cast along each row and column.
+  static GridSize surfaceCells(bool processor);
+  static GridSize causticRays(bool processor);
+
+  // The splat's triangles over every `stride`-th ray of the grid's rows and columns, two a cell.
+  static std::vector<std::uint32_t> gridIndices(std::uint32_t stride);
 
   bool encodeWaves(FramePasses& passes, TracedScene& scene, int surfaceMesh, const std::array<float, 196>& waves);
   bool encodeCaustics(FramePasses& passes, const std::array<float, 196>& waves,
@@ -34,7 +49,7 @@ class AquariumDoorPasses {
 
  private:
   bool splat(FramePasses& passes, const char* label, const std::shared_ptr<Pipeline>& pipeline,
-             RenderTarget& samples, RenderTarget& map, const std::array<float, 16>& caustic);
+             RenderTarget* samples, RenderTarget& map, const std::array<float, 16>& caustic);
 
   std::shared_ptr<KernelPipeline> waves_;
   std::shared_ptr<KernelPipeline> causticRays_;
@@ -44,10 +59,11 @@ class AquariumDoorPasses {
   std::shared_ptr<Buffer> rays_;
   std::shared_ptr<Buffer> indices_;
   std::shared_ptr<RenderTarget> causticMap_;
-  std::shared_ptr<RenderTarget> causticSamples_;
+  std::shared_ptr<RenderTarget> causticSamples_;  // none when the splat takes one sample
   std::shared_ptr<RenderTarget> fishCausticMap_;
-  std::shared_ptr<RenderTarget> fishCausticSamples_;
+  std::shared_ptr<RenderTarget> fishCausticSamples_;  // likewise
   std::uint32_t indexCount_ = 0;
+  bool processor_ = false;
   // Refilled each frame in the memory of the last, so that a steady frame allocates nothing.
   KernelPassDescription wavesPass_;
   KernelPassDescription raysPass_;

@@ -26,6 +26,10 @@ namespace {
 constexpr std::uint32_t kSceneSeed = 1;
 constexpr std::size_t kInstanceCapacity = 1024;
 constexpr double kPixelBudget = 3300000;
+// Where the graphics are drawn by the processor the stretched picture holds at most 640 by 360's pixels (the
+// compose stretches it on to the screen) and the trace two fifths of its sides.
+constexpr double kProcessorPixelBudget = 640.0 * 360.0;
+constexpr float kProcessorStretch = 2.5f;
 constexpr double kLeastPaths = 300000, kMostPaths = 1400000, kDefaultPaths = 700000;
 constexpr double kLeastTrace = 0.18;
 
@@ -58,6 +62,14 @@ double AquariumEffect::pathTop(const std::string& text) {
   return kLeastTrace + (std::clamp(paths, kLeastPaths, kMostPaths) - kLeastPaths) * 0.82 / 1100000;
 }
 
+PixelSize AquariumEffect::tierFullSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return fullSize(width, height, processor ? kProcessorPixelBudget : kPixelBudget);
+}
+
+RayFrameScales AquariumEffect::frameScales(PixelSize full, bool processor) {
+  return processor ? RayFrameScales{kProcessorStretch, kProcessorStretch} : RayFrameScales{leastStretch(full), 2.0f};
+}
+
 AquariumEffect::~AquariumEffect() {
   instances_.clear();
   compose_.reset();
@@ -78,7 +90,7 @@ bool AquariumEffect::create(const EffectContext& context) {
   }
   compose_ = device_->createPipeline("fullscreenVertex", "aquariumComposeFragment", PixelFormat::RGBA16Float, false,
                                      false, false, false, 1);
-  passes_ = AquariumDoorPasses::make(*device_);
+  passes_ = AquariumDoorPasses::make(*device_, processor_);
   if (!passes_ || !compose_) {
     logErr(
         "%s: the aquarium's passes or its film pass could not be built, so this effect cannot run.  A message just "
@@ -130,7 +142,9 @@ bool AquariumEffect::addMeshes() {
       RayMeshKind::Still, "left glass");
   add(AquariumMeshIds::RightGlass, tankPlaneMesh({1, 0, kTankBack}, {0, 0, 0.62f}, {0, 0.5f, 0}, 1, 1),
       RayMeshKind::Still, "right glass");
-  add(AquariumMeshIds::Surface, tankPlaneMesh({-1, kTankSurface, 0}, {2, 0, 0}, {0, 0, kTankBack}, 256, 80),
+  const GridSize surface = AquariumDoorPasses::surfaceCells(processor_);
+  add(AquariumMeshIds::Surface,
+      tankPlaneMesh({-1, kTankSurface, 0}, {2, 0, 0}, {0, 0, kTankBack}, int(surface.x), int(surface.y)),
       RayMeshKind::Deformed, "surface");
   add(AquariumMeshIds::Moray, scene_->moray().mesh(), RayMeshKind::Moving, "moray");
   add(AquariumMeshIds::Chest, chestMesh(), RayMeshKind::Still, "chest");
@@ -163,7 +177,7 @@ bool AquariumEffect::ensureFrame(PixelSize full) {
   if (frame_ && frame_->fullSize[0] == full.width && frame_->fullSize[1] == full.height) return true;
   frame_.reset();
   std::string why;
-  const RayFrameScales scales = processorScales(processor_, leastStretch(full), 2.0f);
+  const RayFrameScales scales = frameScales(full, processor_);
   frame_ = RayFrameDoor::make(*device_, full.width, full.height, scales.least, scales.most, false, why,
                               RayFrameDoor::Writer::Kernel);
   if (!frame_) logErr("%s: the aquarium's traced frame was not made: %s.\n", kTag, why.c_str());
@@ -181,8 +195,8 @@ void AquariumEffect::hear(const Hearing& hearing) {
   if (!made_ || !tracedScene_ || !scene_ || !passes_) return;
   DeadlineTally tally{};
   if (deadlines_) tally = deadlines_->tick(hearing.dt);
-  const PixelSize full =
-      fullSize(width_, height_, pixelBudgetOverride_ > 0 ? pixelBudgetOverride_ : kPixelBudget);
+  const PixelSize full = pixelBudgetOverride_ > 0 ? fullSize(width_, height_, pixelBudgetOverride_)
+                                                   : tierFullSize(width_, height_, processor_);
   const bool framed = ensureFrame(full);
   traceScale_.update(static_cast<int>(tally.overruns), static_cast<int>(tally.nearMisses), hearing.dt);
   if (framed) {

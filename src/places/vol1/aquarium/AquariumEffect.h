@@ -28,6 +28,10 @@ class AquariumEffect final : public EffectModule {
   static float leastStretch(PixelSize full);
   // The trace scale's top for a path budget given as text (empty: none).
   static double pathTop(const std::string& text);
+  // The full size for a picture within the tier's own pixel budget, and the stretches a frame of that size allows:
+  // where the processor draws, at most 640 by 360's pixels and one fixed stretch.
+  static PixelSize tierFullSize(std::uint32_t width, std::uint32_t height, bool processor);
+  static RayFrameScales frameScales(PixelSize full, bool processor);
 
   ~AquariumEffect() override;
   bool create(const EffectContext& context) override;
