@@ -27,6 +27,8 @@
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol2/camping/CampingEffect.h"
+#include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -170,6 +172,30 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},
+      {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
+       230400},
+      {"the least divisor of Camping's fire frame, in tenths",
+       [](bool p) { return std::uint64_t(std::lround(CampingEffect::fireFrameScales(p).least * 10)); }, 10, 15},
+      {"Camping's fire cells",
+       [](bool p) {
+         const CampingFireCells cells = CampingFireCells::forDevice(p);
+         return std::uint64_t{cells.x} * cells.y * cells.z;
+       },
+       870400, 108800},
+      {"the samples of Camping's cows",
+       [](bool p) {
+         const CampingCowGrid grid = CampingCowGrid::forDevice(p);
+         return std::uint64_t{grid.count[0]} * grid.count[1] * grid.count[2];
+       },
+       18456021, 2334211},
+      {"Camping's samples a pixel of the herd",
+       [](bool p) { return std::uint64_t{CampingHerdShape::forDevice(p).samples}; }, 4, 1},
+      {"the triangles of Camping's locks on a cow of 22800",
+       [](bool p) {
+         const CampingHerdShape shape = CampingHerdShape::forDevice(p);
+         return std::uint64_t{CampingHerd::locksDrawn(22800, shape.lockShare)} * (shape.lockVertices() - 2);
+       },
+       273600, 34200},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -180,8 +206,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
   EXPECT_EQ(HairSettings::read(true).supersample, 1u);
 }
 
-// Checkmead, Sandrift, Camping's fire and the Aquarium trace a ninth of their picture on the processor, whatever
-// scales they ask for elsewhere.
+// Checkmead, Sandrift and the Aquarium trace a ninth of their picture on the processor, whatever scales they ask
+// for elsewhere.
 TEST(ProcessorSizes, TracedFramesTraceANinthOfThePicture) {
   struct Case {
     bool processor;
