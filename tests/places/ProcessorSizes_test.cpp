@@ -187,7 +187,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          const CampingCowGrid grid = CampingCowGrid::forDevice(p);
          return std::uint64_t{grid.count[0]} * grid.count[1] * grid.count[2];
        },
-       18456021, 2334211},
+       18456021, 1202121},
       {"Camping's samples a pixel of the herd",
        [](bool p) { return std::uint64_t{CampingHerdShape::forDevice(p).samples}; }, 4, 1},
       {"the triangles of Camping's locks on a cow of 22800",

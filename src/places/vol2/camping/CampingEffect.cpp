@@ -295,7 +295,8 @@ void CampingEffect::hear(const Hearing& hearing) {
   fireBank_ += frameStep_;
   fireStep_ = 0;
   fireFrames_ += 1;
-  const std::int32_t period = effort_ < 0.5f ? 3 : 2;
+  // A device that draws with the processor steps the fire as seldom as a place short of time does.
+  const std::int32_t period = effort_ < 0.5f || processor_ ? 3 : 2;
   if (fireFrames_ >= period && fireBank_ > 0) {
     fireStep_ = std::min(float(period) / 30.0f, fireBank_);
     fireBank_ = 0;

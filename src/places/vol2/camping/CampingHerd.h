@@ -29,10 +29,10 @@ struct CampingCowGrid {
   std::array<std::uint32_t, 3> count{381, 241, 201};
   std::uint32_t reserved = 0;
 
-  // The same box for a device that draws with the processor, in cells twice as wide: the hide it meshes has about
-  // a quarter of the triangles, each still smaller than the locks that cover it.
+  // The same box for a device that draws with the processor, in cells two and a half times as wide: the hide it
+  // meshes has about a sixth of the triangles, each still smaller than the locks that cover it.
   static CampingCowGrid forDevice(bool processor) {
-    return processor ? CampingCowGrid{{-0.78f, -0.02f, -0.5f}, 0.01f, {191, 121, 101}, 0} : CampingCowGrid{};
+    return processor ? CampingCowGrid{{-0.78f, -0.02f, -0.5f}, 0.0125f, {153, 97, 81}, 0} : CampingCowGrid{};
   }
 };
 static_assert(sizeof(CampingCowGrid) == 32);
