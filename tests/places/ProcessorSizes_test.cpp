@@ -195,7 +195,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          const CampingHerdShape shape = CampingHerdShape::forDevice(p);
          return std::uint64_t{CampingHerd::locksDrawn(22800, shape.lockShare)} * (shape.lockVertices() - 2);
        },
-       273600, 34200},
+       273600, 17100},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

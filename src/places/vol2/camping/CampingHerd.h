@@ -40,7 +40,7 @@ static_assert(sizeof(CampingCowGrid) == 32);
 // How the herd is drawn: its hide's grid, the samples a pixel, whether the locks are one indexed list rather than
 // an instance each, the steps of a lock, the share of the kept locks drawn and their width in percent. On a device
 // that draws with the processor: one sample a pixel, the hide's inner faces left out (the hide is closed, so they
-// never show), and a quarter of the locks, twice as wide, in three steps, listed; every triangle, sample and
+// never show), and an eighth of the locks, 2.8 times as wide, in three steps, listed; every triangle, sample and
 // instance costs that device its own work.
 struct CampingHerdShape {
   CampingCowGrid grid;
@@ -52,7 +52,7 @@ struct CampingHerdShape {
   std::uint32_t lockWidthPercent = 100;
 
   static CampingHerdShape forDevice(bool processor) {
-    return processor ? CampingHerdShape{CampingCowGrid::forDevice(true), 1, true, true, 3, 0.25f, 200}
+    return processor ? CampingHerdShape{CampingCowGrid::forDevice(true), 1, true, true, 3, 0.125f, 280}
                      : CampingHerdShape{};
   }
   std::uint32_t lockVertices() const { return 2 * lockSegments + 2; }
