@@ -36,6 +36,8 @@
 #include "places/vol5/TerminalLiveBlock.h"
 #include "places/vol2/MurmurEffect.h"
 #include "places/vol3/EmberEffect.h"
+#include "places/vol2/camping/CampingEffect.h"
+#include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -258,6 +260,30 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t(clotheslineDrawnTriangles(clotheslineWashingShape(p)).size() / 3); }, 23492,
        22758},
       {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 351000},
+      {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
+       230400},
+      {"the least divisor of Camping's fire frame, in tenths",
+       [](bool p) { return std::uint64_t(std::lround(CampingEffect::fireFrameScales(p).least * 10)); }, 10, 15},
+      {"Camping's fire cells",
+       [](bool p) {
+         const CampingFireCells cells = CampingFireCells::forDevice(p);
+         return std::uint64_t{cells.x} * cells.y * cells.z;
+       },
+       870400, 108800},
+      {"the samples of Camping's cows",
+       [](bool p) {
+         const CampingCowGrid grid = CampingCowGrid::forDevice(p);
+         return std::uint64_t{grid.count[0]} * grid.count[1] * grid.count[2];
+       },
+       18456021, 1202121},
+      {"Camping's samples a pixel of the herd",
+       [](bool p) { return std::uint64_t{CampingHerdShape::forDevice(p).samples}; }, 4, 1},
+      {"the triangles of Camping's locks on a cow of 22800",
+       [](bool p) {
+         const CampingHerdShape shape = CampingHerdShape::forDevice(p);
+         return std::uint64_t{CampingHerd::locksDrawn(22800, shape.lockShare)} * (shape.lockVertices() - 2);
+       },
+       273600, 17100},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -270,6 +296,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
 
 // Checkmead, Sandrift and Camping's fire trace a ninth of their picture on the processor, whatever
 // scales they ask for elsewhere.
+// Checkmead, Sandrift and the Aquarium trace a ninth of their picture on the processor, whatever scales they ask
+// for elsewhere.
 TEST(ProcessorSizes, TracedFramesTraceANinthOfThePicture) {
   struct Case {
     bool processor;

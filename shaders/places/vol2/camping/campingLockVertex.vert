@@ -1,6 +1,8 @@
 #version 460
-// One hair lock of one cow, fourteen vertices of a strip: seven steps out from the hide along its normal, the
-// lock bending down under its own weight and stirring with the clock, narrowing to its tip.
+// One hair lock of one cow, a strip of two vertices a step out from the hide along its normal (six steps, three
+// on a device that draws with the processor), the lock bending down under its own weight and stirring with the
+// clock, narrowing to its tip. Drawn as instanced strips, or, where each instance costs its own draw (a device
+// that draws with the processor), as one list whose indices hold each lock's strip in turn.
 #extension GL_GOOGLE_include_directive : require
 #define CAMPING_SCENE_BINDING 0
 #include "campingScene.glsl"
@@ -13,6 +15,9 @@ layout(std430, set = 0, binding = 1) readonly buffer HerdBlock {
 } herd;
 layout(std430, set = 0, binding = 2) readonly buffer Locks { CowPoint locksHeld[]; };
 layout(std430, set = 0, binding = 3) readonly buffer Bones { mat4 bones[14]; };
+layout(constant_id = 0) const bool campingLocksListed = false;
+// Locks drawn fewer are drawn wider, so that the coat still covers the hide.
+layout(constant_id = 1) const uint campingLockWidthPercent = 100u;
 layout(location = 0) out vec3 world;
 layout(location = 1) out vec3 normal;
 layout(location = 2) out vec3 colour;
@@ -20,11 +25,14 @@ layout(location = 3) out float along;
 mat4 cowBone(uint cow, uint bone) { return bones[7u * cow + bone]; }
 
 void main() {
-  const uint cow = uint(gl_InstanceIndex) / max(herd.locks, 1u);
-  const uint index = uint(gl_InstanceIndex) % max(herd.locks, 1u);
+  const uint perLock = 2u * herd.segments + 2u;
+  const uint instance = campingLocksListed ? uint(gl_VertexIndex) / perLock : uint(gl_InstanceIndex);
+  const int vertex = campingLocksListed ? int(uint(gl_VertexIndex) % perLock) : gl_VertexIndex;
+  const uint cow = instance / max(herd.locks, 1u);
+  const uint index = instance % max(herd.locks, 1u);
   const CowPoint lock = locksHeld[index];
-  const float step = float(gl_VertexIndex / 2) / float(herd.segments);
-  const float across = (gl_VertexIndex & 1) != 0 ? 1.0 : -1.0;
+  const float step = float(vertex / 2) / float(herd.segments);
+  const float across = (vertex & 1) != 0 ? 1.0 : -1.0;
   const vec3 root = skinned(cow, lock, cowPosition(lock), lock.weight);
   const vec3 n = skinnedNormal(cow, lock, cowNormal(lock));
   const float seed = fract(sin(float(index) * 12.9898) * 43758.5453);
@@ -36,7 +44,7 @@ void main() {
   const vec3 direction = normalize(n * 0.45 + vec3(0.0, -2.0 * step, 0.0) + 1e-4);
   const vec3 toEye = normalize(sceneEye() - centre);
   const vec3 side = normalize(cross(direction, toEye) + 1e-5);
-  const float width = 0.004 * (1.0 - 0.85 * step) * (0.8 + 0.4 * seed);
+  const float width = 0.004 * (1.0 - 0.85 * step) * (0.8 + 0.4 * seed) * float(campingLockWidthPercent) / 100.0;
   world = centre + side * (across * width);
   normal = normalize(mix(n, cross(side, direction), 0.5));
   colour = cowTint(cow, cowColour(lock), lock.coat) * (0.6 + 0.5 * seed);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effect/FrameDeadlines.h"
+#include "effect/MachineTier.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
@@ -48,13 +49,18 @@ float unitDraw(std::mt19937& random) { return static_cast<float>(random()) * 0x1
 
 }  // namespace
 
-PixelSize CampingEffect::fitted(std::uint32_t width, std::uint32_t height) {
-  const double s = std::min(1.0, std::sqrt(kMostPixels / std::max(1.0, double(width) * double(height))));
+PixelSize CampingEffect::fitted(std::uint32_t width, std::uint32_t height, bool processor) {
+  const double most = processor ? DeviceTier::processorPixels : kMostPixels;
+  const double s = std::min(1.0, std::sqrt(most / std::max(1.0, double(width) * double(height))));
   const auto side = [s](std::uint32_t n) {
     const auto fit = static_cast<std::uint32_t>(std::lrint(s * n));
     return fit < 17 ? 16u : fit;
   };
   return {side(width), side(height)};
+}
+
+RayFrameScales CampingEffect::fireFrameScales(bool processor) {
+  return processor ? RayFrameScales{1.5f, 1.5f} : RayFrameScales{1.0f, 2.0f};
 }
 
 double CampingEffect::flare(double since, double start) {
@@ -82,7 +88,8 @@ bool CampingEffect::create(const EffectContext& context) {
     logErr("%s: CAMPING needs a render device and the frame's deadlines.\n", kTag);
     return false;
   }
-  fire_ = CampingFire::create(*device_, false, 80, 136, 80, 0.01f, 0.0f);
+  const CampingFireCells cells = CampingFireCells::forDevice(processor_);
+  fire_ = CampingFire::create(*device_, false, cells.x, cells.y, cells.z, cells.cellSize, 0.0f);
   embers_ = CampingEmbers::create(*device_, 512);
   passes_ = CampingPasses::create(*device_);
   fireLiveKernel_ = device_->makeKernel("campingFireLive");
@@ -101,7 +108,7 @@ bool CampingEffect::create(const EffectContext& context) {
   random_.seed(seedFor(context.launch, kPlaceTag));
   embers_->reseed(seedFor(context.launch, kEmberTag));
   scene_ = CampingScene{};
-  herd_ = CampingHerd::create(*device_, scene_);
+  herd_ = CampingHerd::create(*device_, scene_, CampingHerdShape::forDevice(processor_));
   if (!herd_) {
     logErr(
         "%s: CAMPING's cows could not be built, so this effect cannot run.  A message just above may say why.  Any "
@@ -178,7 +185,7 @@ bool CampingEffect::makeFrameTargets(PixelSize size) {
   fireRect_ = {rx1 - rx0, ry1 - ry0, rx0, ry0, rx1, ry1};
   const auto raised = [](std::uint32_t n) { return n < 17 ? 16u : n; };
   std::string why;
-  const RayFrameScales scales = processorScales(processor_, 1.0f, 2.0f);
+  const RayFrameScales scales = fireFrameScales(processor_);
   door_ = RayFrameDoor::make(*device_, raised(rx1 - rx0), raised(ry1 - ry0), scales.least, scales.most, true, why);
   if (!door_) {
     logErr("%s: CAMPING's fire frame could not be made: %s\n", kTag, why.c_str());
@@ -251,7 +258,7 @@ void CampingEffect::hear(const Hearing& hearing) {
   const double step = hearing.paused ? 0.0 : hearing.dt;
   const DeadlineTally tally = deadlines_->tick(hearing.dt);
   traceScale_.update(int(tally.overruns), int(tally.nearMisses), hearing.dt);
-  const PixelSize size = fitted(hearing.width, hearing.height);
+  const PixelSize size = fitted(hearing.width, hearing.height, processor_);
   if (!picture_ || size.width != madeSize_.width || size.height != madeSize_.height) {
     if (!rebuild(size)) return;
   }
@@ -288,7 +295,8 @@ void CampingEffect::hear(const Hearing& hearing) {
   fireBank_ += frameStep_;
   fireStep_ = 0;
   fireFrames_ += 1;
-  const std::int32_t period = effort_ < 0.5f ? 3 : 2;
+  // A device that draws with the processor steps the fire as seldom as a place short of time does.
+  const std::int32_t period = effort_ < 0.5f || processor_ ? 3 : 2;
   if (fireFrames_ >= period && fireBank_ > 0) {
     fireStep_ = std::min(float(period) / 30.0f, fireBank_);
     fireBank_ = 0;

@@ -23,12 +23,27 @@
 
 namespace lum {
 
+// The campfire's grid: 80 by 136 by 80 cells of a centimetre; on a device that draws with the processor the same
+// box in cells twice as wide, an eighth of the cells to step.
+struct CampingFireCells {
+  std::uint32_t x = 80, y = 136, z = 80;
+  float cellSize = 0.01f;
+
+  static CampingFireCells forDevice(bool processor) {
+    return processor ? CampingFireCells{40, 68, 40, 0.02f} : CampingFireCells{};
+  }
+};
+
 class CampingEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "CampingEffect 2.0";
 
-  // The place's own picture for a W x H screen: at most 3.7 million pixels, each side at least 16.
-  static PixelSize fitted(std::uint32_t width, std::uint32_t height);
+  // The place's own picture for a W x H screen: at most 3.7 million pixels (on a device that draws with the
+  // processor, 640 by 360's), each side at least 16.
+  static PixelSize fitted(std::uint32_t width, std::uint32_t height, bool processor = false);
+  // The bounds of the divisor of the fire's traced frame. On a device that draws with the processor the picture
+  // is already a quarter of 1280 by 720, so the fire is traced a little finer than a third of its side.
+  static RayFrameScales fireFrameScales(bool processor);
   // The flare, 0 to 1, `since` seconds after a surge that began at level `start`.
   static double flare(double since, double start);
   // The backdrop's key: FNV-1a over the scene's bytes from `basis`.

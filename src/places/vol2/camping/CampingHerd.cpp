@@ -22,15 +22,20 @@ namespace {
 constexpr std::uint8_t kCompareGreater = 4;
 constexpr float kCoated = 0.001f;
 
-std::shared_ptr<Pipeline> herdPipeline(RenderDevice& device, const char* vertex, const char* fragment, bool locks) {
+// Alpha covers a lock's samples where there are several, fading its tip; at one sample a lock is drawn whole.
+std::shared_ptr<Pipeline> herdPipeline(RenderDevice& device, const char* vertex, const char* fragment, bool locks,
+                                       const CampingHerdShape& shape) {
+  const std::uint32_t samples = shape.samples;
   PipelineDescription description;
   description.vertex = vertex;
   description.fragment = fragment;
   description.colors = {PixelFormat::RGBA16Float};
   description.depth = 1;
   description.depthFormat = PixelFormat::Depth32Float;
-  description.samples = 4;
-  description.coverage = locks ? 1 : 0;
+  description.samples = samples;
+  description.coverage = locks && samples > 1 ? 1 : 0;
+  if (locks && shape.locksListed) description.constants.push_back({0, 0, 1});
+  if (locks) description.constants.push_back({1, 1, shape.lockWidthPercent});
   std::shared_ptr<Pipeline> pipeline = device.createDescribedPipeline(description);
   if (!pipeline) logErr("%s: Camping's '%s' could not be prepared (said above).\n", CampingHerd::kTag, vertex);
   return pipeline;
@@ -71,21 +76,36 @@ std::uint32_t CampingHerd::locksDrawn(std::uint32_t kept, float detail) {
   return static_cast<std::uint32_t>(std::min<long>(kept, wanted));
 }
 
+std::vector<std::uint32_t> CampingHerd::lockListIndices(std::uint32_t locks, std::uint32_t perLock) {
+  std::vector<std::uint32_t> indices;
+  if (perLock < 3) return indices;
+  indices.reserve(std::size_t{locks} * (perLock - 2) * 3);
+  for (std::uint32_t lock = 0; lock < locks; ++lock) {
+    for (std::uint32_t first = lock * perLock; first + 2 < (lock + 1) * perLock; first += 2) {
+      // Two triangles a step, wound as the strip winds them.
+      indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 1, first + 3});
+    }
+  }
+  return indices;
+}
+
 std::uint64_t CampingHerd::bytes() const {
   std::uint64_t total = (std::uint64_t{hideVertexCount_} + scatteredLocks_) * 64 + std::uint64_t{hideCorners_} * 4 +
                         kBoneBytes;
   if (picture_) total += std::uint64_t{rect_.width} * rect_.height * 8;
+  if (lockIndices_) total += std::uint64_t{keptLocks_} * 2 * (shape_.lockVertices() - 2) * 3 * sizeof(std::uint32_t);
   return total;
 }
 
-std::unique_ptr<CampingHerd> CampingHerd::create(RenderDevice& device, const CampingScene& scene) {
-  std::unique_ptr<CampingHerd> herd(new CampingHerd(device));
+std::unique_ptr<CampingHerd> CampingHerd::create(RenderDevice& device, const CampingScene& scene,
+                                                 const CampingHerdShape& shape) {
+  std::unique_ptr<CampingHerd> herd(new CampingHerd(device, shape));
   herd->sampleKernel_ = device.makeKernel("campingCowSampleKernel");
   herd->pointsKernel_ = device.makeKernel("campingCowPointsKernel");
   herd->bonesKernel_ = device.makeKernel("campingCowBonesKernel");
   herd->rectKernel_ = device.makeKernel("campingCowRectKernel");
-  herd->hidePipeline_ = herdPipeline(device, "campingHideVertex", "campingHideFragment", false);
-  herd->lockPipeline_ = herdPipeline(device, "campingLockVertex", "campingLockFragment", true);
+  herd->hidePipeline_ = herdPipeline(device, "campingHideVertex", "campingHideFragment", false, shape);
+  herd->lockPipeline_ = herdPipeline(device, "campingLockVertex", "campingLockFragment", true, shape);
   herd->depth_ = device.createCompareState(kCompareGreater, true);
   const std::vector<std::uint8_t> zeros(kBoneBytes, 0);
   herd->bones_ = device.createStorageBuffer(zeros.data(), zeros.size());
@@ -99,7 +119,7 @@ std::unique_ptr<CampingHerd> CampingHerd::create(RenderDevice& device, const Cam
 }
 
 bool CampingHerd::sample(std::vector<float>& field) {
-  const CampingCowGrid grid;
+  const CampingCowGrid& grid = shape_.grid;
   const std::size_t layer = std::size_t{grid.count[0]} * grid.count[1];
   for (std::uint32_t first = 0; first < grid.count[2]; first += kSlabLayers) {
     CampingCowGrid slab = grid;
@@ -152,7 +172,7 @@ bool CampingHerd::fillPoints(const CampingScene& scene, const std::shared_ptr<Bu
 
 bool CampingHerd::build(const CampingScene& scene) {
   const auto start = std::chrono::steady_clock::now();
-  const CampingCowGrid grid;
+  const CampingCowGrid& grid = shape_.grid;
   std::vector<float> field(std::size_t{grid.count[0]} * grid.count[1] * grid.count[2], 0.0f);
   if (!sample(field)) return false;
   LevelSurfaceMesh mesh = isoSurfaceMesh(field, grid.count[0], grid.count[1], grid.count[2], grid.origin, grid.cell);
@@ -200,6 +220,14 @@ bool CampingHerd::build(const CampingScene& scene) {
     return false;
   }
   scatteredLocks_ = lockCount;
+  if (shape_.locksListed) {
+    const std::vector<std::uint32_t> indices = lockListIndices(2 * keptLocks_, shape_.lockVertices());
+    lockIndices_ = device_.createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
+    if (!lockIndices_) {
+      logErr("%s: no room for %u locks.\n", kTag, lockCount);
+      return false;
+    }
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   logOut("%s: the cows built in %.2f s: %u hide triangles, %u locks, %.2f m2 of coat.\n", kTag, seconds,
          hideCorners_ / 3, keptLocks_, area);
@@ -213,14 +241,17 @@ bool CampingHerd::makeTargets() {
   TextureDescription colour = describePicture(rect_.width, rect_.height, PixelFormat::RGBA16Float);
   colour.read = 1;
   picture_ = device_.createRenderTarget(colour);
-  // Tile-only on graphics that keep pictures in their tiles; this device has no such memory, so ordinary.
-  colour.samples = 4;
-  colour.read = 0;
-  colour_ = device_.createRenderTarget(colour);
+  // Tile-only on graphics that keep pictures in their tiles; this device has no such memory, so ordinary. At one
+  // sample a pixel the herd is drawn straight into its picture.
+  if (shape_.samples > 1) {
+    colour.samples = shape_.samples;
+    colour.read = 0;
+    colour_ = device_.createRenderTarget(colour);
+  }
   TextureDescription depth = describePicture(rect_.width, rect_.height, PixelFormat::Depth32Float);
-  depth.samples = 4;
+  depth.samples = shape_.samples;
   depthTarget_ = device_.createRenderTarget(depth);
-  return picture_ && colour_ && depthTarget_;
+  return picture_ && (colour_ || shape_.samples == 1) && depthTarget_;
 }
 
 bool CampingHerd::sizeFor(const CampingScene& scene) {
@@ -255,7 +286,7 @@ bool CampingHerd::sizeFor(const CampingScene& scene) {
 }
 
 bool CampingHerd::encode(FramePasses& passes, const CampingScene& scene, float clock, float detail) {
-  if (!picture_ || !colour_ || !depthTarget_) return false;
+  if (!picture_ || (!colour_ && shape_.samples > 1) || !depthTarget_) return false;
   if (std::unique_ptr<KernelScope> bones = passes.kernelPass({"camping cows' bones", {bones_.get()}, {}, {}})) {
     bones->setPipeline(bonesKernel_);
     bones->setBytes(&scene, sizeof scene, 0);
@@ -264,21 +295,23 @@ bool CampingHerd::encode(FramePasses& passes, const CampingScene& scene, float c
   }
   PassDescription description;
   description.label = "camping cows";
-  ColorAttachment colour{colour_.get(), LoadAction::Clear, StoreAction::DontCare, {0, 0, 0, 0}};
-  colour.resolveTarget = picture_.get();
+  ColorAttachment colour{picture_.get(), LoadAction::Clear, StoreAction::Store, {0, 0, 0, 0}};
+  if (colour_) colour = {colour_.get(), LoadAction::Clear, StoreAction::DontCare, {0, 0, 0, 0}, picture_.get()};
   description.colorAttachments.push_back(colour);
   description.depth = {depthTarget_.get(), LoadAction::Clear, StoreAction::DontCare, 0.0};
   std::unique_ptr<PassScope> scope = passes.renderPass(description);
   if (!scope) return false;
-  const std::uint32_t drawn = locksDrawn(keptLocks_, detail);
+  const std::uint32_t drawn = locksDrawn(keptLocks_, detail * shape_.lockShare);
   struct HerdBlock {
     std::uint32_t locks, segments;
     float clock;
     std::uint32_t zero;
     float x0, y0, width, height;
-  } const block{drawn, 6, clock, 0, float(rect_.x0), float(rect_.y0), float(rect_.width), float(rect_.height)};
+  } const block{drawn,           shape_.lockSegments, clock, 0, float(rect_.x0), float(rect_.y0), float(rect_.width),
+                float(rect_.height)};
   scope->setDepthState(depth_);
-  scope->setCullMode(PassScope::CullMode::None);
+  // The hide's outer faces are the back faces on this render interface.
+  scope->setCullMode(shape_.innerFacesCulled ? PassScope::CullMode::Front : PassScope::CullMode::None);
   scope->setPipeline(hidePipeline_);
   scope->setVertexBytes(&scene, sizeof scene, 0);
   scope->setVertexBuffer(hideVertices_, 1);
@@ -286,13 +319,18 @@ bool CampingHerd::encode(FramePasses& passes, const CampingScene& scene, float c
   scope->setVertexBytes(&block, sizeof block, 3);
   scope->setFragmentBytes(&scene, sizeof scene, 0);
   scope->drawIndexedTrianglesInstanced(cornerBuffer_, hideCorners_, 2);
+  scope->setCullMode(PassScope::CullMode::None);
   scope->setPipeline(lockPipeline_);
   scope->setVertexBytes(&scene, sizeof scene, 0);
   scope->setVertexBytes(&block, sizeof block, 1);
   scope->setVertexBuffer(locks_, 2);
   scope->setVertexBuffer(bones_, 3);
   scope->setFragmentBytes(&scene, sizeof scene, 0);
-  scope->drawTriangleStripInstanced(14, 0, 2 * drawn);
+  if (lockIndices_) {
+    scope->drawIndexedTriangles(lockIndices_, 2 * drawn * (shape_.lockVertices() - 2) * 3);
+  } else {
+    scope->drawTriangleStripInstanced(shape_.lockVertices(), 0, 2 * drawn);
+  }
   return true;
 }
 
