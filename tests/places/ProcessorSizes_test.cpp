@@ -27,6 +27,9 @@
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol2/CheckmeadDoorPasses.h"
+#include "places/vol2/CheckmeadEffect.h"
+#include "places/vol2/CheckmeadWalk.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -77,6 +80,19 @@ std::uint64_t orchardFarBark(bool processor) {
   kind.depthEnds = {420, 2580, 9090, 29580};
   kind.indexCount = 95340;
   return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
+}
+
+// The meshes Checkmead's meadow asks for in the first frame of a walk at 1280 by 720.
+std::uint64_t checkmeadMeshesAsked(bool processor) {
+  CheckmeadWalk walk(1);
+  walk.setDetailFalloff(CheckmeadEffect::detailFalloff(processor));
+  walk.advance(0.1f);
+  CheckmeadUniforms block{};
+  walk.fillUniforms(block, 16.0f / 9.0f, 1280, 720, 0, 0);
+  std::vector<CheckmeadTile> tiles(CheckmeadWalk::kMostTiles);
+  const std::size_t count = walk.visibleTiles(tiles.data(), tiles.size());
+  std::vector<std::uint32_t> asks;
+  return CheckmeadDoorPasses::askMeshes(tiles.data(), std::uint32_t(count), asks, block.detailFalloff).asked;
 }
 
 TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
@@ -170,6 +186,9 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Braid's tube indices",
        [](bool p) { return std::uint64_t(braidTubeIndices(p ? kBraidProcessorStride : 1).size()); }, 1767168,
        442368},
+      {"Checkmead's detail falloff in metres",
+       [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
+      {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -101,6 +101,8 @@ void ShellfieldEffect::makeBuffers() {
   latticeBuffer_ = device_->createDynamicBuffer(kShellfieldTubePoints * sizeof(ShellfieldTubePoint));
   groundBuffer_ = device_->createDynamicBuffer(kShellfieldGroundVertices * sizeof(ShellfieldGroundVertex));
   beadBuffer_ = device_->createDynamicBuffer(kShellfieldBeads * sizeof(ShellfieldBead));
+  drawnBeadBuffer_ =
+      processor_ ? device_->createDynamicBuffer(kShellfieldBeads * sizeof(ShellfieldBead)) : beadBuffer_;
   const std::vector<std::uint32_t> tubes = shellfieldTubeIndices(processor_ ? kShellfieldProcessorSides : 16);
   tubeIndices_ = device_->createBuffer(tubes.data(), tubes.size() * sizeof(std::uint32_t));
   if (tubeIndices_) tubeIndexCount_ = static_cast<std::uint32_t>(tubes.size());
@@ -135,6 +137,7 @@ void ShellfieldEffect::hear(const Hearing& hearing) {
   const ShellfieldView view = shellfieldFlight(placeTime, aspect);
   for (std::size_t i = 0; i < 3; ++i) put(uniforms_, 256 + 4 * i, view.eye[i]);
   std::memcpy(reinterpret_cast<unsigned char*>(&uniforms_) + 192, view.matrix.m.data(), sizeof view.matrix.m);
+  viewProjection_ = view.matrix;
   put(uniforms_, 376, view.horizon);
   followWindow(hearing, view.eye);
   const ShellfieldCorner built = shellfieldCorner(builder_.builtX(), builder_.builtZ());
@@ -158,7 +161,13 @@ void ShellfieldEffect::followWindow(const Hearing& hearing, const float (&eye)[3
   }
   if (first || builder_.ready()) {
     builder_.collect(lattice_, ground_, beads_);
-    if (processor_) keepEveryOtherBead(beads_);
+    if (processor_) {
+      drawnBeads_.assign(beads_.begin(), beads_.end());
+      keepEveryOtherBead(drawnBeads_);
+    }
+    sight_.keepLattice(lattice_);
+    sight_.keepGround(ground_);
+    sight_.keepBeads(processor_ ? drawnBeads_ : beads_);
     upload();
   }
 }
@@ -171,6 +180,10 @@ void ShellfieldEffect::upload() {
     watch(groundBuffer_);
   }
   if (beadBuffer_ && beadBuffer_->update(beads_.data(), beads_.size() * sizeof(ShellfieldBead))) watch(beadBuffer_);
+  if (processor_ && drawnBeadBuffer_ &&
+      drawnBeadBuffer_->update(drawnBeads_.data(), drawnBeads_.size() * sizeof(ShellfieldBead))) {
+    watch(drawnBeadBuffer_);
+  }
 }
 
 void ShellfieldEffect::stepFountains(const Hearing& hearing, float placeTime, const ShellfieldCorner& window) {
@@ -211,24 +224,63 @@ void ShellfieldEffect::drawToScreen(const ScreenDraw& screen) {
   }
   if (occludingGround_ && groundPipeline_ && groundBuffer_ && groundIndices_ && groundIndexCount_ > 0) {
     drawLayer(scope, groundPipeline_, screen.depthOn);
-    scope.setVertexBuffer(groundBuffer_, 1);
-    scope.drawIndexedTriangles(groundIndices_, groundIndexCount_);
+    drawGround(scope);
   }
   if (latticePipeline_ && latticeBuffer_ && tubeIndices_ && tubeIndexCount_ > 0) {
     drawLayer(scope, latticePipeline_, screen.depthOn);
-    scope.setVertexBuffer(latticeBuffer_, 1);
-    scope.drawIndexedTriangles(tubeIndices_, tubeIndexCount_);
+    drawLattice(scope);
   }
-  if (beadPipeline_ && beadBuffer_ && !beads_.empty()) {
+  if (beadPipeline_ && drawnBeadBuffer_ && drawnBeadCount() > 0) {
     drawLayer(scope, beadPipeline_, screen.depthOn);
-    scope.setVertexBuffer(beadBuffer_, 1);
-    scope.drawTriangles(kBeadCorners * static_cast<std::uint32_t>(beads_.size()), 0);
+    drawBeads(scope);
   }
   if (particlePipeline_ && fountainsUploaded_ && sparkles_ && beadBuffer_) {
     drawLayer(scope, particlePipeline_, screen.depthTestOnly);
-    scope.setVertexBuffer(fountainBuffer_, 1);
-    scope.setVertexBuffer(beadBuffer_, 2);
-    scope.drawTriangles(static_cast<std::uint32_t>(ShellfieldFountains::kCount) * kSparkCorners, 0);
+    drawSparks(scope);
+  }
+}
+
+// Each layer draws only the spans of its list the eye may see; the corners keep their numbers in the whole list.
+void ShellfieldEffect::drawGround(EncodeScope& scope) {
+  scope.setVertexBuffer(groundBuffer_, 1);
+  constexpr std::uint32_t kCellIndices = 6;
+  for (const ShellfieldSpan& span : sight_.groundSpans(viewProjection_)) {
+    const std::uint32_t first = span.first * kCellIndices;
+    if (first >= groundIndexCount_) break;
+    const std::uint32_t count = std::min(span.count * kCellIndices, groundIndexCount_ - first);
+    scope.drawIndexedTrianglesInstancedFrom(groundIndices_, count, first, 0, 1, 0);
+  }
+}
+
+void ShellfieldEffect::drawLattice(EncodeScope& scope) {
+  scope.setVertexBuffer(latticeBuffer_, 1);
+  const std::uint32_t edgeIndices = tubeIndexCount_ / static_cast<std::uint32_t>(kShellfieldEdges);
+  for (const ShellfieldSpan& span : sight_.latticeSpans(viewProjection_)) {
+    const std::uint32_t first = span.first * edgeIndices;
+    if (first >= tubeIndexCount_) break;
+    const std::uint32_t count = std::min(span.count * edgeIndices, tubeIndexCount_ - first);
+    scope.drawIndexedTrianglesInstancedFrom(tubeIndices_, count, first, 0, 1, 0);
+  }
+}
+
+void ShellfieldEffect::drawBeads(EncodeScope& scope) {
+  scope.setVertexBuffer(drawnBeadBuffer_, 1);
+  for (const ShellfieldSpan& span : sight_.beadSpans(viewProjection_)) {
+    scope.drawTriangles(kBeadCorners * span.count, kBeadCorners * span.first);
+  }
+}
+
+// Only the fountains still sparkling: the others would send every corner of their 2,900 sparks off the picture.
+void ShellfieldEffect::drawSparks(EncodeScope& scope) {
+  scope.setVertexBuffer(fountainBuffer_, 1);
+  scope.setVertexBuffer(beadBuffer_, 2);
+  float now = 0;
+  std::memcpy(&now, &uniforms_, sizeof now);
+  const auto& records = fountains_.records();
+  for (std::uint32_t i = 0; i < records.size(); ++i) {
+    const float age = now - records[i].start;
+    if (age < -0.01f || age > kSparkSeconds + 0.01f) continue;
+    scope.drawTriangles(kSparkCorners, kSparkCorners * i);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "hearing/Hearing.h"
 #include "places/common/Camera.h"
 #include "places/vol1/ShellfieldFountains.h"
+#include "places/vol1/ShellfieldSight.h"
 #include "places/vol1/ShellfieldWindow.h"
 
 namespace lum {
@@ -33,6 +34,9 @@ class ShellfieldEffect final : public EffectModule {
   static constexpr const char* kTag = "ShellfieldEffect 1.0";
   static constexpr std::uint32_t kBeadCorners = 240;
   static constexpr std::uint32_t kSparkCorners = 17400;
+  // A fountain's sparks are born over its first 0.45 s and each lives 1.8 s (shellfieldParticleVertex): a
+  // fountain older than this, or not yet started, has nothing to draw.
+  static constexpr float kSparkSeconds = 0.45f + 1.8f;
   static constexpr double kLongestWait = 30;
 
   // The fountains sparkle unless LUM_SHELL_SPARKLESS asks otherwise: unset, empty or "0" keeps them.
@@ -55,12 +59,17 @@ class ShellfieldEffect final : public EffectModule {
   bool sparkles() const { return sparkles_; }
   bool occludingGround() const { return occludingGround_; }
   std::size_t beadCount() const { return beads_.size(); }
+  std::size_t drawnBeadCount() const { return processor_ ? drawnBeads_.size() : beads_.size(); }
   bool fountainsUploaded() const { return fountainsUploaded_; }
 
  private:
   void makeBuffers();
   void followWindow(const Hearing& hearing, const float (&eye)[3]);
   void upload();
+  void drawLattice(EncodeScope& scope);
+  void drawGround(EncodeScope& scope);
+  void drawBeads(EncodeScope& scope);
+  void drawSparks(EncodeScope& scope);
   void stepFountains(const Hearing& hearing, float placeTime, const ShellfieldCorner& window);
   void watch(const std::shared_ptr<DynamicBuffer>& buffer);
   void drawLayer(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline,
@@ -86,14 +95,20 @@ class ShellfieldEffect final : public EffectModule {
   std::shared_ptr<Pipeline> skyPipeline_;
   std::shared_ptr<Pipeline> beadPipeline_;
   std::shared_ptr<DynamicBuffer> beadBuffer_;
-  std::vector<ShellfieldBead> beads_;
+  std::vector<ShellfieldBead> beads_;  // every node's, as the sparks find their node's bead
   bool processor_ = false;  // octagonal tubes and a quarter of the beads
+  // The beads drawn: on the processor those of every second node each way in a buffer of their own, elsewhere
+  // the bead buffer itself.
+  std::vector<ShellfieldBead> drawnBeads_;
+  std::shared_ptr<DynamicBuffer> drawnBeadBuffer_;
+  ShellfieldSight sight_;
+  Matrix4 viewProjection_;
   std::vector<ShellfieldTubePoint> lattice_;
   std::vector<ShellfieldGroundVertex> ground_;
   ShellfieldWindowBuilder builder_;
   double startTime_ = -1;
   FrameUniforms uniforms_{};
-  std::array<std::shared_ptr<DynamicBuffer>, 4> watchers_;
+  std::array<std::shared_ptr<DynamicBuffer>, 5> watchers_;
   std::size_t watcherCount_ = 0;
   bool fountainsUploaded_ = false;
   bool ownClock_ = false;
