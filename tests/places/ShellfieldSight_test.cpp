@@ -3,6 +3,7 @@
 // gathered into spans that bridge short hidden stretches and end at the list's last item.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "places/common/Camera.h"
@@ -16,6 +17,11 @@ namespace {
 Matrix4 firstView() { return shellfieldFlight(0, 16.0f / 9.0f).matrix; }
 
 float eyeHeight() { return shellfieldFlight(0, 16.0f / 9.0f).eye[1]; }
+
+const float (&firstEye())[3] {
+  static const ShellfieldView view = shellfieldFlight(0, 16.0f / 9.0f);
+  return view.eye;
+}
 
 ShellfieldBox box(float x0, float x1, float z0, float z1) {
   const float y = eyeHeight() - 0.3f;
@@ -43,6 +49,32 @@ TEST(ShellfieldSight, ABoxShowsWhenItMayReachIntoTheView) {
   for (const Case& c : cases) EXPECT_EQ(ShellfieldSight::mayShow(c.box, firstView()), c.shows) << c.what;
 }
 
+TEST(ShellfieldSight, TubesAndBeadsEndWhereTheHazeIsWhole) {
+  const struct Case {
+    ShellfieldBox box;
+    bool within;
+  } cases[] = {
+      {box(-0.2f, 0.2f, 45, 45.4f), true},
+      {box(-0.2f, 0.2f, 46.2f, 46.6f), false},
+      {box(40, 41, 30, 31), false},   // 40 across and 30 ahead: 50 away
+      {box(-60, 60, 45.9f, 47), true},  // its nearest point straight ahead
+      {box(-0.2f, 0.2f, -46.6f, -46.2f), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShellfieldSight::within(c.box, firstEye(), ShellfieldSight::kHazedAway), c.within)
+        << c.box.low[0] << ", " << c.box.low[2];
+  }
+  // A row of beads straight ahead past the haze draws nothing, though the view reaches it.
+  ShellfieldSight sight;
+  std::vector<ShellfieldBead> far(8);
+  for (ShellfieldBead& bead : far) {
+    bead.position[1] = eyeHeight();
+    bead.position[2] = 50;
+  }
+  sight.keepBeads(far);
+  EXPECT_TRUE(sight.beadSpans(firstView(), firstEye()).empty());
+}
+
 // A row of beads along x at 10 units ahead: only those within the view's width show.
 std::vector<ShellfieldBead> rowOfBeads(std::size_t count, float spacing) {
   std::vector<ShellfieldBead> beads(count);
@@ -59,7 +91,7 @@ TEST(ShellfieldSight, TheRunsThatShowGatherIntoSpans) {
   ShellfieldSight sight;
   // 145 beads 0.45 apart: the view's 13.6 units across at 10 ahead take the middle of the row.
   sight.keepBeads(rowOfBeads(145, 0.45f));
-  const std::vector<ShellfieldSpan> middle = sight.beadSpans(firstView());
+  const std::vector<ShellfieldSpan> middle = sight.beadSpans(firstView(), firstEye());
   ASSERT_EQ(middle.size(), 1u);
   EXPECT_GT(middle[0].first, 40u);
   EXPECT_LT(middle[0].first + middle[0].count, 105u);
@@ -76,7 +108,7 @@ TEST(ShellfieldSight, TheRunsThatShowGatherIntoSpans) {
       beads[i].position[2] = -10;  // behind the eye
     }
     sight.keepBeads(beads);
-    const std::vector<ShellfieldSpan> spans = sight.beadSpans(firstView());
+    const std::vector<ShellfieldSpan> spans = sight.beadSpans(firstView(), firstEye());
     ASSERT_EQ(spans.size(), c.spans) << c.gapRuns;
     EXPECT_EQ(spans.front().first, 0u);
     EXPECT_EQ(spans.back().first + spans.back().count, beads.size()) << c.gapRuns;
@@ -84,20 +116,21 @@ TEST(ShellfieldSight, TheRunsThatShowGatherIntoSpans) {
 
   // A list that does not fill its last run ends the last span at its last item.
   sight.keepBeads(rowOfBeads(ShellfieldSight::kRunItems + 1, 0.01f));
-  const std::vector<ShellfieldSpan> shortList = sight.beadSpans(firstView());
+  const std::vector<ShellfieldSpan> shortList = sight.beadSpans(firstView(), firstEye());
   ASSERT_EQ(shortList.size(), 1u);
   EXPECT_EQ(shortList[0].count, ShellfieldSight::kRunItems + 1);
 }
 
 // A whole window seen from its own eye: less than all of it shows (the eye sees nothing behind it or far to
-// its sides), and every part a corner of which projects inside the picture is drawn.
+// its sides, nor past the haze), and every part a corner of which projects inside the picture this side of the
+// haze is drawn.
 TEST(ShellfieldSight, AWindowShowsWhatItsEyeSeesAndNoMore) {
   ShellfieldWindowBuilder builder;
   builder.buildHere(0, 22.5f, 0);
   ShellfieldSight sight;
   sight.keepLattice(builder.lattice());
   const Matrix4 view = firstView();
-  const std::vector<ShellfieldSpan>& spans = sight.latticeSpans(view);
+  const std::vector<ShellfieldSpan>& spans = sight.latticeSpans(view, firstEye());
   std::vector<bool> drawn(kShellfieldEdges, false);
   std::size_t drawnEdges = 0;
   for (const ShellfieldSpan& span : spans) {
@@ -114,7 +147,9 @@ TEST(ShellfieldSight, AWindowShowsWhatItsEyeSeesAndNoMore) {
       for (int row = 0; row < 4; ++row) {
         clip[row] = view.at(row, 0) * at[0] + view.at(row, 1) * at[1] + view.at(row, 2) * at[2] + view.at(row, 3);
       }
-      const bool inside = clip[3] > 0 && std::abs(clip[0]) <= clip[3] && std::abs(clip[1]) <= clip[3];
+      const float across = std::hypot(at[0] - firstEye()[0], at[2] - firstEye()[2]);
+      const bool inside = clip[3] > 0 && std::abs(clip[0]) <= clip[3] && std::abs(clip[1]) <= clip[3] &&
+                          across < ShellfieldSight::kHazedAway;
       if (inside && !drawn[e]) ++seenAndLeftOut;
     }
   }

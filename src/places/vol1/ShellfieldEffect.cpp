@@ -6,12 +6,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "effect/CanvasStage.h"
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "render/EncodeScope.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 
 namespace lum {
 namespace {
@@ -88,6 +92,7 @@ bool ShellfieldEffect::create(const EffectContext& context) {
   latticePipeline_ = pipeline("shellfieldLatticeVertex", "shellfieldLatticeFragment", false, false);
   particlePipeline_ = pipeline("shellfieldParticleVertex", "shellfieldParticleFragment", true, true);
   makeBuffers();
+  if (processor_) makeOwnPicture();
   if (verbose()) {
     logOut("%s: SHELLFIELD lattice %d edges, %d tube points, %u tube indices; ground %d vertices, %u indices.\n",
            kTag, static_cast<int>(kShellfieldEdges), static_cast<int>(kShellfieldTubePoints), tubeIndexCount_,
@@ -109,6 +114,55 @@ void ShellfieldEffect::makeBuffers() {
   const std::vector<std::uint32_t> ground = shellfieldGroundIndices();
   groundIndices_ = device_->createBuffer(ground.data(), ground.size() * sizeof(std::uint32_t));
   if (groundIndices_) groundIndexCount_ = static_cast<std::uint32_t>(ground.size());
+}
+
+void ShellfieldEffect::makeOwnPicture() {
+  stretchPipeline_ = device_->createPipeline("fullscreenVertex", "compositePlainFragment", PixelFormat::RGBA16Float,
+                                             true, false, false, false, 1);
+  ownDepths_.depthOff = device_->createDepthState(false, false);
+  ownDepths_.depthOn = device_->createDepthState(true, true);
+  ownDepths_.depthTestOnly = device_->createDepthState(false, true);
+  pass_.label = "the Shellfield's picture";
+  pass_.colorAttachments.resize(1);
+  pass_.colorAttachments[0].load = LoadAction::Clear;
+  pass_.colorAttachments[0].clearColor = CanvasStage::kClearColour;
+  pass_.depth.load = LoadAction::Clear;
+  pass_.depth.store = StoreAction::DontCare;
+  pass_.depth.clearDepth = 1.0;
+}
+
+bool ShellfieldEffect::ensurePicture(PixelSize size) {
+  const auto fits = [size](const std::shared_ptr<RenderTarget>& target) {
+    return target && target->description().width == size.width && target->description().height == size.height;
+  };
+  if (fits(picture_) && fits(pictureDepth_)) return true;
+  picture_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
+  pictureDepth_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::Depth32Float));
+  if (picture_ && pictureDepth_) return true;
+  logErr("%s: the %ux%u picture could not be made, so this frame shows nothing new; the next frame tries again.\n",
+         kTag, size.width, size.height);
+  picture_.reset();
+  pictureDepth_.reset();
+  return false;
+}
+
+void ShellfieldEffect::encode(const FrameEncoder& encoder) {
+  pictureDrawn_ = false;
+  if (!processor_ || !encoder.passes || !stretchPipeline_ || !ownDepths_.depthOff || !ownDepths_.depthOn ||
+      !ownDepths_.depthTestOnly) {
+    return;
+  }
+  const PixelSize size = screenOrProcessorSize(std::max(encoder.size.width, 1u), std::max(encoder.size.height, 1u),
+                                               true);
+  if (!ensurePicture(size)) return;
+  pass_.colorAttachments[0].target = picture_.get();
+  pass_.depth.target = pictureDepth_.get();
+  std::unique_ptr<PassScope> scope = encoder.passes->renderPass(pass_);
+  if (!scope) return;
+  drawLayers(*scope, ownDepths_);
+  scope.reset();
+  pictureDrawn_ = true;
+  encoder.passes->keep(picture_);
 }
 
 void ShellfieldEffect::watch(const std::shared_ptr<DynamicBuffer>& buffer) {
@@ -138,6 +192,7 @@ void ShellfieldEffect::hear(const Hearing& hearing) {
   for (std::size_t i = 0; i < 3; ++i) put(uniforms_, 256 + 4 * i, view.eye[i]);
   std::memcpy(reinterpret_cast<unsigned char*>(&uniforms_) + 192, view.matrix.m.data(), sizeof view.matrix.m);
   viewProjection_ = view.matrix;
+  std::copy(view.eye, view.eye + 3, eye_);
   put(uniforms_, 376, view.horizon);
   followWindow(hearing, view.eye);
   const ShellfieldCorner built = shellfieldCorner(builder_.builtX(), builder_.builtZ());
@@ -208,16 +263,35 @@ void ShellfieldEffect::stepFountains(const Hearing& hearing, float placeTime, co
 }
 
 void ShellfieldEffect::drawLayer(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline,
-                                 const std::shared_ptr<DepthState>& depth) {
+                                 const std::shared_ptr<DepthState>& depth, EncodeScope::CullMode cull) {
   scope.setPipeline(pipeline);
   scope.setDepthState(depth);
-  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setCullMode(cull);
   scope.setUniforms(&uniforms_, kUniformBytes);
 }
 
 void ShellfieldEffect::drawToScreen(const ScreenDraw& screen) {
   if (!screen.scope) return;
+  if (!processor_) {
+    drawLayers(*screen.scope, screen);
+    return;
+  }
+  if (!pictureDrawn_ || !picture_) return;
   EncodeScope& scope = *screen.scope;
+  scope.setPipeline(stretchPipeline_);
+  scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setTexture(picture_->readView(), 0);
+  scope.drawFullscreenTriangle();
+}
+
+// The tubes and the beads are closed, so their far sides never show; the processor, which sets up every
+// triangle itself, leaves them out.
+EncodeScope::CullMode ShellfieldEffect::closedSurfaces() const {
+  return processor_ ? EncodeScope::CullMode::Back : EncodeScope::CullMode::None;
+}
+
+void ShellfieldEffect::drawLayers(EncodeScope& scope, const ScreenDraw& screen) {
   if (skyPipeline_) {
     drawLayer(scope, skyPipeline_, screen.depthOff);
     scope.drawFullscreenTriangle();
@@ -227,11 +301,11 @@ void ShellfieldEffect::drawToScreen(const ScreenDraw& screen) {
     drawGround(scope);
   }
   if (latticePipeline_ && latticeBuffer_ && tubeIndices_ && tubeIndexCount_ > 0) {
-    drawLayer(scope, latticePipeline_, screen.depthOn);
+    drawLayer(scope, latticePipeline_, screen.depthOn, closedSurfaces());
     drawLattice(scope);
   }
   if (beadPipeline_ && drawnBeadBuffer_ && drawnBeadCount() > 0) {
-    drawLayer(scope, beadPipeline_, screen.depthOn);
+    drawLayer(scope, beadPipeline_, screen.depthOn, closedSurfaces());
     drawBeads(scope);
   }
   if (particlePipeline_ && fountainsUploaded_ && sparkles_ && beadBuffer_) {
@@ -244,7 +318,7 @@ void ShellfieldEffect::drawToScreen(const ScreenDraw& screen) {
 void ShellfieldEffect::drawGround(EncodeScope& scope) {
   scope.setVertexBuffer(groundBuffer_, 1);
   constexpr std::uint32_t kCellIndices = 6;
-  for (const ShellfieldSpan& span : sight_.groundSpans(viewProjection_)) {
+  for (const ShellfieldSpan& span : sight_.groundSpans(viewProjection_, eye_)) {
     const std::uint32_t first = span.first * kCellIndices;
     if (first >= groundIndexCount_) break;
     const std::uint32_t count = std::min(span.count * kCellIndices, groundIndexCount_ - first);
@@ -255,7 +329,7 @@ void ShellfieldEffect::drawGround(EncodeScope& scope) {
 void ShellfieldEffect::drawLattice(EncodeScope& scope) {
   scope.setVertexBuffer(latticeBuffer_, 1);
   const std::uint32_t edgeIndices = tubeIndexCount_ / static_cast<std::uint32_t>(kShellfieldEdges);
-  for (const ShellfieldSpan& span : sight_.latticeSpans(viewProjection_)) {
+  for (const ShellfieldSpan& span : sight_.latticeSpans(viewProjection_, eye_)) {
     const std::uint32_t first = span.first * edgeIndices;
     if (first >= tubeIndexCount_) break;
     const std::uint32_t count = std::min(span.count * edgeIndices, tubeIndexCount_ - first);
@@ -265,7 +339,7 @@ void ShellfieldEffect::drawLattice(EncodeScope& scope) {
 
 void ShellfieldEffect::drawBeads(EncodeScope& scope) {
   scope.setVertexBuffer(drawnBeadBuffer_, 1);
-  for (const ShellfieldSpan& span : sight_.beadSpans(viewProjection_)) {
+  for (const ShellfieldSpan& span : sight_.beadSpans(viewProjection_, eye_)) {
     scope.drawTriangles(kBeadCorners * span.count, kBeadCorners * span.first);
   }
 }

@@ -11,6 +11,8 @@
 
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
+#include "render/EncodeScope.h"
+#include "render/FramePasses.h"
 #include "places/common/Camera.h"
 #include "places/vol1/ShellfieldFountains.h"
 #include "places/vol1/ShellfieldSight.h"
@@ -47,6 +49,9 @@ class ShellfieldEffect final : public EffectModule {
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
   std::span<const std::shared_ptr<DynamicBuffer>> frameWatchers() override;
+  // On a device that draws with the processor the place draws into a picture of its own, 640 by 360's pixels,
+  // which the screen pass stretches over the screen; elsewhere it draws in the screen pass itself.
+  void encode(const FrameEncoder& encoder) override;
   void drawToScreen(const ScreenDraw& screen) override;
   void setOwnClock(bool own) override { ownClock_ = own; }
   std::string_view nowShowing() override { return timeout_; }
@@ -64,6 +69,10 @@ class ShellfieldEffect final : public EffectModule {
 
  private:
   void makeBuffers();
+  void makeOwnPicture();
+  bool ensurePicture(PixelSize size);
+  // Every layer, sky to sparks, with the depth states of the pass it is drawn in.
+  void drawLayers(EncodeScope& scope, const ScreenDraw& depths);
   void followWindow(const Hearing& hearing, const float (&eye)[3]);
   void upload();
   void drawLattice(EncodeScope& scope);
@@ -73,7 +82,9 @@ class ShellfieldEffect final : public EffectModule {
   void stepFountains(const Hearing& hearing, float placeTime, const ShellfieldCorner& window);
   void watch(const std::shared_ptr<DynamicBuffer>& buffer);
   void drawLayer(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline,
-                 const std::shared_ptr<DepthState>& depth);
+                 const std::shared_ptr<DepthState>& depth,
+                 EncodeScope::CullMode cull = EncodeScope::CullMode::None);
+  EncodeScope::CullMode closedSurfaces() const;
   CommandResult groundReport() const;
   CommandResult probeReport() const;
 
@@ -103,6 +114,14 @@ class ShellfieldEffect final : public EffectModule {
   std::shared_ptr<DynamicBuffer> drawnBeadBuffer_;
   ShellfieldSight sight_;
   Matrix4 viewProjection_;
+  float eye_[3] = {0, 0, 0};
+  // The processor's own picture, its depth, the depth states of its pass and the pipeline that stretches it.
+  std::shared_ptr<RenderTarget> picture_;
+  std::shared_ptr<RenderTarget> pictureDepth_;
+  ScreenDraw ownDepths_;
+  std::shared_ptr<Pipeline> stretchPipeline_;
+  PassDescription pass_;  // kept from frame to frame, so that a frame allocates nothing
+  bool pictureDrawn_ = false;
   std::vector<ShellfieldTubePoint> lattice_;
   std::vector<ShellfieldGroundVertex> ground_;
   ShellfieldWindowBuilder builder_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace lum {
 namespace {
@@ -55,19 +56,27 @@ void ShellfieldSight::keepBeads(const std::vector<ShellfieldBead>& beads) {
   });
 }
 
-const std::vector<ShellfieldSpan>& ShellfieldSight::latticeSpans(const Matrix4& viewProjection) {
-  gather(lattice_, viewProjection);
+const std::vector<ShellfieldSpan>& ShellfieldSight::latticeSpans(const Matrix4& viewProjection,
+                                                                 const float (&eye)[3]) {
+  gather(lattice_, viewProjection, eye, kHazedAway);
   return lattice_.spans;
 }
 
-const std::vector<ShellfieldSpan>& ShellfieldSight::groundSpans(const Matrix4& viewProjection) {
-  gather(ground_, viewProjection);
+const std::vector<ShellfieldSpan>& ShellfieldSight::groundSpans(const Matrix4& viewProjection,
+                                                                const float (&eye)[3]) {
+  gather(ground_, viewProjection, eye, std::numeric_limits<float>::infinity());
   return ground_.spans;
 }
 
-const std::vector<ShellfieldSpan>& ShellfieldSight::beadSpans(const Matrix4& viewProjection) {
-  gather(beads_, viewProjection);
+const std::vector<ShellfieldSpan>& ShellfieldSight::beadSpans(const Matrix4& viewProjection, const float (&eye)[3]) {
+  gather(beads_, viewProjection, eye, kHazedAway);
   return beads_.spans;
+}
+
+bool ShellfieldSight::within(const ShellfieldBox& box, const float (&eye)[3], float reach) {
+  const float dx = std::max({box.low[0] - eye[0], eye[0] - box.high[0], 0.0f});
+  const float dz = std::max({box.low[2] - eye[2], eye[2] - box.high[2], 0.0f});
+  return dx * dx + dz * dz <= reach * reach;
 }
 
 bool ShellfieldSight::mayShow(const ShellfieldBox& box, const Matrix4& viewProjection) {
@@ -86,11 +95,11 @@ bool ShellfieldSight::mayShow(const ShellfieldBox& box, const Matrix4& viewProje
   return true;
 }
 
-void ShellfieldSight::gather(Kept& kept, const Matrix4& viewProjection) {
+void ShellfieldSight::gather(Kept& kept, const Matrix4& viewProjection, const float (&eye)[3], float reach) {
   kept.spans.clear();
   std::uint32_t hidden = kBridgedRuns + 1;
   for (std::uint32_t run = 0; run < kept.runs.size(); ++run) {
-    if (!mayShow(kept.runs[run], viewProjection)) {
+    if (!within(kept.runs[run], eye, reach) || !mayShow(kept.runs[run], viewProjection)) {
       ++hidden;
       continue;
     }
