@@ -130,7 +130,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        1},
       {"the Shellfield's tube indices",
        [](bool p) { return std::uint64_t(shellfieldTubeIndices(p ? kShellfieldProcessorSides : 16).size()); },
-       12026880, 6013440},
+       12026880, 3006720},
       {"the Sea's picture at 1280 by 720", [](bool p) { return cappedDrawingSize(1280, 720, p).area(); }, 921600,
        230400},
       {"the Fireplace's traced pixels at 1280 by 720", [](bool p) { return fireplaceTraceSize(1280, 720, p).area(); },
@@ -245,13 +245,19 @@ TEST(ProcessorSizes, TheOrchardKeepsItsTreesAtALevelCoarser) {
                            [](const OrchardBatch& batch) { return batch.level == 0; }));
 }
 
-// The tubes' octagons still close, and the Braid's strands still reach their last ring.
+// The tubes' octagons and four-sided rings still close, and the Braid's strands still reach their last ring.
 TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
   const std::vector<std::uint32_t> octagons = shellfieldTubeIndices(8);
   EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin(), octagons.begin() + 6),
             (std::vector<std::uint32_t>{0, 16, 2, 2, 16, 18}));
   EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin() + 42, octagons.begin() + 48),
             (std::vector<std::uint32_t>{14, 30, 0, 0, 30, 16}));
+  const std::vector<std::uint32_t> fourSided = shellfieldTubeIndices(4);
+  EXPECT_EQ(fourSided.size(), 12026880u / 4);
+  EXPECT_EQ(std::vector<std::uint32_t>(fourSided.begin(), fourSided.begin() + 6),
+            (std::vector<std::uint32_t>{0, 16, 4, 4, 16, 20}));
+  EXPECT_EQ(std::vector<std::uint32_t>(fourSided.begin() + 18, fourSided.begin() + 24),
+            (std::vector<std::uint32_t>{12, 28, 0, 0, 28, 16}));
   const std::vector<std::uint32_t> braid = braidTubeIndices(2);
   const std::uint32_t strandEnd = std::uint32_t(kBraidSamples * kBraidTubeSides);
   EXPECT_EQ(*std::max_element(braid.begin(), braid.end()), strandEnd * kBraidStrands - 16 + 14);

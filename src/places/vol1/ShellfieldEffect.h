@@ -107,7 +107,7 @@ class ShellfieldEffect final : public EffectModule {
   std::shared_ptr<Pipeline> beadPipeline_;
   std::shared_ptr<DynamicBuffer> beadBuffer_;
   std::vector<ShellfieldBead> beads_;  // every node's, as the sparks find their node's bead
-  bool processor_ = false;  // octagonal tubes and a quarter of the beads
+  bool processor_ = false;  // four-sided tubes, a quarter of the beads and a picture of its own
   // The beads drawn: on the processor those of every second node each way in a buffer of their own, elsewhere
   // the bead buffer itself.
   std::vector<ShellfieldBead> drawnBeads_;
