@@ -13,17 +13,22 @@ TEST(CheckmeadDoorPasses, ATileAsksForTheMeshesOfEveryDetailLevelItSpans) {
   const struct {
     float nearDistance;
     float farDistance;
+    float falloff;
     std::uint32_t meshes;
   } cases[] = {
-      {0.5f, 1.5f, 30},   {1.0f, 3.0f, 30},    // within 3 m: the near level only
-      {2.5f, 3.5f, 41},   {9.0f, 10.5f, 41},   // near and middle
-      {9.6f, 10.9f, 42},                       // all three
-      {10.5f, 11.5f, 12}, {17.0f, 18.2f, 12},  // middle and far
-      {18.0f, 19.4f, 1},  {35.0f, 36.4f, 1},   // the far level only
+      {0.5f, 1.5f, 8, 30},   {1.0f, 3.0f, 8, 30},    // within 3 m: the near level only
+      {2.5f, 3.5f, 8, 41},   {9.0f, 10.5f, 8, 41},   // near and middle
+      {9.6f, 10.9f, 8, 42},                          // all three
+      {10.5f, 11.5f, 8, 12}, {17.0f, 18.2f, 8, 12},  // middle and far
+      {18.0f, 19.4f, 8, 1},  {35.0f, 36.4f, 8, 1},   // the far level only
+      // The processor's falloff of 4 m halves every distance: the near level within 1.5 m, the middle from
+      // there to 9 m, the far level from 5.25 m.
+      {0.5f, 1.5f, 4, 30},   {1.0f, 2.0f, 4, 41},    {4.8f, 5.6f, 4, 42},
+      {5.25f, 6.0f, 4, 12},  {9.0f, 10.0f, 4, 1},    {2.5f, 3.5f, 4, 41},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckmeadDoorPasses::meshesAsked(c.nearDistance, c.farDistance), c.meshes)
-        << c.nearDistance << ".." << c.farDistance;
+    EXPECT_EQ(CheckmeadDoorPasses::meshesAsked(c.nearDistance, c.farDistance, c.falloff), c.meshes)
+        << c.nearDistance << ".." << c.farDistance << " over " << c.falloff << " m";
   }
 }
 
@@ -31,9 +36,13 @@ TEST(CheckmeadDoorPasses, TheTriangleEstimateRunsFromTheNearToTheFarLevel) {
   const struct {
     float distance;
     double triangles;
-  } cases[] = {{0.0f, 4672}, {3.0f, 4672}, {10.5f, 1088}, {18.0f, 96}, {40.0f, 96}, {7.0f, 0.5 * (4672 + 1088)}};
+    float falloff;
+  } cases[] = {{0.0f, 4672, 8}, {3.0f, 4672, 8},   {10.5f, 1088, 8}, {18.0f, 96, 8},
+               {40.0f, 96, 8},  {7.0f, 0.5 * (4672 + 1088), 8},    {3.5f, 0.5 * (4672 + 1088), 4},
+               {5.25f, 1088, 4}, {9.0f, 96, 4}};
   for (const auto& c : cases) {
-    EXPECT_NEAR(CheckmeadDoorPasses::triangleEstimate(c.distance), c.triangles, 1e-6) << c.distance;
+    EXPECT_NEAR(CheckmeadDoorPasses::triangleEstimate(c.distance, c.falloff), c.triangles, 1e-6)
+        << c.distance << " over " << c.falloff << " m";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,24 +89,39 @@ TEST(CheckmeadMeadow, FlowersThinOutWithDistanceAndAreGoneFromTenAndAHalfMetres)
   CheckmeadUniforms block{};
   block.eye[1] = 0.5f;
   const struct {
+    float falloff;
     std::int32_t cellX;
     double leastShare;
     double mostShare;
   } cases[] = {
-      {0, 0.99, 1.0},    // every slot nearer than 3 m
-      {6, 0.25, 0.75},   // thinned about halfway
-      {11, 0.0, 0.0},    // none beyond 10.5 m
-      {-30, 0.0, 0.0},
+      {8, 0, 0.99, 1.0},    // every slot nearer than 3 m
+      {8, 6, 0.25, 0.75},   // thinned about halfway
+      {8, 11, 0.0, 0.0},    // none beyond 10.5 m
+      {8, -30, 0.0, 0.0},
+      // The processor's falloff: whole flowers end at 5.25 m.
+      {4, 0, 0.99, 1.0},
+      {4, 3, 0.25, 0.75},
+      {4, 6, 0.0, 0.0},
   };
   for (const auto& c : cases) {
+    block.detailFalloff = c.falloff;
     int found = 0;
     for (std::uint32_t slot = 0; slot < 64; ++slot) found += checkmeadFlowerExists(c.cellX, 0, slot, block) ? 1 : 0;
-    EXPECT_GE(found / 64.0, c.leastShare) << c.cellX;
-    EXPECT_LE(found / 64.0, c.mostShare) << c.cellX;
+    EXPECT_GE(found / 64.0, c.leastShare) << c.cellX << " over " << c.falloff << " m";
+    EXPECT_LE(found / 64.0, c.mostShare) << c.cellX << " over " << c.falloff << " m";
   }
-  EXPECT_LT(checkmeadLevel(2.9f), 1e-6f);
-  EXPECT_NEAR(checkmeadLevel(10.5f), 1.0f, 1e-6f);
-  EXPECT_NEAR(checkmeadLevel(30.0f), 2.0f, 1e-6f);
+  const struct {
+    float distance, falloff, level;
+  } levels[] = {{2.9f, 8, 0}, {10.5f, 8, 1}, {14.0f, 8, 1.5f}, {30.0f, 8, 2},
+                {1.4f, 4, 0}, {5.25f, 4, 1}, {7.0f, 4, 1.5f},  {9.0f, 4, 2}};
+  for (const auto& c : levels) {
+    EXPECT_NEAR(checkmeadLevel(c.distance, c.falloff), c.level, 1e-6f) << c.distance << " over " << c.falloff << " m";
+  }
+  // The usual falloff gives the levels of the distances counted from 3 m and 10 m, to the last bit.
+  for (const float d : {0.3f, 3.7f, 9.99f, 10.01f, 12.345f, 17.9f}) {
+    EXPECT_EQ(checkmeadLevel(d), std::clamp((d - 3.0f) / 8.0f, 0.0f, 1.0f) + std::clamp((d - 10.0f) / 8.0f, 0.0f, 1.0f))
+        << d;
+  }
 }
 
 }  // namespace

@@ -38,6 +38,9 @@
 #include "places/vol3/EmberEffect.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/camping/CampingHerd.h"
+#include "places/vol2/CheckmeadDoorPasses.h"
+#include "places/vol2/CheckmeadEffect.h"
+#include "places/vol2/CheckmeadWalk.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -114,6 +117,19 @@ std::uint64_t orchardFarBark(bool processor) {
   return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
 }
 
+// The meshes Checkmead's meadow asks for in the first frame of a walk at 1280 by 720.
+std::uint64_t checkmeadMeshesAsked(bool processor) {
+  CheckmeadWalk walk(1);
+  walk.setDetailFalloff(CheckmeadEffect::detailFalloff(processor));
+  walk.advance(0.1f);
+  CheckmeadUniforms block{};
+  walk.fillUniforms(block, 16.0f / 9.0f, 1280, 720, 0, 0);
+  std::vector<CheckmeadTile> tiles(CheckmeadWalk::kMostTiles);
+  const std::size_t count = walk.visibleTiles(tiles.data(), tiles.size());
+  std::vector<std::uint32_t> asks;
+  return CheckmeadDoorPasses::askMeshes(tiles.data(), std::uint32_t(count), asks, block.detailFalloff).asked;
+}
+
 TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
   lum::testing::ScopedEnvironment environment;
   for (const char* name : {"LUM_HAIR_PERGUIDE", "LUM_HAIR_SS", "LUM_HAIR_MSAA"}) environment.set(name, std::nullopt);
@@ -149,7 +165,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        1},
       {"the Shellfield's tube indices",
        [](bool p) { return std::uint64_t(shellfieldTubeIndices(p ? kShellfieldProcessorSides : 16).size()); },
-       12026880, 6013440},
+       12026880, 3006720},
       {"the Sea's picture at 1280 by 720", [](bool p) { return cappedDrawingSize(1280, 720, p).area(); }, 921600,
        230400},
       {"the Fireplace's traced pixels at 1280 by 720", [](bool p) { return fireplaceTraceSize(1280, 720, p).area(); },
@@ -284,6 +300,9 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          return std::uint64_t{CampingHerd::locksDrawn(22800, shape.lockShare)} * (shape.lockVertices() - 2);
        },
        273600, 17100},
+      {"Checkmead's detail falloff in metres",
+       [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
+      {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -342,7 +361,7 @@ TEST(ProcessorSizes, TheOrchardKeepsItsTreesAtALevelCoarser) {
                            [](const OrchardBatch& batch) { return batch.level == 0; }));
 }
 
-// The tubes' octagons still close, and the Braid's strands still reach their last ring.
+// The tubes' octagons and four-sided rings still close, and the Braid's strands still reach their last ring.
 TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
   const std::vector<std::uint32_t> octagons = shellfieldTubeIndices(8);
   EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin(), octagons.begin() + 6),
@@ -350,6 +369,13 @@ TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
   EXPECT_EQ(std::vector<std::uint32_t>(octagons.begin() + 42, octagons.begin() + 48),
             (std::vector<std::uint32_t>{14, 30, 0, 0, 30, 16}));
   const std::vector<std::uint32_t> braid = braidTubeIndices(2, 2);
+  const std::vector<std::uint32_t> fourSided = shellfieldTubeIndices(4);
+  EXPECT_EQ(fourSided.size(), 12026880u / 4);
+  EXPECT_EQ(std::vector<std::uint32_t>(fourSided.begin(), fourSided.begin() + 6),
+            (std::vector<std::uint32_t>{0, 16, 4, 4, 16, 20}));
+  EXPECT_EQ(std::vector<std::uint32_t>(fourSided.begin() + 18, fourSided.begin() + 24),
+            (std::vector<std::uint32_t>{12, 28, 0, 0, 28, 16}));
+  const std::vector<std::uint32_t> braid = braidTubeIndices(2);
   const std::uint32_t strandEnd = std::uint32_t(kBraidSamples * kBraidTubeSides);
   EXPECT_EQ(*std::max_element(braid.begin(), braid.end()), strandEnd * kBraidStrands - 16 + 14);
   // The first strand's last segment joins ring 766 to ring 767, the strand's end.

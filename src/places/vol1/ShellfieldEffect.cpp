@@ -6,12 +6,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "effect/CanvasStage.h"
 #include "hearing/Heard.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "render/EncodeScope.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 
 namespace lum {
 namespace {
@@ -88,6 +92,7 @@ bool ShellfieldEffect::create(const EffectContext& context) {
   latticePipeline_ = pipeline("shellfieldLatticeVertex", "shellfieldLatticeFragment", false, false);
   particlePipeline_ = pipeline("shellfieldParticleVertex", "shellfieldParticleFragment", true, true);
   makeBuffers();
+  if (processor_) makeOwnPicture();
   if (verbose()) {
     logOut("%s: SHELLFIELD lattice %d edges, %d tube points, %u tube indices; ground %d vertices, %u indices.\n",
            kTag, static_cast<int>(kShellfieldEdges), static_cast<int>(kShellfieldTubePoints), tubeIndexCount_,
@@ -101,12 +106,63 @@ void ShellfieldEffect::makeBuffers() {
   latticeBuffer_ = device_->createDynamicBuffer(kShellfieldTubePoints * sizeof(ShellfieldTubePoint));
   groundBuffer_ = device_->createDynamicBuffer(kShellfieldGroundVertices * sizeof(ShellfieldGroundVertex));
   beadBuffer_ = device_->createDynamicBuffer(kShellfieldBeads * sizeof(ShellfieldBead));
+  drawnBeadBuffer_ =
+      processor_ ? device_->createDynamicBuffer(kShellfieldBeads * sizeof(ShellfieldBead)) : beadBuffer_;
   const std::vector<std::uint32_t> tubes = shellfieldTubeIndices(processor_ ? kShellfieldProcessorSides : 16);
   tubeIndices_ = device_->createBuffer(tubes.data(), tubes.size() * sizeof(std::uint32_t));
   if (tubeIndices_) tubeIndexCount_ = static_cast<std::uint32_t>(tubes.size());
   const std::vector<std::uint32_t> ground = shellfieldGroundIndices();
   groundIndices_ = device_->createBuffer(ground.data(), ground.size() * sizeof(std::uint32_t));
   if (groundIndices_) groundIndexCount_ = static_cast<std::uint32_t>(ground.size());
+}
+
+void ShellfieldEffect::makeOwnPicture() {
+  stretchPipeline_ = device_->createPipeline("fullscreenVertex", "compositePlainFragment", PixelFormat::RGBA16Float,
+                                             true, false, false, false, 1);
+  ownDepths_.depthOff = device_->createDepthState(false, false);
+  ownDepths_.depthOn = device_->createDepthState(true, true);
+  ownDepths_.depthTestOnly = device_->createDepthState(false, true);
+  pass_.label = "the Shellfield's picture";
+  pass_.colorAttachments.resize(1);
+  pass_.colorAttachments[0].load = LoadAction::Clear;
+  pass_.colorAttachments[0].clearColor = CanvasStage::kClearColour;
+  pass_.depth.load = LoadAction::Clear;
+  pass_.depth.store = StoreAction::DontCare;
+  pass_.depth.clearDepth = 1.0;
+}
+
+bool ShellfieldEffect::ensurePicture(PixelSize size) {
+  const auto fits = [size](const std::shared_ptr<RenderTarget>& target) {
+    return target && target->description().width == size.width && target->description().height == size.height;
+  };
+  if (fits(picture_) && fits(pictureDepth_)) return true;
+  picture_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
+  pictureDepth_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::Depth32Float));
+  if (picture_ && pictureDepth_) return true;
+  logErr("%s: the %ux%u picture could not be made, so this frame shows nothing new; the next frame tries again.\n",
+         kTag, size.width, size.height);
+  picture_.reset();
+  pictureDepth_.reset();
+  return false;
+}
+
+void ShellfieldEffect::encode(const FrameEncoder& encoder) {
+  pictureDrawn_ = false;
+  if (!processor_ || !encoder.passes || !stretchPipeline_ || !ownDepths_.depthOff || !ownDepths_.depthOn ||
+      !ownDepths_.depthTestOnly) {
+    return;
+  }
+  const PixelSize size = screenOrProcessorSize(std::max(encoder.size.width, 1u), std::max(encoder.size.height, 1u),
+                                               true);
+  if (!ensurePicture(size)) return;
+  pass_.colorAttachments[0].target = picture_.get();
+  pass_.depth.target = pictureDepth_.get();
+  std::unique_ptr<PassScope> scope = encoder.passes->renderPass(pass_);
+  if (!scope) return;
+  drawLayers(*scope, ownDepths_);
+  scope.reset();
+  pictureDrawn_ = true;
+  encoder.passes->keep(picture_);
 }
 
 void ShellfieldEffect::watch(const std::shared_ptr<DynamicBuffer>& buffer) {
@@ -135,6 +191,8 @@ void ShellfieldEffect::hear(const Hearing& hearing) {
   const ShellfieldView view = shellfieldFlight(placeTime, aspect);
   for (std::size_t i = 0; i < 3; ++i) put(uniforms_, 256 + 4 * i, view.eye[i]);
   std::memcpy(reinterpret_cast<unsigned char*>(&uniforms_) + 192, view.matrix.m.data(), sizeof view.matrix.m);
+  viewProjection_ = view.matrix;
+  std::copy(view.eye, view.eye + 3, eye_);
   put(uniforms_, 376, view.horizon);
   followWindow(hearing, view.eye);
   const ShellfieldCorner built = shellfieldCorner(builder_.builtX(), builder_.builtZ());
@@ -158,7 +216,13 @@ void ShellfieldEffect::followWindow(const Hearing& hearing, const float (&eye)[3
   }
   if (first || builder_.ready()) {
     builder_.collect(lattice_, ground_, beads_);
-    if (processor_) keepEveryOtherBead(beads_);
+    if (processor_) {
+      drawnBeads_.assign(beads_.begin(), beads_.end());
+      keepEveryOtherBead(drawnBeads_);
+    }
+    sight_.keepLattice(lattice_);
+    sight_.keepGround(ground_);
+    sight_.keepBeads(processor_ ? drawnBeads_ : beads_);
     upload();
   }
 }
@@ -171,6 +235,10 @@ void ShellfieldEffect::upload() {
     watch(groundBuffer_);
   }
   if (beadBuffer_ && beadBuffer_->update(beads_.data(), beads_.size() * sizeof(ShellfieldBead))) watch(beadBuffer_);
+  if (processor_ && drawnBeadBuffer_ &&
+      drawnBeadBuffer_->update(drawnBeads_.data(), drawnBeads_.size() * sizeof(ShellfieldBead))) {
+    watch(drawnBeadBuffer_);
+  }
 }
 
 void ShellfieldEffect::stepFountains(const Hearing& hearing, float placeTime, const ShellfieldCorner& window) {
@@ -195,40 +263,98 @@ void ShellfieldEffect::stepFountains(const Hearing& hearing, float placeTime, co
 }
 
 void ShellfieldEffect::drawLayer(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline,
-                                 const std::shared_ptr<DepthState>& depth) {
+                                 const std::shared_ptr<DepthState>& depth, EncodeScope::CullMode cull) {
   scope.setPipeline(pipeline);
   scope.setDepthState(depth);
-  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setCullMode(cull);
   scope.setUniforms(&uniforms_, kUniformBytes);
 }
 
 void ShellfieldEffect::drawToScreen(const ScreenDraw& screen) {
   if (!screen.scope) return;
+  if (!processor_) {
+    drawLayers(*screen.scope, screen);
+    return;
+  }
+  if (!pictureDrawn_ || !picture_) return;
   EncodeScope& scope = *screen.scope;
+  scope.setPipeline(stretchPipeline_);
+  scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setTexture(picture_->readView(), 0);
+  scope.drawFullscreenTriangle();
+}
+
+// The tubes and the beads are closed, so their far sides never show; the processor, which sets up every
+// triangle itself, leaves them out.
+EncodeScope::CullMode ShellfieldEffect::closedSurfaces() const {
+  return processor_ ? EncodeScope::CullMode::Back : EncodeScope::CullMode::None;
+}
+
+void ShellfieldEffect::drawLayers(EncodeScope& scope, const ScreenDraw& screen) {
   if (skyPipeline_) {
     drawLayer(scope, skyPipeline_, screen.depthOff);
     scope.drawFullscreenTriangle();
   }
   if (occludingGround_ && groundPipeline_ && groundBuffer_ && groundIndices_ && groundIndexCount_ > 0) {
     drawLayer(scope, groundPipeline_, screen.depthOn);
-    scope.setVertexBuffer(groundBuffer_, 1);
-    scope.drawIndexedTriangles(groundIndices_, groundIndexCount_);
+    drawGround(scope);
   }
   if (latticePipeline_ && latticeBuffer_ && tubeIndices_ && tubeIndexCount_ > 0) {
-    drawLayer(scope, latticePipeline_, screen.depthOn);
-    scope.setVertexBuffer(latticeBuffer_, 1);
-    scope.drawIndexedTriangles(tubeIndices_, tubeIndexCount_);
+    drawLayer(scope, latticePipeline_, screen.depthOn, closedSurfaces());
+    drawLattice(scope);
   }
-  if (beadPipeline_ && beadBuffer_ && !beads_.empty()) {
-    drawLayer(scope, beadPipeline_, screen.depthOn);
-    scope.setVertexBuffer(beadBuffer_, 1);
-    scope.drawTriangles(kBeadCorners * static_cast<std::uint32_t>(beads_.size()), 0);
+  if (beadPipeline_ && drawnBeadBuffer_ && drawnBeadCount() > 0) {
+    drawLayer(scope, beadPipeline_, screen.depthOn, closedSurfaces());
+    drawBeads(scope);
   }
   if (particlePipeline_ && fountainsUploaded_ && sparkles_ && beadBuffer_) {
     drawLayer(scope, particlePipeline_, screen.depthTestOnly);
-    scope.setVertexBuffer(fountainBuffer_, 1);
-    scope.setVertexBuffer(beadBuffer_, 2);
-    scope.drawTriangles(static_cast<std::uint32_t>(ShellfieldFountains::kCount) * kSparkCorners, 0);
+    drawSparks(scope);
+  }
+}
+
+// Each layer draws only the spans of its list the eye may see; the corners keep their numbers in the whole list.
+void ShellfieldEffect::drawGround(EncodeScope& scope) {
+  scope.setVertexBuffer(groundBuffer_, 1);
+  constexpr std::uint32_t kCellIndices = 6;
+  for (const ShellfieldSpan& span : sight_.groundSpans(viewProjection_, eye_)) {
+    const std::uint32_t first = span.first * kCellIndices;
+    if (first >= groundIndexCount_) break;
+    const std::uint32_t count = std::min(span.count * kCellIndices, groundIndexCount_ - first);
+    scope.drawIndexedTrianglesInstancedFrom(groundIndices_, count, first, 0, 1, 0);
+  }
+}
+
+void ShellfieldEffect::drawLattice(EncodeScope& scope) {
+  scope.setVertexBuffer(latticeBuffer_, 1);
+  const std::uint32_t edgeIndices = tubeIndexCount_ / static_cast<std::uint32_t>(kShellfieldEdges);
+  for (const ShellfieldSpan& span : sight_.latticeSpans(viewProjection_, eye_)) {
+    const std::uint32_t first = span.first * edgeIndices;
+    if (first >= tubeIndexCount_) break;
+    const std::uint32_t count = std::min(span.count * edgeIndices, tubeIndexCount_ - first);
+    scope.drawIndexedTrianglesInstancedFrom(tubeIndices_, count, first, 0, 1, 0);
+  }
+}
+
+void ShellfieldEffect::drawBeads(EncodeScope& scope) {
+  scope.setVertexBuffer(drawnBeadBuffer_, 1);
+  for (const ShellfieldSpan& span : sight_.beadSpans(viewProjection_, eye_)) {
+    scope.drawTriangles(kBeadCorners * span.count, kBeadCorners * span.first);
+  }
+}
+
+// Only the fountains still sparkling: the others would send every corner of their 2,900 sparks off the picture.
+void ShellfieldEffect::drawSparks(EncodeScope& scope) {
+  scope.setVertexBuffer(fountainBuffer_, 1);
+  scope.setVertexBuffer(beadBuffer_, 2);
+  float now = 0;
+  std::memcpy(&now, &uniforms_, sizeof now);
+  const auto& records = fountains_.records();
+  for (std::uint32_t i = 0; i < records.size(); ++i) {
+    const float age = now - records[i].start;
+    if (age < -0.01f || age > kSparkSeconds + 0.01f) continue;
+    scope.drawTriangles(kSparkCorners, kSparkCorners * i);
   }
 }
 

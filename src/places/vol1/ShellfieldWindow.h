@@ -66,8 +66,9 @@ ShellfieldCorner shellfieldCorner(float x, float z);
 // every second or fourth of each ring's 16 points.
 std::vector<std::uint32_t> shellfieldTubeIndices(std::uint32_t sides = 16);
 // Sides of a tube and share of the nodes with a bead on a device that draws with the processor: the lattice
-// whole, its tubes octagons and a bead on every second node each way, a quarter of the beads.
-inline constexpr std::uint32_t kShellfieldProcessorSides = 8;
+// whole, its tubes of four sides (their corners' normals still round them in the light) and a bead on every
+// second node each way, a quarter of the beads.
+inline constexpr std::uint32_t kShellfieldProcessorSides = 4;
 // Keeps the beads of the nodes whose world column and row are both even, so that they stay put as the window
 // moves.
 void keepEveryOtherBead(std::vector<ShellfieldBead>& beads);

@@ -33,8 +33,8 @@ PixelFormat formatOf(const std::shared_ptr<RenderTarget>& target) { return targe
 
 }  // namespace
 
-std::uint32_t CheckmeadDoorPasses::meshesAsked(float nearDistance, float farDistance) {
-  const float a = checkmeadLevel(nearDistance), b = checkmeadLevel(farDistance);
+std::uint32_t CheckmeadDoorPasses::meshesAsked(float nearDistance, float farDistance, float falloff) {
+  const float a = checkmeadLevel(nearDistance, falloff), b = checkmeadLevel(farDistance, falloff);
   std::uint32_t meshes = 0;
   if (a < 1) meshes += kNearMeshes;
   if (b > 0 && a < 2) meshes += kMiddleMeshes;
@@ -42,18 +42,18 @@ std::uint32_t CheckmeadDoorPasses::meshesAsked(float nearDistance, float farDist
   return meshes;
 }
 
-double CheckmeadDoorPasses::triangleEstimate(float distance) {
-  const double a = checkmeadLevel(distance);
+double CheckmeadDoorPasses::triangleEstimate(float distance, float falloff) {
+  const double a = checkmeadLevel(distance, falloff);
   const double c = std::max(0.0, 1.0 - a), e = std::max(0.0, a - 1.0);
   return 1344.0 * c + 64.0 * (52.0 * c + 17.0 * (1.0 - c - e)) + 96.0 * e;
 }
 
 CheckmeadMeshAsks CheckmeadDoorPasses::askMeshes(const CheckmeadTile* tiles, std::uint32_t tileCount,
-                                                 std::vector<std::uint32_t>& list) {
+                                                 std::vector<std::uint32_t>& list, float falloff) {
   list.resize(kListWords);
   CheckmeadMeshAsks asks;
   for (std::uint32_t i = 0; i < tileCount; ++i) {
-    const std::uint32_t meshes = meshesAsked(tiles[i].nearDistance, tiles[i].farDistance);
+    const std::uint32_t meshes = meshesAsked(tiles[i].nearDistance, tiles[i].farDistance, falloff);
     asks.asked += meshes;
     for (std::uint32_t piece = 0; piece < meshes && asks.written < kMeadowPlaces; ++piece) {
       list[2 * asks.written] = i;
@@ -121,10 +121,11 @@ bool CheckmeadDoorPasses::frameFits(const RayFrameDoor& frame) {
   return fits;
 }
 
-std::uint32_t CheckmeadDoorPasses::prepareAsks(const CheckmeadTile* tiles, std::uint32_t tileCount) {
+std::uint32_t CheckmeadDoorPasses::prepareAsks(const CheckmeadTile* tiles, std::uint32_t tileCount,
+                                               float falloff) {
   asksReady_ = 0;
   if (tiles == nullptr || !meshListBuffer_) return 0;
-  const CheckmeadMeshAsks asks = askMeshes(tiles, tileCount, meshList_);
+  const CheckmeadMeshAsks asks = askMeshes(tiles, tileCount, meshList_, falloff);
   if (asks.asked > mostAsked_) {
     mostAsked_ = asks.asked;
     if (verbose()) logOut("%s: %u meshes asked of %u places, in %u tiles.\n", kTag, asks.asked, kMeadowPlaces, tileCount);

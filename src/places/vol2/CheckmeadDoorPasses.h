@@ -42,19 +42,20 @@ class CheckmeadDoorPasses {
   // 128 MiB on every device (lavapipe's limit), and the whole of A is 160 MiB.
   static constexpr std::uint32_t kSlotsAHalf = kSlots / 2;
 
-  // The meshes a tile of near distance n and far distance f asks for: 1, 12, 30, 41 or 42.
-  static std::uint32_t meshesAsked(float nearDistance, float farDistance);
+  // The meshes a tile of near distance n and far distance f asks for: 1, 12, 30, 41 or 42; the levels follow
+  // the block's detail falloff.
+  static std::uint32_t meshesAsked(float nearDistance, float farDistance, float falloff = kCheckmeadDetailFalloff);
   // The triangles a tile seen from `distance` carries, for the statistics.
-  static double triangleEstimate(float distance);
+  static double triangleEstimate(float distance, float falloff = kCheckmeadDetailFalloff);
   // Fills `list` (resized to 16,384 u32) with the asks of the tiles, nearest first, as many as fit.
   static CheckmeadMeshAsks askMeshes(const CheckmeadTile* tiles, std::uint32_t tileCount,
-                                     std::vector<std::uint32_t>& list);
+                                     std::vector<std::uint32_t>& list, float falloff = kCheckmeadDetailFalloff);
 
   static std::unique_ptr<CheckmeadDoorPasses> create(RenderDevice& device, std::string& reason);
 
   // Writes this frame's mesh asks into the per-frame mesh list (given back by the frame's watchers); the asks
   // written, 0 when there are none or the list could not be updated.
-  std::uint32_t prepareAsks(const CheckmeadTile* tiles, std::uint32_t tileCount);
+  std::uint32_t prepareAsks(const CheckmeadTile* tiles, std::uint32_t tileCount, float falloff);
   const std::shared_ptr<DynamicBuffer>& meshListBuffer() const { return meshListBuffer_; }
   // Draws the asks prepared since the last encode (none without a tile buffer) and the butterflies.
   bool encode(FramePasses& passes, RayFrameDoor& frame, const CheckmeadUniforms& block,

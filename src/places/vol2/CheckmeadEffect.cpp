@@ -39,6 +39,10 @@ PixelSize CheckmeadEffect::madeSize(std::uint32_t width, std::uint32_t height, d
   return madeSizeWithin(width, height, budget);
 }
 
+float CheckmeadEffect::detailFalloff(bool processor) {
+  return processor ? kCheckmeadProcessorFalloff : kCheckmeadDetailFalloff;
+}
+
 CheckmeadEffect::~CheckmeadEffect() = default;
 
 bool CheckmeadEffect::create(const EffectContext& context) {
@@ -68,6 +72,7 @@ bool CheckmeadEffect::create(const EffectContext& context) {
   watched_ = {tileBuffer_, passes_->meshListBuffer()};
   const std::uint32_t seed = seedFor(context.launch, kSeedTag);
   walk_ = std::make_unique<CheckmeadWalk>(seed);
+  walk_->setDetailFalloff(detailFalloff(processor_));
   butterflies_ = std::make_unique<CheckmeadButterflies>(seed);
   tiles_.assign(kTileRecords, CheckmeadTile{});
   traceScale_.reset(kLeastTrace, 1.0, 1.0);
@@ -156,7 +161,7 @@ void CheckmeadEffect::hear(const Hearing& hearing) {
   walk_->fillUniforms(uniforms_, hearing.aspect, float(frame_->tracedSize[0]), float(frame_->tracedSize[1]), jx, jy);
   tileCount_ = std::uint32_t(walk_->visibleTiles(tiles_.data(), tiles_.size()));
   if (tileCount_ > 0) tilesUploaded_ = tileBuffer_->update(tiles_.data(), tileCount_ * sizeof(CheckmeadTile));
-  if (tilesUploaded_) watchedCount_ = passes_->prepareAsks(tiles_.data(), tileCount_) > 0 ? 2 : 1;
+  if (tilesUploaded_) watchedCount_ = passes_->prepareAsks(tiles_.data(), tileCount_, uniforms_.detailFalloff) > 0 ? 2 : 1;
   if (butterflies_) {
     const CheckmeadButterflyCues cues{hearing.bands, hearing.bandCount, hearing.beats, hearing.onset,
                                       loudest < 0.001f};
@@ -195,7 +200,8 @@ void CheckmeadEffect::drawToScreen(const ScreenDraw& screen) {
 void CheckmeadEffect::statistics(std::vector<StatLine>& lines) {
   double triangles = 0;
   for (std::uint32_t i = 0; i < tileCount_; ++i) {
-    triangles += CheckmeadDoorPasses::triangleEstimate(0.5f * (tiles_[i].nearDistance + tiles_[i].farDistance));
+    triangles += CheckmeadDoorPasses::triangleEstimate(0.5f * (tiles_[i].nearDistance + tiles_[i].farDistance),
+                                                      uniforms_.detailFalloff);
   }
   addCountStat(lines, "tiles", tileCount_);
   addRealStat(lines, "triangles_million", triangles / 1e6);

@@ -24,6 +24,9 @@ class CheckmeadEffect final : public EffectModule {
 
   // The frame's made size for a picture: within the pixel budget, each side at least 16.
   static PixelSize madeSize(std::uint32_t width, std::uint32_t height, double budget);
+  // The meadow's detail falloff: shorter on a device that draws with the processor, which traces a ninth of
+  // the picture.
+  static float detailFalloff(bool processor);
 
   ~CheckmeadEffect() override;
   bool create(const EffectContext& context) override;

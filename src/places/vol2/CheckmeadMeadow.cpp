@@ -78,8 +78,9 @@ float checkmeadValueNoise(float x, float y, float z) {
   return std::min(mixed(layer[0], layer[1], fz), 0.99999994f);
 }
 
-float checkmeadLevel(float distance) {
-  return clamp01((distance - 3.0f) / 8.0f) + clamp01((distance - 10.0f) / 8.0f);
+float checkmeadLevel(float distance, float falloff) {
+  const float scaled = distance / falloff;
+  return clamp01(scaled - 0.375f) + clamp01(scaled - 1.25f);
 }
 
 CheckmeadFlowerHead checkmeadFlowerHead(std::int32_t a, std::int32_t b, std::uint32_t slot,
@@ -124,7 +125,7 @@ bool checkmeadFlowerExists(std::int32_t a, std::int32_t b, std::uint32_t slot, c
   const std::uint32_t clump = qx | (qz << 2);
   const float cx = float(a) + 0.25f * (float(qx) + 0.5f), cz = float(b) + 0.25f * (float(qz) + 0.5f);
   const float ex = cx - block.eye[0], ez = cz - block.eye[2], ey = block.eye[1];
-  const float level = checkmeadLevel(std::sqrt(ex * ex + ez * ez + ey * ey));
+  const float level = checkmeadLevel(std::sqrt(ex * ex + ez * ez + ey * ey), block.detailFalloff);
   const float own = checkmeadUnit(checkmeadKey(std::uint32_t(a), std::uint32_t(b), slot, kCheckmeadFlowerTag), 14);
   const float together = checkmeadUnit(checkmeadKey(std::uint32_t(a), std::uint32_t(b), clump, kCheckmeadClumpTag), 14);
   return level + own < 1.0f && level + together < 2.0f;

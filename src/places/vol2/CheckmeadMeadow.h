@@ -80,8 +80,14 @@ std::uint32_t checkmeadKey(std::uint32_t a, std::uint32_t b, std::uint32_t c, st
 float checkmeadUnit(std::uint32_t key, std::uint32_t k);
 // Value noise on the integer lattice, in [0, 1).
 float checkmeadValueNoise(float x, float y, float z);
-// Detail level of a distance: 0 nearer than 3 m, 1 at 10.5 m, 2 from 18 m.
-float checkmeadLevel(float distance);
+// The metres over which one detail level gives way to the next, on a graphics card and on a device that draws
+// with the processor: there the traced picture has a third of the pixels across, so a flower drawn whole
+// covers a third as many of them, and the whole flowers end correspondingly nearer.
+inline constexpr float kCheckmeadDetailFalloff = 8.0f;
+inline constexpr float kCheckmeadProcessorFalloff = 4.0f;
+// Detail level of a distance: with the falloff f, 0 nearer than 3f/8 m, 1 at 10.5f/8 m, 2 from 18f/8 m (3 m,
+// 10.5 m and 18 m at the usual 8 m). The meadow kernel's and the meadow shader's levels are the same function.
+float checkmeadLevel(float distance, float falloff = kCheckmeadDetailFalloff);
 
 // Slot 0..63 of cell (a, b): where its flower's head is at time t and which way it faces.
 CheckmeadFlowerHead checkmeadFlowerHead(std::int32_t a, std::int32_t b, std::uint32_t slot,

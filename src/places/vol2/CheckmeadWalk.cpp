@@ -130,7 +130,7 @@ void CheckmeadWalk::fillUniforms(CheckmeadUniforms& block, float aspect, float t
     }
   }
   block.reach = reachNow();
-  block.detailFalloff = 8.0f;
+  block.detailFalloff = detailFalloff_;
   block.flatGround = flatGround_ ? 1.0f : 0.0f;
 
   std::copy_n(viewProjection.m.data(), 16, previousViewProjection_);

@@ -19,6 +19,8 @@ class CheckmeadWalk {
   void setLoudest(float value);
   void setReach(float metres);
   void setFlatGround(bool flat) { flatGround_ = flat; }
+  // The detail falloff the block carries (kCheckmeadDetailFalloff unless the place draws with the processor).
+  void setDetailFalloff(float metres) { detailFalloff_ = metres; }
   void advance(float dt);
   float quietness() const;
   void fillUniforms(CheckmeadUniforms& block, float aspect, float tracedWidth, float tracedHeight, float jitterX,
@@ -41,6 +43,7 @@ class CheckmeadWalk {
   float reach_ = 40;
   bool reachSet_ = false;
   bool flatGround_ = false;
+  float detailFalloff_ = kCheckmeadDetailFalloff;
   double total_ = 0;
   double positionX_ = 0, positionZ_ = 0;
   double heading_;

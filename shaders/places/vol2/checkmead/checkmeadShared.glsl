@@ -49,7 +49,12 @@ float valueNoise(vec3 p) {
   return mix(a, b, f.z);
 }
 
-float meadowLevel(float d) { return clamp((d - 3.0) / 8.0, 0.0, 1.0) + clamp((d - 10.0) / 8.0, 0.0, 1.0); }
+// The detail level of a distance, over the block's detail falloff (8 m on a graphics card): 0 nearer than 3 m,
+// 1 at 10.5 m, 2 from 18 m at 8 m. The processor's copy (checkmeadLevel) is the same function.
+float meadowLevel(float d) {
+  const float scaled = d / meadow.reachDetail.y;
+  return clamp(scaled - 0.375, 0.0, 1.0) + clamp(scaled - 1.25, 0.0, 1.0);
+}
 
 // How far the wind bends a stalk standing at (x, z) at time t, over its stalk length: along the wind and across.
 vec2 windBend(vec2 at, float t, float phase) {
