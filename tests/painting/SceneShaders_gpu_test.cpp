@@ -283,6 +283,60 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The night office's lettering is words drawn by the trace, not a bar of light: along its busiest row the lit
+// pixels fall into many separate runs (the letters' strokes), and a trace high at every place raises the words
+// above where a trace low at every place leaves them.
+TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  const Framing framing = standInFraming("nightoffice");
+  const PaintingParameters block = standInBlock(framing);
+  const std::vector<std::uint8_t> dark(std::size_t{kWide} * kHigh * 4, 0);
+  const std::shared_ptr<Texture> sized =
+      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), dark.data(), kWide * 4);
+  struct Lit {
+    double meanRow = 0;
+    int pixels = 0;
+    int runsInBusiestRow = 0;
+  };
+  const auto lettering = [&](float trace) {
+    std::array<float, 72> values{};
+    for (int m = 0; m < 22; ++m) values[static_cast<std::size_t>(7 + m)] = m == 7 ? 0.0f : trace;
+    values[37] = 1, values[68] = 50;
+    const std::vector<float> picture = drawInto(
+        device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+        "nightOfficeLetteringLiveFragment", [&](PassScope& scope) {
+          scope.setTexture(sized->readView(), 0);
+          scope.setFragmentBytes(values.data(), sizeof values, 1);
+          scope.setFragmentBytes(&block, sizeof block, 2);
+        });
+    Lit lit;
+    if (picture.size() != std::size_t{kWide} * kHigh * 4) return lit;
+    double rows = 0;
+    int busiest = 0;
+    for (std::uint32_t y = 0; y < kHigh; ++y) {
+      int inRow = 0, runs = 0;
+      bool before = false;
+      for (std::uint32_t x = 0; x < kWide; ++x) {
+        const bool here = picture[(std::size_t{y} * kWide + x) * 4 + 3] > 0.5f;
+        inRow += here ? 1 : 0;
+        runs += here && !before ? 1 : 0;
+        before = here;
+      }
+      lit.pixels += inRow, rows += static_cast<double>(y) * inRow;
+      if (inRow > busiest) busiest = inRow, lit.runsInBusiestRow = runs;
+    }
+    lit.meanRow = lit.pixels > 0 ? rows / lit.pixels : 0;
+    return lit;
+  };
+  const Lit high = lettering(1.0f), low = lettering(-1.0f);
+  ASSERT_GT(high.pixels, 0);
+  ASSERT_GT(low.pixels, 0);
+  EXPECT_GE(high.runsInBusiestRow, 10) << "letters, not one bar";
+  EXPECT_GE(low.runsInBusiestRow, 10) << "letters, not one bar";
+  EXPECT_LT(high.meanRow + 1.0, low.meanRow) << "a high trace raises the words";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The plunge's water lies on the pool's top where the eye sees it and bends with the cast's heights: a flat cast
 // and a rippled one cover the same pixels in different colours, and nothing is drawn beyond the pool's rim.
 TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {

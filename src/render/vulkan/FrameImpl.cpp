@@ -9,6 +9,7 @@
 
 #include "render/vulkan/Barriers.h"
 #include "render/vulkan/FrameOwnSteps.h"
+#include "render/vulkan/FreedMemory.h"
 #include "render/vulkan/GpuTiming.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/RenderPassRunner.h"
@@ -187,6 +188,7 @@ bool FrameImpl::submit() {
     return false;
   }
   submitted_ = true;
+  submittedAt_ = steadyNanoseconds();
   if (context_->lost.load()) {
     context_->refuse("A frame was refused: the graphics were lost earlier, and the device must be made again.");
     return failSubmission();
@@ -367,6 +369,7 @@ void FrameImpl::complete(bool ok) {
   const std::vector<PieceTime> pieces = pieceTimes(ok);
   runEach(lists_.pieceHandlers, lists_.runningPieces, !pieces.empty(), pieces);
   runEach(lists_.doneHandlers, lists_.runningHandlers, true);
+  if (steadyNanoseconds() - submittedAt_ >= kLongFrameNanoseconds) handBackFreedMemory(context_->facts.isCpu);
 }
 
 double FrameImpl::frameSeconds(bool ok) {

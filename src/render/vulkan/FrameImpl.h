@@ -101,6 +101,7 @@ class FrameImpl final : public Frame, public FrameRecorder, public RecycledStora
   VkCommandPool commandPool_ = VK_NULL_HANDLE;
   VkFence fence_ = VK_NULL_HANDLE;
   bool submitted_ = false;
+  std::int64_t submittedAt_ = 0;  // steady nanoseconds
   bool completed_ = false;
   bool succeeded_ = false;
   VkSemaphore waitSemaphore_ = VK_NULL_HANDLE;

@@ -5,6 +5,7 @@
 
 #include "os/Log.h"
 #include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/FreedMemory.h"
 #include "render/vulkan/PipelineBuilder.h"
 #include "render/vulkan/VulkanDeviceImpl.h"
 
@@ -54,6 +55,7 @@ std::shared_ptr<Pipeline> makePipelineTimed(VulkanDeviceImpl& device, std::strin
     const auto start = std::chrono::steady_clock::now();
     auto pipeline = buildGraphicsPipeline(device, vertex, fragment, settings);
     logSlowMake("pipeline", std::string(vertex) + "/" + std::string(fragment), secondsSince(start));
+    handBackFreedMemory(device.state->facts.isCpu);
     return pipeline;
   });
 }
@@ -66,6 +68,7 @@ std::shared_ptr<ComputePipeline> makeKernelTimed(VulkanDeviceImpl& device, std::
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<ComputePipeline> made = device.compute()->makeKernelPipeline(name);
   logSlowMake("kernel", name, secondsSince(start));
+  handBackFreedMemory(device.state->facts.isCpu);
   return made;
 }
 
