@@ -3,6 +3,7 @@
 // dance on the beats after what set them off.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "places/vol3/cave/CaveDraws.h"
@@ -72,6 +73,35 @@ TEST(CaveMarks, AStencilPuffsOnTheNextThreeBeatsAndEndsAfterTheLast) {
   EXPECT_NEAR(puffs[2], 1.0, kFrame);
   EXPECT_NEAR(puffs[3], 1.5, kFrame);
   EXPECT_NEAR(ended, 1.5 + 0.35, 1.5 * kFrame);
+}
+
+// A slot's droplets are drawn only while the slot is active and its latest blown puff is still in the air: a puff
+// left out would never reach the wall, a spent one costs only time.
+TEST(CaveMarks, ASlotSpraysOnlyWhileItsLatestPuffIsInTheAir) {
+  struct Case {
+    const char* what;
+    float clock;
+    float active;
+    std::array<float, 4> puffs;
+    bool spraying;
+  };
+  const Case cases[] = {
+      {"a puff just blown", 2.0f, 1, {2.0f, -1, -1, -1}, true},
+      {"a puff near its end", 2.34f, 1, {2.0f, -1, -1, -1}, true},
+      {"a puff spent, the next not yet blown", 2.4f, 1, {2.0f, -1, -1, -1}, false},
+      {"the second puff in the air after a spent first", 2.6f, 1, {2.0f, 2.5f, -1, -1}, true},
+      {"the fourth puff spent", 4.0f, 1, {2.0f, 2.5f, 3.0f, 3.5f}, false},
+      {"a puff still to come", 1.0f, 1, {2.0f, -1, -1, -1}, false},
+      {"an ended slot with its puff times kept", 3.6f, 0, {2.0f, 2.5f, 3.0f, 3.5f}, false},
+  };
+  for (const Case& c : cases) {
+    CaveSpray spray;
+    spray.head = {c.clock, c.clock, 16.0f / 9, 0};
+    spray.state[2] = {0, 1, 0, c.active};
+    spray.puffs[2] = c.puffs;
+    EXPECT_EQ(caveSlotSpraying(spray, 2), c.spraying) << c.what;
+    EXPECT_FALSE(caveSlotSpraying(spray, 1)) << c.what << ": an untouched slot";
+  }
 }
 
 TEST(CaveMarks, AHandFarFromEveryRememberedOneIsTakenAtOnce) {

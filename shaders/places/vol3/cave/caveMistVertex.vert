@@ -13,10 +13,16 @@ layout(location = 1) out vec4 tint;
 void main() {
   const vec2 corners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
   corner = corners[gl_VertexIndex % 6];
+  // One droplet in eight shows in the air: the others leave before their landing is worked out.
+  if ((gl_InstanceIndex & 7) != 0) {
+    gl_Position = vec4(2.0, 2.0, 0.0, 1.0);
+    tint = vec4(0.0);
+    return;
+  }
   const int slot = min(gl_InstanceIndex / kDropletsASlot, 3);
   const vec4 drop = droplet(slot, uint(gl_InstanceIndex), spray.head.x);
   const float aspect = spray.head.z;
-  if (drop.z > 1.0 || (gl_InstanceIndex & 7) != 0) {
+  if (drop.z > 1.0) {
     gl_Position = vec4(2.0, 2.0, 0.0, 1.0);
     tint = vec4(0.0);
     return;

@@ -23,6 +23,7 @@ constexpr std::uint32_t kCaveTag = 0x43415645;  // CAVE; CAVF to CAVL follow it
 constexpr double kTurn = 6.283185307179586;
 constexpr float kFireIntensity = 13.0f;
 constexpr std::uint32_t kSprayInstances = 28000;
+constexpr std::uint32_t kDropletsASlot = kSprayInstances / 4;  // the shaders number slot s's droplets from s x this
 constexpr std::uint32_t kDustInstances = 1640;
 constexpr std::uint32_t kFlameInstances = 480;
 constexpr std::uint32_t kFirstFlameInstance = 9000;
@@ -308,7 +309,18 @@ void CaveEffect::encodePaint(FramePasses& passes) {
     scope->setPipeline(pipelines_.splat);
     scope->setUniforms(&marks_->spray(), sizeof(CaveSpray));
     scope->setVertexTexture(walls_[1]->readView(), 0);
-    scope->drawTrianglesInstanced(6, 0, kSprayInstances, 0);
+    drawSprayingSlots(*scope);
+  }
+}
+
+// Only the droplets of slots with a puff in the air can show: the others are left out of the draw rather than
+// shaded and dropped, which on a processor-drawn device costs more than the whole wall.
+void CaveEffect::drawSprayingSlots(EncodeScope& scope) {
+  const CaveSpray& spray = marks_->spray();
+  for (int slot = 0; slot < 4; ++slot) {
+    if (caveSlotSpraying(spray, slot)) {
+      scope.drawTrianglesInstanced(6, 0, kDropletsASlot, kDropletsASlot * static_cast<std::uint32_t>(slot));
+    }
   }
 }
 
@@ -343,7 +355,7 @@ void CaveEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setPipeline(pipelines_.mist);
     scope.setUniforms(&marks_->spray(), sizeof(CaveSpray));
     scope.setVertexTexture(walls_[1]->readView(), 0);
-    scope.drawTrianglesInstanced(6, 0, kSprayInstances, 0);
+    drawSprayingSlots(scope);
   }
   if (pipelines_.dust) {
     scope.setPipeline(pipelines_.dust);

@@ -89,6 +89,7 @@ class CaveEffect final : public EffectModule {
   void encodeFire(FramePasses& passes);
   void encodePaint(FramePasses& passes);
   void drawHorses(EncodeScope& scope);
+  void drawSprayingSlots(EncodeScope& scope);
   std::shared_ptr<RenderTarget> makeTarget(std::uint32_t width, std::uint32_t height) const;
 
   RenderDevice* device_ = nullptr;

@@ -165,6 +165,19 @@ void CaveMarks::puff(const CaveMarkFrame& frame, bool newBeat) {
   }
 }
 
+bool caveSlotSpraying(const CaveSpray& spray, int slot) {
+  constexpr float kPuffSeconds = 0.35f;
+  // A little slack keeps a droplet the shaders would still draw at the puff's very end, whatever their rounding.
+  constexpr float kSlack = 1e-3f;
+  if (spray.state[slot][3] < 0.5f) return false;
+  const float clock = spray.head[0];
+  float latest = -1.0f;
+  for (const float puff : spray.puffs[slot]) {
+    if (puff >= 0.0f && puff <= clock) latest = puff;
+  }
+  return latest >= 0.0f && (clock - latest) / kPuffSeconds <= 1.0f + kSlack;
+}
+
 bool CaveMarks::anyStencil() const {
   return std::any_of(spray_.state.begin(), spray_.state.end(), [](const auto& state) { return state[3] >= 0.5f; });
 }

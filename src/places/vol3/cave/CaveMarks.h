@@ -39,6 +39,10 @@ struct CaveSpray {
 };
 static_assert(sizeof(CaveSpray) == 272);
 
+// Whether a slot's droplets can show this frame: the slot is active and its latest blown puff is still in the
+// air. Its droplets are drawn only then; the shaders would drop every one of them otherwise.
+bool caveSlotSpraying(const CaveSpray& spray, int slot);
+
 // Where the clubs struck with an accent, and when.
 struct CaveDust {
   std::array<std::array<float, 4>, 2> impact{};
