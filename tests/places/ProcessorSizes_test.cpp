@@ -375,7 +375,6 @@ TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
             (std::vector<std::uint32_t>{0, 16, 4, 4, 16, 20}));
   EXPECT_EQ(std::vector<std::uint32_t>(fourSided.begin() + 18, fourSided.begin() + 24),
             (std::vector<std::uint32_t>{12, 28, 0, 0, 28, 16}));
-  const std::vector<std::uint32_t> braid = braidTubeIndices(2);
   const std::uint32_t strandEnd = std::uint32_t(kBraidSamples * kBraidTubeSides);
   EXPECT_EQ(*std::max_element(braid.begin(), braid.end()), strandEnd * kBraidStrands - 16 + 14);
   // The first strand's last segment joins ring 766 to ring 767, the strand's end.
