@@ -11,6 +11,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/common/DrawingSize.h"
+#include "places/common/DrawnPicture.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -27,6 +28,17 @@ constexpr std::size_t kUniformBytes = sizeof(FrameUniforms);
 
 void put(FrameUniforms& block, std::size_t offset, float value) {
   std::memcpy(reinterpret_cast<unsigned char*>(&block) + offset, &value, sizeof value);
+}
+
+// Draws the spans of an index list whose items take `itemIndices` indices each, as far as the list reaches.
+void drawIndexedSpans(EncodeScope& scope, const std::shared_ptr<Buffer>& indices, std::uint32_t indexCount,
+                      std::uint32_t itemIndices, const std::vector<ShellfieldSpan>& spans) {
+  for (const ShellfieldSpan& span : spans) {
+    const std::uint32_t first = span.first * itemIndices;
+    if (first >= indexCount) break;
+    const std::uint32_t count = std::min(span.count * itemIndices, indexCount - first);
+    scope.drawIndexedTrianglesInstancedFrom(indices, count, first, 0, 1, 0);
+  }
 }
 
 }  // namespace
@@ -132,18 +144,7 @@ void ShellfieldEffect::makeOwnPicture() {
 }
 
 bool ShellfieldEffect::ensurePicture(PixelSize size) {
-  const auto fits = [size](const std::shared_ptr<RenderTarget>& target) {
-    return target && target->description().width == size.width && target->description().height == size.height;
-  };
-  if (fits(picture_) && fits(pictureDepth_)) return true;
-  picture_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
-  pictureDepth_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::Depth32Float));
-  if (picture_ && pictureDepth_) return true;
-  logErr("%s: the %ux%u picture could not be made, so this frame shows nothing new; the next frame tries again.\n",
-         kTag, size.width, size.height);
-  picture_.reset();
-  pictureDepth_.reset();
-  return false;
+  return ensurePictureWithDepth(*device_, size, picture_, pictureDepth_, kTag);
 }
 
 void ShellfieldEffect::encode(const FrameEncoder& encoder) {
@@ -318,23 +319,13 @@ void ShellfieldEffect::drawLayers(EncodeScope& scope, const ScreenDraw& screen) 
 void ShellfieldEffect::drawGround(EncodeScope& scope) {
   scope.setVertexBuffer(groundBuffer_, 1);
   constexpr std::uint32_t kCellIndices = 6;
-  for (const ShellfieldSpan& span : sight_.groundSpans(viewProjection_, eye_)) {
-    const std::uint32_t first = span.first * kCellIndices;
-    if (first >= groundIndexCount_) break;
-    const std::uint32_t count = std::min(span.count * kCellIndices, groundIndexCount_ - first);
-    scope.drawIndexedTrianglesInstancedFrom(groundIndices_, count, first, 0, 1, 0);
-  }
+  drawIndexedSpans(scope, groundIndices_, groundIndexCount_, kCellIndices, sight_.groundSpans(viewProjection_, eye_));
 }
 
 void ShellfieldEffect::drawLattice(EncodeScope& scope) {
   scope.setVertexBuffer(latticeBuffer_, 1);
   const std::uint32_t edgeIndices = tubeIndexCount_ / static_cast<std::uint32_t>(kShellfieldEdges);
-  for (const ShellfieldSpan& span : sight_.latticeSpans(viewProjection_, eye_)) {
-    const std::uint32_t first = span.first * edgeIndices;
-    if (first >= tubeIndexCount_) break;
-    const std::uint32_t count = std::min(span.count * edgeIndices, tubeIndexCount_ - first);
-    scope.drawIndexedTrianglesInstancedFrom(tubeIndices_, count, first, 0, 1, 0);
-  }
+  drawIndexedSpans(scope, tubeIndices_, tubeIndexCount_, edgeIndices, sight_.latticeSpans(viewProjection_, eye_));
 }
 
 void ShellfieldEffect::drawBeads(EncodeScope& scope) {

@@ -10,6 +10,7 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawnPicture.h"
 #include "places/common/WaveLevel.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
@@ -134,18 +135,7 @@ void SkylineEffect::fillValues(SkylineValues& values, PixelSize picture) const {
 }
 
 bool SkylineEffect::ensurePictures(PixelSize size) {
-  const auto fits = [size](const std::shared_ptr<RenderTarget>& target) {
-    return target && target->description().width == size.width && target->description().height == size.height;
-  };
-  if (fits(picture_) && fits(pictureDepth_)) return true;
-  picture_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
-  pictureDepth_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::Depth32Float));
-  if (picture_ && pictureDepth_) return true;
-  logErr("%s: the %ux%u picture could not be made, so this frame shows nothing new; the next frame tries again.\n",
-         kTag, size.width, size.height);
-  picture_.reset();
-  pictureDepth_.reset();
-  return false;
+  return ensurePictureWithDepth(*device_, size, picture_, pictureDepth_, kTag);
 }
 
 void SkylineEffect::encode(const FrameEncoder& encoder) {
