@@ -23,33 +23,35 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 [ -n "$output" ] && [ -n "$depfile" ] && mkdir -p "$cache" 2>/dev/null || exec "$compiler" "${args[@]}"
 
-digest() { sha256sum | cut -c1-40; }
+# The first 40 digits of the SHA-256 of what it reads.
+digest() {
+  local sum
+  sum=$(sha256sum)
+  printf '%s' "${sum:0:40}"
+}
 # The path as a sed pattern.
 pattern() { printf '%s' "$1" | sed 's/[][\.*^$|/]/\\&/g'; }
-# The files a shader included, as their paths here, one a line.
-included() {
-  local file
-  while IFS= read -r file; do printf '%s\n' "${file/#@SRC@/$root}"; done <"$1"
+# The files a shader included, named relative to the source folder (`listed`) and as paths here (`files`).
+read_included() {
+  mapfile -t listed <"$1"
+  files=("${listed[@]/#@SRC@/$root}")
 }
-# The key of a module: the shader's key and the text of every file it included, named relative to the source
-# folder. Fails when one of them is gone.
+# The key of a module: the shader's key and the text of every file it included. Fails when one of them is gone.
 module_key() {
   local file
-  while IFS= read -r file; do [ -f "$file" ] || return 1; done < <(included "$2")
-  {
-    printf '%s\n' "$1"
-    cat "$2"
-    while IFS= read -r file; do cat "$file"; done < <(included "$2")
-  } | digest
+  for file in "${files[@]}"; do [ -f "$file" ] || return 1; done
+  { printf '%s\n' "$shader_key" "${listed[@]}"; [ ${#files[@]} -eq 0 ] || sha256sum "${files[@]}" | cut -c1-64; } |
+    digest
 }
 
 shader_key=$({ printf '%s\n' "${keyed[@]}"; cat "$source"; } | digest)
 includes="$cache/${shader_key:0:2}/$shader_key.includes"
-if [ -f "$includes" ] && key=$(module_key "$shader_key" "$includes" 2>/dev/null); then
-  entry="$cache/${key:0:2}/$key"
-  if [ -f "$entry.spv" ]; then
+if [ -f "$includes" ]; then
+  read_included "$includes"
+  if key=$(module_key) && [ -f "$cache/${key:0:2}/$key.spv" ]; then
+    entry="$cache/${key:0:2}/$key"
     cp "$entry.spv" "$output.new" && mv "$output.new" "$output"
-    printf '%s: %s %s\n' "$output" "$source" "$(included "$includes" | tr '\n' ' ')" >"$depfile"
+    printf '%s: %s %s\n' "$output" "$source" "${files[*]}" >"$depfile"
     touch "$entry.spv" "$includes"
     exit 0
   fi
@@ -61,7 +63,8 @@ mkdir -p "${includes%/*}"
 sed 's/^[^:]*: *//' "$depfile" | tr ' ' '\n' | sed '/^$/d' | tail -n +2 | sed "s|^$(pattern "$root")|@SRC@|" \
   >"$includes.$$"
 mv "$includes.$$" "$includes"
-key=$(module_key "$shader_key" "$includes")
+read_included "$includes"
+key=$(module_key)
 entry="$cache/${key:0:2}/$key"
 mkdir -p "${entry%/*}"
 cp "$output" "$entry.spv.$$"
