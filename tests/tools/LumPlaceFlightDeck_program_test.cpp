@@ -1,7 +1,7 @@
 // lum-place opening the Flight Deck on the software graphics at 400×300, a shape that traces at its own size:
 // flat out it traces the most pixels a frame at the whole pace and, asked for, leaves the plate of its
-// 200×150 traced picture when it closes; learning, it keeps within its bounds from the GPU's readings; either
-// way the grab is a picture.
+// 200×150 traced picture when it closes; learning, it keeps within its bounds from the GPU's readings (on the
+// processor its floor is 4,000 pixels a frame, where it starts); either way the grab is a picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +21,7 @@ TEST(LumPlaceFlightDeck, FlatOutOrLearningThePaceKeepsItsBoundsAndTheGrabIsAPict
   struct Case {
     std::string environment;
     double least, most;
-  } cases[] = {{flatOutWithPlate, 4000000, 4000000}, {"", 16000, 4000000}};
+  } cases[] = {{flatOutWithPlate, 4000000, 4000000}, {"", 4000, 4000000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
     const std::string png = folder.file("fd.png");
