@@ -59,6 +59,7 @@ void PapyrusEffect::seed(std::uint32_t launch) {
 
 bool PapyrusEffect::create(const EffectContext& context) {
   if (context.device == nullptr) return false;
+  painter_.joinedStrokes = context.tier.processor;
   pipeline_ = context.device->createPipeline("papyrusVertex", "papyrusFragment", PixelFormat::RGBA16Float, false,
                                              true, false, false, 1);
   seed(context.launch);
