@@ -43,6 +43,7 @@
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol5/TerminalEffect.h"
 #include "places/vol5/TerminalLiveBlock.h"
+#include "places/vol7/RattlesEffect.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
@@ -313,6 +314,10 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
       {"the Papyrus Marsh's vertices in a first frame", papyrusVertices, 257172, 189864},
+      {"the Rattles' shaded pixels at 1280 by 720",
+       [](bool p) { return RattlesEffect::shadedSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Rattles' shaded pixels at 640 by 360",
+       [](bool p) { return RattlesEffect::shadedSize(640, 360, p).area(); }, 230400, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
