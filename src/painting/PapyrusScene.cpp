@@ -90,7 +90,7 @@ void leaf(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) 
   canvas.stroke(rib, 1.1f, kLightGreen);
 }
 
-void umbel(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) {
+void umbel(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape, int pieces) {
   const PapyrusPoint c = leanedPoint(s, {s.headX, s.headY}, lean);
   for (int i = 0; i < 23; ++i) {
     const float theta = 0.14f + 2.86f * static_cast<float>(i) / 22, r = 1 + 0.07f * std::sin(2.3f * i + shape);
@@ -100,7 +100,9 @@ void umbel(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape)
     const PapyrusPoint m = leanedPoint(s, {s.headX + 0.5f * s.size * std::cos(theta), s.headY - 0.24f * s.size}, lean);
     PapyrusPath ray;
     ray.moveTo(c);
-    for (int j = 1; j <= 8; ++j) ray.lineTo(bezier(c, m, {tip[0], tip[1] + 8}, tip, static_cast<float>(j) / 8));
+    for (int j = 1; j <= pieces; ++j) {
+      ray.lineTo(bezier(c, m, {tip[0], tip[1] + 8}, tip, static_cast<float>(j) / static_cast<float>(pieces)));
+    }
     canvas.stroke(ray, 2.5f, i % 3 == 0 ? kReedGreen : kLightGreen);
     canvas.fill(ellipse(tip, 3.3f, 2.2f, 8), i % 4 == 0 ? kReedGreen : kLightGreen, true);
     if (i % 3 == 0) canvas.fill(ellipse({tip[0], tip[1] - 0.8f}, 1.1f, 1.1f, 8), kWall, true);
@@ -142,7 +144,7 @@ PapyrusPoint leanedPoint(const PapyrusStalk& stalk, PapyrusPoint p, double lean)
           static_cast<float>(p[1] + f * f * 12 * std::abs(lean))};
 }
 
-void drawStalk(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) {
+void drawStalk(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape, int rayPieces) {
   const float h = std::max(1.0f, s.baseY - s.headY), dx = s.headX - s.baseX;
   PapyrusPath stem, highlight;
   for (int j = 0; j <= 24; ++j) {
@@ -157,7 +159,7 @@ void drawStalk(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int sh
   canvas.stroke(stem, 3.5f - 0.07f * static_cast<float>(shape), kReedGreen);
   canvas.stroke(highlight, 0.8f, kLightGreen);
   if (shape > 2) leaf(canvas, s, lean, shape);
-  umbel(canvas, s, lean, shape);
+  umbel(canvas, s, lean, shape, rayPieces);
 }
 
 void drawCartouche(PapyrusCanvas& canvas) {
@@ -231,7 +233,9 @@ void drawLotus(PapyrusCanvas& canvas, float x, float y, float size) {
   canvas.fill(ellipse({x, y + 2}, 0.22f * size, 0.07f * size, 12), kOchreRed, true);
 }
 
-void composeScene(PapyrusCanvas& canvas, const PapyrusMarsh& marsh, std::uint32_t width, std::uint32_t height) {
+void composeScene(PapyrusCanvas& canvas, const PapyrusMarsh& marsh, std::uint32_t width, std::uint32_t height,
+                  bool processor) {
+  const int rayPieces = processor ? kPapyrusProcessorRayPieces : kPapyrusRayPieces;
   canvas.beginFrame(width, height);
   quad(canvas, -6000, -6000, 7200, 6750, kWall);
   waterAndBank(canvas);
@@ -239,8 +243,8 @@ void composeScene(PapyrusCanvas& canvas, const PapyrusMarsh& marsh, std::uint32_
   ripples(canvas, marsh);
   drawKingfisher(canvas, marsh, 1);
   drawKingfisher(canvas, marsh, 2);
-  for (int k = 14; k >= 0; --k) drawStalk(canvas, kRightStalks[k], marsh.stalks[k].position, k);
-  for (int j = 0; j < 5; ++j) drawStalk(canvas, kLeftStalks[j], marsh.leftStalks[j].position, j + 3);
+  for (int k = 14; k >= 0; --k) drawStalk(canvas, kRightStalks[k], marsh.stalks[k].position, k, rayPieces);
+  for (int j = 0; j < 5; ++j) drawStalk(canvas, kLeftStalks[j], marsh.leftStalks[j].position, j + 3, rayPieces);
   for (const PapyrusFlyer& f : marsh.flyers) {
     if (f.active != 1) continue;
     drawBird(canvas, {f.position[0], f.position[1], 0.7, -1, 0, false}, birdPose(f.wingPhase));
