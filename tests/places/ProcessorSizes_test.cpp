@@ -119,8 +119,8 @@ std::uint64_t orchardFarBark(bool processor) {
   return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
 }
 
-// The vertices of the Papyrus Marsh's first frame at 1280 by 720, its strokes joined and its rays in fewer pieces
-// on the processor.
+// The vertices of the Papyrus Marsh's first frame at 1280 by 720, its strokes joined and its stalks in fewer
+// pieces on the processor.
 std::uint64_t papyrusVertices(bool processor) {
   PapyrusCanvas canvas;
   canvas.joinedStrokes = processor;
@@ -314,7 +314,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's detail falloff in metres",
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
-      {"the Papyrus Marsh's vertices in a first frame", papyrusVertices, 257172, 156864},
+      {"the Papyrus Marsh's vertices in a first frame", papyrusVertices, 257172, 132744},
       {"the Rattles' shaded pixels at 1280 by 720",
        [](bool p) { return RattlesEffect::shadedSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Rattles' shaded pixels at 640 by 360",
