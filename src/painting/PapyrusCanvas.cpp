@@ -20,6 +20,19 @@ struct SlabCrossing {
 
 float xAt(PapyrusPoint a, PapyrusPoint b, float y) { return a[0] + (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]); }
 
+PapyrusPoint plus(PapyrusPoint a, PapyrusPoint b) { return {a[0] + b[0], a[1] + b[1]}; }
+PapyrusPoint scaled(PapyrusPoint a, float k) { return {a[0] * k, a[1] * k}; }
+float dot(PapyrusPoint a, PapyrusPoint b) { return a[0] * b[0] + a[1] * b[1]; }
+
+// The unit normal (-dy, dx) of the segment from a to b, the side the quads of `stroke` call plus.
+PapyrusPoint unitNormal(PapyrusPoint a, PapyrusPoint b) {
+  const float length = distance(a, b);
+  return {-(b[1] - a[1]) / length, (b[0] - a[0]) / length};
+}
+
+// A joined stroke breaks where it turns by more than 60 degrees, so that no mitre reaches past 1.16 half-widths.
+constexpr float kLeastJoinCosine = 0.5f;
+
 }  // namespace
 
 void PapyrusPath::moveTo(PapyrusPoint p) {
@@ -164,6 +177,10 @@ void PapyrusCanvas::addFringe(const PapyrusPoint* points, std::uint32_t n, float
 }
 
 void PapyrusCanvas::stroke(const PapyrusPath& line, float width, const PapyrusColour& colour) {
+  if (joinedStrokes) {
+    strokeJoined(line, width, colour);
+    return;
+  }
   for (std::uint32_t i = 0; i + 1 < line.count; ++i) {
     const PapyrusPoint a = line.points[i], b = line.points[i + 1];
     const float length = distance(a, b);
@@ -176,6 +193,55 @@ void PapyrusCanvas::stroke(const PapyrusPath& line, float width, const PapyrusCo
     quad.lineTo({a[0] - normal[0], a[1] - normal[1]});
     fill(quad, colour, true);
   }
+}
+
+void PapyrusCanvas::strokeJoined(const PapyrusPath& line, float width, const PapyrusColour& colour) {
+  std::array<PapyrusPoint, kPapyrusPathMost> points{};
+  std::uint32_t n = 0;
+  for (std::uint32_t i = 0; i < line.count; ++i) {
+    if (n == 0 || distance(points[n - 1], line.points[i]) >= 1e-5f) points[n++] = line.points[i];
+  }
+  std::uint32_t first = 0;
+  for (std::uint32_t i = 1; i + 1 < n; ++i) {
+    const float turn = dot(unitNormal(points[i - 1], points[i]), unitNormal(points[i], points[i + 1]));
+    if (turn >= kLeastJoinCosine) continue;
+    addStrip(points.data() + first, i + 1 - first, width / 2, colour);
+    first = i;
+  }
+  if (n >= 2) addStrip(points.data() + first, n - first, width / 2, colour);
+}
+
+void PapyrusCanvas::addStrip(const PapyrusPoint* points, std::uint32_t n, float halfWidth,
+                             const PapyrusColour& colour) {
+  // Each point's side offset for a half-width of 1: the mitre of its two segments' normals.
+  std::array<PapyrusPoint, kPapyrusPathMost> side{};
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const PapyrusPoint before = unitNormal(points[i == 0 ? 0 : i - 1], points[i == 0 ? 1 : i]);
+    const PapyrusPoint after = i + 1 < n ? unitNormal(points[i], points[i + 1]) : before;
+    const PapyrusPoint sum = plus(before, after);
+    const PapyrusPoint mitre = scaled(sum, 1 / std::hypot(sum[0], sum[1]));
+    side[i] = scaled(mitre, 1 / dot(mitre, after));
+  }
+  const auto left = [&](std::uint32_t i, float reach) { return plus(points[i], scaled(side[i], reach)); };
+  const auto right = [&](std::uint32_t i, float reach) { return plus(points[i], scaled(side[i], -reach)); };
+  const float outer = halfWidth + fringeWidth;
+  for (std::uint32_t i = 0; i + 1 < n; ++i) {
+    addQuad(left(i, halfWidth), left(i + 1, halfWidth), right(i + 1, halfWidth), right(i, halfWidth), colour);
+    addTriangle(left(i, halfWidth), left(i + 1, halfWidth), left(i + 1, outer), colour, {1, 1, 0});
+    addTriangle(left(i, halfWidth), left(i + 1, outer), left(i, outer), colour, {1, 0, 0});
+    addTriangle(right(i, halfWidth), right(i + 1, halfWidth), right(i + 1, outer), colour, {1, 1, 0});
+    addTriangle(right(i, halfWidth), right(i + 1, outer), right(i, outer), colour, {1, 0, 0});
+  }
+  const PapyrusPoint start = unitNormal(points[1], points[0]), end = unitNormal(points[n - 2], points[n - 1]);
+  addEdgeFringe(left(0, halfWidth), right(0, halfWidth), {start[1], -start[0]}, colour);
+  addEdgeFringe(left(n - 1, halfWidth), right(n - 1, halfWidth), {end[1], -end[0]}, colour);
+}
+
+// The fringe strip beyond the edge from a to b, `outward` (a unit vector) away from the shape.
+void PapyrusCanvas::addEdgeFringe(PapyrusPoint a, PapyrusPoint b, PapyrusPoint outward, const PapyrusColour& colour) {
+  const PapyrusPoint e = scaled(outward, fringeWidth);
+  addTriangle(a, b, plus(b, e), colour, {1, 1, 0});
+  addTriangle(a, plus(b, e), plus(a, e), colour, {1, 0, 0});
 }
 
 }  // namespace lum

@@ -41,7 +41,8 @@ class PapyrusCanvas {
   void beginFrame(std::uint32_t width, std::uint32_t height);
 
   void fill(const PapyrusPath& path, const PapyrusColour& colour, bool fringe);
-  // One fringed quad a segment of the open polyline `line`, `width` across.
+  // One fringed quad a segment of the open polyline `line`, `width` across; with `joinedStrokes` one strip along
+  // it instead, fringed along its sides and at its two ends.
   void stroke(const PapyrusPath& line, float width, const PapyrusColour& colour);
   void addTriangle(PapyrusPoint a, PapyrusPoint b, PapyrusPoint c, const PapyrusColour& colour,
                    const std::array<float, 3>& coverage);
@@ -49,12 +50,19 @@ class PapyrusCanvas {
   std::vector<PaintedVertex> vertices;
   float fringeWidth = 0.6f;
   float xStretch = 1.0f;
+  // A stroke's quads each carry a fringe on all four sides, most of them hidden under the next quad: ten
+  // triangles a segment. A device that draws with the processor pays for every one, so there a polyline is one
+  // strip, mitred where it bends (and broken where it turns sharply), of six triangles a segment.
+  bool joinedStrokes = false;
 
  private:
   bool clipEars(const PapyrusPoint* points, std::uint32_t n, float orientation, const PapyrusColour& colour);
   void fillSlabs(const PapyrusPoint* points, std::uint32_t n, const PapyrusColour& colour);
   void addFringe(const PapyrusPoint* points, std::uint32_t n, float orientation, const PapyrusColour& colour);
   void addQuad(PapyrusPoint a, PapyrusPoint b, PapyrusPoint c, PapyrusPoint d, const PapyrusColour& colour);
+  void strokeJoined(const PapyrusPath& line, float width, const PapyrusColour& colour);
+  void addStrip(const PapyrusPoint* points, std::uint32_t n, float halfWidth, const PapyrusColour& colour);
+  void addEdgeFringe(PapyrusPoint a, PapyrusPoint b, PapyrusPoint outward, const PapyrusColour& colour);
 };
 
 }  // namespace lum

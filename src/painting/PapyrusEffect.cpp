@@ -59,6 +59,8 @@ void PapyrusEffect::seed(std::uint32_t launch) {
 
 bool PapyrusEffect::create(const EffectContext& context) {
   if (context.device == nullptr) return false;
+  processor_ = context.tier.processor;
+  painter_.joinedStrokes = processor_;
   pipeline_ = context.device->createPipeline("papyrusVertex", "papyrusFragment", PixelFormat::RGBA16Float, false,
                                              true, false, false, 1);
   seed(context.launch);
@@ -76,7 +78,7 @@ void PapyrusEffect::hear(const Hearing& hearing) {
   }
   const std::uint32_t w = std::max(hearing.width, 1u), h = std::max(hearing.height, 1u);
   frameBlock_ = {static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f};
-  composeScene(painter_, marsh_, w, h);
+  composeScene(painter_, marsh_, w, h, processor_);
   uploaded_ = buffer_[0] && painter_.vertices.size() <= kPapyrusMostVertices &&
               buffer_[0]->update(painter_.vertices.data(), painter_.vertices.size() * sizeof(PaintedVertex));
 }

@@ -33,6 +33,7 @@ class PapyrusEffect final : public EffectModule {
   PapyrusMarsh marsh_ = freshMarsh();
   std::array<float, 4> frameBlock_{};
   bool uploaded_ = false;
+  bool processor_ = false;  // a device that draws with the processor: the cheaper strokes and rays
 };
 
 std::unique_ptr<EffectModule> makePapyrus();

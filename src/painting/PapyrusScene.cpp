@@ -90,7 +90,7 @@ void leaf(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) 
   canvas.stroke(rib, 1.1f, kLightGreen);
 }
 
-void umbel(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) {
+void umbel(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape, const PapyrusStalkPieces& pieces) {
   const PapyrusPoint c = leanedPoint(s, {s.headX, s.headY}, lean);
   for (int i = 0; i < 23; ++i) {
     const float theta = 0.14f + 2.86f * static_cast<float>(i) / 22, r = 1 + 0.07f * std::sin(2.3f * i + shape);
@@ -100,10 +100,12 @@ void umbel(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape)
     const PapyrusPoint m = leanedPoint(s, {s.headX + 0.5f * s.size * std::cos(theta), s.headY - 0.24f * s.size}, lean);
     PapyrusPath ray;
     ray.moveTo(c);
-    for (int j = 1; j <= 8; ++j) ray.lineTo(bezier(c, m, {tip[0], tip[1] + 8}, tip, static_cast<float>(j) / 8));
+    for (int j = 1; j <= pieces.ray; ++j) {
+      ray.lineTo(bezier(c, m, {tip[0], tip[1] + 8}, tip, static_cast<float>(j) / static_cast<float>(pieces.ray)));
+    }
     canvas.stroke(ray, 2.5f, i % 3 == 0 ? kReedGreen : kLightGreen);
-    canvas.fill(ellipse(tip, 3.3f, 2.2f, 8), i % 4 == 0 ? kReedGreen : kLightGreen, true);
-    if (i % 3 == 0) canvas.fill(ellipse({tip[0], tip[1] - 0.8f}, 1.1f, 1.1f, 8), kWall, true);
+    canvas.fill(ellipse(tip, 3.3f, 2.2f, pieces.tip), i % 4 == 0 ? kReedGreen : kLightGreen, true);
+    if (i % 3 == 0) canvas.fill(ellipse({tip[0], tip[1] - 0.8f}, 1.1f, 1.1f, pieces.tip), kWall, true);
   }
   canvas.fill(ellipse(c, 5, 2.7f, 12), kReedGreen, true);
   line(canvas, {c[0] - 5, c[1] + 3}, {c[0] + 5, c[1] + 3}, 1.3f, kOchreRed);
@@ -142,13 +144,14 @@ PapyrusPoint leanedPoint(const PapyrusStalk& stalk, PapyrusPoint p, double lean)
           static_cast<float>(p[1] + f * f * 12 * std::abs(lean))};
 }
 
-void drawStalk(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape) {
+void drawStalk(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int shape,
+               const PapyrusStalkPieces& pieces) {
   const float h = std::max(1.0f, s.baseY - s.headY), dx = s.headX - s.baseX;
   PapyrusPath stem, highlight;
-  for (int j = 0; j <= 24; ++j) {
+  for (int j = 0; j <= pieces.stem; ++j) {
     const PapyrusPoint p = leanedPoint(s, bezier({s.baseX, s.baseY}, {s.baseX + 0.15f * dx, s.baseY - 0.33f * h},
                                                  {s.headX - 0.35f * dx, s.headY + 0.19f * h}, {s.headX, s.headY},
-                                                 static_cast<float>(j) / 24),
+                                                 static_cast<float>(j) / static_cast<float>(pieces.stem)),
                                        lean);
     j == 0 ? stem.moveTo(p) : stem.lineTo(p);
     j == 0 ? highlight.moveTo({p[0] + 1.7f, p[1]}) : highlight.lineTo({p[0] + 1.7f, p[1]});
@@ -157,7 +160,7 @@ void drawStalk(PapyrusCanvas& canvas, const PapyrusStalk& s, double lean, int sh
   canvas.stroke(stem, 3.5f - 0.07f * static_cast<float>(shape), kReedGreen);
   canvas.stroke(highlight, 0.8f, kLightGreen);
   if (shape > 2) leaf(canvas, s, lean, shape);
-  umbel(canvas, s, lean, shape);
+  umbel(canvas, s, lean, shape, pieces);
 }
 
 void drawCartouche(PapyrusCanvas& canvas) {
@@ -231,7 +234,9 @@ void drawLotus(PapyrusCanvas& canvas, float x, float y, float size) {
   canvas.fill(ellipse({x, y + 2}, 0.22f * size, 0.07f * size, 12), kOchreRed, true);
 }
 
-void composeScene(PapyrusCanvas& canvas, const PapyrusMarsh& marsh, std::uint32_t width, std::uint32_t height) {
+void composeScene(PapyrusCanvas& canvas, const PapyrusMarsh& marsh, std::uint32_t width, std::uint32_t height,
+                  bool processor) {
+  const PapyrusStalkPieces pieces = processor ? kPapyrusProcessorPieces : PapyrusStalkPieces{};
   canvas.beginFrame(width, height);
   quad(canvas, -6000, -6000, 7200, 6750, kWall);
   waterAndBank(canvas);
@@ -239,8 +244,8 @@ void composeScene(PapyrusCanvas& canvas, const PapyrusMarsh& marsh, std::uint32_
   ripples(canvas, marsh);
   drawKingfisher(canvas, marsh, 1);
   drawKingfisher(canvas, marsh, 2);
-  for (int k = 14; k >= 0; --k) drawStalk(canvas, kRightStalks[k], marsh.stalks[k].position, k);
-  for (int j = 0; j < 5; ++j) drawStalk(canvas, kLeftStalks[j], marsh.leftStalks[j].position, j + 3);
+  for (int k = 14; k >= 0; --k) drawStalk(canvas, kRightStalks[k], marsh.stalks[k].position, k, pieces);
+  for (int j = 0; j < 5; ++j) drawStalk(canvas, kLeftStalks[j], marsh.leftStalks[j].position, j + 3, pieces);
   for (const PapyrusFlyer& f : marsh.flyers) {
     if (f.active != 1) continue;
     drawBird(canvas, {f.position[0], f.position[1], 0.7, -1, 0, false}, birdPose(f.wingPhase));

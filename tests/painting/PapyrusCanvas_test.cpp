@@ -100,6 +100,41 @@ TEST(PapyrusCanvas, StrokesAreOneFringedQuadASegment) {
   EXPECT_NEAR(painted.area, 2 * 10 + 2 * 5, 1e-3);
 }
 
+// On the processor a stroke is one strip: two solid triangles a segment, a fringe along both sides and across both
+// ends, mitred at gentle bends (the strip's area is its width times its length) and broken at sharp ones.
+TEST(PapyrusCanvas, JoinedStrokesAreOneFringedStripAlongTheLine) {
+  struct Case {
+    const char* what;
+    std::vector<PapyrusPoint> points;
+    double area;
+    std::size_t solid, fringe;
+  };
+  const Case cases[] = {
+      {"a straight line of three points", {{0, 0}, {5, 0}, {10, 0}}, 20, 4, 12},
+      {"a repeated point", {{0, 0}, {10, 0}, {10, 0}, {20, 0}}, 40, 4, 12},
+      {"a gentle bend", {{0, 0}, {10, 0}, {20, 5}}, 2 * (10 + std::hypot(10.0, 5.0)), 4, 12},
+      {"a right angle, two strips", {{0, 0}, {10, 0}, {10, 5}}, 30, 4, 16},
+      {"one place twice", {{5, 5}, {5, 5}}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PapyrusCanvas canvas;
+    canvas.joinedStrokes = true;
+    canvas.stroke(pathOf(c.points), 2, kInk);
+    const Painted painted = measure(canvas.vertices);
+    EXPECT_NEAR(painted.area, c.area, 1e-3) << c.what;
+    EXPECT_EQ(painted.solid, c.solid) << c.what;
+    EXPECT_EQ(painted.fringe, c.fringe) << c.what;
+  }
+  PapyrusCanvas canvas;
+  canvas.joinedStrokes = true;
+  canvas.stroke(pathOf({{0, 0}, {5, 0}, {10, 0}}), 2, kInk);
+  for (const PaintedVertex& v : canvas.vertices) {
+    if (v.coverage != 0) continue;
+    const float beyond = std::max({-v.x, v.x - 10, std::abs(v.y) - 1});
+    EXPECT_NEAR(beyond, canvas.fringeWidth, 1e-5f) << v.x << ", " << v.y;
+  }
+}
+
 TEST(PapyrusCanvas, PathsKeepTheirFirst128PointsAndCubicsEndOnTheirEnd) {
   PapyrusPath path;
   path.cubicTo({1, 1}, {2, 2}, {3, 4});

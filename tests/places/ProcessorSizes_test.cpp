@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "painting/PapyrusScene.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/BraidStrands.h"
 #include "places/vol1/ShellfieldWindow.h"
@@ -42,6 +43,7 @@
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol5/TerminalEffect.h"
 #include "places/vol5/TerminalLiveBlock.h"
+#include "places/vol7/RattlesEffect.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
@@ -115,6 +117,15 @@ std::uint64_t orchardFarBark(bool processor) {
   kind.depthEnds = {420, 2580, 9090, 29580};
   kind.indexCount = 95340;
   return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
+}
+
+// The vertices of the Papyrus Marsh's first frame at 1280 by 720, its strokes joined and its stalks in fewer
+// pieces on the processor.
+std::uint64_t papyrusVertices(bool processor) {
+  PapyrusCanvas canvas;
+  canvas.joinedStrokes = processor;
+  composeScene(canvas, freshMarsh(), 1280, 720, processor);
+  return canvas.vertices.size();
 }
 
 // The meshes Checkmead's meadow asks for in the first frame of a walk at 1280 by 720.
@@ -303,6 +314,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's detail falloff in metres",
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
+      {"the Papyrus Marsh's vertices in a first frame", papyrusVertices, 257172, 132744},
+      {"the Rattles' shaded pixels at 1280 by 720",
+       [](bool p) { return RattlesEffect::shadedSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Rattles' shaded pixels at 640 by 360",
+       [](bool p) { return RattlesEffect::shadedSize(640, 360, p).area(); }, 230400, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -8,7 +8,10 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
+#include "places/common/DrawnPicture.h"
 #include "render/EncodeScope.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/Resources.h"
@@ -65,6 +68,8 @@ bool RattlesEffect::create(const EffectContext& context) {
     logErr("%s: could not make its blank picture.\n", kTag);
     return false;
   }
+  processor_ = context.tier.processor;
+  if (processor_ && !makeSmallPicturePath()) return false;
   seed_ = seedsFixed() ? kSeedTag : seedFor(context.launch, kSeedTag);
   seedFraction_ = float(seed_ % 997u) / 997.0f;
   state_.reset(seed_);
@@ -145,18 +150,68 @@ std::array<const Texture*, 2> RattlesEffect::choosePictures(RattlesBlock& block)
   return pictures;
 }
 
-void RattlesEffect::drawToScreen(const ScreenDraw& screen) {
-  if (!screen.scope || !pipeline_) return;
-  EncodeScope& scope = *screen.scope;
-  scope.setDepthState(screen.depthOff);
+PixelSize RattlesEffect::shadedSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return screenOrProcessorSize(width, height, processor);
+}
+
+bool RattlesEffect::makeSmallPicturePath() {
+  smallPipeline_ = device_->createPipeline("rattlesVertex", "rattlesFragment", PixelFormat::RGBA16Float, true, false,
+                                           false, false, 1);
+  stretchPipeline_ = device_->createPipeline("fullscreenVertex", "compositePlainFragment", PixelFormat::RGBA16Float,
+                                             false, false, false, false, 1);
+  depthOff_ = device_->createDepthState(false, false);
+  if (!smallPipeline_ || !stretchPipeline_ || !depthOff_) {
+    logErr("%s: its pipeline could not be built.\n", kTag);
+    return false;
+  }
+  pass_.label = "the Rattles' picture";
+  pass_.colorAttachments.resize(1);
+  pass_.colorAttachments[0].load = LoadAction::DontCare;
+  pass_.depth.load = LoadAction::DontCare;
+  return true;
+}
+
+void RattlesEffect::drawRattles(EncodeScope& scope, float pictureHeight) const {
   scope.setCullMode(EncodeScope::CullMode::None);
-  scope.setPipeline(pipeline_);
-  RattlesBlock values = block();
+  RattlesBlock values;
+  fillRattlesBlock(state_, aspect_, pictureHeight, seedFraction_, values);
   const std::array<const Texture*, 2> pictures = choosePictures(values);
   scope.setTexture(pictures[0]->readView(), 0);
   scope.setTexture(pictures[1]->readView(), 1);
   scope.setUniforms(values.data(), sizeof(values));
   scope.drawFullscreenTriangle();
+}
+
+void RattlesEffect::encode(const FrameEncoder& encoder) {
+  drawn_ = false;
+  if (!processor_ || !encoder.passes) return;
+  const PixelSize size = shadedSize(std::max(encoder.size.width, 1u), std::max(encoder.size.height, 1u), true);
+  if (!ensurePictureWithDepth(*device_, size, picture_, pictureDepth_, kTag)) return;
+  pass_.colorAttachments[0].target = picture_.get();
+  pass_.depth.target = pictureDepth_.get();
+  std::unique_ptr<PassScope> scope = encoder.passes->renderPass(pass_);
+  if (!scope) return;
+  scope->setPipeline(smallPipeline_);
+  scope->setDepthState(depthOff_);
+  drawRattles(*scope, float(size.height));
+  scope.reset();
+  drawn_ = true;
+  encoder.passes->keep(picture_);
+}
+
+void RattlesEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!screen.scope || !pipeline_) return;
+  EncodeScope& scope = *screen.scope;
+  scope.setDepthState(screen.depthOff);
+  if (processor_) {
+    if (!drawn_) return;
+    scope.setPipeline(stretchPipeline_);
+    scope.setTexture(picture_->readView(), 0);
+    scope.drawFullscreenTriangle();
+    return;
+  }
+  scope.setPipeline(pipeline_);
+  drawRattles(scope, height_);
 }
 
 void RattlesEffect::statistics(std::vector<StatLine>& lines) {

@@ -9,6 +9,7 @@
 #include "places/vol7/BusyFrameLog.h"
 #include "places/vol7/RattlesBlock.h"
 #include "places/vol7/RattlesState.h"
+#include "render/FramePasses.h"
 
 namespace lum {
 
@@ -20,9 +21,13 @@ class RattlesEffect final : public EffectModule {
   static constexpr const char* kTag = "RattlesEffect 1.0";
   static constexpr std::uint32_t kSeedTag = 0x52A77135u;
 
+  // The pixels the quilt and the rattles are shaded at for a window: its own, or 640 by 360's on the processor.
+  static PixelSize shadedSize(std::uint32_t width, std::uint32_t height, bool processor);
+
   ~RattlesEffect() override;
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
+  void encode(const FrameEncoder& encoder) override;
   void drawToScreen(const ScreenDraw& screen) override;
   void statistics(std::vector<StatLine>& lines) override;
 
@@ -35,11 +40,23 @@ class RattlesEffect final : public EffectModule {
   void logRow(const RattlesInput& input);
   // Sets the block's picture values and answers the two pictures to bind.
   std::array<const Texture*, 2> choosePictures(RattlesBlock& block) const;
+  void drawRattles(EncodeScope& scope, float pictureHeight) const;
+  bool makeSmallPicturePath();
 
   RenderDevice* device_ = nullptr;
   PhotoSlideshow* photos_ = nullptr;
   std::shared_ptr<Pipeline> pipeline_;
   std::shared_ptr<Texture> blank_;
+  // A device that draws with the processor shades every pixel itself: there the quilt and the rattles are drawn
+  // into a picture of 640 by 360's pixels, which the screen pass stretches over the window.
+  bool processor_ = false;
+  std::shared_ptr<Pipeline> smallPipeline_;
+  std::shared_ptr<Pipeline> stretchPipeline_;
+  std::shared_ptr<DepthState> depthOff_;
+  std::shared_ptr<RenderTarget> picture_;
+  std::shared_ptr<RenderTarget> pictureDepth_;
+  PassDescription pass_;  // kept from frame to frame, so that a frame allocates nothing
+  bool drawn_ = false;
   RattlesState state_;
   float aspect_ = 1;
   float height_ = 1;
