@@ -3,9 +3,18 @@
 // one band of a sweep: the blocks of the band are every m-th block in raster order from the band's index, so each
 // band spreads over the whole film; the other blocks fall outside the target. Header floats: 6, 7 the film's size,
 // 8 the bands of the sweep (m), 10 this band's index.
+// Corners 6 to 8 are instead the one triangle that covers the whole film, for a pass that traces a sweep whole:
+// one pipeline then serves sweeps and bands, and the trace code, the costliest a place has, is compiled once.
 layout(std430, set = 0, binding = 0) readonly buffer RaysPass { float header[32]; } raysPass;
 layout(location = 0) out vec2 pictureCoordinate;
 void main() {
+  if (gl_VertexIndex >= 6) {
+    const int at = gl_VertexIndex - 6;
+    const vec2 corner = vec2((at << 1) & 2, at & 2);
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+    pictureCoordinate = vec2(corner.x, 1.0 - corner.y);
+    return;
+  }
   const vec2 size = vec2(raysPass.header[6], raysPass.header[7]);
   const uint bands = max(uint(raysPass.header[8]), 1u);
   const uint band = uint(raysPass.header[10]);

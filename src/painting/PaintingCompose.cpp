@@ -41,6 +41,12 @@ std::array<float, 4> boxIn(const PixelBox& box, std::uint32_t forWidth, std::uin
           static_cast<float>(box.x + box.width) * sx, static_cast<float>(box.y + box.height) * sy};
 }
 
+// A box in the picture's pixels as it lies on a picture `scale` times smaller (the same box for a scale of 1).
+std::array<float, 4> scaledBox(const std::array<float, 4>& box, float scale) {
+  const float by = scale > 1.0f ? 1.0f / scale : 1.0f;
+  return {box[0] * by, box[1] * by, box[2] * by, box[3] * by};
+}
+
 float fraction(double value) {
   return std::isfinite(value) ? static_cast<float>(value - std::floor(value)) : 0.0f;
 }
@@ -320,7 +326,11 @@ void PaintingEffect::drawLiveRows(PassScope& scope) {
       scope.setTexture(plate_.targetA->readView(), 50);
       scope.setTexture(plate_.targetB->readView(), 51);
     }
+    // The row's things lie within the box they reach, so only its pixels run the row's fragment: on a device that
+    // draws with the processor the rest of the picture would cost as much and draw nothing.
+    scope.setScissor(scissorOfBox(scaledBox(draw.uniforms.rows[5], liveScale_)));
     scope.drawFullscreenTriangle();
+    scope.setScissor({});
   }
 }
 

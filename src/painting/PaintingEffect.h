@@ -219,6 +219,7 @@ class PaintingEffect : public EffectModule {
   std::uint32_t pixelsFor(const RaysBake& bake) const;
   std::int32_t sweepDivisor(const RaysBake& bake) const;
   std::uint32_t traceGroup(const FrameEncoder& encoder, std::size_t b);
+  void drawFirstFrame(PixelSize size);
   void takeUpKept(const FrameEncoder& encoder, std::size_t b);
   void traceAndKeep(const FrameEncoder& traced);
   std::array<float, 4> thingBox(const MovingThing& thing, std::uint32_t width, std::uint32_t height) const;

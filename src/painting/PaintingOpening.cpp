@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "painting/FunctionTables.h"
@@ -17,6 +18,7 @@
 #include "painting/PathFloor.h"
 #include "painting/RandomTable.h"
 #include "painting/ShaderNames.h"
+#include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "win/AppBundle.h"
@@ -204,6 +206,20 @@ bool PaintingEffect::openCloth(int slot) {
   return openPaintingCloth(cloths_[static_cast<std::size_t>(slot)], device_, *row->cloth, framing_, name_);
 }
 
+// A device that draws with the processor compiles a pipeline's code for the machine only at its first draw, and
+// for a painting's trace and guides that takes about as long as making their pipelines did: the first frame is
+// drawn here, in silence, while the opening's notice shows, rather than holding up the frames that follow.
+void PaintingEffect::drawFirstFrame(PixelSize size) {
+  if (size.empty()) return;
+  Hearing silence;
+  silence.dt = 1.0 / 60;
+  hear(silence);
+  if (!device_->runNow([&](FramePasses& passes) { encode(FrameEncoder{nullptr, size, &passes}); })) {
+    logErr("%s: %s: its first frame could not be drawn at its opening; it is drawn with the others.\n", kTag,
+           name_.c_str());
+  }
+}
+
 bool PaintingEffect::create(const EffectContext& context) {
   device_ = context.device;
   photos_ = context.photos;
@@ -283,6 +299,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   }
   if (!openKeepers(context, bakesFound, found.folder)) return false;
   budget_.floor = pathFloor(tracedWidth_, tracedHeight_, context.tier.processor);
+  if (context.tier.processor) drawFirstFrame(context.size);
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "
          "solids %.1f, its models and the rest %.1f.\n", kTag, name_.c_str(), mark - start, before, bakes, cast, plate,

@@ -282,16 +282,17 @@ bool RaysBake::drawPassOfRays(FramePasses& passes, const RaysPassPlan& plan, con
   }
   if (binds.binder) binds.binder(*scope);
   const bool whole = plan.bands < 2 || wholeSweep;
-  scope->setPipeline(whole ? tracePipeline : blockPipeline);
+  scope->setPipeline(tracePipeline);
   scope->setUniforms(block.data(), block.size());
   keepBakeUniforms(block.data(), block.size());
   if ((plan.bands < 2 || !emptySweep) && top < bottom) {
+    // Drawn as triangle lists, the kind every pipeline is made for: a pipeline drawn as strips is made again at
+    // its first such draw, and the software graphics take as long over that as over the whole opening. A whole
+    // sweep is the one triangle of corners 6 to 8; a band, six corners for each block of the film.
+    scope->setFillMode(EncodeScope::FillMode::Fill);
     if (whole) {
-      scope->drawFullscreenTriangle();
+      scope->drawTrianglesInstanced(3, 6, 1, 0);
     } else {
-      // Drawn as triangle lists, the kind every pipeline is made for: a pipeline drawn as strips is made again
-      // at its first such draw, and the software graphics take as long over that as over the whole opening.
-      scope->setFillMode(EncodeScope::FillMode::Fill);
       scope->drawTrianglesInstanced(6, 0, static_cast<std::uint32_t>(ceilDivide(width, 4) * ceilDivide(height, 4)), 0);
     }
   }

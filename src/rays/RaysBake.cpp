@@ -91,8 +91,9 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   const std::string drawn = drawnFragment != nullptr ? drawnFragment : name;
   const bool smoothingAsked = smoothing.guideFragment != nullptr && smoothing.smoothFragment != nullptr;
   const PipelineMaker none = [] { return std::shared_ptr<Pipeline>(); };
+  // One pipeline traces whole sweeps and their bands alike: its vertex stage draws either the blocks of a band or
+  // the triangle over the whole film, so the trace code is compiled once.
   std::vector<PipelineMaker> makers{
-      tracesItself ? makerOf(device, "fullscreenVertex", drawn, PixelFormat::RGBA32Float, tables) : none,
       tracesItself ? makerOf(device, "raysBlockVertex", drawn, PixelFormat::RGBA32Float, tables) : none,
       makerOf(device, "fullscreenVertex", "raysDevelopFragment", PixelFormat::RGBA16Float),
       makerOf(device, "fullscreenVertex", "raysCarryFragment", format)};
@@ -109,12 +110,11 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   }
   std::vector<std::shared_ptr<Pipeline>> made = madeAtOnce(makers);
   tracePipeline = made[0];
-  blockPipeline = made[1];
-  developPipeline = made[2];
-  carryPipeline = made[3];
-  guidePipeline = smoothingAsked ? made[4] : nullptr;
-  smoothPipeline = smoothingAsked ? made[5] : nullptr;
-  if (!((tracePipeline && blockPipeline) || !tracesItself) || !developPipeline || !carryPipeline) {
+  developPipeline = made[1];
+  carryPipeline = made[2];
+  guidePipeline = smoothingAsked ? made[3] : nullptr;
+  smoothPipeline = smoothingAsked ? made[4] : nullptr;
+  if ((tracesItself && !tracePipeline) || !developPipeline || !carryPipeline) {
     logErr("%s: the pipelines for %s could not be built.\n", kTag, name.c_str());
     return false;
   }

@@ -137,7 +137,7 @@ struct RaysBake {
   std::shared_ptr<Pipeline> platePipelineFull, platePipelineHalf;
   std::int32_t plateLightKind = 0;
   std::array<float, 8> plateParams{};
-  std::shared_ptr<Pipeline> tracePipeline, blockPipeline, developPipeline, carryPipeline;
+  std::shared_ptr<Pipeline> tracePipeline, developPipeline, carryPipeline;
   std::shared_ptr<Pipeline> settlePipeline;
   std::shared_ptr<RenderTarget> settled;
   std::shared_ptr<RenderTarget> former;

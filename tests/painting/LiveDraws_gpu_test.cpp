@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effect/Effect.h"
@@ -42,11 +43,11 @@ void standInLive(float* values, std::uint32_t count, std::span<const float>, flo
   values[0] = standInLevel, values[1] = standInLevel / 2;
 }
 
-LiveThingRow standInRow(std::int32_t divisor) {
+LiveThingRow standInRow(std::int32_t divisor, const char* fragment = "testLiveRowFragment") {
   LiveThingRow row;
   row.name = "longwater", row.thing = 1, row.valueCount = 3, row.wakeCount = 2;
   row.box = middleBox, row.live = standInLive;
-  row.fragment = "testLiveRowFragment";
+  row.fragment = fragment;
   row.drawnUngathered = true;
   row.divisor = divisor;
   return row;
@@ -89,6 +90,8 @@ std::array<float, 3> at(const std::vector<float>& picture, std::uint32_t x, std:
   return {picture[i], picture[i + 1], picture[i + 2]};
 }
 
+// A row's draw runs only over the part its things reach: a fragment that draws wherever it is run leaves the rest
+// of the picture as it was, at the picture's size and on the smaller picture alike.
 TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachAtItsScaleAwakeOrAsleep) {
   struct Case {
     const char* what;
@@ -97,16 +100,19 @@ TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachAtItsScaleAwakeOrAsleep) {
     bool drawn;
     float scale;
     std::uint32_t smallerWidth;
+    const char* fragment;
   };
   const Case cases[] = {
-      {"awake, at the picture's size", 1, 0.8f, true, 1.0f, 0},
-      {"awake, on a picture half the size laid over it", 2, 0.6f, true, 2.0f, 32},
-      {"asleep: drawn at rest, part of the still picture", 1, 0.0f, true, 1.0f, 0},
+      {"awake, at the picture's size", 1, 0.8f, true, 1.0f, 0, "testLiveRowFragment"},
+      {"awake, on a picture half the size laid over it", 2, 0.6f, true, 2.0f, 32, "testLiveRowFragment"},
+      {"asleep: drawn at rest, part of the still picture", 1, 0.0f, true, 1.0f, 0, "testLiveRowFragment"},
+      {"drawing wherever it runs, at the picture's size", 1, 0.8f, true, 1.0f, 0, "testLiveRowEverywhereFragment"},
+      {"drawing wherever it runs, on the smaller picture", 2, 0.6f, true, 2.0f, 32, "testLiveRowEverywhereFragment"},
   };
   FramingRow still = *framingRowByName("longwater");
   still.hooks = {};
   for (const Case& c : cases) {
-    const LiveThingRow row = standInRow(c.divisor);
+    const LiveThingRow row = standInRow(c.divisor, c.fragment);
     const LiveThingRow* rows[] = {&row};
     PaintingDescription description;
     paintingDescription(description, "longwater");
@@ -129,6 +135,15 @@ TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachAtItsScaleAwakeOrAsleep) {
     };
     EXPECT_EQ(standIn(at(picture, 32, 20)), c.drawn) << c.what;
     EXPECT_FALSE(standIn(at(picture, 4, 4))) << c.what << ": nothing drawn beyond the part it reaches";
+    EXPECT_FALSE(standIn(at(picture, 60, 36))) << c.what << ": nothing drawn beyond the part it reaches";
+    // The middle quarter is pixels 16 to 47 across and 10 to 29 down: its edges drawn, the pixels beside them not.
+    if (c.divisor == 1) {
+      EXPECT_EQ(standIn(at(picture, 16, 10)), c.drawn) << c.what;
+      EXPECT_EQ(standIn(at(picture, 47, 29)), c.drawn) << c.what;
+      for (const auto& [x, y] : {std::pair{15u, 20u}, {48u, 20u}, {32u, 9u}, {32u, 30u}}) {
+        EXPECT_FALSE(standIn(at(picture, x, y))) << c.what << ": pixel " << x << ", " << y;
+      }
+    }
     std::vector<StatLine> lines;
     painting.statistics(lines);
     const auto line = [&lines](const std::string& name) {

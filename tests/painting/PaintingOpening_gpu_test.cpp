@@ -69,11 +69,13 @@ class PaintingOpeningTest : public ComputeDeviceTest {
     environment_.set("LUM_PAINTING_NOT_KEPT", "1");
   }
 
-  bool open(PaintingEffect& painting, std::string& log) {
+  bool open(PaintingEffect& painting, std::string& log, const DeviceTier& tier = {}, PixelSize size = {}) {
     ResourcesBundle bundle(caches_.path());
     EffectContext context;
     context.device = &device();
     context.bundle = &bundle;
+    context.tier = tier;
+    context.size = size;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const bool opened = painting.create(context);
@@ -84,6 +86,35 @@ class PaintingOpeningTest : public ComputeDeviceTest {
   ScopedEnvironment environment_;
   TempFolder caches_;
 };
+
+// On a device that draws with the processor the graphics compile a pipeline's code for the machine at its first
+// draw, so the first frame is drawn at the opening, on the opening's thread: its group's first sweep is traced and
+// the lobby's frames, not the painting's, wait meanwhile. On a graphics card the opening draws nothing.
+TEST_F(PaintingOpeningTest, OnTheProcessorTheFirstFrameIsDrawnAtTheOpening) {
+  struct Case {
+    const char* what;
+    bool processor;
+    PixelSize size;
+    bool traced;
+  };
+  const Case cases[] = {
+      {"a device that draws with the processor", true, {64, 40}, true},
+      {"a graphics card", false, {64, 40}, false},
+      {"a painting drawn inside another place, of no size yet", true, {0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    PaintingDescription description;
+    paintingDescription(description, "longwater");
+    PaintingEffect painting(description);
+    DeviceTier tier;
+    tier.processor = c.processor;
+    std::string log;
+    ASSERT_TRUE(open(painting, log, tier, c.size)) << c.what << "\n" << log;
+    EXPECT_EQ(painting.bake(0).progress.passes > 0, c.traced) << c.what;
+    EXPECT_EQ(painting.bake(0).film != nullptr, c.traced) << c.what;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
 
 TEST_F(PaintingOpeningTest, MovingThingsGetTheirGatheringsAndPasses) {
   const FramingRow row = rowWithHooks("paintingComposeFragment");

@@ -12,6 +12,7 @@
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
 #include "render/DeviceFixture.h"
+#include "render/PipelineRecipe.h"
 #include "render/vulkan/PipelineObject.h"
 #include "testing/NamedPipe.h"
 #include "testing/TempFolder.h"
@@ -105,28 +106,39 @@ TEST_F(BakeTest, ABakeOfAFlatLitPlaneConvergesToItsRadiance) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// Under an even sky every ray of the flat plane brings light, so a pixel a band left out stays dark: the bands
-// of a sweep trace each of their blocks whole, with the pipeline made when the bake was. Another made at the first
-// band would be a second compile of the whole trace code in the middle of drawing, which on the software graphics
-// holds the frames for as long as the opening took.
-TEST_F(BakeTest, TheBandsOfASweepTraceEveryPixelWithThePipelineMadeAtTheStart) {
-  RaysBake bake;
-  ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {})) << said();
-  settings_.pixelBudget = 100;
-  settings_.bandsMost = 64;
+// Under an even sky every ray of the flat plane brings light, so a pixel a pass left out stays dark: a whole sweep
+// and the bands of a sweep trace every pixel, with the one pipeline made when the bake was. Another made at the
+// first band, or one for whole sweeps and one for bands, would each be a compile of the whole trace code, which on
+// the software graphics holds the opening, or the frames, for as long as the opening took.
+TEST_F(BakeTest, WholeSweepsAndTheBandsOfASweepTraceEveryPixelWithTheOnePipelineMadeAtTheStart) {
+  struct Case {
+    const char* what;
+    std::uint32_t pixelBudget;
+    int passes;
+  };
+  const Case cases[] = {{"a whole sweep", 0, 1}, {"a sweep in five bands", 100, 5}};
   constexpr std::uint32_t kW = 30, kH = 14;  // sides that are no multiple of a block's
-  for (int pass = 0; pass < 5; ++pass) ASSERT_TRUE(frame(bake, kW, kH)) << pass;
-  ASSERT_EQ(bake.progress.raysPerPixel, 1u) << "five bands make one sweep";
-  const std::vector<float> film = bake.heldFloats();
-  ASSERT_EQ(film.size(), std::size_t{kW} * kH * 4);
-  for (std::uint32_t y = 0; y < kH; ++y) {
-    for (std::uint32_t x = 0; x < kW; ++x) {
-      EXPECT_GT(film[(std::size_t{y} * kW + x) * 4 + 1], 0.0f) << "pixel " << x << ", " << y;
+  for (const Case& c : cases) {
+    RaysBake bake;
+    ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {})) << said();
+    settings_.pixelBudget = c.pixelBudget;
+    settings_.bandsMost = 64;
+    for (int pass = 0; pass < c.passes; ++pass) ASSERT_TRUE(frame(bake, kW, kH)) << c.what << ", pass " << pass;
+    ASSERT_EQ(bake.progress.raysPerPixel, 1u) << c.what << " makes one sweep";
+    const std::vector<float> film = bake.heldFloats();
+    ASSERT_EQ(film.size(), std::size_t{kW} * kH * 4);
+    for (std::uint32_t y = 0; y < kH; ++y) {
+      for (std::uint32_t x = 0; x < kW; ++x) {
+        EXPECT_GT(film[(std::size_t{y} * kW + x) * 4 + 1], 0.0f) << c.what << ": pixel " << x << ", " << y;
+      }
     }
+    auto* pipeline = dynamic_cast<vulkan::detail::VulkanPipeline*>(bake.tracePipeline.get());
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_EQ(pipeline->variantsMade(), 1u) << c.what;
   }
-  auto* blocks = dynamic_cast<vulkan::detail::VulkanPipeline*>(bake.blockPipeline.get());
-  ASSERT_NE(blocks, nullptr);
-  EXPECT_EQ(blocks->variantsMade(), 1u);
+  int traceRecipes = 0;
+  for (const PipelineRecipe& recipe : device().pipelinesAsked()) traceRecipes += recipe.fragment == "testFlatFragment";
+  EXPECT_EQ(traceRecipes, 1) << "the trace code is asked for with one vertex stage, for sweeps and bands alike";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -1,4 +1,5 @@
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_EXT_control_flow_attributes : require
 // The path tracer behind every painting's trace and guide fragments. A painting with a scene of its own defines
 // PAINTING_OWN_SCENE and, after this include, `DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs)`:
 // the nearest surface along the ray, with its colour, what it gives off in this block (`emission`, for flames,
@@ -203,17 +204,24 @@ DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
 #endif
 }
 
-// Light passes panes of glass unhindered: they let all but a few percent through.
-bool dioramaSees(vec3 from, vec3 way, float distance) { return dioramaTrace(from, way, false).t >= distance; }
+// The rays that test this block's lights from a surface, one sample each: their ways, how far each must see
+// unhindered (below 0: not cast) and the light each then brings, by the path's `through` so far.
+struct DioramaShadows {
+  vec3 ways[4];
+  float reach[4];
+  vec3 light[4];
+};
 
-// The light this block's lights send to a surface, one sample each.
-vec3 dioramaDirect(vec3 at, vec3 normal, vec3 albedo) {
-  vec3 light = vec3(0.0);
+DioramaShadows dioramaShadowRays(vec3 at, vec3 normal, vec3 through) {
+  DioramaShadows shadows;
+  for (int k = 0; k < 4; ++k) shadows.reach[k] = -1.0;
   if (tracesFarLight()) {
     const vec3 sun = normalize(farLightWay() + 0.02 * vec3(dioramaRandom() - 0.5, dioramaRandom() - 0.5,
                                                              dioramaRandom() - 0.5));
     const float cosine = dot(normal, sun);
-    if (cosine > 0.0 && dioramaSees(at, sun, dioramaNoHit)) light += farLightColour() * cosine;
+    if (cosine > 0.0) {
+      shadows.ways[0] = sun, shadows.reach[0] = dioramaNoHit, shadows.light[0] = through * farLightColour() * cosine;
+    }
   }
   for (int l = 0; l < 3; ++l) {
     if (!tracesLamps() || !lampOn(l)) continue;
@@ -222,9 +230,12 @@ vec3 dioramaDirect(vec3 at, vec3 normal, vec3 albedo) {
     const vec3 toLamp = lampPlace(l) + jitter - at;
     const float r = max(length(toLamp), radius);
     const float cosine = dot(normal, toLamp) / r;
-    if (cosine > 0.0 && dioramaSees(at, toLamp / r, r - radius)) light += row(12 + l).rgb * cosine / (r * r);
+    if (cosine > 0.0) {
+      shadows.ways[1 + l] = toLamp / r, shadows.reach[1 + l] = r - radius;
+      shadows.light[1 + l] = through * row(12 + l).rgb * cosine / (r * r);
+    }
   }
-  return light * albedo / dioramaPi;
+  return shadows;
 }
 
 vec3 dioramaCosineWay(vec3 normal) {
@@ -234,10 +245,27 @@ vec3 dioramaCosineWay(vec3 normal) {
   return normalize(side * cos(a) * r + other * sin(a) * r + normal * sqrt(max(0.0, 1.0 - r * r)));
 }
 
+// Every ray of a path, the rays that test its lights too, goes through the one call of the scene's trace below:
+// the graphics compile a scene's trace code once for each place it is called from, and on a device that draws
+// with the processor that compile is most of a painting's opening. A surface's light rays are traced before the
+// path goes on from it.
 vec3 dioramaRadiance(vec3 origin, vec3 way) {
   vec3 light = vec3(0.0), through = vec3(1.0);
-  for (int bounce = 0; bounce <= dioramaBounces; ++bounce) {
-    const DioramaHit hit = dioramaTrace(origin, way, bounce == 0);
+  DioramaShadows shadows;
+  int shadow = 4;
+  int bounce = 0;
+  [[dont_unroll]] while (true) {
+    while (shadow < 4 && shadows.reach[shadow] < 0.0) ++shadow;
+    const bool tests = shadow < 4;
+    if (!tests && bounce > dioramaBounces) break;
+    const DioramaHit hit = dioramaTrace(origin, tests ? shadows.ways[shadow] : way, !tests && bounce == 0);
+    // Light passes panes of glass unhindered: they let all but a few percent through.
+    if (tests) {
+      if (hit.t >= shadows.reach[shadow]) light += shadows.light[shadow];
+      ++shadow;
+      continue;
+    }
+    ++bounce;
     // A pane before the surface: thin glass sends its share of the light back off its face, and lets the rest
     // through straight to the surface beyond, neither bent nor offset.
     if (dioramaPaneT < hit.t && dioramaRandom() < dioramaPaneReflectance(way, dioramaPaneNormal)) {
@@ -262,7 +290,8 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
       way = reflect(way, hit.normal);
       continue;
     }
-    light += through * dioramaDirect(origin, hit.normal, vec3(1.0)) * dioramaPi;
+    shadows = dioramaShadowRays(origin, hit.normal, through);
+    shadow = 0;
     way = dioramaCosineWay(hit.normal);
   }
   return light;
