@@ -117,6 +117,13 @@ std::uint64_t orchardFarBark(bool processor) {
   return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
 }
 
+// Checkmead's most traced pixels at 1280 by 720: its made size over the least divisor its frame allows.
+std::uint64_t checkmeadTracedPixels(bool processor) {
+  const PixelSize made = CheckmeadEffect::tierMadeSize(1280, 720, processor);
+  const float least = CheckmeadEffect::frameScales(processor).least;
+  return std::uint64_t(std::ceil(float(made.width) / least)) * std::uint64_t(std::ceil(float(made.height) / least));
+}
+
 // The meshes Checkmead's meadow asks for in the first frame of a walk at 1280 by 720.
 std::uint64_t checkmeadMeshesAsked(bool processor) {
   CheckmeadWalk walk(1);
@@ -258,7 +265,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 230400},
       {"the Aquarium's stretched pixels at 1280 by 720",
        [](bool p) { return AquariumEffect::tierFullSize(1280, 720, p).area(); }, 921600, 230400},
-      {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 256 * 144},
+      {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 320 * 180},
       {"the Aquarium's caustic triangles",
        [](bool p) {
          return std::uint64_t(
@@ -303,6 +310,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's detail falloff in metres",
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
+      {"the Aquarium's caustic map texels on the sand",
+       [](bool p) { return AquariumDoorPasses::causticMapSize(p).area(); }, 1152 * 400, 576 * 200},
+      {"Checkmead's stretched pixels at 1280 by 720",
+       [](bool p) { return CheckmeadEffect::tierMadeSize(1280, 720, p).area(); }, 921600, 230400},
+      {"Checkmead's traced pixels at 1280 by 720", checkmeadTracedPixels, 921600, 427 * 240},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -313,10 +325,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
   EXPECT_EQ(HairSettings::read(true).supersample, 1u);
 }
 
-// Checkmead, Sandrift and Camping's fire trace a ninth of their picture on the processor, whatever
-// scales they ask for elsewhere.
-// Checkmead, Sandrift and the Aquarium trace a ninth of their picture on the processor, whatever scales they ask
-// for elsewhere.
+// Sandrift traces a ninth of its picture on the processor, whatever scales it asks for elsewhere.
 TEST(ProcessorSizes, TracedFramesTraceANinthOfThePicture) {
   struct Case {
     bool processor;
