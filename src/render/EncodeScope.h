@@ -72,7 +72,7 @@ class EncodeScope {
   virtual void drawTrianglesIndirect(const std::shared_ptr<Buffer>& arguments, std::uint64_t offset,
                                      std::uint32_t drawCount) = 0;
   virtual void drawTriangleStripInstanced(std::uint32_t vertexCount, std::uint32_t firstVertex,
-                                          std::uint32_t instanceCount) = 0;
+                                          std::uint32_t instanceCount, std::uint32_t firstInstance) = 0;
   virtual void setFragmentRayStructure(const std::shared_ptr<RayStructure>& structure, std::uint32_t index) = 0;
   // The scene's three buffers at three fragment buffer indices.
   virtual void setFragmentTracedScene(const std::shared_ptr<TracedScene>& scene, std::uint32_t first,

@@ -168,8 +168,8 @@ TEST_F(AquariumGpuTest, TheTankIsLitAndMusicMovesIt) {
   }
 }
 
-// Where the processor draws, the tank is traced at two fifths of its stretched size and its caustics splatted from
-// every second ray with one sample: still a lit tank, with sand about as bright as the graphics card's.
+// Where the processor draws, the tank is traced at half its stretched size and its caustics splatted from every
+// second ray with one sample into smaller maps: still a lit tank, with sand about as bright as the graphics card's.
 TEST_F(AquariumGpuTest, OnTheProcessorTheSmallerTraceIsTheSameLitTank) {
   openWithTheRayTracer();
   std::vector<float> pictures[2];
@@ -181,7 +181,7 @@ TEST_F(AquariumGpuTest, OnTheProcessorTheSmallerTraceIsTheSameLitTank) {
     for (int i = 0; i < 2; ++i) pictures[processor ? 1 : 0] = frame(*effects_.back(), i, true);
   }
   EXPECT_EQ(effects_[1]->frame()->fullSize, (std::array<std::uint32_t, 2>{320, 180}));
-  EXPECT_EQ(effects_[1]->frame()->tracedSize, (std::array<std::uint32_t, 2>{128, 72}));
+  EXPECT_EQ(effects_[1]->frame()->tracedSize, (std::array<std::uint32_t, 2>{160, 90}));
   auto sandLight = [&](const std::vector<float>& picture) {
     double sum = 0;
     for (std::uint32_t y = kHeight - 30; y < kHeight - 4; ++y)

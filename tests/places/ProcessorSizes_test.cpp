@@ -126,6 +126,11 @@ std::uint64_t papyrusVertices(bool processor) {
   canvas.joinedStrokes = processor;
   composeScene(canvas, freshMarsh(), 1280, 720, processor);
   return canvas.vertices.size();
+// Checkmead's most traced pixels at 1280 by 720: its made size over the least divisor its frame allows.
+std::uint64_t checkmeadTracedPixels(bool processor) {
+  const PixelSize made = CheckmeadEffect::tierMadeSize(1280, 720, processor);
+  const float least = CheckmeadEffect::frameScales(processor).least;
+  return std::uint64_t(std::ceil(float(made.width) / least)) * std::uint64_t(std::ceil(float(made.height) / least));
 }
 
 // The meshes Checkmead's meadow asks for in the first frame of a walk at 1280 by 720.
@@ -269,7 +274,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 230400},
       {"the Aquarium's stretched pixels at 1280 by 720",
        [](bool p) { return AquariumEffect::tierFullSize(1280, 720, p).area(); }, 921600, 230400},
-      {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 256 * 144},
+      {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 320 * 180},
       {"the Aquarium's caustic triangles",
        [](bool p) {
          return std::uint64_t(
@@ -319,6 +324,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return RattlesEffect::shadedSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Rattles' shaded pixels at 640 by 360",
        [](bool p) { return RattlesEffect::shadedSize(640, 360, p).area(); }, 230400, 230400},
+      {"the Aquarium's caustic map texels on the sand",
+       [](bool p) { return AquariumDoorPasses::causticMapSize(p).area(); }, 1152 * 400, 576 * 200},
+      {"Checkmead's stretched pixels at 1280 by 720",
+       [](bool p) { return CheckmeadEffect::tierMadeSize(1280, 720, p).area(); }, 921600, 230400},
+      {"Checkmead's traced pixels at 1280 by 720", checkmeadTracedPixels, 921600, 427 * 240},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -329,10 +339,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
   EXPECT_EQ(HairSettings::read(true).supersample, 1u);
 }
 
-// Checkmead, Sandrift and Camping's fire trace a ninth of their picture on the processor, whatever
-// scales they ask for elsewhere.
-// Checkmead, Sandrift and the Aquarium trace a ninth of their picture on the processor, whatever scales they ask
-// for elsewhere.
+// Sandrift traces a ninth of its picture on the processor, whatever scales it asks for elsewhere.
 TEST(ProcessorSizes, TracedFramesTraceANinthOfThePicture) {
   struct Case {
     bool processor;

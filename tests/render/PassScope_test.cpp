@@ -108,8 +108,9 @@ class CallsWritten final : public Base {
   void drawTrianglesIndirect(const std::shared_ptr<Buffer>& b, std::uint64_t o, std::uint32_t n) override {
     note("drawTrianglesIndirect " + std::to_string(o) + " " + std::to_string(n), b.get());
   }
-  void drawTriangleStripInstanced(std::uint32_t a, std::uint32_t b, std::uint32_t c) override {
-    note("drawTriangleStripInstanced " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+  void drawTriangleStripInstanced(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) override {
+    note("drawTriangleStripInstanced " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+         std::to_string(d));
   }
   void setFragmentRayStructure(const std::shared_ptr<RayStructure>& s, std::uint32_t i) override {
     note("setFragmentRayStructure " + std::to_string(i), s.get());

@@ -22,6 +22,8 @@ constexpr std::uint32_t kSeedTag = 0x43484543;  // CHEC
 constexpr std::size_t kTileRecords = 16384;
 constexpr double kLeastScale = 0.1;
 constexpr double kLeastTrace = 0.18;
+// The processor's made picture is half the sides of 1280 by 720: divided by 1.5 it is traced at a third of them.
+constexpr float kProcessorDivisor = 1.5f;
 
 float loudestOf(std::span<const float> wave) {
   float loudest = 0;
@@ -37,6 +39,14 @@ std::uint64_t sizeKey(PixelSize size) { return std::uint64_t(size.width) << 32 |
 
 PixelSize CheckmeadEffect::madeSize(std::uint32_t width, std::uint32_t height, double budget) {
   return madeSizeWithin(width, height, budget);
+}
+
+PixelSize CheckmeadEffect::tierMadeSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return madeSize(width, height, processor ? DeviceTier::processorPixels : kPixelBudget);
+}
+
+RayFrameScales CheckmeadEffect::frameScales(bool processor) {
+  return processor ? RayFrameScales{kProcessorDivisor, kProcessorDivisor} : RayFrameScales{1.0f, 2.0f};
 }
 
 float CheckmeadEffect::detailFalloff(bool processor) {
@@ -117,7 +127,7 @@ bool CheckmeadEffect::ensureFrame(PixelSize made) {
   ready_ = false;
   traceScale_.hold(deadlines_->windowSeconds());
   std::string why;
-  const RayFrameScales scales = processorScales(processor_, 1.0f, 2.0f);
+  const RayFrameScales scales = frameScales(processor_);
   frame_ = RayFrameDoor::make(*device_, made.width, made.height, scales.least, scales.most, false, why,
                               RayFrameDoor::Writer::Raster);
   if (frame_) {
@@ -151,8 +161,8 @@ void CheckmeadEffect::hear(const Hearing& hearing) {
   walk_->advance(float(hearing.dt));
   const DeadlineTally tally = deadlines_->tick(hearing.dt);
   traceScale_.update(int(tally.overruns), int(tally.nearMisses), hearing.dt);
-  const PixelSize made =
-      madeSize(width_, height_, pixelBudgetOverride_ > 0 ? pixelBudgetOverride_ : kPixelBudget);
+  const PixelSize made = pixelBudgetOverride_ > 0 ? madeSize(width_, height_, pixelBudgetOverride_)
+                                                   : tierMadeSize(width_, height_, processor_);
   if (!ensureFrame(made)) return;
   frame_->setScale(tracedDivisor(made));
   float jx = 0, jy = 0;

@@ -24,6 +24,12 @@ class CheckmeadEffect final : public EffectModule {
 
   // The frame's made size for a picture: within the pixel budget, each side at least 16.
   static PixelSize madeSize(std::uint32_t width, std::uint32_t height, double budget);
+  // The made size for a W x H screen at the device's own budget: on a device that draws with the processor at
+  // most 640 by 360's pixels, so that the stretch fills a quarter of 1280 by 720 and the develop filters it on.
+  static PixelSize tierMadeSize(std::uint32_t width, std::uint32_t height, bool processor);
+  // The traced frame's divisors of the made size: on the processor one fixed divisor of 1.5 over the smaller made
+  // size, so that a ninth of a 1280 by 720 screen is traced as before.
+  static RayFrameScales frameScales(bool processor);
   // The meadow's detail falloff: shorter on a device that draws with the processor, which traces a ninth of
   // the picture.
   static float detailFalloff(bool processor);

@@ -252,7 +252,7 @@ void OrchardEffect::drawGrass(PassScope& scope) {
     }
     const OrchardBandBlock block = plan_.bandBlock(world_.layout, band);
     scope.setVertexBytes(&block, sizeof block, 1);
-    scope.drawTriangleStripInstanced(kBladeStrip, 0, blades);
+    scope.drawTriangleStripInstanced(kBladeStrip, 0, blades, 0);
   }
 }
 

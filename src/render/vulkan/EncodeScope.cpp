@@ -336,9 +336,9 @@ void VulkanEncodeScope::drawTrianglesIndirect(const std::shared_ptr<Buffer>& arg
 }
 
 void VulkanEncodeScope::drawTriangleStripInstanced(std::uint32_t vertexCount, std::uint32_t firstVertex,
-                                                   std::uint32_t instanceCount) {
+                                                   std::uint32_t instanceCount, std::uint32_t firstInstance) {
   if (vertexCount < 3 || instanceCount == 0 || !prepareDraw(kTriangleStrip, fillLines_, false)) return;
-  vkCmdDraw(commands_, vertexCount, instanceCount, firstVertex, 0);
+  vkCmdDraw(commands_, vertexCount, instanceCount, firstVertex, firstInstance);
 }
 
 void VulkanEncodeScope::setFragmentRayStructure(const std::shared_ptr<RayStructure>& structure,

@@ -59,8 +59,8 @@ class VulkanEncodeScope final : public PassScope {
                                          std::uint32_t instanceCount, std::uint32_t firstInstance) override;
   void drawTrianglesIndirect(const std::shared_ptr<Buffer>& arguments, std::uint64_t offset,
                              std::uint32_t drawCount) override;
-  void drawTriangleStripInstanced(std::uint32_t vertexCount, std::uint32_t firstVertex,
-                                  std::uint32_t instanceCount) override;
+  void drawTriangleStripInstanced(std::uint32_t vertexCount, std::uint32_t firstVertex, std::uint32_t instanceCount,
+                                  std::uint32_t firstInstance) override;
   void setFragmentRayStructure(const std::shared_ptr<RayStructure>& structure, std::uint32_t index) override;
   // The recorded scope replays a traced scene as three fragment buffers, so nothing reaches this one.
   void setFragmentTracedScene(const std::shared_ptr<TracedScene>& scene, std::uint32_t first, std::uint32_t second,

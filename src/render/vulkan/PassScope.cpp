@@ -146,9 +146,11 @@ class RecordedPassScope final : public PassScope, public RecycledStorage<Recorde
                              std::uint32_t drawCount) override {
     record([arguments, offset, drawCount](PassScope& s) { s.drawTrianglesIndirect(arguments, offset, drawCount); });
   }
-  void drawTriangleStripInstanced(std::uint32_t vertexCount, std::uint32_t firstVertex,
-                                  std::uint32_t instanceCount) override {
-    record([=](PassScope& s) { s.drawTriangleStripInstanced(vertexCount, firstVertex, instanceCount); });
+  void drawTriangleStripInstanced(std::uint32_t vertexCount, std::uint32_t firstVertex, std::uint32_t instanceCount,
+                                  std::uint32_t firstInstance) override {
+    record([=](PassScope& s) {
+      s.drawTriangleStripInstanced(vertexCount, firstVertex, instanceCount, firstInstance);
+    });
   }
   void setFragmentRayStructure(const std::shared_ptr<RayStructure>& structure, std::uint32_t index) override {
     record([structure, index](PassScope& s) { s.setFragmentRayStructure(structure, index); });

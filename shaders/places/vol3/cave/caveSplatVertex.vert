@@ -11,10 +11,11 @@ layout(location = 0) out vec2 corner;
 layout(location = 1) out vec4 tint;
 
 void main() {
-  const vec2 corners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
-  corner = corners[gl_VertexIndex % 6];
+  // A strip of four corners: each droplet is worked out four times, not six.
+  const vec2 corners[4] = vec2[4](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
+  corner = corners[gl_VertexIndex & 3];
   const int slot = min(gl_InstanceIndex / kDropletsASlot, 3);
-  const vec4 drop = droplet(slot, uint(gl_InstanceIndex), spray.head.x);
+  const vec4 drop = droplet(slot, uint(gl_InstanceIndex), spray.head.x, true);
   const float aspect = spray.head.z;
   if (drop.w <= 0.0 || drop.z > 1.0) {
     gl_Position = vec4(2.0, 2.0, 0.0, 1.0);

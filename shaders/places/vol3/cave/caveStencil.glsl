@@ -59,8 +59,9 @@ float heldShape(vec2 p, int kind) {
 }
 
 // A droplet of a slot at the current puff: where it lands on the wall (x, y), how old its puff is (z, 0 to 1 over
-// the puff) and whether it lands (w: 0 where the held shape covers the rock).
-vec4 droplet(int slot, uint index, float clock) {
+// the puff) and whether it lands (w: 0 where the held shape covers the rock). The mist in the air asks no landing
+// (`landing` false, w 1) and leaves the held shape, the costliest part, unworked.
+vec4 droplet(int slot, uint index, float clock, bool landing) {
   const vec4 place = spray.placement[slot];
   const vec4 state = spray.state[slot];
   const vec4 puffs = spray.puffs[slot];
@@ -79,11 +80,12 @@ vec4 droplet(int slot, uint index, float clock) {
   const float reach = stencilHash(seed + 1u);
   const float radius = pow(reach, 0.7) * (state.y < 0.5 ? 1.25 : 1.15);
   vec2 local = radius * vec2(cos(angle), sin(angle)) * vec2(1.0, state.y < 0.5 ? 0.8 : 1.0);
-  const int kind = int(state.y + 0.5) - 1;
-  const float covered = heldShape(vec2(state.z > 0.5 ? -local.x : local.x, local.y), max(kind, 0));
   const float scale = place.w * (state.y < 0.5 ? 0.55 : 0.22);
   const float c = cos(place.z), s = sin(place.z);
   const vec2 wall = place.xy + scale * vec2(c * local.x - s * local.y, s * local.x + c * local.y);
+  if (!landing) return vec4(wall, age, 1.0);
+  const int kind = int(state.y + 0.5) - 1;
+  const float covered = heldShape(vec2(state.z > 0.5 ? -local.x : local.x, local.y), max(kind, 0));
   // Denser towards the shape's edge, where the blown paint gathers.
   const float lands = covered < 0.0 ? 0.0 : (1.0 - 0.55 * smoothstep(0.05, 0.5, covered)) * (1.0 - pow(reach, 1.5));
   return vec4(wall, age, lands);

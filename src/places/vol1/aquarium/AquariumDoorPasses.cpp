@@ -42,6 +42,10 @@ GridSize AquariumDoorPasses::surfaceCells(bool processor) {
   return processor ? GridSize{kProcessorSurfaceColumns, kProcessorSurfaceRows, 1} : GridSize{kSurfaceColumns, kSurfaceRows, 1};
 }
 
+PixelSize AquariumDoorPasses::causticMapSize(bool processor) {
+  return processor ? PixelSize{576, 200} : PixelSize{1152, 400};
+}
+
 GridSize AquariumDoorPasses::causticRays(bool processor) {
   const std::uint32_t s = processor ? kProcessorRayStride : 1;
   return {(kRayColumns - 1) / s + 1, (kRayRows - 1) / s + 1, 1};
@@ -75,11 +79,12 @@ std::unique_ptr<AquariumDoorPasses> AquariumDoorPasses::make(RenderDevice& devic
   const std::vector<std::uint32_t> indices = gridIndices(stride);
   p.indices_ = device.createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
   p.indexCount_ = static_cast<std::uint32_t>(indices.size());
-  p.causticMap_ = causticTarget(device, 1152, 400, false, 11);
-  p.fishCausticMap_ = causticTarget(device, 576, 200, false, 1);
+  const PixelSize sand = causticMapSize(processor), plane{sand.width / 2, sand.height / 2};
+  p.causticMap_ = causticTarget(device, sand.width, sand.height, false, processor ? 10 : 11);
+  p.fishCausticMap_ = causticTarget(device, plane.width, plane.height, false, 1);
   if (!processor) {
-    p.causticSamples_ = causticTarget(device, 1152, 400, true, 1);
-    p.fishCausticSamples_ = causticTarget(device, 576, 200, true, 1);
+    p.causticSamples_ = causticTarget(device, sand.width, sand.height, true, 1);
+    p.fishCausticSamples_ = causticTarget(device, plane.width, plane.height, true, 1);
   }
   const bool samplesMade = processor || (p.causticSamples_ && p.fishCausticSamples_);
   if (!p.waves_ || !p.causticRays_ || !p.trace_ || !p.caustic_ || !p.fishCaustic_ || !p.rays_ || !p.indices_ ||

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/FramePasses.h"
+#include "render/Geometry.h"
 #include "render/RenderDevice.h"
 
 namespace lum {
@@ -36,6 +37,9 @@ class AquariumDoorPasses {
   // The surface's cells along x and z, and the caustic rays cast along each row and column.
   static GridSize surfaceCells(bool processor);
   static GridSize causticRays(bool processor);
+  // The sand's caustic map (the fish's plane has one of half its sides): on the processor half as wide and high,
+  // still finer than the sand in its quarter-size trace.
+  static PixelSize causticMapSize(bool processor);
 
   // The splat's triangles over every `stride`-th ray of the grid's rows and columns, two a cell.
   static std::vector<std::uint32_t> gridIndices(std::uint32_t stride);

@@ -27,9 +27,10 @@ constexpr std::uint32_t kSceneSeed = 1;
 constexpr std::size_t kInstanceCapacity = 1024;
 constexpr double kPixelBudget = 3300000;
 // Where the graphics are drawn by the processor the stretched picture holds at most 640 by 360's pixels (the
-// compose stretches it on to the screen) and the trace two fifths of its sides.
+// compose stretches it on to the screen) and the trace half its sides: a coarser trace steps the big fish's
+// edges and fins.
 constexpr double kProcessorPixelBudget = 640.0 * 360.0;
-constexpr float kProcessorStretch = 2.5f;
+constexpr float kProcessorStretch = 2.0f;
 constexpr double kLeastPaths = 300000, kMostPaths = 1400000, kDefaultPaths = 700000;
 constexpr double kLeastTrace = 0.18;
 

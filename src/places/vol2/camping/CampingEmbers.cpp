@@ -82,7 +82,7 @@ void CampingEmbers::encodeDraw(FramePasses& passes, RenderTarget& picture, const
   scope->setVertexBuffer(pool_, 1);
   scope->setVertexBytes(&seconds, sizeof seconds, 2);
   scope->setVertexBytes(&streak, sizeof streak, 3);
-  scope->drawTriangleStripInstanced(4, 0, poolSize_);
+  scope->drawTriangleStripInstanced(4, 0, poolSize_, 0);
 }
 
 std::uint32_t CampingEmbers::liveCount() {

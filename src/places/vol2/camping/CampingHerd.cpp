@@ -329,7 +329,7 @@ bool CampingHerd::encode(FramePasses& passes, const CampingScene& scene, float c
   if (lockIndices_) {
     scope->drawIndexedTriangles(lockIndices_, 2 * drawn * (shape_.lockVertices() - 2) * 3);
   } else {
-    scope->drawTriangleStripInstanced(shape_.lockVertices(), 0, 2 * drawn);
+    scope->drawTriangleStripInstanced(shape_.lockVertices(), 0, 2 * drawn, 0);
   }
   return true;
 }

@@ -319,7 +319,7 @@ void CaveEffect::drawSprayingSlots(EncodeScope& scope) {
   const CaveSpray& spray = marks_->spray();
   for (int slot = 0; slot < 4; ++slot) {
     if (caveSlotSpraying(spray, slot)) {
-      scope.drawTrianglesInstanced(6, 0, kDropletsASlot, kDropletsASlot * static_cast<std::uint32_t>(slot));
+      scope.drawTriangleStripInstanced(4, 0, kDropletsASlot, kDropletsASlot * static_cast<std::uint32_t>(slot));
     }
   }
 }
