@@ -174,7 +174,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Cousins' film pixels", [](bool p) { return HairFilm::pictureSize(p).area(); }, 921600, 230400},
       {"Cousins' hairs a strand the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampHairs}; },
        2, 1},
-      {"Cousins' hairs a strand", [](bool p) { return std::uint64_t{HairSettings::read(p).perGuide}; }, 0, 3},
+      {"Cousins' hairs a strand", [](bool p) { return std::uint64_t{HairSettings::read(p).perGuide}; }, 0, 1},
       {"Cousins' supersampling", [](bool p) { return std::uint64_t{HairSettings::read(p).supersampleFactor()}; }, 1,
        1},
       {"Cousins' samples a pixel", [](bool p) { return std::uint64_t{HairSettings::read(p).pipelineSamples()}; }, 4,
@@ -329,6 +329,21 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's stretched pixels at 1280 by 720",
        [](bool p) { return CheckmeadEffect::tierMadeSize(1280, 720, p).area(); }, 921600, 230400},
       {"Checkmead's traced pixels at 1280 by 720", checkmeadTracedPixels, 921600, 427 * 240},
+      {"Cousins' pieces a hair", [](bool p) { return std::uint64_t{HairSettings::read(p).piecesAHair}; }, 12, 6},
+      {"Cousins' lamp atlas texels",
+       [](bool p) {
+         const HairSettings settings = HairSettings::read(p);
+         return std::uint64_t{1024 / settings.lampDivisor} * (768 / settings.lampDivisor);
+       },
+       1024u * 768u, 512u * 384u},
+      {"Cousins' segments the lamp draws a head",
+       [](bool p) {
+         const HairSettings settings = HairSettings::read(p);
+         return std::uint64_t{settings.segmentsFor(settings.lampHairs)};
+       },
+       34560, 8640},
+      {"Cousins' segments of a head's body of hair",
+       [](bool p) { return std::uint64_t{HairSettings::read(p).segmentsFor(0.5)}; }, 8640, 4320},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -11,7 +11,8 @@ layout(location = 0) in float lampDepthHere;
 layout(location = 0) out vec4 colour;
 
 void main() {
-  const vec2 atlas = vec2(1024.0, 768.0);
+  // The atlas may be drawn smaller than its full 1,024 by 768.
+  const vec2 atlas = vec2(textureSize(sampler2D(lampDepth, hairNearest), 0));
   const float nearest = textureLod(sampler2D(lampDepth, hairNearest), gl_FragCoord.xy / atlas, 0.0).r;
   const float layer = min(floor(max(lampDepthHere - nearest, 0.0) / kHairLayerDepth), 3.0);
   const float opacity = 0.06;

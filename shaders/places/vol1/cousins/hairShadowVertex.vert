@@ -12,6 +12,7 @@ void main() {
   const HairCorner c = hairCorner(uint(gl_VertexIndex));
   const vec3 at = hairLampPoint(c.point, hairHeadIndex());
   const vec3 ahead = hairLampPoint(c.point + 0.05 * c.along, hairHeadIndex());
+  // Widths are in the texels of the full 1,024 by 768 atlas, so that an atlas drawn smaller shades alike.
   const vec2 atlas = vec2(1024.0, 768.0);
   vec2 direction = (ahead.xy - at.xy) * atlas;
   direction = length(direction) > 1e-5 ? normalize(direction) : vec2(1.0, 0.0);

@@ -30,6 +30,8 @@ mat4 hairClip() { return hairWords4x4(48); }
 // The piece of the room's own placing in the world.
 mat4 hairModel() { return hairWords4x4(504); }
 vec3 hairEye() { return vec3(hair.words[64], hair.words[65], hair.words[66]); }
+// The pieces a hair is drawn in along its guide: 12, or fewer and longer where the place asks for less work.
+uint hairPiecesAHair() { return hair.words[67] >= 1.0 ? uint(hair.words[67] + 0.5) : 12u; }
 
 // Where the light comes from, towards the light: the screen's glow in front of the audience, and a warm lamp
 // hanging high behind them.

@@ -1,11 +1,11 @@
 // One corner of one ribbon segment of a head's hair (needs hairShared.glsl). The index list gives each segment
-// four vertices; a hair is 12 segments along one of the head's 1,440 guide strands (25 points each), and the
-// hairs beyond the first of each guide are spread around it in a loose clump that widens towards the tip.
+// four vertices; a hair is 12 segments (or as many as the block says) along one of the head's 1,440 guide strands
+// (25 points each), and the hairs beyond the first of each guide are spread around it in a loose clump that widens
+// towards the tip.
 #include "lowbias32.glsl"
 layout(std430, set = 0, binding = 1) readonly buffer HairGuides { vec4 points[]; } guides;
 
 const uint kHairGuides = 1440u;
-const uint kHairSegments = 12u;
 
 struct HairCorner {
   vec3 point;    // in the head's seat frame
@@ -35,14 +35,15 @@ void hairGuideAt(uint guide, float u, out vec3 point, out vec3 along) {
 HairCorner hairCorner(uint vertex) {
   const uint segment = vertex >> 2u;
   const uint corner = vertex & 3u;
-  const uint strand = segment / kHairSegments;
-  const uint step = segment % kHairSegments + (corner >> 1u);
+  const uint pieces = hairPiecesAHair();
+  const uint strand = segment / pieces;
+  const uint step = segment % pieces + (corner >> 1u);
   // The first room draw lays a thicker body under the hair from every other guide.
   uint guide = strand % kHairGuides;
   if (hairFirstDraw() > 0.0) guide = (strand * 2u) % kHairGuides;
   const uint copy = strand / kHairGuides;
   HairCorner c;
-  c.t = float(step) / float(kHairSegments);
+  c.t = float(step) / float(pieces);
   c.side = (corner & 1u) == 0u ? -1.0 : 1.0;
   c.strand = strand;
   const float u = 24.0 * c.t;

@@ -67,8 +67,10 @@ void HairEffect::makeLampPipelines() {
 }
 
 void HairEffect::makePictures() {
-  lampLayers_ = makeTarget(*device_, kLampWidth, kLampHeight, PixelFormat::RGBA16Float);
-  lampDepth_ = makeTarget(*device_, kLampWidth, kLampHeight, PixelFormat::Depth32Float);
+  const std::uint32_t lampWidth = kLampWidth / settings_.lampDivisor;
+  const std::uint32_t lampHeight = kLampHeight / settings_.lampDivisor;
+  lampLayers_ = makeTarget(*device_, lampWidth, lampHeight, PixelFormat::RGBA16Float);
+  lampDepth_ = makeTarget(*device_, lampWidth, lampHeight, PixelFormat::Depth32Float);
   if (settings_.sign) signTexture_ = makeSign();
   const PixelSize film = HairFilm::pictureSize(processor_);
   movieTarget_ = makeTarget(*device_, film.width, film.height, PixelFormat::RGBA16Float);
@@ -252,6 +254,7 @@ void HairEffect::chooseStrandsPerGuide() {
 void HairEffect::writeSlots() {
   hairslots::put(uniforms_, hairslots::kPerGuide, static_cast<float>(strandsPerGuide_));
   hairslots::put(uniforms_, hairslots::kProbe, settings_.probe);
+  hairslots::put(uniforms_, hairslots::kPiecesAHair, static_cast<float>(settings_.piecesAHair));
   hairslots::put(uniforms_, hairslots::kFactor, 1.0f);
   hairslots::put(uniforms_, hairslots::kMatrix, camera_.viewProjection.m);
   strandsPerGuideWhole_ = static_cast<std::uint32_t>(std::ceil(strandsPerGuide_));

@@ -211,8 +211,7 @@ void HairEffect::fillDrawRecords() {
     const float toEyeZ = camera_.eye[2] - seat.z;
     record.eyeInHead = {c * toEyeX - s * toEyeZ, camera_.eye[1] - seat.y, c * toEyeZ + s * toEyeX};
     record.perGuide = static_cast<float>(strandsPerGuide_);
-    record.segments = std::max(1u, static_cast<std::uint32_t>(std::ceil(strandsPerGuide_))) *
-                      static_cast<std::uint32_t>(HairSettings::kSegmentsPerHair);
+    record.segments = settings_.segmentsFor(std::max(1.0, std::ceil(strandsPerGuide_)));
     record.firstPoint = static_cast<float>(std::uint64_t{k} * HairSettings::kGuidePointsPerHead);
     const auto& colours = kHairColours[palette_[k] % kHairColours.size()];
     record.deepColour = {colours[0], colours[1], colours[2]};

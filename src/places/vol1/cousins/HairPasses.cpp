@@ -13,9 +13,8 @@
 namespace lum {
 namespace {
 
-// Two hairs a strand of every head, as the lamp sees them.
-constexpr std::uint32_t kLampSegments = 34560;
-constexpr std::uint32_t kFirstDrawSegments = 8640;
+// The first room draw lays a body under the hair from every other guide.
+constexpr double kFirstDrawHairs = 0.5;
 constexpr std::uint32_t kScalpVertices = 6912;
 
 bool sameSize(const RenderTarget& a, const RenderTarget& b) {
@@ -136,7 +135,7 @@ void HairEffect::drawLampStrands(EncodeScope& scope, const std::shared_ptr<Pipel
     scope.setPipeline(pipeline);
     scope.setUniforms(&block, sizeof block);
     scope.setVertexBuffer(guideBuffer_, 1);
-    drawStrands(scope, kLampSegments / 2 * hairs);
+    drawStrands(scope, settings_.segmentsFor(hairs));
   }
 }
 
@@ -187,7 +186,7 @@ void HairEffect::drawHeads(EncodeScope& scope) {
     hairslots::put(first, hairslots::kPerGuide, 1.0f);
     hairslots::put(first, hairslots::kFactor, 0.5f * record.widthScale);
     scope.setUniforms(&first, sizeof first);
-    drawStrands(scope, kFirstDrawSegments);
+    drawStrands(scope, settings_.segmentsFor(kFirstDrawHairs));
     hairslots::put(block, hairslots::kFirstDraw, 0.0f);
     hairslots::put(block, hairslots::kPerGuide, record.perGuide);
     scope.setUniforms(&block, sizeof block);

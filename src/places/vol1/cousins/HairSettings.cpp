@@ -71,6 +71,8 @@ HairSettings HairSettings::forProcessor() {
   s.supersampleFixed = true;
   s.samples = 1;
   s.lampHairs = 1;
+  s.piecesAHair = kPiecesAHair / 2;
+  s.lampDivisor = 2;
   return s;
 }
 
@@ -89,5 +91,9 @@ std::uint32_t HairSettings::pipelineSamples() const { return std::max(1u, sample
 std::uint32_t HairSettings::supersampleFactor() const { return samples >= 2 ? 1 : supersample; }
 
 bool HairSettings::selfShadowed() const { return heads <= kShadowedHeads; }
+
+std::uint32_t HairSettings::segmentsFor(double hairsAGuide) const {
+  return static_cast<std::uint32_t>(std::lround(hairsAGuide * kGuidesPerHead * piecesAHair));
+}
 
 }  // namespace lum

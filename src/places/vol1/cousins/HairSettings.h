@@ -18,11 +18,13 @@ struct HairSettings {
   static constexpr std::uint64_t kGuideBytesPerHead = kGuidePointsPerHead * 16;
   // Segments drawn for each hair carried by every grown strand of one head.
   static constexpr std::uint64_t kSegmentsPerHair = 17280;
+  static constexpr std::uint32_t kGuidesPerHead = 1440;
+  static constexpr std::uint32_t kPiecesAHair = 12;
   // The fewest hairs a strand's index list is made for, so that the tier may raise the count later.
   static constexpr std::uint32_t kLeastIndexedPerGuide = 10;
   // Hairs a strand carries on a device that draws with the processor, where every hair is a triangle strip of
   // its own shaded by the processor.
-  static constexpr std::uint32_t kProcessorPerGuide = 3;
+  static constexpr std::uint32_t kProcessorPerGuide = 1;
 
   std::uint32_t heads = 6;                   // LUM_HAIR_HEADS
   std::uint32_t perGuide = 0;                // LUM_HAIR_PERGUIDE; 0 follows the machine tier
@@ -38,6 +40,12 @@ struct HairSettings {
   bool noBlur = false;                       // LUM_HAIR_NOBLUR
   // Hairs a strand the lamp's shadow draws (1 or 2): on a processor one, which sets up half the triangles.
   std::uint32_t lampHairs = 2;
+  // Pieces each hair is drawn in along its guide's 24 spans: on a processor half as many, each over four spans of
+  // the guide's smooth curve, so that the vertex stage the processor runs sets up half the corners.
+  std::uint32_t piecesAHair = kPiecesAHair;
+  // The lamp's shadow atlas is drawn at its full size over this on each side: on a processor at half, where its
+  // wide overlapping hairs cost the processor more than any other pass; the hairs keep their width in the atlas.
+  std::uint32_t lampDivisor = 1;
 
   // The settings as the environment gives them now, over the defaults for the device (a processor's: a few hairs
   // a strand, one sample a pixel, no supersampling); refusals are said on standard error as they are read.
@@ -53,6 +61,9 @@ struct HairSettings {
   std::uint32_t pipelineSamples() const;
   std::uint32_t supersampleFactor() const;
   bool selfShadowed() const;
+  // The segments that draw the given share of a head's hairs (in whole hairs a guide, 1 for every guide), at the
+  // pieces a hair these settings draw.
+  std::uint32_t segmentsFor(double hairsAGuide) const;
 };
 
 }  // namespace lum

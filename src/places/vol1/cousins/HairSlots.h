@@ -24,6 +24,8 @@ inline constexpr std::size_t kFactor = 184;
 inline constexpr std::size_t kYaw = 188;
 inline constexpr std::size_t kMatrix = 192;
 inline constexpr std::size_t kEye = 256;
+// The pieces each hair is drawn in.
+inline constexpr std::size_t kPiecesAHair = 268;
 inline constexpr std::size_t kSignAxes = 1960;
 // The piece's own placing in the room, for its light; the clip matrix alone cannot give it back.
 inline constexpr std::size_t kModel = 2016;
