@@ -14,6 +14,7 @@
 
 #include "places/common/DrawingSize.h"
 #include "places/vol1/BraidStrands.h"
+#include "places/vol1/MorphEffect.h"
 #include "places/vol1/ShellfieldWindow.h"
 #include "places/vol1/WireSurface.h"
 #include "places/vol1/aquarium/AquariumDoorPasses.h"
@@ -28,12 +29,17 @@
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol2/OceanEffect.h"
+#include "places/vol2/OceanPasses.h"
+#include "places/vol2/OceanShapes.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/EmberEffect.h"
+#include "places/vol3/KitEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/ClotheslineWashing.h"
+#include "places/vol4/FrostEffect.h"
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/ArrivalEffect.h"
@@ -303,6 +309,22 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's detail falloff in metres",
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
+      {"the Kit's canvas pixels at 1280 by 720", [](bool p) { return KitEffect::canvasSize(1280, 720, p).area(); },
+       921600, 230400},
+      {"the Kit's canvas pixels at 641 by 361", [](bool p) { return KitEffect::canvasSize(641, 361, p).area(); },
+       231401, 321 * 181},
+      {"Razoz's sheet cells",
+       [](bool p) { return std::uint64_t{MorphEffect::sheetCells(p)[0]} * MorphEffect::sheetCells(p)[1]; }, 24576,
+       6144},
+      {"the Sea's water quads",
+       [](bool p) { return std::uint64_t{OceanEffect::seaGrid(p)[0]} * OceanEffect::seaGrid(p)[1]; }, 49920, 12480},
+      {"the samples of the Sea's buoy grid",
+       [](bool p) {
+         const VolumeBakeParams grid = OceanPasses::bakeGrid(kOceanBuoy, p);
+         return std::uint64_t{grid.countX} * grid.countY * grid.countZ;
+       },
+       144u * 261u * 144u, 81u * 146u * 81u},
+      {"Frost's traced pixels", [](bool p) { return FrostEffect::tracedSize(p).area(); }, 936 * 384, 624 * 256},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

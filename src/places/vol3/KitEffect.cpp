@@ -42,6 +42,11 @@ std::shared_ptr<Pipeline> fullscreen(RenderDevice& device, const char* fragment)
 
 }  // namespace
 
+PixelSize KitEffect::canvasSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  if (processor) return {std::max(1u, (width + 1) / 2), std::max(1u, (height + 1) / 2)};
+  return {std::max(1u, width), std::max(1u, height)};
+}
+
 // The count from the environment when it is a whole number in range, else the tier's.
 std::uint32_t KitEffect::poolSize(std::uint32_t tier, bool& fromEnvironment) const {
   fromEnvironment = false;
@@ -59,6 +64,7 @@ std::uint32_t KitEffect::poolSize(std::uint32_t tier, bool& fromEnvironment) con
 bool KitEffect::create(const EffectContext& context) {
   device_ = context.device;
   launch_ = context.launch;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: the kit needs a render device.\n", kTag);
     return false;
@@ -121,10 +127,10 @@ void KitEffect::hear(const Hearing& hearing) {
   block_.halfPictureHeight = static_cast<float>(halfHeight) * 0.5f;
   block_.peak = loudestSample(hearing.wave);
   paused_ = hearing.paused;
-  stage_.resize(*device_, hearing.width, hearing.height);
-  blurred_ = Surface::ensure(*device_, blurred_, std::max(1u, hearing.width), std::max(1u, hearing.height), 0,
-                             "kit blur");
-  fillSmear(dt, aspect, hearing.height);
+  const PixelSize canvas = canvasSize(hearing.width, hearing.height, processor_);
+  stage_.resize(*device_, canvas.width, canvas.height);
+  blurred_ = Surface::ensure(*device_, blurred_, canvas.width, canvas.height, 0, "kit blur");
+  fillSmear(dt, aspect, canvas.height);
 }
 
 void KitEffect::smearSideways(FramePasses& passes, const RenderTarget*& source) {
