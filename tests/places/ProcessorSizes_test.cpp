@@ -35,7 +35,7 @@
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/EmberEffect.h"
-#include "places/vol3/KitEffect.h"
+#include "places/vol3/SmearedCanvas.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/ClotheslineWashing.h"
@@ -309,10 +309,10 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's detail falloff in metres",
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
-      {"the Kit's canvas pixels at 1280 by 720", [](bool p) { return KitEffect::canvasSize(1280, 720, p).area(); },
-       921600, 230400},
-      {"the Kit's canvas pixels at 641 by 361", [](bool p) { return KitEffect::canvasSize(641, 361, p).area(); },
-       231401, 321 * 181},
+      {"the Kit's and 1MM's canvas pixels at 1280 by 720",
+       [](bool p) { return smearedCanvasSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Kit's and 1MM's canvas pixels at 641 by 361",
+       [](bool p) { return smearedCanvasSize(641, 361, p).area(); }, 231401, 321 * 181},
       {"Razoz's sheet cells",
        [](bool p) { return std::uint64_t{MorphEffect::sheetCells(p)[0]} * MorphEffect::sheetCells(p)[1]; }, 24576,
        6144},

@@ -42,11 +42,6 @@ std::shared_ptr<Pipeline> fullscreen(RenderDevice& device, const char* fragment)
 
 }  // namespace
 
-PixelSize KitEffect::canvasSize(std::uint32_t width, std::uint32_t height, bool processor) {
-  if (processor) return {std::max(1u, (width + 1) / 2), std::max(1u, (height + 1) / 2)};
-  return {std::max(1u, width), std::max(1u, height)};
-}
-
 // The count from the environment when it is a whole number in range, else the tier's.
 std::uint32_t KitEffect::poolSize(std::uint32_t tier, bool& fromEnvironment) const {
   fromEnvironment = false;
@@ -127,7 +122,7 @@ void KitEffect::hear(const Hearing& hearing) {
   block_.halfPictureHeight = static_cast<float>(halfHeight) * 0.5f;
   block_.peak = loudestSample(hearing.wave);
   paused_ = hearing.paused;
-  const PixelSize canvas = canvasSize(hearing.width, hearing.height, processor_);
+  const PixelSize canvas = smearedCanvasSize(hearing.width, hearing.height, processor_);
   stage_.resize(*device_, canvas.width, canvas.height);
   blurred_ = Surface::ensure(*device_, blurred_, canvas.width, canvas.height, 0, "kit blur");
   fillSmear(dt, aspect, canvas.height);

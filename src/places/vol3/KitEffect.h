@@ -11,7 +11,6 @@
 #include "places/vol3/KitDrums.h"
 #include "places/vol3/KitPasses.h"
 #include "render/FramePasses.h"
-#include "render/Geometry.h"
 
 namespace lum {
 
@@ -20,10 +19,6 @@ class Pipeline;
 class KitEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "KitEffect 1.0";
-
-  // The smeared canvas a frame of `width` by `height` carries: the frame's size, or on a device that draws with
-  // the processor the particles' half size, whose soft haze the screen pass stretches without a visible loss.
-  static PixelSize canvasSize(std::uint32_t width, std::uint32_t height, bool processor);
 
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
