@@ -1,6 +1,7 @@
 #version 460
-// The view through the glass at a half or a third of the glass's cells: the tunnel as it is, the light the ice catches with its glitter, and
-// the tunnel again for the show pass's blur behind the frost (its levels are made after this pass).
+// The view through the glass at a half or a third of the glass's cells: the tunnel as it is, the light the ice
+// catches with its glitter, and the tunnel again for the show pass's blur behind the frost (its levels are made
+// after this pass).
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
 layout(local_size_x = 16, local_size_y = 16) in;
