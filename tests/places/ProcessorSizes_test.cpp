@@ -48,6 +48,7 @@
 #include "places/vol5/DepartureFigureMirrors.h"
 #include "places/vol5/TerminalEffect.h"
 #include "places/vol5/TerminalLiveBlock.h"
+#include "places/vol7/BackhoeEffect.h"
 #include "places/vol8/GeeseEffect.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
@@ -328,6 +329,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Frost's traced pixels", [](bool p) { return FrostEffect::tracedSize(p).area(); }, 936 * 384, 624 * 256},
       {"the geese's reflected pixels at 1280 by 720",
        [](bool p) { return GeeseEffect::mirrorSize({1280, 720}, p).area(); }, 921600, 230400},
+      {"the Backhoe's sandpit pixels drawn before the screen at 1280 by 720",
+       [](bool p) { return BackhoeEffect::sandpitSize(1280, 720, p).area(); }, 0, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
