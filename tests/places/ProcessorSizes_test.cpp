@@ -15,6 +15,7 @@
 #include "painting/PapyrusScene.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/BraidStrands.h"
+#include "places/vol1/MorphEffect.h"
 #include "places/vol1/ShellfieldWindow.h"
 #include "places/vol1/WireSurface.h"
 #include "places/vol1/aquarium/AquariumDoorPasses.h"
@@ -29,12 +30,17 @@
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol2/MurmurEffect.h"
+#include "places/vol2/OceanEffect.h"
+#include "places/vol2/OceanPasses.h"
+#include "places/vol2/OceanShapes.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/EmberEffect.h"
+#include "places/vol3/SmearedCanvas.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/ClotheslineWashing.h"
+#include "places/vol4/FrostEffect.h"
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/ArrivalEffect.h"
@@ -44,6 +50,8 @@
 #include "places/vol5/TerminalEffect.h"
 #include "places/vol5/TerminalLiveBlock.h"
 #include "places/vol7/RattlesEffect.h"
+#include "places/vol7/BackhoeEffect.h"
+#include "places/vol8/GeeseEffect.h"
 #include "places/vol8/OrchardFrameShape.h"
 #include "places/vol8/OrchardLayout.h"
 #include "places/vol8/OrchardPlacements.h"
@@ -344,6 +352,26 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        34560, 8640},
       {"Cousins' segments of a head's body of hair",
        [](bool p) { return std::uint64_t{HairSettings::read(p).segmentsFor(0.5)}; }, 8640, 4320},
+      {"the Kit's and 1MM's canvas pixels at 1280 by 720",
+       [](bool p) { return smearedCanvasSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Kit's and 1MM's canvas pixels at 641 by 361",
+       [](bool p) { return smearedCanvasSize(641, 361, p).area(); }, 231401, 321 * 181},
+      {"Razoz's sheet cells",
+       [](bool p) { return std::uint64_t{MorphEffect::sheetCells(p)[0]} * MorphEffect::sheetCells(p)[1]; }, 24576,
+       6144},
+      {"the Sea's water quads",
+       [](bool p) { return std::uint64_t{OceanEffect::seaGrid(p)[0]} * OceanEffect::seaGrid(p)[1]; }, 49920, 12480},
+      {"the samples of the Sea's buoy grid",
+       [](bool p) {
+         const VolumeBakeParams grid = OceanPasses::bakeGrid(kOceanBuoy, p);
+         return std::uint64_t{grid.countX} * grid.countY * grid.countZ;
+       },
+       144u * 261u * 144u, 81u * 146u * 81u},
+      {"Frost's traced pixels", [](bool p) { return FrostEffect::tracedSize(p).area(); }, 936 * 384, 624 * 256},
+      {"the geese's reflected pixels at 1280 by 720",
+       [](bool p) { return GeeseEffect::mirrorSize({1280, 720}, p).area(); }, 921600, 230400},
+      {"the Backhoe's sandpit pixels drawn before the screen at 1280 by 720",
+       [](bool p) { return BackhoeEffect::sandpitSize(1280, 720, p).area(); }, 0, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -30,8 +30,14 @@ void put(FrameUniforms& block, std::size_t offset, float value) {
 
 }  // namespace
 
+std::array<std::uint32_t, 2> MorphEffect::sheetCells(bool processor) {
+  if (processor) return {kCellsAcross / 2, kCellsDown / 2};
+  return {kCellsAcross, kCellsDown};
+}
+
 bool MorphEffect::create(const EffectContext& context) {
   device_ = context.device;
+  cells_ = sheetCells(context.tier.processor);
   photos_ = context.photos;
   if (!device_) {
     logErr("%s: MORPH needs a render device.\n", kTag);
@@ -87,8 +93,8 @@ void MorphEffect::hear(const Hearing& hearing) {
   put(uniforms_, 1880, frame.current ? 1.0f : 0.0f);
   put(uniforms_, 1884, frame.fade);
   put(uniforms_, 1888, 0.0f);
-  put(uniforms_, 1856, static_cast<float>(kCellsAcross));
-  put(uniforms_, 1860, static_cast<float>(kCellsDown));
+  put(uniforms_, 1856, static_cast<float>(cells_[0]));
+  put(uniforms_, 1860, static_cast<float>(cells_[1]));
   put(uniforms_, 1864, static_cast<float>(MorphWarp::kPoints));
   put(uniforms_, 1868, static_cast<float>(fieldSize_[0]));
   put(uniforms_, 1872, static_cast<float>(fieldSize_[1]));
@@ -148,7 +154,7 @@ void MorphEffect::drawToScreen(const ScreenDraw& screen) {
   const SlideshowFrame frame = photos_->frame();
   scope.setTexture(frame.current ? frame.current->readView() : blankTexel_->readView(), 0);
   scope.setTexture(frame.incoming ? frame.incoming->readView() : blankTexel_->readView(), 1);
-  scope.drawTriangles(kCellsAcross * kCellsDown * 6, 0);
+  scope.drawTriangles(cells_[0] * cells_[1] * 6, 0);
 }
 
 std::unique_ptr<EffectModule> makeMorph() { return std::make_unique<MorphEffect>(); }

@@ -23,6 +23,10 @@ class MorphEffect final : public EffectModule {
   static constexpr std::uint32_t kCellsAcross = 192;
   static constexpr std::uint32_t kCellsDown = 128;
 
+  // The sheet's cells across and down: 192 by 128, or on a device that draws with the processor, where every
+  // small triangle costs its own set-up, 96 by 64, still finer than the warp field that moves them.
+  static std::array<std::uint32_t, 2> sheetCells(bool processor);
+
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
   std::span<const std::shared_ptr<DynamicBuffer>> frameWatchers() override;
@@ -46,6 +50,7 @@ class MorphEffect final : public EffectModule {
   std::shared_ptr<DynamicBuffer> pointsBuffer_;
   std::array<WarpPoint, MorphWarp::kPoints> points_{};
   std::array<std::uint32_t, 2> fieldSize_{};
+  std::array<std::uint32_t, 2> cells_ = sheetCells(false);
   MorphWarp warp_;
   FrameUniforms uniforms_{};
   std::array<std::shared_ptr<DynamicBuffer>, 1> watchers_;

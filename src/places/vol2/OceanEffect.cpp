@@ -85,6 +85,11 @@ double turned(double direction) { return direction < 1 ? kTurned : 0.0; }
 
 }  // namespace
 
+std::array<std::uint32_t, 2> OceanEffect::seaGrid(bool processor) {
+  if (processor) return {130, 96};
+  return {260, 192};
+}
+
 OceanEffect::OceanEffect() : scene_(20260917) {}
 
 OceanEffect::~OceanEffect() = default;
@@ -96,7 +101,7 @@ bool OceanEffect::create(const EffectContext& context) {
     logErr("%s: OCEAN needs a render device.\n", kTag);
     return false;
   }
-  passes_ = OceanPasses::create(*device_);
+  passes_ = OceanPasses::create(*device_, processor_);
   developPipeline_ = device_->createPipeline("fullscreenVertex", "oceanDevelopFragment", PixelFormat::RGBA16Float,
                                              false, false, false, false, 1);
   if (!passes_ || !developPipeline_) {
@@ -179,8 +184,9 @@ void OceanEffect::fillCamera() {
   uniforms_.air = {0.26f, 1.15f, 0.38f, 0};
   uniforms_.drawWidth = drawWidth_;
   uniforms_.drawHeight = drawHeight_;
-  uniforms_.seaColumns = 260;
-  uniforms_.seaRows = 192;
+  const std::array<std::uint32_t, 2> grid = seaGrid(processor_);
+  uniforms_.seaColumns = grid[0];
+  uniforms_.seaRows = grid[1];
   uniforms_.seaFar = 900;
   uniforms_.seaHaze = 0.0011f;
   const float focal = 1 / kTanHalfView;

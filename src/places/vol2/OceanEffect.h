@@ -3,6 +3,7 @@
 // the horizon and a buoy in the foreground, seen from a camera gliding forward over open water. The place sizes
 // its picture, steps the animal schedule, moves the ship and the flock, turns the poses into instance records,
 // fills the shaders' block, uploads, draws and develops the picture onto the screen.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,10 @@ class OceanEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "OceanEffect 1.0";
   static constexpr std::size_t kBirds = 7;
+
+  // The sea grid's columns and rows: 260 by 192, or on a device that draws with the processor, which sets up
+  // every triangle itself, half as many each way; the water's light and ripples are still shaded per pixel.
+  static std::array<std::uint32_t, 2> seaGrid(bool processor);
 
   OceanEffect();
   ~OceanEffect() override;

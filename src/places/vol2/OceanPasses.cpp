@@ -34,7 +34,7 @@ ShapeRuns sortInstancesByShape(std::span<const OceanInstance> instances, std::ve
                                        [](const OceanInstance& instance) { return std::lround(instance.shape); });
 }
 
-std::unique_ptr<OceanPasses> OceanPasses::create(RenderDevice& device) {
+std::unique_ptr<OceanPasses> OceanPasses::create(RenderDevice& device, bool processor) {
   std::unique_ptr<OceanPasses> passes(new OceanPasses(device));
   if (!passes->makeAll()) {
     logErr("%s: Ocean's passes could not all be made (said above), so the effect cannot run.\n", kTag);
@@ -42,7 +42,7 @@ std::unique_ptr<OceanPasses> OceanPasses::create(RenderDevice& device) {
   }
   const auto start = std::chrono::steady_clock::now();
   for (int shape = 0; shape < kOceanShapeCount; ++shape) {
-    if (!passes->bake(shape)) return nullptr;
+    if (!passes->bake(shape, processor)) return nullptr;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::string counts;
@@ -84,11 +84,17 @@ std::shared_ptr<Pipeline> OceanPasses::makePipeline(std::string_view vertex, std
   return pipeline;
 }
 
-bool OceanPasses::bake(int shape) {
-  const VolumeShape& table = kOceanShapes[shape];
+VolumeBakeParams OceanPasses::bakeGrid(int shape, bool processor) {
+  VolumeShape table = kOceanShapes[static_cast<std::size_t>(shape)];
+  if (processor) table.step *= kProcessorStepScale;
+  return boxGrid(table, static_cast<std::uint32_t>(shape));
+}
+
+bool OceanPasses::bake(int shape, bool processor) {
   BakedMesh mesh;
-  const bool baked = bakeVolumeMesh(*device_, sampleKernel_, normalKernel_, kBakeWords, table.name,
-                                    boxGrid(table, static_cast<std::uint32_t>(shape)), mesh);
+  const bool baked = bakeVolumeMesh(*device_, sampleKernel_, normalKernel_, kBakeWords,
+                                    kOceanShapes[static_cast<std::size_t>(shape)].name, bakeGrid(shape, processor),
+                                    mesh);
   shapeVertices_[shape] = mesh.vertices;
   shapeIndices_[shape] = mesh.indices;
   indexCounts_[shape] = mesh.indexCount;

@@ -12,6 +12,7 @@
 
 #include "places/common/FiveHandles.h"
 #include "places/common/KindGroups.h"
+#include "places/common/VolumeMeshBake.h"
 #include "render/FramePasses.h"
 #include "places/vol2/OceanRecords.h"
 
@@ -37,7 +38,13 @@ class OceanPasses {
   static constexpr std::size_t kMostInstances = 48;
   static constexpr std::size_t kMostSplashes = 64;
 
-  static std::unique_ptr<OceanPasses> create(RenderDevice& device);
+  // The animals' and the buoy's sampling step grows by this on a device that draws with the processor: a few
+  // tens of thousands of triangles for a buoy a few dozen pixels high rather than near two hundred thousand.
+  static constexpr float kProcessorStepScale = 1.8f;
+
+  static std::unique_ptr<OceanPasses> create(RenderDevice& device, bool processor = false);
+  // The grid a shape is baked on, coarser on the processor.
+  static VolumeBakeParams bakeGrid(int shape, bool processor);
 
   bool ensureTargets(std::uint32_t width, std::uint32_t height);
   std::uint64_t memoryBytes() const;
@@ -58,7 +65,7 @@ class OceanPasses {
   explicit OceanPasses(RenderDevice& device) : device_(&device) {}
   bool makeAll();
   std::shared_ptr<Pipeline> makePipeline(std::string_view vertex, std::string_view fragment, bool blend);
-  bool bake(int shape);
+  bool bake(int shape, bool processor);
   void drawShapes(PassScope& scope, const OceanUniforms& uniforms);
   void describePass();
 

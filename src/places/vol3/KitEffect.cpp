@@ -59,6 +59,7 @@ std::uint32_t KitEffect::poolSize(std::uint32_t tier, bool& fromEnvironment) con
 bool KitEffect::create(const EffectContext& context) {
   device_ = context.device;
   launch_ = context.launch;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: the kit needs a render device.\n", kTag);
     return false;
@@ -121,10 +122,10 @@ void KitEffect::hear(const Hearing& hearing) {
   block_.halfPictureHeight = static_cast<float>(halfHeight) * 0.5f;
   block_.peak = loudestSample(hearing.wave);
   paused_ = hearing.paused;
-  stage_.resize(*device_, hearing.width, hearing.height);
-  blurred_ = Surface::ensure(*device_, blurred_, std::max(1u, hearing.width), std::max(1u, hearing.height), 0,
-                             "kit blur");
-  fillSmear(dt, aspect, hearing.height);
+  const PixelSize canvas = smearedCanvasSize(hearing.width, hearing.height, processor_);
+  stage_.resize(*device_, canvas.width, canvas.height);
+  blurred_ = Surface::ensure(*device_, blurred_, canvas.width, canvas.height, 0, "kit blur");
+  fillSmear(dt, aspect, canvas.height);
 }
 
 void KitEffect::smearSideways(FramePasses& passes, const RenderTarget*& source) {

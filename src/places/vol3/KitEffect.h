@@ -52,6 +52,7 @@ class KitEffect final : public EffectModule {
   FrameUniforms uniforms_{};
   std::uint32_t frames_ = 0;
   bool paused_ = false;
+  bool processor_ = false;
   PassDescription blurPass_;
 };
 

@@ -75,6 +75,7 @@ std::shared_ptr<Pipeline> fullscreen(RenderDevice& device, const char* fragment)
 
 bool OldFriendsEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: old friends needs a render device.\n", kTag);
     return false;
@@ -209,9 +210,9 @@ void OldFriendsEffect::hear(const Hearing& hearing) {
   timeStep(dt);
   fillBlock(hearing, dt, aspect);
   fillSmear(dt, aspect);
-  stage_.resize(*device_, hearing.width, hearing.height);
-  blurred_ = Surface::ensure(*device_, blurred_, std::max(1u, hearing.width), std::max(1u, hearing.height), 0,
-                             "old friends blur");
+  const PixelSize canvas = smearedCanvasSize(hearing.width, hearing.height, processor_);
+  stage_.resize(*device_, canvas.width, canvas.height);
+  blurred_ = Surface::ensure(*device_, blurred_, canvas.width, canvas.height, 0, "old friends blur");
 }
 
 void OldFriendsEffect::smearSideways(FramePasses& passes, const RenderTarget*& source) {

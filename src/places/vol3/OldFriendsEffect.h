@@ -67,6 +67,7 @@ class OldFriendsEffect final : public EffectModule {
   bool firstStepDone_ = false;
   std::uint32_t frames_ = 0;
   bool paused_ = false;
+  bool processor_ = false;
   PassDescription blurPass_;
 };
 

@@ -1,5 +1,7 @@
 #include "places/vol3/SmearedCanvas.h"
 
+#include <algorithm>
+
 #include "effect/CanvasStage.h"
 #include "render/PassScope.h"
 
@@ -17,6 +19,11 @@ void smearSideways(FramePasses& passes, PassDescription& pass, std::string_view 
   scope->setUniforms(block.data(), block.size_bytes());
   scope->drawFullscreenTriangle();
   source = &blurred;
+}
+
+PixelSize smearedCanvasSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  if (processor) return {std::max(1u, (width + 1) / 2), std::max(1u, (height + 1) / 2)};
+  return {std::max(1u, width), std::max(1u, height)};
 }
 
 void drawParticleCanvas(FramePasses& passes, CanvasStage& stage, const RenderTarget* source, RenderTarget& particles,

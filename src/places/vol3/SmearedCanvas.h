@@ -6,11 +6,16 @@
 #include <string_view>
 
 #include "render/FramePasses.h"
+#include "render/Geometry.h"
 #include "render/Resources.h"
 
 namespace lum {
 
 class CanvasStage;
+
+// The smeared canvas a frame of `width` by `height` carries: the frame's size, or on a device that draws with the
+// processor the particles' half size, whose soft haze the screen pass stretches without a visible loss.
+PixelSize smearedCanvasSize(std::uint32_t width, std::uint32_t height, bool processor);
 
 // Smears `source` sideways into `blurred` through `blur` with its block; on success `source` is the smeared
 // picture. `pass` is the caller's kept description, so that a steady frame builds none.

@@ -21,8 +21,6 @@ namespace {
 
 constexpr auto kGlassWidth = std::uint32_t(kFrostCellsWide);
 constexpr auto kGlassHeight = std::uint32_t(kFrostCellsHigh);
-constexpr std::uint32_t kTracedWidth = kGlassWidth / 2;
-constexpr std::uint32_t kTracedHeight = kGlassHeight / 2;
 constexpr std::uint32_t kCounterMask = 0xFFFFFF;
 constexpr double kMostStep = 0.1;
 constexpr double kTunnelLength = 144;
@@ -50,6 +48,11 @@ FrostBands bandsOf(const Hearing& hearing) { return {hearing.bands, hearing.band
 
 }  // namespace
 
+PixelSize FrostEffect::tracedSize(bool processor) {
+  const std::uint32_t divisor = processor ? 3 : 2;
+  return {kGlassWidth / divisor, kGlassHeight / divisor};
+}
+
 FrostEffect::~FrostEffect() = default;
 
 bool FrostEffect::create(const EffectContext& context) {
@@ -57,6 +60,7 @@ bool FrostEffect::create(const EffectContext& context) {
   sectionSource_ = context.sectionSource;
   const char* mask = std::getenv("LUM_FROST_MASK");
   maskShown_ = mask && mask[0] == '1';
+  tracedSize_ = tracedSize(context.tier.processor);
   if (!device_) {
     logErr("%s: needs a render device.\n", kFrostTag);
     return false;
@@ -74,7 +78,8 @@ bool FrostEffect::create(const EffectContext& context) {
   for (auto& field : frost_) field = glassField(*device_, kGlassWidth, kGlassHeight, PixelFormat::RGBA32Float, false);
   cover_ = glassField(*device_, kGlassWidth, kGlassHeight, PixelFormat::R16Float, false);
   for (std::size_t index = 0; index < traced_.size(); ++index) {
-    traced_[index] = glassField(*device_, kTracedWidth, kTracedHeight, PixelFormat::RGBA16Float, index == 2);
+    traced_[index] = glassField(*device_, tracedSize_.width, tracedSize_.height, PixelFormat::RGBA16Float,
+                                 index == 2);
   }
   growth_.seed = seedFor(context.launch, 0x46524F53);
   growCounter_ = std::uint32_t(frostUnit(seedFor(context.launch, 0x46524F54)) * double(kCounterMask + 1));
@@ -225,7 +230,7 @@ void FrostEffect::traceGlass(KernelScope& scope) {
     scope.setWritableTexture(*traced_[index], std::uint32_t(2 + index));
   }
   scope.setBytes(block.data(), sizeof block, 0);
-  scope.dispatchThreads({kTracedWidth, kTracedHeight, 1}, kGroup);
+  scope.dispatchThreads({tracedSize_.width, tracedSize_.height, 1}, kGroup);
 }
 
 void FrostEffect::drawToScreen(const ScreenDraw& screen) {

@@ -10,6 +10,7 @@
 #include "effect/Effect.h"
 #include "places/common/ChangePacer.h"
 #include "places/vol4/FrostModels.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -32,6 +33,10 @@ using FrostViewBlock = std::array<float, 20>;
 
 class FrostEffect final : public EffectModule {
  public:
+  // The view through the glass is traced at half the glass's cells each way, or on a device that draws with the
+  // processor, where the tunnel's dozens of arches are marched for every pixel, at a third.
+  static PixelSize tracedSize(bool processor);
+
   ~FrostEffect() override;
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
@@ -69,6 +74,7 @@ class FrostEffect final : public EffectModule {
   std::array<std::shared_ptr<RenderTarget>, 3> traced_;
   int frostIndex_ = 0;
   bool glassCleared_ = false;
+  PixelSize tracedSize_ = tracedSize(false);
   FrostGrowth growth_;
   FrostGlow glow_;
   FrostLights lights_;

@@ -8,8 +8,10 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol7/DinosaurInput.h"
 #include "render/EncodeScope.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
 #include "render/Resources.h"
@@ -29,6 +31,11 @@ float aspectOf(const Texture& picture) {
 
 }  // namespace
 
+PixelSize BackhoeEffect::sandpitSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  if (!processor) return {};
+  return screenOrProcessorSize(width, height, true);
+}
+
 BackhoeEffect::BackhoeEffect() { state_.resetArm(0); }
 
 BackhoeEffect::~BackhoeEffect() = default;
@@ -43,7 +50,12 @@ bool BackhoeEffect::create(const EffectContext& context) {
   state_.resetArm(seedsFixed() ? kSeedTag : seedFor(context.launch, kSeedTag));
   pipeline_ = device_->createPipeline("fullscreenVertex", "backhoeFragment", PixelFormat::RGBA16Float, false, false,
                                       false, false, 1);
-  if (!pipeline_) {
+  processor_ = context.tier.processor;
+  if (processor_) {
+    show_ = device_->createPipeline("fullscreenVertex", "backhoeShowFragment", PixelFormat::RGBA16Float, false, false,
+                                    false, false, 1);
+  }
+  if (!pipeline_ || (processor_ && !show_)) {
     logErr("%s: its pipeline could not be built.\n", kTag);
     return false;
   }
@@ -59,6 +71,7 @@ bool BackhoeEffect::create(const EffectContext& context) {
 void BackhoeEffect::hear(const Hearing& hearing) {
   aspect_ = std::isfinite(hearing.aspect) && hearing.aspect > 0 ? hearing.aspect : 1.0f;
   height_ = std::max<std::uint32_t>(hearing.height, 1);
+  width_ = std::max<std::uint32_t>(hearing.width, 1);
   BackhoeInput in;
   in.dt = hearing.dt;
   in.paused = hearing.paused;
@@ -111,17 +124,45 @@ std::array<const Texture*, 2> BackhoeEffect::choosePictures(std::span<float, Bac
   return pictures;
 }
 
-void BackhoeEffect::drawToScreen(const ScreenDraw& screen) {
-  if (!screen.scope || !pipeline_) return;
-  BackhoeBlock::fill(state_, aspect_, screen.size.height ? screen.size.height : height_, block_);
+void BackhoeEffect::drawSandpit(EncodeScope& scope, std::uint32_t height) {
+  BackhoeBlock::fill(state_, aspect_, height, block_);
   const std::array<const Texture*, 2> pictures = choosePictures(block_);
-  EncodeScope& scope = *screen.scope;
   scope.setPipeline(pipeline_);
-  scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
   scope.setUniforms(block_.data(), sizeof(block_));
   scope.setTexture(pictures[0]->readView(), 0);
   scope.setTexture(pictures[1]->readView(), 1);
+  scope.drawFullscreenTriangle();
+}
+
+void BackhoeEffect::encode(const FrameEncoder& encoder) {
+  if (!processor_ || !encoder.passes || !pipeline_) return;
+  const PixelSize size = sandpitSize(width_, height_, true);
+  if (!picture_ || picture_->description().width != size.width || picture_->description().height != size.height) {
+    picture_ = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
+    if (!picture_) return;
+  }
+  picturePass_.label = "the sandpit";
+  picturePass_.colorAttachments.assign(1, {picture_.get(), LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 1}});
+  std::unique_ptr<PassScope> scope = encoder.passes->renderPass(picturePass_);
+  if (!scope) return;
+  drawSandpit(*scope, size.height);
+  scope.reset();
+  encoder.passes->keep(picture_);
+}
+
+void BackhoeEffect::drawToScreen(const ScreenDraw& screen) {
+  if (!screen.scope || !pipeline_) return;
+  EncodeScope& scope = *screen.scope;
+  scope.setDepthState(screen.depthOff);
+  if (!processor_) {
+    drawSandpit(scope, screen.size.height ? screen.size.height : height_);
+    return;
+  }
+  if (!picture_ || !show_) return;
+  scope.setPipeline(show_);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setTexture(picture_->readView(), 0);
   scope.drawFullscreenTriangle();
 }
 

@@ -1,5 +1,6 @@
 #include "places/vol8/GeeseEffect.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "hearing/Hearing.h"
@@ -35,8 +36,14 @@ std::uint32_t geeseCount(const GooseBlock& block) { return static_cast<std::uint
 
 GeeseEffect::~GeeseEffect() { releaseSmoothedTargets(); }
 
+PixelSize GeeseEffect::mirrorSize(PixelSize screen, bool processor) {
+  if (!processor) return screen;
+  return {std::max(1u, (screen.width + 1) / 2), std::max(1u, (screen.height + 1) / 2)};
+}
+
 bool GeeseEffect::create(const EffectContext& context) {
   device_ = context.device;
+  processor_ = context.tier.processor;
   if (!device_) {
     logErr("%s: needs a render device.\n", kTag);
     return false;
@@ -100,13 +107,15 @@ void GeeseEffect::encode(const FrameEncoder& encoder) {
   writeGooseBlock(gooseBlock_, *world_, encoder.size.width, encoder.size.height);
   if (gooseBlock_[kGeeseCountFloat] < 0.5f) return;
   FramePasses& passes = *encoder.passes;
-  if (!smoothedPass(passes, smoothColour_.get(), mirrorColour_.get(), mirrorColourPipeline_, gooseBlock_, true)) {
+  if (!smoothedPass(passes, mirrorSmoothColour_.get(), mirrorColour_.get(), mirrorSmoothDepth_.get(),
+                    mirrorColourPipeline_, gooseBlock_, true)) {
     return;
   }
-  mirrorDrawn_ = smoothedPass(passes, smoothHeight_.get(), mirrorHeight_.get(), mirrorHeightPipeline_, gooseBlock_,
-                              true);
+  mirrorDrawn_ = smoothedPass(passes, smoothHeight_.get(), mirrorHeight_.get(), mirrorSmoothDepth_.get(),
+                              mirrorHeightPipeline_, gooseBlock_, true);
   if (!mirrorDrawn_) return;
-  geeseDrawn_ = smoothedPass(passes, smoothColour_.get(), geesePicture_.get(), smoothBirdPipeline_, gooseBlock_, false);
+  geeseDrawn_ = smoothedPass(passes, smoothColour_.get(), geesePicture_.get(), smoothDepth_.get(), smoothBirdPipeline_,
+                             gooseBlock_, false);
   if (!geeseDrawn_) return;
   passes.keep(mirrorColour_);
   passes.keep(mirrorHeight_);
@@ -116,13 +125,20 @@ void GeeseEffect::encode(const FrameEncoder& encoder) {
 bool GeeseEffect::ensureSmoothedTargets(std::uint32_t width, std::uint32_t height) {
   if (geesePicture_ && smoothedSize_ == PixelSize{width, height}) return true;
   releaseSmoothedTargets();
+  const PixelSize mirror = mirrorSize({width, height}, processor_);
   geesePicture_ = makeTarget(*device_, width, height, PixelFormat::RGBA16Float, 1);
-  mirrorColour_ = makeTarget(*device_, width, height, PixelFormat::RGBA16Float, 1);
-  mirrorHeight_ = makeTarget(*device_, width, height, PixelFormat::R8Unorm, 1);
+  mirrorColour_ = makeTarget(*device_, mirror.width, mirror.height, PixelFormat::RGBA16Float, 1);
+  mirrorHeight_ = makeTarget(*device_, mirror.width, mirror.height, PixelFormat::R8Unorm, 1);
   smoothColour_ = makeTarget(*device_, width, height, PixelFormat::RGBA16Float, 4);
-  smoothHeight_ = makeTarget(*device_, width, height, PixelFormat::R8Unorm, 4);
+  smoothHeight_ = makeTarget(*device_, mirror.width, mirror.height, PixelFormat::R8Unorm, 4);
   smoothDepth_ = makeTarget(*device_, width, height, PixelFormat::Depth32Float, 4);
-  if (geesePicture_ && mirrorColour_ && mirrorHeight_ && smoothColour_ && smoothHeight_ && smoothDepth_) {
+  const bool ownSize = mirror == PixelSize{width, height};
+  mirrorSmoothColour_ =
+      ownSize ? smoothColour_ : makeTarget(*device_, mirror.width, mirror.height, PixelFormat::RGBA16Float, 4);
+  mirrorSmoothDepth_ =
+      ownSize ? smoothDepth_ : makeTarget(*device_, mirror.width, mirror.height, PixelFormat::Depth32Float, 4);
+  if (geesePicture_ && mirrorColour_ && mirrorHeight_ && smoothColour_ && smoothHeight_ && smoothDepth_ &&
+      mirrorSmoothColour_ && mirrorSmoothDepth_) {
     smoothedSize_ = {width, height};
     return true;
   }
@@ -135,15 +151,17 @@ void GeeseEffect::releaseSmoothedTargets() {
   smoothColour_.reset();
   smoothHeight_.reset();
   smoothDepth_.reset();
+  mirrorSmoothColour_.reset();
+  mirrorSmoothDepth_.reset();
   geesePicture_.reset();
   mirrorColour_.reset();
   mirrorHeight_.reset();
   smoothedSize_ = {};
 }
 
-bool GeeseEffect::smoothedPass(FramePasses& passes, RenderTarget* target, RenderTarget* resolve,
+bool GeeseEffect::smoothedPass(FramePasses& passes, RenderTarget* target, RenderTarget* resolve, RenderTarget* depth,
                                const std::shared_ptr<Pipeline>& pipeline, GooseBlock& block, bool mirror) {
-  if (!target || !resolve || !smoothDepth_) return false;
+  if (!target || !resolve || !depth) return false;
   // The description is kept between frames, so that a frame's passes are described without new memory.
   PassDescription& description = smoothedDescription_;
   if (description.colorAttachments.empty()) {
@@ -158,7 +176,7 @@ bool GeeseEffect::smoothedPass(FramePasses& passes, RenderTarget* target, Render
   }
   description.colorAttachments[0].target = target;
   description.colorAttachments[0].resolveTarget = resolve;
-  description.depth.target = smoothDepth_.get();
+  description.depth.target = depth;
   std::unique_ptr<PassScope> scope = passes.renderPass(description);
   if (!scope) return false;
   const std::uint32_t count = geeseCount(block);

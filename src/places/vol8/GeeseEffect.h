@@ -27,6 +27,11 @@ class GeeseEffect final : public EffectModule {
   GeeseEffect() = default;
   ~GeeseEffect() override;
 
+  // The geese's reflection is drawn at the screen's size, or on a device that draws with the processor, where
+  // every sample of a smoothed picture is shaded and cleared by hand, at half its size each way: the water breaks
+  // the reflection up and softens it anyway.
+  static PixelSize mirrorSize(PixelSize screen, bool processor);
+
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
   void encode(const FrameEncoder& encoder) override;
@@ -43,7 +48,7 @@ class GeeseEffect final : public EffectModule {
  private:
   void logFrame(const GeeseHeard& heard);
   bool ensureSmoothedTargets(std::uint32_t width, std::uint32_t height);
-  bool smoothedPass(FramePasses& passes, RenderTarget* target, RenderTarget* resolve,
+  bool smoothedPass(FramePasses& passes, RenderTarget* target, RenderTarget* resolve, RenderTarget* depth,
                     const std::shared_ptr<Pipeline>& pipeline, GooseBlock& block, bool mirror);
   void releaseSmoothedTargets();
   void drawGeese(EncodeScope& scope, GooseBlock& block, const std::shared_ptr<Pipeline>& pipeline, bool mirror,
@@ -61,9 +66,13 @@ class GeeseEffect final : public EffectModule {
   std::shared_ptr<Pipeline> compositePipeline_;
   std::shared_ptr<DepthState> birdDepth_;
   bool smoothed_ = false;
+  bool processor_ = false;
   std::shared_ptr<RenderTarget> smoothColour_;
   std::shared_ptr<RenderTarget> smoothHeight_;
   std::shared_ptr<RenderTarget> smoothDepth_;
+  // The reflection's smoothed colour and depth: the geese's own when the reflection is drawn at their size.
+  std::shared_ptr<RenderTarget> mirrorSmoothColour_;
+  std::shared_ptr<RenderTarget> mirrorSmoothDepth_;
   std::shared_ptr<RenderTarget> geesePicture_;
   std::shared_ptr<RenderTarget> mirrorColour_;
   std::shared_ptr<RenderTarget> mirrorHeight_;

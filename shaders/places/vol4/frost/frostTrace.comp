@@ -1,6 +1,7 @@
 #version 460
-// The view through the glass at half size: the tunnel as it is, the light the ice catches with its glitter, and
-// the tunnel again for the show pass's blur behind the frost (its levels are made after this pass).
+// The view through the glass at a half or a third of the glass's cells: the tunnel as it is, the light the ice
+// catches with its glitter, and the tunnel again for the show pass's blur behind the frost (its levels are made
+// after this pass).
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -24,7 +25,7 @@ void main() {
   imageStore(blurSource, pixel, vec4(tunnel, 1.0));
   // The ice scatters the light around the car, bluish where it is thin; a cell whose crystal faces the light
   // at this moment glitters.
-  const ivec2 cell = pixel * 2;
+  const ivec2 cell = pixel * textureSize(frost, 0) / size;
   const vec4 state = texelFetch(frost, cell, 0);
   const float covered = texelFetch(cover, cell, 0).r;
   const vec3 around = nearbyLight();
