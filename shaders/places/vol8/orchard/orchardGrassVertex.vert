@@ -4,14 +4,15 @@
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
+#include "orchardListed.glsl"
 layout(std430, set = 0, binding = 1) readonly buffer Band { OrchardBand band; };
 layout(std430, set = 0, binding = 5) readonly buffer Placed { OrchardPlacement placed[]; };
 layout(location = 0) out vec3 world;
 layout(location = 1) out vec4 look;  // height up the blade, tint, random, tussock
 
 void main() {
-  const OrchardPlacement blade = placed[band.firstBlade + uint(gl_InstanceIndex)];
-  const int corner = gl_VertexIndex;
+  const OrchardPlacement blade = placed[band.firstBlade + orchardListedItem()];
+  const int corner = orchardStripCorner();
   const float s = corner >= 8 ? 1.0 : float(corner / 2) / 4.0;
   const float side = corner >= 8 ? 0.0 : ((corner & 1) == 0 ? -1.0 : 1.0);
   const vec3 root = blade.a.xyz;
