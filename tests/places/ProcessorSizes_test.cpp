@@ -320,6 +320,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
       {"the leaves of the orchard's farthest tree", orchardFarthestLeaves, 300, 60},
+      {"the Clothesline's picture at 1280 by 720",
+       [](bool p) { return ClotheslineEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
