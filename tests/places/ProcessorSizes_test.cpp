@@ -125,6 +125,12 @@ std::uint64_t orchardBlades(bool processor) {
   return plan.bladeTotal;
 }
 
+// The vertices the orchard's grass blades take, as strips of instances or, on the processor, as one list.
+std::uint64_t orchardGrassVertices(bool processor) {
+  const OrchardFrameShape shape = orchardFrameShape(processor);
+  return orchardBlades(processor) * (shape.listed ? bladeListVertices(shape.bladeCorners) : shape.bladeCorners);
+}
+
 // The bark indices a far tree of a made-up kind draws, as the orchard counts its kinds on each device.
 std::uint64_t orchardFarBark(bool processor) {
   OrchardKindCounts kind;
@@ -322,6 +328,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the leaves of the orchard's farthest tree", orchardFarthestLeaves, 300, 60},
       {"the Clothesline's picture at 1280 by 720",
        [](bool p) { return ClotheslineEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 244548},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

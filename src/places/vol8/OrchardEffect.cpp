@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
@@ -127,9 +128,10 @@ bool OrchardEffect::makeDynamicBuffers() {
 }
 
 bool OrchardEffect::makePipelines() {
-  // The leaves' and the blades' pipelines are told how many vertices each takes when drawn as one list.
-  const auto scene = [&](const char* vertex, const char* fragment, std::uint32_t listVertices = 0) {
-    if (!shape_.listed || listVertices == 0) {
+  // The leaves' and the blades' pipelines are told how many vertices each takes when drawn as one list, and the
+  // blades' how many corners their strips have.
+  const auto scene = [&](const char* vertex, const char* fragment, std::vector<PipelineConstant> constants = {}) {
+    if (constants.empty()) {
       return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false,
                                      shape_.samples);
     }
@@ -139,7 +141,7 @@ bool OrchardEffect::makePipelines() {
     description.colors = {PixelFormat::RGBA16Float};
     description.depth = 1;
     description.samples = shape_.samples;
-    description.constants.push_back({0, 1, listVertices});
+    description.constants = std::move(constants);
     return device_->createDescribedPipeline(description);
   };
   const auto shadow = [&](const char* vertex, std::uint32_t listVertices = 0) {
@@ -151,12 +153,16 @@ bool OrchardEffect::makePipelines() {
     return device_->createDescribedPipeline(description);
   };
   const auto leafVertices = static_cast<std::uint32_t>(kLeafCardReduced.size());
+  std::vector<PipelineConstant> leafList, bladeStrip;
+  if (shape_.listed) leafList.push_back({0, 1, leafVertices});
+  if (shape_.listed) bladeStrip.push_back({0, 1, bladeListVertices(shape_.bladeCorners)});
+  if (shape_.bladeCorners != OrchardFrameShape{}.bladeCorners) bladeStrip.push_back({1, 1, shape_.bladeCorners});
   barkPipeline_ = scene("orchardBarkVertex", "orchardBarkFragment");
-  leafPipeline_ = scene("orchardLeafVertex", "orchardLeafFragment", leafVertices);
+  leafPipeline_ = scene("orchardLeafVertex", "orchardLeafFragment", leafList);
   applePipeline_ = scene("orchardAppleVertex", "orchardAppleFragment");
   fallenPipeline_ = scene("orchardFallenVertex", "orchardAppleFragment");
   tornPipeline_ = scene("orchardTornVertex", "orchardLeafFragment");
-  grassPipeline_ = scene("orchardGrassVertex", "orchardGrassFragment", kBladeListVertices);
+  grassPipeline_ = scene("orchardGrassVertex", "orchardGrassFragment", bladeStrip);
   skyPipeline_ = scene("orchardFarVertex", "orchardSkyFragment");
   barkShadowPipeline_ = shadow("orchardBarkShadowVertex");
   leafShadowPipeline_ = shadow("orchardLeafShadowVertex", leafVertices);

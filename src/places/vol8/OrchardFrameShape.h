@@ -6,7 +6,8 @@
 // covering twice the ground), every tree two levels coarser and one branch depth short, half of each
 // level's leaves (each grown to cover for the ones left out), sixty leaves on a tree past 70 m (four in five of
 // the trees in view, a few pixels wide in the haze), apples of a quarter of the triangles (a few pixels each,
-// thousands of them) and an eighth of the grass: the same orchard in the same light, plainer. It draws the
+// thousands of them) and an eighth of the grass, each blade in two segments rather than four (a few pixels
+// tall): the same orchard in the same light, plainer. It draws the
 // leaves and the grass blades as one list of triangles each rather than as instances, which it would take
 // through its whole vertex stage one by one.
 #include <cstdint>
@@ -26,10 +27,11 @@ struct OrchardFrameShape {
   std::uint32_t farthestLeaves = 0;  // the leaves of a tree past 70 m, where a coarser orchard keeps them apart
   OrchardAppleCut apple;
   bool listed = false;  // leaves and blades drawn as one list of triangles, every leaf the reduced card
+  std::uint32_t bladeCorners = 9;  // a grass blade's strip from its root to its tip, an odd count
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, 60, {5, 7}, true} : OrchardFrameShape{};
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, 60, {5, 7}, true, 5} : OrchardFrameShape{};
 }
 
 }  // namespace lum

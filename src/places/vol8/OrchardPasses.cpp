@@ -252,9 +252,9 @@ void OrchardEffect::drawGrass(PassScope& scope) {
     const OrchardBandBlock block = plan_.bandBlock(world_.layout, band);
     scope.setVertexBytes(&block, sizeof block, 1);
     if (shape_.listed) {
-      scope.drawTriangles(blades * kBladeListVertices, 0);
+      scope.drawTriangles(blades * bladeListVertices(shape_.bladeCorners), 0);
     } else {
-      scope.drawTriangleStripInstanced(kBladeStrip, 0, blades);
+      scope.drawTriangleStripInstanced(shape_.bladeCorners, 0, blades);
     }
   }
 }
