@@ -1,6 +1,7 @@
 // The Clothesline on the software graphics at 320x180: the washing hangs from its pegs and blows in the music's
 // wind so that the same frame differs from silence; the sky above, the ground below, the house's white wall;
-// its counts and log line; the fliers and props reaching their buffers; the far church standing out of the haze.
+// its counts and log line; the fliers and props reaching their buffers; the far church standing out of the haze;
+// the same yard drawn through its own picture on the processor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,7 @@ class ClotheslineGpuTest : public testing::PlaceScreenTest<testing::ComputeDevic
       options.reads = [&place](std::vector<const RenderTarget*>& reads) {
         reads.push_back(place.sunShadowMap());
         reads.push_back(place.streakPicture());
+        if (place.picture()) reads.push_back(place.picture());
       };
       EXPECT_TRUE(testing::drawPlaceFrame(*device_, place, *screen_, {kWidth, kHeight}, options));
       picture = readHalves(*screen_);
@@ -153,6 +155,25 @@ TEST_F(ClotheslineGpuTest, TheFarChurchStandsOutOfTheHaze) {
     }
   }
   EXPECT_GT(standsOut, 0.25f) << "the church against the sky beside it";
+}
+
+// On the processor the yard is drawn into a picture of its own and stretched to the screen: the same sky, meadow
+// and white wall as drawn straight onto the screen.
+TEST_F(ClotheslineGpuTest, OnTheProcessorItsOwnPictureShowsTheSameYard) {
+  auto own = openPlace<ClotheslineEffect>();
+  ASSERT_TRUE(own);
+  const testing::LinearPicture straight = play(*own, false);
+  own.reset();
+  context_.tier.processor = true;
+  auto processor = openPlace<ClotheslineEffect>();
+  ASSERT_TRUE(processor);
+  const testing::LinearPicture stretched = play(*processor, false);
+  for (const auto& [x, y] : {std::array<std::uint32_t, 2>{kWidth / 2, 8}, {kWidth / 2, kHeight - 8},
+                             {kWidth * 51 / 64, kHeight * 29 / 64}}) {
+    const std::array<float, 3> a = pixel(straight, x, y), b = pixel(stretched, x, y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(b[c], a[c], 0.1f * a[c] + 0.01f) << x << "," << y;
+  }
+  EXPECT_LT(testing::meanDifference(straight, stretched), 0.05);
 }
 
 TEST(ClotheslineEffectTest, RefusesWithoutADevice) {

@@ -84,11 +84,27 @@ std::uint64_t orchardLeafBudget(bool processor) {
   OrchardKindCounts kind;
   kind.leafCount = 40000;
   kind.leafDivisor = orchardFrameShape(processor).leafDivisor;
+  kind.farthestLeaves = orchardFrameShape(processor).farthestLeaves;
   std::uint64_t leaves = 0;
   for (const OrchardBatch& batch : layout.viewBatches) {
     leaves += std::uint64_t{batch.instanceCount} * orchard::leavesDrawn(kind, batch.level);
   }
   return leaves;
+}
+
+// The leaves the farthest tree in the orchard's view draws, of a kind grown with more than any level's budget.
+std::uint64_t orchardFarthestLeaves(bool processor) {
+  const OrchardLayout layout = orchardLayout(processor);
+  OrchardKindCounts kind;
+  kind.leafCount = 40000;
+  kind.leafDivisor = orchardFrameShape(processor).leafDivisor;
+  kind.farthestLeaves = orchardFrameShape(processor).farthestLeaves;
+  const std::size_t inView = layout.sunBatches.empty() ? layout.spots.size() : layout.sunBatches.front().firstInstance;
+  const auto farthest = std::max_element(layout.spots.begin(), layout.spots.begin() + std::ptrdiff_t(inView),
+                                         [](const OrchardTreeSpot& a, const OrchardTreeSpot& b) {
+                                           return a.distance < b.distance;
+                                         });
+  return orchard::leavesDrawn(kind, farthest->level);
 }
 
 // The Aquarium's traced pixels at 1280 by 720: its full size over the least stretch its frame allows.
@@ -117,6 +133,12 @@ std::uint64_t orchardBlades(bool processor) {
   OrchardPlacementPlan plan;
   plan.plan(orchardLayout(processor), {});
   return plan.bladeTotal;
+}
+
+// The vertices the orchard's grass blades take, as strips of instances or, on the processor, as one list.
+std::uint64_t orchardGrassVertices(bool processor) {
+  const OrchardFrameShape shape = orchardFrameShape(processor);
+  return orchardBlades(processor) * (shape.listed ? bladeListVertices(shape.bladeCorners) : shape.bladeCorners);
 }
 
 // The bark indices a far tree of a made-up kind draws, as the orchard counts its kinds on each device.
@@ -206,7 +228,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Murmur's birds",
        [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
        20000},
-      {"the orchard's leaves", orchardLeafBudget, 537300, 80100},
+      {"the orchard's leaves", orchardLeafBudget, 537300, 43560},
       {"the orchard's grass blades", orchardBlades, 219600, 27172},
       {"the orchard's far bark indices", orchardFarBark, 2580, 420},
       {"the orchard's apple indices",
@@ -372,6 +394,10 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return GeeseEffect::mirrorSize({1280, 720}, p).area(); }, 921600, 230400},
       {"the Backhoe's sandpit pixels drawn before the screen at 1280 by 720",
        [](bool p) { return BackhoeEffect::sandpitSize(1280, 720, p).area(); }, 0, 230400},
+      {"the leaves of the orchard's farthest tree", orchardFarthestLeaves, 300, 60},
+      {"the Clothesline's picture at 1280 by 720",
+       [](bool p) { return ClotheslineEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 244548},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -473,6 +499,34 @@ TEST(ProcessorSizes, TheShellfieldKeepsTheBeadsOfEvenNodesAsTheWindowMoves) {
     EXPECT_EQ(std::lround(bead.position[0] / kShellfieldSpacing) % 2, 0) << bead.position[0];
     EXPECT_EQ(std::lround(bead.position[2] / kShellfieldSpacing) % 2, 0) << bead.position[2];
   }
+}
+
+// A coarser orchard keeps its trees past 70 m apart, past the coarsest level, in view and in the sun's map, where
+// they draw as the coarsest but for their leaves; the orchard's own levels never go past the coarsest.
+TEST(ProcessorSizes, TheCoarserOrchardKeepsItsFarthestTreesApart) {
+  const OrchardLayout own(16.0f / 9.0f);
+  const OrchardLayout coarse(16.0f / 9.0f, orchardFrameShape(true).coarser);
+  ASSERT_EQ(coarse.spots.size(), own.spots.size());
+  for (const OrchardTreeSpot& spot : own.spots) EXPECT_LE(spot.level, 3);
+  std::size_t farthest = 0;
+  for (const OrchardTreeSpot& spot : coarse.spots) {
+    EXPECT_EQ(spot.level == 4, spot.distance >= 70) << spot.distance;
+    farthest += spot.level == 4;
+  }
+  EXPECT_GT(farthest, coarse.spots.size() / 2);
+  OrchardKindCounts kind;
+  kind.depthEnds = {420, 2580, 9090, 29580};
+  kind.indexCount = 95340;
+  kind.leafCount = 40000;
+  kind.appleCount = 48;
+  EXPECT_EQ(orchard::barkIndicesDrawn(kind, 4), orchard::barkIndicesDrawn(kind, 3));
+  EXPECT_FALSE(orchard::drawsApples(kind, 4));
+  EXPECT_EQ(orchard::leavesDrawn(kind, 4), 300u) << "without a count of its own, as the coarsest";
+  kind.farthestLeaves = 60;
+  EXPECT_EQ(orchard::leavesDrawn(kind, 4), 60u);
+  EXPECT_EQ(orchard::leavesDrawn(kind, 3), 300u);
+  kind.leafCount = 40;
+  EXPECT_EQ(orchard::leavesDrawn(kind, 4), 40u) << "a kind with fewer leaves draws them all";
 }
 
 }  // namespace

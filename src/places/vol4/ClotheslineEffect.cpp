@@ -1,5 +1,6 @@
 #include "places/vol4/ClotheslineEffect.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
+#include "places/common/DrawnPicture.h"
 #include "places/vol4/ClotheslinePosing.h"
 #include "places/vol4/ClotheslineProps.h"
 #include "places/vol4/ClotheslineWashing.h"
@@ -47,6 +50,10 @@ ClotheslineEffect::ClotheslineEffect() : settings_(readClotheslineSettings(kTag)
 }
 
 ClotheslineEffect::~ClotheslineEffect() = default;
+
+PixelSize ClotheslineEffect::drawnSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return screenOrProcessorSize(std::max(width, 1u), std::max(height, 1u), processor);
+}
 
 bool ClotheslineEffect::makePipelines() {
   const auto scene = [&](const char* vertex, const char* fragment) {
@@ -193,6 +200,7 @@ bool ClotheslineEffect::create(const EffectContext& context) {
     return false;
   }
   if (!makeCloth() || !makeHouse() || !makeBirds()) return false;
+  if (processor_) makeOwnPicture();
   logOut("%s: %u particles, %u triangles on the line; the house in %u parts.\n", kTag, cloth_->particleCount,
          clothIndexCount_ / 3, boxCount_ + screenCount_ + wedgeCount_);
   refreshScene(kOpeningAspect);
@@ -203,6 +211,22 @@ bool ClotheslineEffect::create(const EffectContext& context) {
                                       FlightBox{});
   }
   return true;
+}
+
+void ClotheslineEffect::makeOwnPicture() {
+  stretchPipeline_ = device_->createPipeline("fullscreenVertex", "compositePlainFragment", PixelFormat::RGBA16Float,
+                                             true, false, false, false, 1);
+  ownDepths_.depthOff = device_->createDepthState(false, false);
+  ownDepths_.depthOn = device_->createDepthState(true, true);
+  ownDepths_.depthTestOnly = device_->createDepthState(false, true);
+  pictureDescription_.label = "the Clothesline's picture";
+  pictureDescription_.colorAttachments.resize(1);
+  pictureDescription_.colorAttachments[0].load = LoadAction::Clear;
+  pictureDescription_.colorAttachments[0].clearColor = {0, 0, 0, 1};
+  pictureDescription_.depth.load = LoadAction::Clear;
+  pictureDescription_.depth.store = StoreAction::DontCare;
+  pictureDescription_.depth.clearDepth = 1.0;
+  pictureDescription_.reads = {sunShadowMap_.get(), streakPicture_.get()};
 }
 
 void ClotheslineEffect::refreshScene(float aspect) {
@@ -223,6 +247,9 @@ void ClotheslineEffect::poseProps() {
 
 void ClotheslineEffect::hear(const Hearing& hearing) {
   hearClotheslineSky(model_, hearing);
+  // The ropes are kept a pixel wide of the picture as drawn.
+  const PixelSize drawn = drawnSize(hearing.width, hearing.height, processor_);
+  model_.pixelAngle *= static_cast<float>(std::max(hearing.height, 1u)) / static_cast<float>(drawn.height);
   refreshScene(hearing.aspect > 0.0f ? hearing.aspect : 1.0f);
   ClotheslineBreeze breeze;
   if (!hearClotheslineWeather(model_, hearing, settings_.forcedFlier, breeze) || !cloth_) return;
@@ -246,6 +273,22 @@ void ClotheslineEffect::encode(const FrameEncoder& encoder) {
   passes.keep(streakPicture_);
   passes.keep(sunShadowMap_);
   if ((settings_.lineSkip & kSkipShadowPass) == 0) shadowPass(passes);
+  if (processor_) drawOwnPicture(encoder);
+}
+
+void ClotheslineEffect::drawOwnPicture(const FrameEncoder& encoder) {
+  pictureDrawn_ = false;
+  if (!stretchPipeline_ || !ownDepths_.depthOff || !ownDepths_.depthOn || !ownDepths_.depthTestOnly) return;
+  const PixelSize size = drawnSize(encoder.size.width, encoder.size.height, true);
+  if (!ensurePictureWithDepth(*device_, size, picture_, pictureDepth_, kTag)) return;
+  pictureDescription_.colorAttachments[0].target = picture_.get();
+  pictureDescription_.depth.target = pictureDepth_.get();
+  std::unique_ptr<PassScope> scope = encoder.passes->renderPass(pictureDescription_);
+  if (!scope) return;
+  drawScene(*scope, ownDepths_);
+  scope.reset();
+  pictureDrawn_ = true;
+  encoder.passes->keep(picture_);
 }
 
 void ClotheslineEffect::uploadProps(FramePasses& passes) {
@@ -322,18 +365,31 @@ void ClotheslineEffect::drawHouse(EncodeScope& scope, const std::shared_ptr<Pipe
 
 void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
   if (!cloth_ || !screen.scope) return;
+  if (!processor_) {
+    drawScene(*screen.scope, screen);
+    return;
+  }
+  if (!pictureDrawn_ || !picture_) return;
   EncodeScope& scope = *screen.scope;
+  scope.setPipeline(stretchPipeline_);
+  scope.setDepthState(screen.depthOff);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setTexture(picture_->readView(), 0);
+  scope.drawFullscreenTriangle();
+}
+
+void ClotheslineEffect::drawScene(EncodeScope& scope, const ScreenDraw& depths) const {
   const std::uint32_t skip = settings_.lineSkip;
   scope.setCullMode(EncodeScope::CullMode::None);
   scope.setUniforms(sceneBlock_.data(), sizeof sceneBlock_);
-  scope.setDepthState(screen.depthOff);
+  scope.setDepthState(depths.depthOff);
   scope.setTexture(sunShadowMap_->readView(), 0);
   if ((skip & kSkipSky) == 0) {
     scope.setTexture(streakPicture_->readView(), 1);
     scope.setPipeline(skyPipeline_);
     scope.drawFullscreenTriangle();
   }
-  scope.setDepthState(screen.depthOn);
+  scope.setDepthState(depths.depthOn);
   if ((skip & kSkipGround) == 0) {
     scope.setPipeline(groundPipeline_);
     scope.drawTriangles(6, 0);
@@ -364,7 +420,7 @@ void ClotheslineEffect::drawToScreen(const ScreenDraw& screen) {
     scope.drawIndexedTriangles(drawnIndices_, drawnIndexCount_);
   }
   // The screens last, over whatever stands behind them.
-  scope.setDepthState(screen.depthTestOnly);
+  scope.setDepthState(depths.depthTestOnly);
   scope.setVertexBuffer(houseBuffer_, 4);
   scope.setPipeline(screenPipeline_);
   scope.drawTriangles(kBoxVertices * screenCount_, kBoxVertices * boxCount_);

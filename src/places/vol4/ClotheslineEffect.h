@@ -4,7 +4,8 @@
 // to its lines; the wind, a gust on every kick and a poke on other onsets move it. Three swallows hunt over the
 // yard, now and then a hawk or a witch crosses the sky, and the rocking chair and the pump move with the beat.
 // Every shader reads one scene block (ClotheslineScene.h), and the sun's shadow map darkens what the washing and
-// the posts shade.
+// the posts shade. Where the processor draws, the yard is drawn at 640 by 360's pixels and stretched to the
+// screen.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "places/vol4/ClotheslineScene.h"
 #include "places/vol4/ClotheslineSettings.h"
 #include "render/FramePasses.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -43,6 +45,9 @@ class ClotheslineEffect final : public EffectModule {
   ClotheslineEffect();
   ~ClotheslineEffect() override;
 
+  // The picture's size for a screen: the screen's own, or where the processor draws, 640 by 360's pixels.
+  static PixelSize drawnSize(std::uint32_t width, std::uint32_t height, bool processor);
+
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
   void encode(const FrameEncoder& encoder) override;
@@ -55,6 +60,8 @@ class ClotheslineEffect final : public EffectModule {
   // The sun's shadow map the screen pass samples.
   const RenderTarget* sunShadowMap() const { return sunShadowMap_.get(); }
   const RenderTarget* streakPicture() const { return streakPicture_.get(); }
+  // The yard as drawn where the processor draws, which the screen pass stretches; none elsewhere.
+  const RenderTarget* picture() const { return picture_.get(); }
   // The moving props' parts and the posed fliers of the last scene refresh.
   const PartEntries& props() const { return props_; }
   const FlierBirds& swallowBirds() const { return swallowBirds_; }
@@ -74,6 +81,9 @@ class ClotheslineEffect final : public EffectModule {
   void drawHouse(EncodeScope& scope, const std::shared_ptr<Pipeline>& boxes,
                  const std::shared_ptr<Pipeline>& wedges) const;
   void refreshScene(float aspect);
+  void makeOwnPicture();
+  void drawOwnPicture(const FrameEncoder& encoder);
+  void drawScene(EncodeScope& scope, const ScreenDraw& depths) const;
   void shadowPass(FramePasses& passes);
   void bakeStreaks(FramePasses& passes);
 
@@ -129,6 +139,13 @@ class ClotheslineEffect final : public EffectModule {
   FlierBirds flierBirds_;
   ClotheslineSettings settings_;
   PassDescription shadowDescription_;
+  // Where the processor draws: the yard drawn into a picture of 640 by 360's pixels, stretched to the screen.
+  std::shared_ptr<RenderTarget> picture_;
+  std::shared_ptr<RenderTarget> pictureDepth_;
+  std::shared_ptr<Pipeline> stretchPipeline_;
+  ScreenDraw ownDepths_;
+  PassDescription pictureDescription_;
+  bool pictureDrawn_ = false;
 };
 
 std::unique_ptr<EffectModule> makeClothesline();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
@@ -90,6 +91,7 @@ bool OrchardEffect::makeTreeBuffers() {
     // Far trees cover a few pixels, where a processor's time goes on triangles no one sees.
     kindCounts_[k] = shape_.trunkward ? orchard::trunkward(counts) : counts;
     kindCounts_[k].leafDivisor = shape_.leafDivisor;
+    kindCounts_[k].farthestLeaves = shape_.farthestLeaves;
     all = all && made.branches && made.barkVertices && made.barkIndices && made.leaves && made.apples;
   }
   return all;
@@ -126,25 +128,44 @@ bool OrchardEffect::makeDynamicBuffers() {
 }
 
 bool OrchardEffect::makePipelines() {
-  const auto scene = [&](const char* vertex, const char* fragment) {
-    return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, shape_.samples);
+  // The leaves' and the blades' pipelines are told how many vertices each takes when drawn as one list, and the
+  // blades' how many corners their strips have.
+  const auto scene = [&](const char* vertex, const char* fragment, std::vector<PipelineConstant> constants = {}) {
+    if (constants.empty()) {
+      return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false,
+                                     shape_.samples);
+    }
+    PipelineDescription description;
+    description.vertex = vertex;
+    description.fragment = fragment;
+    description.colors = {PixelFormat::RGBA16Float};
+    description.depth = 1;
+    description.samples = shape_.samples;
+    description.constants = std::move(constants);
+    return device_->createDescribedPipeline(description);
   };
-  const auto shadow = [&](const char* vertex) {
+  const auto shadow = [&](const char* vertex, std::uint32_t listVertices = 0) {
     PipelineDescription description;
     description.vertex = vertex;
     description.depth = 1;
     description.depthFormat = PixelFormat::Depth16Unorm;
+    if (shape_.listed && listVertices != 0) description.constants.push_back({0, 1, listVertices});
     return device_->createDescribedPipeline(description);
   };
+  const auto leafVertices = static_cast<std::uint32_t>(kLeafCardReduced.size());
+  std::vector<PipelineConstant> leafList, bladeStrip;
+  if (shape_.listed) leafList.push_back({0, 1, leafVertices});
+  if (shape_.listed) bladeStrip.push_back({0, 1, bladeListVertices(shape_.bladeCorners)});
+  if (shape_.bladeCorners != OrchardFrameShape{}.bladeCorners) bladeStrip.push_back({1, 1, shape_.bladeCorners});
   barkPipeline_ = scene("orchardBarkVertex", "orchardBarkFragment");
-  leafPipeline_ = scene("orchardLeafVertex", "orchardLeafFragment");
+  leafPipeline_ = scene("orchardLeafVertex", "orchardLeafFragment", leafList);
   applePipeline_ = scene("orchardAppleVertex", "orchardAppleFragment");
   fallenPipeline_ = scene("orchardFallenVertex", "orchardAppleFragment");
   tornPipeline_ = scene("orchardTornVertex", "orchardLeafFragment");
-  grassPipeline_ = scene("orchardGrassVertex", "orchardGrassFragment");
+  grassPipeline_ = scene("orchardGrassVertex", "orchardGrassFragment", bladeStrip);
   skyPipeline_ = scene("orchardFarVertex", "orchardSkyFragment");
   barkShadowPipeline_ = shadow("orchardBarkShadowVertex");
-  leafShadowPipeline_ = shadow("orchardLeafShadowVertex");
+  leafShadowPipeline_ = shadow("orchardLeafShadowVertex", leafVertices);
   leafPlaceKernel_ = device_->makeKernel("orchardLeafPlace");
   applePlaceKernel_ = device_->makeKernel("orchardApplePlace");
   bladePlaceKernel_ = device_->makeKernel("orchardBladePlace");

@@ -83,6 +83,7 @@ class OrchardEffect final : public EffectModule {
   void drawLoose(PassScope& scope);
   void drawGrass(PassScope& scope);
   void drawTrees(PassScope& scope, bool sun);
+  void drawLeaves(PassScope& scope, std::uint64_t leaves, bool reduced);
   bool placedFor(const std::shared_ptr<Buffer>& buffer, std::uint64_t capacity, std::uint64_t base,
                  std::uint64_t count, bool sun) const;
 

@@ -4,8 +4,12 @@
 // picture's size. A device that draws with the processor rasterizes every sample, texel and triangle itself, so
 // it draws one sample a pixel into a picture of 640 by 360's pixels, a shadow map of a quarter of the texels (each
 // covering twice the ground), every tree two levels coarser and one branch depth short, half of each
-// level's leaves (each grown to cover for the ones left out), apples of a quarter of the triangles (a few pixels
-// each, thousands of them) and an eighth of the grass: the same orchard in the same light, plainer.
+// level's leaves (each grown to cover for the ones left out), sixty leaves on a tree past 70 m (four in five of
+// the trees in view, a few pixels wide in the haze), apples of a quarter of the triangles (a few pixels each,
+// thousands of them) and an eighth of the grass, each blade in two segments rather than four (a few pixels
+// tall): the same orchard in the same light, plainer. It draws the
+// leaves and the grass blades as one list of triangles each rather than as instances, which it would take
+// through its whole vertex stage one by one.
 #include <cstdint>
 
 #include "places/vol8/OrchardMeshes.h"
@@ -20,11 +24,14 @@ struct OrchardFrameShape {
   bool trunkward = false;      // every level's bark one branch depth short
   bool smallPicture = false;   // drawn at 640 by 360's pixels and stretched to the screen
   std::uint32_t leafDivisor = 1;  // each level's leaf budget divided by it
+  std::uint32_t farthestLeaves = 0;  // the leaves of a tree past 70 m, where a coarser orchard keeps them apart
   OrchardAppleCut apple;
+  bool listed = false;  // leaves and blades drawn as one list of triangles, every leaf the reduced card
+  std::uint32_t bladeCorners = 9;  // a grass blade's strip from its root to its tip, an odd count
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, {5, 7}} : OrchardFrameShape{};
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, 60, {5, 7}, true, 5} : OrchardFrameShape{};
 }
 
 }  // namespace lum

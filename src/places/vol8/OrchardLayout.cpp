@@ -29,6 +29,13 @@ int levelAt(float distance) {
   return 3;
 }
 
+// A coarser orchard takes every level down, and keeps its farthest trees apart, past the coarsest level: they
+// draw as the coarsest but for their leaves.
+int coarserLevel(int level, std::int32_t coarser) {
+  if (coarser <= 0) return level;
+  return level == 3 ? 4 : std::min(level + coarser, 3);
+}
+
 struct GrassRing {
   float inner, outer, patchSize;
   std::uint32_t blades;
@@ -77,7 +84,7 @@ OrchardLayout::OrchardLayout(float forAspect, std::int32_t coarserBy)
     for (int column = 0; column < orchard::kColumns; ++column) {
       const orchard::TreeCell cell = orchard::treeCell(column, row);
       const float distance = std::sqrt((cell.x + 2) * (cell.x + 2) + cell.z * cell.z);
-      const int level = std::min(levelAt(distance) + coarser, 3);
+      const int level = coarserLevel(levelAt(distance), coarser);
       const Point centre{cell.x, 2.6f * cell.scale, cell.z, 0};
       const float radius = 3.1f * cell.scale;
       if (cone.sees(centre, radius)) seen.push_back({column, row, cell.kind, level, distance});
@@ -87,7 +94,7 @@ OrchardLayout::OrchardLayout(float forAspect, std::int32_t coarserBy)
           std::fabs(orchard::dot(v, sunUp)) < radius + sunExtent[1] && -radius < forward &&
           forward < radius + sunExtent[2]) {
         // A shadow needs less detail than the tree the eye sees.
-        shadowed.push_back({column, row, cell.kind, std::min(level, 2) + 1, distance});
+        shadowed.push_back({column, row, cell.kind, level > 3 ? level : std::min(level, 2) + 1, distance});
       }
     }
   }

@@ -13,7 +13,7 @@ namespace lum {
 
 struct OrchardTreeSpot {
   std::int32_t column = 0, row = 0, kind = 0;
-  std::int32_t level = 0;  // detail, 0 (finest) to 3
+  std::int32_t level = 0;  // detail, 0 (finest) to 3; 4 past the coarsest, in a coarser orchard only
   float distance = 0;  // from the eye's ground point
 };
 
@@ -59,8 +59,8 @@ struct OrchardLayout {
   std::array<float, 3> sunExtent = {1, 1, 1};
   float sunConstant = 0.01f;
 
-  // Levels of detail every tree is taken down, the farthest staying at the coarsest; a coarser orchard also keeps
-  // an eighth of the grass blades.
+  // Levels of detail every tree is taken down, the farthest (past 70 m) put past the coarsest, at level 4, in view
+  // and in the sun's map alike; a coarser orchard also keeps an eighth of the grass blades.
   std::int32_t coarser = 0;
 
   OrchardLayout() = default;

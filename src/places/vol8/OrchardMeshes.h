@@ -28,5 +28,7 @@ OrchardMesh sphereMesh(std::uint32_t segments, std::uint32_t rows);
 // Six corners in three pairs along the leaf; the reduced card leaves out the middle pair.
 constexpr std::array<std::uint32_t, 12> kLeafCard = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4};
 constexpr std::array<std::uint32_t, 6> kLeafCardReduced = {0, 1, 2, 1, 5, 2};
+// The vertices a grass blade's strip of corners from its root to its tip takes drawn as a list of its triangles.
+constexpr std::uint32_t bladeListVertices(std::uint32_t corners) { return 3 * (corners - 2); }
 
 }  // namespace lum

@@ -22,7 +22,6 @@ constexpr std::uint32_t kGroup = 64;
 constexpr std::uint32_t kFallenDrawn = 160;
 constexpr std::uint32_t kTornDrawn = 96;
 constexpr std::uint32_t kBlobsDrawn = 256;
-constexpr std::uint32_t kBladeStrip = 9;
 
 std::shared_ptr<RenderTarget> frameTarget(RenderDevice& device, std::uint32_t width, std::uint32_t height,
                                           PixelFormat format, std::uint32_t samples) {
@@ -252,7 +251,11 @@ void OrchardEffect::drawGrass(PassScope& scope) {
     }
     const OrchardBandBlock block = plan_.bandBlock(world_.layout, band);
     scope.setVertexBytes(&block, sizeof block, 1);
-    scope.drawTriangleStripInstanced(kBladeStrip, 0, blades, 0);
+    if (shape_.listed) {
+      scope.drawTriangles(blades * bladeListVertices(shape_.bladeCorners), 0);
+    } else {
+      scope.drawTriangleStripInstanced(shape_.bladeCorners, 0, blades, 0);
+    }
   }
 }
 
@@ -262,6 +265,16 @@ void OrchardEffect::drawGrass(PassScope& scope) {
 bool OrchardEffect::placedFor(const std::shared_ptr<Buffer>& buffer, std::uint64_t capacity, std::uint64_t base,
                               std::uint64_t count, bool sun) const {
   return buffer && base + count <= capacity && (placed_ || !sun);
+}
+
+void OrchardEffect::drawLeaves(PassScope& scope, std::uint64_t leaves, bool reduced) {
+  if (shape_.listed) {
+    scope.drawTriangles(static_cast<std::uint32_t>(leaves * kLeafCardReduced.size()), 0);
+    return;
+  }
+  scope.drawIndexedTrianglesInstanced(reduced ? leafCardReduced_ : leafCard_,
+                                      static_cast<std::uint32_t>(reduced ? kLeafCardReduced.size() : kLeafCard.size()),
+                                      static_cast<std::uint32_t>(leaves));
 }
 
 void OrchardEffect::drawTrees(PassScope& scope, bool sun) {
@@ -290,15 +303,11 @@ void OrchardEffect::drawTrees(PassScope& scope, bool sun) {
     const OrchardDrawBlock leaves = orchard::leafBlock(batch, counts, baseOf(leafBases, i));
     const std::uint64_t leafCount = std::uint64_t{leaves.perTree} * batch.instanceCount;
     if (leafCount != 0 && placedFor(leafPlacements_, leafCapacity_, leaves.firstPlacement, leafCount, sun)) {
-      const bool reduced = sun || batch.level > 0;
       scope.setPipeline(leaf);
       scope.setVertexBytes(&leaves, sizeof leaves, 1);
       scope.setVertexBuffer(tree.leaves, 4);
       scope.setVertexBuffer(leafPlacements_, 5);
-      scope.drawIndexedTrianglesInstanced(reduced ? leafCardReduced_ : leafCard_,
-                                          static_cast<std::uint32_t>(reduced ? kLeafCardReduced.size()
-                                                                             : kLeafCard.size()),
-                                          static_cast<std::uint32_t>(leafCount));
+      drawLeaves(scope, leafCount, sun || batch.level > 0);
     }
     if (!orchard::drawsApples(counts, batch.level)) continue;
     const OrchardDrawBlock apples = orchard::appleBlock(batch, counts, baseOf(appleBases, i));

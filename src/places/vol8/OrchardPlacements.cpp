@@ -38,6 +38,7 @@ OrchardKindCounts trunkward(const OrchardKindCounts& kind) {
 }
 
 std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level) {
+  if (level > 3 && kind.farthestLeaves != 0) return std::min(kind.farthestLeaves, kind.leafCount);
   return std::min(leafBudget(level) / std::max(kind.leafDivisor, 1u), kind.leafCount);
 }
 

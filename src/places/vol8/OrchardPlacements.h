@@ -18,6 +18,7 @@ struct OrchardKindCounts {
   std::uint32_t leafCount = 0;
   std::uint32_t appleCount = 0;  // at most 48
   std::uint32_t leafDivisor = 1;  // each level's leaf budget divided by it, the drawn leaves grown to cover
+  std::uint32_t farthestLeaves = 0;  // the leaves a tree past the coarsest level draws; 0: as the coarsest
 };
 
 // The block each tree draw and placement dispatch is given.
@@ -46,7 +47,8 @@ std::uint32_t leafBudget(std::int32_t level);
 // The counts as a processor draws the kind: every level one branch depth short, the farthest its trunk alone.
 OrchardKindCounts trunkward(const OrchardKindCounts& kind);
 std::uint32_t barkIndicesDrawn(const OrchardKindCounts& kind, std::int32_t level);
-// Leaves drawn a tree: the budget, or every leaf of a kind with fewer.
+// Leaves drawn a tree: the budget, or every leaf of a kind with fewer. Levels past the coarsest count as the
+// coarsest, but for a kind given its own count of the farthest trees' leaves.
 std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level);
 bool drawsApples(const OrchardKindCounts& kind, std::int32_t level);
 OrchardDrawBlock leafBlock(const OrchardBatch& batch, const OrchardKindCounts& kind, std::uint32_t base);

@@ -1,19 +1,23 @@
 #version 460
-// A grass blade of a band as a strip of nine corners from its root to its tip, turned to face the eye and bent
-// down the wind as its placement says, narrowing as it rises.
+// A grass blade of a band as a strip of nine corners from its root to its tip (five where the processor draws,
+// each blade a few of its pixels tall), turned to face the eye and bent down the wind as its placement says,
+// narrowing as it rises.
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
+#include "orchardListed.glsl"
 layout(std430, set = 0, binding = 1) readonly buffer Band { OrchardBand band; };
 layout(std430, set = 0, binding = 5) readonly buffer Placed { OrchardPlacement placed[]; };
+layout(constant_id = 1) const int kOrchardBladeCorners = 9;
 layout(location = 0) out vec3 world;
 layout(location = 1) out vec4 look;  // height up the blade, tint, random, tussock
 
 void main() {
-  const OrchardPlacement blade = placed[band.firstBlade + uint(gl_InstanceIndex)];
-  const int corner = gl_VertexIndex;
-  const float s = corner >= 8 ? 1.0 : float(corner / 2) / 4.0;
-  const float side = corner >= 8 ? 0.0 : ((corner & 1) == 0 ? -1.0 : 1.0);
+  const OrchardPlacement blade = placed[band.firstBlade + orchardListedItem()];
+  const int corner = orchardStripCorner();
+  const int tip = kOrchardBladeCorners - 1;
+  const float s = corner >= tip ? 1.0 : float(corner / 2) / float(tip / 2);
+  const float side = corner >= tip ? 0.0 : ((corner & 1) == 0 ? -1.0 : 1.0);
   const vec3 root = blade.a.xyz;
   const float height = blade.a.w;
   const vec3 bend = blade.b.xyz;

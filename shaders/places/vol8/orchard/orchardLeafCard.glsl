@@ -1,14 +1,17 @@
 // The corners of a leaf card, made from the vertex index alone: three pairs along the leaf from its stalk to
 // its tip, the middle pair a little folded up and the sides drooping, so a leaf catches the light unevenly.
+// Drawn as one list, every leaf is the reduced card, the stalk's pair and the tip.
 #ifndef ORCHARD_LEAF_CARD_GLSL
 #define ORCHARD_LEAF_CARD_GLSL
+#include "orchardListed.glsl"
 
 const float kOrchardCardAlong[3] = float[3](0.08, 0.5, 1.0);
 const float kOrchardCardWidth[3] = float[3](0.26, 0.40, 0.05);
 
 // The corner's place from the leaf's base, unit axis, unit normal and size; `card` gets (along, across).
 vec3 orchardLeafCorner(vec3 base, vec3 axis, vec3 normal, float size, out vec2 card) {
-  const int corner = gl_VertexIndex % 6;
+  const int reduced[6] = int[6](0, 1, 2, 1, 5, 2);
+  const int corner = kOrchardListVertices == 0u ? gl_VertexIndex % 6 : reduced[orchardListedVertex() % 6];
   const int pair = corner / 2;
   const float side = (corner & 1) == 0 ? -1.0 : 1.0;
   const vec3 across = normalize(cross(normal, axis) + 1e-6);

@@ -12,7 +12,7 @@ layout(location = 2) out vec2 card;
 layout(location = 3) out vec4 look;  // sky light, autumn, crown depth, random
 
 void main() {
-  const OrchardPlacement leaf = placed[draw.firstPlacement + uint(gl_InstanceIndex)];
+  const OrchardPlacement leaf = placed[draw.firstPlacement + orchardListedItem()];
   world = orchardLeafCorner(leaf.a.xyz, leaf.b.xyz, leaf.c.xyz, leaf.a.w, card);
   normal = leaf.c.xyz;
   look = vec4(leaf.b.w, leaf.c.w, leaf.d.x, leaf.d.y);
