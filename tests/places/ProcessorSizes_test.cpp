@@ -156,6 +156,8 @@ std::uint64_t papyrusVertices(bool processor) {
   canvas.joinedStrokes = processor;
   composeScene(canvas, freshMarsh(), 1280, 720, processor);
   return canvas.vertices.size();
+}
+
 // Checkmead's most traced pixels at 1280 by 720: its made size over the least divisor its frame allows.
 std::uint64_t checkmeadTracedPixels(bool processor) {
   const PixelSize made = CheckmeadEffect::tierMadeSize(1280, 720, processor);
