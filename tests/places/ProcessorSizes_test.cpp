@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "painting/CleanGroups.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/BraidStrands.h"
 #include "places/vol1/ShellfieldWindow.h"
@@ -303,6 +304,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's detail falloff in metres",
        [](bool p) { return std::uint64_t(CheckmeadEffect::detailFalloff(p)); }, 8, 4},
       {"Checkmead's meshes asked as a walk starts", checkmeadMeshesAsked, 6437, 2385},
+      {"a painting's lamp group rests clean under this grain, in tenths of a percent",
+       [](bool p) { return std::uint64_t(std::lround(restingGrain(p) * 10)); }, 0, 25},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
