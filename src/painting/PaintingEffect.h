@@ -12,6 +12,7 @@
 #include "effect/Effect.h"
 #include "painting/CameraChoice.h"
 #include "painting/CastAndPlate.h"
+#include "painting/CleanGroups.h"
 #include "painting/ComposeDraws.h"
 #include "painting/ComposeState.h"
 #include "painting/EyeSwing.h"
@@ -87,6 +88,11 @@ class PaintingEffect : public EffectModule {
   const PaintingParameters& block(int group) const { return blocks_[bakeOf(group)]; }
   const PaintingParameters& bakeBlock(int bake) const { return blocks_[static_cast<std::size_t>(bake)]; }
   const RaysBake& bakeAt(int bake) const { return *bakes_[static_cast<std::size_t>(bake)]; }
+  // On the processor: the bake's smoothed picture came out clean, and it traces no further in this opening.
+  bool restsClean(int bake) const {
+    const auto b = static_cast<std::size_t>(bake);
+    return clean_.clean(*bakes_[b], b);
+  }
   // The stop shown: the camera, or the swing stop nearest the eye's turn.
   int stopShown() const { return currentStop_; }
   const EyeSwing& eyeSwing() const { return eyeSwing_; }
@@ -158,6 +164,7 @@ class PaintingEffect : public EffectModule {
   std::int32_t passKind(std::size_t b) const;
   float grainExposure() const;
   void makeShownMaps(FramePasses& passes);
+  void measureCleanness(FramePasses& passes);
   bool steerBake(FramePasses& passes, std::size_t b, std::uint32_t pixels);
   const PaintingParameters& tracedBlock(std::size_t b, bool steered);
   void countSteeredPass(std::size_t b, std::uint32_t pixels, std::uint64_t passesBefore);
@@ -295,6 +302,8 @@ class PaintingEffect : public EffectModule {
   std::vector<SteeringRecord> steeringRecords_;  // one a bake
   GrainLine grainLine_;  // the verbose line of its rays and grain
   GrainMaps shownMaps_, steerMaps_;  // the maps the x key shows, and those the traced group is steered by
+  CleanGroups clean_;                // on the processor: the groups whose smoothed picture came out clean
+  std::vector<std::uint8_t> measurable_;  // the bakes at the traced size, whose smoothed picture may be judged
   PaintingParameters traceBlock_;    // the traced bake's block with its steering row
   RenderTarget* steeringBound_ = nullptr;  // the steering picture bound while its bake's pass is recorded
   bool steeredStep_ = false;

@@ -3,6 +3,7 @@
 // made from changed.
 #include <algorithm>
 #include <array>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 
@@ -45,6 +46,7 @@ void PaintingEffect::encode(const FrameEncoder& encoder) {
     for (int step = 0; step < (groupsKernel_ ? groupCount_ : 1); ++step) traceAndKeep(traced);
     if (groupsKernel_) batches_.trace(*encoder.passes, *device_, groupsKernel_, name_);
   }
+  measureCleanness(*encoder.passes);
   makeShownMaps(*encoder.passes);
   placeRowBoxes();
   liveScale_ = liveScaleFor(liveDivisor_.divisor, liveDivisor_.followsTrace,
@@ -93,6 +95,20 @@ void PaintingEffect::traceAndKeep(const FrameEncoder& traced) {
   }
   smoothUnshown(traced, tracedGroup);
   if (tracedGroup >= 0) keepWhileRunning(*traced.passes);
+}
+
+// A group's picture is judged clean only at the traced size: a first sweep's smaller film is no measure of it.
+void PaintingEffect::measureCleanness(FramePasses& passes) {
+  measurable_.resize(bakes_.size());
+  for (std::size_t b = 0; b < bakes_.size(); ++b) {
+    measurable_[b] = firstSweeps_[b].atSize && atTracedSize(*bakes_[b]) ? 1 : 0;
+  }
+  const CleanGroups::Rested rested =
+      clean_.frame(*device_, passes, grainPasses_, bakes_, measurable_, grainExposure(), settings_.steerTile);
+  if (rested.bake < 0 || !verbose()) return;
+  logOut("painting: %s: group %d of %d clean at %" PRIu64 " rays a pixel, grain %.1f %%: it rests\n", name_.c_str(),
+         groupOf(static_cast<std::size_t>(rested.bake)) + 1, groupCount_,
+         bakes_[static_cast<std::size_t>(rested.bake)]->progress.raysPerPixel, rested.grain);
 }
 
 // Nothing is drawn when the picture would come out the same; with `composeEvery` above 1 a change of the draws'

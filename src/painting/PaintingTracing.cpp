@@ -27,8 +27,11 @@ RaysProgress PaintingEffect::openedProgress(std::size_t b) const {
   return progress;
 }
 
+// A group rests once it has built for the settle seconds in this opening, or, on the processor, once its smoothed
+// picture came out clean.
 bool PaintingEffect::settled(std::size_t b) const {
-  return !flatOut_ && bakeSettled(openedProgress(b), {settleSeconds_, description_.raysAtMost});
+  return !flatOut_ && (bakeSettled(openedProgress(b), {settleSeconds_, description_.raysAtMost}) ||
+                       clean_.clean(*bakes_[b], b));
 }
 
 bool PaintingEffect::atTracedSize(const RaysBake& bake) const {

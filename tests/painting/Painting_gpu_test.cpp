@@ -568,6 +568,69 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// On the processor a lamp group whose smoothed picture comes out clean rests: it is traced no further in this
+// opening, while a group still grainy goes on until it is clean too; no group comes out clean at its first ray.
+// On graphics of its own the painting traces every group on, however clean.
+TEST_F(PaintingTest, OnTheProcessorACleanGroupRestsAndAGrainyOneGoesOn) {
+  ScopedEnvironment environment;
+  traceSmallUnkept(environment);
+  // A picture large enough for the smoothing to clean it, traced whole each frame.
+  environment.set("LUM_PAINTING_TRACED_WIDTH", "256");
+  environment.set("LUM_PAINTING_PIXELS", "40960");
+  environment.set("LUM_PAINTING_NO_GATHER", "1");   // no group waits for its moving things
+  TempFolder caches;
+  ResourcesBundle bundle(caches.path());
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  for (const bool processor : {true, false}) {
+    SCOPED_TRACE(processor ? "on the processor" : "on graphics");
+    EffectContext context = contextOver(bundle);
+    context.tier.processor = processor;
+    ::testing::internal::CaptureStdout();
+    PaintingEffect painting(description);
+    ASSERT_TRUE(painting.create(context)) << said();
+    const int groups = painting.groupCount();
+    ASSERT_GE(groups, 2);
+    // A group's rays a pixel, and the first frame it was seen resting, -1 while it traces.
+    std::vector<int> restedAt(static_cast<std::size_t>(groups), -1);
+    constexpr int kFrames = 60;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      runFrames(painting, 1);
+      for (int g = 0; g < groups; ++g) {
+        if (restedAt[static_cast<std::size_t>(g)] < 0 && painting.restsClean(g)) {
+          restedAt[static_cast<std::size_t>(g)] = frame;
+          EXPECT_GT(painting.bake(g).progress.raysPerPixel, 1u) << "group " << g << " clean at its first ray";
+        }
+      }
+    }
+    std::vector<std::uint64_t> passes;
+    std::vector<bool> resting;
+    for (int g = 0; g < groups; ++g) {
+      passes.push_back(painting.bake(g).progress.passes);
+      resting.push_back(painting.restsClean(g));
+    }
+    // Two turns of every group: a resting group is not traced in them, a grainy one is.
+    runFrames(painting, 2 * groups);
+    ::testing::internal::GetCapturedStdout();
+    const auto rested = std::count_if(restedAt.begin(), restedAt.end(), [](int at) { return at >= 0; });
+    if (!processor) {
+      EXPECT_EQ(rested, 0);
+    } else {
+      EXPECT_GE(rested, 1) << "a lacemaker's room of " << kFrames / groups << " rays a pixel comes out clean";
+    }
+    for (int g = 0; g < groups; ++g) {
+      const bool traced = painting.bake(g).progress.passes > passes[static_cast<std::size_t>(g)];
+      if (resting[static_cast<std::size_t>(g)]) {
+        EXPECT_FALSE(traced) << "group " << g << " rests";
+      }
+      if (!painting.restsClean(g)) {
+        EXPECT_TRUE(traced) << "group " << g << " is still grainy";
+      }
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The wider picture at opening: forced, it is traced at its own size and says so; never, or with no fitting
 // files beside the program, the painting keeps its 16 by 10 picture, at the window's size, and prints nothing;
 // on a device that draws with the processor, at 640 by 360's pixels.

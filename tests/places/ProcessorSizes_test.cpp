@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "painting/PapyrusScene.h"
+#include "painting/CleanGroups.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/BraidStrands.h"
 #include "places/vol1/MorphEffect.h"
@@ -400,6 +401,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Clothesline's picture at 1280 by 720",
        [](bool p) { return ClotheslineEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
       {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 244548},
+      {"a painting's lamp group rests clean under this grain, in tenths of a percent",
+       [](bool p) { return std::uint64_t(std::lround(restingGrain(p) * 10)); }, 0, 25},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
