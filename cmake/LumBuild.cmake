@@ -118,8 +118,11 @@ function(lum_tests folder)
       target_link_libraries(${target} PRIVATE lum_places)
     endif()
     lum_target_defaults(${target})
-    # The tests read the compiled shaders and the weights from the build folder; the others run the tools too.
-    add_dependencies(${target} lum_test_data)
+    # The tests read the compiled shaders and the weights from the build folder (or from the folder named by
+    # LUM_TEST_DATA_DIR, which makes them); the others run the tools too.
+    if(NOT LUM_TEST_DATA_DIR)
+      add_dependencies(${target} lum_test_data)
+    endif()
     set(label ${label_${target}})
     if(NOT label STREQUAL "unit")
       add_dependencies(${target} lum_tools)
@@ -140,7 +143,7 @@ function(lum_tests folder)
       TEST_LIST ${target}_cases
       PROPERTIES LABELS ${label}
                  RUN_SERIAL ${serial}
-                 ENVIRONMENT "LUM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+                 ENVIRONMENT "LUM_BUILD_DIR=${LUM_TEST_DATA_FOLDER}")
     if(slow_${target})
       lum_label_slow(${target} ${label})
     endif()
@@ -169,7 +172,7 @@ function(lum_suite_tests target label slow)
     "    set(suite \"\${CMAKE_MATCH_1}\")\n"
     "    add_test(${target}.\${suite} \"${program}\" --gtest_filter=\${suite}.*)\n"
     "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS \"${label}\"\n"
-    "                         ENVIRONMENT \"LUM_BUILD_DIR=${CMAKE_BINARY_DIR}\")\n"
+    "                         ENVIRONMENT \"LUM_BUILD_DIR=${LUM_TEST_DATA_FOLDER}\")\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
