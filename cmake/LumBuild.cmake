@@ -221,6 +221,12 @@ endif()
 function(lum_shaders target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   set(outputs)
+  # The kept-shader script makes the output's folders itself: starting CMake for them would cost a shader step
+  # more than taking its kept module does.
+  set(make_folders)
+  if(NOT LUM_SHADER_CACHE)
+    set(make_folders COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/shader-deps)
+  endif()
   foreach(source ${ARG_SOURCES})
     get_filename_component(function ${source} NAME_WE)
     get_filename_component(ext ${source} LAST_EXT)
@@ -229,7 +235,7 @@ function(lum_shaders target)
     # The compiler names the files the shader includes, so that changing a shared one rebuilds its users.
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/shader-deps/${function}.d)
     add_custom_command(OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/shader-deps
+      ${make_folders}
       COMMAND ${LUM_SHADER_COMPILER} -V --target-env vulkan1.2 -S ${stage} -e ${function} --source-entrypoint main
               -I${CMAKE_SOURCE_DIR}/shaders/include --depfile ${depfile} -o ${output} ${source}
       DEPENDS ${source}
