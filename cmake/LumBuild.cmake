@@ -118,8 +118,11 @@ function(lum_tests folder)
       target_link_libraries(${target} PRIVATE lum_places)
     endif()
     lum_target_defaults(${target})
-    # The tests read the compiled shaders and the weights from the build folder; the others run the tools too.
-    add_dependencies(${target} lum_test_data)
+    # The tests read the compiled shaders and the weights from the build folder (or from the folder named by
+    # LUM_TEST_DATA_DIR, which makes them); the others run the tools too.
+    if(NOT LUM_TEST_DATA_DIR)
+      add_dependencies(${target} lum_test_data)
+    endif()
     set(label ${label_${target}})
     if(NOT label STREQUAL "unit")
       add_dependencies(${target} lum_tools)
@@ -140,7 +143,7 @@ function(lum_tests folder)
       TEST_LIST ${target}_cases
       PROPERTIES LABELS ${label}
                  RUN_SERIAL ${serial}
-                 ENVIRONMENT "LUM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+                 ENVIRONMENT "LUM_BUILD_DIR=${LUM_TEST_DATA_FOLDER}")
     if(slow_${target})
       lum_label_slow(${target} ${label})
     endif()
@@ -169,7 +172,7 @@ function(lum_suite_tests target label slow)
     "    set(suite \"\${CMAKE_MATCH_1}\")\n"
     "    add_test(${target}.\${suite} \"${program}\" --gtest_filter=\${suite}.*)\n"
     "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS \"${label}\"\n"
-    "                         ENVIRONMENT \"LUM_BUILD_DIR=${CMAKE_BINARY_DIR}\")\n"
+    "                         ENVIRONMENT \"LUM_BUILD_DIR=${LUM_TEST_DATA_FOLDER}\")\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
@@ -218,6 +221,12 @@ endif()
 function(lum_shaders target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   set(outputs)
+  # The kept-shader script makes the output's folders itself: starting CMake for them would cost a shader step
+  # more than taking its kept module does.
+  set(make_folders)
+  if(NOT LUM_SHADER_CACHE)
+    set(make_folders COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/shader-deps)
+  endif()
   foreach(source ${ARG_SOURCES})
     get_filename_component(function ${source} NAME_WE)
     get_filename_component(ext ${source} LAST_EXT)
@@ -226,7 +235,7 @@ function(lum_shaders target)
     # The compiler names the files the shader includes, so that changing a shared one rebuilds its users.
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/shader-deps/${function}.d)
     add_custom_command(OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${LUM_SHADER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/shader-deps
+      ${make_folders}
       COMMAND ${LUM_SHADER_COMPILER} -V --target-env vulkan1.2 -S ${stage} -e ${function} --source-entrypoint main
               -I${CMAKE_SOURCE_DIR}/shaders/include --depfile ${depfile} -o ${output} ${source}
       DEPENDS ${source}

@@ -21,7 +21,12 @@ for ((i = 0; i < ${#args[@]}; i++)); do
     *) keyed+=("${args[i]//"$root"/@SRC@}") ;;
   esac
 done
-[ -n "$output" ] && [ -n "$depfile" ] && mkdir -p "$cache" 2>/dev/null || exec "$compiler" "${args[@]}"
+# The output's and the depfile's folders are made here rather than by a step of their own: a process less a shader.
+folders=("$cache")
+for file in "$output" "$depfile"; do
+  if [[ $file == */* ]]; then folders+=("${file%/*}"); fi
+done
+[ -n "$output" ] && [ -n "$depfile" ] && mkdir -p "${folders[@]}" 2>/dev/null || exec "$compiler" "${args[@]}"
 
 # The first 40 digits of the SHA-256 of what it reads.
 digest() {

@@ -31,12 +31,17 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// CTest names the build folder; a test program run by hand finds it above its own folder, build/tests/.
+// CTest names the build folder; a test program run by hand takes the one its tree reads the test data from
+// (LUM_TEST_DATA_DIR), or finds it above its own folder, build/tests/.
 std::string buildFolder() {
   const char* folder = std::getenv("LUM_BUILD_DIR");
   if (folder != nullptr && folder[0] != '\0') return folder;
+#ifdef LUM_TEST_DATA_DIR
+  return LUM_TEST_DATA_DIR;
+#else
   const std::string own = os::executableFolder();
   return own.empty() ? std::string(".") : own + "..";
+#endif
 }
 
 }  // namespace lum::testing
