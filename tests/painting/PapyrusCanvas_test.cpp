@@ -19,6 +19,14 @@ PapyrusPath pathOf(const std::vector<PapyrusPoint>& points) {
   return path;
 }
 
+// A shape's points and what painting it must give: the solid area, and the solid and fringe triangles.
+struct ShapeCase {
+  const char* what;
+  std::vector<PapyrusPoint> points;
+  double area;
+  std::size_t solid, fringe;
+};
+
 // The area the fully covered triangles cover, and how many triangles have a corner of coverage 0.
 struct Painted {
   double area = 0;
@@ -40,13 +48,7 @@ Painted measure(const std::vector<PaintedVertex>& v) {
 }
 
 TEST(PapyrusCanvas, FillsCoverTheirShapeByEarsOrBySlabs) {
-  struct Case {
-    const char* what;
-    std::vector<PapyrusPoint> points;
-    double area;
-    std::size_t solid, fringe;
-  };
-  const Case cases[] = {
+  const ShapeCase cases[] = {
       {"a square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 100, 2, 8},
       {"the square the other way round", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 100, 2, 8},
       {"a square closed on its first point", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 100, 2, 8},
@@ -57,7 +59,7 @@ TEST(PapyrusCanvas, FillsCoverTheirShapeByEarsOrBySlabs) {
       {"three points, the last on the first", {{0, 0}, {10, 0}, {0, 0}}, 0, 0, 0},
       {"two points", {{0, 0}, {10, 0}}, 0, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const ShapeCase& c : cases) {
     PapyrusCanvas canvas;
     canvas.fill(pathOf(c.points), kInk, true);
     const Painted painted = measure(canvas.vertices);
@@ -103,20 +105,14 @@ TEST(PapyrusCanvas, StrokesAreOneFringedQuadASegment) {
 // On the processor a stroke is one strip: two solid triangles a segment, a fringe along both sides and across both
 // ends, mitred at gentle bends (the strip's area is its width times its length) and broken at sharp ones.
 TEST(PapyrusCanvas, JoinedStrokesAreOneFringedStripAlongTheLine) {
-  struct Case {
-    const char* what;
-    std::vector<PapyrusPoint> points;
-    double area;
-    std::size_t solid, fringe;
-  };
-  const Case cases[] = {
+  const ShapeCase cases[] = {
       {"a straight line of three points", {{0, 0}, {5, 0}, {10, 0}}, 20, 4, 12},
       {"a repeated point", {{0, 0}, {10, 0}, {10, 0}, {20, 0}}, 40, 4, 12},
       {"a gentle bend", {{0, 0}, {10, 0}, {20, 5}}, 2 * (10 + std::hypot(10.0, 5.0)), 4, 12},
       {"a right angle, two strips", {{0, 0}, {10, 0}, {10, 5}}, 30, 4, 16},
       {"one place twice", {{5, 5}, {5, 5}}, 0, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const ShapeCase& c : cases) {
     PapyrusCanvas canvas;
     canvas.joinedStrokes = true;
     canvas.stroke(pathOf(c.points), 2, kInk);
