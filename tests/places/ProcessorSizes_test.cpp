@@ -38,6 +38,7 @@
 #include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/SmearedCanvas.h"
+#include "places/vol3/cave/CaveEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/ClotheslineWashing.h"
@@ -403,6 +404,18 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 244548},
       {"a painting's lamp group rests clean under this grain, in tenths of a percent",
        [](bool p) { return std::uint64_t(std::lround(restingGrain(p) * 10)); }, 0, 25},
+      {"the cave's fire cells",
+       [](bool p) {
+         const CaveFireCells c = CaveFireCells::forDevice(p);
+         return std::uint64_t{c.x} * c.y * c.z;
+       },
+       48u * 76u * 48u, 24u * 38u * 24u},
+      {"the cave's fire light pixels at 1280 by 720",
+       [](bool p) {
+         const std::uint32_t d = CaveFireCells::forDevice(p).lightDivisor;
+         return std::uint64_t{1280 / d} * (720 / d);
+       },
+       230400, 57600},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -532,6 +545,17 @@ TEST(ProcessorSizes, TheCoarserOrchardKeepsItsFarthestTreesApart) {
   EXPECT_EQ(orchard::leavesDrawn(kind, 3), 300u);
   kind.leafCount = 40;
   EXPECT_EQ(orchard::leavesDrawn(kind, 4), 40u) << "a kind with fewer leaves draws them all";
+}
+
+// The cave's coarser fire stands in the same box and lights the wall from blocks of the same size.
+TEST(ProcessorSizes, TheCavesCoarseFireFillsTheSameBox) {
+  const CaveFireCells own = CaveFireCells::forDevice(false);
+  const CaveFireCells coarse = CaveFireCells::forDevice(true);
+  const std::uint32_t ownCells[3] = {own.x, own.y, own.z}, coarseCells[3] = {coarse.x, coarse.y, coarse.z};
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    EXPECT_NEAR(coarse.cellSize * float(coarseCells[axis]), own.cellSize * float(ownCells[axis]), 1e-4f) << axis;
+  }
+  EXPECT_FLOAT_EQ(coarse.cellSize * float(1u << coarse.traceLevel), own.cellSize * float(1u << own.traceLevel));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ constexpr std::uint32_t kDustInstances = 1640;
 constexpr std::uint32_t kFlameInstances = 480;
 constexpr std::uint32_t kFirstFlameInstance = 9000;
 
-// The fire trace's constant block: twenty words, all zero but three.
+// The fire trace's constant block: twenty words, all zero but three; word 3 is the level its light is read from.
 struct FireTraceBlock {
   std::array<std::uint32_t, 20> words{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0x40400000u, 0, 0, 0, 0, 0, 0x3F800000u, 0};
 };
@@ -48,6 +48,7 @@ CaveEffect::~CaveEffect() = default;
 bool CaveEffect::create(const EffectContext& context) {
   device_ = context.device;
   bundle_ = context.bundle;
+  fireCells_ = CaveFireCells::forDevice(context.tier.processor);
   if (device_ == nullptr) {
     logErr("%s: the cave needs a render device.\n", kTag);
     return false;
@@ -102,7 +103,10 @@ bool CaveEffect::makePipelines() {
 }
 
 void CaveEffect::makeFire() {
-  if (pipelines_.fire) fire_ = CampingFire::create(*device_, false, 48, 76, 48, 0.01f, 0.5f);
+  if (pipelines_.fire) {
+    const CaveFireCells& c = fireCells_;
+    fire_ = CampingFire::create(*device_, false, c.x, c.y, c.z, c.cellSize, 0.5f);
+  }
   if (!fire_) {
     logErr("%s: the fire could not be made, so the cave burns without flames.\n", kTag);
     return;
@@ -265,7 +269,8 @@ void CaveEffect::encodeFire(FramePasses& passes) {
   pass_.colorAttachments.assign(1, {fireLight_.get(), LoadAction::DontCare, StoreAction::Store, {0, 0, 0, 0}});
   pass_.reads = {fire_->scalarVolume().get(), fire_->velocityVolume().get(), walls_[1].get()};
   if (std::unique_ptr<PassScope> scope = passes.renderPass(pass_)) {
-    static const FireTraceBlock trace;
+    FireTraceBlock trace;
+    trace.words[3] = fireCells_.traceLevel;
     const float size[2] = {static_cast<float>(fireLight_->description().width),
                            static_cast<float>(fireLight_->description().height)};
     scope->setCullMode(EncodeScope::CullMode::None);

@@ -48,6 +48,21 @@ struct CaveHeroBlock {
 };
 static_assert(sizeof(CaveHeroBlock) == 3136);
 
+// The fire's grid: 48 by 76 by 48 cells of a centimetre, its light on the wall traced at half the picture's side;
+// on a device that draws with the processor the same box in cells twice as wide, an eighth of the cells to step,
+// and its light (smooth across the rock) traced at a quarter of the side. The light is gathered from the level of
+// the same block size either way (`traceLevel` levels above the one the light pass names first).
+struct CaveFireCells {
+  std::uint32_t x = 48, y = 76, z = 48;
+  float cellSize = 0.01f;
+  std::uint32_t traceLevel = 1;
+  std::uint32_t lightDivisor = 2;
+
+  static CaveFireCells forDevice(bool processor) {
+    return processor ? CaveFireCells{24, 38, 24, 0.02f, 0, 4} : CaveFireCells{};
+  }
+};
+
 class CaveEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "CaveEffect 1.0";
@@ -100,6 +115,7 @@ class CaveEffect final : public EffectModule {
     std::shared_ptr<Pipeline> bake, stretch, stored, compose, blank, flame, fire, mist, dust, splat, hero, fade;
   } pipelines_;
   std::unique_ptr<CampingFire> fire_;
+  CaveFireCells fireCells_;
   float fireParamB0_ = 0, fireParamC0_ = 0;
 
   double clock_ = 0;

@@ -31,8 +31,10 @@ void CaveEffect::sizeScene(const Hearing& hearing) {
   walls_ = {makeTarget(w, h), makeTarget(w, h)};
   const std::uint32_t pw = std::max(hearing.width / 8, 1u), ph = std::max(hearing.height / 8, 1u);
   previews_ = {makeTarget(pw, ph), makeTarget(pw, ph)};
+  const std::uint32_t lw = std::max(hearing.width / fireCells_.lightDivisor, 1u),
+                      lh = std::max(hearing.height / fireCells_.lightDivisor, 1u);
+  fireLight_ = makeTarget(lw, lh);
   const std::uint32_t hw = std::max(hearing.width / 2, 1u), hh = std::max(hearing.height / 2, 1u);
-  fireLight_ = makeTarget(hw, hh);
   fireLit_ = false;
   paints_ = {makeTarget(hw, hh), makeTarget(hw, hh)};
   paintCleared_ = false;
