@@ -102,7 +102,8 @@ class GeeseGpuTest : public testing::DeviceTest {
     options.handsPasses = smoothed;
     options.depth = &depth_;
     options.reads = [&](std::vector<const RenderTarget*>& reads) {
-      if (effect_->geeseDrawn()) reads = {effect_->mirrorColour(), effect_->mirrorHeight(), effect_->geesePicture()};
+      if (effect_->mirrorDrawn()) reads = {effect_->mirrorColour(), effect_->mirrorHeight()};
+      if (effect_->geeseDrawn()) reads.push_back(effect_->geesePicture());
     };
     EXPECT_TRUE(testing::drawPlaceFrame(*device_, *effect_, *screen_, {kWidth, kHeight}, options));
     return readHalves(*screen_);
@@ -183,6 +184,30 @@ TEST(GeeseCreate, RefusesWithoutADevice) {
   GeeseEffect effect;
   EXPECT_FALSE(effect.create(EffectContext{}));
   EXPECT_EQ(effect.world(), nullptr);
+}
+
+// Where the processor draws, the geese have no smoothed picture of their own: they are drawn on the screen over
+// their smoothed reflection, the same dark goose above the same broken reflection.
+TEST_F(GeeseGpuTest, OnTheProcessorTheGooseIsDrawnOnTheScreenOverItsSmoothedReflection) {
+  effect_ = std::make_unique<GeeseEffect>();
+  EffectContext context;
+  context.device = device_;
+  context.tier.processor = true;
+  ASSERT_TRUE(effect_->create(context));
+  hear(true);
+  for (GeeseBird& bird : effect_->world()->birds) bird.inUse = false;
+  const Picture marsh = draw();
+  EXPECT_FALSE(effect_->mirrorDrawn()) << "no goose, no smoothed pass";
+  setOneGoose();
+  const Picture shown = draw();
+  EXPECT_TRUE(effect_->mirrorDrawn());
+  EXPECT_FALSE(effect_->geeseDrawn());
+  EXPECT_EQ(effect_->geesePicture(), nullptr);
+  const auto goose = [](const Picture& p) { return brightness(p, 139, 44, 151, 52); };
+  const auto below = [](const Picture& p) { return brightness(p, 139, 68, 151, 82); };
+  EXPECT_LT(goose(shown), goose(marsh) - 0.05) << "the goose itself, drawn on the screen";
+  EXPECT_GT(std::fabs(below(shown) - below(marsh)), 0.005) << "its reflection on the water below";
+  EXPECT_LT(testing::meanDifference(marsh, shown), 0.5) << "the rest of the marsh stays";
 }
 
 }  // namespace

@@ -416,6 +416,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          return std::uint64_t{1280 / d} * (720 / d);
        },
        230400, 57600},
+      {"the geese's own smoothed pixels at 1280 by 720",
+       [](bool p) { return GeeseEffect::smoothedGeeseSize({1280, 720}, p).area(); }, 921600, 0},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

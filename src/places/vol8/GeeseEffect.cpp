@@ -41,6 +41,8 @@ PixelSize GeeseEffect::mirrorSize(PixelSize screen, bool processor) {
   return {std::max(1u, (screen.width + 1) / 2), std::max(1u, (screen.height + 1) / 2)};
 }
 
+PixelSize GeeseEffect::smoothedGeeseSize(PixelSize screen, bool processor) { return processor ? PixelSize{} : screen; }
+
 bool GeeseEffect::create(const EffectContext& context) {
   device_ = context.device;
   processor_ = context.tier.processor;
@@ -114,31 +116,35 @@ void GeeseEffect::encode(const FrameEncoder& encoder) {
   mirrorDrawn_ = smoothedPass(passes, smoothHeight_.get(), mirrorHeight_.get(), mirrorSmoothDepth_.get(),
                               mirrorHeightPipeline_, gooseBlock_, true);
   if (!mirrorDrawn_) return;
-  geeseDrawn_ = smoothedPass(passes, smoothColour_.get(), geesePicture_.get(), smoothDepth_.get(), smoothBirdPipeline_,
-                             gooseBlock_, false);
-  if (!geeseDrawn_) return;
   passes.keep(mirrorColour_);
   passes.keep(mirrorHeight_);
-  passes.keep(geesePicture_);
+  // Without a smoothed picture of their own the geese are drawn on the screen over the reflection.
+  if (!geesePicture_) return;
+  geeseDrawn_ = smoothedPass(passes, smoothColour_.get(), geesePicture_.get(), smoothDepth_.get(), smoothBirdPipeline_,
+                             gooseBlock_, false);
+  if (geeseDrawn_) passes.keep(geesePicture_);
 }
 
 bool GeeseEffect::ensureSmoothedTargets(std::uint32_t width, std::uint32_t height) {
-  if (geesePicture_ && smoothedSize_ == PixelSize{width, height}) return true;
+  if (mirrorColour_ && smoothedSize_ == PixelSize{width, height}) return true;
   releaseSmoothedTargets();
   const PixelSize mirror = mirrorSize({width, height}, processor_);
-  geesePicture_ = makeTarget(*device_, width, height, PixelFormat::RGBA16Float, 1);
+  const PixelSize geese = smoothedGeeseSize({width, height}, processor_);
+  if (!geese.empty()) {
+    geesePicture_ = makeTarget(*device_, geese.width, geese.height, PixelFormat::RGBA16Float, 1);
+    smoothColour_ = makeTarget(*device_, geese.width, geese.height, PixelFormat::RGBA16Float, 4);
+    smoothDepth_ = makeTarget(*device_, geese.width, geese.height, PixelFormat::Depth32Float, 4);
+  }
   mirrorColour_ = makeTarget(*device_, mirror.width, mirror.height, PixelFormat::RGBA16Float, 1);
   mirrorHeight_ = makeTarget(*device_, mirror.width, mirror.height, PixelFormat::R8Unorm, 1);
-  smoothColour_ = makeTarget(*device_, width, height, PixelFormat::RGBA16Float, 4);
   smoothHeight_ = makeTarget(*device_, mirror.width, mirror.height, PixelFormat::R8Unorm, 4);
-  smoothDepth_ = makeTarget(*device_, width, height, PixelFormat::Depth32Float, 4);
-  const bool ownSize = mirror == PixelSize{width, height};
+  const bool sharesGeese = mirror == geese;
   mirrorSmoothColour_ =
-      ownSize ? smoothColour_ : makeTarget(*device_, mirror.width, mirror.height, PixelFormat::RGBA16Float, 4);
+      sharesGeese ? smoothColour_ : makeTarget(*device_, mirror.width, mirror.height, PixelFormat::RGBA16Float, 4);
   mirrorSmoothDepth_ =
-      ownSize ? smoothDepth_ : makeTarget(*device_, mirror.width, mirror.height, PixelFormat::Depth32Float, 4);
-  if (geesePicture_ && mirrorColour_ && mirrorHeight_ && smoothColour_ && smoothHeight_ && smoothDepth_ &&
-      mirrorSmoothColour_ && mirrorSmoothDepth_) {
+      sharesGeese ? smoothDepth_ : makeTarget(*device_, mirror.width, mirror.height, PixelFormat::Depth32Float, 4);
+  const bool geeseMade = geese.empty() || (geesePicture_ && smoothColour_ && smoothDepth_);
+  if (geeseMade && mirrorColour_ && mirrorHeight_ && smoothHeight_ && mirrorSmoothColour_ && mirrorSmoothDepth_) {
     smoothedSize_ = {width, height};
     return true;
   }
@@ -203,7 +209,9 @@ void GeeseEffect::drawToScreen(const ScreenDraw& screen) {
   EncodeScope& scope = *screen.scope;
   scope.setCullMode(EncodeScope::CullMode::None);
   writeMarshBlock(marshBlock_, *world_, screen.size.width, screen.size.height);
-  const bool reflected = geeseDrawn_ && mirrorDrawn_ && mirrorColour_ && mirrorHeight_ && geesePicture_;
+  // Geese without a smoothed picture of their own are drawn straight over the smoothed reflection.
+  const bool geeseOnScreen = !geesePicture_;
+  const bool reflected = mirrorDrawn_ && mirrorColour_ && mirrorHeight_ && (geeseDrawn_ || geeseOnScreen);
   scope.setPipeline(reflected ? marshMirrorPipeline_ : marshPipeline_);
   scope.setDepthState(screen.depthOff);
   scope.setUniforms(marshBlock_.data(), sizeof marshBlock_);
@@ -211,19 +219,17 @@ void GeeseEffect::drawToScreen(const ScreenDraw& screen) {
     scope.setTexture(mirrorColour_->readView(), 0);
     scope.setTexture(mirrorHeight_->readView(), 1);
     scope.drawFullscreenTriangle();
-    scope.setPipeline(compositePipeline_);
-    scope.setDepthState(screen.depthOff);
-    scope.setTexture(geesePicture_->readView(), 0);
-    scope.drawFullscreenTriangle();
+    if (geeseDrawn_) {
+      scope.setPipeline(compositePipeline_);
+      scope.setDepthState(screen.depthOff);
+      scope.setTexture(geesePicture_->readView(), 0);
+      scope.drawFullscreenTriangle();
+    } else {
+      drawGeeseOnScreen(scope, screen, false);
+    }
   } else {
     scope.drawFullscreenTriangle();
-    writeGooseBlock(gooseBlock_, *world_, screen.size.width, screen.size.height);
-    const std::uint32_t count = geeseCount(gooseBlock_);
-    if (count != 0) {
-      scope.setDepthState(screen.depthOn);
-      drawGeese(scope, gooseBlock_, mirrorPipeline_, true, count);
-      drawGeese(scope, gooseBlock_, birdPipeline_, false, count);
-    }
+    drawGeeseOnScreen(scope, screen, true);
   }
   writeReedBlock(reedBlock_, marshBlock_, *world_);
   scope.setPipeline(reedPipeline_);
@@ -231,6 +237,16 @@ void GeeseEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setVertexBuffer(reedMesh_, 1);
   scope.setUniforms(reedBlock_.data(), sizeof reedBlock_);
   scope.drawTriangles(reedVertexCount_, 0);
+}
+
+// The geese drawn on the screen pass itself, after their reflection when `mirrored`.
+void GeeseEffect::drawGeeseOnScreen(EncodeScope& scope, const ScreenDraw& screen, bool mirrored) {
+  writeGooseBlock(gooseBlock_, *world_, screen.size.width, screen.size.height);
+  const std::uint32_t count = geeseCount(gooseBlock_);
+  if (count == 0) return;
+  scope.setDepthState(screen.depthOn);
+  if (mirrored) drawGeese(scope, gooseBlock_, mirrorPipeline_, true, count);
+  drawGeese(scope, gooseBlock_, birdPipeline_, false, count);
 }
 
 std::unique_ptr<EffectModule> makeGeese() { return std::make_unique<GeeseEffect>(); }

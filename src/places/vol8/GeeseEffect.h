@@ -31,6 +31,10 @@ class GeeseEffect final : public EffectModule {
   // every sample of a smoothed picture is shaded and cleared by hand, at half its size each way: the water breaks
   // the reflection up and softens it anyway.
   static PixelSize mirrorSize(PixelSize screen, bool processor);
+  // The geese themselves are smoothed in a four-sample picture of the screen's size; on a device that draws with
+  // the processor (none: 0 by 0) they are drawn straight on to the screen, as its reeds are, the full-screen
+  // four-sample picture costing there nearly as much as the marsh.
+  static PixelSize smoothedGeeseSize(PixelSize screen, bool processor);
 
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
@@ -41,6 +45,7 @@ class GeeseEffect final : public EffectModule {
   GeeseWorld* world() { return world_.get(); }
   bool smoothed() const { return smoothed_; }
   bool geeseDrawn() const { return geeseDrawn_; }
+  bool mirrorDrawn() const { return mirrorDrawn_; }
   const RenderTarget* geesePicture() const { return geesePicture_.get(); }
   const RenderTarget* mirrorColour() const { return mirrorColour_.get(); }
   const RenderTarget* mirrorHeight() const { return mirrorHeight_.get(); }
@@ -53,6 +58,7 @@ class GeeseEffect final : public EffectModule {
   void releaseSmoothedTargets();
   void drawGeese(EncodeScope& scope, GooseBlock& block, const std::shared_ptr<Pipeline>& pipeline, bool mirror,
                  std::uint32_t count);
+  void drawGeeseOnScreen(EncodeScope& scope, const ScreenDraw& screen, bool mirrored);
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<Pipeline> marshPipeline_;
