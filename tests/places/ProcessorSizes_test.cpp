@@ -418,6 +418,13 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        230400, 57600},
       {"the geese's own smoothed pixels at 1280 by 720",
        [](bool p) { return GeeseEffect::smoothedGeeseSize({1280, 720}, p).area(); }, 921600, 0},
+      {"the frames of sixty that cast the aquarium's caustics anew",
+       [](bool p) {
+         std::uint64_t casts = 0;
+         for (std::uint64_t frame = 0; frame < 60; ++frame) casts += AquariumDoorPasses::castsCaustics(frame, p);
+         return casts;
+       },
+       60, 30},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -46,6 +46,8 @@ PixelSize AquariumDoorPasses::causticMapSize(bool processor) {
   return processor ? PixelSize{576, 200} : PixelSize{1152, 400};
 }
 
+bool AquariumDoorPasses::castsCaustics(std::uint64_t frame, bool processor) { return !processor || frame % 2 == 0; }
+
 GridSize AquariumDoorPasses::causticRays(bool processor) {
   const std::uint32_t s = processor ? kProcessorRayStride : 1;
   return {(kRayColumns - 1) / s + 1, (kRayRows - 1) / s + 1, 1};

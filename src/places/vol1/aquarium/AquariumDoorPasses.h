@@ -40,6 +40,9 @@ class AquariumDoorPasses {
   // The sand's caustic map (the fish's plane has one of half its sides): on the processor half as wide and high,
   // still finer than the sand in its quarter-size trace.
   static PixelSize causticMapSize(bool processor);
+  // Whether a frame casts the caustics anew: every frame, or on the processor every second frame, the others
+  // lighting the sand with the maps cast the frame before (the waves that move them are slow beside the frames).
+  static bool castsCaustics(std::uint64_t frame, bool processor);
 
   // The splat's triangles over every `stride`-th ray of the grid's rows and columns, two a cell.
   static std::vector<std::uint32_t> gridIndices(std::uint32_t stride);

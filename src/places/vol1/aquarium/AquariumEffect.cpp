@@ -263,7 +263,8 @@ bool AquariumEffect::encodeFrame(FramePasses& passes) {
   updateMovingMeshes();
   passes_->encodeWaves(passes, *tracedScene_, meshes_.ids[AquariumMeshIds::Surface], scene_->wavesBlock());
   if (!tracedScene_->placeInstances(instances_) || !passes.buildTracedScene(*tracedScene_)) return false;
-  if (!passes_->encodeCaustics(passes, scene_->wavesBlock(), scene_->causticBlock()) ||
+  const bool casts = AquariumDoorPasses::castsCaustics(index, processor_);
+  if ((casts && !passes_->encodeCaustics(passes, scene_->wavesBlock(), scene_->causticBlock())) ||
       !passes_->encodeTrace(passes, tracedScene_, *frame_, traceBlock_, scene_->fishBlock(), pictures.current,
                             pictures.incoming)) {
     return false;
