@@ -391,34 +391,6 @@ vec3 shapePlaster(vec3 p, vec3 tone) {
   return tone * (0.86 + 0.14 * shapeFbm(p * 3.0) + 0.06 * shapeMaterialNoise(p * 37.0));
 }
 
-// A scene whose lamps are its own (not the framing's free lamps) lights a surface from them itself, in the block
-// of each lamp's group, and hands the light back as what the surface gives off. `sceneSees` is the scene's
-// own test that nothing stands between two points.
-bool sceneSees(vec3 from, vec3 way, float distance);
-
-// The light a small round lamp of `power` at `lamp` sends to a surface, one sample of its ball, or nothing where
-// the scene shades it.
-vec3 roomLamp(vec3 at, vec3 normal, vec3 lamp, float radius, vec3 power) {
-  const vec3 jitter = normalize(vec3(dioramaRandom(), dioramaRandom(), dioramaRandom()) - 0.5) * radius;
-  const vec3 to = lamp + jitter - at;
-  const float r = max(length(to), radius);
-  const float cosine = dot(normal, to) / r;
-  if (cosine <= 0.0 || !sceneSees(at + normal * 1e-3, to / r, r - radius)) return vec3(0.0);
-  return power * cosine / (r * r);
-}
-
-// What a met surface gives off under a lamp: its diffuse share of the lamp's light, and on a mirror the lamp's
-// highlight, which the mirror's own bounce would seldom find.
-vec3 roomLit(DioramaHit hit, vec3 origin, vec3 way, vec3 lamp, float radius, vec3 power) {
-  if (hit.t >= dioramaNoHit || hit.glow > 0.0) return vec3(0.0);
-  const vec3 at = origin + way * hit.t;
-  const vec3 normal = dot(hit.normal, way) > 0.0 ? -hit.normal : hit.normal;
-  const vec3 light = roomLamp(at, normal, lamp, radius, power);
-  const vec3 toLamp = normalize(lamp - at);
-  const float shine = pow(max(dot(reflect(way, normal), toLamp), 0.0), 60.0) * 3.0;
-  return hit.albedo * light * ((1.0 - hit.mirror) + hit.mirror * shine);
-}
-
 // A flame met: what it gives off, and for the smoothing's paint guide a colour no painted surface has, so that
 // the smoothing keeps its edge instead of spreading it into the surfaces round it.
 DioramaHit shapeFlame(float t, vec3 normal, vec3 emission) {
