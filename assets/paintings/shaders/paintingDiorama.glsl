@@ -387,20 +387,22 @@ void dioramaGuide() {
   int cell = 0;
   [[dont_unroll]] while (cell < dioramaGuideSide * dioramaGuideSide) {
     const bool tests = lamp.reach[4] >= 0.0;
-    vec3 way = lamp.ways[4];
-    if (!tests) {
+    vec3 origin = row(0).xyz, way;
+    if (tests) {
+      origin = lamp.starts[4], way = lamp.ways[4];
+    } else {
       const vec2 gridCell = vec2(cell % dioramaGuideSide, cell / dioramaGuideSide);
       const vec2 within = (gridCell + vec2(dioramaRandom(), dioramaRandom())) / float(dioramaGuideSide);
       way = dioramaEyeWay((floor(gl_FragCoord.xy) + within) / size);
     }
-    const DioramaHit hit = dioramaTrace(tests ? lamp.starts[4] : row(0).xyz, way, !tests);
+    const DioramaHit hit = dioramaTrace(origin, way, !tests);
     if (tests) {
       if (hit.t >= lamp.reach[4]) seen.emission += lamp.light[4];
       lamp.reach[4] = -1.0;
     } else {
       seen = hit;
 #ifdef PAINTING_SCENE_LAMP
-      dioramaSceneLampRay(lamp, hit, row(0).xyz + way * hit.t, way, vec3(1.0));
+      dioramaSceneLampRay(lamp, hit, origin + way * hit.t, way, vec3(1.0));
 #endif
     }
     if (lamp.reach[4] < 0.0) {
