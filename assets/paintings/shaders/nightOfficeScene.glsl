@@ -327,5 +327,6 @@ bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power) {
   lamp = officeGlobe, power = vec3(0.9, 0.85, 0.75) * 1.2 * all, radius = 0.11;
   if (block == officeDeskBlock) lamp = officeBulb(), power = vec3(1.0, 0.78, 0.5) * 0.25 * all, radius = 0.02;
   if (block == officeStreetBlock) lamp = officeStreetLamp, power = vec3(0.6, 0.75, 1.0) * 10.0 * all, radius = 0.3;
-  return block == officeCeilingBlock || block == officeStreetBlock || (block == officeDeskBlock && thingShown(officeLamp));
+  return block == officeCeilingBlock || block == officeStreetBlock ||
+         (block == officeDeskBlock && thingShown(officeLamp));
 }
