@@ -253,6 +253,28 @@ TEST_F(LumPlace, ChosenPicturesAreListedBeforeThePlaceOpens) {
   EXPECT_LT(run.output.find("pictures: 2 found"), run.output.find("lum-place: threadwell open at"));
 }
 
+// A run takes the pipelines the program keeps in the user's data folder and keeps what it made there, so that a
+// run after it starts as the program's second start does. A file the driver cannot take is set aside, and the run
+// puts a whole one in its place.
+TEST_F(LumPlace, ARunKeepsItsPipelinesInTheProgramsCacheForTheNext) {
+  const std::string data = "XDG_DATA_HOME='" + file("data") + "'";
+  const std::string cache = file("data/Sonorelume/pipelines.bin");
+  const std::string arguments = "threadwell --frames 2 --silence --size 64x36";
+  const ToolRun first = runTool(data, "lum-place", arguments);
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_TRUE(says(first, "pipelines: none kept from an earlier run\n")) << first.output;
+  const std::string kept = readFile(cache);
+  EXPECT_GT(kept.size(), 64u) << "a header and the driver's data";
+  writeFile(cache, "not a cache of pipelines, only bytes that look nothing like one at all");
+  const ToolRun spoiled = runTool(data, "lum-place", arguments);
+  ASSERT_EQ(spoiled.status, 0) << spoiled.output;
+  EXPECT_TRUE(says(spoiled, "pipelines: the pipelines kept from an earlier run are set aside: ")) << spoiled.output;
+  EXPECT_GT(readFile(cache).size(), 64u) << "a whole file kept in its place";
+  const ToolRun again = runTool(data, "lum-place", arguments);
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_TRUE(says(again, " MB kept from an earlier run, taken\n")) << again.output;
+}
+
 TEST_F(LumPlace, AnUnknownPlaceIsRefusedByName) {
   const ToolRun run = runTool("lum-place", "nowhere --frames 2");
   EXPECT_EQ(run.status, 1);

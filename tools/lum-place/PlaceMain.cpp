@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   if (!run.open()) return 1;
   const bool drawn = run.runFrames(feed);
   run.printStatistics();
+  run.keepPipelines();
   flushLog();
   return drawn ? 0 : 1;
 }

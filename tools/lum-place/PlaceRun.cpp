@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/Folders.h"
 #include "hearing/Hearing.h"
 #include "os/Log.h"
 #include "os/Places.h"
@@ -54,16 +55,42 @@ bool PlaceRun::makeDevice() {
   vulkan::DeviceOptions options;
   options.shaderFolder = programFolder() + "Shaders";
   options.allowCpuGraphics = true;
+  // The pipelines the program keeps in the user's data folder, so that a run after another makes them as quickly
+  // as the program's second start does. The bytes are needed only while the device takes them.
+  cachePath_ = win::pipelineCachePath(os::localDataFolder());
   std::string why;
-  device_ = vulkan::makeVulkanDevice(options, why);
+  {
+    const std::vector<std::byte> keptCache = win::readFileBytes(cachePath_);
+    options.keptPipelineCache = keptCache;
+    device_ = vulkan::makeVulkanDevice(options, why);
+  }
   if (!device_) {
     logErr("lum-place: no render device: %s\n", why.c_str());
     return false;
   }
+  noteKeptPipelines();
   // The shell gives the device its ray and kernel services the same way; a place that needs them says so.
   rays_ = std::make_unique<win::RaysCheck>(static_cast<vulkan::VulkanDevice&>(*device_), options.shaderFolder);
   if (!rays_->why().empty()) logErr("graphics: %s (a place that asks goes without, and says so)\n", rays_->why().c_str());
   return true;
+}
+
+void PlaceRun::noteKeptPipelines() {
+  const vulkan::detail::KeptCache& kept = device_->keptCache();
+  if (!kept.taken) {
+    logOut("pipelines: %s\n", kept.note.empty() ? "none kept from an earlier run" : kept.note.c_str());
+    return;
+  }
+  logOut("pipelines: %.1f MB kept from an earlier run, taken\n", static_cast<double>(kept.dataSize) / 1e6);
+  keptCache_ = {kept.dataSize, kept.listSum};
+}
+
+void PlaceRun::keepPipelines() {
+  if (!device_) return;
+  // The program's warm-up trusts a file only under the sum of the list it made; a run that took none keeps 0,
+  // so that the program still makes its list ahead, finding in the file what this run made.
+  const vulkan::detail::KeptCache& kept = device_->keptCache();
+  keepPipelineCache(*device_, cachePath_, kept.taken ? kept.listSum : 0, keptCache_, win::keepFile);
 }
 
 bool PlaceRun::makeOutput() {

@@ -1,7 +1,8 @@
 #pragma once
 // One run of lum-place: the software device without a window, the place opened through the live place at the
 // asked size, its frames recorded and submitted one at a time, each finished by the program's own output pass
-// into a screen of our own, grabbed as PNG where asked; then the place's statistics.
+// into a screen of our own, grabbed as PNG where asked; then the place's statistics. The made pipelines are taken
+// from and kept in the program's own cache file in the user's data folder ($XDG_DATA_HOME chooses it).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "SoundFeed.h"
 #include "effect/LivePlace.h"
 #include "effect/RaysCheck.h"
+#include "render/PipelinesAhead.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/OffscreenOutput.h"
 #include "win/AppBundle.h"
@@ -32,9 +34,12 @@ class PlaceRun {
   bool runFrames(SoundFeed& feed);
   // The place's statistics, one line each, then the run's own summary.
   void printStatistics() const;
+  // The pipelines made this run, kept with those taken from the program's cache file, when it holds more.
+  void keepPipelines();
 
  private:
   bool makeDevice();
+  void noteKeptPipelines();
   bool makeOutput();
   bool openPlace();
   bool runFrame(SoundFeed& feed, std::uint64_t number);
@@ -54,6 +59,8 @@ class PlaceRun {
   std::size_t nextResize_ = 0;
   std::uint64_t onsets_ = 0;
   std::uint64_t framesDrawn_ = 0;
+  std::string cachePath_;
+  KeptCacheState keptCache_;
 
   // Made in this order, released in reverse: the place goes before everything it was handed.
   std::unique_ptr<RenderDevice> device_;

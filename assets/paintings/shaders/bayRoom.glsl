@@ -100,10 +100,12 @@ DioramaHit bayRoomWalls(vec3 origin, vec3 way, out bool opening) {
   return dioramaSurface(leave, n, albedo);
 }
 
-// The bay as a ray within it or through its opening meets it: the seat's top, its ceiling, its faces and what
-// lies beyond their glass; `back` when a ray from within the bay returns into the room first.
-DioramaHit bayAlcove(vec3 origin, vec3 way, bool bulbs, bool inBay, out bool back) {
+// The bay as a ray within it or through its opening meets it: the seat's top, its ceiling and its faces; `back`
+// when a ray from within the bay returns into the room first, `glass` when it leaves through a pane for what lies
+// beyond, which the caller traces.
+DioramaHit bayAlcove(vec3 origin, vec3 way, bool inBay, out bool back, out bool glass) {
   back = false;
+  glass = false;
   float best = 1e9;
   vec3 n = vec3(0.0), albedo = vec3(0.0);
   if (way.y < 0.0) {
@@ -125,7 +127,8 @@ DioramaHit bayAlcove(vec3 origin, vec3 way, bool bulbs, bool inBay, out bool bac
     const float y = origin.y + way.y * face.x;
     if (bayGlazed(int(face.y), face.z, y) > 0.5) {
       dioramaPane(face.x, vec3(bayFaceNormal(int(face.y)).x, 0.0, bayFaceNormal(int(face.y)).y));
-      return bayOutdoors(origin, way, bulbs, true);
+      glass = true;
+      return dioramaMiss();
     }
     best = face.x;
     n = vec3(bayFaceNormal(int(face.y)).x, 0.0, bayFaceNormal(int(face.y)).y);
@@ -135,15 +138,16 @@ DioramaHit bayAlcove(vec3 origin, vec3 way, bool bulbs, bool inBay, out bool bac
   return dioramaSurface(best, n, albedo);
 }
 
-// The room's shell and the bay, whichever the ray starts in.
-DioramaHit bayShell(vec3 origin, vec3 way, bool bulbs) {
+// The room's shell and the bay, whichever the ray starts in; `glass` when the ray leaves through the bay's glass.
+DioramaHit bayShell(vec3 origin, vec3 way, out bool glass) {
   bool opening = false, back = false;
   if (origin.z < kBayWall) {
-    const DioramaHit bay = bayAlcove(origin, way, bulbs, true, back);
+    const DioramaHit bay = bayAlcove(origin, way, true, back, glass);
     return back ? bayRoomWalls(origin, way, opening) : bay;
   }
   const DioramaHit walls = bayRoomWalls(origin, way, opening);
-  return opening ? bayAlcove(origin, way, bulbs, false, back) : walls;
+  glass = false;
+  return opening ? bayAlcove(origin, way, false, back, glass) : walls;
 }
 
 // The sofa (facing the tree from the right) and the armchair (from the left), in their own frames.
@@ -164,9 +168,14 @@ void bayFurniture(vec3 origin, vec3 way, inout DioramaHit hit) {
   if (shapeTurnedBox(origin, way, chair, 70.0, vec3(-0.4, 0.0, -0.38), vec3(0.4, 0.1, 0.38), hit)) shapePaint(hit, kDado * 0.6);
 }
 
+// What lies outdoors is traced from one place, for a ray that starts out there and for one that leaves through the
+// glass alike: the graphics compile a scene's code once for each place it is called from.
 DioramaHit bayRoomTrace(vec3 origin, vec3 way, bool bulbs) {
-  if (origin.z < kBayWall - 0.01 && !insideBay(origin)) return bayOutdoors(origin, way, bulbs, false);
-  DioramaHit hit = bayShell(origin, way, bulbs);
+  const bool outside = origin.z < kBayWall - 0.01 && !insideBay(origin);
+  bool glass = false;
+  DioramaHit hit = outside ? dioramaMiss() : bayShell(origin, way, glass);
+  if (outside || glass) hit = bayOutdoors(origin, way, bulbs, !outside);
+  if (outside) return hit;
   DioramaHit near = dioramaMiss();
   near.t = hit.t;
   // The rug before the tree, the presents under it, the stand it rises from.

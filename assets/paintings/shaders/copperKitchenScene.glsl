@@ -375,14 +375,12 @@ DioramaHit kitchenTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool sceneSees(vec3 from, vec3 way, float distance) { return kitchenTrace(from, way, false).t >= distance; }
+DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) { return kitchenTrace(origin, way, bulbs); }
 
-DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
-  DioramaHit hit = kitchenTrace(origin, way, bulbs);
-  if (!thingShown(kitchenFire)) return hit;
-  // One of the fire's lights a sample: its own block's, or any of the three (weighed thrice) in a block of all.
+// One of the fire's lights a sample: its own block's, or any of the three (weighed thrice) in a block of all.
+bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power) {
+  if (!thingShown(kitchenFire)) return false;
   const int k = dioramaGroup() < 0 ? min(int(dioramaRandom() * 3.0), 2) : dioramaGroup() == 0 ? 0 : dioramaGroup() - 1;
-  const vec3 firelight = vec3(1.0, 0.45, 0.13) * (dioramaGroup() < 0 ? 6.0 : 2.0);
-  if (kitchenFireLit(k)) hit.emission += roomLit(hit, origin, way, kitchenFireLight(k), 0.12, firelight);
-  return hit;
+  lamp = kitchenFireLight(k), radius = 0.12, power = vec3(1.0, 0.45, 0.13) * (dioramaGroup() < 0 ? 6.0 : 2.0);
+  return kitchenFireLit(k);
 }

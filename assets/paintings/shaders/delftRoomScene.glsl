@@ -281,5 +281,3 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   }
   return hit;
 }
-
-bool sceneSees(vec3 from, vec3 way, float distance) { return paintingSceneTrace(from, way, false).t >= distance; }

@@ -3,6 +3,7 @@
 // This painting's guides for the smoothing of its lamp groups, from its own scene.
 #define DIORAMA_GUIDE
 #define PAINTING_OWN_SCENE
+#define PAINTING_SCENE_LAMP
 #include "paintingDiorama.glsl"
 #include "nightOfficeScene.glsl"
 void main() { dioramaGuide(); }

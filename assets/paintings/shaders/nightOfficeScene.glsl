@@ -318,18 +318,15 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool sceneSees(vec3 from, vec3 way, float distance) { return officeTrace(from, way, false).t >= distance; }
+DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) { return officeTrace(origin, way, bulbs); }
 
-DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
-  DioramaHit hit = officeTrace(origin, way, bulbs);
-  // One of the room's own lamps a sample: its own block's, or any of the three (weighed thrice) in a block of all.
+// One of the room's own lamps a sample: its own block's, or any of the three (weighed thrice) in a block of all.
+bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power) {
   const int block = dioramaGroup() < 0 ? officeDeskBlock + min(int(dioramaRandom() * 3.0), 2) : dioramaGroup();
   const float all = dioramaGroup() < 0 ? 3.0 : 1.0;
-  vec3 lamp = officeGlobe, power = vec3(0.9, 0.85, 0.75) * 1.2;
-  float radius = 0.11;
-  if (block == officeDeskBlock) lamp = officeBulb(), power = vec3(1.0, 0.78, 0.5) * 0.25, radius = 0.02;
-  if (block == officeStreetBlock) lamp = officeStreetLamp, power = vec3(0.6, 0.75, 1.0) * 10.0, radius = 0.3;
-  const bool lit = block == officeCeilingBlock || block == officeStreetBlock || (block == officeDeskBlock && thingShown(officeLamp));
-  if (lit) hit.emission += roomLit(hit, origin, way, lamp, radius, power * all);
-  return hit;
+  lamp = officeGlobe, power = vec3(0.9, 0.85, 0.75) * 1.2 * all, radius = 0.11;
+  if (block == officeDeskBlock) lamp = officeBulb(), power = vec3(1.0, 0.78, 0.5) * 0.25 * all, radius = 0.02;
+  if (block == officeStreetBlock) lamp = officeStreetLamp, power = vec3(0.6, 0.75, 1.0) * 10.0 * all, radius = 0.3;
+  return block == officeCeilingBlock || block == officeStreetBlock ||
+         (block == officeDeskBlock && thingShown(officeLamp));
 }

@@ -2,6 +2,7 @@
 #extension GL_GOOGLE_include_directive : require
 // This painting's lamp groups, traced through its own scene.
 #define PAINTING_OWN_SCENE
+#define PAINTING_SCENE_LAMP
 #include "paintingDiorama.glsl"
 #include "nightOfficeScene.glsl"
 void main() { dioramaPass(); }

@@ -7,6 +7,10 @@
 // glass). Without one, the framing's things are drawn as boxes in a room (or on open ground under the sky).
 // Either is lit by the far light and the three free lamps. A scene's window panes are thin glass: where a ray
 // passes through one, the scene marks the crossing with `dioramaPane` and goes on to what lies beyond.
+// A scene whose lamps are its own (not the framing's free lamps) defines PAINTING_SCENE_LAMP too, and
+// `bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power)`: the lamp of this sample, a small ball of
+// `radius` and `power` at `lamp`, or false where none of its lamps lights this block. Each surface a path meets
+// is lit from it, and in the paint guide the light it gives a surface counts as what that surface gives off.
 // Each lamp group traces its own light, so that the music can weigh the lights against each other: the named
 // groups trace the far light and the sky, each at its own hour (the first at the framing's light, each next one
 // with the light further round, lower and warmer), and the free lamps' own group (the index rows 12 to 14 hold)
@@ -48,6 +52,9 @@ DioramaHit dioramaSurface(float t, vec3 normal, vec3 albedo) {
 }
 #ifdef PAINTING_OWN_SCENE
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs);
+#endif
+#ifdef PAINTING_SCENE_LAMP
+bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power);
 #endif
 
 uint dioramaState;
@@ -204,23 +211,31 @@ DioramaHit dioramaTrace(vec3 origin, vec3 way, bool bulbs) {
 #endif
 }
 
-// The rays that test this block's lights from a surface, one sample each: their ways, how far each must see
-// unhindered (below 0: not cast) and the light each then brings, by the path's `through` so far.
+// The rays that test this block's lights from a surface, one sample each: where each starts, its way, how far it
+// must see unhindered (below 0: not cast) and the light it then brings, by the path's `through` so far. The first
+// is the far light's, the next three the free lamps', the last the scene's own lamp's.
+const int dioramaShadowCount = 5;
 struct DioramaShadows {
-  vec3 ways[4];
-  float reach[4];
-  vec3 light[4];
+  vec3 starts[dioramaShadowCount];
+  vec3 ways[dioramaShadowCount];
+  float reach[dioramaShadowCount];
+  vec3 light[dioramaShadowCount];
 };
 
-DioramaShadows dioramaShadowRays(vec3 at, vec3 normal, vec3 through) {
+DioramaShadows dioramaNoShadows() {
   DioramaShadows shadows;
-  for (int k = 0; k < 4; ++k) shadows.reach[k] = -1.0;
+  for (int k = 0; k < dioramaShadowCount; ++k) shadows.reach[k] = -1.0;
+  return shadows;
+}
+
+void dioramaShadowRays(inout DioramaShadows shadows, vec3 at, vec3 normal, vec3 through) {
   if (tracesFarLight()) {
     const vec3 sun = normalize(farLightWay() + 0.02 * vec3(dioramaRandom() - 0.5, dioramaRandom() - 0.5,
                                                              dioramaRandom() - 0.5));
     const float cosine = dot(normal, sun);
     if (cosine > 0.0) {
-      shadows.ways[0] = sun, shadows.reach[0] = dioramaNoHit, shadows.light[0] = through * farLightColour() * cosine;
+      shadows.starts[0] = at, shadows.ways[0] = sun, shadows.reach[0] = dioramaNoHit;
+      shadows.light[0] = through * farLightColour() * cosine;
     }
   }
   for (int l = 0; l < 3; ++l) {
@@ -231,12 +246,31 @@ DioramaShadows dioramaShadowRays(vec3 at, vec3 normal, vec3 through) {
     const float r = max(length(toLamp), radius);
     const float cosine = dot(normal, toLamp) / r;
     if (cosine > 0.0) {
-      shadows.ways[1 + l] = toLamp / r, shadows.reach[1 + l] = r - radius;
+      shadows.starts[1 + l] = at, shadows.ways[1 + l] = toLamp / r, shadows.reach[1 + l] = r - radius;
       shadows.light[1 + l] = through * row(12 + l).rgb * cosine / (r * r);
     }
   }
-  return shadows;
 }
+
+#ifdef PAINTING_SCENE_LAMP
+// The ray that tests the scene's lamp of this sample from the surface `hit` met at `at`, coming along `way`: the
+// surface's diffuse share of the lamp's light and, on a mirror, the lamp's highlight, which the mirror's own bounce
+// would seldom find. The surface is lit on the side the ray came from.
+void dioramaSceneLampRay(inout DioramaShadows shadows, DioramaHit hit, vec3 at, vec3 way, vec3 through) {
+  vec3 lamp, power;
+  float radius;
+  if (!paintingSceneLamp(lamp, radius, power) || hit.t >= dioramaNoHit || hit.glow > 0.0) return;
+  const vec3 normal = dot(hit.normal, way) > 0.0 ? -hit.normal : hit.normal;
+  const vec3 jitter = normalize(vec3(dioramaRandom(), dioramaRandom(), dioramaRandom()) - 0.5) * radius;
+  const vec3 to = lamp + jitter - at;
+  const float r = max(length(to), radius);
+  const float cosine = dot(normal, to) / r;
+  if (cosine <= 0.0) return;
+  const float shine = pow(max(dot(reflect(way, normal), normalize(lamp - at)), 0.0), 60.0) * 3.0;
+  shadows.starts[4] = at + normal * 1e-3, shadows.ways[4] = to / r, shadows.reach[4] = r - radius;
+  shadows.light[4] = through * hit.albedo * power * cosine / (r * r) * ((1.0 - hit.mirror) + hit.mirror * shine);
+}
+#endif
 
 vec3 dioramaCosineWay(vec3 normal) {
   const float a = 2.0 * dioramaPi * dioramaRandom(), r = sqrt(dioramaRandom());
@@ -251,14 +285,15 @@ vec3 dioramaCosineWay(vec3 normal) {
 // path goes on from it.
 vec3 dioramaRadiance(vec3 origin, vec3 way) {
   vec3 light = vec3(0.0), through = vec3(1.0);
-  DioramaShadows shadows;
-  int shadow = 4;
+  DioramaShadows shadows = dioramaNoShadows();
+  int shadow = dioramaShadowCount;
   int bounce = 0;
   [[dont_unroll]] while (true) {
-    while (shadow < 4 && shadows.reach[shadow] < 0.0) ++shadow;
-    const bool tests = shadow < 4;
+    while (shadow < dioramaShadowCount && shadows.reach[shadow] < 0.0) ++shadow;
+    const bool tests = shadow < dioramaShadowCount;
     if (!tests && bounce > dioramaBounces) break;
-    const DioramaHit hit = dioramaTrace(origin, tests ? shadows.ways[shadow] : way, !tests && bounce == 0);
+    const DioramaHit hit = dioramaTrace(tests ? shadows.starts[shadow] : origin, tests ? shadows.ways[shadow] : way,
+                                        !tests && bounce == 0);
     // Light passes panes of glass unhindered: they let all but a few percent through.
     if (tests) {
       if (hit.t >= shadows.reach[shadow]) light += shadows.light[shadow];
@@ -284,14 +319,18 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
       break;
     }
     light += through * hit.emission;
+    shadows = dioramaNoShadows();
+    shadow = 0;
+#ifdef PAINTING_SCENE_LAMP
+    dioramaSceneLampRay(shadows, hit, origin + way * hit.t, way, through);
+#endif
     origin = origin + way * hit.t + hit.normal * 1e-3;
     through *= hit.albedo;
     if (dioramaRandom() < hit.mirror) {
       way = reflect(way, hit.normal);
       continue;
     }
-    shadows = dioramaShadowRays(origin, hit.normal, through);
-    shadow = 0;
+    dioramaShadowRays(shadows, origin, hit.normal, through);
     way = dioramaCosineWay(hit.normal);
   }
   return light;
@@ -335,18 +374,41 @@ vec4 dioramaPaintGuide(DioramaHit hit) {
   return vec4(hit.albedo, glow / (1.0 + glow));
 }
 
-// Header float 14 chooses the facing guide (0) or the paint guide (1).
+// Header float 14 chooses the facing guide (0) or the paint guide (1). A sub-sample's first surface and the ray that
+// tests the scene's own lamp from it go through the one call of the scene's trace, as a path's rays do.
 void dioramaGuide() {
   // Fixed seeds: a guide drawn again for the same scene is the same guide.
   dioramaState = dioramaHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u);
   const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
   const bool paint = paintingPass.header[14] >= 0.5;
   vec4 sum = vec4(0.0);
-  for (int cell = 0; cell < dioramaGuideSide * dioramaGuideSide; ++cell) {
-    const vec2 gridCell = vec2(cell % dioramaGuideSide, cell / dioramaGuideSide);
-    const vec2 within = (gridCell + vec2(dioramaRandom(), dioramaRandom())) / float(dioramaGuideSide);
-    const DioramaHit hit = dioramaTrace(row(0).xyz, dioramaEyeWay((floor(gl_FragCoord.xy) + within) / size), true);
-    sum += paint ? dioramaPaintGuide(hit) : dioramaFacingGuide(hit);
+  DioramaHit seen = dioramaMiss();
+  DioramaShadows lamp = dioramaNoShadows();
+  int cell = 0;
+  [[dont_unroll]] while (cell < dioramaGuideSide * dioramaGuideSide) {
+    const bool tests = lamp.reach[4] >= 0.0;
+    vec3 origin = row(0).xyz, way;
+    if (tests) {
+      origin = lamp.starts[4], way = lamp.ways[4];
+    } else {
+      const vec2 gridCell = vec2(cell % dioramaGuideSide, cell / dioramaGuideSide);
+      const vec2 within = (gridCell + vec2(dioramaRandom(), dioramaRandom())) / float(dioramaGuideSide);
+      way = dioramaEyeWay((floor(gl_FragCoord.xy) + within) / size);
+    }
+    const DioramaHit hit = dioramaTrace(origin, way, !tests);
+    if (tests) {
+      if (hit.t >= lamp.reach[4]) seen.emission += lamp.light[4];
+      lamp.reach[4] = -1.0;
+    } else {
+      seen = hit;
+#ifdef PAINTING_SCENE_LAMP
+      dioramaSceneLampRay(lamp, hit, origin + way * hit.t, way, vec3(1.0));
+#endif
+    }
+    if (lamp.reach[4] < 0.0) {
+      sum += paint ? dioramaPaintGuide(seen) : dioramaFacingGuide(seen);
+      ++cell;
+    }
   }
   colour = sum / float(dioramaGuideSide * dioramaGuideSide);
 }

@@ -229,23 +229,31 @@ vec2 shapeNearer(vec2 a, vec2 b) { return a.x < b.x ? a : b; }
 
 
 // Group `group` marched along the ray inside its box, at most `steps` steps: the surface met nearer than the hit.
+// Where the march meets the surface, the loop goes on for the four taps round the point that give its normal, so
+// that the scene's distance is asked from one place: the graphics compile a scene's code once for each place it is
+// called from.
 void shapeMarch(int group, vec3 origin, vec3 way, vec3 low, vec3 high, int steps, inout DioramaHit hit, bool bulbs) {
   float enter, leave;
   if (!shapeSpan(origin, way, low, high, enter, leave)) return;
   float t = max(enter, 1e-4);
   leave = min(leave, hit.t);
-  for (int i = 0; i < steps && t < leave; ++i) {
-    const vec3 p = origin + way * t;
-    const float d = sceneShape(group, p);
-    if (d < 2.5e-4 + 1e-4 * t) {
-      const vec2 e = vec2(1e-3, -1e-3);
-      const vec3 normal = normalize(e.xyy * sceneShape(group, p + e.xyy) + e.yyx * sceneShape(group, p + e.yyx) +
-                                    e.yxy * sceneShape(group, p + e.yxy) + e.xxx * sceneShape(group, p + e.xxx));
-      hit = sceneShapeSurface(group, p, normal, t, bulbs);
-      return;
+  const vec2 e = vec2(1e-3, -1e-3);
+  const vec3 taps[4] = vec3[4](e.xyy, e.yyx, e.yxy, e.xxx);
+  vec3 normal = vec3(0.0);
+  int tap = -1;  // the tap being taken, -1 while marching
+  for (int i = 0; i < steps + 4; ++i) {
+    if (tap < 0 && (i >= steps || t >= leave)) return;
+    const float d = sceneShape(group, origin + way * t + (tap < 0 ? vec3(0.0) : taps[tap]));
+    if (tap >= 0) {
+      normal += taps[tap] * d;
+      if (++tap == 4) break;
+    } else if (d < 2.5e-4 + 1e-4 * t) {
+      tap = 0;
+    } else {
+      t += d;
     }
-    t += d;
   }
+  if (tap == 4) hit = sceneShapeSurface(group, origin + way * t, normalize(normal), t, bulbs);
 }
 
 // A hit met by one of the exact shapes above, painted plain.
@@ -288,25 +296,31 @@ bool shapeConvex(vec3 origin, vec3 way, vec4 planes[6], int count, inout Diorama
 
 const int shapeMaterialSteps = 72;
 
-// Marches one group from t0 to t1 (world units, for a world-space ray): the distance met, or dioramaNoHit.
-float shapeMarchMaterial(int group, vec3 o, vec3 w, float t0, float t1, out float material) {
+// Marches one group from t0 to t1 (world units, for a world-space ray): the distance met, or dioramaNoHit, with
+// the material of the nearest shape there and the surface's normal. As in `shapeMarch`, the four taps that give
+// the normal are taken by the march's own loop, so that the scene's distance is asked from one place.
+float shapeMarchMaterial(int group, vec3 o, vec3 w, float t0, float t1, out float material, out vec3 normal) {
+  const vec2 k = vec2(1.0, -1.0) * 0.0007;
+  const vec3 taps[4] = vec3[4](k.xyy, k.yyx, k.yxy, k.xxx);
   float t = t0;
   material = 0.0;
-  [[dont_unroll]] for (int i = 0; i < shapeMaterialSteps && t < t1; ++i) {
-    const vec2 d = sceneShapeMaterial(group, o + w * t);
-    if (d.x < 0.0004 * (1.0 + t)) {
+  normal = vec3(0.0);
+  int tap = -1;  // the tap being taken, -1 while marching
+  [[dont_unroll]] for (int i = 0; i < shapeMaterialSteps + 4; ++i) {
+    if (tap < 0 && (i >= shapeMaterialSteps || t >= t1)) return dioramaNoHit;
+    const vec2 d = sceneShapeMaterial(group, o + w * t + (tap < 0 ? vec3(0.0) : taps[tap]));
+    if (tap >= 0) {
+      normal += taps[tap] * d.x;
+      if (++tap == 4) break;
+    } else if (d.x < 0.0004 * (1.0 + t)) {
       material = d.y;
-      return t;
+      tap = 0;
+    } else {
+      t += max(d.x, 0.0006);
     }
-    t += max(d.x, 0.0006);
   }
-  return dioramaNoHit;
-}
-
-vec3 shapeMaterialNormal(int group, vec3 p) {
-  const vec2 k = vec2(1.0, -1.0) * 0.0007;
-  return normalize(k.xyy * sceneShapeMaterial(group, p + k.xyy).x + k.yyx * sceneShapeMaterial(group, p + k.yyx).x +
-                   k.yxy * sceneShapeMaterial(group, p + k.yxy).x + k.xxx * sceneShapeMaterial(group, p + k.xxx).x);
+  normal = normalize(normal);
+  return t;
 }
 
 // A group within its box, in a thing's frame: when met nearer than `hit`'s distance, the group, the distance and
@@ -323,11 +337,9 @@ void shapeGroup(int group, vec3 o, vec3 w, vec3 low, vec3 high, inout ShapeMet m
   enter = max(enter, 0.0);
   if (enter > leave || enter >= met.t) return;
   float material;
-  const float t = shapeMarchMaterial(group, o, w, enter, min(leave, met.t), material);
-  if (t < met.t) {
-    met.group = group, met.t = t, met.material = material;
-    met.normal = shapeMaterialNormal(group, o + w * t);
-  }
+  vec3 normal;
+  const float t = shapeMarchMaterial(group, o, w, enter, min(leave, met.t), material, normal);
+  if (t < met.t) met.group = group, met.t = t, met.material = material, met.normal = normal;
 }
 
 // Group `group` marched in the frame of `thing` within the box low..high about it: a nearer meeting than `met`
@@ -389,34 +401,6 @@ vec3 shapeWood(vec3 p, vec3 along, vec3 dark, vec3 light) {
 // Lime plaster: a warm tone, mottled and patchy.
 vec3 shapePlaster(vec3 p, vec3 tone) {
   return tone * (0.86 + 0.14 * shapeFbm(p * 3.0) + 0.06 * shapeMaterialNoise(p * 37.0));
-}
-
-// A scene whose lamps are its own (not the framing's free lamps) lights a surface from them itself, in the block
-// of each lamp's group, and hands the light back as what the surface gives off. `sceneSees` is the scene's
-// own test that nothing stands between two points.
-bool sceneSees(vec3 from, vec3 way, float distance);
-
-// The light a small round lamp of `power` at `lamp` sends to a surface, one sample of its ball, or nothing where
-// the scene shades it.
-vec3 roomLamp(vec3 at, vec3 normal, vec3 lamp, float radius, vec3 power) {
-  const vec3 jitter = normalize(vec3(dioramaRandom(), dioramaRandom(), dioramaRandom()) - 0.5) * radius;
-  const vec3 to = lamp + jitter - at;
-  const float r = max(length(to), radius);
-  const float cosine = dot(normal, to) / r;
-  if (cosine <= 0.0 || !sceneSees(at + normal * 1e-3, to / r, r - radius)) return vec3(0.0);
-  return power * cosine / (r * r);
-}
-
-// What a met surface gives off under a lamp: its diffuse share of the lamp's light, and on a mirror the lamp's
-// highlight, which the mirror's own bounce would seldom find.
-vec3 roomLit(DioramaHit hit, vec3 origin, vec3 way, vec3 lamp, float radius, vec3 power) {
-  if (hit.t >= dioramaNoHit || hit.glow > 0.0) return vec3(0.0);
-  const vec3 at = origin + way * hit.t;
-  const vec3 normal = dot(hit.normal, way) > 0.0 ? -hit.normal : hit.normal;
-  const vec3 light = roomLamp(at, normal, lamp, radius, power);
-  const vec3 toLamp = normalize(lamp - at);
-  const float shine = pow(max(dot(reflect(way, normal), toLamp), 0.0), 60.0) * 3.0;
-  return hit.albedo * light * ((1.0 - hit.mirror) + hit.mirror * shine);
 }
 
 // A flame met: what it gives off, and for the smoothing's paint guide a colour no painted surface has, so that

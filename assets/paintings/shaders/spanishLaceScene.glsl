@@ -366,14 +366,12 @@ DioramaHit laceTrace(vec3 origin, vec3 way, bool bulbs) {
   return hit;
 }
 
-bool sceneSees(vec3 from, vec3 way, float distance) { return laceTrace(from, way, false).t >= distance; }
+DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) { return laceTrace(origin, way, bulbs); }
 
-DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
-  DioramaHit hit = laceTrace(origin, way, bulbs);
-  // One candle a sample: its own block's, or either (weighed twice) in a block of all.
+// One candle a sample: its own block's, or either (weighed twice) in a block of all.
+bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power) {
   const int c = dioramaGroup() < 0 ? min(int(dioramaRandom() * 2.0), 1) : dioramaGroup() / 2;
   const int candle = c == 0 ? laceCandle : laceCandle2;
-  const vec3 candlelight = vec3(1.0, 0.52, 0.2) * (dioramaGroup() < 0 ? 2.2 : 1.1);
-  if (thingShown(candle) && laceFlameLit(c)) hit.emission += roomLit(hit, origin, way, laceFlame(candle), 0.012, candlelight);
-  return hit;
+  lamp = laceFlame(candle), radius = 0.012, power = vec3(1.0, 0.52, 0.2) * (dioramaGroup() < 0 ? 2.2 : 1.1);
+  return thingShown(candle) && laceFlameLit(c);
 }
