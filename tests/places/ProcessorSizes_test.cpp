@@ -45,6 +45,7 @@
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/ArrivalEffect.h"
+#include "places/vol5/ArrivalShapes.h"
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
@@ -177,6 +178,14 @@ std::uint64_t checkmeadMeshesAsked(bool processor) {
   const std::size_t count = walk.visibleTiles(tiles.data(), tiles.size());
   std::vector<std::uint32_t> asks;
   return CheckmeadDoorPasses::askMeshes(tiles.data(), std::uint32_t(count), asks, block.detailFalloff).asked;
+}
+
+// The triangles of the 1906 arrival's shapes as each device turns them; every placed copy draws its shape's.
+std::uint64_t arrivalShapeTriangles(bool processor) {
+  std::uint64_t triangles = 0;
+  for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k)
+    triangles += ArrivalShapes::make(k, ArrivalEffect::shapeFineness(processor)).indices.size() / 3;
+  return triangles;
 }
 
 TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
@@ -403,6 +412,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 244548},
       {"a painting's lamp group rests clean under this grain, in tenths of a percent",
        [](bool p) { return std::uint64_t(std::lround(restingGrain(p) * 10)); }, 0, 25},
+      {"the triangles of the 1906 arrival's twelve shapes", arrivalShapeTriangles, 10940, 4613},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
