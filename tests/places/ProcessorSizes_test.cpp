@@ -28,6 +28,7 @@
 #include "places/vol2/CheckmeadWalk.h"
 #include "places/vol2/FeetPasses.h"
 #include "places/vol2/FireplaceDoorPasses.h"
+#include "places/vol2/FireplaceEffect.h"
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol2/MurmurEffect.h"
@@ -413,6 +414,10 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"a painting's lamp group rests clean under this grain, in tenths of a percent",
        [](bool p) { return std::uint64_t(std::lround(restingGrain(p) * 10)); }, 0, 25},
       {"the triangles of the 1906 arrival's twelve shapes", arrivalShapeTriangles, 10940, 4613},
+      {"the Fireplace's light-map samples a texel",
+       [](bool p) { return std::uint64_t{FireplaceEffect::bakePace(p).samples}; }, 256, 64},
+      {"the Fireplace's bake steps a frame",
+       [](bool p) { return std::uint64_t{FireplaceEffect::bakePace(p).stepsAFrame}; }, 1, 2},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
