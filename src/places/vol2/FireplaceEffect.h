@@ -29,8 +29,7 @@ class FireplaceEffect final : public EffectModule {
 
   // The light map's samples a texel and the bake steps a frame. On a device that draws with the processor a
   // bake step costs about twice the frame's own trace, so the map takes a quarter of the samples (its smoothing
-  // hides the rest of the grain), two a frame: the room settles in its first few seconds rather than its first
-  // minute and a half.
+  // hides the rest of the grain), two a frame: the room settles within its first 32 frames rather than 256.
   struct BakePace {
     std::uint32_t samples = kBakeSamples;
     std::uint32_t stepsAFrame = 1;
