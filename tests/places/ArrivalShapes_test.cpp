@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -80,6 +81,58 @@ TEST(ArrivalShapes, EachShapeHasItsSizeAndPartsAndTheRowsFollowTheCreateOrder) {
   EXPECT_EQ(all.lists.flags.size(), 10940u);
   EXPECT_EQ(all.total, 10940u);
   EXPECT_EQ(all.tree.records.size(), 12u);
+}
+
+struct Box {
+  std::array<float, 3> least{1e9f, 1e9f, 1e9f}, most{-1e9f, -1e9f, -1e9f};
+};
+
+Box boxOf(const TriangleMesh& mesh) {
+  Box box;
+  for (const RayVertex& v : mesh.vertices) {
+    for (int k = 0; k < 3; ++k) {
+      box.least[k] = std::min(box.least[k], v.position[k]);
+      box.most[k] = std::max(box.most[k], v.position[k]);
+    }
+  }
+  return box;
+}
+
+// The coarse shapes a processor draws are the same shapes in fewer triangles: every part kept (the colours ride
+// on them), the extent within a few millimetres, and the whole set still gathered into trees.
+TEST(ArrivalShapes, CoarseShapesKeepTheirPartsAndExtentInFewerTriangles) {
+  struct Case {
+    std::uint32_t number;
+    std::size_t triangles;
+  };
+  const Case cases[] = {
+      {ArrivalShapes::kMan, 672},       {ArrivalShapes::kWoman, 424},      {ArrivalShapes::kUpperArm, 420},
+      {ArrivalShapes::kForearm, 492},   {ArrivalShapes::kHand, 384},       {ArrivalShapes::kHair, 157},
+      {ArrivalShapes::kHead0, 384},     {ArrivalShapes::kHead1, 432},      {ArrivalShapes::kHead2, 384},
+      {ArrivalShapes::kCap, 288},       {ArrivalShapes::kCurledBrim, 288}, {ArrivalShapes::kWideBrim, 288},
+  };
+  const ArrivalShapes::Fineness coarse{true};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const TriangleMesh own = ArrivalShapes::make(c.number), fewer = ArrivalShapes::make(c.number, coarse);
+    EXPECT_EQ(fewer.indices.size(), 3 * c.triangles);
+    EXPECT_LE(fewer.indices.size(), own.indices.size());
+    EXPECT_EQ(partsOf(fewer), partsOf(own));
+    const Box a = boxOf(own), b = boxOf(fewer);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(b.least[k], a.least[k], 0.006f) << "axis " << k;
+      EXPECT_NEAR(b.most[k], a.most[k], 0.006f) << "axis " << k;
+    }
+  }
+  bool success = true;
+  ArrivalTree tree;
+  ArrivalShapeGatherer::Rows rows{};
+  std::uint64_t total = 0;
+  ArrivalShapeLists lists;
+  ArrivalShapeGatherer gatherer(tree, rows, total, success, lists);
+  for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k) EXPECT_EQ(gatherer.add(ArrivalShapes::make(k, coarse)), int(k));
+  EXPECT_TRUE(success);
+  EXPECT_EQ(tree.records.size(), std::size_t(ArrivalShapes::kCount));
 }
 
 TEST(ArrivalShapes, HeadsZeroAndTwoAreOneGeometryAndTheHairlineKeepsEveryVertex) {

@@ -132,6 +132,20 @@ TEST_F(FireplaceGpuTest, TheRoomIsLitByItsFireAndTheFireFollowsTheMusic) {
   EXPECT_EQ(lines.size(), 11u);
 }
 
+TEST_F(FireplaceGpuTest, OnTheProcessorTheLightMapBakesTwoStepsAFrame) {
+  context_.tier.processor = true;
+  std::unique_ptr<FireplaceEffect> effect = opened();
+  ASSERT_TRUE(effect);
+  testing::LinearPicture picture;
+  for (int n = 0; n < 3; ++n) picture = frame(*effect, n, true);
+  EXPECT_EQ(effect->samples(), 3u) << "one sample a pixel a frame still";
+  EXPECT_EQ(effect->lightMapSamples(), 6u);
+  EXPECT_FALSE(effect->lightMapBaked());
+  EXPECT_GT(testing::lumaSpread(picture), 0.2) << "not near uniform";
+  const std::array<double, 2> fire = redBlue(picture, 0.35f, 0.65f, 0.55f, 0.7f);
+  EXPECT_GT(fire[0], 1.5 * fire[1]) << "the flames are warm";
+}
+
 TEST_F(FireplaceGpuTest, CameraMovesRestartThePictureAndOtherCommandsDoNot) {
   std::unique_ptr<FireplaceEffect> effect = opened();
   ASSERT_TRUE(effect);

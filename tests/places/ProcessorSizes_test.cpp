@@ -28,6 +28,7 @@
 #include "places/vol2/CheckmeadWalk.h"
 #include "places/vol2/FeetPasses.h"
 #include "places/vol2/FireplaceDoorPasses.h"
+#include "places/vol2/FireplaceEffect.h"
 #include "places/vol2/FireplaceRoom.h"
 #include "places/vol2/FireplaceUniforms.h"
 #include "places/vol2/MurmurEffect.h"
@@ -46,6 +47,7 @@
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/ArrivalEffect.h"
+#include "places/vol5/ArrivalShapes.h"
 #include "places/vol5/DepartureEffect.h"
 #include "places/vol5/DepartureEyes.h"
 #include "places/vol5/DepartureFigureMirrors.h"
@@ -178,6 +180,14 @@ std::uint64_t checkmeadMeshesAsked(bool processor) {
   const std::size_t count = walk.visibleTiles(tiles.data(), tiles.size());
   std::vector<std::uint32_t> asks;
   return CheckmeadDoorPasses::askMeshes(tiles.data(), std::uint32_t(count), asks, block.detailFalloff).asked;
+}
+
+// The triangles of the 1906 arrival's shapes as each device turns them; every placed copy draws its shape's.
+std::uint64_t arrivalShapeTriangles(bool processor) {
+  std::uint64_t triangles = 0;
+  for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k)
+    triangles += ArrivalShapes::make(k, ArrivalEffect::shapeFineness(processor)).indices.size() / 3;
+  return triangles;
 }
 
 TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
@@ -425,6 +435,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          return casts;
        },
        60, 30},
+      {"the triangles of the 1906 arrival's twelve shapes", arrivalShapeTriangles, 10940, 4613},
+      {"the Fireplace's light-map samples a texel",
+       [](bool p) { return std::uint64_t{FireplaceEffect::bakePace(p).samples}; }, 256, 64},
+      {"the Fireplace's bake steps a frame",
+       [](bool p) { return std::uint64_t{FireplaceEffect::bakePace(p).stepsAFrame}; }, 1, 2},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

@@ -237,17 +237,24 @@ void FireplaceEffect::hear(const Hearing& hearing) {
   uniforms_.termsOff = float(termsOff_);
 }
 
+FireplaceEffect::BakePace FireplaceEffect::bakePace(bool processor) {
+  return processor ? BakePace{64, 2} : BakePace{};
+}
+
 void FireplaceEffect::bakeLightMap(FramePasses& passes, const SceneBinder& binder) {
   if (lightMapBaked_ || !passes_->hasLightMap()) return;
-  FireplaceUniforms bake = uniforms_;
-  bake.sampleIndex = float(lightMapSamples_);
-  if (!passes_->bakeStep(passes, binder, bake)) return;
-  if (lightMapSamples_ < kBakeSamples) ++lightMapSamples_;
-  if (lightMapSamples_ < kBakeSamples) return;
+  const BakePace pace = bakePace(processor_);
+  for (std::uint32_t step = 0; step < pace.stepsAFrame && lightMapSamples_ < pace.samples; ++step) {
+    FireplaceUniforms bake = uniforms_;
+    bake.sampleIndex = float(lightMapSamples_);
+    if (!passes_->bakeStep(passes, binder, bake)) return;
+    ++lightMapSamples_;
+  }
+  if (lightMapSamples_ < pace.samples) return;
   lightMapBaked_ = passes_->smoothLightMap(passes);
   if (!lightMapBaked_) return;
   uniforms_.lightMapReady = 1;
-  logErr("%s: light map baked, %u samples a texel; the room is a texture from here.\n", kTag, kBakeSamples);
+  logErr("%s: light map baked, %u samples a texel; the room is a texture from here.\n", kTag, pace.samples);
 }
 
 const Texture* FireplaceEffect::choosePictures(std::array<const TextureReadView*, 3>& pictures) {

@@ -27,6 +27,15 @@ class FireplaceEffect final : public EffectModule {
   static constexpr const char* kTag = "FireplaceEffect 1.0";
   static constexpr std::uint32_t kBakeSamples = 256;
 
+  // The light map's samples a texel and the bake steps a frame. On a device that draws with the processor a
+  // bake step costs about twice the frame's own trace, so the map takes a quarter of the samples (its smoothing
+  // hides the rest of the grain), two a frame: the room settles within its first 32 frames rather than 256.
+  struct BakePace {
+    std::uint32_t samples = kBakeSamples;
+    std::uint32_t stepsAFrame = 1;
+  };
+  static BakePace bakePace(bool processor);
+
   ~FireplaceEffect() override;
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;

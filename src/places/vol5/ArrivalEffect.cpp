@@ -86,7 +86,7 @@ bool ArrivalEffect::makeShapes() {
   ArrivalShapeGatherer gatherer(shapeTree_, shapeRows_, triangleTotal_, success, lists);
   shapeNumbers_.fill(0xFFFFFFFFu);
   for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k)
-    shapeNumbers_[k] = std::uint32_t(gatherer.add(ArrivalShapes::make(k)));
+    shapeNumbers_[k] = std::uint32_t(gatherer.add(ArrivalShapes::make(k, shapeFineness(processor_))));
   if (!success || shapeTree_.records.size() != ArrivalShapeGatherer::kShapes) {
     logErr("%s: its shapes could not be made: not %zu meshes of whole triangles.\n", kTag,
            ArrivalShapeGatherer::kShapes);
@@ -154,6 +154,8 @@ void ArrivalEffect::encode(const FrameEncoder& encoder) {
   }
   if (hasPicture_ && framePicture_) encoder.passes->keep(framePicture_);
 }
+
+ArrivalShapes::Fineness ArrivalEffect::shapeFineness(bool processor) { return {processor}; }
 
 std::uint64_t ArrivalEffect::drawCap(std::uint64_t rightsized, bool processor) {
   if (!processor) return rightsized;

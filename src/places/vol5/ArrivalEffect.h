@@ -15,6 +15,7 @@
 #include "places/vol5/ArrivalSeenPass.h"
 #include "places/vol5/ArrivalSettings.h"
 #include "places/vol5/ArrivalShapeGatherer.h"
+#include "places/vol5/ArrivalShapes.h"
 #include "places/vol5/ArrivalTree.h"
 #include "render/Rightsizer.h"
 
@@ -44,6 +45,9 @@ class ArrivalEffect final : public EffectModule {
   // The most pixels a frame is drawn at: the rightsizer's cap (0: none), and on a device that draws with the
   // processor, which walks every pixel's light itself, at most 640 by 360's pixels.
   static std::uint64_t drawCap(std::uint64_t rightsized, bool processor);
+  // How finely the crowd's shapes are turned: coarser on a device that draws with the processor, which shades
+  // and bins every triangle of the crowd, as it traces every ray, itself.
+  static ArrivalShapes::Fineness shapeFineness(bool processor);
 
  private:
   bool makePipelines();

@@ -26,6 +26,13 @@ TriangleMesh latheOf(const std::vector<ProfilePoint>& profile, int segments, flo
   return lathe(profile, segments, xs, zs);
 }
 
+// The steps a rounded end takes over its quarter turn.
+int quarterSteps(Fineness fineness) { return fineness.coarse ? 2 : 4; }
+
+TriangleMesh ellipsoidOf(float rx, float ry, float rz, int rings, int segments, Fineness fineness) {
+  return ellipsoid(rx, ry, rz, fineness.along(rings), fineness.around(segments));
+}
+
 // A hat's lining and crown open at the head's ring; the curled and the wide brim carry a band.
 struct HatProfile {
   float zScale;
@@ -108,17 +115,19 @@ TriangleMesh lathe(std::span<const ProfilePoint> profile, int segments, float xs
   return mesh;
 }
 
-TriangleMesh roundedCone(float a, float b, float c) {
+TriangleMesh roundedCone(float a, float b, float c, Fineness fineness) {
+  const int steps = quarterSteps(fineness);
+  const float turn = kPi / 2 / float(steps);
   std::vector<ProfilePoint> profile;
-  for (int k = 0; k <= 4; ++k) {
-    const float g = -kPi / 2 + float(k) * kPi / 8;
+  for (int k = 0; k <= steps; ++k) {
+    const float g = -kPi / 2 + float(k) * turn;
     profile.push_back({b * std::sin(g), k == 0 ? 0.0f : b * std::cos(g)});
   }
-  for (int k = 0; k <= 4; ++k) {
-    const float g = float(k) * kPi / 8;
-    profile.push_back({c * std::sin(g) + a, k == 4 ? 0.0f : c * std::cos(g)});
+  for (int k = 0; k <= steps; ++k) {
+    const float g = float(k) * turn;
+    profile.push_back({c * std::sin(g) + a, k == steps ? 0.0f : c * std::cos(g)});
   }
-  return latheOf(profile, 12);
+  return latheOf(profile, fineness.around(12));
 }
 
 TriangleMesh ellipsoid(float rx, float ry, float rz, int rings, int segments) {
@@ -256,9 +265,9 @@ std::vector<std::uint8_t> triangleFlags(const TriangleMesh& mesh, float reachA, 
   return flags;
 }
 
-TriangleMesh figure(bool woman) {
+TriangleMesh figure(bool woman, Fineness fineness) {
   TriangleMesh shape;
-  appendPart(shape, latheOf({{1.4f, 0.052f}, {1.5f, 0.048f}}, 12, 1, 1.05f), 3);
+  appendPart(shape, latheOf({{1.4f, 0.052f}, {1.5f, 0.048f}}, fineness.around(12), 1, 1.05f), 3);
   if (woman) {
     appendPart(shape,
                latheOf({{0, 0},
@@ -273,7 +282,7 @@ TriangleMesh figure(bool woman) {
                         {1.385f, 0.152f},
                         {1.412f, 0.118f},
                         {1.44f, 0}},
-                       24, 1, 0.62f),
+                       fineness.around(24), 1, 0.62f),
                0);
     appendPart(shape,
                latheOf({{0.96f, 0.168f},
@@ -284,7 +293,7 @@ TriangleMesh figure(bool woman) {
                         {1.365f, 0.178f},
                         {1.405f, 0.14f},
                         {1.44f, 0.088f}},
-                       24, 1, 0.64f),
+                       fineness.around(24), 1, 0.64f),
                1);
     return shape;
   }
@@ -300,11 +309,11 @@ TriangleMesh figure(bool woman) {
                                      {1.41f, 0.135f},
                                      {1.432f, 0.085f},
                                      {1.44f, 0}},
-                                    40, 1, 0.6f);
+                                    fineness.around(40), 1, 0.6f);
   appendPart(shape, reshape(coat, shapeBack), 0);
-  appendPart(shape, latheOf({{1.436f, 0.064f}, {1.458f, 0.06f}, {1.458f, 0.053f}}, 12), 4);
-  const TriangleMesh leg = roundedCone(0.76f, 0.06f, 0.086f);
-  const TriangleMesh shoe = ellipsoid(0.05f, 0.045f, 0.12f, 6, 10);
+  appendPart(shape, latheOf({{1.436f, 0.064f}, {1.458f, 0.06f}, {1.458f, 0.053f}}, fineness.around(12)), 4);
+  const TriangleMesh leg = roundedCone(0.76f, 0.06f, 0.086f, fineness);
+  const TriangleMesh shoe = ellipsoidOf(0.05f, 0.045f, 0.12f, 6, 10, fineness);
   for (float side : {-1.0f, 1.0f}) {
     appendPart(shape, leg, 1, {side * 0.094f, 0.08f, 0});
     appendPart(shape, shoe, 2, {side * 0.096f, 0.045f, 0.035f});
@@ -325,7 +334,7 @@ TriangleMesh forearm() {
   return shape;
 }
 
-TriangleMesh hand() {
+TriangleMesh hand(Fineness fineness) {
   struct Finger {
     float x, length, angle;
   };
@@ -334,65 +343,68 @@ TriangleMesh hand() {
   TriangleMesh shape;
   appendPart(
       shape,
-      latheOf({{0, 0}, {0, 0.027f}, {0.025f, 0.039f}, {0.065f, 0.042f}, {0.095f, 0.038f}, {0.104f, 0}}, 12, 1, 0.36f),
+      latheOf({{0, 0}, {0, 0.027f}, {0.025f, 0.039f}, {0.065f, 0.042f}, {0.095f, 0.038f}, {0.104f, 0}},
+              fineness.around(12), 1, 0.36f),
       0);
   for (const Finger& finger : kFingers)
-    appendPart(shape, roundedCone(finger.length, 0.0092f, 0.0075f), 0, {finger.x, 0.094f, 0}, finger.angle);
-  appendPart(shape, roundedCone(0.05f, 0.0115f, 0.0095f), 0, {0.034f, 0.034f, 0.004f}, -0.85f);
+    appendPart(shape, roundedCone(finger.length, 0.0092f, 0.0075f, fineness), 0, {finger.x, 0.094f, 0},
+               finger.angle);
+  appendPart(shape, roundedCone(0.05f, 0.0115f, 0.0095f, fineness), 0, {0.034f, 0.034f, 0.004f}, -0.85f);
   return shape;
 }
 
-TriangleMesh hair() {
+TriangleMesh hair(Fineness fineness) {
   TriangleMesh shape;
-  appendPart(shape, cutHairline(ellipsoid(0.093f, 0.128f, 0.111f, 16, 24)), 0);
-  appendPart(shape, ellipsoid(0.074f, 0.085f, 0.026f, 8, 12), 0, {0, -0.135f, -0.078f});
+  appendPart(shape, cutHairline(ellipsoidOf(0.093f, 0.128f, 0.111f, 16, 24, fineness)), 0);
+  appendPart(shape, ellipsoidOf(0.074f, 0.085f, 0.026f, 8, 12, fineness), 0, {0, -0.135f, -0.078f});
   return shape;
 }
 
-TriangleMesh head(int variant) {
+TriangleMesh head(int variant, Fineness fineness) {
   TriangleMesh shape;
-  appendPart(shape, reshape(ellipsoid(0.08f, 0.115f, 0.098f, 20, 32), shapeSkull), 0);
-  const TriangleMesh ear = ellipsoid(0.011f, 0.03f, 0.018f, 6, 8);
+  appendPart(shape, reshape(ellipsoidOf(0.08f, 0.115f, 0.098f, 20, 32, fineness), shapeSkull), 0);
+  const TriangleMesh ear = ellipsoidOf(0.011f, 0.03f, 0.018f, 6, 8, fineness);
   appendPart(shape, ear, 2, {0.082f, -0.008f, 0.004f}, -0.15f);
   appendPart(shape, ear, 2, {-0.082f, -0.008f, 0.004f}, 0.15f);
-  if (variant == 1) appendPart(shape, ellipsoid(0.046f, 0.04f, 0.036f, 8, 12), 1, {0, 0.03f, -0.11f});
+  if (variant == 1) appendPart(shape, ellipsoidOf(0.046f, 0.04f, 0.036f, 8, 12, fineness), 1, {0, 0.03f, -0.11f});
   return shape;
 }
 
-TriangleMesh hat(int kind) {
+TriangleMesh hat(int kind, Fineness fineness) {
   const HatProfile profile = hatProfile(kind);
+  const int around = fineness.around(24);
   TriangleMesh shape;
-  appendPart(shape, lathe(profile.crown, 24, 1, profile.zScale), 0);
-  appendPart(shape, lathe(profile.lining, 24, 1, profile.zScale), 2);
+  appendPart(shape, lathe(profile.crown, around, 1, profile.zScale), 0);
+  appendPart(shape, lathe(profile.lining, around, 1, profile.zScale), 2);
   if (kind == 0)
-    appendPart(shape, ellipsoid(0.07f, 0.007f, 0.05f, 6, 12), 0, {0, 0.01f, 0.135f});
+    appendPart(shape, ellipsoidOf(0.07f, 0.007f, 0.05f, 6, 12, fineness), 0, {0, 0.01f, 0.135f});
   else
-    appendPart(shape, lathe(kBand, 24, 1, profile.zScale), 1);
+    appendPart(shape, lathe(kBand, around, 1, profile.zScale), 1);
   return shape;
 }
 
-TriangleMesh make(std::uint32_t number) {
+TriangleMesh make(std::uint32_t number, Fineness fineness) {
   switch (number) {
     case kMan:
-      return figure(false);
+      return figure(false, fineness);
     case kWoman:
-      return figure(true);
+      return figure(true, fineness);
     case kUpperArm:
       return upperArm();
     case kForearm:
       return forearm();
     case kHand:
-      return hand();
+      return hand(fineness);
     case kHair:
-      return hair();
+      return hair(fineness);
     case kHead0:
     case kHead1:
     case kHead2:
-      return head(int(number - kHead0));
+      return head(int(number - kHead0), fineness);
     case kCap:
     case kCurledBrim:
     case kWideBrim:
-      return hat(int(number - kCap));
+      return hat(int(number - kCap), fineness);
     default:
       return {};
   }
