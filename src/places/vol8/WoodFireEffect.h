@@ -53,6 +53,8 @@ class WoodFireEffect final : public EffectModule {
   const WoodFireView& view() const { return view_; }
   // The pictures the compose samples, which the frame's passes are told to keep for the screen pass.
   std::array<const RenderTarget*, 6> composed() const;
+  // Where the processor draws, the composed hearth the screen pass stretches; none elsewhere.
+  const RenderTarget* shown() const { return shown_.get(); }
 
  private:
   bool makePictures(std::uint32_t width, std::uint32_t height);
