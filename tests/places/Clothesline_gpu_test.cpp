@@ -176,6 +176,35 @@ TEST_F(ClotheslineGpuTest, OnTheProcessorItsOwnPictureShowsTheSameYard) {
   EXPECT_LT(testing::meanDifference(straight, stretched), 0.05);
 }
 
+// On the processor the grass is one indexed list whose blades the vertex function finds by the vertex's index: the
+// meadow in front stands in blades (its rows far from smooth) where the yard without its grass is bare ground.
+TEST_F(ClotheslineGpuTest, OnTheProcessorTheListedGrassStandsOnTheMeadow) {
+  context_.tier.processor = true;
+  auto bare = openPlace<ClotheslineEffect>();
+  ASSERT_TRUE(bare);
+  const testing::LinearPicture ground = play(*bare, false);
+  bare.reset();
+  environment_.set("LUM_LINE_SKIP", std::nullopt);
+  auto grown = openPlace<ClotheslineEffect>();
+  ASSERT_TRUE(grown);
+  const testing::LinearPicture meadow = play(*grown, false);
+  // How much each pixel of the front rows differs from its right neighbour, on the mean.
+  const auto roughness = [](const testing::LinearPicture& picture) {
+    double sum = 0;
+    int pixels = 0;
+    for (std::uint32_t y = kHeight * 3 / 4; y < kHeight - 2; ++y) {
+      for (std::uint32_t x = 2; x + 3 < kWidth; ++x, ++pixels) {
+        const auto a = pixel(picture, x, y), b = pixel(picture, x + 1, y);
+        sum += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+      }
+    }
+    return sum / pixels;
+  };
+  EXPECT_GT(roughness(meadow), 10 * roughness(ground) + 0.02);
+  const std::array<float, 3> front = pixel(meadow, kWidth / 4, kHeight - 10);
+  EXPECT_GT(front[1], front[2]) << "green blades";
+}
+
 TEST(ClotheslineEffectTest, RefusesWithoutADevice) {
   ClotheslineEffect place;
   ::testing::internal::CaptureStderr();

@@ -257,6 +257,33 @@ TEST_F(FallsGpuTest, TheDepthFollowsThePicturesSize) {
   EXPECT_EQ(falls.passes()->depthAttachment()->description().height, 90u);
 }
 
+// On the processor the falls is drawn at no more than 640 by 360's pixels, its depth with it, and the compose
+// stretches that picture over the screen.
+TEST_F(FallsGpuTest, OnTheProcessorThePictureIsDrawnAt640By360AndStretched) {
+  traceRays();
+  context_.tier.processor = true;
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  const struct {
+    PixelSize heard, drawn;
+  } cases[] = {{{1280, 720}, {640, 360}}, {{160, 90}, {160, 90}}};
+  for (const auto& c : cases) {
+    Hearing hearing;
+    hearing.dt = 1 / 8.0;
+    hearing.width = c.heard.width;
+    hearing.height = c.heard.height;
+    hearing.aspect = 16.0f / 9.0f;
+    falls.hear(hearing);
+    EXPECT_TRUE(testing::drawPlaceFrame(*device_, falls, *screen_, {kWidth, kHeight},
+                                        [&] { return falls.surface().get(); }));
+    ASSERT_TRUE(falls.surface() && falls.passes()->depthAttachment());
+    EXPECT_EQ(falls.surface()->description().width, c.drawn.width) << c.heard.width;
+    EXPECT_EQ(falls.surface()->description().height, c.drawn.height) << c.heard.width;
+    EXPECT_EQ(falls.passes()->depthAttachment()->description().width, c.drawn.width) << c.heard.width;
+    EXPECT_GT(testing::lumaSpread(readHalves(*screen_)), 0.05) << "sky, rock and water over the whole screen";
+  }
+}
+
 TEST_F(FallsGpuTest, GraphicsWithoutRayQueriesRefuseTheFallsSayingWhy) {
   CascadeEffect falls;
   ::testing::internal::CaptureStderr();

@@ -40,6 +40,7 @@
 #include "places/vol3/EmberEffect.h"
 #include "places/vol3/SmearedCanvas.h"
 #include "places/vol3/cave/CaveEffect.h"
+#include "places/vol3/falls/CascadeEffect.h"
 #include "places/vol3/lilywater/SpoutDrawSizes.h"
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/ClotheslineWashing.h"
@@ -61,6 +62,7 @@
 #include "places/vol8/OrchardPlacements.h"
 #include "places/vol8/SkatingEffect.h"
 #include "places/vol8/WoodFireBlocks.h"
+#include "places/vol8/WoodFireEffect.h"
 #include "places/vol8/WoodFireTierJudge.h"
 #include "rays/RayFrameDoor.h"
 #include "rays/TracePace.h"
@@ -131,6 +133,14 @@ std::uint64_t clotheslineGrassVertices(bool processor) {
   std::uint64_t vertices = 0;
   for (const auto& [each, blades] : clotheslineGrassDraws(processor)) vertices += std::uint64_t{each} * blades;
   return vertices;
+}
+
+// The grass's vertices its vertex function shades a frame: every corner of every instance, or on the processor each
+// row of a blade once, shared by its segments.
+std::uint64_t clotheslineGrassShaded(bool processor) {
+  if (!clotheslineGrassListed(processor)) return clotheslineGrassVertices(processor);
+  const std::vector<std::uint32_t> indices = clotheslineGrassIndices(processor);
+  return indices.empty() ? 0 : std::uint64_t{*std::max_element(indices.begin(), indices.end())} + 1;
 }
 
 std::uint64_t orchardBlades(bool processor) {
@@ -440,6 +450,13 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t{FireplaceEffect::bakePace(p).samples}; }, 256, 64},
       {"the Fireplace's bake steps a frame",
        [](bool p) { return std::uint64_t{FireplaceEffect::bakePace(p).stepsAFrame}; }, 1, 2},
+      {"the Falls' picture at 1280 by 720", [](bool p) { return CascadeEffect::surfaceSize(1280, 720, p).area(); },
+       921600, 230400},
+      {"the Falls' picture at 640 by 360", [](bool p) { return CascadeEffect::surfaceSize(640, 360, p).area(); },
+       230400, 230400},
+      {"the hearth's composed pixels at 1280 by 720",
+       [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
+      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 207000},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
@@ -523,6 +540,29 @@ TEST(ProcessorSizes, ThinnedTubesCloseAndReachTheirEnds) {
   EXPECT_EQ(sparse[lastOfFirstSparse], 764u * 16 + 14);
   EXPECT_EQ(sparse[lastOfFirstSparse + 1], 767u * 16 + 14);
   EXPECT_EQ(sparse[lastOfFirstSparse + 6], strandEnd);
+}
+
+// The processor's one list of blades draws the triangles the instances draw, in the order the grass's vertex
+// function finds them: a blade's rows two vertices each, the near blades' first, then the middle and far ones'.
+TEST(ProcessorSizes, TheClotheslinesListedGrassKeepsEveryBladesSegments) {
+  const std::vector<std::uint32_t> listed = clotheslineGrassIndices(true);
+  ASSERT_EQ(listed.size(), std::size_t{clotheslineGrassVertices(true)});
+  struct Case {
+    std::size_t at;
+    std::array<std::uint32_t, 6> corners;
+  } cases[] = {
+      {0, {0, 1, 3, 0, 3, 2}},                                               // the first near blade's lower segment
+      {6, {2, 3, 5, 2, 5, 4}},                                               // and its upper one
+      {12, {6, 7, 9, 6, 9, 8}},                                              // the second near blade
+      {13500 * 12, {81000, 81001, 81003, 81000, 81003, 81002}},              // the first middle blade, of one
+      {listed.size() - 6, {206996, 206997, 206999, 206996, 206999, 206998}},  // the last far blade
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ((std::array<std::uint32_t, 6>{listed[c.at], listed[c.at + 1], listed[c.at + 2], listed[c.at + 3],
+                                            listed[c.at + 4], listed[c.at + 5]}),
+              c.corners)
+        << c.at;
+  }
 }
 
 TEST(ProcessorSizes, TheShellfieldKeepsTheBeadsOfEvenNodesAsTheWindowMoves) {

@@ -67,6 +67,7 @@ class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
       for (const RenderTarget* picture : place.composed()) {
         if (picture != nullptr) reads.push_back(picture);
       }
+      if (place.shown() != nullptr) reads.push_back(place.shown());
     };
     EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, size_, options));
     return readHalves(*screen_);
@@ -119,6 +120,36 @@ TEST_F(WoodFireGpuTest, TheFireWarmsThenBurnsBrighterThanTheRoomAndMusicChangesI
   EXPECT_EQ(statistic(*inSilence, "kicks"), 0.0);
   EXPECT_GT(statistic(*withMusic, "pops"), 0.0);
   EXPECT_DOUBLE_EQ(statistic(*withMusic, "gas MB"), double(WoodFireGasBox::bytesFor(12, 9, 8)) / (1024.0 * 1024.0));
+}
+
+// On the processor a frame of 1280 by 720 draws the room, the flames and their compose at 640 by 360 in the
+// processor's coarser gas, and the screen shows that picture stretched: the flames still outshine the room.
+TEST_F(WoodFireGpuTest, OnTheProcessorTheHearthIsComposedSmallerAndStretched) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", std::nullopt);
+  context_.tier.processor = true;
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 16; ++i) shown = frame(*place, false, false, {1280, 720});
+  EXPECT_TRUE(refusals().empty()) << said();
+  EXPECT_EQ(place->view().fade, 1.0f);
+  EXPECT_EQ(sizeOf(place->composed()[0]), (PixelSize{640, 360}));
+  EXPECT_EQ(sizeOf(place->composed()[2]), (PixelSize{640, 360})) << "the flames at the processor's budget";
+  EXPECT_EQ(sizeOf(place->shown()), (PixelSize{640, 360}));
+  double brightest = 0;
+  for (std::uint32_t y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
+    for (std::uint32_t x = kWidth / 3; x < kWidth * 2 / 3; ++x) brightest = std::max(brightest, luma(shown, x, y));
+  }
+  const double corners = (luma(shown, 2, 2) + luma(shown, kWidth - 3, 2) + luma(shown, 2, kHeight - 3) +
+                          luma(shown, kWidth - 3, kHeight - 3)) / 4;
+  EXPECT_GT(brightest, 4 * corners + 0.05) << "the flames outshine the room's corners";
+  context_.tier.processor = false;
+  std::unique_ptr<WoodFireEffect> own = open();
+  ASSERT_TRUE(own);
+  frame(*own, false, false, {1280, 720});
+  EXPECT_EQ(own->shown(), nullptr) << "a graphics card composes straight onto the screen";
+  EXPECT_EQ(sizeOf(own->composed()[0]), (PixelSize{1280, 720}));
 }
 
 // The room, its second picture and the flames follow the drawn size: a new size makes all three again at once,

@@ -45,6 +45,22 @@ ClotheslineGrassDraws clotheslineGrassDraws(bool processor) {
   return {{{24, 54000}, {12, 54000}, {6, 72000}}};
 }
 
+bool clotheslineGrassListed(bool processor) { return processor; }
+
+std::vector<std::uint32_t> clotheslineGrassIndices(bool processor) {
+  std::vector<std::uint32_t> indices;
+  std::uint32_t first = 0;
+  for (const auto& [vertices, blades] : clotheslineGrassDraws(processor)) {
+    const std::uint32_t segments = vertices / kGrassSegmentVertices;
+    for (std::uint32_t blade = 0; blade < blades; ++blade, first += 2 * (segments + 1)) {
+      for (std::uint32_t row = first; row < first + 2 * segments; row += 2) {
+        indices.insert(indices.end(), {row, row + 1, row + 3, row, row + 3, row + 2});
+      }
+    }
+  }
+  return indices;
+}
+
 ClotheslineEffect::ClotheslineEffect() : settings_(readClotheslineSettings(kTag)) {
   model_.cloudPhase = settings_.cloudPhase;
 }
@@ -65,6 +81,12 @@ bool ClotheslineEffect::makePipelines() {
   clothPipeline_ = scene("clotheslineClothVertex", "clotheslineClothFragment");
   timberPipeline_ = scene("clotheslineTimberVertex", "clotheslineTimberFragment");
   grassPipeline_ = grassPipeline();
+  if (clotheslineGrassListed(processor_)) {
+    const std::vector<std::uint32_t> indices = clotheslineGrassIndices(processor_);
+    grassIndices_ = device_->createBuffer(indices.data(), indices.size() * sizeof indices[0]);
+    grassIndexCount_ = static_cast<std::uint32_t>(indices.size());
+    if (!grassIndices_) return false;
+  }
   houseBoxPipeline_ = scene("clotheslineHouseBoxVertex", "clotheslineHouseFragment");
   houseWedgePipeline_ = scene("clotheslineHouseWedgeVertex", "clotheslineHouseFragment");
   screenPipeline_ = device_->createPipeline("clotheslineHouseBoxVertex", "clotheslineScreenFragment",
@@ -90,7 +112,8 @@ std::shared_ptr<Pipeline> ClotheslineEffect::grassPipeline() {
                            {1, 1, draws[0][1]},
                            {2, 1, draws[1][1]},
                            {3, 1, draws[0][0] / kGrassSegmentVertices},
-                           {4, 1, draws[1][0] / kGrassSegmentVertices}};
+                           {4, 1, draws[1][0] / kGrassSegmentVertices},
+                           {5, 0, clotheslineGrassListed(processor_) ? 1u : 0u}};
   return device_->createDescribedPipeline(description);
 }
 
@@ -406,10 +429,14 @@ void ClotheslineEffect::drawScene(EncodeScope& scope, const ScreenDraw& depths) 
   scope.drawTriangles(kCurtainVertices, 0);
   if ((skip & kSkipGrass) == 0) {
     scope.setPipeline(grassPipeline_);
-    std::uint32_t first = 0;
-    for (const auto& [vertices, blades] : clotheslineGrassDraws(processor_)) {
-      scope.drawTrianglesInstanced(vertices, 0, blades, first);
-      first += blades;
+    if (grassIndices_) {
+      scope.drawIndexedTriangles(grassIndices_, grassIndexCount_);
+    } else {
+      std::uint32_t first = 0;
+      for (const auto& [vertices, blades] : clotheslineGrassDraws(processor_)) {
+        scope.drawTrianglesInstanced(vertices, 0, blades, first);
+        first += blades;
+      }
     }
   }
   if ((skip & kSkipCloth) == 0) {

@@ -35,6 +35,11 @@ class Pipeline;
 // segments and the others with one.
 using ClotheslineGrassDraws = std::array<std::array<std::uint32_t, 2>, 3>;
 ClotheslineGrassDraws clotheslineGrassDraws(bool processor);
+// Where the processor draws, the blades are one indexed list of triangles rather than instances: each row of a
+// blade two vertices that the segments above and below it share, as the processor shades every vertex itself.
+bool clotheslineGrassListed(bool processor);
+// That list's indices: blade after blade, in the draws' order, each segment the two triangles of its square.
+std::vector<std::uint32_t> clotheslineGrassIndices(bool processor);
 
 class ClotheslineEffect final : public EffectModule {
  public:
@@ -95,6 +100,8 @@ class ClotheslineEffect final : public EffectModule {
   std::shared_ptr<Pipeline> clothPipeline_;
   std::shared_ptr<Pipeline> timberPipeline_;
   std::shared_ptr<Pipeline> grassPipeline_;
+  std::shared_ptr<Buffer> grassIndices_;  // where the grass is one indexed list
+  std::uint32_t grassIndexCount_ = 0;
   std::shared_ptr<Pipeline> houseBoxPipeline_;
   std::shared_ptr<Pipeline> houseWedgePipeline_;
   std::shared_ptr<Pipeline> screenPipeline_;

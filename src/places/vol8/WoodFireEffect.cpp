@@ -31,11 +31,13 @@ WoodFireEffect::WoodFireEffect(const std::array<WoodFireTierShape, 2>& tiers)
 WoodFireEffect::~WoodFireEffect() {
   sceneBuffer_.reset();
   sparkBuffer_.reset();
+  shown_.reset();
   flames_.reset();
   roomSecond_.reset();
   roomColour_.reset();
   table_.reset();
   detail_.reset();
+  stretchPipeline_.reset();
   composePipeline_.reset();
   sparkPipeline_.reset();
   marchPipeline_.reset();
@@ -60,6 +62,7 @@ bool WoodFireEffect::create(const EffectContext& context) {
            kTag, int(device_->name().size()), device_->name().data());
     return false;
   }
+  processor_ = context.tier.processor;
   tiers_ = woodFireTiersFor(tiers_, context.tier.processor);
   // A processor has no finer tier to judge its way to.
   if (context.tier.processor) {
@@ -80,7 +83,8 @@ bool WoodFireEffect::create(const EffectContext& context) {
   marchPipeline_ = onePicture("fullscreenVertex", "woodFireMarch", false);
   sparkPipeline_ = onePicture("woodFireSparkVertex", "woodFireSparkFragment", true);
   composePipeline_ = onePicture("fullscreenVertex", "woodFireCompose", false);
-  if (!noiseKernel_ || !tableKernel_ || !sparkKernel_ || !roomPipeline_ || !marchPipeline_ || !sparkPipeline_ ||
+  if (processor_) stretchPipeline_ = onePicture("fullscreenVertex", "compositePlainFragment", false);
+  if ((processor_ && !stretchPipeline_) || !noiseKernel_ || !tableKernel_ || !sparkKernel_ || !roomPipeline_ || !marchPipeline_ || !sparkPipeline_ ||
       !composePipeline_) {
     logErr("%s: one of its shaders could not be prepared (said above), so the fire cannot be drawn.\n", kTag);
     return false;
@@ -194,7 +198,8 @@ void WoodFireEffect::encode(const FrameEncoder& encoder) {
     judge_.warmFrames = 10;
     if (!gasBox_) return;
   }
-  if (!makePictures(encoder.size.width, encoder.size.height)) return;
+  const PixelSize drawn = drawnSize(encoder.size.width, encoder.size.height, processor_);
+  if (!makePictures(drawn.width, drawn.height)) return;
   if (!detailMade_ && !runDetail(passes)) return;
   if (!roomDrawn_) drawRoom(passes);
   for (std::int32_t i = 0; i < stepsThisFrame_; ++i) {
@@ -218,6 +223,7 @@ void WoodFireEffect::encode(const FrameEncoder& encoder) {
                                                        table_}) {
     passes.keep(picture);
   }
+  if (processor_) composeShown(passes);
 }
 
 void WoodFireEffect::statistics(std::vector<StatLine>& lines) {

@@ -33,6 +33,10 @@ class WoodFireEffect final : public EffectModule {
   explicit WoodFireEffect(const std::array<WoodFireTierShape, 2>& tiers = kWoodFireTiers);
   ~WoodFireEffect() override;
 
+  // The size the room, the flames' frame and the compose are drawn at for a screen: the screen's own, or where the
+  // processor draws, which shades every pixel itself, 640 by 360's pixels, stretched on to the screen.
+  static PixelSize drawnSize(std::uint32_t width, std::uint32_t height, bool processor);
+
   bool create(const EffectContext& context) override;
   void hear(const Hearing& hearing) override;
   void encode(const FrameEncoder& encoder) override;
@@ -49,6 +53,8 @@ class WoodFireEffect final : public EffectModule {
   const WoodFireView& view() const { return view_; }
   // The pictures the compose samples, which the frame's passes are told to keep for the screen pass.
   std::array<const RenderTarget*, 6> composed() const;
+  // Where the processor draws, the composed hearth the screen pass stretches; none elsewhere.
+  const RenderTarget* shown() const { return shown_.get(); }
 
  private:
   bool makePictures(std::uint32_t width, std::uint32_t height);
@@ -56,6 +62,8 @@ class WoodFireEffect final : public EffectModule {
   void drawRoom(FramePasses& passes);
   void moveSparks(FramePasses& passes, std::int32_t steps);
   void drawFlames(FramePasses& passes);
+  void compose(EncodeScope& scope);
+  void composeShown(FramePasses& passes);
   void writeStepParams();
   void fillSparkParams(std::int32_t steps);
   void followInView();
@@ -64,8 +72,11 @@ class WoodFireEffect final : public EffectModule {
   RenderDevice* device_ = nullptr;
   std::unique_ptr<WoodFireGasBox> gasBox_;
   std::shared_ptr<KernelPipeline> noiseKernel_, tableKernel_, sparkKernel_;
-  std::shared_ptr<Pipeline> roomPipeline_, marchPipeline_, sparkPipeline_, composePipeline_;
+  std::shared_ptr<Pipeline> roomPipeline_, marchPipeline_, sparkPipeline_, composePipeline_, stretchPipeline_;
   std::shared_ptr<RenderTarget> detail_, table_, roomColour_, roomSecond_, flames_;
+  // Where the processor draws: the composed hearth at the drawn size, which the screen pass stretches.
+  std::shared_ptr<RenderTarget> shown_;
+  bool processor_ = false, shownDrawn_ = false;
   std::shared_ptr<Buffer> sparkBuffer_, sceneBuffer_;
   WoodFireFollower follower_;
   WoodFireHearth hearth_;

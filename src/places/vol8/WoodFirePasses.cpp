@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "os/Log.h"
+#include "places/common/DrawingSize.h"
 #include "places/vol8/WoodFireEffect.h"
 #include "render/EncodeScope.h"
 #include "render/FramePasses.h"
@@ -44,6 +45,10 @@ PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double fl
   return {std::max(1u, std::uint32_t(std::ceil(s * w))), std::max(1u, std::uint32_t(std::ceil(s * h)))};
 }
 
+PixelSize WoodFireEffect::drawnSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return screenOrProcessorSize(std::max(1u, width), std::max(1u, height), processor);
+}
+
 bool WoodFireEffect::makePictures(std::uint32_t width, std::uint32_t height) {
   const PixelSize size{std::max(1u, width), std::max(1u, height)};
   if (roomColour_ && size == pictureSize_) return true;
@@ -51,8 +56,9 @@ bool WoodFireEffect::makePictures(std::uint32_t width, std::uint32_t height) {
   roomColour_ = makePicture(*device_, size, false);
   roomSecond_ = makePicture(*device_, size, false);
   flames_ = makePicture(*device_, flameSize, true);
+  if (processor_) shown_ = makePicture(*device_, size, false);
   roomDrawn_ = false;
-  if (!roomColour_ || !roomSecond_ || !flames_) {
+  if (!roomColour_ || !roomSecond_ || !flames_ || (processor_ && !shown_)) {
     logErr(
         "%s: its %ux%u pictures could not be made, so this frame is not drawn.  The computer is short of graphics "
         "memory; the next frame tries again, and quitting other apps frees some.\n",
@@ -172,8 +178,36 @@ std::array<const RenderTarget*, 6> WoodFireEffect::composed() const {
 void WoodFireEffect::drawToScreen(const ScreenDraw& screen) {
   if (!roomDrawn_ || screen.scope == nullptr || !composePipeline_ || !gasBox_) return;
   EncodeScope& scope = *screen.scope;
-  scope.setPipeline(composePipeline_);
   scope.setDepthState(screen.depthOff);
+  if (!processor_) {
+    compose(scope);
+    return;
+  }
+  if (!shownDrawn_) return;
+  scope.setPipeline(stretchPipeline_);
+  scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setTexture(shown_->readView(), 0);
+  scope.drawFullscreenTriangle();
+}
+
+// The composed hearth into its own picture of the drawn size, for the screen pass to stretch.
+void WoodFireEffect::composeShown(FramePasses& passes) {
+  shownDrawn_ = false;
+  if (!roomDrawn_ || !shown_) return;
+  PassDescription description;
+  description.label = "the wood fire, composed";
+  description.colorAttachments = {{shown_.get(), LoadAction::DontCare}};
+  for (const RenderTarget* picture : composed()) description.reads.push_back(picture);
+  std::unique_ptr<PassScope> scope = passes.renderPass(description);
+  if (!scope) return;
+  compose(*scope);
+  scope.reset();
+  shownDrawn_ = true;
+  passes.keep(shown_);
+}
+
+void WoodFireEffect::compose(EncodeScope& scope) {
+  scope.setPipeline(composePipeline_);
   scope.setCullMode(EncodeScope::CullMode::None);
   scope.setUniforms(&view_, sizeof view_);
   scope.setFragmentBuffer(gasBox_->lightBuffer, 1);

@@ -4,7 +4,10 @@
 // near the eye, further with each instance, and kept off the house, the porch, the path and the pump's
 // platform. Far blades are a few pixels tall, so they are drawn with fewer segments: the near third with four
 // (24 vertices), the middle third with two (12), the rest with one (6), in three draws of those sizes; the
-// pipeline's constants say how many blades and segments each draw has where the processor draws fewer.
+// pipeline's constants say how many blades and segments each draw has where the processor draws fewer. Where the
+// processor draws, all the blades are one indexed list of triangles, each row of a blade two vertices shared by the
+// segments on either side, the blade and its corner found from the vertex's index: the processor shades every
+// vertex of a draw itself, and the shared rows are fewer to shade.
 #extension GL_GOOGLE_include_directive : require
 #define CLOTHESLINE_BLOCK_BINDING 0
 #include "clotheslineScene.glsl"
@@ -31,6 +34,8 @@ layout(constant_id = 2) const uint kMiddleBlades = 54000u;
 // The segments of a near and of a middle blade (far blades have one).
 layout(constant_id = 3) const uint kNearSegments = 4u;
 layout(constant_id = 4) const uint kMiddleSegments = 2u;
+// The blades drawn as one indexed list of triangles rather than as instances.
+layout(constant_id = 5) const bool kListed = false;
 
 // How far inside a ground mark of row `r` (world x, z and half-sizes along the homestead axes) a point lies.
 bool insideMark(vec2 p, int r, float margin) {
@@ -41,8 +46,37 @@ bool insideMark(vec2 p, int r, float margin) {
   return all(lessThan(abs(local), mark.zw + margin));
 }
 
+// The blade and its corner (across, up in segments) of a vertex of the one list, whose blades are two vertices a
+// row, shared by the segments above and below: the near blades' vertices first, then the middle ones', then the
+// far ones'.
+uvec3 listedBlade(uint index) {
+  const uint nearVertices = kNearBlades * (kNearSegments + 1u) * 2u;
+  const uint middleVertices = kMiddleBlades * (kMiddleSegments + 1u) * 2u;
+  uint first = 0u, each = 4u;
+  if (index < nearVertices) {
+    each = (kNearSegments + 1u) * 2u;
+  } else if (index < nearVertices + middleVertices) {
+    index -= nearVertices;
+    first = kNearBlades;
+    each = (kMiddleSegments + 1u) * 2u;
+  } else {
+    index -= nearVertices + middleVertices;
+    first = kNearBlades + kMiddleBlades;
+  }
+  const uint corner = index % each;
+  return uvec3(first + index / each, corner % 2u, corner / 2u);
+}
+
+// An instance's blade and the corner of its vertex: six a segment, two triangles.
+uvec3 instancedBlade() {
+  const ivec2 square[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+  const ivec2 corner = square[gl_VertexIndex % 6];
+  return uvec3(gl_InstanceIndex, corner.x, gl_VertexIndex / 6 + corner.y);
+}
+
 void main() {
-  const uint blade = uint(gl_InstanceIndex);
+  const uvec3 drawn = kListed ? listedBlade(uint(gl_VertexIndex)) : instancedBlade();
+  const uint blade = drawn.x;
   const float spread = unitOf(blade * 3u + 1u);
   const float reach = (float(blade) + unitOf(blade * 3u + 2u)) / float(kBlades);
   const float kind = unitOf(blade * 3u + 3u);
@@ -66,13 +100,10 @@ void main() {
   const vec3 wind = scene.rows[51].xyz;
   const float sway = sin(scene.rows[70].x + dot(root, vec2(0.78, 0.62)) * 1.7 + facing) * 0.35;
   const vec2 bow = wind.xz * 0.05 + vec2(wind.z, -wind.x) * 0.04 * sway + side.xz * 0.08 * (kind - 0.5);
-  const int segment = gl_VertexIndex / 6;
-  const int corner = gl_VertexIndex % 6;
-  const ivec2 square[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
   const float segments =
       float(blade < kNearBlades ? kNearSegments : (blade < kNearBlades + kMiddleBlades ? kMiddleSegments : 1u));
-  const float h = float(segment + square[corner].y) / segments;
-  const float u = float(square[corner].x) * 2.0 - 1.0;
+  const float h = float(drawn.z) / segments;
+  const float u = float(drawn.y) * 2.0 - 1.0;
   const vec2 bent = bow * h * h * height * 3.0;
   const vec3 point = vec3(root.x + bent.x, height * h * (1.0 - 0.25 * dot(bow, bow)), root.y + bent.y);
   worldPoint = point + side * u * width * (1.0 - h * 0.85);

@@ -9,6 +9,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
+#include "places/common/DrawingSize.h"
 #include "render/OffscreenSurface.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -122,6 +123,7 @@ bool CascadeEffect::create(const EffectContext& context) {
   lastRankTime_ = clock_;
   lastProbe_ = clock_;
   device_ = context.device;
+  processor_ = context.tier.processor;
   photos_ = context.photos;
   if (!device_) {
     logErr("%s: the cascade needs a render device.\n", kTag);
@@ -197,12 +199,17 @@ void CascadeEffect::followSlideshow(double dt) {
   uniforms_.pictureScroll = float(travelled - std::floor(travelled));
 }
 
+PixelSize CascadeEffect::surfaceSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return screenOrProcessorSize(width, height, processor);
+}
+
 void CascadeEffect::hear(const Hearing& hearing) {
   pendingRanks_.clear();
   askGrabAt();
   awaitGrab();
   if (!passes_) return;
-  surface_ = Surface::ensure(*device_, surface_, hearing.width, hearing.height, 0, "cascade");
+  const PixelSize drawn = surfaceSize(hearing.width, hearing.height, processor_);
+  surface_ = Surface::ensure(*device_, surface_, drawn.width, drawn.height, 0, "cascade");
   if (!surface_) return;
   const float dt = float(std::max(hearing.dt, 0.0));
   const bool advances = dt > 0 && !hearing.paused;

@@ -54,6 +54,9 @@ class CascadeEffect final : public EffectModule {
   bool traced() const { return traced_; }
   std::uint64_t ranksBorn() const { return ranksBorn_; }
   const std::vector<CascadeRankBirth>& pendingRanks() const { return pendingRanks_; }
+  // The size of the Falls' picture for a screen: the screen's own, or where the processor draws, which shades
+  // every pixel itself, 640 by 360's pixels, stretched by the compose pass.
+  static PixelSize surfaceSize(std::uint32_t width, std::uint32_t height, bool processor);
   // The rank of the drop `age` ranks older than the newest, in a ring of `ranks`.
   static std::uint32_t rankAged(std::uint32_t newestRank, std::uint32_t age, std::uint32_t ranks);
 
@@ -73,6 +76,7 @@ class CascadeEffect final : public EffectModule {
   void logProbe();
 
   RenderDevice* device_ = nullptr;
+  bool processor_ = false;
   PhotoSlideshow* photos_ = nullptr;
   std::unique_ptr<CascadePasses> passes_;
   std::shared_ptr<Pipeline> composePipeline_;
