@@ -1,12 +1,14 @@
 // The render device on the software graphics: its choice, its facts, its refusals, depth states and the
 // services every frame draws on.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include "DeviceFixture.h"
 #include "render/vulkan/VulkanDepthState.h"
@@ -145,6 +147,17 @@ TEST_F(DeviceServices, AHeadlessDeviceOnTheSoftwareGraphics) {
   EXPECT_EQ(device().makeKernelTable(), nullptr);
   EXPECT_FALSE(device().runNow({}));
   EXPECT_TRUE(refusals().empty());
+}
+
+// The software driver frees tens of MiB every frame; a heap that handed its free top back each time faulted the
+// pages in again on the next frame.
+TEST_F(DeviceServices, OnTheProcessorTheHeapsKeepWhatAFrameFreesForTheNext) {
+  ASSERT_TRUE(device().facts().isCpu);
+  constexpr std::size_t kBlockBytes = 100 << 10;  // under glibc's 128 KiB, so from the heap, not a mapping
+  std::vector<void*> blocks(320);
+  for (void*& block : blocks) block = std::malloc(kBlockBytes);
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
+  EXPECT_GE(mallinfo2().keepcost, blocks.size() * kBlockBytes * 3 / 4);
 }
 
 TEST_F(DeviceServices, WithoutKernelsOrStructuresTheirRequestsAreRefused) {

@@ -27,11 +27,19 @@ constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
 // a painting held about 190 MiB more for it at its peak.  Two shared heaps cost those threads no measurable time.
 constexpr int kProcessorDeviceHeaps = 2;
 
-// Called before the device starts its threads. glibc fixes the limit when a second heap is first needed, so it
-// holds only where no other thread has allocated before the device is made, as in a bench's process that opens
+// A driver that draws with the processor allocates and frees tens of MiB of vertex and setup memory every frame.
+// glibc hands the top of a heap back to the system once 128 KiB or more of it lie free, so every frame faulted
+// those pages in again: a quarter of a place's time went to the kernel. The heaps keep up to this much free; the
+// explicit hand-backs after a compile still return the compiler's scratch.
+constexpr int kProcessorDeviceKeptFreeBytes = 256 << 20;
+
+// Called before the device starts its threads. glibc fixes the heap limit when a second heap is first needed, so
+// it holds only where no other thread has allocated before the device is made, as in a bench's process that opens
 // one place; where one has, the process keeps glibc's own limit.
-void shareHeapsOnProcessorDevice(bool isCpu) {
-  if (isCpu) mallopt(M_ARENA_MAX, kProcessorDeviceHeaps);
+void tuneHeapsForProcessorDevice(bool isCpu) {
+  if (!isCpu) return;
+  mallopt(M_ARENA_MAX, kProcessorDeviceHeaps);
+  mallopt(M_TRIM_THRESHOLD, kProcessorDeviceKeptFreeBytes);
 }
 
 std::vector<VkExtensionProperties> instanceExtensionsOf(const char* layer) {
@@ -396,7 +404,7 @@ class Creation {
     info.pQueueCreateInfos = &queue;
     info.enabledExtensionCount = static_cast<std::uint32_t>(names.size());
     info.ppEnabledExtensionNames = names.data();
-    shareHeapsOnProcessorDevice(state_.facts.isCpu);
+    tuneHeapsForProcessorDevice(state_.facts.isCpu);
     const VkResult result = vkCreateDevice(state_.physicalDevice, &info, nullptr, &state_.device);
     if (result != VK_SUCCESS) {
       state_.device = VK_NULL_HANDLE;
