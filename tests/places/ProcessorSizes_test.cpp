@@ -383,7 +383,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Checkmead's stretched pixels at 1280 by 720",
        [](bool p) { return CheckmeadEffect::tierMadeSize(1280, 720, p).area(); }, 921600, 230400},
       {"Checkmead's traced pixels at 1280 by 720", checkmeadTracedPixels, 921600, 427 * 240},
-      {"Cousins' pieces a hair", [](bool p) { return std::uint64_t{HairSettings::read(p).piecesAHair}; }, 12, 6},
+      {"Cousins' pieces a hair", [](bool p) { return std::uint64_t{HairSettings::read(p).piecesAHair}; }, 12, 4},
       {"Cousins' lamp atlas texels",
        [](bool p) {
          const HairSettings settings = HairSettings::read(p);
@@ -393,11 +393,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Cousins' segments the lamp draws a head",
        [](bool p) {
          const HairSettings settings = HairSettings::read(p);
-         return std::uint64_t{settings.segmentsFor(settings.lampHairs)};
+         return std::uint64_t{settings.lampSegments()};
        },
-       34560, 8640},
+       34560, 4320},
       {"Cousins' segments of a head's body of hair",
-       [](bool p) { return std::uint64_t{HairSettings::read(p).segmentsFor(0.5)}; }, 8640, 4320},
+       [](bool p) { return std::uint64_t{HairSettings::read(p).segmentsFor(0.5)}; }, 8640, 2880},
       {"the Kit's and 1MM's canvas pixels at 1280 by 720",
        [](bool p) { return smearedCanvasSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Kit's and 1MM's canvas pixels at 641 by 361",
@@ -457,6 +457,12 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the hearth's composed pixels at 1280 by 720",
        [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 207000},
+      {"Cousins' frames a drawing of the lamp's atlas serves",
+       [](bool p) { return std::uint64_t{HairSettings::read(p).lampEvery}; }, 2, 3},
+      {"Cousins' pieces a hair the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampPieces}; },
+       12, 3},
+      {"the frames a drawing of the orchard's sun's map serves",
+       [](bool p) { return std::uint64_t{orchardFrameShape(p).sunEvery}; }, 1, 2},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

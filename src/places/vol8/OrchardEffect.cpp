@@ -207,13 +207,12 @@ bool OrchardEffect::uploadSway(std::size_t kind) {
   return upload(swayBuffers_[kind], world_.swayTable.data() + first, branches * sizeof(OrchardSwayEntry));
 }
 
-// The blobs past the animals' count are marked not drawn (red -1), so the one draw of 256 skips them.
+// Only the animals' own blobs go up and are drawn: the slots past their count would each be a whole sphere's
+// vertices set up for nothing, in the sun's pass and the eye's.
 bool OrchardEffect::uploadBlobs() {
-  blobCopy_ = world_.animals.blobs;
-  for (std::size_t i = std::min<std::uint64_t>(world_.animals.blobCount, blobCopy_.size()); i < blobCopy_.size(); ++i) {
-    blobCopy_[i].red = -1;
-  }
-  return upload(blobBuffer_, blobCopy_.data(), sizeof blobCopy_);
+  blobsDrawn_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(world_.animals.blobCount, OrchardAnimals::kMostBlobs));
+  if (blobsDrawn_ == 0) return true;
+  return upload(blobBuffer_, world_.animals.blobs.data(), blobsDrawn_ * sizeof(OrchardBlob));
 }
 
 std::span<const std::shared_ptr<DynamicBuffer>> OrchardEffect::frameWatchers() {

@@ -72,13 +72,15 @@ class OrchardEffect final : public EffectModule {
   void recordPasses(FramePasses& passes);
   void refreshPatches();
   bool ensurePlacements();
-  void placeInstances(FramePasses& passes);
+  bool sunDue();
+  void placeInstances(FramePasses& passes, bool sun);
   void placeLeaves(KernelScope& scope, const std::vector<OrchardBatch>& batches,
                    const std::vector<std::uint32_t>& bases);
   void placeApples(KernelScope& scope, const std::vector<OrchardBatch>& batches,
                    const std::vector<std::uint32_t>& bases);
   void placeBlades(KernelScope& scope);
   void shadowPass(FramePasses& passes);
+  void drawBlobs(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline);
   void mainPass(FramePasses& passes);
   void drawLoose(PassScope& scope);
   void drawGrass(PassScope& scope);
@@ -131,8 +133,11 @@ class OrchardEffect final : public EffectModule {
   std::shared_ptr<Pipeline> showPipeline_;
   std::uint32_t seed_ = 0;
   bool groundOnly_ = false;
-  // Kept between frames so that a frame describes its passes and copies its blobs without new memory.
-  std::array<OrchardBlob, OrchardAnimals::kMostBlobs> blobCopy_{};
+  std::uint32_t blobsDrawn_ = 0;  // the animals' blobs this frame
+  // The sun's shadow map is drawn again when this many frames have passed since it last was; none before the first.
+  std::uint32_t framesSinceSun_ = 0;
+  bool sunDrawn_ = false;
+  // Kept between frames so that a frame describes its passes without new memory.
   KernelPassDescription placeDescription_;
   PassDescription shadowDescription_;
   PassDescription mainDescription_;

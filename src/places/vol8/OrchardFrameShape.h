@@ -9,7 +9,8 @@
 // thousands of them) and an eighth of the grass, each blade in two segments rather than four (a few pixels
 // tall): the same orchard in the same light, plainer. It draws the
 // leaves and the grass blades as one list of triangles each rather than as instances, which it would take
-// through its whole vertex stage one by one.
+// through its whole vertex stage one by one, and draws the sun's shadow map every second frame, as the trees
+// sway too slowly for a frame's lag to show in their shadows.
 #include <cstdint>
 
 #include "places/vol8/OrchardMeshes.h"
@@ -28,10 +29,11 @@ struct OrchardFrameShape {
   OrchardAppleCut apple;
   bool listed = false;  // leaves and blades drawn as one list of triangles, every leaf the reduced card
   std::uint32_t bladeCorners = 9;  // a grass blade's strip from its root to its tip, an odd count
+  std::uint32_t sunEvery = 1;      // the sun's shadow map drawn every this many frames
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, 60, {5, 7}, true, 5} : OrchardFrameShape{};
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, 60, {5, 7}, true, 5, 2} : OrchardFrameShape{};
 }
 
 }  // namespace lum

@@ -21,7 +21,6 @@ constexpr std::uint64_t kEntryBytes = 64;
 constexpr std::uint32_t kGroup = 64;
 constexpr std::uint32_t kFallenDrawn = 160;
 constexpr std::uint32_t kTornDrawn = 96;
-constexpr std::uint32_t kBlobsDrawn = 256;
 
 std::shared_ptr<RenderTarget> frameTarget(RenderDevice& device, std::uint32_t width, std::uint32_t height,
                                           PixelFormat format, std::uint32_t samples) {
@@ -80,9 +79,17 @@ bool OrchardEffect::ensureTargets(std::uint32_t width, std::uint32_t height) {
 
 void OrchardEffect::recordPasses(FramePasses& passes) {
   refreshPatches();
-  if (!groundOnly_) placeInstances(passes);
-  shadowPass(passes);
+  const bool sun = sunDue();
+  if (!groundOnly_) placeInstances(passes, sun);
+  if (sun) shadowPass(passes);
   mainPass(passes);
+}
+
+// The sun's map every frame, or on a device that draws with the processor every few: the trees sway slowly, so
+// their shadows a frame old fall where they were.
+bool OrchardEffect::sunDue() {
+  ++framesSinceSun_;
+  return !sunDrawn_ || framesSinceSun_ >= std::max(shape_.sunEvery, 1u);
 }
 
 // The patches change only with the layout, which is rebuilt only when the aspect changes.
@@ -101,7 +108,7 @@ bool OrchardEffect::ensurePlacements() {
   return leafPlacements_ && applePlacements_ && bladePlacements_;
 }
 
-void OrchardEffect::placeInstances(FramePasses& passes) {
+void OrchardEffect::placeInstances(FramePasses& passes, bool sun) {
   if (!ensurePlacements()) return;
   if (placeDescription_.label.empty()) placeDescription_.label = "orchard leaves placed";
   placeDescription_.buffersWritten = {leafPlacements_.get(), applePlacements_.get(), bladePlacements_.get()};
@@ -114,13 +121,13 @@ void OrchardEffect::placeInstances(FramePasses& passes) {
   scope->setBuffer(instanceBuffer_, 2);
   scope->setBuffer(leafPlacements_, 5);
   placeLeaves(*scope, layout.viewBatches, plan_.viewLeafBases);
-  placeLeaves(*scope, layout.sunBatches, plan_.sunLeafBases);
+  if (sun) placeLeaves(*scope, layout.sunBatches, plan_.sunLeafBases);
   scope->setPipeline(applePlaceKernel_);
   scope->setBytes(&view, sizeof view, 0);
   scope->setBuffer(instanceBuffer_, 2);
   scope->setBuffer(applePlacements_, 5);
   placeApples(*scope, layout.viewBatches, plan_.viewAppleBases);
-  placeApples(*scope, layout.sunBatches, plan_.sunAppleBases);
+  if (sun) placeApples(*scope, layout.sunBatches, plan_.sunAppleBases);
   placeBlades(*scope);
   placed_ = true;
 }
@@ -178,6 +185,8 @@ void OrchardEffect::shadowPass(FramePasses& passes) {
     shadowDescription_.depth = {shadowMap_.get(), LoadAction::Clear, StoreAction::Store, 1.0};
   }
   std::unique_ptr<PassScope> scope = passes.renderPass(shadowDescription_);
+  sunDrawn_ = scope != nullptr;
+  framesSinceSun_ = 0;
   if (!scope) return;
   const OrchardSceneBlock& view = world_.sceneBlock;
   scope->setDepthState(depthWrite_);
@@ -185,10 +194,15 @@ void OrchardEffect::shadowPass(FramePasses& passes) {
   scope->setDepthBias(2.0f, 2.5f, 0.01f);
   scope->setVertexBytes(&view, sizeof view, 0);
   drawTrees(*scope, true);
-  scope->setPipeline(blobShadowPipeline_);
-  scope->setVertexBuffer(blobBuffer_, 2);
-  scope->setVertexBuffer(sphereVertices_, 5);
-  scope->drawIndexedTrianglesInstanced(sphereIndices_, sphereIndexCount_, kBlobsDrawn);
+  drawBlobs(*scope, blobShadowPipeline_);
+}
+
+void OrchardEffect::drawBlobs(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline) {
+  if (blobsDrawn_ == 0) return;
+  scope.setPipeline(pipeline);
+  scope.setVertexBuffer(blobBuffer_, 2);
+  scope.setVertexBuffer(sphereVertices_, 5);
+  scope.drawIndexedTrianglesInstanced(sphereIndices_, sphereIndexCount_, blobsDrawn_);
 }
 
 void OrchardEffect::mainPass(FramePasses& passes) {
@@ -232,10 +246,7 @@ void OrchardEffect::drawLoose(PassScope& scope) {
   scope.setVertexBuffer(appleVertices_, 5);
   scope.setVertexBuffer(appleNormals_, 6);
   scope.drawIndexedTrianglesInstanced(appleIndices_, appleIndexCount_, kFallenDrawn);
-  scope.setPipeline(blobPipeline_);
-  scope.setVertexBuffer(blobBuffer_, 2);
-  scope.setVertexBuffer(sphereVertices_, 5);
-  scope.drawIndexedTrianglesInstanced(sphereIndices_, sphereIndexCount_, kBlobsDrawn);
+  drawBlobs(scope, blobPipeline_);
   scope.setPipeline(tornPipeline_);
   scope.setVertexBuffer(tornBuffer_, 2);
   scope.drawIndexedTrianglesInstanced(leafCard_, static_cast<std::uint32_t>(kLeafCard.size()), kTornDrawn);

@@ -6,5 +6,5 @@
 void main() {
   const OrchardBlob blob = blobs[gl_InstanceIndex];
   const vec3 world = orchardBlobPoint(blob, spherePoints[gl_VertexIndex].xyz);
-  gl_Position = orchardBlobShown(blob) ? orchardSunClip(world) : kOrchardNowhere;
+  gl_Position = orchardSunClip(world);
 }

@@ -14,5 +14,5 @@ void main() {
   normal = cross(blob.axis2.xyz, blob.axis3.xyz) * p.x + cross(blob.axis3.xyz, blob.axis1.xyz) * p.y +
            cross(blob.axis1.xyz, blob.axis2.xyz) * p.z;
   paint = vec4(blob.centre.w, blob.axis1.w, blob.axis2.w, blob.axis3.w);
-  gl_Position = orchardBlobShown(blob) ? orchardClip(world) : kOrchardNowhere;
+  gl_Position = orchardClip(world);
 }

@@ -1,5 +1,6 @@
 // The cousins' frame passes: the film and its light, the lamp's shadow atlas, the room with every head's scalp
 // and hair, the moment-ago picture when asked for, and the picture put on screen.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -74,7 +75,7 @@ void HairEffect::drawFilmLight(FramePasses& passes) {
 void HairEffect::drawLamp(FramePasses& passes) {
   if (lampReady_ == 1) {
     const std::uint32_t c = lampFrame_++;
-    if (c % 2 == 0) return;
+    if ((c + 1) % std::max(settings_.lampEvery, 1u) != 0) return;
   }
   if (!lampDepth_ || !lampLayers_ || !lampDepthPipeline_ || !lampLayersPipeline_ || !guideBuffer_ ||
       heads_.empty() || solvers_.size() > HairSettings::kShadowedHeads) {
@@ -132,10 +133,11 @@ void HairEffect::drawLampStrands(EncodeScope& scope, const std::shared_ptr<Pipel
     hairslots::put(block, hairslots::kLampWidth, 0.05f * widen * std::max(1.0f, record.perGuide));
     hairslots::put(block, hairslots::kFirstDraw, 0.0f);
     hairslots::put(block, hairslots::kFactor, record.widthScale);
+    hairslots::put(block, hairslots::kPiecesAHair, static_cast<float>(settings_.lampPieces));
     scope.setPipeline(pipeline);
     scope.setUniforms(&block, sizeof block);
     scope.setVertexBuffer(guideBuffer_, 1);
-    drawStrands(scope, settings_.segmentsFor(hairs));
+    drawStrands(scope, settings_.lampSegments());
   }
 }
 

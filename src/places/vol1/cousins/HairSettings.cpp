@@ -71,8 +71,10 @@ HairSettings HairSettings::forProcessor() {
   s.supersampleFixed = true;
   s.samples = 1;
   s.lampHairs = 1;
-  s.piecesAHair = kPiecesAHair / 2;
+  s.piecesAHair = kPiecesAHair / 3;
   s.lampDivisor = 2;
+  s.lampPieces = kPiecesAHair / 4;
+  s.lampEvery = 3;
   return s;
 }
 
@@ -95,5 +97,7 @@ bool HairSettings::selfShadowed() const { return heads <= kShadowedHeads; }
 std::uint32_t HairSettings::segmentsFor(double hairsAGuide) const {
   return static_cast<std::uint32_t>(std::lround(hairsAGuide * kGuidesPerHead * piecesAHair));
 }
+
+std::uint32_t HairSettings::lampSegments() const { return lampHairs * kGuidesPerHead * lampPieces; }
 
 }  // namespace lum

@@ -40,12 +40,19 @@ struct HairSettings {
   bool noBlur = false;                       // LUM_HAIR_NOBLUR
   // Hairs a strand the lamp's shadow draws (1 or 2): on a processor one, which sets up half the triangles.
   std::uint32_t lampHairs = 2;
-  // Pieces each hair is drawn in along its guide's 24 spans: on a processor half as many, each over four spans of
-  // the guide's smooth curve, so that the vertex stage the processor runs sets up half the corners.
+  // Pieces each hair is drawn in along its guide's 24 spans: on a processor a third as many, each over six spans
+  // of the guide's smooth curve (the cousins' hair hangs nearly straight), so that the vertex stage the processor
+  // runs sets up a third of the corners.
   std::uint32_t piecesAHair = kPiecesAHair;
   // The lamp's shadow atlas is drawn at its full size over this on each side: on a processor at half, where its
   // wide overlapping hairs cost the processor more than any other pass; the hairs keep their width in the atlas.
   std::uint32_t lampDivisor = 1;
+  // Pieces each hair is drawn in for the lamp: as many as the room's, or on a processor a quarter of the full
+  // twelve, each over six spans, as the atlas softens every hair's shadow over a few texels anyway.
+  std::uint32_t lampPieces = kPiecesAHair;
+  // The lamp's atlas is drawn again every this many frames: every second, or on a processor every third, where
+  // each drawing sets up every lamp hair's corners twice.
+  std::uint32_t lampEvery = 2;
 
   // The settings as the environment gives them now, over the defaults for the device (a processor's: a few hairs
   // a strand, one sample a pixel, no supersampling); refusals are said on standard error as they are read.
@@ -64,6 +71,8 @@ struct HairSettings {
   // The segments that draw the given share of a head's hairs (in whole hairs a guide, 1 for every guide), at the
   // pieces a hair these settings draw.
   std::uint32_t segmentsFor(double hairsAGuide) const;
+  // The segments the lamp draws of a head: its hairs a guide, in its own pieces a hair.
+  std::uint32_t lampSegments() const;
 };
 
 }  // namespace lum
