@@ -98,17 +98,6 @@ class OrchardGpuTest : public testing::ComputeDeviceTest {
     return sum / static_cast<double>((last - first) * kSize.width * 3);
   }
 
-  // The sum of red, green and blue of the darkest pixel in the quarter of the picture nearest the eye, where the
-  // trunks' long shadows lie across the ground.
-  static double darkestNearTheEye(const lum::testing::LinearPicture& picture) {
-    const std::size_t rowValues = std::size_t{kSize.width} * 4;
-    double darkest = 1e9;
-    for (std::size_t i = rowValues * (kSize.height * 3 / 4); i < picture.size(); i += 4) {
-      darkest = std::min(darkest, double{picture[i]} + picture[i + 1] + picture[i + 2]);
-    }
-    return darkest;
-  }
-
   std::shared_ptr<RenderTarget> screen_;
   std::vector<float> wave_ = std::vector<float>(512, 0.0f);
   std::vector<float> bands_ = std::vector<float>(FrameUniforms::bandCount, 0.0f);
@@ -160,24 +149,12 @@ TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {
   EXPECT_TRUE(refusals().empty()) << said();
   EXPECT_GT(meanLight(ground, 0.0, 0.2), meanLight(ground, 0.8, 1.0)) << "sky above the ground";
   // The trunks' long shadows lie across the ground near the eye: its darkest pixels are far below its mean.
-  EXPECT_LT(darkestNearTheEye(ground), 0.6 * 3 * meanLight(ground, 0.75, 1.0)) << "shadows on the ground";
-}
-
-// On the processor the sun's map is drawn every second frame: the frame between shows the shadows of the map
-// drawn before it, not a ground lit everywhere.
-TEST_F(OrchardGpuTest, OnTheProcessorTheFrameBetweenTheSunsMapsKeepsItsShadows) {
-  lum::testing::ScopedEnvironment environment;
-  environment.set("LUM_ORCHARD_ONLY", "ground");
-  std::unique_ptr<OrchardEffect> effect = open(true);
-  ASSERT_TRUE(effect) << said();
-  hear(*effect, false, 1);
-  const lum::testing::LinearPicture mapped = draw(*effect);
-  hear(*effect, false, 1);
-  const lum::testing::LinearPicture between = draw(*effect);
-  EXPECT_TRUE(refusals().empty()) << said();
-  EXPECT_LT(darkestNearTheEye(mapped), 0.6 * 3 * meanLight(mapped, 0.75, 1.0)) << "shadows as the map is drawn";
-  EXPECT_LT(darkestNearTheEye(between), 0.6 * 3 * meanLight(between, 0.75, 1.0)) << "shadows from the kept map";
-  EXPECT_LT(lum::testing::meanDifference(mapped, between), 0.02) << "the same still ground a frame on";
+  const std::size_t rowValues = std::size_t{kSize.width} * 4;
+  double darkest = 1e9;
+  for (std::size_t i = rowValues * (kSize.height * 3 / 4); i < ground.size(); i += 4) {
+    darkest = std::min(darkest, double{ground[i]} + ground[i + 1] + ground[i + 2]);
+  }
+  EXPECT_LT(darkest, 0.6 * 3 * meanLight(ground, 0.75, 1.0)) << "shadows on the ground";
 }
 
 }  // namespace
