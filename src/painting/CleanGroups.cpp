@@ -1,7 +1,6 @@
 #include "painting/CleanGroups.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "painting/GrainLine.h"
 #include "render/FramePasses.h"
@@ -22,7 +21,8 @@ GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int nam
   const bool everyGroupMeasured = std::all_of(stopTiles.begin(), stopTiles.end(), [](const std::vector<float>& t) {
     return tileMapShare(t).measured;
   });
-  judgement.rests = judgement.grain <= grain / std::sqrt(static_cast<double>(stopTiles.size())) ||
+  // Groups that light apart add their grains in full where they light, so each is given an even share of the bar.
+  judgement.rests = judgement.grain <= grain / static_cast<double>(stopTiles.size()) ||
                     (everyGroupMeasured && grainPercent(picture) <= grain);
   return judgement;
 }

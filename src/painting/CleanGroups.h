@@ -27,9 +27,9 @@ struct GroupJudgement {
   double grain = 0;
 };
 // `stopTiles` holds the last tile map of each group of the stop (empty where it has none), `named` as the grain
-// line takes it. The group rests when its own grain, at its weight in the picture, is under `grain` percent of the
-// picture's brightness shared among the stop's groups (their grains add as squares), or when every group has a map
-// and the picture they make is under `grain` percent as a whole.
+// line takes it. The group rests when its own grain, at its weight in the picture, is under an even share among the
+// stop's groups of `grain` percent of the picture's brightness, or when every group has a map and the picture they
+// make is under `grain` percent as a whole.
 GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int named, std::size_t group, double grain);
 
 class CleanGroups {
