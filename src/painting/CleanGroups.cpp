@@ -9,8 +9,28 @@ namespace lum {
 
 double restingGrain(bool processor) { return processor ? 2.5 : 0.0; }
 
-void CleanGroups::open(std::size_t bakes, double grain) {
+GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int named, std::size_t group,
+                          double grain) {
+  if (group >= stopTiles.size()) return {};
+  const GrainShare own = tileMapShare(stopTiles[group]);
+  const GrainShare picture = evenPictureShare(stopTiles, named);
+  if (!own.measured || !picture.measured || !(picture.brightness > 0)) return {};
+  const double weight = named > 0 && group < static_cast<std::size_t>(named) ? 1.0 / named : 1.0;
+  GroupJudgement judgement;
+  judgement.grain = 100.0 * weight * own.grain / picture.brightness;
+  const bool everyGroupMeasured = std::all_of(stopTiles.begin(), stopTiles.end(), [](const std::vector<float>& t) {
+    return tileMapShare(t).measured;
+  });
+  // Groups that light apart add their grains in full where they light, so each is given an even share of the bar.
+  judgement.rests = judgement.grain <= grain / static_cast<double>(stopTiles.size()) ||
+                    (everyGroupMeasured && grainPercent(picture) <= grain);
+  return judgement;
+}
+
+void CleanGroups::open(std::size_t bakes, int groupsAStop, int named, double grain) {
   grain_ = grain;
+  groupsAStop_ = static_cast<std::size_t>(std::max(groupsAStop, 1));
+  named_ = named;
   groups_.assign(bakes, Group{});
   measuring_ = 0;
   pending_.reset();
@@ -18,6 +38,26 @@ void CleanGroups::open(std::size_t bakes, double grain) {
 
 bool CleanGroups::clean(const RaysBake& bake, std::size_t b) const {
   return b < groups_.size() && groups_[b].clean && bake.progress.raysPerPixel >= groups_[b].cleanAt;
+}
+
+CleanGroups::Rested CleanGroups::measured(std::span<const std::unique_ptr<RaysBake>> bakes,
+                                          std::vector<float> tiles) {
+  if (measuring_ >= bakes.size() || measuring_ >= groups_.size()) return {};
+  Group& group = groups_[measuring_];
+  group.tiles = std::move(tiles);
+  group.tilesAt = bakes[measuring_]->progress.raysPerPixel;
+  // The stop's groups as last measured: a map of a group begun again since tells nothing of its picture now.
+  const std::size_t first = measuring_ - measuring_ % groupsAStop_;
+  std::vector<std::vector<float>> stopTiles;
+  for (std::size_t b = first; b < first + groupsAStop_ && b < bakes.size() && b < groups_.size(); ++b) {
+    const bool current = bakes[b]->progress.raysPerPixel >= groups_[b].tilesAt;
+    stopTiles.push_back(current ? groups_[b].tiles : std::vector<float>{});
+  }
+  const GroupJudgement judgement = judgeGroup(stopTiles, named_, measuring_ - first, grain_);
+  if (!judgement.rests) return {};
+  group.clean = true;
+  group.cleanAt = group.tilesAt;
+  return {static_cast<int>(measuring_), judgement.grain};
 }
 
 CleanGroups::Rested CleanGroups::frame(RenderDevice& device, FramePasses& passes, const GrainPasses& grain,
@@ -33,16 +73,10 @@ CleanGroups::Rested CleanGroups::frame(RenderDevice& device, FramePasses& passes
       pending_.reset();
       return rested;
     }
-    const std::vector<float> tiles =
+    std::vector<float> tiles =
         pixelsToFloats(pending_.get(), std::uint64_t{pending_->rect.width} * pending_->rect.height, false);
     pending_.reset();
-    const GrainShare share = tileMapShare(tiles);
-    if (share.measured && measuring_ < bakes.size() && measuring_ < groups_.size() &&
-        grainPercent(share) <= grain_) {
-      groups_[measuring_].clean = true;
-      groups_[measuring_].cleanAt = bakes[measuring_]->progress.raysPerPixel;
-      rested = {static_cast<int>(measuring_), grainPercent(share)};
-    }
+    rested = measured(bakes, std::move(tiles));
   }
   const std::size_t count = std::min({bakes.size(), measurable.size(), groups_.size()});
   for (std::size_t b = 0; b < count; ++b) {

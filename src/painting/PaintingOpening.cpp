@@ -301,7 +301,8 @@ bool PaintingEffect::create(const EffectContext& context) {
   budget_.floor = pathFloor(tracedWidth_, tracedHeight_, context.tier.processor);
   // Only a smoothed picture is judged clean: a group's film alone stays grainy far longer than the eye minds.
   const bool smoothed = smoothing_.smooths && !settings_.noSmooth && grainMapMade_;
-  clean_.open(bakes_.size(), smoothed ? restingGrain(context.tier.processor) : 0.0);
+  clean_.open(bakes_.size(), groupCount_, namedGroupCount(framing_),
+              smoothed ? restingGrain(context.tier.processor) : 0.0);
   if (context.tier.processor) drawFirstFrame(context.size);
   const double rest = lapSeconds(mark);
   logOut("%s: %s: opened in %.1f seconds: before its bakes %.1f, its bakes %.1f, its cast %.1f, its plate %.1f, its "

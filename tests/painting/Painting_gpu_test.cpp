@@ -570,7 +570,9 @@ TEST_F(PaintingTest, TheFirstSweepIsTracedSmallAndKeptAtItsOwnSize) {
 
 // On the processor a lamp group whose smoothed picture comes out clean rests: it is traced no further in this
 // opening, while a group still grainy goes on until it is clean too; no group comes out clean at its first ray.
-// On graphics of its own the painting traces every group on, however clean.
+// Clean is judged against the whole picture: the bay tree's evening through the panes, a dim group grainy against
+// its own low light, rests once its grain is lost in the tree's. On graphics of its own the painting traces every
+// group on, however clean.
 TEST_F(PaintingTest, OnTheProcessorACleanGroupRestsAndAGrainyOneGoesOn) {
   ScopedEnvironment environment;
   traceSmallUnkept(environment);
@@ -580,17 +582,24 @@ TEST_F(PaintingTest, OnTheProcessorACleanGroupRestsAndAGrainyOneGoesOn) {
   environment.set("LUM_PAINTING_NO_GATHER", "1");   // no group waits for its moving things
   TempFolder caches;
   ResourcesBundle bundle(caches.path());
-  PaintingDescription description;
-  paintingDescription(description, "dutchlace");
-  for (const bool processor : {true, false}) {
-    SCOPED_TRACE(processor ? "on the processor" : "on graphics");
+  struct Case {
+    const char* painting;
+    bool processor;
+    int resting;  // a group that must come to rest, -1 for none in particular
+  };
+  const Case cases[] = {{"dutchlace", true, -1}, {"dutchlace", false, -1}, {"baytree", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.painting) + (c.processor ? " on the processor" : " on graphics"));
+    PaintingDescription description;
+    paintingDescription(description, c.painting);
     EffectContext context = contextOver(bundle);
-    context.tier.processor = processor;
+    context.tier.processor = c.processor;
     ::testing::internal::CaptureStdout();
     PaintingEffect painting(description);
     ASSERT_TRUE(painting.create(context)) << said();
     const int groups = painting.groupCount();
     ASSERT_GE(groups, 2);
+    ASSERT_LT(c.resting, groups);
     // A group's rays a pixel, and the first frame it was seen resting, -1 while it traces.
     std::vector<int> restedAt(static_cast<std::size_t>(groups), -1);
     constexpr int kFrames = 60;
@@ -613,10 +622,13 @@ TEST_F(PaintingTest, OnTheProcessorACleanGroupRestsAndAGrainyOneGoesOn) {
     runFrames(painting, 2 * groups);
     ::testing::internal::GetCapturedStdout();
     const auto rested = std::count_if(restedAt.begin(), restedAt.end(), [](int at) { return at >= 0; });
-    if (!processor) {
+    if (!c.processor) {
       EXPECT_EQ(rested, 0);
     } else {
-      EXPECT_GE(rested, 1) << "a lacemaker's room of " << kFrames / groups << " rays a pixel comes out clean";
+      EXPECT_GE(rested, 1) << "a room of " << kFrames / groups << " rays a pixel comes out clean";
+    }
+    if (c.resting >= 0) {
+      EXPECT_GE(restedAt[static_cast<std::size_t>(c.resting)], 0) << "group " << c.resting << " is lost in the picture";
     }
     for (int g = 0; g < groups; ++g) {
       const bool traced = painting.bake(g).progress.passes > passes[static_cast<std::size_t>(g)];

@@ -19,6 +19,7 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/KernelPassStep.h"
 #include "render/vulkan/KernelPipeline.h"
+#include "render/vulkan/KernelSets.h"
 #include "render/vulkan/StorageBuffers.h"
 
 namespace lum::testing {
@@ -134,9 +135,9 @@ TEST_F(KernelPassesTest, GroupCountsAKernelWritesStayWithinTheLimits) {
   EXPECT_TRUE(refusals().empty());
 }
 
-// A pool gives 256 sets; the 257th dispatch takes a second, and both are back on the free list once the frame
-// has completed, for the next pass to take without making new ones.
-TEST_F(KernelPassesTest, PoolsAreTakenAsNeededAndGivenBackAfterTheFrame) {
+// A kernel makes a descriptor set for each dispatch that finds none given back, in pools of 64; every set comes
+// back once the frame has completed, for the next pass to write afresh without making new ones.
+TEST_F(KernelPassesTest, AKernelsSetsAreMadeAsNeededAndGivenBackAfterTheFrame) {
   auto shared = std::make_shared<vulkan::detail::ComputeShared>(state(), options_.shaderFolder);
   shared->facts = vulkan::detail::readComputeFacts(state());
   std::shared_ptr<vulkan::ComputePipeline> squares = vulkan::detail::makeKernelPipeline(*shared, "kernelsSquaresKernel");
@@ -152,12 +153,17 @@ TEST_F(KernelPassesTest, PoolsAreTakenAsNeededAndGivenBackAfterTheFrame) {
     EXPECT_TRUE(frame->submit());
     EXPECT_TRUE(frame->wait());
   };
+  const std::shared_ptr<vulkan::detail::KernelSets> sets =
+      std::static_pointer_cast<vulkan::VulkanComputePipeline>(squares)->sets;
+  ASSERT_TRUE(sets);
   runPass(257);
-  EXPECT_EQ(shared->freePools.size(), 2u);
+  EXPECT_EQ(sets->made(), 257u) << "the 65th set, and each 64th after, came from a fresh pool";
   runPass(256);
-  EXPECT_EQ(shared->freePools.size(), 2u) << "the pass took one of the pools given back and returned it";
+  EXPECT_EQ(sets->made(), 257u) << "the pass took the sets given back";
+  runPass(258);
+  EXPECT_EQ(sets->made(), 258u) << "one more dispatch than sets: one set made";
   runPass(0);
-  EXPECT_EQ(shared->freePools.size(), 2u) << "a pass that dispatches nothing takes no pool";
+  EXPECT_EQ(sets->made(), 258u) << "a pass that dispatches nothing takes no set";
   EXPECT_TRUE(refusals().empty());
 }
 

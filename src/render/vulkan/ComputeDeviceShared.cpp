@@ -1,6 +1,5 @@
 #include "render/vulkan/ComputeDeviceShared.h"
 
-#include <array>
 #include <utility>
 
 #include "render/vulkan/VulkanRecord.h"
@@ -9,43 +8,6 @@ namespace lum::vulkan::detail {
 
 ComputeShared::ComputeShared(DeviceState& device, std::string shaderFolder)
     : device(device), modules(std::move(shaderFolder)) {}
-
-ComputeShared::~ComputeShared() {
-  for (VkDescriptorPool pool : freePools) vkDestroyDescriptorPool(device.device, pool, nullptr);
-}
-
-VkDescriptorPool ComputeShared::takePool() {
-  {
-    std::lock_guard<std::mutex> lock(poolLock);
-    if (!freePools.empty()) {
-      VkDescriptorPool pool = freePools.back();
-      freePools.pop_back();
-      return pool;
-    }
-  }
-  std::array<VkDescriptorPoolSize, 5> sizes{{{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kKernelPoolStorageBuffers},
-                                             {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kKernelPoolSampledImages},
-                                             {VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, kKernelPoolStorageImages},
-                                             {VK_DESCRIPTOR_TYPE_SAMPLER, kKernelPoolSamplers},
-                                             {VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR, kKernelPoolStructures}}};
-  auto info = vkRecord<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
-  info.maxSets = kKernelPoolSets;
-  info.poolSizeCount = device.facts.rayQuery ? 5 : 4;
-  info.pPoolSizes = sizes.data();
-  VkDescriptorPool pool = VK_NULL_HANDLE;
-  if (!device.checkResult(vkCreateDescriptorPool(device.device, &info, nullptr, &pool),
-                          "Making a descriptor pool for kernels")) {
-    return VK_NULL_HANDLE;
-  }
-  return pool;
-}
-
-void ComputeShared::givePool(VkDescriptorPool pool) {
-  if (pool == VK_NULL_HANDLE) return;
-  vkResetDescriptorPool(device.device, pool, 0);
-  std::lock_guard<std::mutex> lock(poolLock);
-  freePools.push_back(pool);
-}
 
 ComputeFacts readComputeFacts(DeviceState& device) {
   const VkPhysicalDeviceLimits& limits = device.properties.limits;

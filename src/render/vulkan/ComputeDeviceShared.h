@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,31 +15,15 @@
 
 namespace lum::vulkan::detail {
 
-// What a kernel descriptor pool is made for: sets, and descriptors of each type.
-inline constexpr std::uint32_t kKernelPoolSets = 256;
-inline constexpr std::uint32_t kKernelPoolStorageBuffers = 2048;
-inline constexpr std::uint32_t kKernelPoolSampledImages = 1024;
-inline constexpr std::uint32_t kKernelPoolStorageImages = 1024;
-inline constexpr std::uint32_t kKernelPoolSamplers = 1024;
-inline constexpr std::uint32_t kKernelPoolStructures = 256;
-
 struct ComputeShared {
   ComputeShared(DeviceState& device, std::string shaderFolder);
-  ~ComputeShared();
   ComputeShared(const ComputeShared&) = delete;
   ComputeShared& operator=(const ComputeShared&) = delete;
-
-  // A pool from the free list, else a new one; null when none could be made (reported).
-  VkDescriptorPool takePool();
-  // Resets a pool the graphics are done with and puts it back on the free list.
-  void givePool(VkDescriptorPool pool);
 
   DeviceState& device;
   // The kernels' own modules, apart from the render device's.
   ModuleCache modules;
   ComputeFacts facts;
-  std::mutex poolLock;
-  std::vector<VkDescriptorPool> freePools;
   // Numbers storage buffers and storage targets together, for their names; the first is 1.
   std::atomic<std::uint64_t> storageCount{0};
 };

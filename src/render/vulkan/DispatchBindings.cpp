@@ -3,6 +3,7 @@
 
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DispatchScope.h"
+#include "render/vulkan/KernelSets.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/Recycler.h"
 #include "render/vulkan/VulkanBuffers.h"
@@ -159,10 +160,11 @@ void VulkanComputeScope::setLevel(const RenderTarget& target, std::uint32_t leve
 }
 
 void VulkanComputeScope::finish() {
-  for (VkDescriptorPool pool : *pools_) {
-    recorder_.whenDoneRecorder(recycledCall([shared = shared_, pool] { shared->givePool(pool); }));
+  for (TakenSet& taken : *taken_) {
+    recorder_.whenDoneRecorder(
+        recycledCall([sets = std::move(taken.sets), set = taken.set] { sets->giveBack(set); }));
   }
-  pools_->clear();
+  taken_->clear();
 }
 
 }  // namespace lum::vulkan::detail

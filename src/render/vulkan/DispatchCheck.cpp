@@ -4,6 +4,7 @@
 
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DispatchScope.h"
+#include "render/vulkan/KernelSets.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/Recycler.h"
 #include "render/vulkan/StorageBuffers.h"
@@ -145,47 +146,9 @@ bool sampledBothWays(const PictureRecord& picture, const KernelBinding& binding)
   return picture.levels > 1 && binding.sampledByPixels && binding.sampledNormalized;
 }
 
-PoolRoom wholePool() {
-  PoolRoom room;
-  room.sets = kKernelPoolSets;
-  room.storageBuffers = kKernelPoolStorageBuffers;
-  room.sampledImages = kKernelPoolSampledImages;
-  room.storageImages = kKernelPoolStorageImages;
-  room.structures = kKernelPoolStructures;
-  return room;
-}
-
-PoolRoom roomNeeded(const std::vector<DescriptorWrite>& writes) {
-  PoolRoom needed;
-  needed.sets = 1;
-  for (const DescriptorWrite& write : writes) {
-    switch (write.type) {
-      case VK_DESCRIPTOR_TYPE_STORAGE_BUFFER: needed.storageBuffers += write.count; break;
-      case VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE: needed.sampledImages += write.count; break;
-      case VK_DESCRIPTOR_TYPE_STORAGE_IMAGE: needed.storageImages += write.count; break;
-      default: needed.structures += write.count;
-    }
-  }
-  return needed;
-}
-
-bool fits(const PoolRoom& room, const PoolRoom& needed) {
-  return needed.sets <= room.sets && needed.storageBuffers <= room.storageBuffers &&
-         needed.sampledImages <= room.sampledImages && needed.storageImages <= room.storageImages &&
-         needed.structures <= room.structures;
-}
-
 template <typename Item>
 bool declares(const std::vector<const Item*>& declared, const Item* item) {
   return std::find(declared.begin(), declared.end(), item) != declared.end();
-}
-
-void takeRoom(PoolRoom& room, const PoolRoom& needed) {
-  room.sets -= needed.sets;
-  room.storageBuffers -= needed.storageBuffers;
-  room.sampledImages -= needed.sampledImages;
-  room.storageImages -= needed.storageImages;
-  room.structures -= needed.structures;
 }
 
 }  // namespace
@@ -423,41 +386,24 @@ bool VulkanComputeScope::checkWhole(Check& check, const KernelBinding& binding, 
   return true;
 }
 
-bool VulkanComputeScope::takePool() {
-  VkDescriptorPool pool = shared_->takePool();
-  if (pool == VK_NULL_HANDLE) return false;
-  pools_->push_back(pool);
-  room_ = wholePool();
-  return true;
-}
-
-// A set is taken from the current pool while its room lasts, so that no pool is asked for more than it was
-// made for; a pool that still runs out gets one more try from a fresh pool.
-VkDescriptorSet VulkanComputeScope::takeSet(const PoolRoom& needed) {
-  if ((pools_->empty() || !fits(room_, needed)) && !takePool()) return VK_NULL_HANDLE;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1 && !takePool()) return VK_NULL_HANDLE;
-    auto info = vkRecord<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
-    info.descriptorPool = pools_->back();
-    info.descriptorSetCount = 1;
-    info.pSetLayouts = &pipeline_->setLayout;
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    const VkResult result = vkAllocateDescriptorSets(device_.device, &info, &set);
-    if (result == VK_SUCCESS) {
-      takeRoom(room_, needed);
-      return set;
+// A set of the kernel's own, kept from frame to frame and handed back when the frame is done.
+VkDescriptorSet VulkanComputeScope::takeSet() {
+  if (!pipeline_->sets) return VK_NULL_HANDLE;
+  VkResult failure = VK_SUCCESS;
+  const VkDescriptorSet set = pipeline_->sets->take(failure);
+  if (set == VK_NULL_HANDLE) {
+    if (failure != VK_ERROR_OUT_OF_POOL_MEMORY && failure != VK_ERROR_FRAGMENTED_POOL) {
+      device_.checkResult(failure, "Taking a descriptor set for a kernel");
     }
-    if (result != VK_ERROR_OUT_OF_POOL_MEMORY && result != VK_ERROR_FRAGMENTED_POOL) {
-      device_.checkResult(result, "Taking a descriptor set for a kernel");
-      return VK_NULL_HANDLE;
-    }
+    return VK_NULL_HANDLE;
   }
-  return VK_NULL_HANDLE;
+  taken_->push_back({pipeline_->sets, set});
+  return set;
 }
 
 bool VulkanComputeScope::bindDescriptors(Check& check) {
   if (check.writes.empty()) return true;
-  VkDescriptorSet set = takeSet(roomNeeded(check.writes));
+  VkDescriptorSet set = takeSet();
   if (set == VK_NULL_HANDLE) {
     refuse("its resources could not be given to the graphics (descriptor pools exhausted)");
     return false;

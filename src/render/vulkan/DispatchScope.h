@@ -50,13 +50,10 @@ struct BoundPicture {
   std::int32_t level = -1;
 };
 
-// What the current descriptor pool still holds: sets, then descriptors of each type a kernel uses.
-struct PoolRoom {
-  std::uint32_t sets = 0;
-  std::uint32_t storageBuffers = 0;
-  std::uint32_t sampledImages = 0;
-  std::uint32_t storageImages = 0;
-  std::uint32_t structures = 0;
+// A kernel's descriptor set a dispatch took, given back to its kernel when the frame is done.
+struct TakenSet {
+  std::shared_ptr<KernelSets> sets;
+  VkDescriptorSet set = VK_NULL_HANDLE;
 };
 
 class VulkanComputeScope final : public ComputeScope {
@@ -76,7 +73,7 @@ class VulkanComputeScope final : public ComputeScope {
   void dispatchThreadgroups(GridSize groups) override;
   void dispatchThreadgroupsIndirect(const std::shared_ptr<Buffer>& arguments, std::uint64_t offset) override;
 
-  // Hands every pool the pass took back to the free list once the frame has completed.
+  // Hands every descriptor set the pass took back to its kernel once the frame has completed.
   void finish();
 
  private:
@@ -93,8 +90,7 @@ class VulkanComputeScope final : public ComputeScope {
   bool checkLevel(Check& check, const KernelBinding& binding, const BoundPicture& bound);
   bool checkWhole(Check& check, const KernelBinding& binding, const BoundPicture& bound);
   bool bindDescriptors(Check& check);
-  VkDescriptorSet takeSet(const PoolRoom& needed);
-  bool takePool();
+  VkDescriptorSet takeSet();
   void pushGrid(std::uint32_t x, std::uint32_t y, std::uint32_t z);
   void noteWrites();
 
@@ -111,9 +107,7 @@ class VulkanComputeScope final : public ComputeScope {
   ReusedList<std::vector<const PictureRecord*>> declaredTargets_;
   ReusedList<std::vector<const PictureRecord*>> declaredReads_;
   ReusedList<std::vector<TrackedBuffer*>> writtenThisDispatch_;
-  ReusedList<std::vector<VkDescriptorPool>> pools_;
-  // What is left of the last of `pools_`.
-  PoolRoom room_;
+  ReusedList<std::vector<TakenSet>> taken_;
   std::set<std::string> reported_;
   std::uint32_t dispatchCount_ = 0;
 };

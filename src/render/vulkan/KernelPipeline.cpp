@@ -5,6 +5,7 @@
 #include "render/ShaderMaking.h"
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DeviceState.h"
+#include "render/vulkan/KernelSets.h"
 #include "render/vulkan/ShaderChecks.h"
 #include "render/vulkan/VulkanRecord.h"
 
@@ -71,6 +72,7 @@ bool makeVulkanObjects(DeviceState& device, const SpirvModule& module, const Ker
                           "Making the resource layout of kernel '" + name + "'")) {
     return false;
   }
+  made.sets = std::make_shared<KernelSets>(device.device, made.setLayout, layout.layoutBindings);
   const VkPushConstantRange grid{VK_SHADER_STAGE_COMPUTE_BIT, 0, kKernelGridBytes};
   auto layoutInfo = vkRecord<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
   layoutInfo.setLayoutCount = 1;

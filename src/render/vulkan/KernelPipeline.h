@@ -17,6 +17,7 @@ namespace lum::vulkan {
 namespace detail {
 struct DeviceState;
 struct ComputeShared;
+class KernelSets;
 }  // namespace detail
 
 class VulkanComputePipeline final : public ComputePipeline {
@@ -35,6 +36,8 @@ class VulkanComputePipeline final : public ComputePipeline {
   VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
   VkPipeline pipeline = VK_NULL_HANDLE;
   std::vector<KernelBinding> bindings;
+  // Its descriptor sets, kept from frame to frame.
+  std::shared_ptr<detail::KernelSets> sets;
   bool usesGrid = false;
   bool readsWithoutFormat = false;
   bool writesWithoutFormat = false;
