@@ -395,9 +395,13 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
          const HairSettings settings = HairSettings::read(p);
          return std::uint64_t{settings.lampSegments()};
        },
-       34560, 4320},
+       34560, 1440},
       {"Cousins' segments of a head's body of hair",
-       [](bool p) { return std::uint64_t{HairSettings::read(p).segmentsFor(0.5)}; }, 8640, 2880},
+       [](bool p) { return std::uint64_t{HairSettings::read(p).bodySegments()}; }, 8640, 576},
+      {"Cousins' segments of a head's hair at a hair a guide",
+       [](bool p) { return std::uint64_t{HairSettings::read(p).segmentsFor(1)}; }, 17280, 1920},
+      {"Cousins' screens a frame that soften the heads",
+       [](bool p) { return std::uint64_t{!HairSettings::read(p).noBlur}; }, 1, 0},
       {"the Kit's and 1MM's canvas pixels at 1280 by 720",
        [](bool p) { return smearedCanvasSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Kit's and 1MM's canvas pixels at 641 by 361",
@@ -494,6 +498,22 @@ TEST(ProcessorSizes, TheHearthsCoarseGasFillsTheSameRoom) {
   }
   EXPECT_EQ(woodFireFlameSize(1280, 720, coarse.flamePixels), (PixelSize{640, 360}));
   EXPECT_EQ(woodFireFlameSize(320, 180, coarse.flamePixels), (PixelSize{320, 180}));
+}
+
+// The guides' roots go round a head in bit-reversed order, so a draw that takes every n-th guide covers the
+// whole head only when n is odd; the body keeps to the guides every other one takes. Each stride divides the
+// 1,440 guides, or the last guides of a head would be read from the next head's.
+TEST(ProcessorSizes, CousinsThinnerHairStillGoesRoundTheHead) {
+  for (const bool processor : {false, true}) {
+    SCOPED_TRACE(processor);
+    const HairSettings s = HairSettings::read(processor);
+    for (const std::uint32_t stride : {s.hairStride, s.lampStride, s.bodyStride}) {
+      EXPECT_EQ(HairSettings::kGuidesPerHead % stride, 0u) << stride;
+    }
+    EXPECT_EQ(s.hairStride % 2, 1u);
+    EXPECT_EQ(s.lampStride % 2, 1u);
+    EXPECT_EQ(s.bodyStride % 4, 2u) << "every other guide, thinned by an odd stride";
+  }
 }
 
 TEST(ProcessorSizes, TheEnvironmentStillFixesCousinsHair) {

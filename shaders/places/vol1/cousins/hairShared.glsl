@@ -32,6 +32,9 @@ mat4 hairModel() { return hairWords4x4(504); }
 vec3 hairEye() { return vec3(hair.words[64], hair.words[65], hair.words[66]); }
 // The pieces a hair is drawn in along its guide: 12, or fewer and longer where the place asks for less work.
 uint hairPiecesAHair() { return hair.words[67] >= 1.0 ? uint(hair.words[67] + 0.5) : 12u; }
+// A draw takes the hair of every this-many guide of the 1,440: 1, 2 for the body under the hair, or more where the
+// place asks for less work.
+uint hairGuideStride() { return hair.words[68] >= 1.0 ? uint(hair.words[68] + 0.5) : 1u; }
 
 // Where the light comes from, towards the light: the screen's glow in front of the audience, and a warm lamp
 // hanging high behind them.

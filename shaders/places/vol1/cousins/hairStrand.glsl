@@ -38,10 +38,12 @@ HairCorner hairCorner(uint vertex) {
   const uint pieces = hairPiecesAHair();
   const uint strand = segment / pieces;
   const uint step = segment % pieces + (corner >> 1u);
-  // The first room draw lays a thicker body under the hair from every other guide.
-  uint guide = strand % kHairGuides;
-  if (hairFirstDraw() > 0.0) guide = (strand * 2u) % kHairGuides;
-  const uint copy = strand / kHairGuides;
+  // A draw takes every stride-th guide (the first room draw, a thicker body under the hair, every other one), so
+  // the hairs of one copy run over the guides it takes before the next copy starts.
+  const uint stride = hairGuideStride();
+  const uint taken = kHairGuides / stride;
+  const uint guide = (strand % taken) * stride;
+  const uint copy = strand / taken;
   HairCorner c;
   c.t = float(step) / float(pieces);
   c.side = (corner & 1u) == 0u ? -1.0 : 1.0;

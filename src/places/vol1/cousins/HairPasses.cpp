@@ -14,8 +14,6 @@
 namespace lum {
 namespace {
 
-// The first room draw lays a body under the hair from every other guide.
-constexpr double kFirstDrawHairs = 0.5;
 constexpr std::uint32_t kScalpVertices = 6912;
 
 bool sameSize(const RenderTarget& a, const RenderTarget& b) {
@@ -124,7 +122,7 @@ void HairEffect::drawStrands(EncodeScope& scope, std::uint32_t asked) {
 void HairEffect::drawLampStrands(EncodeScope& scope, const std::shared_ptr<Pipeline>& pipeline) {
   // Fewer hairs for the lamp are drawn as much wider, so that they shade the heads as much.
   const std::uint32_t hairs = settings_.lampHairs;
-  const float widen = 2.0f / static_cast<float>(hairs);
+  const float widen = 2.0f / static_cast<float>(hairs) * static_cast<float>(settings_.lampStride);
   for (const HairHeadDraw& record : heads_) {
     FrameUniforms block = uniforms_;
     writeHeadSlots(block, record);
@@ -134,6 +132,7 @@ void HairEffect::drawLampStrands(EncodeScope& scope, const std::shared_ptr<Pipel
     hairslots::put(block, hairslots::kFirstDraw, 0.0f);
     hairslots::put(block, hairslots::kFactor, record.widthScale);
     hairslots::put(block, hairslots::kPiecesAHair, static_cast<float>(settings_.lampPieces));
+    hairslots::put(block, hairslots::kGuideStride, static_cast<float>(settings_.lampStride));
     scope.setPipeline(pipeline);
     scope.setUniforms(&block, sizeof block);
     scope.setVertexBuffer(guideBuffer_, 1);
@@ -184,12 +183,15 @@ void HairEffect::drawHeads(EncodeScope& scope) {
     }
     FrameUniforms first = block;
     hairslots::put(first, hairslots::kFirstDraw, 0.5f);
-    hairslots::put(first, hairslots::kFirstDrawThickness, 6.0f);
+    hairslots::put(first, hairslots::kThickness, settings_.bodyThickness);
+    hairslots::put(first, hairslots::kGuideStride, static_cast<float>(settings_.bodyStride));
     hairslots::put(first, hairslots::kPerGuide, 1.0f);
     hairslots::put(first, hairslots::kFactor, 0.5f * record.widthScale);
     scope.setUniforms(&first, sizeof first);
-    drawStrands(scope, settings_.segmentsFor(kFirstDrawHairs));
+    drawStrands(scope, settings_.bodySegments());
     hairslots::put(block, hairslots::kFirstDraw, 0.0f);
+    hairslots::put(block, hairslots::kThickness, static_cast<float>(settings_.hairStride));
+    hairslots::put(block, hairslots::kGuideStride, static_cast<float>(settings_.hairStride));
     hairslots::put(block, hairslots::kPerGuide, record.perGuide);
     scope.setUniforms(&block, sizeof block);
     drawStrands(scope, record.segments);

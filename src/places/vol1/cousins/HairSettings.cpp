@@ -60,7 +60,7 @@ HairSettings HairSettings::read(bool processor) {
   const auto signless = tunableText("LUM_HAIR_SIGNLESS");
   s.sign = !signless || *signless == "0";
   s.past = std::getenv("LUM_HAIR_PAST") != nullptr;
-  s.noBlur = std::getenv("LUM_HAIR_NOBLUR") != nullptr;
+  s.noBlur = s.noBlur || std::getenv("LUM_HAIR_NOBLUR") != nullptr;
   return s;
 }
 
@@ -75,6 +75,11 @@ HairSettings HairSettings::forProcessor() {
   s.lampDivisor = 2;
   s.lampPieces = kPiecesAHair / 4;
   s.lampEvery = 3;
+  s.hairStride = 3;
+  s.bodyStride = 10;
+  s.bodyThickness = 10;
+  s.lampStride = 3;
+  s.noBlur = true;
   return s;
 }
 
@@ -95,9 +100,11 @@ std::uint32_t HairSettings::supersampleFactor() const { return samples >= 2 ? 1 
 bool HairSettings::selfShadowed() const { return heads <= kShadowedHeads; }
 
 std::uint32_t HairSettings::segmentsFor(double hairsAGuide) const {
-  return static_cast<std::uint32_t>(std::lround(hairsAGuide * kGuidesPerHead * piecesAHair));
+  return static_cast<std::uint32_t>(std::lround(hairsAGuide * (kGuidesPerHead / hairStride) * piecesAHair));
 }
 
-std::uint32_t HairSettings::lampSegments() const { return lampHairs * kGuidesPerHead * lampPieces; }
+std::uint32_t HairSettings::bodySegments() const { return kGuidesPerHead / bodyStride * piecesAHair; }
+
+std::uint32_t HairSettings::lampSegments() const { return lampHairs * (kGuidesPerHead / lampStride) * lampPieces; }
 
 }  // namespace lum

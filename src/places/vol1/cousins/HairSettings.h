@@ -37,7 +37,10 @@ struct HairSettings {
   std::optional<double> phonesWait;          // LUM_HAIR_PHONES, seconds before the phones first go up
   bool sign = true;                          // LUM_HAIR_SIGNLESS other than "0" leaves it out
   bool past = false;                         // LUM_HAIR_PAST, even empty
-  bool noBlur = false;                       // LUM_HAIR_NOBLUR
+  // LUM_HAIR_NOBLUR: the heads are not softened on screen. On a processor they never are: the softening keeps
+  // hairs finer than a pixel from shimmering, and there every hair is wider, drawn at a quarter of the pixels and
+  // stretched, while softening the screen costs the processor as much as a third of the hair.
+  bool noBlur = false;
   // Hairs a strand the lamp's shadow draws (1 or 2): on a processor one, which sets up half the triangles.
   std::uint32_t lampHairs = 2;
   // Pieces each hair is drawn in along its guide's 24 spans: on a processor a third as many, each over six spans
@@ -53,6 +56,19 @@ struct HairSettings {
   // The lamp's atlas is drawn again every this many frames: every second, or on a processor every third, where
   // each drawing sets up every lamp hair's corners twice.
   std::uint32_t lampEvery = 2;
+  // The room draws the hair of every this-many guide (a whole divisor of the 1,440), each hair as many times as
+  // wide, so that a head is as covered: on a processor every third, where every hair a pixel or less across
+  // shades and bins the whole blocks of pixels it crosses, so a third as many wider hairs cost about a third.
+  // An odd stride, as the guides' roots go round the head in bit-reversed order: an even one would take only
+  // the guides on some sides of it.
+  std::uint32_t hairStride = 1;
+  // The body under the hair, of every bodyStride-th guide (every other on a graphics card), each bodyThickness
+  // hairs wide: on a processor every tenth, wider, which still hides the room behind the head.
+  std::uint32_t bodyStride = 2;
+  float bodyThickness = 6;
+  // The lamp's shadow draws the hair of every lampStride-th guide, each as many times as wide: on a processor every
+  // third, as its atlas softens each hair's shadow over a few texels anyway.
+  std::uint32_t lampStride = 1;
 
   // The settings as the environment gives them now, over the defaults for the device (a processor's: a few hairs
   // a strand, one sample a pixel, no supersampling); refusals are said on standard error as they are read.
@@ -68,10 +84,12 @@ struct HairSettings {
   std::uint32_t pipelineSamples() const;
   std::uint32_t supersampleFactor() const;
   bool selfShadowed() const;
-  // The segments that draw the given share of a head's hairs (in whole hairs a guide, 1 for every guide), at the
-  // pieces a hair these settings draw.
+  // The segments that draw a head's hairs (in hairs a guide the room takes, 1 for one each), at the pieces a
+  // hair these settings draw.
   std::uint32_t segmentsFor(double hairsAGuide) const;
-  // The segments the lamp draws of a head: its hairs a guide, in its own pieces a hair.
+  // The segments of the body under a head's hair: one hair each of the guides it takes.
+  std::uint32_t bodySegments() const;
+  // The segments the lamp draws of a head: its hairs a guide it takes, in its own pieces a hair.
   std::uint32_t lampSegments() const;
 };
 

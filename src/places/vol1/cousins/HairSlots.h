@@ -18,7 +18,7 @@ inline constexpr std::size_t kHeadIndex = 160;
 inline constexpr std::size_t kLampWidth = 164;
 inline constexpr std::size_t kLampReady = 168;
 inline constexpr std::size_t kFirstDraw = 172;
-inline constexpr std::size_t kFirstDrawThickness = 176;
+inline constexpr std::size_t kThickness = 176;
 inline constexpr std::size_t kSolverB = 180;
 inline constexpr std::size_t kFactor = 184;
 inline constexpr std::size_t kYaw = 188;
@@ -26,6 +26,8 @@ inline constexpr std::size_t kMatrix = 192;
 inline constexpr std::size_t kEye = 256;
 // The pieces each hair is drawn in.
 inline constexpr std::size_t kPiecesAHair = 268;
+// Every this-many guide a draw takes the hair of.
+inline constexpr std::size_t kGuideStride = 272;
 inline constexpr std::size_t kSignAxes = 1960;
 // The piece's own placing in the room, for its light; the clip matrix alone cannot give it back.
 inline constexpr std::size_t kModel = 2016;
