@@ -1,5 +1,5 @@
-// The Sports place's cards on the processor: the silence message's picture with and without words, and the two
-// layouts of cards over the stands.
+// The Sports place's cards on the processor: the silence message's picture with and without words, the two
+// layouts of cards over the stands, and the people the skycam can see.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +139,44 @@ TEST(HalftimeCardLayouts, EachStandShowsThePictureInItsShape) {
     EXPECT_EQ(longCards, 2 * c.longColumns * c.longRows - c.holes);
     EXPECT_EQ(endCards, 2 * c.endColumns * c.endRows);
   }
+}
+
+TEST(HalftimeCrowdInView, KeepsEveryoneAnyPartOfWhomTheSkycamSees) {
+  // A skycam at (5, 18, -20) looking along +z, its picture twice as wide as high and half as high as far
+  // (so at 20 m ahead it shows 20 m either side and 10 m above and below). Positions are the treads'.
+  HalftimeUniforms view{};
+  const float camera[3] = {5, 18, -20};
+  std::copy_n(camera, 3, view.camera);
+  view.right[0] = 1, view.up[1] = 1, view.forward[2] = 1;
+  view.halfView = 0.5f;
+  view.aspect = 2;
+  struct Case {
+    const char* where;
+    float x, y, z;  // from the camera
+    bool seen;
+  } cases[] = {{"straight ahead", 0, -1.1f, 20, true},
+               {"behind", 0, -1.1f, -10, false},
+               {"at the camera, the arms reaching past the near plane", 0, -1.1f, -0.5f, true},
+               {"far past the right edge", 25, -1.1f, 20, false},
+               {"half across the left edge", -20.3f, -1.1f, 20, true},
+               {"well under the bottom edge", 0, -16, 20, false},
+               {"under the bottom edge, the raised hands in view", 0, -12, 20, true}};
+  std::vector<PersonInstance> crowd;
+  for (const Case& c : cases) crowd.push_back({camera[0] + c.x, camera[1] + c.y, camera[2] + c.z, 1, 0, -1, 0, 0});
+  std::vector<PersonInstance> seen(3);
+  seen.reserve(crowd.size());
+  const std::size_t room = seen.capacity();
+  peopleInView(crowd, view, seen);
+  EXPECT_EQ(seen.capacity(), room);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const bool found = std::any_of(seen.begin(), seen.end(), [&](const PersonInstance& person) {
+      return person.x == camera[0] + c.x && person.y == camera[1] + c.y && person.z == camera[2] + c.z;
+    });
+    EXPECT_EQ(found, c.seen);
+  }
+  const auto kept = std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.seen; });
+  EXPECT_EQ(seen.size(), std::size_t(kept));
 }
 
 }  // namespace

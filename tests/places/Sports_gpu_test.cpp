@@ -1,7 +1,8 @@
 // The Sports place on the software graphics at 160x90, with the screen pass's depth: without a device it
 // refuses with one line; made without words it says what it built and that its cards are plain white; the
 // stadium at noon and at midnight are both real pictures and differ, and the silence block's raised cards
-// change the picture; a bad hour is told once.
+// change the picture; a bad hour is told once; on the processor, drawing only the people in view, the picture is
+// the whole crowd's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,6 +91,35 @@ TEST_F(SportsGpuTest, TheStadiumByDayAndByNightWithTheSilenceBlockRaised) {
   EXPECT_EQ(midnight->uniforms().floodlights, 1);
   EXPECT_GT(testing::lumaSpread(night), 0.02) << "the floodlit bowl under a night sky";
   EXPECT_GT(testing::meanDifference(down, night), 0.01);
+}
+
+TEST_F(SportsGpuTest, OnTheProcessorThePeopleInViewDrawTheWholeCrowdsPicture) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_HALFTIME_HOUR", "12");
+  std::unique_ptr<HalftimeEffect> everyone = openPlace<HalftimeEffect>();
+  context_.tier.processor = true;
+  std::unique_ptr<HalftimeEffect> inView = openPlace<HalftimeEffect>();
+  ASSERT_TRUE(everyone && inView);
+  testing::PlaceFrameOptions options;
+  options.depth = &depth_;
+  // Each frame's people in view are handed back once it is drawn, as the live frame does.
+  for (int frame = 1; frame <= 24; ++frame) {
+    Hearing hearing = screenHearing();
+    hearing.dt = 0.25;
+    everyone->hear(hearing);
+    inView->hear(hearing);
+    if (frame % 8 != 0) {
+      for (const auto& buffer : inView->frameWatchers()) buffer->frameCompleted();
+      continue;
+    }
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(testing::drawPlaceFrame(device(), *everyone, *screen_, size_, options));
+    const testing::LinearPicture whole = readHalves(*screen_);
+    ASSERT_FALSE(inView->frameWatchers().empty()) << "the people in view were handed over";
+    ASSERT_TRUE(testing::drawPlaceFrame(device(), *inView, *screen_, size_, options));
+    for (const auto& buffer : inView->frameWatchers()) buffer->frameCompleted();
+    EXPECT_LT(testing::meanDifference(whole, readHalves(*screen_)), 1e-6);
+  }
 }
 
 }  // namespace

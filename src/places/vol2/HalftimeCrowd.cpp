@@ -16,6 +16,15 @@ constexpr int kBlockRows = 32;
 // A stand holds the lower tier's 32 rows and the upper tier's 30.
 constexpr int kStandRows = 62;
 
+// A person reaches from the tread to the raised hands 2.2 m over it, 0.55 m to each side with the sway: a ball
+// of 1.5 m round the point 1.1 m over the tread holds every part.
+constexpr float kReachMiddle = 1.1f;
+constexpr float kReach = 1.5f;
+// The skycam's near plane, as its projection cuts it.
+constexpr float kNear = 0.5f;
+
+float along(const float d[3], const float axis[3]) { return d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2]; }
+
 float staggerOf(int column) { return column % 2 == 0 ? 0.015f : 0.0f; }
 
 std::uint32_t seatKey(const StadiumSeat& seat) {
@@ -62,6 +71,23 @@ std::vector<PersonInstance> crowdInstances() {
     }
   }
   return people;
+}
+
+void peopleInView(const std::vector<PersonInstance>& crowd, const HalftimeUniforms& view,
+                  std::vector<PersonInstance>& seen) {
+  seen.clear();
+  const float across = view.halfView * view.aspect, high = view.halfView;
+  // A side plane's distance from a point is its reach past the plane over the plane's slant.
+  const float acrossReach = kReach * std::sqrt(1 + across * across), highReach = kReach * std::sqrt(1 + high * high);
+  for (const PersonInstance& person : crowd) {
+    const float d[3] = {person.x - view.camera[0], person.y + kReachMiddle - view.camera[1],
+                        person.z - view.camera[2]};
+    const float depth = along(d, view.forward);
+    if (depth < kNear - kReach) continue;
+    if (std::fabs(along(d, view.right)) - across * depth > acrossReach) continue;
+    if (std::fabs(along(d, view.up)) - high * depth > highReach) continue;
+    seen.push_back(person);
+  }
 }
 
 std::vector<CardInstance> cardBlock(int asked, int& columns) {

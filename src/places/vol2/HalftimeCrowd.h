@@ -4,6 +4,8 @@
 // of the four stands, sized to the picture's shape.
 #include <vector>
 
+#include "places/vol2/HalftimeUniforms.h"
+
 namespace lum {
 
 struct PersonInstance {
@@ -28,6 +30,12 @@ static_assert(sizeof(CardInstance) == 48);
 
 // Every person of the four quarters, seat by seat, quarter by quarter within each seat.
 std::vector<PersonInstance> crowdInstances();
+
+// The people of `crowd` any part of whom the skycam of `view` can see, copied into `seen` (cleared first, its room
+// kept): each is taken as a ball round the middle of the person that holds the raised arms, the wave's lift and
+// the sway, so that no one at the picture's edge is lost.
+void peopleInView(const std::vector<PersonInstance>& crowd, const HalftimeUniforms& view,
+                  std::vector<PersonInstance>& seen);
 
 // The far long stand's block: `asked` columns (fewer when the row is shorter, at least 1) by the lower tier's
 // 32 rows, centred on the halfway line; `columns` receives the columns made.

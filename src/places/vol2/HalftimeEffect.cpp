@@ -123,7 +123,7 @@ bool HalftimeEffect::create(const EffectContext& context) {
     return false;
   }
   buildStadium();
-  placeCrowd();
+  placeCrowd(context.tier.processor);
   makeCardPicture(context);
   buildCardBlock(kBlockColumns);
   photos_ = context.photos;
@@ -155,10 +155,38 @@ void HalftimeEffect::buildStadium() {
   stadium_ = upload(*device_, mesh.vertices);
 }
 
-void HalftimeEffect::placeCrowd() {
-  const std::vector<PersonInstance> people = crowdInstances();
+void HalftimeEffect::placeCrowd(bool processor) {
+  std::vector<PersonInstance> people = crowdInstances();
   people_ = upload(*device_, people);
   personCount_ = std::uint32_t(people.size());
+  if (!processor || people.empty()) return;
+  seenPeople_ = device_->createDynamicBuffer(people.size() * sizeof(PersonInstance));
+  if (!seenPeople_) return;
+  seenCrowd_.reserve(people.size());
+  crowd_ = std::move(people);
+}
+
+void HalftimeEffect::gatherPeopleInView() {
+  seenFresh_ = false;
+  if (!seenPeople_) return;
+  peopleInView(crowd_, uniforms_, seenCrowd_);
+  seenFresh_ =
+      seenCrowd_.empty() || seenPeople_->update(seenCrowd_.data(), seenCrowd_.size() * sizeof(PersonInstance));
+}
+
+std::span<const std::shared_ptr<DynamicBuffer>> HalftimeEffect::frameWatchers() {
+  if (!seenFresh_ || seenCrowd_.empty()) return {};
+  return {&seenPeople_, 1};
+}
+
+void HalftimeEffect::drawCrowd(EncodeScope& scope) {
+  // Without this frame's people in view (elsewhere than on the processor, or no copy of their buffer free) the
+  // whole crowd is drawn.
+  const bool seenOnly = seenFresh_;
+  const std::uint32_t count = seenOnly ? std::uint32_t(seenCrowd_.size()) : personCount_;
+  if (count == 0) return;
+  scope.setVertexBuffer(seenOnly ? std::shared_ptr<Buffer>(seenPeople_) : people_, 1);
+  scope.drawTrianglesInstanced(48, 0, count, 0);
 }
 
 void HalftimeEffect::makeCardPicture(const EffectContext& context) {
@@ -257,6 +285,7 @@ void HalftimeEffect::hear(const Hearing& hearing) {
   uniforms_.sway = show.sway;
   uniforms_.blimpKind = show.shownKind;
   uniforms_.blimpAspect = show.shownAspect;
+  gatherPeopleInView();
 
   if (frames_++ % 600 == 0 && verbose()) {
     logOut("%s: hour %.2f, sun %.1f degrees, floodlights %.2f, night %.2f, moon phase %.3f\n", kTag, hourShown_,
@@ -398,8 +427,7 @@ void HalftimeEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setPipeline(person_);
   scope.setDepthState(screen.depthOn);
   scope.setUniforms(&uniforms_, sizeof uniforms_);
-  scope.setVertexBuffer(people_, 1);
-  scope.drawTrianglesInstanced(48, 0, personCount_, 0);
+  drawCrowd(scope);
 
   scope.setPipeline(bowl_);
   scope.setDepthState(screen.depthOn);

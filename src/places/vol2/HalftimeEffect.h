@@ -2,13 +2,18 @@
 // Sports: a stadium at half time seen from a skycam hanging over the pitch, lit by the local hour, a blimp
 // crossing now and then, its crowd of 55,840 holding up cards that flip in waves to the user's chosen pictures
 // or the live picture of another place; in silence a block of the far stand spells "PLAY" / "SOMETHING!".
-// The whole stadium is drawn in the screen pass; only a projected place draws in a pass of its own.
+// The whole stadium is drawn in the screen pass; only a projected place draws in a pass of its own. On a device
+// that draws with the processor only the people the skycam can see are handed to the crowd's draw each frame:
+// there every person's 48 corners are worked out on the processor, seen or not.
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "effect/Effect.h"
 #include "hearing/Hearing.h"
+#include "places/vol2/HalftimeCrowd.h"
 #include "places/vol2/HalftimeStep.h"
 #include "places/vol2/HalftimeStunt.h"
 #include "places/vol2/HalftimeUniforms.h"
@@ -16,7 +21,8 @@
 namespace lum {
 
 class Buffer;
-struct CardInstance;
+class DynamicBuffer;
+class EncodeScope;
 class Pipeline;
 class ProjectedEffect;
 class Texture;
@@ -40,6 +46,7 @@ class HalftimeEffect final : public EffectModule, private StuntHands {
   void hear(const Hearing& hearing) override;
   void encode(const FrameEncoder& encoder) override;
   void drawToScreen(const ScreenDraw& screen) override;
+  std::span<const std::shared_ptr<DynamicBuffer>> frameWatchers() override;
   CommandResult command(std::uint8_t code, std::int32_t direction) override;
 
   const HalftimeUniforms& uniforms() const { return uniforms_; }
@@ -50,7 +57,9 @@ class HalftimeEffect final : public EffectModule, private StuntHands {
 
  private:
   void buildStadium();
-  void placeCrowd();
+  void placeCrowd(bool processor);
+  void gatherPeopleInView();
+  void drawCrowd(EncodeScope& scope);
   void makeCardPicture(const EffectContext& context);
   void buildCards(const std::vector<CardInstance>& cards);
   void buildCardBlock(int asked) override;
@@ -69,6 +78,11 @@ class HalftimeEffect final : public EffectModule, private StuntHands {
   std::uint32_t stadiumCount_ = 0, firstPart_ = 0;
   std::shared_ptr<Buffer> people_;
   std::uint32_t personCount_ = 0;
+  // On the processor: the whole crowd, the people in view this frame and their buffer; empty elsewhere.
+  std::vector<PersonInstance> crowd_;
+  std::vector<PersonInstance> seenCrowd_;
+  std::shared_ptr<DynamicBuffer> seenPeople_;
+  bool seenFresh_ = false;
   std::shared_ptr<Buffer> flags_;
   std::uint32_t flagCount_ = 0;
   std::shared_ptr<Buffer> glows_;
