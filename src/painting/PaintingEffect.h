@@ -201,7 +201,7 @@ class PaintingEffect : public EffectModule {
   void smoothUnshown(const FrameEncoder& encoder, int traced);
   void smoothWhole(const FrameEncoder& encoder, std::size_t b);
   bool smoothsNow(std::size_t b) const;
-  bool openLiveRows(MadeAhead& ahead);
+  bool openLiveRows(MadeAhead& ahead, bool variant);
   GatheringMaking gatheringMaking() const;
   bool openRowThings();
   bool makeLiveEnlargeAndHeld();

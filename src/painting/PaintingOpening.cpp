@@ -115,9 +115,9 @@ bool PaintingEffect::makeBakes() {
 }
 
 // The live-thing rows of slots 0 and 1 with their live pipelines (taken from those made ahead, else made now),
-// the table of random numbers a row may want, and the divisor the live things are drawn at.
-bool PaintingEffect::openLiveRows(MadeAhead& ahead) {
-  const bool variant = device_->limits().abilities[2] != 0;
+// the table of random numbers a row may want, and the divisor the live things are drawn at; `variant` chooses the
+// rows' variant fragments and divisors.
+bool PaintingEffect::openLiveRows(MadeAhead& ahead, bool variant) {
   bool wantsTable = false;
   for (int k = 0; k < 2; ++k) {
     const auto slot = static_cast<std::size_t>(k);
@@ -256,7 +256,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   if (const char* pixels = std::getenv("LUM_PAINTING_PIXELS"); pixels != nullptr && std::atoi(pixels) >= 1) {
     fixedPixels_ = static_cast<std::uint32_t>(std::atoi(pixels));
   }
-  const bool variant = device_->limits().abilities[2] != 0;
+  const bool variant = drawsRowVariants(description_, deviceFlag(), context.tier.processor);
   liveValues_ = LiveRowValues{};
   liveValues_.logs = isSet("LUM_PAINTING_LIVE_LOG");
   tables_ = paintingFunctionTables(*device_, framing_.traceFragment);
@@ -276,7 +276,7 @@ bool PaintingEffect::create(const EffectContext& context) {
   makeLens();
   if (!makePicturePasses() ||
       !openHookThings(things_, description_.framingRow, gatheringMaking(), thingPasses_, name_) ||
-      !openLiveRows(ahead) || !openRowThings()) {
+      !openLiveRows(ahead, variant) || !openRowThings()) {
     return false;
   }
   startAtStopShown();

@@ -211,6 +211,10 @@ PaintingDescription& paintingDescription(PaintingDescription& out, const char* n
   out.shipped = paintingHasLiveThings(slug);
   out.raysAtMost = out.shipped ? 256 : 0;
   if (slug == "laboca") out.heldFragment = "laBocaHeldFragment", out.heldCount = 38;
+  // The ships' draw reads two dozen boxes, two dozen waves and the smoke's puffs at every pixel of the water, most
+  // of a frame on the processor: there the ships and the derrick are drawn at half the picture's size each way, on
+  // the longest two thirds of the waves.
+  out.variantOnProcessor = slug == "laboca";
   out.smooths = true;
   out.dropsSettledFilms = slug == "nightoffice" || slug == "copperkitchen";
   out.settleValue = slug == "longwater" ? 0.5 : 0.6;
@@ -223,6 +227,10 @@ bool rowUsable(const LiveThingRow& row) {
          (row.live != nullptr || row.liveFull != nullptr) && row.fragment != nullptr && *row.fragment != '\0' &&
          (row.fragmentVariant == nullptr || *row.fragmentVariant != '\0') && row.wakeCount >= 0 &&
          row.wakeCount <= static_cast<std::int32_t>(row.valueCount) && row.divisor >= 1 && row.divisor <= 4;
+}
+
+bool drawsRowVariants(const PaintingDescription& description, bool deviceFlag, bool processor) {
+  return deviceFlag || (processor && description.variantOnProcessor);
 }
 
 const LiveThingRow* paintingRow(std::string_view name, int k, const LiveThingRow* const* rows, std::size_t count) {

@@ -145,6 +145,9 @@ struct PaintingDescription {
   double settleValue = 0;
   std::uint64_t raysAtMost = 0;
   std::int32_t composeEvery = 1;
+  // On a device that draws with the processor the live rows are drawn by their variant fragments at their variant
+  // divisors, as on graphics that ask for them.
+  bool variantOnProcessor = false;
   bool swings = false;
   std::int32_t extraCount = 0;
   PlaceAssetList assets{};
@@ -156,5 +159,8 @@ bool paintingHasLiveThings(std::string_view name);
 // The k-th row (0 or 1) of the list named as the painting, when it is usable; else none.
 const LiveThingRow* paintingRow(std::string_view name, int k, const LiveThingRow* const* rows, std::size_t count);
 bool rowUsable(const LiveThingRow& row);
+// Whether a painting's live rows are drawn by their variant fragments at their variant divisors: on graphics whose
+// flag asks for them, and on a device that draws with the processor where the description asks.
+bool drawsRowVariants(const PaintingDescription& description, bool deviceFlag, bool processor);
 
 }  // namespace lum

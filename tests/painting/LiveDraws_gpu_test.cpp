@@ -63,11 +63,12 @@ class LiveDrawsTest : public ComputeDeviceTest {
 
   // The long water without its own moving things, with the stand-in as its one live-thing row, drawn until every
   // lamp group has a picture; its one picture as four floats a pixel.
-  std::vector<float> drawn(PaintingEffect& painting) {
+  std::vector<float> drawn(PaintingEffect& painting, bool processor = false) {
     ResourcesBundle bundle(caches_.path());
     EffectContext context;
     context.device = &device();
     context.bundle = &bundle;
+    context.tier.processor = processor;
     EXPECT_TRUE(painting.create(context)) << said();
     for (int frame = 0; frame < painting.groupCount() + 2; ++frame) {
       Hearing hearing;
@@ -157,6 +158,45 @@ TEST_F(LiveDrawsTest, ARowIsDrawnWhereItsThingsReachAtItsScaleAwakeOrAsleep) {
     EXPECT_EQ(line("its live things can be drawn").count, 1u) << c.what << ": drawn without gatherings";
     EXPECT_EQ(line("the part their draw reaches, pixels").count, 32u * 20u) << c.what << ": the middle quarter";
     EXPECT_NEAR(line("its live values, the furthest from rest").real, c.level, 1e-6) << c.what;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A painting whose description asks for its rows' variants on the processor draws them there at their variant
+// divisor, on a picture half the size laid over it, and at their own divisor elsewhere; a painting that does not
+// ask draws its own divisor on the processor too.
+TEST_F(LiveDrawsTest, OnTheProcessorAPaintingThatAsksDrawsItsRowsVariant) {
+  struct Case {
+    const char* what;
+    bool processor;
+    bool asks;
+    float scale;
+    std::uint32_t smallerWidth;
+  };
+  const Case cases[] = {
+      {"asked, on the processor", true, true, 2.0f, 32},
+      {"asked, on graphics of its own", false, true, 1.0f, 0},
+      {"not asked, on the processor", true, false, 1.0f, 0},
+  };
+  FramingRow still = *framingRowByName("longwater");
+  still.hooks = {};
+  for (const Case& c : cases) {
+    LiveThingRow row = standInRow(1);
+    row.divisorVariant = 2;
+    const LiveThingRow* rows[] = {&row};
+    PaintingDescription description;
+    paintingDescription(description, "longwater");
+    description.framingRow = &still;
+    description.liveThingRows = rows, description.liveThingRowCount = 1;
+    description.variantOnProcessor = c.asks;
+    standInLevel = 0.8f;
+    PaintingEffect painting(description);
+    const std::vector<float> picture = drawn(painting, c.processor);
+    ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4) << c.what;
+    EXPECT_EQ(painting.composedFrom().draws[3].on, 1) << c.what;
+    EXPECT_FLOAT_EQ(painting.liveScale(), c.scale) << c.what;
+    EXPECT_EQ(painting.smallerLive() != nullptr ? painting.smallerLive()->description().width : 0u, c.smallerWidth)
+        << c.what;
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
