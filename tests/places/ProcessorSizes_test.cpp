@@ -252,7 +252,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Murmur's birds",
        [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
        20000},
-      {"the orchard's leaves", orchardLeafBudget, 537300, 43560},
+      {"the orchard's leaves", orchardLeafBudget, 537300, 37160},
       {"the orchard's grass blades", orchardBlades, 219600, 27172},
       {"the orchard's far bark indices", orchardFarBark, 2580, 420},
       {"the orchard's apple indices",
@@ -262,11 +262,9 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t{orchardFrameShape(p).shadowWidth} * orchardFrameShape(p).shadowHeight; },
        4096u * 1024u, 2048u * 512u},
       {"the orchard's picture at 1280 by 720",
-       [](bool p) { return screenOrProcessorSize(1280, 720, orchardFrameShape(p).smallPicture).area(); }, 921600,
-       230400},
+       [](bool p) { return orchardPictureSize(orchardFrameShape(p), 1280, 720).area(); }, 921600, 129600},
       {"the orchard's picture at 3840 by 2160",
-       [](bool p) { return screenOrProcessorSize(3840, 2160, orchardFrameShape(p).smallPicture).area(); },
-       3840u * 2160u, 230400},
+       [](bool p) { return orchardPictureSize(orchardFrameShape(p), 3840, 2160).area(); }, 3840u * 2160u, 129600},
       {"Brooklyn's street and Rurav Udedivore's range at 1280 by 720",
        [](bool p) { return screenOrProcessorSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Potter's Wheel's trace divisor", [](bool p) { return std::uint64_t{wheelTraceDivisor(p)}; }, 2, 3},
@@ -462,7 +460,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Cousins' pieces a hair the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampPieces}; },
        12, 3},
       {"the frames a drawing of the orchard's sun's map serves",
-       [](bool p) { return std::uint64_t{orchardFrameShape(p).sunEvery}; }, 1, 2},
+       [](bool p) { return std::uint64_t{orchardFrameShape(p).sunEvery}; }, 1, 4},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;
