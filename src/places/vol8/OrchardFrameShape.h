@@ -4,9 +4,9 @@
 // picture's size. A device that draws with the processor rasterizes every sample, texel and triangle itself, so
 // it draws one sample a pixel into a picture of three quarters of 640 by 360's pixels each way (480 by 270 at
 // 16:9: the haze and the soft November light hide the stretch), a shadow map of a quarter of the texels (each
-// covering twice the ground), every tree two levels coarser and one branch depth short, a third of each level's
-// leaves (each grown to cover for the ones left out), sixty leaves on a tree past 70 m (four in five of the
-// trees in view, a few pixels wide in the haze), apples of a quarter of the triangles (a few pixels each,
+// covering twice the ground), every tree two levels coarser and one branch depth short, a quarter of each
+// level's leaves (each grown to cover for the ones left out), thirty leaves on a tree past 70 m (four in five of
+// the trees in view, a few pixels wide in the haze), apples of a quarter of the triangles (a few pixels each,
 // thousands of them) and an eighth of the grass, each blade in two segments rather than four (a few pixels
 // tall): the same orchard in the same light, plainer. It draws the leaves and the grass blades as one list of
 // triangles each rather than as instances, which it would take through its whole vertex stage one by one, and
@@ -39,7 +39,7 @@ struct OrchardFrameShape {
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 3, 60, {5, 7}, true, 5, 4}
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 4, 30, {5, 7}, true, 5, 4}
                    : OrchardFrameShape{};
 }
 
