@@ -2,18 +2,23 @@
 // How much of the orchard a frame draws: the main pass's samples a pixel, the sun's shadow map, how many levels
 // of detail every tree is taken down (the grass thinning with them), how much bark a level draws and the
 // picture's size. A device that draws with the processor rasterizes every sample, texel and triangle itself, so
-// it draws one sample a pixel into a picture of 640 by 360's pixels, a shadow map of a quarter of the texels (each
-// covering twice the ground), every tree two levels coarser and one branch depth short, half of each
-// level's leaves (each grown to cover for the ones left out), sixty leaves on a tree past 70 m (four in five of
+// it draws one sample a pixel into a picture of three quarters of 640 by 360's pixels each way (480 by 270 at
+// 16:9: the haze and the soft November light hide the stretch), a shadow map of a quarter of the texels (each
+// covering twice the ground), every tree two levels coarser and one branch depth short, a quarter of each
+// level's leaves (each grown to cover for the ones left out), thirty leaves on a tree past 70 m (four in five of
 // the trees in view, a few pixels wide in the haze), apples of a quarter of the triangles (a few pixels each,
 // thousands of them) and an eighth of the grass, each blade in two segments rather than four (a few pixels
-// tall): the same orchard in the same light, plainer. It draws the
-// leaves and the grass blades as one list of triangles each rather than as instances, which it would take
-// through its whole vertex stage one by one, and draws the sun's shadow map every second frame, as the trees
-// sway too slowly for a frame's lag to show in their shadows.
+// tall): the same orchard in the same light, plainer. It draws the leaves and the grass blades as one list of
+// triangles each rather than as instances, which it would take through its whole vertex stage one by one, and
+// draws the sun's shadow map every fourth frame, as the trees sway too slowly for a few frames' lag to show in
+// their shadows.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "places/common/DrawingSize.h"
 #include "places/vol8/OrchardMeshes.h"
+#include "render/Geometry.h"
 
 namespace lum {
 
@@ -23,7 +28,8 @@ struct OrchardFrameShape {
   std::uint32_t shadowHeight = 1024;
   std::int32_t coarser = 0;
   bool trunkward = false;      // every level's bark one branch depth short
-  bool smallPicture = false;   // drawn at 640 by 360's pixels and stretched to the screen
+  bool smallPicture = false;   // drawn at a part of 640 by 360's pixels and stretched to the screen
+  float pictureSide = 1;       // the small picture's sides as a part of 640 by 360's
   std::uint32_t leafDivisor = 1;  // each level's leaf budget divided by it
   std::uint32_t farthestLeaves = 0;  // the leaves of a tree past 70 m, where a coarser orchard keeps them apart
   OrchardAppleCut apple;
@@ -33,7 +39,18 @@ struct OrchardFrameShape {
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 2, 60, {5, 7}, true, 5, 2} : OrchardFrameShape{};
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 4, 30, {5, 7}, true, 5, 4}
+                   : OrchardFrameShape{};
+}
+
+// The picture the orchard draws for a screen: the screen's own size, or the small picture's.
+inline PixelSize orchardPictureSize(const OrchardFrameShape& shape, std::uint32_t width, std::uint32_t height) {
+  if (!shape.smallPicture) return {width, height};
+  const PixelSize small = screenOrProcessorSize(width, height, true);
+  const auto side = [&](std::uint32_t length) {
+    return std::max(1u, static_cast<std::uint32_t>(std::lround(shape.pictureSide * static_cast<float>(length))));
+  };
+  return {side(small.width), side(small.height)};
 }
 
 }  // namespace lum

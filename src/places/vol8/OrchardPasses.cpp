@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "os/Log.h"
-#include "places/common/DrawingSize.h"
 #include "places/vol8/OrchardMeshes.h"
 #include "places/vol8/OrchardEffect.h"
 #include "render/KernelScope.h"
@@ -54,7 +53,7 @@ void growPlacements(RenderDevice& device, std::shared_ptr<Buffer>& buffer, std::
 
 void OrchardEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes) return;
-  const PixelSize drawn = screenOrProcessorSize(encoder.size.width, encoder.size.height, shape_.smallPicture);
+  const PixelSize drawn = orchardPictureSize(shape_, encoder.size.width, encoder.size.height);
   if (frameReady_ && ensureTargets(std::max(drawn.width, 1u), std::max(drawn.height, 1u))) {
     recordPasses(*encoder.passes);
   }
