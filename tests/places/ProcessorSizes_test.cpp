@@ -345,7 +345,9 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Clothesline's washing triangles drawn",
        [](bool p) { return std::uint64_t(clotheslineDrawnTriangles(clotheslineWashingShape(p)).size() / 3); }, 23492,
        22758},
-      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 351000},
+      {"the Clothesline's washing substeps a frame",
+       [](bool p) { return std::uint64_t{clotheslineWashingShape(p).substeps}; }, 8, 4},
+      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 234000},
       {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
        230400},
       {"the least divisor of Camping's fire frame, in tenths",
@@ -456,7 +458,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        230400, 230400},
       {"the hearth's composed pixels at 1280 by 720",
        [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 129600},
-      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 207000},
+      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 138000},
       {"Cousins' frames a drawing of the lamp's atlas serves",
        [](bool p) { return std::uint64_t{HairSettings::read(p).lampEvery}; }, 2, 3},
       {"Cousins' pieces a hair the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampPieces}; },
@@ -560,8 +562,8 @@ TEST(ProcessorSizes, TheClotheslinesListedGrassKeepsEveryBladesSegments) {
       {0, {0, 1, 3, 0, 3, 2}},                                               // the first near blade's lower segment
       {6, {2, 3, 5, 2, 5, 4}},                                               // and its upper one
       {12, {6, 7, 9, 6, 9, 8}},                                              // the second near blade
-      {13500 * 12, {81000, 81001, 81003, 81000, 81003, 81002}},              // the first middle blade, of one
-      {listed.size() - 6, {206996, 206997, 206999, 206996, 206999, 206998}},  // the last far blade
+      {9000 * 12, {54000, 54001, 54003, 54000, 54003, 54002}},               // the first middle blade, of one
+      {listed.size() - 6, {137996, 137997, 137999, 137996, 137999, 137998}},  // the last far blade
   };
   for (const Case& c : cases) {
     EXPECT_EQ((std::array<std::uint32_t, 6>{listed[c.at], listed[c.at + 1], listed[c.at + 2], listed[c.at + 3],
