@@ -211,7 +211,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
   const Row rows[] = {
       {"the hearth's gas cells", [](bool p) { return gasCells(hearthLower(p)); }, 645120, 34020},
       {"the hearth's sparks", [](bool p) { return std::uint64_t{hearthLower(p).sparks}; }, 1024, 256},
-      {"the hearth's flame pixels", [](bool p) { return std::uint64_t(hearthLower(p).flamePixels); }, 1166400, 129600},
+      {"the hearth's flame pixels", [](bool p) { return std::uint64_t(hearthLower(p).flamePixels); }, 1166400, 97344},
       {"the hearth's finer tier cells",
        [](bool p) { return gasCells(woodFireTiersFor(kWoodFireTiers, p)[std::size_t(WoodFireTier::finer)]); },
        1878720, 34020},
@@ -457,7 +457,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Falls' picture at 640 by 360", [](bool p) { return CascadeEffect::surfaceSize(640, 360, p).area(); },
        230400, 230400},
       {"the hearth's composed pixels at 1280 by 720",
-       [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 129600},
+       [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 97344},
       {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 138000},
       {"Cousins' frames a drawing of the lamp's atlas serves",
        [](bool p) { return std::uint64_t{HairSettings::read(p).lampEvery}; }, 2, 3},
@@ -494,7 +494,7 @@ TEST(ProcessorSizes, TheHearthsCoarseGasFillsTheSameRoom) {
   for (std::size_t axis = 0; axis < 3; ++axis) {
     EXPECT_NEAR(coarse.cell * float(coarse.grid[axis]), lower.cell * float(lower.grid[axis]), 1e-4f) << axis;
   }
-  EXPECT_EQ(woodFireFlameSize(1280, 720, coarse.flamePixels), (PixelSize{480, 270}));
+  EXPECT_EQ(woodFireFlameSize(1280, 720, coarse.flamePixels), (PixelSize{416, 234}));
   EXPECT_EQ(woodFireFlameSize(320, 180, coarse.flamePixels), (PixelSize{320, 180}));
 }
 

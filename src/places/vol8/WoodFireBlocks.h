@@ -28,11 +28,11 @@ constexpr std::array<WoodFireTierShape, 2> kWoodFireTiers{
     {{{112, 80, 72}, 0.0063f, 1024, 1'166'400}, {{160, 114, 103}, 0.0044f, 4096, 3'686'400}}};
 
 // On a device that draws with the processor both tiers are this one: the same box in a nineteenth of the lower
-// tier's cells (each 8/3 as wide), a quarter of its sparks, the flames marched at most 480 by 270 in steps 8/3 as
+// tier's cells (each 8/3 as wide), a quarter of its sparks, the flames marched at most 416 by 234 in steps 8/3 as
 // long, as many to a cell as the lower tier takes. The detail noise still breaks the flames into tongues finer
 // than a cell, so the fire keeps its shape while the processor steps its gas and marches its flames at under
 // half the cost.
-constexpr WoodFireTierShape kWoodFireProcessorTier{{42, 30, 27}, 0.0168f, 256, 129'600, 0.032f};
+constexpr WoodFireTierShape kWoodFireProcessorTier{{42, 30, 27}, 0.0168f, 256, 97'344, 0.032f};
 // The extra steps each of the first frames runs on the processor, a tenth of a graphics card's.
 constexpr std::int32_t kWoodFireProcessorWarmSteps = 6;
 
