@@ -209,12 +209,12 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
     std::uint64_t own, processor;
   };
   const Row rows[] = {
-      {"the hearth's gas cells", [](bool p) { return gasCells(hearthLower(p)); }, 645120, 80640},
+      {"the hearth's gas cells", [](bool p) { return gasCells(hearthLower(p)); }, 645120, 34020},
       {"the hearth's sparks", [](bool p) { return std::uint64_t{hearthLower(p).sparks}; }, 1024, 256},
-      {"the hearth's flame pixels", [](bool p) { return std::uint64_t(hearthLower(p).flamePixels); }, 1166400, 230400},
+      {"the hearth's flame pixels", [](bool p) { return std::uint64_t(hearthLower(p).flamePixels); }, 1166400, 97344},
       {"the hearth's finer tier cells",
        [](bool p) { return gasCells(woodFireTiersFor(kWoodFireTiers, p)[std::size_t(WoodFireTier::finer)]); },
-       1878720, 80640},
+       1878720, 34020},
       {"the hearth's extra steps in a first frame",
        [](bool p) {
          WoodFireTierJudge judge;
@@ -224,7 +224,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        },
        60, 6},
       {"the hearth's flame march steps", [](bool p) { return std::uint64_t(woodFireMarchSteps(hearthLower(p))); },
-       120, 60},
+       120, 45},
       {"Cousins' film pixels", [](bool p) { return HairFilm::pictureSize(p).area(); }, 921600, 230400},
       {"Cousins' hairs a strand the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampHairs}; },
        2, 1},
@@ -343,7 +343,9 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Clothesline's washing triangles drawn",
        [](bool p) { return std::uint64_t(clotheslineDrawnTriangles(clotheslineWashingShape(p)).size() / 3); }, 23492,
        22758},
-      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 351000},
+      {"the Clothesline's washing substeps a frame",
+       [](bool p) { return std::uint64_t{clotheslineWashingShape(p).substeps}; }, 8, 4},
+      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 234000},
       {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
        230400},
       {"the least divisor of Camping's fire frame, in tenths",
@@ -457,8 +459,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Falls' picture at 640 by 360", [](bool p) { return CascadeEffect::surfaceSize(640, 360, p).area(); },
        230400, 230400},
       {"the hearth's composed pixels at 1280 by 720",
-       [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
-      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 207000},
+       [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 97344},
+      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 138000},
       {"Cousins' frames a drawing of the lamp's atlas serves",
        [](bool p) { return std::uint64_t{HairSettings::read(p).lampEvery}; }, 2, 3},
       {"Cousins' pieces a hair the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampPieces}; },
@@ -494,7 +496,7 @@ TEST(ProcessorSizes, TheHearthsCoarseGasFillsTheSameRoom) {
   for (std::size_t axis = 0; axis < 3; ++axis) {
     EXPECT_NEAR(coarse.cell * float(coarse.grid[axis]), lower.cell * float(lower.grid[axis]), 1e-4f) << axis;
   }
-  EXPECT_EQ(woodFireFlameSize(1280, 720, coarse.flamePixels), (PixelSize{640, 360}));
+  EXPECT_EQ(woodFireFlameSize(1280, 720, coarse.flamePixels), (PixelSize{416, 234}));
   EXPECT_EQ(woodFireFlameSize(320, 180, coarse.flamePixels), (PixelSize{320, 180}));
 }
 
@@ -578,8 +580,8 @@ TEST(ProcessorSizes, TheClotheslinesListedGrassKeepsEveryBladesSegments) {
       {0, {0, 1, 3, 0, 3, 2}},                                               // the first near blade's lower segment
       {6, {2, 3, 5, 2, 5, 4}},                                               // and its upper one
       {12, {6, 7, 9, 6, 9, 8}},                                              // the second near blade
-      {13500 * 12, {81000, 81001, 81003, 81000, 81003, 81002}},              // the first middle blade, of one
-      {listed.size() - 6, {206996, 206997, 206999, 206996, 206999, 206998}},  // the last far blade
+      {9000 * 12, {54000, 54001, 54003, 54000, 54003, 54002}},               // the first middle blade, of one
+      {listed.size() - 6, {137996, 137997, 137999, 137996, 137999, 137998}},  // the last far blade
   };
   for (const Case& c : cases) {
     EXPECT_EQ((std::array<std::uint32_t, 6>{listed[c.at], listed[c.at + 1], listed[c.at + 2], listed[c.at + 3],

@@ -122,7 +122,7 @@ TEST_F(WoodFireGpuTest, TheFireWarmsThenBurnsBrighterThanTheRoomAndMusicChangesI
   EXPECT_DOUBLE_EQ(statistic(*withMusic, "gas MB"), double(WoodFireGasBox::bytesFor(12, 9, 8)) / (1024.0 * 1024.0));
 }
 
-// On the processor a frame of 1280 by 720 draws the room, the flames and their compose at 640 by 360 in the
+// On the processor a frame of 1280 by 720 draws the room, the flames and their compose at 416 by 234 in the
 // processor's coarser gas, and the screen shows that picture stretched: the flames still outshine the room.
 TEST_F(WoodFireGpuTest, OnTheProcessorTheHearthIsComposedSmallerAndStretched) {
   testing::ScopedEnvironment environment;
@@ -134,9 +134,9 @@ TEST_F(WoodFireGpuTest, OnTheProcessorTheHearthIsComposedSmallerAndStretched) {
   for (int i = 0; i < 16; ++i) shown = frame(*place, false, false, {1280, 720});
   EXPECT_TRUE(refusals().empty()) << said();
   EXPECT_EQ(place->view().fade, 1.0f);
-  EXPECT_EQ(sizeOf(place->composed()[0]), (PixelSize{640, 360}));
-  EXPECT_EQ(sizeOf(place->composed()[2]), (PixelSize{640, 360})) << "the flames at the processor's budget";
-  EXPECT_EQ(sizeOf(place->shown()), (PixelSize{640, 360}));
+  EXPECT_EQ(sizeOf(place->composed()[0]), (PixelSize{416, 234}));
+  EXPECT_EQ(sizeOf(place->composed()[2]), (PixelSize{416, 234})) << "the flames at the processor's budget";
+  EXPECT_EQ(sizeOf(place->shown()), (PixelSize{416, 234}));
   double brightest = 0;
   for (std::uint32_t y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
     for (std::uint32_t x = kWidth / 3; x < kWidth * 2 / 3; ++x) brightest = std::max(brightest, luma(shown, x, y));

@@ -41,7 +41,7 @@ constexpr std::uint32_t kStreakHeight = 4096;
 }  // namespace
 
 ClotheslineGrassDraws clotheslineGrassDraws(bool processor) {
-  if (processor) return {{{12, 13500}, {6, 13500}, {6, 18000}}};
+  if (processor) return {{{12, 9000}, {6, 9000}, {6, 12000}}};
   return {{{24, 54000}, {12, 54000}, {6, 72000}}};
 }
 
@@ -151,6 +151,7 @@ bool ClotheslineEffect::makeCloth() {
   ClothMesh mesh;
   std::vector<float> garments;
   const ClotheslineWashingShape shape = clotheslineWashingShape(processor_);
+  stepSettings_.substeps = shape.substeps;
   buildClotheslineWashing(mesh, garments, shape);
   std::string error;
   cloth_ = Cloth::make(*device_, mesh, ClothSettings{0.0f, 0.0001f, 0.004f, 0.35f, 3.6f, 0.3f, 0.005f, 0.3f, 0.2f,

@@ -10,12 +10,15 @@
 
 namespace lum {
 
-// How finely the washing is solved and drawn: its particles' spacing and the step between the grid lines the
-// picture draws. Where the graphics are drawn by the processor the particles lie twice as far apart (a quarter
-// of them to step) and every grid line is drawn, so the picture keeps the cells it draws elsewhere.
+// How finely the washing is solved and drawn: its particles' spacing, the step between the grid lines the
+// picture draws and the substeps of a frame's solve. Where the graphics are drawn by the processor the particles
+// lie twice as far apart (a quarter of them to step) and every grid line is drawn, so the picture keeps the cells
+// it draws elsewhere; a garment there has half as many particles down and across, so a pull crosses it in half
+// the sweeps and half the substeps hold it as taut.
 struct ClotheslineWashingShape {
   float spacing = 0.012f;
   std::uint32_t drawnStep = 2;
+  std::uint32_t substeps = 8;
 };
 ClotheslineWashingShape clotheslineWashingShape(bool processor);
 

@@ -27,10 +27,12 @@ constexpr float kWoodFireMarchReach = 1.44f;
 constexpr std::array<WoodFireTierShape, 2> kWoodFireTiers{
     {{{112, 80, 72}, 0.0063f, 1024, 1'166'400}, {{160, 114, 103}, 0.0044f, 4096, 3'686'400}}};
 
-// On a device that draws with the processor both tiers are this one: the same box in an eighth of the lower
-// tier's cells (each twice as wide), a quarter of its sparks, the flames marched at most 640 by 360 in steps
-// twice as long, as many to a cell as the lower tier takes.
-constexpr WoodFireTierShape kWoodFireProcessorTier{{56, 40, 36}, 0.0126f, 256, 230'400, 0.024f};
+// On a device that draws with the processor both tiers are this one: the same box in a nineteenth of the lower
+// tier's cells (each 8/3 as wide), a quarter of its sparks, the flames marched at most 416 by 234 in steps 8/3 as
+// long, as many to a cell as the lower tier takes. The detail noise still breaks the flames into tongues finer
+// than a cell, so the fire keeps its shape while the processor steps its gas and marches its flames at under
+// half the cost.
+constexpr WoodFireTierShape kWoodFireProcessorTier{{42, 30, 27}, 0.0168f, 256, 97'344, 0.032f};
 // The extra steps each of the first frames runs on the processor, a tenth of a graphics card's.
 constexpr std::int32_t kWoodFireProcessorWarmSteps = 6;
 

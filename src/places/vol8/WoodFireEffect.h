@@ -34,7 +34,8 @@ class WoodFireEffect final : public EffectModule {
   ~WoodFireEffect() override;
 
   // The size the room, the flames' frame and the compose are drawn at for a screen: the screen's own, or where the
-  // processor draws, which shades every pixel itself, 640 by 360's pixels, stretched on to the screen.
+  // processor draws, which shades every pixel itself, the flames' budget there (416 by 234's pixels), stretched on
+  // to the screen: the compose there costs a shading of every light, ember and puff a pixel.
   static PixelSize drawnSize(std::uint32_t width, std::uint32_t height, bool processor);
 
   bool create(const EffectContext& context) override;

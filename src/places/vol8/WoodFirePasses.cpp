@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "os/Log.h"
-#include "places/common/DrawingSize.h"
 #include "places/vol8/WoodFireEffect.h"
 #include "render/EncodeScope.h"
 #include "render/FramePasses.h"
@@ -46,7 +45,8 @@ PixelSize woodFireFlameSize(std::uint32_t width, std::uint32_t height, double fl
 }
 
 PixelSize WoodFireEffect::drawnSize(std::uint32_t width, std::uint32_t height, bool processor) {
-  return screenOrProcessorSize(std::max(1u, width), std::max(1u, height), processor);
+  if (!processor) return {std::max(1u, width), std::max(1u, height)};
+  return woodFireFlameSize(width, height, kWoodFireProcessorTier.flamePixels);
 }
 
 bool WoodFireEffect::makePictures(std::uint32_t width, std::uint32_t height) {
