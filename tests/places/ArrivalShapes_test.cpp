@@ -14,16 +14,20 @@
 namespace lum {
 namespace {
 
-struct Gathered {
+// A gatherer with the tree, rows and lists it fills.
+struct Gathering {
   ArrivalTree tree;
   ArrivalShapeGatherer::Rows rows{};
   std::uint64_t total = 0;
   bool success = true;
   ArrivalShapeLists lists;
+  ArrivalShapeGatherer gatherer{tree, rows, total, success, lists};
+};
+
+struct Gathered : Gathering {
   std::vector<int> numbers;
 
   Gathered() {
-    ArrivalShapeGatherer gatherer(tree, rows, total, success, lists);
     for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k) numbers.push_back(gatherer.add(ArrivalShapes::make(k)));
   }
 };
@@ -124,15 +128,12 @@ TEST(ArrivalShapes, CoarseShapesKeepTheirPartsAndExtentInFewerTriangles) {
       EXPECT_NEAR(b.most[k], a.most[k], 0.006f) << "axis " << k;
     }
   }
-  bool success = true;
-  ArrivalTree tree;
-  ArrivalShapeGatherer::Rows rows{};
-  std::uint64_t total = 0;
-  ArrivalShapeLists lists;
-  ArrivalShapeGatherer gatherer(tree, rows, total, success, lists);
-  for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k) EXPECT_EQ(gatherer.add(ArrivalShapes::make(k, coarse)), int(k));
-  EXPECT_TRUE(success);
-  EXPECT_EQ(tree.records.size(), std::size_t(ArrivalShapes::kCount));
+  Gathering coarseShapes;
+  for (std::uint32_t k = 0; k < ArrivalShapes::kCount; ++k) {
+    EXPECT_EQ(coarseShapes.gatherer.add(ArrivalShapes::make(k, coarse)), int(k));
+  }
+  EXPECT_TRUE(coarseShapes.success);
+  EXPECT_EQ(coarseShapes.tree.records.size(), std::size_t(ArrivalShapes::kCount));
 }
 
 TEST(ArrivalShapes, HeadsZeroAndTwoAreOneGeometryAndTheHairlineKeepsEveryVertex) {
@@ -154,14 +155,9 @@ TEST(ArrivalShapes, LatheClosesWithFansAndRefusesTooLittle) {
   EXPECT_EQ(closed.indices.size(), 3u * (3 * 80 - 80)) << "a zero radius at either end closes as a fan";
   EXPECT_TRUE(ArrivalShapes::lathe({coat.data(), 1}, 40, 1, 1).vertices.empty());
   EXPECT_TRUE(ArrivalShapes::lathe(coat, 2, 1, 1).vertices.empty());
-  bool success = true;
-  ArrivalTree tree;
-  ArrivalShapeGatherer::Rows rows{};
-  std::uint64_t total = 0;
-  ArrivalShapeLists lists;
-  ArrivalShapeGatherer gatherer(tree, rows, total, success, lists);
-  EXPECT_EQ(gatherer.add(ArrivalShapes::lathe(coat, 2, 1, 1)), -1);
-  EXPECT_FALSE(success);
+  Gathering refused;
+  EXPECT_EQ(refused.gatherer.add(ArrivalShapes::lathe(coat, 2, 1, 1)), -1);
+  EXPECT_FALSE(refused.success);
 }
 
 TEST(ArrivalShapes, TriangleFlagsTellWhichSidesAreClear) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
@@ -86,6 +87,17 @@ double luma(const testing::LinearPicture& picture, std::uint32_t x, std::uint32_
   return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
 }
 
+// The brightest luma of the picture's middle third and the mean of its four corners.
+std::pair<double, double> middleAndCorners(const testing::LinearPicture& picture) {
+  double brightest = 0;
+  for (std::uint32_t y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
+    for (std::uint32_t x = kWidth / 3; x < kWidth * 2 / 3; ++x) brightest = std::max(brightest, luma(picture, x, y));
+  }
+  const double corners = (luma(picture, 2, 2) + luma(picture, kWidth - 3, 2) + luma(picture, 2, kHeight - 3) +
+                          luma(picture, kWidth - 3, kHeight - 3)) / 4;
+  return {brightest, corners};
+}
+
 TEST_F(WoodFireGpuTest, TheFireWarmsThenBurnsBrighterThanTheRoomAndMusicChangesIt) {
   testing::ScopedEnvironment environment;
   environment.set("LUM_WOODFIRE_TIER", "lower");
@@ -103,12 +115,7 @@ TEST_F(WoodFireGpuTest, TheFireWarmsThenBurnsBrighterThanTheRoomAndMusicChangesI
   EXPECT_GT(testing::lumaSpread(quiet), 0.02) << "a fire in a dark room is far from uniform";
   EXPECT_GT(testing::meanDifference(heard, quiet), 0.002) << "music breathes on the fire";
 
-  double brightest = 0;
-  for (std::uint32_t y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
-    for (std::uint32_t x = kWidth / 3; x < kWidth * 2 / 3; ++x) brightest = std::max(brightest, luma(quiet, x, y));
-  }
-  const double corners = (luma(quiet, 2, 2) + luma(quiet, kWidth - 3, 2) + luma(quiet, 2, kHeight - 3) +
-                          luma(quiet, kWidth - 3, kHeight - 3)) / 4;
+  const auto [brightest, corners] = middleAndCorners(quiet);
   EXPECT_GT(brightest, 4 * corners + 0.05) << "the flames outshine the room's corners";
 
   const double stepsBefore = statistic(*withMusic, "steps");
@@ -137,12 +144,7 @@ TEST_F(WoodFireGpuTest, OnTheProcessorTheHearthIsComposedSmallerAndStretched) {
   EXPECT_EQ(sizeOf(place->composed()[0]), (PixelSize{416, 234}));
   EXPECT_EQ(sizeOf(place->composed()[2]), (PixelSize{416, 234})) << "the flames at the processor's budget";
   EXPECT_EQ(sizeOf(place->shown()), (PixelSize{416, 234}));
-  double brightest = 0;
-  for (std::uint32_t y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
-    for (std::uint32_t x = kWidth / 3; x < kWidth * 2 / 3; ++x) brightest = std::max(brightest, luma(shown, x, y));
-  }
-  const double corners = (luma(shown, 2, 2) + luma(shown, kWidth - 3, 2) + luma(shown, 2, kHeight - 3) +
-                          luma(shown, kWidth - 3, kHeight - 3)) / 4;
+  const auto [brightest, corners] = middleAndCorners(shown);
   EXPECT_GT(brightest, 4 * corners + 0.05) << "the flames outshine the room's corners";
   context_.tier.processor = false;
   std::unique_ptr<WoodFireEffect> own = open();
