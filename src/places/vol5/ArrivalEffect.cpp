@@ -23,6 +23,8 @@ namespace lum {
 
 namespace {
 
+// On the processor, which walks every pixel's light itself, the frame is drawn at 480 by 270's pixels at most.
+constexpr std::uint64_t kProcessorMostPixels = 480 * 270;
 constexpr float kArmUp = 0.32f;
 
 std::shared_ptr<Pipeline> fullscreen(RenderDevice& device, const char* fragment, PixelFormat format) {
@@ -159,8 +161,7 @@ ArrivalShapes::Fineness ArrivalEffect::shapeFineness(bool processor) { return {p
 
 std::uint64_t ArrivalEffect::drawCap(std::uint64_t rightsized, bool processor) {
   if (!processor) return rightsized;
-  const auto most = std::uint64_t(DeviceTier::processorPixels);
-  return rightsized == 0 ? most : std::min(rightsized, most);
+  return rightsized == 0 ? kProcessorMostPixels : std::min(rightsized, kProcessorMostPixels);
 }
 
 template <typename Scope>
