@@ -24,8 +24,10 @@ TEST(LumPlaceCoach, ADrumPatternDrivesTheCoachAlongAndTheGrabsDiffer) {
   EXPECT_GT(statistic(run, "metres gone"), 100.0) << run.output;
   EXPECT_EQ(statistic(run, "files kept this run"), 0.0) << "the journeys keep nothing";
   EXPECT_GT(statistic(run, "gpu busy, of a frame"), 0.0) << "the pace learns from the GPU's readings";
+  // How far above the processor's floor the pace climbs follows the machine's speed and load, so only its bounds
+  // are held here.
   const double pixels = statistic(run, "pixels a frame");
-  EXPECT_GE(pixels, 16000.0);
+  EXPECT_GE(pixels, 4000.0);
   EXPECT_LE(pixels, 4000000.0);
   const auto early = readPng(folder.file("coach-0240.png"));
   const auto late = readPng(folder.file("coach-0480.png"));
