@@ -347,7 +347,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return std::uint64_t{clotheslineWashingShape(p).substeps}; }, 8, 4},
       {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 234000},
       {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
-       230400},
+       166464},
       {"the least divisor of Camping's fire frame, in tenths",
        [](bool p) { return std::uint64_t(std::lround(CampingEffect::fireFrameScales(p).least * 10)); }, 10, 15},
       {"Camping's fire cells",
