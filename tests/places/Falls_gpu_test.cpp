@@ -257,16 +257,16 @@ TEST_F(FallsGpuTest, TheDepthFollowsThePicturesSize) {
   EXPECT_EQ(falls.passes()->depthAttachment()->description().height, 90u);
 }
 
-// On the processor the falls is drawn at no more than 640 by 360's pixels, its depth with it, and the compose
+// On the processor the falls is drawn at no more than 544 by 306's pixels, its depth with it, and the compose
 // stretches that picture over the screen.
-TEST_F(FallsGpuTest, OnTheProcessorThePictureIsDrawnAt640By360AndStretched) {
+TEST_F(FallsGpuTest, OnTheProcessorThePictureIsDrawnAt544By306AndStretched) {
   traceRays();
   context_.tier.processor = true;
   CascadeEffect falls;
   ASSERT_TRUE(falls.create(context_)) << said();
   const struct {
     PixelSize heard, drawn;
-  } cases[] = {{{1280, 720}, {640, 360}}, {{160, 90}, {160, 90}}};
+  } cases[] = {{{1280, 720}, {544, 306}}, {{160, 90}, {160, 90}}};
   for (const auto& c : cases) {
     Hearing hearing;
     hearing.dt = 1 / 8.0;

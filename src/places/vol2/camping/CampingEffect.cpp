@@ -7,7 +7,6 @@
 #include <string>
 
 #include "effect/FrameDeadlines.h"
-#include "effect/MachineTier.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
@@ -28,6 +27,8 @@ constexpr std::uint32_t kPlaceTag = 0x43414D50;   // CAMP
 constexpr std::uint32_t kEmberTag = 0x43414D51;   // CAMQ
 constexpr std::uint32_t kClockTag = 0x43414D52;   // CAMR
 constexpr double kMostPixels = 3700000;
+// On the processor, which traces the fire and composes the picture at every pixel itself: 544 by 306's pixels.
+constexpr double kProcessorMostPixels = 544.0 * 306.0;
 constexpr double kTracedPixels = 410000;
 constexpr double kLeastTrace = 0.18;
 constexpr double kSurgeGap = 1.4;
@@ -50,7 +51,7 @@ float unitDraw(std::mt19937& random) { return static_cast<float>(random()) * 0x1
 }  // namespace
 
 PixelSize CampingEffect::fitted(std::uint32_t width, std::uint32_t height, bool processor) {
-  const double most = processor ? DeviceTier::processorPixels : kMostPixels;
+  const double most = processor ? kProcessorMostPixels : kMostPixels;
   const double s = std::min(1.0, std::sqrt(most / std::max(1.0, double(width) * double(height))));
   const auto side = [s](std::uint32_t n) {
     const auto fit = static_cast<std::uint32_t>(std::lrint(s * n));

@@ -39,10 +39,10 @@ class CampingEffect final : public EffectModule {
   static constexpr const char* kTag = "CampingEffect 2.0";
 
   // The place's own picture for a W x H screen: at most 3.7 million pixels (on a device that draws with the
-  // processor, 640 by 360's), each side at least 16.
+  // processor, 544 by 306's), each side at least 16.
   static PixelSize fitted(std::uint32_t width, std::uint32_t height, bool processor = false);
   // The bounds of the divisor of the fire's traced frame. On a device that draws with the processor the picture
-  // is already a quarter of 1280 by 720, so the fire is traced a little finer than a third of its side.
+  // is already 544 by 306, so the fire is traced at two thirds of its side.
   static RayFrameScales fireFrameScales(bool processor);
   // The flare, 0 to 1, `since` seconds after a surge that began at level `start`.
   static double flare(double since, double start);

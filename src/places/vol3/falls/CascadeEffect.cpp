@@ -9,7 +9,6 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
-#include "places/common/DrawingSize.h"
 #include "render/OffscreenSurface.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -23,6 +22,9 @@ namespace {
 // "FALL" and "FALM" read as four big-endian letters: the clock's start and the first rank.
 constexpr std::uint32_t kClockTag = 0x46414C4C;
 constexpr std::uint32_t kRankTag = 0x46414C4D;
+// On the processor, which shades every pixel of the rock's spray and its wet floor's rays itself, the Falls is drawn
+// at 544 by 306's pixels at most.
+constexpr double kProcessorMostPixels = 544.0 * 306.0;
 
 // A share of 0..1 from the launch number, or 0 with fixed seeds.
 double launchShare(std::uint32_t launch, std::uint32_t tag) {
@@ -200,7 +202,10 @@ void CascadeEffect::followSlideshow(double dt) {
 }
 
 PixelSize CascadeEffect::surfaceSize(std::uint32_t width, std::uint32_t height, bool processor) {
-  return screenOrProcessorSize(width, height, processor);
+  if (!processor) return {width, height};
+  const double scale = std::min(1.0, std::sqrt(kProcessorMostPixels / std::max(1.0, double(width) * height)));
+  const auto side = [scale](std::uint32_t n) { return std::max(16u, std::uint32_t(std::lround(scale * n))); };
+  return {side(width), side(height)};
 }
 
 void CascadeEffect::hear(const Hearing& hearing) {

@@ -55,7 +55,7 @@ class CascadeEffect final : public EffectModule {
   std::uint64_t ranksBorn() const { return ranksBorn_; }
   const std::vector<CascadeRankBirth>& pendingRanks() const { return pendingRanks_; }
   // The size of the Falls' picture for a screen: the screen's own, or where the processor draws, which shades
-  // every pixel itself, 640 by 360's pixels, stretched by the compose pass.
+  // every pixel itself, 544 by 306's pixels at most, stretched by the compose pass.
   static PixelSize surfaceSize(std::uint32_t width, std::uint32_t height, bool processor);
   // The rank of the drop `age` ranks older than the newest, in a ring of `ranks`.
   static std::uint32_t rankAged(std::uint32_t newestRank, std::uint32_t age, std::uint32_t ranks);
