@@ -293,9 +293,11 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        },
        1767168, 221184},
       {"the Skating Pond's shown pixels at 1280 by 720",
-       [](bool p) { return SkatingEffect::showSize({1280, 720}, p).area(); }, 921600, 230400},
+       [](bool p) { return SkatingEffect::showSize({1280, 720}, p).area(); }, 921600, 129600},
       {"the Skating Pond's shown pixels at 640 by 360",
-       [](bool p) { return SkatingEffect::showSize({640, 360}, p).area(); }, 230400, 230400},
+       [](bool p) { return SkatingEffect::showSize({640, 360}, p).area(); }, 230400, 129600},
+      {"the Skating Pond's shown pixels at 320 by 180",
+       [](bool p) { return SkatingEffect::showSize({320, 180}, p).area(); }, 57600, 57600},
       {"the samples of the Dancing's military boot grid",
        [](bool p) {
          const VolumeBakeParams grid = FeetPasses::bakeGrid(0, p);

@@ -8,7 +8,6 @@
 #include "hearing/Hearing.h"
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
-#include "places/common/DrawingSize.h"
 #include "places/vol8/PondView.h"
 #include "places/vol8/SkatingLights.h"
 #include "render/FramePasses.h"
@@ -43,6 +42,8 @@ constexpr std::uint32_t kSkatersTag = 0x534B4154;  // "SKAT"
 constexpr std::uint32_t kLearnerTag = 0x4C524E52;  // "LRNR"
 constexpr double kBudgetFloor = 2'000;
 constexpr std::uint32_t kIceGroup = 16;
+// On the processor the show pass, which marches the figures through every pixel, draws 480 by 270's pixels at most.
+constexpr double kProcessorShowPixels = 480 * 270;
 
 bool positiveFinite(double value) { return std::isfinite(value) && value > 0; }
 
@@ -239,7 +240,10 @@ void SkatingEffect::encode(const FrameEncoder& encoder) {
 }
 
 PixelSize SkatingEffect::showSize(PixelSize picture, bool processor) {
-  return screenOrProcessorSize(picture.width, picture.height, processor);
+  const double pixels = std::max(1.0, double(picture.width) * double(picture.height));
+  const double scale = processor ? std::min(1.0, std::sqrt(kProcessorShowPixels / pixels)) : 1.0;
+  const auto side = [scale](std::uint32_t length) { return std::max(1u, std::uint32_t(std::lround(scale * length))); };
+  return scale < 1.0 ? PixelSize{side(picture.width), side(picture.height)} : picture;
 }
 
 void SkatingEffect::encodeShownPicture(const FrameEncoder& encoder) {

@@ -3,7 +3,7 @@
 // lamps) is traced progressively; over it one show pass draws five skaters in three groups, a learner close to
 // the camera pushing a frame, the string lights and every line the blades have cut, which stays in a kept layer
 // of the ice for as long as the place is open. On a device that draws with the processor the show pass, which
-// marches the figures and their mirror images through every pixel, draws a picture of 640 by 360's pixels that is
+// marches the figures and their mirror images through every pixel, draws a picture of 480 by 270's pixels that is
 // stretched onto the screen.
 #include <array>
 #include <cstdint>
