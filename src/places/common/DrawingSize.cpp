@@ -17,10 +17,14 @@ std::uint32_t side(double scale, std::uint32_t length) {
 
 }  // namespace
 
-PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height, bool processor) {
+PixelSize drawingSizeWithin(std::uint32_t width, std::uint32_t height, double mostPixels) {
   const double pixels = std::max(1.0, double(width) * double(height));
-  const double scale = std::min(1.0, std::sqrt((processor ? DeviceTier::processorPixels : kMostPixels) / pixels));
+  const double scale = std::min(1.0, std::sqrt(mostPixels / pixels));
   return {side(scale, width), side(scale, height)};
+}
+
+PixelSize cappedDrawingSize(std::uint32_t width, std::uint32_t height, bool processor) {
+  return drawingSizeWithin(width, height, processor ? DeviceTier::processorPixels : kMostPixels);
 }
 
 PixelSize screenOrProcessorSize(std::uint32_t width, std::uint32_t height, bool processor) {

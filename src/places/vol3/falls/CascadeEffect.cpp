@@ -9,6 +9,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
+#include "places/common/DrawingSize.h"
 #include "render/OffscreenSurface.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
@@ -202,10 +203,7 @@ void CascadeEffect::followSlideshow(double dt) {
 }
 
 PixelSize CascadeEffect::surfaceSize(std::uint32_t width, std::uint32_t height, bool processor) {
-  if (!processor) return {width, height};
-  const double scale = std::min(1.0, std::sqrt(kProcessorMostPixels / std::max(1.0, double(width) * height)));
-  const auto side = [scale](std::uint32_t n) { return std::max(16u, std::uint32_t(std::lround(scale * n))); };
-  return {side(width), side(height)};
+  return processor ? drawingSizeWithin(width, height, kProcessorMostPixels) : PixelSize{width, height};
 }
 
 void CascadeEffect::hear(const Hearing& hearing) {
