@@ -1,6 +1,6 @@
 // The Spanish lace: a candlelit room with a walnut table under a white lace runner, two brass candlesticks, a
-// glazed jar and a closed fan on it; beside it a walnut chair with a black lace mantilla hung over its back and a
-// tortoiseshell comb leaning on its seat; a folding screen and a chest in the shadows, and the last of the dusk
+// glazed jar and a closed fan on it; beside it a walnut chair with a black lace mantilla draped over its back and a
+// tortoiseshell comb lying on its seat; a folding screen and a chest in the shadows, and the last of the dusk
 // at the window. The black lace and the comb are open work: the eye and the light pass through their holes.
 #include "paintingShapes.glsl"
 
@@ -10,7 +10,7 @@ const vec3 laceRoomLow = vec3(-2.2, 0.0, -3.0), laceRoomHigh = vec3(2.2, 2.9, 3.
 
 // Materials.
 const float mWalnut = 1.0, mRunner = 2.0, mBrass = 3.0, mWax = 4.0, mJar = 5.0, mFan = 6.0, mChair = 7.0,
-            mMantilla = 8.0, mComb = 9.0, mChest = 10.0, mLeather = 11.0, mIron = 12.0, mVelvet = 13.0;
+            mMantilla = 8.0, mComb = 9.0, mChest = 10.0, mLeather = 11.0, mIron = 12.0;
 
 // The chair's top rail, which the mantilla hangs over (height, depth in the chair's frame).
 const vec2 laceRail = vec2(0.99, -0.25);
@@ -78,86 +78,103 @@ float laceChairShape(vec3 p) {
   const float frontLegs = shapeLathe(front, 0.02 + 0.008 * pow(sin(fy * 22.0), 2.0), 0.0, 0.44);
   const float posts = shapeCapsule(vec3(abs(p.x), p.y, p.z), vec3(0.2, 0.0, -0.17), vec3(0.2, 1.02, -0.26), 0.02);
   const float rail = shapeRoundBox(p - vec3(0, laceRail.x, laceRail.y), vec3(0.22, 0.045, 0.016), 0.012);
+  // Turned knobs crown the posts above the rail, where the lace hangs clear of them.
+  const float finials = length(vec3(abs(p.x) - 0.2, p.y - 1.075, p.z + 0.262) * vec3(1.0, 0.75, 1.0)) - 0.028;
   const float splat = shapeRoundBox(p - vec3(0, 0.75, -0.225), vec3(0.2, 0.03, 0.012), 0.008);
   const float stretchers = min(shapeCapsule(vec3(abs(p.x), p.y, p.z), vec3(0.2, 0.14, -0.17), vec3(0.2, 0.14, 0.18), 0.011),
                                shapeCapsule(p, vec3(-0.2, 0.2, 0.18), vec3(0.2, 0.2, 0.18), 0.013));
-  return min(min(min(seat, frontLegs), min(posts, rail)), min(splat, stretchers));
+  return min(min(min(seat, frontLegs), min(posts, rail)), min(min(splat, stretchers), 0.75 * finials));
 }
 
-// The mantilla's hem: longer at the corners, scalloped.
+// The mantilla's hem before its scallops: longer at the corners, where the shawl falls past the seat.
 float laceHem(float x, float middle, float corners, float reach) {
   const float s = clamp(abs(x) / reach, 0.0, 1.0);
-  return middle - corners * s * s - 0.012 * abs(sin(x * 75.0));
+  return middle - corners * s * s;
 }
+// The scallops hang below that line as round lobes, each 5 cm across and 2 cm deep; the shape reaches the lobes'
+// lowest points and the open work cuts the rest away.
+const float laceLobe = 0.02;
+float laceScallop(float x) {
+  const float u = fract(x / 0.05) * 2.0 - 1.0;
+  return laceLobe * sqrt(max(1.0 - u * u, 0.0));
+}
+const vec3 laceFrontHem = vec3(0.58, 0.26, 0.36), laceBackHem = vec3(0.4, 0.2, 0.36);
+// Where the shawl leaves the rail: past the rail's ends its fold slopes down, unheld, on either side.
+float laceFold(float x) { return laceRail.x + 0.02 - 0.6 * max(abs(x) - 0.17, 0.0); }
 float laceMantilla(vec3 p) {
-  const float yR = laceRail.x + 0.02, zR = laceRail.y;
-  const float dx = abs(p.x) - 0.34;
+  const float yR = laceFold(p.x), zR = laceRail.y;
+  const float dx = abs(p.x) - 0.36;
   // Over the rail: a rounded shell.
   const float cap = max(abs(length(p.yz - vec2(yR, zR)) - 0.05) - 0.0025, max(yR - p.y, dx));
   // The front drop towards the seat and the longer drop behind, each folding deeper towards its hem.
-  const float frontHem = laceHem(p.x, 0.62, 0.2, 0.34), backHem = laceHem(p.x, 0.36, 0.18, 0.34);
-  const float sf = clamp((yR - p.y) / 0.42, 0.0, 1.0), sb = clamp((yR - p.y) / 0.65, 0.0, 1.0);
-  const float zf = zR + 0.05 + 0.03 * sf + 0.016 * sf * sin(p.x * 27.0 + 1.3);
-  const float zb = zR - 0.05 - 0.05 * sb - 0.024 * sb * sin(p.x * 21.0 + 0.4);
+  const float frontHem = laceHem(p.x, laceFrontHem.x, laceFrontHem.y, laceFrontHem.z) - laceLobe;
+  const float backHem = laceHem(p.x, laceBackHem.x, laceBackHem.y, laceBackHem.z) - laceLobe;
+  const float sf = clamp((yR - p.y) / 0.45, 0.0, 1.0), sb = clamp((yR - p.y) / 0.65, 0.0, 1.0);
+  const float zf = zR + 0.05 + 0.03 * sf + 0.022 * sf * sin(p.x * 27.0 + 1.3);
+  const float zb = zR - 0.05 - 0.05 * sb - 0.03 * sb * sin(p.x * 21.0 + 0.4);
   const float frontDrop = max(max(abs(p.z - zf) - 0.0025, max(frontHem - p.y, p.y - yR)), dx - 0.03 * sf);
   const float backDrop = max(max(abs(p.z - zb) - 0.0025, max(backHem - p.y, p.y - yR)), dx - 0.05 * sb);
   return 0.7 * min(cap, min(frontDrop, backDrop));
 }
-// The comb leans back against the chair's back from the seat: its plate's own (across, up, through) of a point.
+// The comb lies on the seat, turned across it, its crest towards the chair's back: its plate's own (across,
+// along, through) of a point.
 vec3 laceCombFrame(vec3 p) {
-  const vec3 base = vec3(0.02, 0.467, 0.0), up = normalize(vec3(0.0, 0.9, -0.45));
+  const vec3 base = vec3(0.03, 0.4785, 0.13), along = normalize(vec3(-0.45, 0.0, -0.9));
   const vec3 q = p - base;
-  return vec3(q.x, dot(q, up), dot(q, cross(vec3(1, 0, 0), up)));
+  return vec3(dot(q, vec3(-along.z, 0.0, along.x)), dot(q, along), q.y);
 }
 float laceComb(vec3 p) {
   const vec3 c = laceCombFrame(p);
   // The crest: reach an ellipse above a band of teeth.
-  const float crest = length(vec2(c.x / 0.13, (c.y - 0.06) / 0.19)) - 1.0;
-  const float outline = c.y < 0.06 ? max(abs(c.x) - 0.1, -c.y) : crest * 0.12;
+  const float crest = length(vec2(c.x / 0.1, (c.y - 0.05) / 0.14)) - 1.0;
+  const float outline = c.y < 0.05 ? max(abs(c.x) - 0.08, -c.y) : crest * 0.09;
   return max(abs(c.z) - 0.0025, outline);
 }
 
-// Its seat and back upholstered in crimson velvet.
-float laceVelvet(vec3 p) {
-  const float seat = shapeRoundBox(p - vec3(0, 0.475, 0.01), vec3(0.21, 0.018, 0.19), 0.015);
-  const float back = shapeRoundBox(p - vec3(0, 0.76, -0.238), vec3(0.18, 0.19, 0.014), 0.012);
-  return min(seat, back);
-}
 vec2 laceChairGroup(vec3 p) {
   vec2 best = vec2(laceChairShape(p), mChair);
-  best = shapeNearer(best, vec2(laceVelvet(p), mVelvet));
   best = shapeNearer(best, vec2(laceMantilla(p), mMantilla));
   return shapeNearer(best, vec2(laceComb(p), mComb));
 }
 
-// The black lace: flowers in a net of fine threads, a solid scalloped band along the hem. Where it is not thread
-// the eye passes through.
-bool laceSolid(vec2 at, float fromHem) {
-  if (fromHem < 0.03) return true;
-  const vec2 cell = at / 0.07;
-  const vec2 q = fract(cell + vec2(0.5 * mod(floor(cell.y), 2.0), 0.0)) - 0.5;
-  const float r = length(q), a = atan(q.y, q.x);
-  const float petal = 0.3 + 0.09 * cos(6.0 * a);
-  if (r < petal && r > 0.07) return abs(fract(r * 9.0) - 0.5) < 0.36;
-  const vec2 n = at / 0.016;
-  return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.085 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.085;
+// The black lace: five-petalled flowers each ringed by an open halo, in a net of fine threads, and a solid band
+// pierced by eyelets along the scalloped hem. Where it is not thread the eye and the light pass through. `fine`
+// keeps the net's meshes, which the smoothing's guides do not see: they are finer than its pixels, while the
+// halos, the flowers' eyes and the eyelets are not.
+bool laceSolid(vec2 at, float fromHem, bool fine) {
+  if (fromHem < 0.0) return false;
+  if (fromHem < 0.042) return length(vec2(fract(at.x / 0.025) - 0.5, (fromHem - 0.022) / 0.025)) > 0.22;
+  const vec2 cell = at / 0.1;
+  const vec2 q = (fract(cell + vec2(0.5 * mod(floor(cell.y), 2.0), 0.0)) - 0.5) * 0.1;
+  const float r = length(q), petal = 0.034 * (0.72 + 0.28 * cos(5.0 * atan(q.y, q.x)));
+  if (r < petal) return r > 0.006;
+  if (r < petal + 0.006) return false;
+  if (!fine) return true;
+  const vec2 n = at / 0.018;
+  return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.13 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.13;
 }
 bool laceHole(vec3 p, float material) {
 #ifdef DIORAMA_GUIDE
-  // The guides see the open work as one surface: its holes are finer than the smoothing's pixels.
-  return false;
+  const bool fine = false;
+#else
+  const bool fine = true;
 #endif
   if (material == mComb) {
+    if (!fine) return false;
     const vec3 c = laceCombFrame(p);
-    if (c.y < 0.055) return abs(fract(c.x / 0.011) - 0.5) < 0.18 && c.y < 0.045;
-    const vec2 o = vec2(c.x, c.y - 0.13);
+    if (c.y < 0.045) return abs(fract(c.x / 0.009) - 0.5) < 0.18 && c.y < 0.036;
+    const vec2 o = vec2(c.x, c.y - 0.105);
     const float ring = length(o * vec2(1.0, 1.3));
-    return (abs(ring - 0.055) < 0.012 && fract(atan(o.y, o.x) * 1.6) < 0.6) || ring < 0.022;
+    return (abs(ring - 0.044) < 0.01 && fract(atan(o.y, o.x) * 1.6) < 0.6) || ring < 0.018;
   }
   if (material != mMantilla) return false;
-  const float hem = p.z > laceRail.y ? laceHem(p.x, 0.62, 0.2, 0.34) : laceHem(p.x, 0.36, 0.18, 0.34);
-  const float down = p.y > laceRail.x ? 0.0 : laceRail.x - p.y;
-  return !laceSolid(vec2(p.x, down + (p.z > laceRail.y ? 0.0 : 0.31)), p.y - hem);
+  // The cloth's own down-and-across, running on from the front drop over the rail and down the back.
+  const float yR = laceFold(p.x);
+  const bool front = p.z > laceRail.y;
+  const float down = p.y > yR ? p.z - laceRail.y : front ? yR - p.y + 0.05 : p.y - yR - 0.05;
+  const vec3 hem = front ? laceFrontHem : laceBackHem;
+  const float edge = laceHem(p.x, hem.x, hem.y, hem.z) - laceScallop(p.x);
+  return !laceSolid(vec2(p.x, down), p.y - edge, fine);
 }
 
 // ---- the chest and the screen ----
@@ -205,9 +222,9 @@ vec3 laceFloor(vec3 at) {
 }
 vec3 laceWall(vec3 at, vec3 normal) {
   if (normal.y < -0.5) return vec3(0.2, 0.14, 0.1) * (0.8 + 0.2 * shapeFbm(at * 3.0));
-  // Ochre lime above a dark red dado.
-  const vec3 plaster = shapePlaster(at, vec3(0.42, 0.3, 0.19));
-  return at.y < 0.95 ? mix(vec3(0.28, 0.08, 0.06), plaster, step(0.92, at.y)) * (0.85 + 0.15 * shapeFbm(at * 5.0))
+  // Warm lime above a dado of dark green tiles, so that the candles' light colours the room and not its paint.
+  const vec3 plaster = shapePlaster(at, vec3(0.46, 0.4, 0.31));
+  return at.y < 0.95 ? mix(vec3(0.07, 0.1, 0.09), plaster, step(0.92, at.y)) * (0.85 + 0.15 * shapeFbm(at * 5.0))
                      : plaster;
 }
 // The window in the left wall: an opening with a cross of glazing bars.
@@ -222,9 +239,10 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
   DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
   const float material = met.material;
   if (material == mWalnut || material == mChair) {
-    hit.albedo = shapeWood(local * vec3(1.0, 1.0, 1.0), met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
-                           vec3(0.1, 0.045, 0.025), vec3(0.27, 0.14, 0.07));
-    hit.mirror = 0.06;
+    // Walnut: a warm dark brown, the chair waxed to a sheen that gives back the candles.
+    hit.albedo = shapeWood(local, met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0), vec3(0.07, 0.04, 0.025),
+                           vec3(0.24, 0.14, 0.08));
+    hit.mirror = material == mChair ? 0.12 : 0.06;
   } else if (material == mRunner) {
     const vec2 u = local.xz / 0.02;
 #ifdef DIORAMA_GUIDE
@@ -254,12 +272,13 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
 #endif
     hit.mirror = 0.1;
   } else if (material == mMantilla) {
-    hit.albedo = vec3(0.07, 0.06, 0.065);
+    hit.albedo = vec3(0.035, 0.03, 0.035);
     hit.mirror = 0.15;
   } else if (material == mComb) {
-    const float mottle = shapeFbm(local * 60.0);
-    hit.albedo = mix(vec3(0.75, 0.4, 0.1), vec3(0.16, 0.05, 0.01), smoothstep(0.45, 0.7, mottle));
-    hit.mirror = 0.25;
+    // Tortoiseshell: clear amber clouded with dark brown, polished.
+    const float mottle = shapeFbm(local * 45.0);
+    hit.albedo = mix(vec3(0.7, 0.36, 0.08), vec3(0.13, 0.045, 0.01), smoothstep(0.4, 0.62, mottle));
+    hit.mirror = 0.3;
   } else if (material == mChest) {
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.09, 0.05, 0.03), vec3(0.22, 0.12, 0.06));
   } else if (material == mLeather) {
@@ -271,9 +290,6 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
 #endif
     hit.albedo = mix(vec3(0.22, 0.05, 0.03), vec3(0.55, 0.4, 0.12), figure * 0.8);
     hit.mirror = 0.05 + 0.15 * figure;
-  } else if (material == mVelvet) {
-    hit.albedo = vec3(0.4, 0.035, 0.045) * (0.8 + 0.2 * shapeFbm(local * 90.0));
-    hit.mirror = 0.04;
   } else if (material == mIron) {
     hit.albedo = vec3(0.08);
     hit.mirror = 0.1;
@@ -372,6 +388,6 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) { return laceTr
 bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power) {
   const int c = dioramaGroup() < 0 ? min(int(dioramaRandom() * 2.0), 1) : dioramaGroup() / 2;
   const int candle = c == 0 ? laceCandle : laceCandle2;
-  lamp = laceFlame(candle), radius = 0.012, power = vec3(1.0, 0.52, 0.2) * (dioramaGroup() < 0 ? 2.2 : 1.1);
+  lamp = laceFlame(candle), radius = 0.012, power = vec3(1.0, 0.62, 0.3) * (dioramaGroup() < 0 ? 2.2 : 1.1);
   return thingShown(candle) && laceFlameLit(c);
 }

@@ -24,6 +24,25 @@ bool vehicle(int k, out vec3 drawn) {
   return true;
 }
 
+// A little fir from its foot to its swaying top: a stub of trunk, then three tiers of boughs narrowing to the tip,
+// each tier's top dusted with snow.
+bool fir(vec3 foot, vec3 top, out vec3 drawn) {
+  const vec2 size = liveSize(), p = pictureCoordinate * size;
+  const vec2 a = seenAt(thingWorld(2, foot)).xy * size, ba = seenAt(thingWorld(2, top)).xy * size - a;
+  const float along = dot(p - a, ba) / max(dot(ba, ba), 1e-6);
+  if (along < 0.0 || along > 1.0) return false;
+  const float across = abs((p.x - a.x) * ba.y - (p.y - a.y) * ba.x) / max(length(ba), 1e-6);
+  const float base = pixelsOf(foot, 0.026);
+  if (along < 0.12) {
+    drawn = vec3(0.2, 0.12, 0.07);
+    return across < 0.16 * base;
+  }
+  const float up = (along - 0.12) / 0.88, tier = fract(up * 3.0);
+  if (across > base * (1.0 - up) * (1.0 - 0.45 * tier)) return false;
+  drawn = tier > 0.78 ? vec3(0.85, 0.88, 0.93) : vec3(0.05, 0.2, 0.09) * (0.8 + 0.5 * tier);
+  return true;
+}
+
 void main() {
   // The ornaments, nearest the eye first met.
   for (int k = 0; k < 40; ++k) {
@@ -63,9 +82,8 @@ void main() {
   // Three little firs swaying with the middle bands on the beat.
   for (int j = 0; j < 3; ++j) {
     const vec3 foot = vec3(-0.05 + 0.18 * float(j), 0.0, 0.38 - 0.12 * float(j));
-    const vec3 top = foot + vec3(0.08 * liveValue(52 + j), 0.07, 0.0);
-    if (toSegment(foot, top) < pixelsOf(foot, 0.008)) {
-      colour = vec4(0.06, 0.22, 0.1, 1.0);
+    if (fir(foot, foot + vec3(0.08 * liveValue(52 + j), 0.07, 0.0), drawn)) {
+      colour = vec4(drawn, 1.0);
       return;
     }
   }

@@ -1,7 +1,7 @@
-// The model village under the Christmas tree: a board of cotton snow on a red felt skirt on the floorboards, the
+// The model village under the Christmas tree: a board of cotton snow on a felt skirt on the floorboards, the
 // little houses (things 4 to 7, 9 and 10) with pitched snowy roofs and lit windows, a church with its spire, a
 // mill with its sails, a frozen pond in the middle, the tree's trunk rising among them (thing 3) and its lowest
-// boughs spreading overhead with their lights, and wrapped presents beyond. The train, its rails, the skater and
+// boughs spreading overhead, branch by branch, with their lights, and wrapped presents beyond. The train, its rails, the skater and
 // the hung ornaments are the live draw's.
 #include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
@@ -10,20 +10,23 @@ const int kBoughTiers = 4;
 const float kBoardTop = 0.027;
 
 vec3 treeFoot() { return vec3(row(15 + 3).x, 0.0, row(15 + 3).z); }
-// Bough tier k: the height of its tips, the height where it meets the trunk, and its reach.
+// Bough tier k: the height of its tips, the height where it meets the trunk, and its reach. The branches slope
+// down from the trunk, so that the eye low under them sees their tips dip into the picture.
 vec3 bough(int k) {
   const float f = float(k);
-  return vec3(0.3 + 0.19 * f, 0.43 + 0.19 * f, 0.78 - 0.15 * f);
+  return vec3(0.29 + 0.17 * f, 0.5 + 0.17 * f, 0.78 - 0.15 * f);
 }
 
-// Whether a point of a bough's skirt is needles (else a gap between its branches), with how far out it is.
-bool onBranch(vec3 q, int k, out float outward) {
+// Whether a point of a bough's skirt is needles (else a gap between its branches, where the tier above and the
+// dark show through), with how far out it is and how far across its branch (0 along its middle, 1 at its edge).
+bool onBranch(vec3 q, int k, out float outward, out float across) {
   const float a = atan(q.z, q.x) / (2.0 * dioramaPi) + 0.5, r = length(q.xz);
   outward = r / bough(k).z;
-  const float n = 17.0 + 3.0 * float(k);
-  const float across = abs(fract(a * n + 0.37 * float(k)) - 0.5) * 2.0;
-  const float ragged = 0.12 * festiveNoise(vec3(a * 60.0, r * 40.0, float(k)));
-  return across + ragged < 1.25 - 0.6 * smoothstep(0.6, 1.0, outward);
+  const float n = 13.0 + 3.0 * float(k);
+  const float ragged = 0.16 * festiveNoise(vec3(a * 90.0, r * 60.0, float(k)));
+  const float width = 0.8 - 0.35 * outward;
+  across = (abs(fract(a * n + 0.37 * float(k)) - 0.5) * 2.0 + ragged) / width;
+  return across < 1.0;
 }
 
 void tree(vec3 o, vec3 w, inout FestiveNear near) {
@@ -39,8 +42,8 @@ void tree(vec3 o, vec3 w, inout FestiveNear near) {
       const float t = c == 0 ? ts.x : ts.y;
       if (t >= near.t) break;
       const vec3 p = o + w * t;
-      float outward;
-      if (!onBranch(p - foot, k, outward)) continue;
+      float outward, across;
+      if (!onBranch(p - foot, k, outward, across)) continue;
       const vec3 n = c == 0 ? n0 : n1;
       near = FestiveNear(t, dot(n, w) > 0.0 ? -n : n, 31 + k, p);  // seen from below, its underside
       break;
@@ -104,6 +107,17 @@ void board(vec3 o, vec3 w, inout FestiveNear near) {
   }
 }
 
+// Cotton snow: white, in soft lumps, its fibres scattering the light round so that a lump's side away from the
+// tree's lights still glows; a few glinting flecks give the tree's light back.
+void cottonSnow(vec3 p, inout vec3 normal, out vec3 albedo, inout vec3 emission) {
+  albedo = vec3(0.93, 0.94, 0.97) * (0.9 + 0.1 * festiveNoise(p * 300.0));
+  const vec3 lump = vec3(festiveNoise(p * 25.0), 0.0, festiveNoise(p * 25.0 + 5.0)) - vec3(0.5, 0.0, 0.5);
+  const vec3 fibre = vec3(festiveNoise(p * 140.0), 0.0, festiveNoise(p * 140.0 + 3.0)) - vec3(0.5, 0.0, 0.5);
+  normal = normalize(normal + 0.9 * lump + 0.25 * fibre + vec3(0.0, 0.9, 0.0));
+  const float fleck = festiveCell(floor(p.xz * 450.0 + p.y * vec2(311.0, 173.0)));
+  if (fleck < 0.012 && tracesLamps()) emission = mix(vec3(1.0, 0.9, 0.7), vec3(0.75, 0.85, 1.0), fleck * 80.0) * 2.0;
+}
+
 void room(vec3 o, vec3 w, inout FestiveNear near) {
   if (w.y < 0.0) {
     const float t = -o.y / w.y;
@@ -146,12 +160,10 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
     albedo = mix(vec3(0.35, 0.12, 0.1), vec3(0.42, 0.3, 0.18), step(0.5, fract(p.x * 6.0))) * (0.85 + 0.15 * festiveNoise(p * 30.0));
   } else if (m == 3) {
     albedo = vec3(0.3, 0.2, 0.12);
-  } else if (m == 20 || m == 22) {  // cotton snow: soft, with a fibrous sparkle
-    albedo = vec3(0.86, 0.9, 1.0) * (0.9 + 0.1 * festiveNoise(p * 300.0));
-    near.normal = normalize(near.normal + 0.3 * (vec3(festiveNoise(p * 70.0), 0.5, festiveNoise(p * 70.0 + 3.0)) - 0.5));
-  } else if (m == 21) {  // the felt skirt with its white hem
-    const float r = length(p.xz);
-    albedo = r > 0.64 ? vec3(0.85, 0.85, 0.82) : vec3(0.5, 0.04, 0.05) * (0.85 + 0.3 * festiveNoise(p * 80.0));
+  } else if (m == 20 || m == 22 || (m == 21 && length(p.xz) < 0.655)) {  // cotton snow
+    cottonSnow(p, near.normal, albedo, emission);
+  } else if (m == 21) {  // the felt skirt's edge showing past the cotton
+    albedo = vec3(0.5, 0.04, 0.05) * (0.85 + 0.3 * festiveNoise(p * 80.0));
   } else if (m == 23) {
     albedo = vec3(0.65, 0.75, 0.85);
     mirror = 0.7;
@@ -160,7 +172,11 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   } else if (m >= 31 && m <= 34) {  // needles, with the tree's lights strung along the branches
     const vec3 q = p - treeFoot();
     const float a = atan(q.z, q.x), r = length(q.xz);
-    albedo = mix(vec3(0.02, 0.09, 0.04), vec3(0.06, 0.2, 0.08), festiveNoise(p * 120.0));
+    float outward, across;
+    onBranch(q, m - 31, outward, across);
+    // Each branch darker towards its edges, where its needles thin out, and its twig a brown line down the middle.
+    albedo = mix(vec3(0.02, 0.09, 0.04), vec3(0.07, 0.22, 0.09), festiveNoise(p * 120.0)) * (1.1 - 0.6 * across * across);
+    albedo = across < 0.08 ? vec3(0.12, 0.08, 0.05) : albedo;
     near.normal = normalize(near.normal + 0.5 * (vec3(festiveNoise(p * 90.0), festiveNoise(p * 90.0 + 7.0), festiveNoise(p * 90.0 + 2.0)) - 0.5));
     const vec2 cell = vec2(a * 9.0 + float(m) * 1.7, r * 16.0);
     const float pick = festiveCell(floor(cell));
