@@ -1,7 +1,8 @@
 // The modelled rooms of the sixth volume traced small on the software graphics, one lamp group at a time: each
 // group's light falls where the room puts it. A candle burns and lights the table in its own group and not in the
 // dusk's; the hearth's fire in the fire's groups; each tube of the hotel's sign glows in its band's group and the
-// desk lamp in its own; the court beyond the Delft doorway lies in sunlight; the lacemaker's window shines.
+// desk lamp in its own; the court beyond the Delft doorway lies in sunlight; the lacemaker's window shines. And
+// the village's board under its tree, whose cotton snow lies white in the tree's lights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,20 @@ TEST_F(RoomScenesTest, TheLacemakersWindowShinesBesideHerCurtain) {
   const Picture day = traced("dutchlace", 0, 12);
   ASSERT_FALSE(day.pixels.empty());
   EXPECT_GT(day.meanOver(curtain), 1.5 * day.mean()) << "the daylight comes in where the curtain hangs";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+TEST_F(RoomScenesTest, TheVillagesCottonSnowLiesWhiteInTheTreesLights) {
+  const Framing framing = shippedFraming("village");
+  // A patch of the board's snow between the trunk and the eye, clear of the houses, the pond and the rim's mounds.
+  const ScreenBox snow = worldScreenBox(framing, {0.08f, 0.027f, 0.2f}, {0.18f, 0.03f, 0.3f}, kAspect, 0.0f);
+  ASSERT_EQ(snow.ok, 1);
+  const Picture lights = traced("village", namedGroupCount(framing), 12);
+  ASSERT_FALSE(lights.pixels.empty());
+  const double red = lights.meanOver(snow, 0), blue = lights.meanOver(snow, 2);
+  EXPECT_GT(red, 0.0) << "the tree's lights reach the snow";
+  // The tree's lights are warm, so white snow in them keeps a little warmth; beige snow keeps far less blue.
+  EXPECT_GT(blue, 0.55 * red) << "a warm white, not beige";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

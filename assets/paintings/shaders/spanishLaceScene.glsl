@@ -143,12 +143,12 @@ vec2 laceChairGroup(vec3 p) {
 // halos, the flowers' eyes and the eyelets are not.
 bool laceSolid(vec2 at, float fromHem, bool fine) {
   if (fromHem < 0.0) return false;
-  if (fromHem < 0.042) return length(vec2(fract(at.x / 0.025) - 0.5, (fromHem - 0.022) / 0.025)) > 0.22;
-  const vec2 cell = at / 0.1;
-  const vec2 q = (fract(cell + vec2(0.5 * mod(floor(cell.y), 2.0), 0.0)) - 0.5) * 0.1;
-  const float r = length(q), petal = 0.034 * (0.72 + 0.28 * cos(5.0 * atan(q.y, q.x)));
-  if (r < petal) return r > 0.006;
-  if (r < petal + 0.006) return false;
+  if (fromHem < 0.042) return !fine || length(vec2(fract(at.x / 0.025) - 0.5, (fromHem - 0.022) / 0.025)) > 0.22;
+  const vec2 cell = at / 0.12;
+  const vec2 q = (fract(cell + vec2(0.5 * mod(floor(cell.y), 2.0), 0.0)) - 0.5) * 0.12;
+  const float r = length(q), petal = 0.04 * (0.72 + 0.28 * cos(5.0 * atan(q.y, q.x)));
+  if (r < petal) return r > 0.007 || !fine;
+  if (r < petal + 0.011) return false;
   if (!fine) return true;
   const vec2 n = at / 0.018;
   return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.13 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.13;
@@ -275,9 +275,9 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
     hit.albedo = vec3(0.035, 0.03, 0.035);
     hit.mirror = 0.15;
   } else if (material == mComb) {
-    // Tortoiseshell: clear amber clouded with dark brown, polished.
+    // Tortoiseshell: amber clouded with dark brown, polished; mostly the brown, so that smoothed it stays shell.
     const float mottle = shapeFbm(local * 45.0);
-    hit.albedo = mix(vec3(0.7, 0.36, 0.08), vec3(0.13, 0.045, 0.01), smoothstep(0.4, 0.62, mottle));
+    hit.albedo = mix(vec3(0.55, 0.25, 0.05), vec3(0.1, 0.035, 0.01), smoothstep(0.3, 0.55, mottle));
     hit.mirror = 0.3;
   } else if (material == mChest) {
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.09, 0.05, 0.03), vec3(0.22, 0.12, 0.06));

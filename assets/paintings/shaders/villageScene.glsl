@@ -90,9 +90,11 @@ void house(vec3 o, vec3 w, int i, inout FestiveNear near) {
   }
 }
 
-// The cotton snow on the board: a disc with soft mounds round its rim, clear of the rails.
+// The cotton snow on the board: a disc with soft mounds round its rim, clear of the rails. Its edge slopes gently
+// down to the skirt, so that the tree's lights reach it rather than the board's own top shading a wall.
 void board(vec3 o, vec3 w, inout FestiveNear near) {
-  festiveCylinder(o, w, vec3(0.0, 0.012, 0.0), 0.56, kBoardTop - 0.012, 20, near);
+  festiveCylinder(o, w, vec3(0.0, 0.012, 0.0), 0.54, kBoardTop - 0.012, 20, near);
+  festiveCone(o, w, vec3(0.0, 0.012, 0.0), 0.62, 0.54, kBoardTop - 0.012, 20, near);
   festiveCylinder(o, w, vec3(0.0), 0.7, 0.012, 21, near);
   if (!shapeCrosses(o, w, vec3(-0.7, -0.05, -0.7), vec3(0.7, 0.09, 0.7), near.t)) return;
   for (int k = 0; k < 14; ++k) {
