@@ -139,8 +139,8 @@ vec2 laceChairGroup(vec3 p) {
 
 // The black lace: five-petalled flowers each ringed by an open halo, in a net of fine threads, and a solid band
 // pierced by eyelets along the scalloped hem. Where it is not thread the eye and the light pass through. `fine`
-// keeps the net's meshes, which the smoothing's guides do not see: they are finer than its pixels, while the
-// halos, the flowers' eyes and the eyelets are not.
+// keeps the net's meshes, the flowers' eyes and the eyelets, which the smoothing's guides do not see: each covers
+// so few pixels that keeping it apart would keep its grain. The guides see the halos and the scallops.
 bool laceSolid(vec2 at, float fromHem, bool fine) {
   if (fromHem < 0.0) return false;
   if (fromHem < 0.042) return !fine || length(vec2(fract(at.x / 0.025) - 0.5, (fromHem - 0.022) / 0.025)) > 0.22;
