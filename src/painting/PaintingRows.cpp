@@ -107,6 +107,10 @@ const ClothRow& dutchLaceCurtain() {
     ClothRow r;
     r.thing = 6, r.maker = dutchLaceCurtainMake, r.settings = dutchLaceCurtainSettings, r.live = dutchLaceCurtainLive;
     r.steps = 32;
+    // On the processor its steps were about a third of the painting's frame and its cover's layers about a sixth:
+    // there it takes half the steps, its folds a little softer, and its cover, which holds only which fold shades
+    // which and no lace, is drawn at half the sides.
+    r.processorSteps = 16, r.processorCoverDivisor = 2;
     r.seenVertex = "dutchLaceCurtainSeenVertex", r.seenFragment = "dutchLaceCurtainSeenFragment";
     r.box = dutchLaceCurtainBox;
     r.coverVertex = "dutchLaceCurtainCoverVertex", r.coverFragment = "dutchLaceCurtainCoverFragment";
