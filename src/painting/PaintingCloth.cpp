@@ -69,8 +69,17 @@ std::uint32_t clothFrameSteps(std::int32_t rowSteps, float seconds) {
   return std::min(kMostSteps, std::max(fewest, static_cast<std::uint32_t>(std::max(wanted, 0.0))));
 }
 
+ClothShape clothShape(const ClothRow& row, bool processor) {
+  ClothShape shape{row.steps, row.coverWidth, row.coverHeight};
+  if (!processor) return shape;
+  if (row.processorSteps > 0) shape.steps = row.processorSteps;
+  const std::uint32_t divisor = std::max(row.processorCoverDivisor, 1u);
+  shape.coverWidth /= divisor, shape.coverHeight /= divisor;
+  return shape;
+}
+
 bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow& row, const Framing& framing,
-                       const std::string& name) {
+                       const std::string& name, bool processor) {
   slot = PaintingCloth{};
   if (device == nullptr || row.maker == nullptr || row.settings == nullptr || row.live == nullptr ||
       row.seenVertex == nullptr || row.seenFragment == nullptr || row.thing > 23) {
@@ -101,6 +110,7 @@ bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow
     return false;
   }
   slot.row = &row;
+  slot.shape = clothShape(row, processor);
   return true;
 }
 
@@ -132,7 +142,7 @@ void stepPaintingCloth(PaintingCloth& slot, FramePasses& passes) {
   slot.stepped = true;
   if (!(a > 0.0f)) return;
   ClothStepSettings step;
-  step.substeps = clothFrameSteps(slot.row->steps, a);
+  step.substeps = clothFrameSteps(slot.shape.steps, a);
   step.iterations = 1;
   step.bending = slot.row->bends;
   step.selfCollision = false;

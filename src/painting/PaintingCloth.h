@@ -20,12 +20,20 @@ class RenderDevice;
 class RenderTarget;
 struct Framing;
 
+// What a cloth's row asks of its device: the fewest steps of a frame, and its cover's size.
+struct ClothShape {
+  std::int32_t steps = 1;
+  std::uint32_t coverWidth = 512, coverHeight = 512;
+};
+ClothShape clothShape(const ClothRow& row, bool processor);
+
 struct PaintingCloth {
   std::unique_ptr<Cloth> cloth;
   std::shared_ptr<Buffer> rest;  // x, y, z and 0 a particle, as the mesh was made
   std::shared_ptr<Pipeline> seen, cover;
   std::shared_ptr<DepthState> seenDepth;
   const ClothRow* row = nullptr;
+  ClothShape shape;
   std::array<float, 9> state{};
   ClothBlowing blowing;
   float pending = 0.0f;  // seconds the next step covers
@@ -40,9 +48,10 @@ struct PaintingCloth {
 // sixtieth of a second past them (at most a thirtieth of a second counted), never more than 64.
 std::uint32_t clothFrameSteps(std::int32_t rowSteps, float seconds);
 
-// Makes the slot's cloth from its row, or refuses after one line tagged with the painting's name.
+// Makes the slot's cloth from its row, shaped for a device that draws with the `processor` or not, or refuses
+// after one line tagged with the painting's name.
 bool openPaintingCloth(PaintingCloth& slot, RenderDevice* device, const ClothRow& row, const Framing& framing,
-                       const std::string& name);
+                       const std::string& name, bool processor = false);
 // How strongly a gust of `strength` blows at `age`: swelling from an age of -0.6 to its full strength at 0, and
 // dying away by 0.8.
 float gustSwell(float age, float strength);

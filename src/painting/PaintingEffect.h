@@ -207,7 +207,7 @@ class PaintingEffect : public EffectModule {
   bool makeLiveEnlargeAndHeld();
   bool openCastFor(const KernelMaker& ahead);
   bool openAssets(const EffectContext& context);
-  bool openCloth(int slot);
+  bool openCloth(int slot, bool processor);
   void chooseWiderPicture(const EffectContext& context, const std::string& keptFolder);
   bool openKeepers(const EffectContext& context, bool bakesFound, const std::string& bakesFolder);
   bool picturesTakeUp(const std::string& pictures, bool keptFolderUsable) const;

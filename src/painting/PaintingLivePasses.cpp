@@ -196,8 +196,8 @@ void PaintingEffect::clothCover(FramePasses& passes, std::size_t k) {
   if (!slot.cloth || !slot.cover || row == nullptr || blocks_.empty()) return;
   const std::uint32_t layers = std::clamp(row->coverLayers, 1u, 16u);
   if (!slot.coverTarget) {
-    const std::uint32_t width = std::clamp(row->coverWidth, 16u, 4096u);
-    const std::uint32_t height = std::clamp(row->coverHeight, 16u, 4096u);
+    const std::uint32_t width = std::clamp(slot.shape.coverWidth, 16u, 4096u);
+    const std::uint32_t height = std::clamp(slot.shape.coverHeight, 16u, 4096u);
     TextureDescription cover = describePicture(width, height, PixelFormat::RGBA16Float);
     cover.layers = layers;
     slot.coverTarget = device_->createRenderTarget(cover);

@@ -199,11 +199,12 @@ bool PaintingEffect::openAssets(const EffectContext& context) {
 }
 
 // The cloth of a live-thing slot; opening the first slot lets go of both slots' cloths of an earlier opening.
-bool PaintingEffect::openCloth(int slot) {
+bool PaintingEffect::openCloth(int slot, bool processor) {
   if (slot == 0) cloths_ = {};
   const LiveThingRow* row = liveRows_[static_cast<std::size_t>(slot)];
   if (row == nullptr || row->cloth == nullptr) return true;
-  return openPaintingCloth(cloths_[static_cast<std::size_t>(slot)], device_, *row->cloth, framing_, name_);
+  return openPaintingCloth(cloths_[static_cast<std::size_t>(slot)], device_, *row->cloth, framing_, name_,
+                           processor);
 }
 
 // A device that draws with the processor compiles a pipeline's code for the machine only at its first draw, and
@@ -294,7 +295,9 @@ bool PaintingEffect::create(const EffectContext& context) {
     return false;
   }
   const double solids = lapSeconds(mark);
-  if (!openAssets(context) || !openCloth(0) || !openCloth(1) || !stopsAllowGathering(things_, stops_, name_)) {
+  const bool processor = context.tier.processor;
+  if (!openAssets(context) || !openCloth(0, processor) || !openCloth(1, processor) ||
+      !stopsAllowGathering(things_, stops_, name_)) {
     return false;
   }
   if (!openKeepers(context, bakesFound, found.folder)) return false;

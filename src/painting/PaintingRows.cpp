@@ -107,6 +107,10 @@ const ClothRow& dutchLaceCurtain() {
     ClothRow r;
     r.thing = 6, r.maker = dutchLaceCurtainMake, r.settings = dutchLaceCurtainSettings, r.live = dutchLaceCurtainLive;
     r.steps = 32;
+    // On the processor its steps were about a third of the painting's frame and its cover's layers about a sixth:
+    // there it takes half the steps, its folds a little softer, and its cover, which holds only which fold shades
+    // which and no lace, is drawn at half the sides.
+    r.processorSteps = 16, r.processorCoverDivisor = 2;
     r.seenVertex = "dutchLaceCurtainSeenVertex", r.seenFragment = "dutchLaceCurtainSeenFragment";
     r.box = dutchLaceCurtainBox;
     r.coverVertex = "dutchLaceCurtainCoverVertex", r.coverFragment = "dutchLaceCurtainCoverFragment";
@@ -140,6 +144,7 @@ const std::array<LiveThingRow, 15>& liveRows() {
         row("longwater", 6, 35, "longWaterLifeFragment", 4, 2),
         row("delftroom", 1, 14, "delftRoomLiveFragment", 4, 1)};
     r[0].plateKernel = "dutchLacePlateKernel", r[0].oneAndSmaller = true;
+    r[0].fragmentVariant = "dutchLaceLiveNearFragment";
     withScene(r[0], dutchLaceLiveBox, dutchLaceLiveReach, dutchLaceLive);
     r[0].cloth = &dutchLaceCurtain();
     withScene(r[2], nightOfficeDeskBox, nullptr, nullptr, nightOfficeFullLive);
@@ -214,7 +219,9 @@ PaintingDescription& paintingDescription(PaintingDescription& out, const char* n
   // The ships' draw reads two dozen boxes, two dozen waves and the smoke's puffs at every pixel of the water, most
   // of a frame on the processor: there the ships and the derrick are drawn at half the picture's size each way, on
   // the longest two thirds of the waves.
-  out.variantOnProcessor = slug == "laboca";
+  // The lacemaker's live draw covers the whole picture for her curtain, and looking for her sixteen bobbins at
+  // every pixel of it was about a third of her frame there: there they are looked for only near them.
+  out.variantOnProcessor = slug == "laboca" || slug == "dutchlace";
   out.smooths = true;
   out.dropsSettledFilms = slug == "nightoffice" || slug == "copperkitchen";
   out.settleValue = slug == "longwater" ? 0.5 : 0.6;

@@ -101,6 +101,10 @@ struct ClothRow {
   const char* coverVertex = nullptr;
   const char* coverFragment = nullptr;
   std::uint32_t coverWidth = 512, coverHeight = 512, coverLayers = 7;
+  // On a device that draws with the processor: the fewest steps of a frame (0: as `steps`), and the divisor of the
+  // cover's sides.
+  std::int32_t processorSteps = 0;
+  std::uint32_t processorCoverDivisor = 1;
 };
 
 // A painting's live things and the functions that move them; a row without its functions is void.

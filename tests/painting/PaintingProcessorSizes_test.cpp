@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "painting/MadeAhead.h"
+#include "painting/PaintingCloth.h"
 #include "painting/PaintingRows.h"
 
 namespace lum {
@@ -29,6 +30,26 @@ TEST(PaintingProcessorSizes, OnlyZeZeroDrawsItsLiveRowsSmallerOnTheProcessor) {
   for (const Row& row : rows) {
     EXPECT_EQ(liveDivisorOf(row.painting, false), row.own) << row.painting;
     EXPECT_EQ(liveDivisorOf(row.painting, true), row.processor) << row.painting;
+  }
+}
+
+// The lacemaker's curtain, the one painting's cloth: in half its steps on the processor, its cover at half the sides.
+TEST(PaintingProcessorSizes, TheCurtainTakesHalfItsStepsAndItsCoverHalfItsSidesOnTheProcessor) {
+  PaintingDescription description;
+  paintingDescription(description, "dutchlace");
+  const LiveThingRow* row = paintingRow("dutchlace", 0, description.liveThingRows, description.liveThingRowCount);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->cloth, nullptr);
+  struct Row {
+    bool processor;
+    std::int32_t steps;
+    std::uint32_t coverSide;
+  };
+  for (const Row& c : {Row{false, 32, 512}, Row{true, 16, 256}}) {
+    const ClothShape shape = clothShape(*row->cloth, c.processor);
+    EXPECT_EQ(shape.steps, c.steps) << c.processor;
+    EXPECT_EQ(shape.coverWidth, c.coverSide) << c.processor;
+    EXPECT_EQ(shape.coverHeight, c.coverSide) << c.processor;
   }
 }
 

@@ -212,6 +212,50 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The processor's bobbins, looked for only where the eye's way passes near them, are the same as those looked for
+// at every pixel: near and far, the pillow turned, its bobbins still and swung their widest. Through the long lens
+// a pixel is small beside their swing, so that a look that left out the swing, or the pillow's turn seen from its
+// side, would miss the outermost.
+TEST_F(SceneShadersTest, TheBobbinsLookedForOnlyNearThemAreTheSameBobbins) {
+  struct Case {
+    const char* what;
+    float eyeX, eyeZ, turn, swing, lens;
+  };
+  const Case cases[] = {{"a metre off, still", 0.3f, 0.9f, 0, 0, 35},
+                        {"a metre off, swung", 0.3f, 0.9f, 0, 0.05f, 35},
+                        {"three metres off through a long lens, swung", 0.3f, 3.0f, 0, 0.05f, 200},
+                        {"turned a little, swung", 0.3f, 3.0f, 35, 0.05f, 200},
+                        {"turned to face an eye at its side, swung", 3.0f, 0.1f, 90, 0.05f, 200}};
+  const std::shared_ptr<Texture> sized = pictureSized();
+  for (const Case& c : cases) {
+    Framing framing;
+    framing.eye = {c.eyeX, 0.25f, c.eyeZ}, framing.look = {0, 0.12f, 0}, framing.focalLength = c.lens;
+    FramingThing& pillow = framing.things[8];
+    pillow.present = 1, pillow.turn = c.turn, pillow.width = 0.4f, pillow.depth = 0.24f, pillow.height = 0.32f;
+    PaintingParameters block;
+    paintingParameters(block, framing, -1, 0);
+    std::array<float, 72> live{};
+    // Each half swung out towards its own side of the pillow and towards the eye.
+    for (int k = 0; k < 16; ++k) live[2 * k] = c.swing * (k < 8 ? -1.0f : 1.0f), live[2 * k + 1] = c.swing;
+    live[68] = 32;  // values given
+    const auto bobbins = [&](const char* fragment) {
+      return draw(fragment, [&](PassScope& scope) {
+        bindNoCurtain(scope);
+        scope.setTexture(sized->readView(), 0);
+        scope.setFragmentBytes(live.data(), sizeof live, 1);
+        scope.setFragmentBytes(&block, sizeof block, 2);
+      });
+    };
+    const std::vector<float> everywhere = bobbins("dutchLaceLiveFragment");
+    ASSERT_FALSE(everywhere.empty()) << c.what;
+    int drawn = 0;
+    for (std::size_t i = 3; i < everywhere.size(); i += 4) drawn += everywhere[i] > 0.5f ? 1 : 0;
+    EXPECT_GT(drawn, 10) << c.what << ": the bobbins show";
+    EXPECT_EQ(bobbins("dutchLaceLiveNearFragment"), everywhere) << c.what;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 PaintingParameters standInBlock(const Framing& framing) {
   PaintingParameters block;
   return paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
