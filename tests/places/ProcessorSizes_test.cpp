@@ -35,6 +35,7 @@
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/OceanPasses.h"
 #include "places/vol2/OceanShapes.h"
+#include "places/vol2/SandriftEffect.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/EmberEffect.h"
@@ -326,6 +327,12 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return ArrivalEffect::drawCap(500000, p); }, 500000, 82944},
       {"the 1906 arrival's most pixels a frame without a rung",
        [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 82944},
+      {"Sandrift's made pixels at 1280 by 720",
+       [](bool p) { return SandriftEffect::madeSize(1280, 720, SandriftEffect::pixelBudget(p)).area(); }, 921600,
+       1024 * 576},
+      {"Sandrift's made pixels at 640 by 360",
+       [](bool p) { return SandriftEffect::madeSize(640, 360, SandriftEffect::pixelBudget(p)).area(); }, 230400,
+       230400},
       {"the Aquarium's stretched pixels at 1280 by 720",
        [](bool p) { return AquariumEffect::tierFullSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 320 * 180},
