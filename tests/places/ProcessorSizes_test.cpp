@@ -35,6 +35,7 @@
 #include "places/vol2/OceanEffect.h"
 #include "places/vol2/OceanPasses.h"
 #include "places/vol2/OceanShapes.h"
+#include "places/vol2/SandriftEffect.h"
 #include "places/vol2/camping/CampingEffect.h"
 #include "places/vol2/camping/CampingHerd.h"
 #include "places/vol3/EmberEffect.h"
@@ -323,9 +324,15 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Terminal B's probe pixels a frame",
        [](bool p) { return std::uint64_t(TerminalEffect::probeSettings({}, 0, p).pixelBudget); }, 0, 16384},
       {"the 1906 arrival's most pixels a frame at its lowest rung",
-       [](bool p) { return ArrivalEffect::drawCap(500000, p); }, 500000, 129600},
+       [](bool p) { return ArrivalEffect::drawCap(500000, p); }, 500000, 82944},
       {"the 1906 arrival's most pixels a frame without a rung",
-       [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 129600},
+       [](bool p) { return ArrivalEffect::drawCap(0, p); }, 0, 82944},
+      {"Sandrift's made pixels at 1280 by 720",
+       [](bool p) { return SandriftEffect::madeSize(1280, 720, SandriftEffect::pixelBudget(p)).area(); }, 921600,
+       1024 * 576},
+      {"Sandrift's made pixels at 640 by 360",
+       [](bool p) { return SandriftEffect::madeSize(640, 360, SandriftEffect::pixelBudget(p)).area(); }, 230400,
+       230400},
       {"the Aquarium's stretched pixels at 1280 by 720",
        [](bool p) { return AquariumEffect::tierFullSize(1280, 720, p).area(); }, 921600, 230400},
       {"the Aquarium's traced pixels at 1280 by 720", aquariumTracedPixels, 921600, 320 * 180},
@@ -347,7 +354,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        22758},
       {"the Clothesline's washing substeps a frame",
        [](bool p) { return std::uint64_t{clotheslineWashingShape(p).substeps}; }, 8, 4},
-      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 234000},
+      {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 156000},
       {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
        166464},
       {"the least divisor of Camping's fire frame, in tenths",
@@ -464,7 +471,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        57600, 57600},
       {"the hearth's composed pixels at 1280 by 720",
        [](bool p) { return WoodFireEffect::drawnSize(1280, 720, p).area(); }, 921600, 97344},
-      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 138000},
+      {"the Clothesline's grass vertices shaded", clotheslineGrassShaded, 2376000, 92000},
       {"Cousins' frames a drawing of the lamp's atlas serves",
        [](bool p) { return std::uint64_t{HairSettings::read(p).lampEvery}; }, 2, 3},
       {"Cousins' pieces a hair the lamp draws", [](bool p) { return std::uint64_t{HairSettings::read(p).lampPieces}; },
@@ -584,8 +591,8 @@ TEST(ProcessorSizes, TheClotheslinesListedGrassKeepsEveryBladesSegments) {
       {0, {0, 1, 3, 0, 3, 2}},                                               // the first near blade's lower segment
       {6, {2, 3, 5, 2, 5, 4}},                                               // and its upper one
       {12, {6, 7, 9, 6, 9, 8}},                                              // the second near blade
-      {9000 * 12, {54000, 54001, 54003, 54000, 54003, 54002}},               // the first middle blade, of one
-      {listed.size() - 6, {137996, 137997, 137999, 137996, 137999, 137998}},  // the last far blade
+      {6000 * 12, {36000, 36001, 36003, 36000, 36003, 36002}},             // the first middle blade, of one
+      {listed.size() - 6, {91996, 91997, 91999, 91996, 91999, 91998}},  // the last far blade
   };
   for (const Case& c : cases) {
     EXPECT_EQ((std::array<std::uint32_t, 6>{listed[c.at], listed[c.at + 1], listed[c.at + 2], listed[c.at + 3],

@@ -111,7 +111,10 @@ bool HalftimeEffect::create(const EffectContext& context) {
   sky_ = make("fullscreenVertex", "halftimeSkyFragment");
   bowl_ = make("halftimeBowlVertex", "halftimeBowlFragment");
   bowlCut_ = make("halftimeBowlVertex", "halftimeBowlCutFragment");
-  person_ = make("halftimePersonVertex", "halftimePersonFragment");
+  // On the processor, which sets up every triangle of the crowd itself, a person leaves out the torso's sides and
+  // draws hanging arms as a widened torso front.
+  person_ = make(context.tier.processor ? "halftimePersonCoarseVertex" : "halftimePersonVertex",
+                 "halftimePersonFragment");
   card_ = make("halftimeCardVertex", "halftimeCardFragment");
   blimp_ = make("halftimeBlimpVertex", "halftimeBlimpFragment");
   flag_ = make("halftimeFlagVertex", "halftimeFlagFragment");

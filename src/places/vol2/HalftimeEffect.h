@@ -3,8 +3,9 @@
 // crossing now and then, its crowd of 55,840 holding up cards that flip in waves to the user's chosen pictures
 // or the live picture of another place; in silence a block of the far stand spells "PLAY" / "SOMETHING!".
 // The whole stadium is drawn in the screen pass; only a projected place draws in a pass of its own. On a device
-// that draws with the processor only the people the skycam can see are handed to the crowd's draw each frame:
-// there every person's 48 corners are worked out on the processor, seen or not.
+// that draws with the processor only the people the skycam can see are handed to the crowd's draw each frame,
+// each without the torso's sides and with hanging arms drawn as a widened torso front: there every person's
+// corners are worked out and every triangle set up on the processor, seen or not.
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -165,7 +165,7 @@ void SandriftEffect::hear(const Hearing& hearing) {
   const DeadlineTally tally = deadlines_->tick(hearing.dt);
   traceScale_.update(int(tally.overruns), int(tally.nearMisses), hearing.dt);
   const PixelSize made = madeSize(hearing.width, hearing.height,
-                                  pixelBudgetOverride_ > 0 ? pixelBudgetOverride_ : kPixelBudget);
+                                  pixelBudgetOverride_ > 0 ? pixelBudgetOverride_ : pixelBudget(processor_));
   if (!ensureFrame(made)) return;
   frame_->setScale(tracedDivisor(made, hearing.width));
   float jx = 0, jy = 0;

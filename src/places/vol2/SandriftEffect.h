@@ -22,9 +22,15 @@ class SandriftEffect final : public EffectModule {
  public:
   static constexpr const char* kTag = "SandriftEffect 1.0";
   static constexpr double kPixelBudget = 4300000;
+  // On a device that draws with the processor the frame is made at 1024 by 576's pixels at most and the develop
+  // pass stretches it to the screen: its trace, a ninth of the made frame, and the stretch over every made pixel
+  // grow with it, and at the screen's own 1280 by 720 they took the place to the edge of its frame budget.
+  static constexpr double kProcessorPixelBudget = 1024.0 * 576.0;
 
   // The frame's made size for a picture: within the pixel budget, each side at least 16.
   static PixelSize madeSize(std::uint32_t width, std::uint32_t height, double budget);
+  // The pixels a made frame may hold on the device: its own budget, the processor's smaller one.
+  static double pixelBudget(bool processor) { return processor ? kProcessorPixelBudget : kPixelBudget; }
 
   ~SandriftEffect() override;
   bool create(const EffectContext& context) override;

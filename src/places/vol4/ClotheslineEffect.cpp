@@ -41,7 +41,7 @@ constexpr std::uint32_t kStreakHeight = 4096;
 }  // namespace
 
 ClotheslineGrassDraws clotheslineGrassDraws(bool processor) {
-  if (processor) return {{{12, 9000}, {6, 9000}, {6, 12000}}};
+  if (processor) return {{{12, 6000}, {6, 6000}, {6, 8000}}};
   return {{{24, 54000}, {12, 54000}, {6, 72000}}};
 }
 

@@ -31,8 +31,9 @@ class Pipeline;
 
 // The grass in three draws by distance, as its vertex function expects: the nearest blades with four segments
 // of two triangles, the middle ones with two, the far ones (a few pixels tall) with one; {vertices, blades} a
-// draw. Where the graphics are drawn by the processor a sixth of the blades, the near ones with two segments
-// and the others with one: shading their vertices is the most of its picture's cost there.
+// draw. Where the graphics are drawn by the processor a ninth of the blades, the near ones with two segments
+// and the others with one: setting up their triangles and shading their vertices is the most of its picture's
+// cost there, and a sixth still took the place to the edge of its frame budget.
 using ClotheslineGrassDraws = std::array<std::array<std::uint32_t, 2>, 3>;
 ClotheslineGrassDraws clotheslineGrassDraws(bool processor);
 // Where the processor draws, the blades are one indexed list of triangles rather than instances: each row of a

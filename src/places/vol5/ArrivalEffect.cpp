@@ -23,8 +23,10 @@ namespace lum {
 
 namespace {
 
-// On the processor, which walks every pixel's light itself, the frame is drawn at 480 by 270's pixels at most.
-constexpr std::uint64_t kProcessorMostPixels = 480 * 270;
+// On the processor, which walks every pixel's light itself, the frame is drawn at 384 by 216's pixels at most: the
+// light's rays and the traced frame cost it in proportion to the pixels, and at 480 by 270 the place sat at the
+// edge of its frame budget.
+constexpr std::uint64_t kProcessorMostPixels = 384 * 216;
 constexpr float kArmUp = 0.32f;
 
 std::shared_ptr<Pipeline> fullscreen(RenderDevice& device, const char* fragment, PixelFormat format) {

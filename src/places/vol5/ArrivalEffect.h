@@ -43,7 +43,7 @@ class ArrivalEffect final : public EffectModule {
   bool carried() const { return seen_.carried; }
 
   // The most pixels a frame is drawn at: the rightsizer's cap (0: none), and on a device that draws with the
-  // processor, which walks every pixel's light itself, at most 480 by 270's pixels.
+  // processor, which walks every pixel's light itself, at most 384 by 216's pixels.
   static std::uint64_t drawCap(std::uint64_t rightsized, bool processor);
   // How finely the crowd's shapes are turned: coarser on a device that draws with the processor, which shades
   // and bins every triangle of the crowd, as it traces every ray, itself.
