@@ -92,6 +92,12 @@ bool OrchardEffect::makeTreeBuffers() {
     kindCounts_[k] = shape_.trunkward ? orchard::trunkward(counts) : counts;
     kindCounts_[k].leafDivisor = shape_.leafDivisor;
     kindCounts_[k].farthestLeaves = shape_.farthestLeaves;
+    const std::vector<std::uint32_t> farTrunk = orchard::coarserTrunk(tree.barkIndices, counts.depthEnds[0],
+                                                                      shape_.farTrunkStep);
+    if (!farTrunk.empty()) {
+      made.farTrunk = staticBuffer(farTrunk.data(), bytesOf(farTrunk));
+      kindCounts_[k].farTrunkIndices = made.farTrunk ? static_cast<std::uint32_t>(farTrunk.size()) : 0;
+    }
     all = all && made.branches && made.barkVertices && made.barkIndices && made.leaves && made.apples;
   }
   return all;
