@@ -111,7 +111,7 @@ bool OrchardEffect::makeMeshes() {
   appleNormals_ = staticBuffer(apple.normals.data(), bytesOf(apple.normals));
   appleIndices_ = staticBuffer(apple.indices.data(), bytesOf(apple.indices));
   appleIndexCount_ = static_cast<std::uint32_t>(apple.indices.size());
-  const OrchardMesh sphere = sphereMesh(14, 9);
+  const OrchardMesh sphere = sphereMesh(shape_.sphereSegments, shape_.sphereRows);
   sphereVertices_ = staticBuffer(sphere.positions.data(), bytesOf(sphere.positions));
   sphereIndices_ = staticBuffer(sphere.indices.data(), bytesOf(sphere.indices));
   sphereIndexCount_ = static_cast<std::uint32_t>(sphere.indices.size());

@@ -7,6 +7,7 @@
 // covering twice the ground), every tree two levels coarser and one branch depth short, a quarter of each
 // level's leaves (each grown to cover for the ones left out), fifteen leaves on a tree past 70 m (four in five of
 // the trees in view, a few pixels wide in the haze) and the trunk of such a tree with every second side and ring,
+// the animals' ellipsoids from a sphere of eight sides and five rows (a deer is a few dozen pixels),
 // apples of a quarter of the triangles (a few pixels each, thousands of them) and an eighth of the grass, each
 // blade one triangle leaning with the wind rather than four segments (a few pixels tall): the same orchard in the same light,
 // plainer. It draws the leaves and the grass blades as one list of triangles each rather than as instances,
@@ -37,10 +38,12 @@ struct OrchardFrameShape {
   std::uint32_t bladeCorners = 9;  // a grass blade's strip from its root to its tip, an odd count
   std::uint32_t sunEvery = 1;      // the sun's shadow map drawn every this many frames
   std::uint32_t farTrunkStep = 1;  // a tree past 70 m draws every this many'th side and ring of its trunk
+  std::uint32_t sphereSegments = 14;  // the sphere every animal's ellipsoid is drawn from, around and
+  std::uint32_t sphereRows = 9;       // from pole to pole
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 4, 15, {5, 7}, true, 3, 4, 2}
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 4, 15, {5, 7}, true, 3, 4, 2, 8, 5}
                    : OrchardFrameShape{};
 }
 
