@@ -164,6 +164,21 @@ std::uint64_t orchardFarBark(bool processor) {
   return orchard::barkIndicesDrawn(processor ? orchard::trunkward(kind) : kind, 3);
 }
 
+// The trunk indices a tree past 70 m draws, of a trunk of six rings of fourteen sides as the orchard grows it.
+std::uint64_t orchardFarthestTrunk(bool processor) {
+  std::vector<std::uint32_t> bark;
+  for (std::uint32_t ring = 0; ring < 5; ++ring) {
+    for (std::uint32_t side = 0; side < 14; ++side) {
+      const std::uint32_t a = ring * 14 + side;
+      const std::uint32_t c = ring * 14 + (side + 1) % 14;
+      bark.insert(bark.end(), {a, a + 14, c, c, a + 14, c + 14});
+    }
+  }
+  const std::vector<std::uint32_t> coarser =
+      orchard::coarserTrunk(bark, static_cast<std::uint32_t>(bark.size()), orchardFrameShape(processor).farTrunkStep);
+  return coarser.empty() ? bark.size() : coarser.size();
+}
+
 // The vertices of the Papyrus Marsh's first frame at 1280 by 720, its strokes joined and its stalks in fewer
 // pieces on the processor.
 std::uint64_t papyrusVertices(bool processor) {
@@ -253,7 +268,7 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"Murmur's birds",
        [](bool p) { return std::uint64_t{MurmurEffect::tierBirds(MachineTier::forDevice("llvmpipe", p))}; }, 150000,
        20000},
-      {"the orchard's leaves", orchardLeafBudget, 537300, 21780},
+      {"the orchard's leaves", orchardLeafBudget, 537300, 15690},
       {"the orchard's grass blades", orchardBlades, 219600, 27172},
       {"the orchard's far bark indices", orchardFarBark, 2580, 420},
       {"the orchard's apple indices",
@@ -431,10 +446,10 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        [](bool p) { return GeeseEffect::mirrorSize({1280, 720}, p).area(); }, 921600, 230400},
       {"the Backhoe's sandpit pixels drawn before the screen at 1280 by 720",
        [](bool p) { return BackhoeEffect::sandpitSize(1280, 720, p).area(); }, 0, 230400},
-      {"the leaves of the orchard's farthest tree", orchardFarthestLeaves, 300, 30},
+      {"the leaves of the orchard's farthest tree", orchardFarthestLeaves, 300, 15},
       {"the Clothesline's picture at 1280 by 720",
        [](bool p) { return ClotheslineEffect::drawnSize(1280, 720, p).area(); }, 921600, 230400},
-      {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 244548},
+      {"the vertices of the orchard's grass", orchardGrassVertices, 1976400, 81516},
       {"a painting's lamp group rests clean under this grain, in tenths of a percent",
        [](bool p) { return std::uint64_t(std::lround(restingGrain(p) * 10)); }, 0, 25},
       {"the cave's fire cells",
@@ -478,6 +493,13 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        12, 3},
       {"the frames a drawing of the orchard's sun's map serves",
        [](bool p) { return std::uint64_t{orchardFrameShape(p).sunEvery}; }, 1, 4},
+      {"the trunk indices of the orchard's trees past 70 m", orchardFarthestTrunk, 420, 126},
+      {"the indices of the orchard's animal sphere",
+       [](bool p) {
+         const OrchardFrameShape shape = orchardFrameShape(p);
+         return std::uint64_t(sphereMesh(shape.sphereSegments, shape.sphereRows).indices.size());
+       },
+       756, 240},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.count(false), row.own) << row.what;

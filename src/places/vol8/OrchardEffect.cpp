@@ -92,6 +92,12 @@ bool OrchardEffect::makeTreeBuffers() {
     kindCounts_[k] = shape_.trunkward ? orchard::trunkward(counts) : counts;
     kindCounts_[k].leafDivisor = shape_.leafDivisor;
     kindCounts_[k].farthestLeaves = shape_.farthestLeaves;
+    const std::vector<std::uint32_t> farTrunk = orchard::coarserTrunk(tree.barkIndices, counts.depthEnds[0],
+                                                                      shape_.farTrunkStep);
+    if (!farTrunk.empty()) {
+      made.farTrunk = staticBuffer(farTrunk.data(), bytesOf(farTrunk));
+      kindCounts_[k].farTrunkIndices = made.farTrunk ? static_cast<std::uint32_t>(farTrunk.size()) : 0;
+    }
     all = all && made.branches && made.barkVertices && made.barkIndices && made.leaves && made.apples;
   }
   return all;
@@ -105,7 +111,7 @@ bool OrchardEffect::makeMeshes() {
   appleNormals_ = staticBuffer(apple.normals.data(), bytesOf(apple.normals));
   appleIndices_ = staticBuffer(apple.indices.data(), bytesOf(apple.indices));
   appleIndexCount_ = static_cast<std::uint32_t>(apple.indices.size());
-  const OrchardMesh sphere = sphereMesh(14, 9);
+  const OrchardMesh sphere = sphereMesh(shape_.sphereSegments, shape_.sphereRows);
   sphereVertices_ = staticBuffer(sphere.positions.data(), bytesOf(sphere.positions));
   sphereIndices_ = staticBuffer(sphere.indices.data(), bytesOf(sphere.indices));
   sphereIndexCount_ = static_cast<std::uint32_t>(sphere.indices.size());

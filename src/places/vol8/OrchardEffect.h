@@ -31,6 +31,7 @@ struct OrchardTreeBuffers {
   std::shared_ptr<Buffer> barkIndices;
   std::shared_ptr<Buffer> leaves;
   std::shared_ptr<Buffer> apples;
+  std::shared_ptr<Buffer> farTrunk;  // the coarser trunk of a tree past 70 m; none unless the frame's shape asks
   OrchardKindCounts counts;
 };
 

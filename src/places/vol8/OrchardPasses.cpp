@@ -308,8 +308,12 @@ void OrchardEffect::drawTrees(PassScope& scope, bool sun) {
     scope.setPipeline(bark);
     scope.setVertexBytes(&barkBlock, sizeof barkBlock, 1);
     scope.setVertexBuffer(tree.barkVertices, 4);
-    scope.drawIndexedTrianglesInstanced(tree.barkIndices, orchard::barkIndicesDrawn(counts, batch.level),
-                                        batch.instanceCount);
+    if (orchard::drawsFarTrunk(counts, batch.level)) {
+      scope.drawIndexedTrianglesInstanced(tree.farTrunk, counts.farTrunkIndices, batch.instanceCount);
+    } else {
+      scope.drawIndexedTrianglesInstanced(tree.barkIndices, orchard::barkIndicesDrawn(counts, batch.level),
+                                          batch.instanceCount);
+    }
     const OrchardDrawBlock leaves = orchard::leafBlock(batch, counts, baseOf(leafBases, i));
     const std::uint64_t leafCount = std::uint64_t{leaves.perTree} * batch.instanceCount;
     if (leafCount != 0 && placedFor(leafPlacements_, leafCapacity_, leaves.firstPlacement, leafCount, sun)) {

@@ -44,6 +44,32 @@ std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level) {
 
 bool drawsApples(const OrchardKindCounts& kind, std::int32_t level) { return level <= 2 && kind.appleCount != 0; }
 
+bool drawsFarTrunk(const OrchardKindCounts& kind, std::int32_t level) { return level > 3 && kind.farTrunkIndices != 0; }
+
+std::vector<std::uint32_t> coarserTrunk(const std::vector<std::uint32_t>& bark, std::uint32_t trunkEnd,
+                                        std::uint32_t step) {
+  if (step <= 1 || trunkEnd < 6 || trunkEnd > bark.size()) return {};
+  const std::uint32_t first = bark[0];
+  if (bark[1] < first + 3 || bark[1] - first > trunkEnd || bark[2] != first + 1) return {};
+  const std::uint32_t sides = bark[1] - first;
+  if (trunkEnd % (6 * sides) != 0) return {};
+  const std::uint32_t rings = trunkEnd / (6 * sides) + 1;
+  std::vector<std::uint32_t> kept;
+  for (std::uint32_t ring = 0; ring + 1 < rings; ring += step) kept.push_back(ring);
+  kept.push_back(rings - 1);
+  std::vector<std::uint32_t> indices;
+  for (std::size_t r = 0; r + 1 < kept.size(); ++r) {
+    for (std::uint32_t side = 0; side < sides; side += step) {
+      const std::uint32_t next = side + step < sides ? side + step : 0;
+      const std::uint32_t a = first + kept[r] * sides + side;
+      const std::uint32_t c = first + kept[r] * sides + next;
+      const std::uint32_t up = (kept[r + 1] - kept[r]) * sides;
+      indices.insert(indices.end(), {a, a + up, c, c, a + up, c + up});
+    }
+  }
+  return indices;
+}
+
 OrchardDrawBlock leafBlock(const OrchardBatch& batch, const OrchardKindCounts& kind, std::uint32_t base) {
   const std::uint32_t drawn = leavesDrawn(kind, batch.level);
   const float scale = drawn == 0 ? 1.0f

@@ -19,6 +19,7 @@ struct OrchardKindCounts {
   std::uint32_t appleCount = 0;  // at most 48
   std::uint32_t leafDivisor = 1;  // each level's leaf budget divided by it, the drawn leaves grown to cover
   std::uint32_t farthestLeaves = 0;  // the leaves a tree past the coarsest level draws; 0: as the coarsest
+  std::uint32_t farTrunkIndices = 0;  // the indices of a tree's coarser trunk past the coarsest level; 0: none
 };
 
 // The block each tree draw and placement dispatch is given.
@@ -51,6 +52,13 @@ std::uint32_t barkIndicesDrawn(const OrchardKindCounts& kind, std::int32_t level
 // coarsest, but for a kind given its own count of the farthest trees' leaves.
 std::uint32_t leavesDrawn(const OrchardKindCounts& kind, std::int32_t level);
 bool drawsApples(const OrchardKindCounts& kind, std::int32_t level);
+// A tree past the coarsest level draws its coarser trunk, when its kind has one, rather than its bark's prefix.
+bool drawsFarTrunk(const OrchardKindCounts& kind, std::int32_t level);
+// The trunk, the bark's first `trunkEnd` indices (one ring of sides after another, each side of each ring two
+// triangles), with every `step`th side and ring, the top ring kept: empty when the step leaves it as it is or the
+// indices are not laid out so.
+std::vector<std::uint32_t> coarserTrunk(const std::vector<std::uint32_t>& bark, std::uint32_t trunkEnd,
+                                        std::uint32_t step);
 OrchardDrawBlock leafBlock(const OrchardBatch& batch, const OrchardKindCounts& kind, std::uint32_t base);
 OrchardDrawBlock appleBlock(const OrchardBatch& batch, const OrchardKindCounts& kind, std::uint32_t base);
 // The patches band `band` of the layout covers.

@@ -1,7 +1,7 @@
 #version 460
-// A grass blade of a band as a strip of nine corners from its root to its tip (five where the processor draws,
-// each blade a few of its pixels tall), turned to face the eye and bent down the wind as its placement says,
-// narrowing as it rises.
+// A grass blade of a band as a strip of nine corners from its root to its tip (three, one triangle leaning down
+// the wind, where the processor draws each blade a few of its pixels tall), turned to face the eye and bent down
+// the wind as its placement says, narrowing as it rises.
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
