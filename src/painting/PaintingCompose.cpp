@@ -182,6 +182,7 @@ const std::vector<const RenderTarget*>& PaintingEffect::picturesRead(const Rende
     if (picture != nullptr && picture != own) picturesRead_.push_back(picture);
   };
   for (const std::unique_ptr<RaysBake>& bake : bakes_) add(groupPicture(*bake));
+  add(standIn_);
   for (const MovingThing& thing : things_) {
     for (const std::unique_ptr<RaysBake>& gathering : thing.gatherings) add(groupPicture(*gathering));
   }
@@ -197,6 +198,43 @@ const std::vector<const RenderTarget*>& PaintingEffect::picturesRead(const Rende
   return picturesRead_;
 }
 
+// A group's picture; while the compose is rehearsed, the stand-in where it has none yet.
+const RenderTarget* PaintingEffect::pictureOrStandIn(const RaysBake& bake) const {
+  const RenderTarget* picture = groupPicture(bake);
+  return picture != nullptr ? picture : standIn_;
+}
+
+// On a device that draws with the processor a pipeline's code is compiled at its first draw, and the one picture's
+// passes (the compose, the live rows and what they hold) are first drawn when the first group shows, a few frames
+// after the painting opened: compiling them then held the frame loop for more than a second. At the opening's
+// first frame they are drawn once at the traced size into a picture that is then let go, the picture the group
+// traced first develops, of the kind every group's picture is, standing in for theirs; the held and smaller live
+// pictures they also draw are drawn whole again every frame, and nothing the painting keeps from frame to frame
+// (its cast, plate, cloths and lens) is stepped.
+void PaintingEffect::rehearseCompose(FramePasses& passes) {
+  const auto traced = static_cast<std::size_t>(currentGroup_);
+  if (composeDrawn_ || traced >= bakes_.size() || !bakes_[traced]->developed || tracedWidth_ == 0 ||
+      tracedHeight_ == 0) {
+    return;
+  }
+  const std::shared_ptr<RenderTarget> scratch =
+      device_->createRenderTarget(describePicture(tracedWidth_, tracedHeight_, PixelFormat::RGBA16Float));
+  if (!scratch) return;
+  const ComposeState shown = frameKey_;
+  frameKey_.width = tracedWidth_, frameKey_.height = tracedHeight_;
+  standIn_ = bakes_[traced]->developed.get();
+  heldPass(passes);
+  smallerLivePass(passes);
+  describePicturePass(onePicturePass_, "painting: the one picture, rehearsed", scratch.get(), LoadAction::DontCare,
+                      !(liveScale_ > 1.0f) && readsInPlace());
+  const std::vector<const RenderTarget*>& reads = picturesRead(scratch.get());
+  onePicturePass_.reads.assign(reads.begin(), reads.end());
+  if (std::unique_ptr<PassScope> scope = passes.renderPass(onePicturePass_)) drawOnePicture(*scope);
+  passes.keep(scratch);
+  standIn_ = nullptr;
+  frameKey_ = shown;
+}
+
 // Group g's picture of the stop shown at slot g, and the first group's at the slots past the count; false, with
 // nothing more bound, at the first group that has no picture yet. A swinging painting whose pictures from the eye
 // now were made this frame binds those instead.
@@ -205,7 +243,7 @@ bool PaintingEffect::bindGroupPictures(PassScope& scope) {
   const RenderTarget* first = nullptr;
   for (int g = 0; g < groupCount_; ++g) {
     const RenderTarget* picture =
-        swung ? plate_.eyeNow[static_cast<std::size_t>(g)].get() : groupPicture(*bakes_[bakeOf(g)]);
+        swung ? plate_.eyeNow[static_cast<std::size_t>(g)].get() : pictureOrStandIn(*bakes_[bakeOf(g)]);
     if (picture == nullptr) return false;
     if (first == nullptr) first = picture;
     scope.setTexture(picture->readView(), static_cast<std::uint32_t>(g));
@@ -224,15 +262,15 @@ bool PaintingEffect::bindGatherings(PassScope& scope, const MovingThing& thing, 
                                     bool groupsStandIn) {
   for (int g = 0; g < kMostLampGroups; ++g) {
     const int h = g < groupCount_ ? g : 0;
-    const RenderTarget* own = groupPicture(*bakes_[static_cast<std::size_t>(h)]);
+    const RenderTarget* own = pictureOrStandIn(*bakes_[static_cast<std::size_t>(h)]);
     const RenderTarget* a = nullptr;
     const RenderTarget* b = nullptr;
     if (thing.gatherings.empty()) {
       a = b = own;
     } else {
-      const auto at = [&thing, h](int level) {
+      const auto at = [this, &thing, h](int level) {
         const auto j = static_cast<std::size_t>(h * (thing.levels + 1) + std::clamp(level, 0, thing.levels));
-        return groupPicture(*thing.gatherings[j]);
+        return pictureOrStandIn(*thing.gatherings[j]);
       };
       a = at(levelA), b = at(levelB);
       if (groupsStandIn && a == nullptr) a = own;

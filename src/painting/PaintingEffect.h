@@ -240,6 +240,8 @@ class PaintingEffect : public EffectModule {
   bool composeSkipped(bool sameTarget);
   void compose(FramePasses& passes);
   bool bindGroupPictures(PassScope& scope);
+  const RenderTarget* pictureOrStandIn(const RaysBake& bake) const;
+  void rehearseCompose(FramePasses& passes);
   bool bindGatherings(PassScope& scope, const MovingThing& thing, int levelA, int levelB, bool groupsStandIn = false);
   bool drawOnePicture(PassScope& scope);
   void bindPaintedPictures(PassScope& scope);
@@ -299,6 +301,7 @@ class PaintingEffect : public EffectModule {
   bool grainMapMade_ = false;
   GrainPasses grainPasses_;
   std::shared_ptr<RenderTarget> steersNothing_;  // bound where a traced group is not steered
+  const RenderTarget* standIn_ = nullptr;        // a group's picture while the compose is rehearsed
   std::vector<SteeringRecord> steeringRecords_;  // one a bake
   GrainLine grainLine_;  // the verbose line of its rays and grain
   GrainMaps shownMaps_, steerMaps_;  // the maps the x key shows, and those the traced group is steered by

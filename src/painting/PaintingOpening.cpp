@@ -215,7 +215,10 @@ void PaintingEffect::drawFirstFrame(PixelSize size) {
   Hearing silence;
   silence.dt = 1.0 / 60;
   hear(silence);
-  if (!device_->runNow([&](FramePasses& passes) { encode(FrameEncoder{nullptr, size, &passes}); })) {
+  if (!device_->runNow([&](FramePasses& passes) {
+        encode(FrameEncoder{nullptr, size, &passes});
+        rehearseCompose(passes);
+      })) {
     logErr("%s: %s: its first frame could not be drawn at its opening; it is drawn with the others.\n", kTag,
            name_.c_str());
   }

@@ -116,6 +116,42 @@ TEST_F(PaintingOpeningTest, OnTheProcessorTheFirstFrameIsDrawnAtTheOpening) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// On the processor the opening also draws the one picture's passes once, with the first traced group's picture
+// standing in for the groups' pictures, so that their code is compiled there rather than on the frame the first
+// picture is composed. The pictures shown after are those of a painting whose opening drew only its first frame.
+TEST_F(PaintingOpeningTest, OnTheProcessorThePicturePassesDrawnAtTheOpeningLeaveThePicturesAsTheyWere) {
+  constexpr PixelSize kShown{64, 40};
+  constexpr int kFrames = 16;
+  const auto picturesShown = [&](PixelSize opened) {
+    PaintingDescription description;
+    paintingDescription(description, "laboca");
+    PaintingEffect painting(description);
+    DeviceTier tier;
+    tier.processor = true;
+    std::string log;
+    EXPECT_TRUE(open(painting, log, tier, opened)) << log;
+    std::vector<std::vector<float>> pictures;
+    for (int frame = opened.empty() ? 0 : 1; frame < kFrames; ++frame) {
+      Hearing silence;
+      silence.dt = 1.0 / 60;
+      painting.hear(silence);
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, kShown, &passes});
+      }));
+      if (const std::shared_ptr<RenderTarget> picture = painting.pictureAsDrawn()) {
+        pictures.push_back(readHalves(*picture));
+      }
+    }
+    return pictures;
+  };
+  const std::vector<std::vector<float>> drawnAhead = picturesShown(kShown);
+  const std::vector<std::vector<float>> firstFrameOnly = picturesShown({0, 0});
+  ASSERT_FALSE(drawnAhead.empty()) << "the painting showed no picture in " << kFrames << " frames";
+  ASSERT_EQ(drawnAhead.size(), firstFrameOnly.size()) << "it showed its first picture at the same frame";
+  for (std::size_t i = 0; i < drawnAhead.size(); ++i) EXPECT_EQ(drawnAhead[i], firstFrameOnly[i]) << "picture " << i;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(PaintingOpeningTest, MovingThingsGetTheirGatheringsAndPasses) {
   const FramingRow row = rowWithHooks("paintingComposeFragment");
   const LiveThingRow gathered = liveRow(false), ungathered = liveRow(true);
