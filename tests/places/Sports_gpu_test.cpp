@@ -2,9 +2,11 @@
 // refuses with one line; made without words it says what it built and that its cards are plain white; the
 // stadium at noon and at midnight are both real pictures and differ, and the silence block's raised cards
 // change the picture; a bad hour is told once; on the processor, drawing only the people in view, the picture is
-// the whole crowd's.
+// the whole crowd's, and its coarser people (the torso's sides left out, hanging arms drawn as a widened torso
+// front) still fill the stands as the whole people do.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,8 +98,10 @@ TEST_F(SportsGpuTest, TheStadiumByDayAndByNightWithTheSilenceBlockRaised) {
 TEST_F(SportsGpuTest, OnTheProcessorThePeopleInViewDrawTheWholeCrowdsPicture) {
   testing::ScopedEnvironment environment;
   environment.set("LUM_HALFTIME_HOUR", "12");
-  std::unique_ptr<HalftimeEffect> everyone = openPlace<HalftimeEffect>();
+  // Both on the processor, so both draw its coarser people. `everyone` never hands its buffer of people in view
+  // back, so once its copies are spent it draws the whole crowd, as a frame without a free copy does.
   context_.tier.processor = true;
+  std::unique_ptr<HalftimeEffect> everyone = openPlace<HalftimeEffect>();
   std::unique_ptr<HalftimeEffect> inView = openPlace<HalftimeEffect>();
   ASSERT_TRUE(everyone && inView);
   testing::PlaceFrameOptions options;
@@ -113,6 +117,7 @@ TEST_F(SportsGpuTest, OnTheProcessorThePeopleInViewDrawTheWholeCrowdsPicture) {
       continue;
     }
     SCOPED_TRACE(frame);
+    ASSERT_TRUE(everyone->frameWatchers().empty()) << "the whole crowd is drawn";
     ASSERT_TRUE(testing::drawPlaceFrame(device(), *everyone, *screen_, size_, options));
     const testing::LinearPicture whole = readHalves(*screen_);
     ASSERT_FALSE(inView->frameWatchers().empty()) << "the people in view were handed over";
@@ -120,6 +125,36 @@ TEST_F(SportsGpuTest, OnTheProcessorThePeopleInViewDrawTheWholeCrowdsPicture) {
     for (const auto& buffer : inView->frameWatchers()) buffer->frameCompleted();
     EXPECT_LT(testing::meanDifference(whole, readHalves(*screen_)), 1e-6);
   }
+}
+
+// The mean colour of the stands, below the roof's lights and above the pitch: the crowd's shirts, faces and hair
+// and the seats between them.
+std::array<double, 3> standsColour(const testing::LinearPicture& picture, PixelSize size) {
+  std::array<double, 3> sum{};
+  int pixels = 0;
+  for (std::uint32_t y = size.height / 4; y < size.height * 7 / 8; ++y) {
+    for (std::uint32_t x = 0; x < size.width; ++x, ++pixels) {
+      const std::size_t at = (std::size_t{y} * size.width + x) * 4;
+      for (int c = 0; c < 3; ++c) sum[std::size_t(c)] += picture[at + std::size_t(c)];
+    }
+  }
+  for (double& channel : sum) channel /= pixels;
+  return sum;
+}
+
+TEST_F(SportsGpuTest, OnTheProcessorTheCoarserCrowdFillsTheStandsAsTheWholeOneDoes) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_HALFTIME_HOUR", "20");
+  std::unique_ptr<HalftimeEffect> own = openPlace<HalftimeEffect>();
+  context_.tier.processor = true;
+  std::unique_ptr<HalftimeEffect> processor = openPlace<HalftimeEffect>();
+  ASSERT_TRUE(own && processor);
+  const testing::LinearPicture whole = after(*own, 0.75);
+  const testing::LinearPicture coarse = after(*processor, 0.75);
+  const std::array<double, 3> a = standsColour(whole, size_), b = standsColour(coarse, size_);
+  // Without the torso's front the stands lose a fifth of their red, without the hanging arms' width a fiftieth.
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(b[c], a[c], 0.015 * a[c]) << "channel " << c;
+  EXPECT_LT(testing::meanDifference(whole, coarse), 0.008);
 }
 
 }  // namespace
