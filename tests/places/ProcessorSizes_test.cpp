@@ -46,6 +46,7 @@
 #include "places/vol4/ClotheslineEffect.h"
 #include "places/vol4/ClotheslineWashing.h"
 #include "places/vol4/FrostEffect.h"
+#include "places/vol4/MistSheet.h"
 #include "places/vol4/ValleyBalloonMeshes.h"
 #include "places/vol4/WheelEffect.h"
 #include "places/vol5/ArrivalEffect.h"
@@ -442,6 +443,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        },
        144u * 261u * 144u, 81u * 146u * 81u},
       {"Frost's traced pixels", [](bool p) { return FrostEffect::tracedSize(p).area(); }, 936 * 384, 624 * 256},
+      {"the Mist Screen's pressure cells relaxed a step",
+       [](bool p) { return MistSheet::pressureFor(p).cellRounds(); }, 480 * 336 * 40, 240 * 168 * 12},
       {"the geese's reflected pixels at 1280 by 720",
        [](bool p) { return GeeseEffect::mirrorSize({1280, 720}, p).area(); }, 921600, 230400},
       {"the Backhoe's sandpit pixels drawn before the screen at 1280 by 720",

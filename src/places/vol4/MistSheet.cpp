@@ -19,8 +19,10 @@ constexpr std::size_t kDropBytes = 32;
 constexpr std::uint32_t kPullWords = 2 * kSheetWidth * kSheetHeight;
 constexpr std::uint32_t kSplashWords = kWaveSide * kWaveSide;
 constexpr int kPressureRounds = 40;
-// On the processor the pressure is relaxed in fewer rounds (an even count, so it ends where the projection reads
-// it): the sheet stays nearly without divergence and swirls the same way.
+// On the processor most of the sheet's time went to the pressure's rounds over every cell. There the pressure is
+// solved on a grid of half the sheet's cells each way, in fewer rounds (an even count, so it ends where the
+// projection reads it); each round reaches twice as far across the sheet, so the large swirls lose their spread
+// as well as before, and only eddies a cell or two wide keep a little of it, which the mist does not show.
 constexpr int kProcessorPressureRounds = 12;
 constexpr GridSize kGroup{16, 16, 1};
 constexpr GridSize kSheetGrid{kSheetWidth, kSheetHeight, 1};
@@ -45,16 +47,27 @@ std::shared_ptr<Buffer> zeroed(RenderDevice& device, std::size_t bytes) {
 
 }  // namespace
 
+const char* MistSheet::kernelName(Kernel kernel, bool processor) {
+  if (processor && kernel == kJacobi) return "mistJacobiCoarse";
+  if (processor && kernel == kProject) return "mistProjectCoarse";
+  return kKernelNames[kernel];
+}
+
+MistPressure MistSheet::pressureFor(bool processor) {
+  if (processor) return {kSheetWidth / 2, kSheetHeight / 2, kProcessorPressureRounds};
+  return {kSheetWidth, kSheetHeight, kPressureRounds};
+}
+
 bool MistSheet::make(RenderDevice& device, bool processor) {
-  pressureRounds_ = processor ? kProcessorPressureRounds : kPressureRounds;
+  solve_ = pressureFor(processor);
   bool made = true;
   for (int k = 0; k < kKernelCount; ++k) {
-    kernels_[std::size_t(k)] = device.makeKernel(kKernelNames[k]);
+    kernels_[std::size_t(k)] = device.makeKernel(kernelName(Kernel(k), processor));
     made = made && kernels_[std::size_t(k)];
   }
   for (auto& v : velocity_) made = made && (v = field(device, kSheetWidth, kSheetHeight, PixelFormat::RG16Float));
   for (auto& d : density_) made = made && (d = field(device, kSheetWidth, kSheetHeight, PixelFormat::R16Float));
-  for (auto& p : pressure_) made = made && (p = field(device, kSheetWidth, kSheetHeight, PixelFormat::R32Float));
+  for (auto& p : pressure_) made = made && (p = field(device, solve_.width, solve_.height, PixelFormat::R32Float));
   made = made && (divergence_ = field(device, kSheetWidth, kSheetHeight, PixelFormat::R32Float));
   made = made && (curl_ = field(device, kSheetWidth, kSheetHeight, PixelFormat::R32Float));
   for (auto& h : waveHeight_) made = made && (h = field(device, kWaveSide, kWaveSide, PixelFormat::R32Float));
@@ -129,10 +142,11 @@ void MistSheet::stepSheet(KernelScope& scope, const std::array<float, 16>& block
 
   use(kJacobi);
   scope.setTexture(divergence_->readView(), 1);
-  for (int k = 0; k < pressureRounds_; ++k) {
+  const GridSize pressureGrid{solve_.width, solve_.height, 1};
+  for (int k = 0; k < solve_.rounds; ++k) {
     scope.setTexture(pressure_[std::size_t(k % 2)]->readView(), 0);
     scope.setWritableTexture(*pressure_[std::size_t(1 - k % 2)], 2);
-    scope.dispatchThreads(kSheetGrid, kGroup);
+    scope.dispatchThreads(pressureGrid, kGroup);
   }
 
   use(kProject);

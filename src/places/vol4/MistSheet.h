@@ -15,16 +15,26 @@ class KernelScope;
 class RenderDevice;
 class RenderTarget;
 
+// Where the sheet's pressure is solved: its grid and the rounds of relaxation a step.
+struct MistPressure {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int rounds = 0;
+  std::uint64_t cellRounds() const { return std::uint64_t{width} * height * std::uint64_t(rounds); }
+};
+
 class MistSheet {
  public:
-  // Makes the kernels, fields and buffers; false when any of them is missing. On a device that draws with the
-  // processor the sheet's pressure takes fewer rounds a step.
+  // The sheet's own solve, or on a device that draws with the processor a coarser grid in fewer rounds.
+  static MistPressure pressureFor(bool processor);
+  // Makes the kernels, fields and buffers; false when any of them is missing.
   bool make(RenderDevice& device, bool processor = false);
-  int pressureRounds() const { return pressureRounds_; }
+  const MistPressure& pressureSolve() const { return solve_; }
   // The frame's kernel pass: the first time it clears every field; then, when the step is above 0, steps the
   // sheet, the drops and the pool with the music's block.
   void run(FramePasses& passes, double step, const std::array<float, 16>& block);
   bool cleared() const { return cleared_; }
+  const std::shared_ptr<RenderTarget>& velocity() const { return velocity_[velocityIndex_]; }
   const std::shared_ptr<RenderTarget>& density() const { return density_[densityIndex_]; }
   const std::shared_ptr<RenderTarget>& waveImage() const { return waveImage_; }
   const std::shared_ptr<Buffer>& drops() const { return drops_; }
@@ -48,8 +58,9 @@ class MistSheet {
     kSplashClear,
     kKernelCount
   };
+  static const char* kernelName(Kernel kernel, bool processor);
   std::array<std::shared_ptr<KernelPipeline>, kKernelCount> kernels_;
-  int pressureRounds_ = 0;
+  MistPressure solve_;
   std::array<std::shared_ptr<RenderTarget>, 2> velocity_;
   std::array<std::shared_ptr<RenderTarget>, 2> density_;
   std::array<std::shared_ptr<RenderTarget>, 2> pressure_;
