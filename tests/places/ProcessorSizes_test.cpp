@@ -21,6 +21,7 @@
 #include "places/vol1/WireSurface.h"
 #include "places/vol1/aquarium/AquariumDoorPasses.h"
 #include "places/vol1/aquarium/AquariumEffect.h"
+#include "places/vol1/aquarium/AquariumScene.h"
 #include "places/vol1/cousins/HairFilm.h"
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/CheckmeadDoorPasses.h"
@@ -357,6 +358,13 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
              AquariumDoorPasses::gridIndices(p ? AquariumDoorPasses::kProcessorRayStride : 1).size() / 3);
        },
        230400, 57600},
+      {"the Aquarium's caustic triangles on the fish's plane",
+       [](bool p) {
+         return std::uint64_t(AquariumDoorPasses::gridIndices(AquariumDoorPasses::fishSplatStride(p)).size() / 3);
+       },
+       230400, 14400},
+      {"the Aquarium's sand in its own shadow rays",
+       [](bool p) { return std::uint64_t{(AquariumScene::sandMask(p) & kTankShadowMask) != 0}; }, 1, 0},
       {"the Aquarium's caustic rays",
        [](bool p) { return std::uint64_t{AquariumDoorPasses::causticRays(p).x} * AquariumDoorPasses::causticRays(p).y; },
        577 * 201, 289 * 101},
