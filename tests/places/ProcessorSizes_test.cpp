@@ -378,6 +378,14 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Clothesline's washing substeps a frame",
        [](bool p) { return std::uint64_t{clotheslineWashingShape(p).substeps}; }, 8, 4},
       {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 156000},
+      {"the Clothesline's ground collisions a frame",
+       [](bool p) {
+         const ClotheslineWashingShape shape = clotheslineWashingShape(p);
+         return std::uint64_t{shape.substeps / shape.collideEvery};
+       },
+       8, 1},
+      {"the Clothesline's sun's shadow look-ups a fragment",
+       [](bool p) { return std::uint64_t{ClotheslineEffect::shadowTaps(p)}; }, 5, 1},
       {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
        166464},
       {"the least divisor of Camping's fire frame, in tenths",
