@@ -168,8 +168,9 @@ TEST_F(AquariumGpuTest, TheTankIsLitAndMusicMovesIt) {
   }
 }
 
-// Where the processor draws, the tank is traced at half its stretched size and its caustics splatted from every
-// second ray with one sample into smaller maps: still a lit tank, with sand about as bright as the graphics card's.
+// Where the processor draws, the tank is traced at half its stretched size, its caustics splatted from every
+// second ray with one sample into smaller maps and its sand on a mask of its own that the shadow rays pass by:
+// still a lit tank, with sand (which the first rays must still meet) about as bright as the graphics card's.
 TEST_F(AquariumGpuTest, OnTheProcessorTheSmallerTraceIsTheSameLitTank) {
   openWithTheRayTracer();
   std::vector<float> pictures[2];

@@ -21,6 +21,7 @@
 #include "places/vol1/WireSurface.h"
 #include "places/vol1/aquarium/AquariumDoorPasses.h"
 #include "places/vol1/aquarium/AquariumEffect.h"
+#include "places/vol1/aquarium/AquariumScene.h"
 #include "places/vol1/cousins/HairFilm.h"
 #include "places/vol1/cousins/HairSettings.h"
 #include "places/vol2/CheckmeadDoorPasses.h"
@@ -358,6 +359,13 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
              AquariumDoorPasses::gridIndices(p ? AquariumDoorPasses::kProcessorRayStride : 1).size() / 3);
        },
        230400, 57600},
+      {"the Aquarium's caustic triangles on the fish's plane",
+       [](bool p) {
+         return std::uint64_t(AquariumDoorPasses::gridIndices(AquariumDoorPasses::fishSplatStride(p)).size() / 3);
+       },
+       230400, 14400},
+      {"the Aquarium's sand in its own shadow rays",
+       [](bool p) { return std::uint64_t{(AquariumScene::sandMask(p) & kTankShadowMask) != 0}; }, 1, 0},
       {"the Aquarium's caustic rays",
        [](bool p) { return std::uint64_t{AquariumDoorPasses::causticRays(p).x} * AquariumDoorPasses::causticRays(p).y; },
        577 * 201, 289 * 101},
@@ -371,6 +379,14 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
       {"the Clothesline's washing substeps a frame",
        [](bool p) { return std::uint64_t{clotheslineWashingShape(p).substeps}; }, 8, 4},
       {"the Clothesline's grass vertices", clotheslineGrassVertices, 2376000, 156000},
+      {"the Clothesline's ground collisions a frame",
+       [](bool p) {
+         const ClotheslineWashingShape shape = clotheslineWashingShape(p);
+         return std::uint64_t{shape.substeps / shape.collideEvery};
+       },
+       8, 1},
+      {"the Clothesline's sun's shadow look-ups a fragment",
+       [](bool p) { return std::uint64_t{ClotheslineEffect::shadowTaps(p)}; }, 5, 1},
       {"Camping's picture at 1280 by 720", [](bool p) { return CampingEffect::fitted(1280, 720, p).area(); }, 921600,
        166464},
       {"the least divisor of Camping's fire frame, in tenths",

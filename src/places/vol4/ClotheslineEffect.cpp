@@ -67,12 +67,15 @@ ClotheslineEffect::ClotheslineEffect() : settings_(readClotheslineSettings(kTag)
 
 ClotheslineEffect::~ClotheslineEffect() = default;
 
+std::uint32_t ClotheslineEffect::shadowTaps(bool processor) { return processor ? 1 : 5; }
+
 PixelSize ClotheslineEffect::drawnSize(std::uint32_t width, std::uint32_t height, bool processor) {
   return screenOrProcessorSize(std::max(width, 1u), std::max(height, 1u), processor);
 }
 
 bool ClotheslineEffect::makePipelines() {
   const auto scene = [&](const char* vertex, const char* fragment) {
+    if (processor_) return processorScenePipeline(vertex, fragment);
     return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false, 1);
   };
   skyPipeline_ = scene("fullscreenVertex", "clotheslineSkyFragment");
@@ -99,6 +102,17 @@ bool ClotheslineEffect::makePipelines() {
          flierPipeline_ && curtainPipeline_;
 }
 
+// A scene pipeline where the processor draws: its fragments look the sun's shadow up once, not five times.
+std::shared_ptr<Pipeline> ClotheslineEffect::processorScenePipeline(const char* vertex, const char* fragment) {
+  PipelineDescription description;
+  description.vertex = vertex;
+  description.fragment = fragment;
+  description.colors = {PixelFormat::RGBA16Float};
+  description.depth = 1;
+  description.constants = {{kShadowTapsConstant, 1, shadowTaps(true)}};
+  return device_->createDescribedPipeline(description);
+}
+
 // The grass's vertex function learns the blades of each draw from the pipeline's constants.
 std::shared_ptr<Pipeline> ClotheslineEffect::grassPipeline() {
   PipelineDescription description;
@@ -113,7 +127,8 @@ std::shared_ptr<Pipeline> ClotheslineEffect::grassPipeline() {
                            {2, 1, draws[1][1]},
                            {3, 1, draws[0][0] / kGrassSegmentVertices},
                            {4, 1, draws[1][0] / kGrassSegmentVertices},
-                           {5, 0, clotheslineGrassListed(processor_) ? 1u : 0u}};
+                           {5, 0, clotheslineGrassListed(processor_) ? 1u : 0u},
+                           {kShadowTapsConstant, 1, shadowTaps(processor_)}};
   return device_->createDescribedPipeline(description);
 }
 
@@ -152,6 +167,7 @@ bool ClotheslineEffect::makeCloth() {
   std::vector<float> garments;
   const ClotheslineWashingShape shape = clotheslineWashingShape(processor_);
   stepSettings_.substeps = shape.substeps;
+  stepSettings_.collideEvery = shape.collideEvery;
   buildClotheslineWashing(mesh, garments, shape);
   std::string error;
   cloth_ = Cloth::make(*device_, mesh, ClothSettings{0.0f, 0.0001f, 0.004f, 0.35f, 3.6f, 0.3f, 0.005f, 0.3f, 0.2f,

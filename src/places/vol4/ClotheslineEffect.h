@@ -5,7 +5,7 @@
 // yard, now and then a hawk or a witch crosses the sky, and the rocking chair and the pump move with the beat.
 // Every shader reads one scene block (ClotheslineScene.h), and the sun's shadow map darkens what the washing and
 // the posts shade. Where the processor draws, the yard is drawn at 640 by 360's pixels and stretched to the
-// screen.
+// screen, each fragment looking the shadow map up once.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -47,6 +47,10 @@ class ClotheslineEffect final : public EffectModule {
   static constexpr const char* kTag = "ClotheslineEffect 0.1";
   static constexpr std::uint32_t kShadowSize = 2048;
   static constexpr std::uint32_t kProcessorShadowSize = 1024;  // where the processor draws
+  // The look-ups of the sun's shadow map a fragment of the scene, and the pipelines' constant that says them: one
+  // where the processor draws (its compare sampler still filters four texels), five elsewhere.
+  static constexpr std::uint32_t kShadowTapsConstant = 6;
+  static std::uint32_t shadowTaps(bool processor);
 
   ClotheslineEffect();
   ~ClotheslineEffect() override;
@@ -76,6 +80,7 @@ class ClotheslineEffect final : public EffectModule {
  private:
   bool makePipelines();
   std::shared_ptr<Pipeline> grassPipeline();
+  std::shared_ptr<Pipeline> processorScenePipeline(const char* vertex, const char* fragment);
   bool makeShadow();
   bool makeCloth();
   bool makeHouse();

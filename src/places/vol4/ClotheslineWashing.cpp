@@ -58,7 +58,7 @@ std::vector<std::uint32_t> drawnLines(std::uint32_t count, std::uint32_t step, c
 }  // namespace
 
 ClotheslineWashingShape clotheslineWashingShape(bool processor) {
-  return processor ? ClotheslineWashingShape{0.024f, 1, 4} : ClotheslineWashingShape{};
+  return processor ? ClotheslineWashingShape{0.024f, 1, 4, 4} : ClotheslineWashingShape{};
 }
 
 std::vector<std::uint32_t> clotheslineDrawnTriangles(const ClotheslineWashingShape& shape) {

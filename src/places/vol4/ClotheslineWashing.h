@@ -19,6 +19,9 @@ struct ClotheslineWashingShape {
   float spacing = 0.012f;
   std::uint32_t drawnStep = 2;
   std::uint32_t substeps = 8;
+  // Every how many substeps the washing is kept above the ground: where the processor draws only after the
+  // last, as its lowest hem hangs far above the grass and no substep's wind brings it down that far.
+  std::uint32_t collideEvery = 1;
 };
 ClotheslineWashingShape clotheslineWashingShape(bool processor);
 

@@ -99,6 +99,7 @@ Hit castRay(vec3 origin, vec3 direction, uint mask, float far) {
   return hitOf(query, origin, direction);
 }
 
+// Shadows come from the solid things and the fins; the sand is among them unless it lies on its own mask.
 bool shadowed(vec3 at, vec3 toLight) {
   rayQueryEXT query;
   rayQueryInitializeEXT(query, tank, gl_RayFlagsOpaqueEXT | gl_RayFlagsTerminateOnFirstHitEXT, 0x05u, at, 0.002,
@@ -292,8 +293,9 @@ void main() {
   const float tanHalf = trace.t[35], aspect = trace.t[39];
   const vec3 direction =
       normalize(vec3At(44) + vec3At(36) * (ndc.x * tanHalf * aspect) + vec3At(40) * (ndc.y * tanHalf));
-  // One query over every mask finds the nearest of the solid things, the glass and the surface at once.
-  const Hit seen = castRay(eye, direction, 0x07u, kFar);
+  // One query over every mask finds the nearest of the solid things, the glass and the surface at once (the
+  // sand on its own mask where it casts no shadow).
+  const Hit seen = castRay(eye, direction, 0x0Fu, kFar);
   const bool clear = seen.met && (seen.part == kGlass || seen.part == kSurface);
   vec3 colour;
   float distance = seen.met ? seen.distance : kFar;

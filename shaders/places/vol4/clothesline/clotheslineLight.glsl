@@ -8,14 +8,19 @@
 layout(set = 0, binding = 96) uniform texture2D clotheslineShadowMap;
 layout(set = 0, binding = 172) uniform samplerShadow clotheslineShadowCompare;
 
-// 1 where the sun reaches `world`, 0 in shadow; five taps soften the edge.
+// The look-ups of the sun's shadow map a fragment, five or (where the processor draws) one: the compare sampler
+// filters the four texels nearest each, so a single one still softens the edge, if over a narrower band.
+layout(constant_id = 6) const uint kShadowTaps = 5u;
+
+// 1 where the sun reaches `world`, 0 in shadow; the taps soften the edge.
 float sunLit(vec3 world) {
   if (scene.rows[55].z > 0.5) return 1.0;
   const vec4 box = sunClipOf(world);
   if (any(greaterThan(abs(box.xy), vec2(1.0))) || box.z >= 1.0 || box.z <= 0.0) return 1.0;
   const vec2 at = vec2(0.5 + 0.5 * box.x, 0.5 - 0.5 * box.y);
-  const float texel = 1.0 / float(textureSize(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), 0).x);
   float lit = texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at, box.z));
+  if (kShadowTaps == 1u) return lit;
+  const float texel = 1.0 / float(textureSize(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), 0).x);
   lit += texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at + vec2(texel, 0.0), box.z));
   lit += texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at - vec2(texel, 0.0), box.z));
   lit += texture(sampler2DShadow(clotheslineShadowMap, clotheslineShadowCompare), vec3(at + vec2(0.0, texel), box.z));

@@ -53,6 +53,10 @@ GridSize AquariumDoorPasses::causticRays(bool processor) {
   return {(kRayColumns - 1) / s + 1, (kRayRows - 1) / s + 1, 1};
 }
 
+std::uint32_t AquariumDoorPasses::sandSplatStride(bool processor) { return processor ? kProcessorRayStride : 1; }
+
+std::uint32_t AquariumDoorPasses::fishSplatStride(bool processor) { return processor ? kProcessorFishRayStride : 1; }
+
 std::vector<std::uint32_t> AquariumDoorPasses::gridIndices(std::uint32_t stride) {
   constexpr std::uint32_t w = kRayColumns;
   const std::uint32_t s = stride == 0 ? 1 : stride;
@@ -66,21 +70,28 @@ std::vector<std::uint32_t> AquariumDoorPasses::gridIndices(std::uint32_t stride)
   return out;
 }
 
+AquariumDoorPasses::SplatGrid AquariumDoorPasses::splatGrid(RenderDevice& device, std::uint32_t stride) {
+  const std::vector<std::uint32_t> indices = gridIndices(stride);
+  return {device.createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t)),
+          static_cast<std::uint32_t>(indices.size())};
+}
+
 std::unique_ptr<AquariumDoorPasses> AquariumDoorPasses::make(RenderDevice& device, bool processor) {
   auto made = std::unique_ptr<AquariumDoorPasses>(new AquariumDoorPasses());
   AquariumDoorPasses& p = *made;
-  const std::uint32_t samples = processor ? 1 : 4, stride = processor ? kProcessorRayStride : 1;
+  const std::uint32_t samples = processor ? 1 : 4;
+  const std::uint32_t sandStride = sandSplatStride(processor), fishStride = fishSplatStride(processor);
   p.processor_ = processor;
   p.waves_ = device.makeKernel("aquariumWaves");
   p.causticRays_ = device.makeKernel("aquariumCausticRays");
   p.trace_ = device.makeKernel("aquariumTrace");
-  p.caustic_ = splatPipeline(device, "aquariumCausticVertex", "aquariumCausticFragment", samples, stride);
-  p.fishCaustic_ = splatPipeline(device, "aquariumCausticFishVertex", "aquariumCausticFishFragment", samples, stride);
+  p.caustic_ = splatPipeline(device, "aquariumCausticVertex", "aquariumCausticFragment", samples, sandStride);
+  p.fishCaustic_ =
+      splatPipeline(device, "aquariumCausticFishVertex", "aquariumCausticFishFragment", samples, fishStride);
   const std::vector<std::uint8_t> zeros(std::size_t{kRayColumns} * kRayRows * kRayRecordBytes, 0);
   p.rays_ = device.createStorageBuffer(zeros.data(), zeros.size());
-  const std::vector<std::uint32_t> indices = gridIndices(stride);
-  p.indices_ = device.createBuffer(indices.data(), indices.size() * sizeof(std::uint32_t));
-  p.indexCount_ = static_cast<std::uint32_t>(indices.size());
+  p.sandGrid_ = splatGrid(device, sandStride);
+  p.fishGrid_ = fishStride == sandStride ? p.sandGrid_ : splatGrid(device, fishStride);
   const PixelSize sand = causticMapSize(processor), plane{sand.width / 2, sand.height / 2};
   p.causticMap_ = causticTarget(device, sand.width, sand.height, false, processor ? 10 : 11);
   p.fishCausticMap_ = causticTarget(device, plane.width, plane.height, false, 1);
@@ -89,7 +100,8 @@ std::unique_ptr<AquariumDoorPasses> AquariumDoorPasses::make(RenderDevice& devic
     p.fishCausticSamples_ = causticTarget(device, plane.width, plane.height, true, 1);
   }
   const bool samplesMade = processor || (p.causticSamples_ && p.fishCausticSamples_);
-  if (!p.waves_ || !p.causticRays_ || !p.trace_ || !p.caustic_ || !p.fishCaustic_ || !p.rays_ || !p.indices_ ||
+  if (!p.waves_ || !p.causticRays_ || !p.trace_ || !p.caustic_ || !p.fishCaustic_ || !p.rays_ || !p.sandGrid_.indices ||
+      !p.fishGrid_.indices ||
       !p.causticMap_ || !p.fishCausticMap_ || !samplesMade) {
     logErr(
         "%s: the aquarium's passes could not all be made (a message just above says which), so the effect cannot "
@@ -130,14 +142,16 @@ bool AquariumDoorPasses::encodeCaustics(FramePasses& passes, const std::array<fl
     scope->setBytes(caustic.data(), sizeof caustic, 2);
     scope->dispatchThreads(causticRays(processor_), kGroup);
   }
-  const bool sand = splat(passes, "the aquarium's caustic map", caustic_, causticSamples_.get(), *causticMap_, caustic);
-  const bool plane = splat(passes, "the aquarium's caustic map on the fish's plane", fishCaustic_,
+  const bool sand =
+      splat(passes, "the aquarium's caustic map", caustic_, sandGrid_, causticSamples_.get(), *causticMap_, caustic);
+  const bool plane = splat(passes, "the aquarium's caustic map on the fish's plane", fishCaustic_, fishGrid_,
                            fishCausticSamples_.get(), *fishCausticMap_, caustic);
   return sand && plane && passes.makeLevels(*causticMap_);
 }
 
 bool AquariumDoorPasses::splat(FramePasses& passes, const char* label, const std::shared_ptr<Pipeline>& pipeline,
-                               RenderTarget* samples, RenderTarget& map, const std::array<float, 16>& caustic) {
+                               const SplatGrid& grid, RenderTarget* samples, RenderTarget& map,
+                               const std::array<float, 16>& caustic) {
   splatPass_.label.assign(label);
   splatPass_.colorAttachments.assign(1, ColorAttachment{});
   ColorAttachment& colour = splatPass_.colorAttachments[0];
@@ -158,7 +172,7 @@ bool AquariumDoorPasses::splat(FramePasses& passes, const char* label, const std
   scope->setCullMode(EncodeScope::CullMode::None);
   scope->setVertexBuffer(rays_, 1);
   scope->setFragmentBytes(caustic.data(), sizeof caustic, 0);
-  scope->drawIndexedTriangles(indices_, indexCount_);
+  scope->drawIndexedTriangles(grid.indices, grid.count);
   return true;
 }
 

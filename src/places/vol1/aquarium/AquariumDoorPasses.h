@@ -28,6 +28,9 @@ class AquariumDoorPasses {
   // splat them as cells four times as large with one sample a pixel (a corner's light is weighed against its
   // nearest cast neighbours, so a cell gathers the same light), and the surface has a quarter of its cells.
   static constexpr std::uint32_t kProcessorRayStride = 2;
+  // The fish's plane is splatted from every fourth ray there: its map has half the sand's sides and lights only
+  // the fish, small in the picture, so its cells stay two texels across.
+  static constexpr std::uint32_t kProcessorFishRayStride = 4;
   static constexpr std::uint32_t kSurfaceColumns = 256, kSurfaceRows = 80;
   static constexpr std::uint32_t kProcessorSurfaceColumns = 128, kProcessorSurfaceRows = 40;
 
@@ -37,6 +40,9 @@ class AquariumDoorPasses {
   // The surface's cells along x and z, and the caustic rays cast along each row and column.
   static GridSize surfaceCells(bool processor);
   static GridSize causticRays(bool processor);
+  // Every how many rays of each row and column the sand's and the fish's plane's splats join.
+  static std::uint32_t sandSplatStride(bool processor);
+  static std::uint32_t fishSplatStride(bool processor);
   // The sand's caustic map (the fish's plane has one of half its sides): on the processor half as wide and high,
   // still finer than the sand in its quarter-size trace.
   static PixelSize causticMapSize(bool processor);
@@ -55,8 +61,15 @@ class AquariumDoorPasses {
                    const std::shared_ptr<Texture>& current, const std::shared_ptr<Texture>& incoming);
 
  private:
+  // The triangles one splat draws: shared with the other splat where both join the same rays.
+  struct SplatGrid {
+    std::shared_ptr<Buffer> indices;
+    std::uint32_t count = 0;
+  };
+
+  static SplatGrid splatGrid(RenderDevice& device, std::uint32_t stride);
   bool splat(FramePasses& passes, const char* label, const std::shared_ptr<Pipeline>& pipeline,
-             RenderTarget* samples, RenderTarget& map, const std::array<float, 16>& caustic);
+             const SplatGrid& grid, RenderTarget* samples, RenderTarget& map, const std::array<float, 16>& caustic);
 
   std::shared_ptr<KernelPipeline> waves_;
   std::shared_ptr<KernelPipeline> causticRays_;
@@ -64,12 +77,12 @@ class AquariumDoorPasses {
   std::shared_ptr<Pipeline> caustic_;
   std::shared_ptr<Pipeline> fishCaustic_;
   std::shared_ptr<Buffer> rays_;
-  std::shared_ptr<Buffer> indices_;
+  SplatGrid sandGrid_;
+  SplatGrid fishGrid_;
   std::shared_ptr<RenderTarget> causticMap_;
   std::shared_ptr<RenderTarget> causticSamples_;  // none when the splat takes one sample
   std::shared_ptr<RenderTarget> fishCausticMap_;
   std::shared_ptr<RenderTarget> fishCausticSamples_;  // likewise
-  std::uint32_t indexCount_ = 0;
   bool processor_ = false;
   // Refilled each frame in the memory of the last, so that a steady frame allocates nothing.
   KernelPassDescription wavesPass_;

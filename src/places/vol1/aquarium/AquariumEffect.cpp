@@ -259,6 +259,7 @@ bool AquariumEffect::encodeFrame(FramePasses& passes) {
   frame.tracedHeight = frame_->tracedSize[1];
   frame.stretch = float(frame_->fullSize[0]) / float(std::max(frame_->tracedSize[0], 1u));
   frame.frameIndex = index;
+  frame.processor = processor_;
   scene_->update(frame, meshes_, instances_, traceBlock_);
   updateMovingMeshes();
   passes_->encodeWaves(passes, *tracedScene_, meshes_.ids[AquariumMeshIds::Surface], scene_->wavesBlock());

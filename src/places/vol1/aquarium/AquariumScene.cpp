@@ -126,8 +126,8 @@ void AquariumScene::update(const AquariumFrame& frame, const AquariumMeshIds& me
     const TankPart part = fixed == AquariumMeshIds::Sand    ? TankPart::Sand
                           : fixed == AquariumMeshIds::Surface ? TankPart::Surface
                                                               : TankPart::Glass;
-    place(instances, ids[static_cast<std::size_t>(fixed)], part, 0, part == TankPart::Sand ? 1 : 2, kTankIdentity,
-          kTankIdentity);
+    const std::uint32_t mask = part == TankPart::Sand ? sandMask(frame.processor) : kTankClearMask;
+    place(instances, ids[static_cast<std::size_t>(fixed)], part, 0, mask, kTankIdentity, kTankIdentity);
   }
   const bool wide = aspect > kWideAspect;
   listObstacles(wide);
@@ -136,24 +136,27 @@ void AquariumScene::update(const AquariumFrame& frame, const AquariumMeshIds& me
   const std::size_t listed = std::min<std::size_t>(kFishSlots, fish.size());
   for (std::size_t i = 0; i < listed; ++i) fishPlaces_[i] = fish[i].position;
   moray_.update(frame.dt, frame.music, school_.playing(), std::span<const TankVec>(fishPlaces_.data(), listed));
-  place(instances, ids[AquariumMeshIds::Moray], TankPart::Moray, 0, 1, moray_.transform(), moray_.transform());
+  place(instances, ids[AquariumMeshIds::Moray], TankPart::Moray, 0, kTankSolidMask, moray_.transform(),
+        moray_.transform());
   chest_.stepLid(frame.dt, frame.music, school_.playing());
-  place(instances, ids[AquariumMeshIds::Chest], TankPart::Prop, 0, 1, chest_.chest, chest_.chest);
+  place(instances, ids[AquariumMeshIds::Chest], TankPart::Prop, 0, kTankSolidMask, chest_.chest, chest_.chest);
   if (wide)
     for (std::size_t r = 0; r < std::size(kRockPlaces); ++r) {
       const TankVec p = kRockPlaces[r];
       const TankTransform at{1, 0, 0, p.x, 0, 1, 0, p.y, 0, 0, 1, p.z};
-      place(instances, ids[AquariumMeshIds::FirstRock + r], TankPart::Prop, 0, 1, at, at);
+      place(instances, ids[AquariumMeshIds::FirstRock + r], TankPart::Prop, 0, kTankSolidMask, at, at);
     }
-  place(instances, ids[AquariumMeshIds::ChestLid], TankPart::Prop, 0, 1, chest_.lid, chest_.lidBefore);
+  place(instances, ids[AquariumMeshIds::ChestLid], TankPart::Prop, 0, kTankSolidMask, chest_.lid,
+        chest_.lidBefore);
   for (std::size_t i = 0; i < listed; ++i) {
     std::copy(fish[i].look.begin(), fish[i].look.end(), fishBlock_.begin() + static_cast<std::ptrdiff_t>(24 * i));
     const int body = meshes.fishBody(static_cast<int>(i)), fins = meshes.fishFins(static_cast<int>(i));
     if (body < 0 || fins < 0) continue;
     const auto index = static_cast<std::uint32_t>(i);
     const int n = static_cast<int>(i);
-    place(instances, body, TankPart::FishBody, index, 1, school_.transformNow(n), school_.transformBefore(n));
-    place(instances, fins, TankPart::FishFins, index, 4, school_.transformNow(n), school_.transformBefore(n));
+    const TankTransform &now = school_.transformNow(n), &before = school_.transformBefore(n);
+    place(instances, body, TankPart::FishBody, index, kTankSolidMask, now, before);
+    place(instances, fins, TankPart::FishFins, index, kTankFinsMask, now, before);
   }
 }
 

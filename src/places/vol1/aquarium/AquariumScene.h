@@ -26,6 +26,13 @@ struct AquariumMeshIds {
   int fishFins(int i) const { return ids[static_cast<std::size_t>(kFirstFish + 2 * i + 1)]; }
 };
 
+// The trace's ray masks: its first rays ask every mask, its shadow rays `kTankShadowMask`. The sand lies on the
+// solid mask, so that it shades itself where the light falls low over its pit; where the processor draws it lies
+// on one of its own that the shadow rays pass by, as a ray from the sand otherwise walks the sand's many small
+// triangles around where it starts, and the sun stands too high over the shallow pit for it to darken much.
+constexpr std::uint32_t kTankSolidMask = 1, kTankClearMask = 2, kTankFinsMask = 4, kTankUnshadowingSandMask = 8;
+constexpr std::uint32_t kTankShadowMask = kTankSolidMask | kTankFinsMask;
+
 // Instance parts the trace shader tells surfaces apart by.
 enum class TankPart : std::uint32_t { Sand = 0, Glass = 1, Surface = 2, FishBody = 4, FishFins = 5, Moray = 6, Prop = 7 };
 
@@ -37,6 +44,7 @@ struct AquariumFrame {
   unsigned tracedHeight = 1;
   float stretch = 1;  // made width over traced width
   std::uint64_t frameIndex = 0;
+  bool processor = false;  // the graphics are drawn by the processor
 };
 
 class AquariumScene {
@@ -44,6 +52,8 @@ class AquariumScene {
   static constexpr float kWideAspect = 1.7877778f;
 
   explicit AquariumScene(std::uint32_t seed);
+
+  static std::uint32_t sandMask(bool processor) { return processor ? kTankUnshadowingSandMask : kTankSolidMask; }
 
   void setPicture(bool shown, float fade, float brightness);
   void update(const AquariumFrame& frame, const AquariumMeshIds& meshes,
