@@ -39,19 +39,6 @@ PaintingGuides::Drawn* PaintingGuides::kept(std::uint32_t width, std::uint32_t h
   return nullptr;
 }
 
-bool PaintingGuides::drawFresh(FramePasses& passes, const RaysGuideAsk& ask, const Drawn& fresh) {
-  if (ask.apart == nullptr) {
-    return drawSmoothingGuides(passes, *ask.pipeline, *ask.header, fresh.block.data(), fresh.block.size(),
-                               *ask.binds, *fresh.facing, *fresh.paint);
-  }
-  const std::shared_ptr<RenderTarget> packed =
-      device_->createRenderTarget(describePicture(ask.width, ask.height, PixelFormat::RGBA32Float));
-  if (!packed) return false;
-  passes.keep(packed);
-  return drawTracedGuides(passes, *ask.pipeline, *ask.apart, *ask.header, fresh.block.data(), fresh.block.size(),
-                          *ask.binds, *packed, *fresh.facing, *fresh.paint);
-}
-
 PaintingGuides::Drawn& PaintingGuides::place() {
   if (drawn_.size() < kMostKept) return drawn_.emplace_back();
   return *std::min_element(drawn_.begin(), drawn_.end(),
@@ -69,9 +56,14 @@ bool PaintingGuides::lend(FramePasses& passes, const RaysGuideAsk& ask, std::sha
   Drawn* drawn = kept(ask.width, ask.height, aspect, block);
   if (drawn == nullptr) {
     Drawn fresh{ask.width, ask.height, aspect, std::move(block), nullptr, nullptr, 0};
-    fresh.facing = device_->createRenderTarget(describePicture(ask.width, ask.height, PixelFormat::RGBA16Float));
-    fresh.paint = device_->createRenderTarget(describePicture(ask.width, ask.height, PixelFormat::RGBA16Float));
-    if (!fresh.facing || !fresh.paint || !drawFresh(passes, ask, fresh)) return false;
+    fresh.facing = device_->createRenderTarget(describePicture(ask.width, ask.height, guideFormat(ask.traced)));
+    fresh.paint = device_->createRenderTarget(describePicture(ask.width, ask.height, guideFormat(ask.traced)));
+    const auto draw = ask.traced ? drawTracedGuides : drawSmoothingGuides;
+    if (!fresh.facing || !fresh.paint ||
+        !draw(passes, *ask.pipeline, *ask.header, fresh.block.data(), fresh.block.size(), *ask.binds, *fresh.facing,
+              *fresh.paint)) {
+      return false;
+    }
     ++drawings_;
     drawn = &place();
     *drawn = std::move(fresh);

@@ -36,9 +36,6 @@ class PaintingGuides final : public RaysGuideMaker {
 
   Drawn* kept(std::uint32_t width, std::uint32_t height, float aspect, const std::vector<std::uint8_t>& block);
   Drawn& place();
-  // Draws the fresh guides with the asking bake's pipelines: its guide pipeline, or its trace pipeline and the pass
-  // that parts the guides it packs.
-  bool drawFresh(FramePasses& passes, const RaysGuideAsk& ask, const Drawn& fresh);
 
   RenderDevice* device_ = nullptr;
   std::vector<Drawn> drawn_;

@@ -116,11 +116,6 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   developPipeline = made[1];
   carryPipeline = made[2];
   guidePipeline = guidesTraced ? tracePipeline : smoothingAsked ? made[3] : nullptr;
-  if (guidesTraced) {
-    const PixelFormat guides[] = {PixelFormat::RGBA16Float, PixelFormat::RGBA16Float};
-    guidesApartPipeline = device->createMultiTargetPipeline("fullscreenVertex", "raysGuidesApartFragment", guides);
-    if (!guidesApartPipeline) guidePipeline.reset();
-  }
   smoothPipeline = smoothingAsked ? made[4] : nullptr;
   if ((tracesItself && !tracePipeline) || !developPipeline || !carryPipeline) {
     logErr("%s: the pipelines for %s could not be built.\n", kTag, name.c_str());

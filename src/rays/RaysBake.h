@@ -30,9 +30,8 @@ struct RaysSmoothing {
   const char* guideFragment = nullptr;
   const char* smoothFragment = nullptr;
   std::uint8_t firstRoundFlag = 0;
-  // The trace fragment draws the guides too, where its header float 22 asks: the trace pipeline draws both guides
-  // packed into one picture, as a whole sweep is drawn, and a small pass parts them, so no pipeline holding the
-  // scene is made for the guides (`guideFragment` is then not used).
+  // The trace fragment draws the guides too, where its header float 22 asks: the guides are drawn by the trace
+  // pipeline, as a whole sweep is, and no pipeline of their own is made (`guideFragment` is then not used).
   bool guidesTraced = false;
 };
 
@@ -85,8 +84,7 @@ struct RaysGuideAsk {
   std::size_t uniformBytes = 0;
   const RaysPassBinds* binds = nullptr;
   const std::shared_ptr<Pipeline>* pipeline = nullptr;
-  // Where the pipeline is the trace pipeline, the pipeline that parts the guides it packs (drawTracedGuides).
-  const std::shared_ptr<Pipeline>* apart = nullptr;
+  bool traced = false;  // the pipeline is the trace pipeline, drawn as drawTracedGuides does
 };
 
 // An owner's object that draws the two guides in the bake's place: either into the bake's own pictures (`draw`),
@@ -166,7 +164,6 @@ struct RaysBake {
   float aspect = 0;
   std::shared_ptr<Pipeline> guidePipeline, smoothPipeline;
   bool guidesTraced = false;  // guidePipeline is tracePipeline (RaysSmoothing::guidesTraced)
-  std::shared_ptr<Pipeline> guidesApartPipeline;  // parts the guides the trace pipeline packs
   std::shared_ptr<RenderTarget> facingGuide, paintGuide;
   const void* guidesElsewhere = nullptr;
   RaysGuideMaker* guideMaker = nullptr;
@@ -264,13 +261,14 @@ bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& p
                          const std::array<float, 32>& header, const void* uniforms, std::size_t length,
                          const RaysPassBinds& binds, RenderTarget& facingGuide, RenderTarget& paintGuide);
 
-// The two guides drawn by a trace pipeline whose fragment draws them where header float 22 is 1: both packed into
-// `packed` (full floats, which the trace reads in place) as a whole sweep is drawn, then parted into the two guide
-// pictures by `apartPipeline`; false when a pass is refused.
+// The two guides drawn by a trace pipeline whose fragment draws them where header float 22 is 1, each as a whole
+// sweep into a picture of full floats (the picture the trace reads in place); false when a pass is refused.
 bool drawTracedGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& tracePipeline,
-                      const std::shared_ptr<Pipeline>& apartPipeline, const std::array<float, 32>& header,
-                      const void* uniforms, std::size_t length, const RaysPassBinds& binds, RenderTarget& packed,
-                      RenderTarget& facingGuide, RenderTarget& paintGuide);
+                      const std::array<float, 32>& header, const void* uniforms, std::size_t length,
+                      const RaysPassBinds& binds, RenderTarget& facingGuide, RenderTarget& paintGuide);
+
+// The pictures' format of guides drawn by a guide pipeline (half floats) or by the trace pipeline (full floats).
+PixelFormat guideFormat(bool traced);
 
 // A render pass onto one target whose contents are not needed, reading `reads`; empty when refused.
 std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& target, const char* label,

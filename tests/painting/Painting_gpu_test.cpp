@@ -320,7 +320,7 @@ std::size_t valuesApart(const std::vector<float>& a, const std::vector<float>& b
 
 // On the processor a painting draws its passes of rays and its guides with the one fragment that holds both, so
 // that the scene's code is compiled once: from the same seeds it traces the film the trace fragment traces, and
-// draws both guides at once, texel for texel the guides the guide fragment draws one at a time.
+// draws the guides the guide fragment draws, texel for texel (in full floats, pressed to the guide's half floats).
 // The Spanish lace's guides see its lace and paint plainer than its passes do, the copper kitchen's paint guide
 // holds the glow its scene's lamp gives, and La Boca's scene lights itself.
 TEST_F(PaintingTest, TheFragmentOfPassesAndGuidesDrawsWhatTheTraceAndGuideFragmentsDraw) {
@@ -356,8 +356,8 @@ TEST_F(PaintingTest, TheFragmentOfPassesAndGuidesDrawsWhatTheTraceAndGuideFragme
       Drawn out;
       if (!bake.film || !bake.facingGuide || !bake.paintGuide) return out;
       out.film = readFloats(*bake.film);
-      out.facing = readHalves(*bake.facingGuide);
-      out.paint = readHalves(*bake.paintGuide);
+      out.facing = traced ? readFloats(*bake.facingGuide) : readHalves(*bake.facingGuide);
+      out.paint = traced ? readFloats(*bake.paintGuide) : readHalves(*bake.paintGuide);
       return out;
     };
     const Drawn apart = drawn(false), together = drawn(true);

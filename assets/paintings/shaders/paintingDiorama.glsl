@@ -24,8 +24,8 @@ layout(std430, set = 0, binding = 16) readonly buffer PaintingPass {
   vec4 rows[88];
 } paintingPass;
 #ifdef DIORAMA_FOLDED
-// A fragment that traces the passes of rays and draws the smoothing's guides alike (DIORAMA_FOLDED) draws the guides
-// where header float 22 asks for them.
+// A fragment that traces the passes of rays and draws the smoothing's guides alike (DIORAMA_FOLDED) draws a guide
+// where header float 22 asks for one.
 bool dioramaGuidesNow() { return paintingPass.header[22] >= 0.5; }
 #endif
 // What a scene does in the guides alone: DIORAMA_GUIDES_ONLY(statement) runs the statement only when drawing a
@@ -496,11 +496,9 @@ vec4 dioramaAsHalves(vec4 value) {
   return vec4(dioramaAsHalf(value.x), dioramaAsHalf(value.y), dioramaAsHalf(value.z), dioramaAsHalf(value.w));
 }
 
-// A pass of rays as dioramaPass draws it or, where header float 22 asks, both guides as dioramaGuide draws them,
-// packed as the half floats' bits, two to a full float (facing x and y, facing z and w, paint x and y, paint z and
-// w, the first of each pair in the low bits), for a pass to part. Both take their samples through the one call of
-// the path below, and so through the path's one call of the scene's trace: the scene's code is compiled once for
-// the passes and the guides, and a guide's rays are traced once for both guides.
+// A pass of rays as dioramaPass draws it or, where header float 22 asks, a guide as dioramaGuide draws it (header
+// float 14 choosing which). Both take their samples through the one call of the path below, and so through the
+// path's one call of the scene's trace: the scene's code is compiled once for the passes and the guides.
 void dioramaFolded() {
   const bool guides = dioramaGuidesNow();
   const uint seed = uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u;
@@ -508,9 +506,10 @@ void dioramaFolded() {
                         : dioramaHash(seed ^ uint(paintingPass.header[1]) * 83492791u ^
                                       uint(paintingPass.header[3]) * 2246822519u);
   const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
+  const bool paint = paintingPass.header[14] >= 0.5;
   const int samples = guides ? dioramaGuideSide * dioramaGuideSide
                              : max(int(paintingPass.header[5]), 1) * dioramaSteeredRays();
-  vec4 sum = vec4(0.0), paintSum = vec4(0.0);
+  vec4 sum = vec4(0.0);
   float squares = 0.0;
   [[dont_unroll]] for (int taken = 0; taken < samples; ++taken) {
     vec2 within;
@@ -524,8 +523,7 @@ void dioramaFolded() {
     if (guides) {
       DioramaHit seen = dioramaGuideSeen;
       seen.emission += light;
-      sum += dioramaFacingGuide(seen);
-      paintSum += dioramaPaintGuide(seen);
+      sum += paint ? dioramaPaintGuide(seen) : dioramaFacingGuide(seen);
     } else {
       const vec3 kept = min(light, vec3(64.0));
       sum.rgb += kept;
@@ -534,10 +532,7 @@ void dioramaFolded() {
     }
   }
   if (guides) {
-    const float cells = float(dioramaGuideSide * dioramaGuideSide);
-    const vec4 facing = dioramaAsHalves(sum / cells), paint = dioramaAsHalves(paintSum / cells);
-    colour = uintBitsToFloat(uvec4(packHalf2x16(facing.xy), packHalf2x16(facing.zw), packHalf2x16(paint.xy),
-                                   packHalf2x16(paint.zw)));
+    colour = dioramaAsHalves(sum / float(dioramaGuideSide * dioramaGuideSide));
   } else {
     colour = mix(subpassLoad(paintingFilm), vec4(sum.rgb, squares) / float(samples), paintingPass.header[2]);
   }
