@@ -5,6 +5,7 @@
 
 #include "painting/EyeSwing.h"
 #include "painting/ShaderNames.h"
+#include "render/RenderDevice.h"
 
 namespace lum {
 namespace {
@@ -77,6 +78,14 @@ SmoothingChoice smoothingChoice(const PaintingDescription& description, std::str
     choice.smoothFragment = stemmedName(traceFragment, "SmoothFragment");
   }
   return choice;
+}
+
+void chooseTracedGuides(SmoothingChoice& choice, std::string_view traceFragment, bool processor,
+                        RenderDevice& device) {
+  choice.tracedGuidesFragment.clear();
+  if (!choice.smooths || !processor) return;
+  std::string fragment = stemmedName(traceFragment, "TraceAndGuidesFragment");
+  if (device.hasFunction(fragment)) choice.tracedGuidesFragment = std::move(fragment);
 }
 
 }  // namespace lum

@@ -12,6 +12,8 @@
 
 namespace lum {
 
+class RenderDevice;
+
 // The framing's group names (the single name "all" when it names none), at most 16, and "free" after them for
 // the free lamps when any is lit and there is room.
 std::vector<std::string> lampGroupNames(const Framing& framing);
@@ -34,11 +36,20 @@ struct SmoothingChoice {
   bool tracesNone = false;  // shows the pictures beside the program and traces none of its lamp groups
   std::string guideFragment;
   std::string smoothFragment;
+  // On a device that draws with the processor, the fragment that traces the lamp groups and draws the guides too,
+  // which every pass of rays is drawn with: that device compiles a pipeline's code at its first draw, and the trace
+  // and guide fragments each hold the whole scene, so the scene's code is compiled once instead of twice. Empty
+  // elsewhere, or where the painting has no such fragment.
+  std::string tracedGuidesFragment;
 };
 // A painting smooths when its trace fragment has a stem and its description asks, except a shipped painting
 // showing the pictures beside the program; one that does not smooth, is shipped and shows those
 // pictures traces nothing. `picturesShown`: the pictures were found and no setting asks for tracing.
 SmoothingChoice smoothingChoice(const PaintingDescription& description, std::string_view traceFragment,
                                 bool picturesShown);
+// The choice's tracedGuidesFragment, for a smoothing painting on a device that draws with the processor whose
+// graphics hold the trace fragment's stem's "TraceAndGuidesFragment".
+void chooseTracedGuides(SmoothingChoice& choice, std::string_view traceFragment, bool processor,
+                        RenderDevice& device);
 
 }  // namespace lum

@@ -25,7 +25,8 @@ bool makeGatherings(MovingThing& thing, const GatheringMaking& making) {
   for (int i = 0; i < count; ++i) {
     auto bake = std::make_unique<RaysBake>();
     bake->noTracePipelines = making.tracesNone;
-    if (!bake->create(making.device, making.traceFragment.c_str(), RaysSmoothing{})) return false;
+    const char* drawn = making.drawnFragment.empty() ? nullptr : making.drawnFragment.c_str();
+    if (!bake->create(making.device, making.traceFragment.c_str(), RaysSmoothing{}, drawn)) return false;
     thing.gatherings.push_back(std::move(bake));
   }
   thing.takes.assign(thing.gatherings.size(), RaysKeeper::Kept{});

@@ -45,6 +45,7 @@ struct GatheringMaking {
   std::string traceFragment;
   int groups = 1;
   bool tracesNone = false;
+  std::string drawnFragment;  // what the passes of rays are drawn with where not the tracer (SmoothingChoice)
 };
 
 // The pictures and pipeline the moving things share, made once for the painting when the first is taken.

@@ -56,11 +56,12 @@ bool PaintingGuides::lend(FramePasses& passes, const RaysGuideAsk& ask, std::sha
   Drawn* drawn = kept(ask.width, ask.height, aspect, block);
   if (drawn == nullptr) {
     Drawn fresh{ask.width, ask.height, aspect, std::move(block), nullptr, nullptr, 0};
-    fresh.facing = device_->createRenderTarget(describePicture(ask.width, ask.height, PixelFormat::RGBA16Float));
-    fresh.paint = device_->createRenderTarget(describePicture(ask.width, ask.height, PixelFormat::RGBA16Float));
+    fresh.facing = device_->createRenderTarget(describePicture(ask.width, ask.height, guideFormat(ask.traced)));
+    fresh.paint = device_->createRenderTarget(describePicture(ask.width, ask.height, guideFormat(ask.traced)));
+    const auto draw = ask.traced ? drawTracedGuides : drawSmoothingGuides;
     if (!fresh.facing || !fresh.paint ||
-        !drawSmoothingGuides(passes, *ask.pipeline, *ask.header, fresh.block.data(), fresh.block.size(), *ask.binds,
-                             *fresh.facing, *fresh.paint)) {
+        !draw(passes, *ask.pipeline, *ask.header, fresh.block.data(), fresh.block.size(), *ask.binds, *fresh.facing,
+              *fresh.paint)) {
       return false;
     }
     ++drawings_;

@@ -81,13 +81,15 @@ bool PaintingEffect::makeBakes() {
   if (smoothing_.smooths) {
     smoothing.guideFragment = smoothing_.guideFragment.c_str();
     smoothing.smoothFragment = smoothing_.smoothFragment.c_str();
+    smoothing.guidesTraced = !smoothing_.tracedGuidesFragment.empty();
     guides_ = std::make_unique<PaintingGuides>(device_);
   }
+  const char* drawn = smoothing.guidesTraced ? smoothing_.tracedGuidesFragment.c_str() : nullptr;
   for (int stop = 0; stop < stops_; ++stop) {
     for (int g = 0; g < groupCount_; ++g) {
       auto bake = std::make_unique<RaysBake>();
       bake->noTracePipelines = smoothing_.tracesNone;
-      if (!bake->create(device_, framing_.traceFragment.c_str(), smoothing)) return false;
+      if (!bake->create(device_, framing_.traceFragment.c_str(), smoothing, drawn)) return false;
       bake->guideMaker = guides_.get();
       // Groups traced together hand their passes to the batches, which the groups' kernel traces in one pass.
       if (groupsKernel_) {
@@ -154,7 +156,7 @@ bool PaintingEffect::openLiveRows(MadeAhead& ahead, bool variant) {
 }
 
 GatheringMaking PaintingEffect::gatheringMaking() const {
-  return {device_, framing_.traceFragment, groupCount_, smoothing_.tracesNone};
+  return {device_, framing_.traceFragment, groupCount_, smoothing_.tracesNone, smoothing_.tracedGuidesFragment};
 }
 
 // The live-thing rows' moving things, for the rows whose fragments could be built; the cast, opened after, lets go
@@ -268,6 +270,7 @@ bool PaintingEffect::create(const EffectContext& context) {
                                     variant),
                   device_, thingsTableOf(tables_));
   smoothing_ = smoothingChoice(description_, framing_.traceFragment, bakesFound && !liveAsked);
+  chooseTracedGuides(smoothing_, framing_.traceFragment, context.tier.processor, *device_);
   stops_ = paintingStops(description_.swings, framing_.cameras.size());
   currentStop_ = 0;
   const double before = lapSeconds(mark);

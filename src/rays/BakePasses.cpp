@@ -433,15 +433,50 @@ bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& p
   return true;
 }
 
+bool drawTracedGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& tracePipeline, const Header& header,
+                      const void* uniforms, std::size_t length, const RaysPassBinds& binds, RenderTarget& facingGuide,
+                      RenderTarget& paintGuide) {
+  length = uniformLength(uniforms, length);
+  for (int which = 0; which < 2; ++which) {
+    RenderTarget& guide = which == 0 ? facingGuide : paintGuide;
+    // The pass a whole sweep is traced in, so that the trace pipeline draws the guides with the code it has.
+    thread_local PassDescription pass;
+    pass.label = which == 0 ? "rays: the guide of facing" : "rays: the guide of paint";
+    ColorAttachment colour;
+    colour.target = &guide;
+    colour.load = LoadAction::DontCare;
+    colour.readInPlace = 1;
+    pass.colorAttachments.assign(1, colour);
+    pass.reads.assign(binds.reads.begin(), binds.reads.end());
+    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+    if (!scope) return false;
+    if (binds.binder) binds.binder(*scope);
+    Header guideHeader = header;
+    guideHeader[14] = which == 1 ? 1.0f : 0.0f;
+    guideHeader[22] = 1.0f;
+    const std::vector<std::uint8_t> block = blockOf(guideHeader, uniforms, length);
+    scope->setPipeline(tracePipeline);
+    scope->setUniforms(block.data(), block.size());
+    scope->setFillMode(EncodeScope::FillMode::Fill);
+    scope->drawTrianglesInstanced(3, 6, 1, 0);
+  }
+  return true;
+}
+
+PixelFormat guideFormat(bool traced) { return traced ? PixelFormat::RGBA32Float : PixelFormat::RGBA16Float; }
+
 bool RaysBake::drawGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
                           std::size_t length, const RaysPassBinds& binds) {
+  if (guidesTraced) {
+    return drawTracedGuides(passes, guidePipeline, header, uniforms, length, binds, *facingGuide, *paintGuide);
+  }
   return drawSmoothingGuides(passes, guidePipeline, header, uniforms, length, binds, *facingGuide, *paintGuide);
 }
 
 // The guides a maker lends, drawn by it and shared with other bakes; none when it cannot lend them at this size.
 bool RaysBake::borrowGuides(FramePasses& passes, const std::array<float, 32>& header, const void* uniforms,
                             std::size_t length, const RaysPassBinds& binds) {
-  const RaysGuideAsk ask{width, height, &header, uniforms, length, &binds, &guidePipeline};
+  const RaysGuideAsk ask{width, height, &header, uniforms, length, &binds, &guidePipeline, guidesTraced};
   if (guideMaker->lend(passes, ask, facingGuide, paintGuide) && sizeOf(facingGuide.get(), width, height) &&
       sizeOf(paintGuide.get(), width, height)) {
     return true;
@@ -485,8 +520,8 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
                              sizeOf(paintGuide.get(), width, height) && guideAspect == aspect &&
                              guideUniforms == placeBytes;
   bool made = ensureTarget(smoothed, PixelFormat::RGBA32Float) &&
-              (lentGuides || (ensureTarget(facingGuide, PixelFormat::RGBA16Float) &&
-                              ensureTarget(paintGuide, PixelFormat::RGBA16Float)));
+              (lentGuides || (ensureTarget(facingGuide, guideFormat(guidesTraced)) &&
+                              ensureTarget(paintGuide, guideFormat(guidesTraced))));
   if (!lent) {
     made = made && ensureTarget(roundA, PixelFormat::RGBA32Float) && ensureTarget(roundB, PixelFormat::RGBA32Float);
     first = roundA.get();

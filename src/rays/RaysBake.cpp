@@ -90,6 +90,7 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   tracesItself = !noTracePipelines && (tables.empty() || device->hasFunctionTables());
   const std::string drawn = drawnFragment != nullptr ? drawnFragment : name;
   const bool smoothingAsked = smoothing.guideFragment != nullptr && smoothing.smoothFragment != nullptr;
+  guidesTraced = smoothingAsked && smoothing.guidesTraced && tracesItself;
   const PipelineMaker none = [] { return std::shared_ptr<Pipeline>(); };
   // One pipeline traces whole sweeps and their bands alike: its vertex stage draws either the blocks of a band or
   // the triangle over the whole film, so the trace code is compiled once.
@@ -99,7 +100,9 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
       makerOf(device, "fullscreenVertex", "raysCarryFragment", format)};
   if (smoothingAsked) {
     const std::string guide = smoothing.guideFragment;
-    if (tracesItself) {
+    if (guidesTraced) {
+      makers.push_back(none);
+    } else if (tracesItself) {
       makers.push_back(makerOf(device, "fullscreenVertex", guide, PixelFormat::RGBA16Float, tables));
     } else if (device->hasFunction(guide + "Direct")) {
       makers.push_back(makerOf(device, "fullscreenVertex", guide + "Direct", PixelFormat::RGBA16Float));
@@ -112,7 +115,7 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   tracePipeline = made[0];
   developPipeline = made[1];
   carryPipeline = made[2];
-  guidePipeline = smoothingAsked ? made[3] : nullptr;
+  guidePipeline = guidesTraced ? tracePipeline : smoothingAsked ? made[3] : nullptr;
   smoothPipeline = smoothingAsked ? made[4] : nullptr;
   if ((tracesItself && !tracePipeline) || !developPipeline || !carryPipeline) {
     logErr("%s: the pipelines for %s could not be built.\n", kTag, name.c_str());

@@ -30,6 +30,9 @@ struct RaysSmoothing {
   const char* guideFragment = nullptr;
   const char* smoothFragment = nullptr;
   std::uint8_t firstRoundFlag = 0;
+  // The trace fragment draws the guides too, where its header float 22 asks: the guides are drawn by the trace
+  // pipeline, as a whole sweep is, and no pipeline of their own is made (`guideFragment` is then not used).
+  bool guidesTraced = false;
 };
 
 struct RaysPassSettings {
@@ -81,6 +84,7 @@ struct RaysGuideAsk {
   std::size_t uniformBytes = 0;
   const RaysPassBinds* binds = nullptr;
   const std::shared_ptr<Pipeline>* pipeline = nullptr;
+  bool traced = false;  // the pipeline is the trace pipeline, drawn as drawTracedGuides does
 };
 
 // An owner's object that draws the two guides in the bake's place: either into the bake's own pictures (`draw`),
@@ -159,6 +163,7 @@ struct RaysBake {
   std::uint64_t regionsDone = 0;
   float aspect = 0;
   std::shared_ptr<Pipeline> guidePipeline, smoothPipeline;
+  bool guidesTraced = false;  // guidePipeline is tracePipeline (RaysSmoothing::guidesTraced)
   std::shared_ptr<RenderTarget> facingGuide, paintGuide;
   const void* guidesElsewhere = nullptr;
   RaysGuideMaker* guideMaker = nullptr;
@@ -255,6 +260,15 @@ std::uint64_t pictureBytes(const RenderTarget* picture);
 bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline,
                          const std::array<float, 32>& header, const void* uniforms, std::size_t length,
                          const RaysPassBinds& binds, RenderTarget& facingGuide, RenderTarget& paintGuide);
+
+// The two guides drawn by a trace pipeline whose fragment draws them where header float 22 is 1, each as a whole
+// sweep into a picture of full floats (the picture the trace reads in place); false when a pass is refused.
+bool drawTracedGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& tracePipeline,
+                      const std::array<float, 32>& header, const void* uniforms, std::size_t length,
+                      const RaysPassBinds& binds, RenderTarget& facingGuide, RenderTarget& paintGuide);
+
+// The pictures' format of guides drawn by a guide pipeline (half floats) or by the trace pipeline (full floats).
+PixelFormat guideFormat(bool traced);
 
 // A render pass onto one target whose contents are not needed, reading `reads`; empty when refused.
 std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& target, const char* label,

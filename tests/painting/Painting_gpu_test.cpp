@@ -311,6 +311,69 @@ TEST_F(PaintingTest, TheLampGroupsOfAStopShareOneDrawingOfTheirGuides) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The values of two pictures read back that differ by more than `apart`.
+std::size_t valuesApart(const std::vector<float>& a, const std::vector<float>& b, float apart) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += std::abs(a[i] - b[i]) > apart ? 1 : 0;
+  return count;
+}
+
+// On the processor a painting draws its passes of rays and its guides with the one fragment that holds both, so
+// that the scene's code is compiled once: from the same seeds it traces the film the trace fragment traces, and
+// draws the guides the guide fragment draws, texel for texel (in full floats, pressed to the guide's half floats).
+// The Spanish lace's guides see its lace and paint plainer than its passes do, the copper kitchen's paint guide
+// holds the glow its scene's lamp gives, and La Boca's scene lights itself.
+TEST_F(PaintingTest, TheFragmentOfPassesAndGuidesDrawsWhatTheTraceAndGuideFragmentsDraw) {
+  for (const char* name : {"spanishlace", "copperkitchen", "laboca"}) {
+    SCOPED_TRACE(name);
+    const Framing framing = framingOf(name);
+    PaintingDescription description;
+    SmoothingChoice choice = smoothingChoice(paintingDescription(description, name), framing.traceFragment, false);
+    chooseTracedGuides(choice, framing.traceFragment, true, device());
+    ASSERT_FALSE(choice.tracedGuidesFragment.empty());
+    PaintingParameters block;
+    paintingParameters(block, framing, 0, namedGroupCount(framing));
+    struct Drawn {
+      std::vector<float> film, facing, paint;
+    };
+    const auto drawn = [&](bool traced) {
+      const RaysSmoothing smoothing{choice.guideFragment.c_str(), choice.smoothFragment.c_str(), 0, traced};
+      PaintingGuides guides(&device());
+      RaysBake bake;
+      EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), smoothing,
+                              traced ? choice.tracedGuidesFragment.c_str() : nullptr))
+          << said();
+      EXPECT_EQ(bake.guidePipeline == bake.tracePipeline, traced);
+      bake.guideMaker = &guides;
+      RaysPassSettings settings;
+      settings.divisor = 1;
+      EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        const FrameEncoder encoder{nullptr, {kWidth, kHeight}, &passes};
+        bake.encodeWithoutBinds(encoder, settings, static_cast<float>(kWidth) / kHeight, 1.0 / 60, &block,
+                                sizeof block);
+        EXPECT_TRUE(bake.smooth(encoder, settings, &block, sizeof block, RaysPassBinds{}));
+      }));
+      Drawn out;
+      if (!bake.film || !bake.facingGuide || !bake.paintGuide) return out;
+      out.film = readFloats(*bake.film);
+      out.facing = traced ? readFloats(*bake.facingGuide) : readHalves(*bake.facingGuide);
+      out.paint = traced ? readFloats(*bake.paintGuide) : readHalves(*bake.paintGuide);
+      return out;
+    };
+    const Drawn apart = drawn(false), together = drawn(true);
+    const std::size_t values = std::size_t{kWidth} * kHeight * 4;
+    ASSERT_EQ(apart.film.size(), values);
+    ASSERT_EQ(together.film.size(), values);
+    ASSERT_EQ(together.facing.size(), values);
+    ASSERT_EQ(together.paint.size(), values);
+    EXPECT_EQ(valuesApart(together.film, apart.film, 0.0f), 0u) << "the passes of rays trace the same film";
+    EXPECT_EQ(valuesApart(together.facing, apart.facing, 0.0f), 0u) << "the facing guide is the same";
+    EXPECT_EQ(valuesApart(together.paint, apart.paint, 0.0f), 0u) << "the paint guide is the same";
+    EXPECT_GT(luminanceSpread(together.paint), 0.1) << "the paint guide sees the scene's surfaces";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(PaintingTest, EachLampGroupLightsTheRoomItsOwnWay) {
   const std::vector<float> window = traced(0, 120);
   const std::vector<float> lamp = traced(1, 120);

@@ -182,6 +182,17 @@ std::vector<float> DeviceTest::readHalves(const RenderTarget& picture) {
   return halvesToFloats(back->pixels.data(), back->rect.width, back->rect.height, back->rowBytes);
 }
 
+std::vector<float> DeviceTest::readFloats(const RenderTarget& picture) {
+  const std::shared_ptr<PixelsBack> back = pixelsOf(picture);
+  if (!back) return {};
+  const std::size_t rowFloats = std::size_t{back->rect.width} * 4;
+  std::vector<float> floats(rowFloats * back->rect.height);
+  for (std::uint32_t row = 0; row < back->rect.height; ++row) {
+    std::memcpy(floats.data() + row * rowFloats, back->pixels.data() + row * back->rowBytes, rowFloats * sizeof(float));
+  }
+  return floats;
+}
+
 std::array<float, 4> DeviceTest::colourEverywhere(const RenderTarget& picture) {
   const std::shared_ptr<PixelsBack> back = pixelsOf(picture);
   if (!back) return {};

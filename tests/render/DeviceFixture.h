@@ -52,6 +52,8 @@ class DeviceTest : public ::testing::Test {
   // A picture of four half floats a texel read back through the frame passes, as `halvesToFloats` gives it;
   // empty, and a failure, when nothing came back.
   std::vector<float> readHalves(const RenderTarget& picture);
+  // A picture of four full floats a texel read back through the frame passes, four floats a texel, row by row.
+  std::vector<float> readFloats(const RenderTarget& picture);
 
   // The colour of a picture of four half floats a texel that every texel has, bit for bit; a failure names each
   // texel that differs from the first.

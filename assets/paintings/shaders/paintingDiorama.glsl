@@ -23,6 +23,23 @@ layout(std430, set = 0, binding = 16) readonly buffer PaintingPass {
   float header[32];
   vec4 rows[88];
 } paintingPass;
+#ifdef DIORAMA_FOLDED
+// A fragment that traces the passes of rays and draws the smoothing's guides alike (DIORAMA_FOLDED) draws a guide
+// where header float 22 asks for one.
+bool dioramaGuidesNow() { return paintingPass.header[22] >= 0.5; }
+#endif
+// What a scene does in the guides alone: DIORAMA_GUIDES_ONLY(statement) runs the statement only when drawing a
+// guide, and DIORAMA_GUIDE_OR(guide, traced) is the first value in a guide and the second in a pass of rays.
+#if defined(DIORAMA_GUIDE)
+#define DIORAMA_GUIDES_ONLY(statement) statement
+#define DIORAMA_GUIDE_OR(guide, traced) guide
+#elif defined(DIORAMA_FOLDED)
+#define DIORAMA_GUIDES_ONLY(statement) if (dioramaGuidesNow()) { statement }
+#define DIORAMA_GUIDE_OR(guide, traced) (dioramaGuidesNow() ? (guide) : (traced))
+#else
+#define DIORAMA_GUIDES_ONLY(statement)
+#define DIORAMA_GUIDE_OR(guide, traced) traced
+#endif
 #ifndef DIORAMA_GUIDE
 layout(input_attachment_index = 0, set = 0, binding = 176) uniform subpassInput paintingFilm;
 // The steering picture, one texel a tile (fragment texture 30): a tile marked 1 is still grainy and takes more rays
@@ -279,6 +296,11 @@ vec3 dioramaCosineWay(vec3 normal) {
   return normalize(side * cos(a) * r + other * sin(a) * r + normal * sqrt(max(0.0, 1.0 - r * r)));
 }
 
+#ifdef DIORAMA_FOLDED
+// The first surface a guide's sub-sample met.
+DioramaHit dioramaGuideSeen;
+#endif
+
 // Every ray of a path, the rays that test its lights too, goes through the one call of the scene's trace below:
 // the graphics compile a scene's trace code once for each place it is called from, and on a device that draws
 // with the processor that compile is most of a painting's opening. A surface's light rays are traced before the
@@ -300,6 +322,19 @@ vec3 dioramaRadiance(vec3 origin, vec3 way) {
       ++shadow;
       continue;
     }
+#ifdef DIORAMA_FOLDED
+    // A guide keeps the first surface and tests the scene's lamp from it, as a guide fragment does, and goes no
+    // further: the light it returns is the lamp's, which the surface gives off in the paint guide.
+    if (dioramaGuidesNow()) {
+      dioramaGuideSeen = hit;
+#ifdef PAINTING_SCENE_LAMP
+      dioramaSceneLampRay(shadows, hit, origin + way * hit.t, way, vec3(1.0));
+#endif
+      shadow = 0;
+      bounce = dioramaBounces + 1;
+      continue;
+    }
+#endif
     ++bounce;
     // A pane before the surface: thin glass sends its share of the light back off its face, and lets the rest
     // through straight to the surface beyond, neither bent nor offset.
@@ -352,7 +387,7 @@ vec3 dioramaEyeWay(vec2 picture) {
   return normalize(forward + r2 * centred.x * aspect * t + u2 * centred.y * t);
 }
 
-#ifdef DIORAMA_GUIDE
+#if defined(DIORAMA_GUIDE) || defined(DIORAMA_FOLDED)
 // The smoothing's guides, taken over each pixel's whole square as its traced rays are: the tracer spreads a
 // pixel's rays over its square, so a guide taken at its middle alone would set a fine thread, a fleck of paint or
 // a flame's tip apart from neighbours that saw much the same. A pixel's guide is the mean of a few sub-samples,
@@ -373,7 +408,9 @@ vec4 dioramaPaintGuide(DioramaHit hit) {
   const float glow = dot(max(hit.emission, vec3(0.0)), vec3(0.2126, 0.7152, 0.0722));
   return vec4(hit.albedo, glow / (1.0 + glow));
 }
+#endif
 
+#ifdef DIORAMA_GUIDE
 // Header float 14 chooses the facing guide (0) or the paint guide (1). A sub-sample's first surface and the ray that
 // tests the scene's own lamp from it go through the one call of the scene's trace, as a path's rays do.
 void dioramaGuide() {
@@ -425,6 +462,7 @@ int dioramaSteeredRays() {
   return texelFetch(paintingSteering[0], tile, 0).r > 0.5 ? 4 : 1;
 }
 
+#ifndef DIORAMA_FOLDED
 // One pass: a few rays a pixel mixed into the film's running mean by the pass's weight.
 void dioramaPass() {
   dioramaState = dioramaHash(uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u ^
@@ -441,5 +479,62 @@ void dioramaPass() {
     squares += luminance * luminance;
   }
   colour = mix(subpassLoad(paintingFilm), vec4(sum, squares) / float(rays), paintingPass.header[2]);
+}
+#endif
+#endif
+
+#ifdef DIORAMA_FOLDED
+// A guide's value as a guide picture of its own holds it, so that the smoothing sees the same guides whichever
+// fragment drew them: the graphics that draw with the processor keep a half float by cutting the bits it has no
+// room for (toward zero), and below the half floats' normal range on the coarser grid of their smallest steps.
+float dioramaAsHalf(float value) {
+  const float kept = clamp(value, -65504.0, 65504.0);
+  if (abs(kept) < 6.103515625e-5) return trunc(kept * 16777216.0) / 16777216.0;
+  return uintBitsToFloat(floatBitsToUint(kept) & 0xFFFFE000u);
+}
+vec4 dioramaAsHalves(vec4 value) {
+  return vec4(dioramaAsHalf(value.x), dioramaAsHalf(value.y), dioramaAsHalf(value.z), dioramaAsHalf(value.w));
+}
+
+// A pass of rays as dioramaPass draws it or, where header float 22 asks, a guide as dioramaGuide draws it (header
+// float 14 choosing which). Both take their samples through the one call of the path below, and so through the
+// path's one call of the scene's trace: the scene's code is compiled once for the passes and the guides.
+void dioramaFolded() {
+  const bool guides = dioramaGuidesNow();
+  const uint seed = uint(gl_FragCoord.x) * 73856093u ^ uint(gl_FragCoord.y) * 19349663u;
+  dioramaState = guides ? dioramaHash(seed)
+                        : dioramaHash(seed ^ uint(paintingPass.header[1]) * 83492791u ^
+                                      uint(paintingPass.header[3]) * 2246822519u);
+  const vec2 size = vec2(paintingPass.header[6], paintingPass.header[7]);
+  const bool paint = paintingPass.header[14] >= 0.5;
+  const int samples = guides ? dioramaGuideSide * dioramaGuideSide
+                             : max(int(paintingPass.header[5]), 1) * dioramaSteeredRays();
+  vec4 sum = vec4(0.0);
+  float squares = 0.0;
+  [[dont_unroll]] for (int taken = 0; taken < samples; ++taken) {
+    vec2 within;
+    if (guides) {
+      const vec2 gridCell = vec2(taken % dioramaGuideSide, taken / dioramaGuideSide);
+      within = (gridCell + vec2(dioramaRandom(), dioramaRandom())) / float(dioramaGuideSide);
+    } else {
+      within = vec2(dioramaRandom(), dioramaRandom());
+    }
+    const vec3 light = dioramaRadiance(row(0).xyz, dioramaEyeWay((floor(gl_FragCoord.xy) + within) / size));
+    if (guides) {
+      DioramaHit seen = dioramaGuideSeen;
+      seen.emission += light;
+      sum += paint ? dioramaPaintGuide(seen) : dioramaFacingGuide(seen);
+    } else {
+      const vec3 kept = min(light, vec3(64.0));
+      sum.rgb += kept;
+      const float luminance = dot(kept, vec3(0.2126, 0.7152, 0.0722));
+      squares += luminance * luminance;
+    }
+  }
+  if (guides) {
+    colour = dioramaAsHalves(sum / float(dioramaGuideSide * dioramaGuideSide));
+  } else {
+    colour = mix(subpassLoad(paintingFilm), vec4(sum.rgb, squares) / float(samples), paintingPass.header[2]);
+  }
 }
 #endif

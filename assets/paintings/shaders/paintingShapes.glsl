@@ -371,16 +371,12 @@ float roomInside(vec3 o, vec3 w, vec3 low, vec3 high, out vec3 normal) {
 // The noise the materials of the scenes' tables are painted with. // The smoothing's guides keep the edges between surfaces, not their grain: for the guides every material's noise
 // is its middle value, so that a painted surface guides as one.
 float shapeHash(vec3 p) {
-#ifdef DIORAMA_GUIDE
-  return 0.5;
-#endif
+  DIORAMA_GUIDES_ONLY(return 0.5;)
   const uvec3 q = uvec3(ivec3(floor(p)) + 32768);
   return float(dioramaHash(q.x * 73856093u ^ q.y * 19349663u ^ q.z * 83492791u) >> 8) / 16777216.0;
 }
 float shapeMaterialNoise(vec3 p) {
-#ifdef DIORAMA_GUIDE
-  return 0.5;
-#endif
+  DIORAMA_GUIDES_ONLY(return 0.5;)
   return shapeNoise(p, 32768);
 }
 float shapeFbm(vec3 p) {
@@ -389,9 +385,7 @@ float shapeFbm(vec3 p) {
 }
 // Wood whose grain runs along `along`: long rings stretched by a slow wobble, between a dark and a light tone.
 vec3 shapeWood(vec3 p, vec3 along, vec3 dark, vec3 light) {
-#ifdef DIORAMA_GUIDE
-  return 0.5 * (dark + light);
-#endif
+  DIORAMA_GUIDES_ONLY(return 0.5 * (dark + light);)
   const vec3 a = normalize(along);
   const vec3 across = p - a * dot(p, a);
   const float rings = length(across * vec3(31.0, 23.0, 27.0)) + 3.0 * shapeFbm(p * vec3(3.0, 3.0, 3.0) + a * 2.0);
@@ -406,9 +400,5 @@ vec3 shapePlaster(vec3 p, vec3 tone) {
 // A flame met: what it gives off, and for the smoothing's paint guide a colour no painted surface has, so that
 // the smoothing keeps its edge instead of spreading it into the surfaces round it.
 DioramaHit shapeFlame(float t, vec3 normal, vec3 emission) {
-#ifdef DIORAMA_GUIDE
-  return DioramaHit(t, normal, vec3(3.0, 2.0, 0.5), 0.0, emission, 0.0);
-#else
-  return DioramaHit(t, normal, vec3(0.0), 0.0, emission, 0.0);
-#endif
+  return DioramaHit(t, normal, DIORAMA_GUIDE_OR(vec3(3.0, 2.0, 0.5), vec3(0.0)), 0.0, emission, 0.0);
 }

@@ -154,11 +154,7 @@ bool laceSolid(vec2 at, float fromHem, bool fine) {
   return abs(fract(n.x + 0.5 * n.y) - 0.5) < 0.13 || abs(fract(n.x - 0.5 * n.y) - 0.5) < 0.13;
 }
 bool laceHole(vec3 p, float material) {
-#ifdef DIORAMA_GUIDE
-  const bool fine = false;
-#else
-  const bool fine = true;
-#endif
+  const bool fine = DIORAMA_GUIDE_OR(false, true);
   if (material == mComb) {
     if (!fine) return false;
     const vec3 c = laceCombFrame(p);
@@ -214,11 +210,8 @@ vec3 laceFloor(vec3 at) {
   const vec2 f = abs(fract(tile) - 0.5);
   const float grout = step(0.47, max(f.x, f.y));
   const float shade = 0.8 + 0.35 * shapeHash(vec3(floor(tile), 3.0)) + 0.15 * shapeFbm(at * 6.0);
-#ifdef DIORAMA_GUIDE
-  return vec3(0.42, 0.19, 0.1) * shade;
-#else
-  return mix(vec3(0.42, 0.19, 0.1) * shade, vec3(0.2, 0.16, 0.13), grout);
-#endif
+  return DIORAMA_GUIDE_OR(vec3(0.42, 0.19, 0.1) * shade,
+                          mix(vec3(0.42, 0.19, 0.1) * shade, vec3(0.2, 0.16, 0.13), grout));
 }
 vec3 laceWall(vec3 at, vec3 normal) {
   if (normal.y < -0.5) return vec3(0.2, 0.14, 0.1) * (0.8 + 0.2 * shapeFbm(at * 3.0));
@@ -245,11 +238,8 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
     hit.mirror = material == mChair ? 0.12 : 0.06;
   } else if (material == mRunner) {
     const vec2 u = local.xz / 0.02;
-#ifdef DIORAMA_GUIDE
-    const float thread = 0.5;
-#else
-    const float thread = max(step(0.38, abs(fract(u.x + u.y * 0.5) - 0.5)), step(0.38, abs(fract(u.y - u.x * 0.5) - 0.5)));
-#endif
+    const float thread = DIORAMA_GUIDE_OR(0.5, max(step(0.38, abs(fract(u.x + u.y * 0.5) - 0.5)),
+                                                   step(0.38, abs(fract(u.y - u.x * 0.5) - 0.5))));
     hit.albedo = mix(vec3(0.36, 0.16, 0.08), vec3(0.74, 0.71, 0.64), 0.55 + 0.45 * thread);
   } else if (material == mBrass) {
     hit.albedo = vec3(0.8, 0.58, 0.26);
@@ -257,19 +247,12 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
   } else if (material == mWax) {
     hit.albedo = vec3(0.9, 0.84, 0.7);
   } else if (material == mJar) {
-#ifdef DIORAMA_GUIDE
-    const float band = 0.0;
-#else
-    const float band = step(0.5, fract(local.y * 14.0));
-#endif
+    const float band = DIORAMA_GUIDE_OR(0.0, step(0.5, fract(local.y * 14.0)));
     hit.albedo = mix(vec3(0.5, 0.22, 0.1), vec3(0.8, 0.76, 0.66), band * step(0.55, local.y / 0.3) * step(local.y / 0.3, 0.75));
     hit.mirror = 0.12;
   } else if (material == mFan) {
-#ifdef DIORAMA_GUIDE
-    hit.albedo = vec3(0.27, 0.045, 0.055);
-#else
-    hit.albedo = mix(vec3(0.05, 0.03, 0.03), vec3(0.5, 0.06, 0.08), step(0.5, fract(local.x * 60.0)));
-#endif
+    hit.albedo = DIORAMA_GUIDE_OR(vec3(0.27, 0.045, 0.055),
+                                  mix(vec3(0.05, 0.03, 0.03), vec3(0.5, 0.06, 0.08), step(0.5, fract(local.x * 60.0))));
     hit.mirror = 0.1;
   } else if (material == mMantilla) {
     hit.albedo = vec3(0.035, 0.03, 0.035);
@@ -283,11 +266,8 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.09, 0.05, 0.03), vec3(0.22, 0.12, 0.06));
   } else if (material == mLeather) {
     const vec2 u = local.xy / 0.09;
-#ifdef DIORAMA_GUIDE
-    const float figure = 0.0;
-#else
-    const float figure = step(0.42, abs(fract(u.x + 0.5 * sin(u.y * 3.1)) - 0.5)) * step(0.2, fract(u.y));
-#endif
+    const float figure =
+        DIORAMA_GUIDE_OR(0.0, step(0.42, abs(fract(u.x + 0.5 * sin(u.y * 3.1)) - 0.5)) * step(0.2, fract(u.y)));
     hit.albedo = mix(vec3(0.22, 0.05, 0.03), vec3(0.55, 0.4, 0.12), figure * 0.8);
     hit.mirror = 0.05 + 0.15 * figure;
   } else if (material == mIron) {
