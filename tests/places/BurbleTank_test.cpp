@@ -92,6 +92,16 @@ TEST(BurbleTank, QuietWaterIsSubdividedByDistanceAlone) {
   EXPECT_GT(onCrest, tank.factorAt(drop.x + 1.44f, drop.z, 0, 0, 30, height)) << "a ring asks for more detail";
 }
 
+TEST(BurbleTank, TheSubdivisionStopsAtTheCeilingOfTheDeviceThatDrawsTheWater) {
+  for (const bool processor : {false, true}) {
+    BurbleTank tank;
+    tank.drawnWith(processor);
+    const float ceiling = processor ? 6.0f : 12.0f;
+    EXPECT_FLOAT_EQ(tank.factorAt(0.0003f, 0.0004f, 7, -3, 10, 720), ceiling) << processor << ": under the eye";
+    EXPECT_FLOAT_EQ(tank.factorAt(18, 24, 7, -3, 10, 720), 1.0f) << processor << ": far off";
+  }
+}
+
 TEST(BurbleTank, NeighbouringPatchesShareEveryEdgeFactor) {
   BurbleTank tank;
   for (int i = 0; i < 6; ++i) tank.step(0.4 * i, onsetAt(60.0 * (i + 1), 0.3f), {2, 1, 0.3 * i});

@@ -16,6 +16,7 @@
 #include "painting/CleanGroups.h"
 #include "places/common/DrawingSize.h"
 #include "places/vol1/BraidStrands.h"
+#include "places/vol1/BurbleTank.h"
 #include "places/vol1/MorphEffect.h"
 #include "places/vol1/ShellfieldWindow.h"
 #include "places/vol1/WireSurface.h"
@@ -366,6 +367,8 @@ TEST(ProcessorSizes, EachPlaceDrawsLessOnTheProcessor) {
        230400, 14400},
       {"the Aquarium's sand in its own shadow rays",
        [](bool p) { return std::uint64_t{(AquariumScene::sandMask(p) & kTankShadowMask) != 0}; }, 1, 0},
+      {"Burble's cuts along a water patch's edge at most",
+       [](bool p) { return std::uint64_t(BurbleTank::largestFactor(p)); }, 12, 6},
       {"the Aquarium's caustic rays",
        [](bool p) { return std::uint64_t{AquariumDoorPasses::causticRays(p).x} * AquariumDoorPasses::causticRays(p).y; },
        577 * 201, 289 * 101},

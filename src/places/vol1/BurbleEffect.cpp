@@ -69,6 +69,7 @@ bool BurbleEffect::create(const EffectContext& context) {
     return false;
   }
   factors_.reserve(std::size_t{kPatchCount} * 6);
+  tank_.drawnWith(context.tier.processor);
   return true;
 }
 

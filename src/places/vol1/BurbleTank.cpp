@@ -113,7 +113,7 @@ float BurbleTank::factorAt(float x, float z, float centreX, float centreZ, doubl
   }
   const double distance = std::max(std::sqrt(static_cast<double>(x) * x + static_cast<double>(z) * z), 0.001);
   const double s = curvature * height / (distance * 2 * std::tan(kFieldOfView / 2.0)) * 0.25;
-  return static_cast<float>(std::clamp(std::sqrt(s), 1.0, static_cast<double>(kLargestFactor)));
+  return static_cast<float>(std::clamp(std::sqrt(s), 1.0, static_cast<double>(largestFactor_)));
 }
 
 void BurbleTank::tessellationFactors(double now, float centreX, float centreZ, float height,

@@ -45,7 +45,15 @@ class BurbleTank {
   static constexpr std::size_t kFactorRecord = 12;
   static constexpr float kLifetime = 20;
   static constexpr float kLargestFactor = 12;
+  // Where the graphics draw with the processor they tessellate on one thread, and a tank full of rings cut twelve
+  // times along each patch edge held the frame to a few pictures a second: there an edge is cut at most six times
+  // (the same rings, with coarser crests).
+  static constexpr float kProcessorLargestFactor = 6;
+  static float largestFactor(bool processor) { return processor ? kProcessorLargestFactor : kLargestFactor; }
   static constexpr float kFieldOfView = 0.628319f;
+
+  // The subdivision's ceiling for the device that draws the water.
+  void drawnWith(bool processor) { largestFactor_ = largestFactor(processor); }
 
   // Removes the drops that lived out their time, or empties the tank for a new stream; then lets one drop fall
   // when the frame has an onset.
@@ -72,6 +80,7 @@ class BurbleTank {
   void removeOld(double now);
   void add(const BurbleDrop& drop);
 
+  float largestFactor_ = kLargestFactor;
   std::array<BurbleDrop, kCapacity> drops_{};
   std::size_t live_ = 0;
   std::uint64_t stream_ = 0;
