@@ -413,54 +413,64 @@ bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {
   return true;
 }
 
-bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline, const Header& header,
-                         const void* uniforms, std::size_t length, const RaysPassBinds& binds,
-                         RenderTarget& facingGuide, RenderTarget& paintGuide) {
+namespace {
+
+// The pass one guide is drawn in: a guide pipeline's own pass, or the pass a whole sweep is traced in, so that the
+// trace pipeline draws the guide with the code it has.
+std::unique_ptr<PassScope> openGuidePass(FramePasses& passes, RenderTarget& guide, const char* label,
+                                         const RaysPassBinds& binds, bool traced) {
+  if (!traced) return openBakePass(passes, guide, label, binds.reads);
+  thread_local PassDescription pass;
+  pass.label = label;
+  ColorAttachment colour;
+  colour.target = &guide;
+  colour.load = LoadAction::DontCare;
+  colour.readInPlace = 1;
+  pass.colorAttachments.assign(1, colour);
+  pass.reads.assign(binds.reads.begin(), binds.reads.end());
+  return passes.renderPass(pass);
+}
+
+// The facing guide, then the paint guide (header float 14); a trace pipeline is asked for guides by header float
+// 22 and draws its sweep's triangles.
+bool drawGuidePair(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline, const Header& header,
+                   const void* uniforms, std::size_t length, const RaysPassBinds& binds, RenderTarget& facingGuide,
+                   RenderTarget& paintGuide, bool traced) {
   length = uniformLength(uniforms, length);
   for (int which = 0; which < 2; ++which) {
     RenderTarget& guide = which == 0 ? facingGuide : paintGuide;
-    std::unique_ptr<PassScope> scope =
-        openBakePass(passes, guide, which == 0 ? "rays: the guide of facing" : "rays: the guide of paint", binds.reads);
+    std::unique_ptr<PassScope> scope = openGuidePass(
+        passes, guide, which == 0 ? "rays: the guide of facing" : "rays: the guide of paint", binds, traced);
     if (!scope) return false;
     if (binds.binder) binds.binder(*scope);
     Header guideHeader = header;
     guideHeader[14] = which == 1 ? 1.0f : 0.0f;
+    if (traced) guideHeader[22] = 1.0f;
     const std::vector<std::uint8_t> block = blockOf(guideHeader, uniforms, length);
     scope->setPipeline(pipeline);
     scope->setUniforms(block.data(), block.size());
-    scope->drawFullscreenTriangle();
+    if (traced) {
+      scope->setFillMode(EncodeScope::FillMode::Fill);
+      scope->drawTrianglesInstanced(3, 6, 1, 0);
+    } else {
+      scope->drawFullscreenTriangle();
+    }
   }
   return true;
+}
+
+}  // namespace
+
+bool drawSmoothingGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& pipeline, const Header& header,
+                         const void* uniforms, std::size_t length, const RaysPassBinds& binds,
+                         RenderTarget& facingGuide, RenderTarget& paintGuide) {
+  return drawGuidePair(passes, pipeline, header, uniforms, length, binds, facingGuide, paintGuide, false);
 }
 
 bool drawTracedGuides(FramePasses& passes, const std::shared_ptr<Pipeline>& tracePipeline, const Header& header,
                       const void* uniforms, std::size_t length, const RaysPassBinds& binds, RenderTarget& facingGuide,
                       RenderTarget& paintGuide) {
-  length = uniformLength(uniforms, length);
-  for (int which = 0; which < 2; ++which) {
-    RenderTarget& guide = which == 0 ? facingGuide : paintGuide;
-    // The pass a whole sweep is traced in, so that the trace pipeline draws the guides with the code it has.
-    thread_local PassDescription pass;
-    pass.label = which == 0 ? "rays: the guide of facing" : "rays: the guide of paint";
-    ColorAttachment colour;
-    colour.target = &guide;
-    colour.load = LoadAction::DontCare;
-    colour.readInPlace = 1;
-    pass.colorAttachments.assign(1, colour);
-    pass.reads.assign(binds.reads.begin(), binds.reads.end());
-    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
-    if (!scope) return false;
-    if (binds.binder) binds.binder(*scope);
-    Header guideHeader = header;
-    guideHeader[14] = which == 1 ? 1.0f : 0.0f;
-    guideHeader[22] = 1.0f;
-    const std::vector<std::uint8_t> block = blockOf(guideHeader, uniforms, length);
-    scope->setPipeline(tracePipeline);
-    scope->setUniforms(block.data(), block.size());
-    scope->setFillMode(EncodeScope::FillMode::Fill);
-    scope->drawTrianglesInstanced(3, 6, 1, 0);
-  }
-  return true;
+  return drawGuidePair(passes, tracePipeline, header, uniforms, length, binds, facingGuide, paintGuide, true);
 }
 
 PixelFormat guideFormat(bool traced) { return traced ? PixelFormat::RGBA32Float : PixelFormat::RGBA16Float; }
