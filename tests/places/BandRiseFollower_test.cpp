@@ -1,7 +1,7 @@
 // The band-rise follower through scripted runs of frames: the bass limit on kicks and low onsets, high onsets
 // without a limit, bass rises caught on their own or held back by a kick, narrow band spans, and the frames
 // and band values it refuses or counts as silence.
-#include "places/vol5/BandRiseFollower.h"
+#include "places/common/BandRiseFollower.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "places/vol7/BusyBoxFrame.h"
+#include "places/common/BusyBoxFrame.h"
 #include "places/vol7/BusyFrameLog.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"

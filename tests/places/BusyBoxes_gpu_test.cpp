@@ -11,21 +11,21 @@
 #include <memory>
 #include <vector>
 
+#include "TwoPictures.h"
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
-#include "places/vol7/BusyBoxFrame.h"
+#include "places/common/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
 #include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
 #include "places/vol7/RattlesEffect.h"
-#include "places/vol7/XylophoneEffect.h"
 #include "places/vol7/RingStackerEffect.h"
 #include "places/vol7/ShapeSorterEffect.h"
 #include "places/vol7/TalkingAnimalsEffect.h"
+#include "places/vol7/XylophoneEffect.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
-#include "TwoPictures.h"
 
 namespace lum {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "places/vol4/BirdMeshing.h"
+#include "places/common/BirdMeshing.h"
 #include "places/vol5/DepartureDistanceShapes.h"
 
 namespace lum {

@@ -12,6 +12,7 @@
 
 #include "hearing/Heard.h"
 #include "hearing/Hearing.h"
+#include "places/common/ReducedPictureSize.h"
 #include "places/vol4/SkylineEffect.h"
 #include "testing/BlockWords.h"
 
@@ -54,7 +55,7 @@ TEST(SkylineEffect, ThePictureIsTheWindowDividedOrTheRightsizersSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(skylinePictureSize(c.window, c.divisor, c.measuring, c.cap), c.expected);
+    EXPECT_EQ(reducedPictureSize(c.window, c.divisor, c.measuring, c.cap), c.expected);
   }
 }
 

@@ -3,7 +3,7 @@
 // bird's own frame (+y up, the beak towards -z, x across), posed every frame by ClotheslinePosing.h.
 #include <array>
 
-#include "places/vol4/BirdMeshing.h"
+#include "places/common/BirdMeshing.h"
 
 namespace lum {
 

@@ -11,6 +11,7 @@
 #include "os/LaunchSeed.h"
 #include "os/Log.h"
 #include "places/common/DrawnPicture.h"
+#include "places/common/ReducedPictureSize.h"
 #include "places/common/WaveLevel.h"
 #include "render/EncodeScope.h"
 #include "render/PassScope.h"
@@ -143,7 +144,7 @@ void SkylineEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes || !device_) return;
   const PixelSize window{std::max(encoder.size.width, 1u), std::max(encoder.size.height, 1u)};
   const std::uint64_t measuring = rightsizer_.measuring() ? std::max<std::uint64_t>(rightsizer_.pixels(), 1) : 0;
-  if (!ensurePictures(skylinePictureSize(window, divisor_, measuring, rightsizer_.drawCap()))) return;
+  if (!ensurePictures(reducedPictureSize(window, divisor_, measuring, rightsizer_.drawCap()))) return;
   drawCity(*encoder.passes);
 }
 
@@ -196,15 +197,6 @@ std::optional<std::uint32_t> skylineDivisorFrom(const char* text) {
   }
   if (digit == text || value < 1 || value > 8) return std::nullopt;
   return std::uint32_t(value);
-}
-
-PixelSize skylinePictureSize(PixelSize window, std::uint32_t divisor, std::uint64_t measuringPixels,
-                             std::uint64_t cap) {
-  if (measuringPixels != 0) return scaledToPixels(window, measuringPixels);
-  const std::uint32_t d = std::max(divisor, 1u);
-  const PixelSize divided{std::max(window.width / d, 1u), std::max(window.height / d, 1u)};
-  if (cap != 0 && divided.area() > cap) return scaledToPixels(window, cap);
-  return divided;
 }
 
 std::uint32_t skylineTowerCount(float aspect) {

@@ -78,12 +78,6 @@ class SkylineEffect final : public EffectModule {
 // digits is ignored); none for any other text.
 std::optional<std::uint32_t> skylineDivisorFrom(const char* text);
 
-// The picture the city is drawn at for a window of `window`: about `measuringPixels` pixels with the window's
-// aspect while the rightsizer measures (0: not measuring); otherwise the window divided by `divisor` each way,
-// shrunk to `cap` pixels when a decided cap (0: none) is smaller.
-PixelSize skylinePictureSize(PixelSize window, std::uint32_t divisor, std::uint64_t measuringPixels,
-                             std::uint64_t cap);
-
 // Towers laid across a picture of that aspect, two rows of them with a margin either side.
 std::uint32_t skylineTowerCount(float aspect);
 

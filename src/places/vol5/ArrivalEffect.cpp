@@ -7,7 +7,7 @@
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "os/Log.h"
-#include "places/vol4/SkylineEffect.h"
+#include "places/common/ReducedPictureSize.h"
 #include "places/vol5/ArrivalLight.h"
 #include "places/vol5/ArrivalShapes.h"
 #include "places/vol5/ArrivalWalk.h"
@@ -144,7 +144,7 @@ void ArrivalEffect::encode(const FrameEncoder& encoder) {
   if (!encoder.passes) return;
   if (frameUploaded_ && !encoder.size.empty()) {
     const std::uint64_t measuring = rightsizer_.measuring() ? std::max<std::uint64_t>(rightsizer_.pixels(), 1) : 0;
-    const PixelSize size = skylinePictureSize(encoder.size, settings_.divisor, measuring,
+    const PixelSize size = reducedPictureSize(encoder.size, settings_.divisor, measuring,
                                               drawCap(rightsizer_.drawCap(), processor_));
     const float aspect = float(size.width) / float(size.height);
     const std::uint32_t margin = std::uint32_t(ArrivalLight::harbourMargin(aspect, size.height));

@@ -9,9 +9,9 @@
 #include "os/Log.h"
 #include "os/Random.h"
 #include "os/Tunables.h"
-#include "places/common/WaveLevel.h"
+#include "places/common/ReducedPictureSize.h"
 #include "places/common/SeedJitter.h"
-#include "places/vol4/SkylineEffect.h"
+#include "places/common/WaveLevel.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
@@ -311,7 +311,7 @@ void CrossingEffect::encode(const FrameEncoder& encoder) {
   FramePasses& passes = *encoder.passes;
   const PixelSize frame{std::max(encoder.size.width, 1u), std::max(encoder.size.height, 1u)};
   const std::uint64_t measuring = rightsizer_.measuring() ? std::max<std::uint64_t>(rightsizer_.pixels(), 1) : 0;
-  const PixelSize size = skylinePictureSize(frame, divisor_, measuring, rightsizer_.drawCap());
+  const PixelSize size = reducedPictureSize(frame, divisor_, measuring, rightsizer_.drawCap());
   if (!makePicture(size.width, size.height)) return;
   const float aspect = float(size.width) / float(size.height);
   if (!streetLive_) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effect/Effect.h"
-#include "places/vol5/BandRiseFollower.h"
+#include "places/common/BandRiseFollower.h"
 #include "places/vol5/CrossingBlock.h"
 #include "places/vol5/CrossingCrowd.h"
 #include "render/FramePasses.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "places/vol4/BirdMeshing.h"
+#include "places/common/BirdMeshing.h"
 #include "places/vol5/DepartureVectors.h"
 
 namespace lum::DepartureFigures {

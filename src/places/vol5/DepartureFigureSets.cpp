@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "places/vol4/BirdMeshing.h"
+#include "places/common/BirdMeshing.h"
 #include "places/vol5/DepartureDistanceShapes.h"
 #include "places/vol5/DepartureFigures.h"
 #include "places/vol5/DepartureShapes.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "places/common/JourneyHash.h"
 #include "places/vol5/FormationFlight.h"
-#include "places/vol5/JourneyHash.h"
 
 namespace lum {
 

@@ -8,7 +8,7 @@
 #include "hearing/Hearing.h"
 #include "os/Log.h"
 #include "os/Tunables.h"
-#include "places/vol5/JourneyHash.h"
+#include "places/common/JourneyHash.h"
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "effect/Effect.h"
-#include "places/vol5/BandRiseFollower.h"
+#include "places/common/BandRiseFollower.h"
 #include "places/vol5/PlazaBlock.h"
 #include "places/vol5/PlazaEye.h"
 #include "places/vol5/PlazaLane.h"

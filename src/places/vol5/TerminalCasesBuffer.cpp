@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "places/vol5/JourneyHash.h"
+#include "places/common/JourneyHash.h"
 #include "places/vol5/TerminalCases.h"
 
 namespace lum {

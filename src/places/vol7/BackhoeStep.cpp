@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "places/vol5/JourneyHash.h"
+#include "places/common/JourneyHash.h"
 #include "places/vol7/BackhoeState.h"
 
 namespace lum {

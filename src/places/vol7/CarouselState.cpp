@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "places/vol7/BusyBoxFrame.h"
+#include "places/common/BusyBoxFrame.h"
 
 namespace lum {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "places/vol5/BandRiseFollower.h"
+#include "places/common/BandRiseFollower.h"
 
 namespace lum {
 

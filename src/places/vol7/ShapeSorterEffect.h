@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "places/vol7/BusyBoxFrame.h"
+#include "places/common/BusyBoxFrame.h"
 #include "places/vol7/ShapeSorterState.h"
 
 namespace lum {

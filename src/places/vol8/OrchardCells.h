@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "places/vol5/JourneyHash.h"
+#include "places/common/JourneyHash.h"
 
 namespace lum::orchard {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The repeatable draws of the volume-5 journeys: a 32-bit integer hash of a running number (a serial, an
-// identity, a slot of a clock) plus a constant of the draw, so that what is drawn during the show repeats with
-// the music.
+// The repeatable draws of the places that travel and build (the journeys, the backhoe, the fire engines, the
+// orchard): a 32-bit integer hash of a running number (a serial, an identity, a slot of a clock) plus a constant
+// of the draw, so that what is drawn during the show repeats with the music.
 #include <cstdint>
 
 namespace lum {

@@ -1,4 +1,4 @@
-#include "places/vol7/BusyBoxFrame.h"
+#include "places/common/BusyBoxFrame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "places/vol5/BandRiseFollower.h"
+#include "places/common/BandRiseFollower.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "places/vol4/BirdMeshing.h"
+#include "places/common/BirdMeshing.h"
 
 #include "os/Log.h"
 

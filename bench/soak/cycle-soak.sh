@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# An hour (or MINUTES) of cycling through every place in the running program, as a person pressing Right would:
+# each press waits for its answer (the next place's first picture, or its failure), the place is watched for
+# HOLD seconds, and Right is pressed again. A lap ends when the place it started on shows again; at each lap's
+# end the program's resident memory, open files, threads and child processes are written down. A tune plays
+# throughout, into the sound server the caller gives (a null sink will do), in a 1280x720 window on the
+# caller's display (Xvfb will do).
+#
+#   bench/soak/cycle-soak.sh BUILD MINUTES [HOLD]
+#   LUM_ANY_GRAPHICS=1 DISPLAY=:1 bench/soak/cycle-soak.sh build 60 4
+#
+# One line a lap:
+#   lap  minutes  presses  unanswered  resident-MiB  peak-MiB  open-files  threads  children
+# and at the end whether the last lap's memory and open files are within 10 % of the first lap's, every press
+# was answered and the program ended cleanly on SIGTERM. Exits 1 when any of these fails.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 BUILD MINUTES [HOLD]" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+minutes=$2
+hold=${3:-4}
+program="$build/sonorelume"
+[ -x "$program" ] || { echo "No program at $program: build it first." >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || { echo "No display: set DISPLAY (Xvfb will do)." >&2; exit 1; }
+pactl info >/dev/null 2>&1 || { echo "No sound server answers: start one (a null sink will do)." >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "xdotool is needed to press the keys." >&2; exit 1; }
+
+work=$(mktemp -d)
+player=
+running=
+cleanup() {
+  [ -n "$player" ] && kill "$player" 2>/dev/null || true
+  [ -n "$running" ] && kill -TERM "$running" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/tools/lum-sounds" "$work/tune.wav" song 120 30 >/dev/null
+(while true; do paplay "$work/tune.wav" || break; done) >/dev/null 2>&1 &
+player=$!
+
+home="$work/home"
+mkdir -p "$home/Sonorelume"
+printf 'window=0,0,1280,720@96\n' >"$home/Sonorelume/settings.txt"
+log="$home/Sonorelume/log.txt"
+XDG_DATA_HOME="$home" "$program" >"$work/out.txt" 2>&1 &
+running=$!
+
+# The answers in the log so far: a place's first picture, or a place that could not be shown.
+answers() { grep -cE "first picture shown|could not be shown" "$log" 2>/dev/null || true; }
+# The place named by the newest answer.
+newest_place() {
+  grep -E "first picture shown|could not be shown" "$log" | tail -n 1 | sed -E 's/.*place: ([^ ]+)( first picture|'"'"'s| could).*/\1/'
+}
+# Waits up to `limit` seconds for more than `seen` answers; false when none came or the program ended.
+wait_answer() {
+  local seen=$1 limit=$2 started=$SECONDS
+  while [ "$(answers)" -le "$seen" ]; do
+    kill -0 "$running" 2>/dev/null || return 1
+    [ $((SECONDS - started)) -ge "$limit" ] && return 1
+    sleep 0.2
+  done
+}
+
+status_kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$running/status"; }
+lap_line() {
+  local lap=$1 presses=$2 unanswered=$3
+  local resident peak files threads children
+  resident=$(( $(status_kib VmRSS) / 1024 ))
+  peak=$(( $(status_kib VmHWM) / 1024 ))
+  files=$(find "/proc/$running/fd" -mindepth 1 -maxdepth 1 | wc -l)
+  threads=$(find "/proc/$running/task" -mindepth 1 -maxdepth 1 | wc -l)
+  children=$( (pgrep -P "$running" || true) | wc -l)
+  printf '%3d %7.1f %7d %10d %12d %8d %10d %7d %8d\n' "$lap" "$(echo "$SECONDS $began" | awk '{ print ($1 - $2) / 60 }')" \
+    "$presses" "$unanswered" "$resident" "$peak" "$files" "$threads" "$children"
+  echo "$resident $files" >>"$work/laps"
+}
+
+if ! wait_answer 0 300; then
+  echo "The program showed no first picture within five minutes: $(tail -n 5 "$log" 2>/dev/null)" >&2
+  exit 1
+fi
+start=$(newest_place)
+window=$(xdotool search --sync --onlyvisible --name '^Sonorelume' | head -n 1)
+began=$SECONDS
+echo "# cycling from $start, $hold s a place, for $minutes minutes (1280x720, a tune playing)"
+echo "# lap minutes presses unanswered resident-MiB peak-MiB open-files threads children"
+lap=0 presses=0 unanswered=0
+lap_line 0 0 0
+while [ $((SECONDS - began)) -lt $((minutes * 60)) ]; do
+  sleep "$hold"
+  seen=$(answers)
+  xdotool windowfocus "$window" key Right 2>/dev/null || true
+  presses=$((presses + 1))
+  if ! wait_answer "$seen" 120; then
+    kill -0 "$running" 2>/dev/null || { echo "The program ended during lap $((lap + 1))." >&2; exit 1; }
+    unanswered=$((unanswered + 1))
+    continue
+  fi
+  if [ "$(newest_place)" = "$start" ]; then
+    lap=$((lap + 1))
+    lap_line "$lap" "$presses" "$unanswered"
+  fi
+done
+
+verdict=0
+if [ "$lap" -ge 2 ]; then
+  read -r first_resident first_files < <(sed -n 2p "$work/laps")
+  read -r last_resident last_files < <(tail -n 1 "$work/laps")
+  awk -v a="$first_resident" -v b="$last_resident" 'BEGIN { exit !(b <= a * 1.1) }' ||
+    { echo "Resident memory grew from $first_resident to $last_resident MiB between the first lap and the last."; verdict=1; }
+  awk -v a="$first_files" -v b="$last_files" 'BEGIN { exit !(b <= a * 1.1) }' ||
+    { echo "Open files grew from $first_files to $last_files between the first lap and the last."; verdict=1; }
+else
+  echo "Fewer than two laps ran: nothing to compare."
+  verdict=1
+fi
+[ "$unanswered" -eq 0 ] || { echo "$unanswered of $presses presses were not answered within 120 s."; verdict=1; }
+kill -TERM "$running"
+ended=$SECONDS
+wait "$running" && code=0 || code=$?
+running=
+echo "# SIGTERM ended the program in $((SECONDS - ended)) s with exit status $code"
+[ "$code" -eq 0 ] || verdict=1
+grep -q "left behind" "$log" && { echo "An opening was left behind:"; grep "left behind" "$log"; verdict=1; }
+exit "$verdict"
