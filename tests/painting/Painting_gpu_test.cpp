@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +309,43 @@ TEST_F(PaintingTest, TheLampGroupsOfAStopShareOneDrawingOfTheirGuides) {
   smoothed(otherStop);
   EXPECT_EQ(guides.drawings(), 2u);
   EXPECT_NE(bakes.back()->guides(), bakes[0]->guides());
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Guides are kept for six stops and sizes at once: a seventh gives up the guides least lately lent, not those
+// lent just before it, which are lent again without being drawn again.
+TEST_F(PaintingTest, AGuideForANewStopGivesUpTheLeastLatelyLent) {
+  const Framing framing = framingOf("copperkitchen");
+  PaintingDescription description;
+  const SmoothingChoice choice =
+      smoothingChoice(paintingDescription(description, "copperkitchen"), framing.traceFragment, false);
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), framing.traceFragment.c_str(),
+                          RaysSmoothing{choice.guideFragment.c_str(), choice.smoothFragment.c_str(), 0}))
+      << said();
+  PaintingParameters block;
+  paintingParameters(block, framing, 0, namedGroupCount(framing));
+  std::array<float, 32> header{};
+  header[0] = 1.6f;
+  const RaysPassBinds binds;
+  PaintingGuides guides(&device());
+  // The guides of a stop drawn small, told apart by their width.
+  const auto lend = [&](std::uint32_t width) {
+    std::shared_ptr<RenderTarget> facing, paint;
+    const RaysGuideAsk ask{width, 8, &header, &block, sizeof block, &binds, &bake.guidePipeline, false};
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) { EXPECT_TRUE(guides.lend(passes, ask, facing, paint)); }));
+    return facing;
+  };
+  const std::shared_ptr<RenderTarget> first = lend(8);
+  for (std::uint32_t width = 9; width < 14; ++width) lend(width);
+  EXPECT_EQ(guides.drawings(), 6u);
+  EXPECT_EQ(lend(8), first) << "six are kept";
+  lend(14);
+  EXPECT_EQ(guides.drawings(), 7u);
+  EXPECT_EQ(lend(8), first) << "lent just before the seventh, the first was kept";
+  EXPECT_EQ(guides.drawings(), 7u);
+  lend(9);
+  EXPECT_EQ(guides.drawings(), 8u) << "the least lately lent, the second, was given up";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
