@@ -213,24 +213,18 @@ TEST_F(PackDownload, AStalledBodyIsCutOffAfterTheQuietTime) {
   EXPECT_EQ(done.outcome.kind, PackOutcomeKind::cutOff) << done.outcome.text;
 }
 
-// The deadline is given in seconds: a download of a few seconds' deadline whose site sends the archive in three
-// pieces a fifth of a second apart comes in whole.
-TEST_F(PackDownload, ASiteThatSendsSlowlyFinishesWithinADeadlineOfSeconds) {
+// The deadline is given in seconds. A download of a few seconds' deadline whose site sends the archive in three
+// pieces a fifth of a second apart comes in whole; a site that sends a little of the archive and then stalls,
+// every time it is asked, is given up at the deadline with attempts to spare, and not before the deadline passed.
+TEST_F(PackDownload, TheDeadlineInSecondsLetsASlowSiteFinishAndEndsAStalledOne) {
   PackSite site;
   ASSERT_TRUE(site.ready());
   const auto source = sourceFor(site, 1000);
-  PackJobSetup job = setup(site, "plain", "paced200");
-  job.deadline = 3;
-  const JobRun done = run(job, *source);
+  PackJobSetup slow = setup(site, "plain", "paced200");
+  slow.deadline = 3;
+  const JobRun done = run(slow, *source);
   EXPECT_EQ(done.outcome.kind, PackOutcomeKind::got) << done.outcome.text;
-}
 
-// A site that sends a little of the archive and then stalls, every time it is asked: with attempts to spare,
-// the download's deadline ends the job, and not before it has passed.
-TEST_F(PackDownload, ASiteThatSendsALittleAndStallsIsGivenUpAtTheDeadline) {
-  PackSite site;
-  ASSERT_TRUE(site.ready());
-  const auto source = sourceFor(site, 1000);
   PackJobSetup patient = setup(site, "plain", "dribble20000");
   patient.attempts = 1000;
   patient.deadline = 2.5;
