@@ -1,10 +1,11 @@
 // The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
 // pipelines counted toward the caption's percentage, an opening that fails telling how far it got, and the end
-// of the program asking a slow opening to stop and leaving one stuck in a step behind.
+// of the program asking a slow opening to stop and leaving one stuck in a step behind, its note gone.
 #include "app/ShellPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "effect/EffectRegistry.h"
 #include "places/vol1/Volume1Makers.h"
 #include "render/DeviceFixture.h"
+#include "testing/TempFolder.h"
 
 namespace lum::win {
 namespace {
@@ -24,11 +26,14 @@ namespace {
 constexpr const char* kPlaceWithoutCode = "spark";
 
 // A place whose making-ready is held until the test lets it go (30 seconds at most): one stuck in a slow step.
+// It may raise a stop flag as it ends its making-ready, and it counts the frames it is asked to draw.
 struct HeldGate {
   std::mutex mutex;
   std::condition_variable wake;
   bool released = false;
   int created = 0;
+  std::atomic<bool>* stopInCreate = nullptr;
+  std::atomic<int> drawn{0};
 };
 HeldGate gate;
 
@@ -38,9 +43,11 @@ class HeldPlace final : public EffectModule {
     std::unique_lock<std::mutex> lock(gate.mutex);
     gate.wake.wait_for(lock, std::chrono::seconds(30), [] { return gate.released; });
     ++gate.created;
+    if (gate.stopInCreate != nullptr) gate.stopInCreate->store(true);
     return true;
   }
   void hear(const Hearing&) override {}
+  void encode(const FrameEncoder&) override { ++gate.drawn; }
 };
 
 std::unique_ptr<EffectModule> makeHeldPlace() { return std::make_unique<HeldPlace>(); }
@@ -75,6 +82,7 @@ class ShellPlacesTest : public testing::DeviceTest {
     supplies.pipelinesPerPlace = &pipelinesPerPlace_;
     supplies.keptPlaces = &keptPlaces_;
     supplies.pictureArea = [] { return PixelSize{64, 48}; };
+    supplies.openingNotePath = notePath();
     places_ = std::make_unique<ShellPlaces>(std::move(supplies));
   }
 
@@ -99,13 +107,20 @@ class ShellPlacesTest : public testing::DeviceTest {
     return true;
   }
 
+  std::string notePath() const { return folder_.file("opening.txt"); }
+
+  // The gate shut or open, nothing made ready or drawn yet, and the stop flag the place raises, if any.
+  static void resetGate(bool released, std::atomic<bool>* stopInCreate = nullptr) {
+    const std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.released = released;
+    gate.created = 0;
+    gate.stopInCreate = stopInCreate;
+    gate.drawn = 0;
+  }
+
   // A row of the test's own whose making-ready waits at the gate.
   void openHeldPlace() {
-    {
-      const std::lock_guard<std::mutex> lock(gate.mutex);
-      gate.released = false;
-      gate.created = 0;
-    }
+    resetGate(false);
     places_->startOpening(OpeningOrder{&heldEntry_});
   }
 
@@ -113,6 +128,7 @@ class ShellPlacesTest : public testing::DeviceTest {
   EffectEntry heldEntry_{&heldDescriptor_, makeHeldPlace, 1};
   std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
   std::set<std::string, std::less<>> keptPlaces_{"braid"};
+  testing::TempFolder folder_;
   std::unique_ptr<ShellPlaces> places_;
 };
 
@@ -179,26 +195,34 @@ TEST_F(ShellPlacesTest, AnOpeningThatHasEndedNoLongerRunsBeforeItIsCollected) {
   places_->endOpening();
 }
 
-// Asked to stop before it starts, an opening goes no further than its first step and makes nothing ready.
-TEST_F(ShellPlacesTest, AnOpeningAskedToStopMakesNothingReady) {
-  std::atomic<bool> stop{true};
-  LivePlace::Services services;
-  services.stop = &stop;
-  std::string why;
-  OpenStep step = OpenStep::row;
-  {
-    const std::lock_guard<std::mutex> lock(gate.mutex);
-    gate.released = true;
-    gate.created = 0;
+// Asked to stop before it starts, an opening goes no further than its first step and makes nothing ready; asked
+// while the place makes itself ready, it ends as stopped once that step returns, and no place is handed over.
+TEST_F(ShellPlacesTest, AnOpeningAskedToStopEndsAsStopped) {
+  struct Case {
+    const char* when;
+    bool stopBefore;
+    int created;
+  };
+  for (const Case& asked : {Case{"before it starts", true, 0}, Case{"during the place's own create", false, 1}}) {
+    std::atomic<bool> stop{asked.stopBefore};
+    LivePlace::Services services;
+    services.stop = &stop;
+    resetGate(true, asked.stopBefore ? nullptr : &stop);
+    std::string why;
+    OpenStep step = OpenStep::row;
+    EXPECT_EQ(LivePlace::open(heldEntry_, *device_, nullptr, services, {}, 1, PixelSize{64, 48}, why, &step),
+              nullptr)
+        << asked.when;
+    EXPECT_EQ(why, "the opening was stopped") << asked.when;
+    EXPECT_EQ(step, OpenStep::notReady) << asked.when;
+    EXPECT_EQ(gate.created, asked.created) << asked.when;
   }
-  EXPECT_EQ(LivePlace::open(heldEntry_, *device_, nullptr, services, {}, 1, PixelSize{64, 48}, why, &step), nullptr);
-  EXPECT_EQ(why, "the opening was stopped");
-  EXPECT_EQ(step, OpenStep::notReady);
-  EXPECT_EQ(gate.created, 0) << "the place was never made ready";
+  resetGate(true);
 }
 
 // The end's bounded wait: an opening that ends once asked to stop is collected; one stuck in its step is left
-// behind after the wait, long before its step would have ended, and ends on its own once the step returns.
+// behind after the wait, long before its step would have ended, its note removed as quitting is not a crash, and
+// ends on its own once the step returns, asked to stop: its place is never drawn.
 TEST_F(ShellPlacesTest, TheEndWaitsForAStuckOpeningOnlyAsLongAsItSays) {
   openHeldPlace();
   releaseGate();
@@ -207,10 +231,12 @@ TEST_F(ShellPlacesTest, TheEndWaitsForAStuckOpeningOnlyAsLongAsItSays) {
 
   openHeldPlace();
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(testing::exists(notePath())) << "the opening is noted while it runs";
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_FALSE(places_->endOpeningWithin(2.0)) << "the held step holds the opening";
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20)) << "the held step was not waited out";
   EXPECT_FALSE(places_->openingRuns()) << "the shell no longer counts the opening left behind";
+  EXPECT_FALSE(testing::exists(notePath())) << "the note goes with the opening left behind";
   EXPECT_TRUE(openingThreadAlive());
   releaseGate();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -219,6 +245,7 @@ TEST_F(ShellPlacesTest, TheEndWaitsForAStuckOpeningOnlyAsLongAsItSays) {
   }
   EXPECT_FALSE(openingThreadAlive()) << "the opening left behind ends on its own once its step returns";
   EXPECT_EQ(gate.created, 1);
+  EXPECT_EQ(gate.drawn, 0) << "asked to stop, the opening left behind never draws its place";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -212,18 +213,27 @@ TEST_F(PackDownload, AStalledBodyIsCutOffAfterTheQuietTime) {
   EXPECT_EQ(done.outcome.kind, PackOutcomeKind::cutOff) << done.outcome.text;
 }
 
-// A site that sends a little of the archive and then stalls, every time it is asked: with attempts to spare,
-// the download's deadline ends the job.
-TEST_F(PackDownload, ASiteThatSendsALittleAndStallsIsGivenUpAtTheDeadline) {
+// The deadline is given in seconds. A download of a few seconds' deadline whose site sends the archive in three
+// pieces a fifth of a second apart comes in whole; a site that sends a little of the archive and then stalls,
+// every time it is asked, is given up at the deadline with attempts to spare, and not before the deadline passed.
+TEST_F(PackDownload, TheDeadlineInSecondsLetsASlowSiteFinishAndEndsAStalledOne) {
   PackSite site;
   ASSERT_TRUE(site.ready());
   const auto source = sourceFor(site, 1000);
+  PackJobSetup slow = setup(site, "plain", "paced200");
+  slow.deadline = 3;
+  const JobRun done = run(slow, *source);
+  EXPECT_EQ(done.outcome.kind, PackOutcomeKind::got) << done.outcome.text;
+
   PackJobSetup patient = setup(site, "plain", "dribble20000");
   patient.attempts = 1000;
   patient.deadline = 2.5;
+  const auto started = std::chrono::steady_clock::now();
   const JobRun late = run(patient, *source);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(late.outcome.kind, PackOutcomeKind::cutOff) << late.outcome.text;
   EXPECT_EQ(late.outcome.text, "the download did not end in its time");
+  EXPECT_GE(took.count(), patient.deadline) << "the job was given up before its deadline";
   EXPECT_LT(countMatches(site.requests(), "dribble20000/Sonorelume-Linux-Wide-Pack.zip"), 10)
       << "the deadline ended the attempts";
 }

@@ -7,6 +7,7 @@ is a file of the folder. Knobs:
   listN / zipN  answer the list / the archive with status N and no body
   stall         send the head of the archive, then nothing
   dribbleN      send N bytes of the archive's body, then nothing (each time it is asked)
+  pacedN        send the archive's body in three pieces, N ms apart
   hopsN         redirect N times (to https on 127.0.0.1) before answering
   tohttp        redirect once to the same address over plain http
   wrongsha      serve "wrongsha.txt" as the list
@@ -75,6 +76,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[: int(dribble)])
             self.wfile.flush()
             time.sleep(30)
+            return
+        paced = knobs.get("paced")
+        if archive and paced:
+            third = len(body) // 3 + 1
+            for at in range(0, len(body), third):
+                if at > 0:
+                    time.sleep(int(paced) / 1000)
+                self.wfile.write(body[at : at + third])
+                self.wfile.flush()
             return
         cut = knobs.get("cut")
         if archive and cut and start < int(cut):

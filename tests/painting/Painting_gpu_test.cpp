@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -259,7 +260,9 @@ TEST_F(PaintingTest, SmoothingEvensTheGrainAndKeepsTheLight) {
 
 // The lamp groups of a stop share one drawing of their guides, and it holds the light any group's surfaces give
 // off: the copper kitchen's window group, whose block does not light the fire, finds the fire's glow in its paint
-// guide as the hearth's group does. Another stop's eye sees other surfaces and draws guides of its own.
+// guide as the hearth's group does. Another stop's eye sees other surfaces and draws guides of its own. Guides
+// are kept for six stops and sizes at once: a seventh gives up those least lately lent, not those lent just
+// before it, which are lent again without being drawn again.
 TEST_F(PaintingTest, TheLampGroupsOfAStopShareOneDrawingOfTheirGuides) {
   const Framing framing = framingOf("copperkitchen");
   PaintingDescription description;
@@ -308,6 +311,28 @@ TEST_F(PaintingTest, TheLampGroupsOfAStopShareOneDrawingOfTheirGuides) {
   smoothed(otherStop);
   EXPECT_EQ(guides.drawings(), 2u);
   EXPECT_NE(bakes.back()->guides(), bakes[0]->guides());
+
+  PaintingGuides kept(&device());
+  std::array<float, 32> header{};
+  header[0] = 1.6f;
+  const RaysPassBinds binds;
+  // The guides of the other stop drawn small, told apart by their width.
+  const auto lend = [&](std::uint32_t width) {
+    std::shared_ptr<RenderTarget> facing, paint;
+    const RaysGuideAsk ask{width, 8, &header, &otherStop, sizeof otherStop, &binds, &bakes[0]->guidePipeline, false};
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) { EXPECT_TRUE(kept.lend(passes, ask, facing, paint)); }));
+    return facing;
+  };
+  const std::shared_ptr<RenderTarget> first = lend(8);
+  for (std::uint32_t width = 9; width < 14; ++width) lend(width);
+  EXPECT_EQ(kept.drawings(), 6u);
+  EXPECT_EQ(lend(8), first) << "six are kept";
+  lend(14);
+  EXPECT_EQ(kept.drawings(), 7u);
+  EXPECT_EQ(lend(8), first) << "lent just before the seventh, the first was kept";
+  EXPECT_EQ(kept.drawings(), 7u);
+  lend(9);
+  EXPECT_EQ(kept.drawings(), 8u) << "the least lately lent, the second, was given up";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -223,6 +223,23 @@ TEST_F(BurbleGpuTest, TheSkyClockShowsTheLocalTimeOnATwelveHourDial) {
   tzset();
 }
 
+// Made for the processor, which tessellates on one thread, the place tells its tank so: the water right under
+// the eye, which asks for the most detail, has a patch edge cut at most six times, where a graphics card's is cut
+// twelve times.
+TEST_F(BurbleGpuTest, MadeForTheProcessorAPatchEdgeIsCutAtMostSixTimes) {
+  BurbleEffect processor;
+  EffectContext context;
+  context.device = device_;
+  context.text = &text_;
+  context.tier.processor = true;
+  ASSERT_TRUE(processor.create(context));
+  const auto underTheEye = [](const BurbleEffect& place) {
+    return place.tank().factorAt(0.0003f, 0.0004f, 0, 0, 0, static_cast<float>(kHeight));
+  };
+  EXPECT_EQ(underTheEye(processor), 6.0f);
+  EXPECT_EQ(underTheEye(*effect_), 12.0f);
+}
+
 TEST(BurbleCommands, ReportSwitchAndRefuseWhatWasNeverMade) {
   BurbleEffect effect;
   struct Step {

@@ -137,13 +137,21 @@ TEST_F(CranberryGpuTest, SkyAboveRedWaterMovedByMusicAndDifferentFromSilence) {
   }
   EXPECT_GT(red, 3 * green) << "a carpet of red berries";
   hear(true);
-  EXPECT_GT(lum::testing::meanDifference(music, draw()), 1e-5) << "the music moves it from frame to frame";
+  const lum::testing::LinearPicture next = draw();
+  // The floating berries, left of the dike and below the far bog, are heaved and stirred by the music: about 0.002
+  // from one frame to the next, where a bog deaf to the music lies still.
+  const lum::testing::ClipBox berries{-1, -1, 0, 0};
+  EXPECT_GT(lum::testing::meanDifferenceAtClip(music, next, kSize.width, kSize.height, berries), 5e-4)
+      << "the music moves the berries from frame to frame";
 
   effect_ = open();
   ASSERT_TRUE(effect_);
   number_ = 0;
   for (int n = 0; n < 121; ++n) hear(false);
-  EXPECT_GT(lum::testing::meanDifference(music, draw()), 1e-4) << "the same frame in silence";
+  const lum::testing::LinearPicture quiet = draw();
+  // The same frame in silence: the berries lie about 0.016 apart from where the music took them.
+  EXPECT_GT(lum::testing::meanDifferenceAtClip(next, quiet, kSize.width, kSize.height, berries), 4e-3)
+      << "the same frame in silence";
 }
 
 // The grassy dike runs out from under the viewer, right of the middle: up a column right of the middle, from

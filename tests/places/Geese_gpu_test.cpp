@@ -166,7 +166,12 @@ TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
   music = draw();
   EXPECT_GT(effect_->world()->birdsInUse(), 0) << "the music sent a skein out";
   hear(true);
-  EXPECT_GT(testing::meanDifference(music, draw()), 1e-5) << "geese, reeds and water move between frames of music";
+  const Picture next = draw();
+  // The two clumps of reeds in the middle, and the water round them, move by about 0.045 between frames of music,
+  // where a place that does not hear the music moves them by 0.015 (the wind alone).
+  const testing::ClipBox reeds{-0.5f, -0.5f, 0.5f, 0.5f};
+  EXPECT_GT(testing::meanDifferenceAtClip(music, next, kWidth, kHeight, reeds), 0.025)
+      << "reeds and water move between frames of music";
 
   std::unique_ptr<GeeseEffect> quiet = std::make_unique<GeeseEffect>();
   EffectContext context;
@@ -177,7 +182,12 @@ TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
   for (int n = 0; n < 41; ++n) hear(false);
   const Picture silence = draw();
   EXPECT_EQ(effect_->world()->birdsInUse(), 0);
-  EXPECT_GT(testing::meanDifference(music, silence), 1e-4) << "the same frame with music and in silence";
+  // The same frame in silence: the reeds stand about 0.12 apart from the music's, and the skein the music sent out
+  // crosses the sky at the upper left (about 0.012), where a place deaf to the music shows neither.
+  EXPECT_GT(testing::meanDifferenceAtClip(next, silence, kWidth, kHeight, reeds), 0.03)
+      << "the reeds with music and in silence";
+  const testing::ClipBox skein{-1, 0.5f, 0, 1};
+  EXPECT_GT(testing::meanDifferenceAtClip(next, silence, kWidth, kHeight, skein), 3e-3) << "the skein in the sky";
 }
 
 TEST(GeeseCreate, RefusesWithoutADevice) {

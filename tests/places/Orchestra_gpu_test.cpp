@@ -116,7 +116,11 @@ TEST_F(OrchestraGpuTest, TheSamplesSettleIntoAnAverageNearTheFirst) {
   EXPECT_EQ(place->bake().samplesDone, 32u);
   for (const float value : settled) ASSERT_TRUE(std::isfinite(value));
   const double moved = testing::meanDifference(first, settled);
-  EXPECT_GT(moved, 0.0) << "later samples are folded in";
+  // The lit stage's boards, seen through the later samples' jitter, settle by about 0.045; a bake that folded no
+  // later sample in would leave them as the first drew them.
+  const testing::ClipBox stage{-0.5f, -0.5f, 0.5f, 0};
+  EXPECT_GT(testing::meanDifferenceAtClip(first, settled, kWidth, kHeight, stage), 0.01)
+      << "later samples are folded in";
   EXPECT_LT(moved, 0.05) << "as an average, not a sum";
 }
 

@@ -109,7 +109,10 @@ TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
   const testing::LinearPicture paused = frame(*silence, 12, false, true);
   EXPECT_EQ(testing::meanDifference(paused, inSilence), 0.0) << "paused, the clocks stand still";
   const testing::LinearPicture resumed = frame(*silence, 12, false);
-  EXPECT_GT(testing::meanDifference(resumed, inSilence), 0.0) << "the swell moves on";
+  // The camera glides on over the water below the horizon and its waves run on: there the picture moves by about
+  // 0.12 a frame, where a sea whose clocks stand still moves not at all.
+  const testing::ClipBox water{-1, -1, 1, 0};
+  EXPECT_GT(testing::meanDifferenceAtClip(resumed, inSilence, kWidth, kHeight, water), 0.03) << "the swell moves on";
 
   frame(*silence, 13, false, false, {200, 100});
   EXPECT_EQ(silence->drawWidth(), 200u);

@@ -129,7 +129,13 @@ TEST_F(ThreadwellGpuTest, SilenceLaunchesNoRingAndKeepsDrifting) {
   for (const ThreadwellRing& ring : effect_->rings().rings()) EXPECT_EQ(ring.start, -1000.0);
   const Picture after = frame(2.0, 0.0f);
   EXPECT_GT(testing::greenSpread(after), 0.01);
-  EXPECT_GT(testing::meanDifference(before, after), 1e-4) << "the threads keep turning in silence";
+  // The threads' arms above and below the glow turn on: about 0.0013 there, where threads whose clock stands
+  // still change by 0.00045 only, as their feedback settles.
+  const testing::ClipBox aboveAndBelow[] = {{-0.5f, 0.5f, 0.5f, 1}, {-0.5f, -1, 0.5f, -0.5f}};
+  for (const testing::ClipBox& arms : aboveAndBelow) {
+    EXPECT_GT(testing::meanDifferenceAtClip(before, after, kWidth, kHeight, arms), 8e-4)
+        << "the threads keep turning in silence";
+  }
 }
 
 TEST_F(ThreadwellGpuTest, PausedFramesKeepTheLastPicture) {

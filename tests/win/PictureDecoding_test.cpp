@@ -197,19 +197,23 @@ TEST_F(PictureDecoding, ANamedPipeInAPicturesPlaceIsRefusedWithoutWaiting) {
 }
 
 // Files far smaller than the pictures they claim: each is refused from its header with words naming the size,
-// before a loader holds a pixel, so that decoding it, even shown small, stays well within memory.
+// before a loader holds a pixel, so that decoding it, even shown small, stays well within memory. A JPEG is
+// decoded reduced, an eighth each way, and is held to the larger limit: one of 100 million pixels, too many for a
+// picture read whole, is read (its scan, cut short, is what ends it) and stays within memory all the same.
 TEST_F(PictureDecoding, APictureClaimingMorePixelsThanMayBeReadIsRefusedFromItsHeader) {
   ASSERT_TRUE(os::writePictureFile(folder.file("small.jpg"), "jpeg", filled(16, 16, {90, 90, 90, 255}), 16, 16));
   struct Bomb {
     const char* name;
     std::string bytes;
-    const char* words;
+    const char* words;  // the refusal; none for a picture that is read
   };
+  const std::string small = testing::readFile(folder.file("small.jpg"));
   const Bomb bombs[] = {
       {"bomb.png", testing::zeroRowsPng(30000, 30000),
        "it is 30000 by 30000 pixels; at most 64 million are read of a picture stored as PNG"},
-      {"wide.jpg", testing::jpegClaiming(testing::readFile(folder.file("small.jpg")), 65000, 65000),
+      {"wide.jpg", testing::jpegClaiming(small, 65000, 65000),
        "it is 65000 by 65000 pixels; at most 256 million are read of a picture stored as JPEG"},
+      {"tall.jpg", testing::jpegClaiming(small, 10000, 10000), nullptr},
       // A logical screen of 9000 by 9000 (0x2328) and no picture in it.
       {"screen.gif", "GIF89a" + std::string("\x28\x23\x28\x23\0\0\0;", 8),
        "it is 9000 by 9000 pixels; at most 64 million are read of a picture stored as GIF"},
@@ -220,11 +224,16 @@ TEST_F(PictureDecoding, APictureClaimingMorePixelsThanMayBeReadIsRefusedFromItsH
     std::string fitted;
     std::string plain;
     const std::optional<std::uint64_t> growth = testing::peakGrowthBytes([&] {
-      if (!decodePictureFitted(path, 64, fitted).empty()) ::_exit(2);
+      if (!decodePictureFitted(path, 64, fitted).empty() && bomb.words != nullptr) ::_exit(2);
     });
     ASSERT_TRUE(growth.has_value()) << bomb.name << " was decoded, or its decode did not end";
     EXPECT_LT(*growth, 300ull << 20) << bomb.name;
-    EXPECT_TRUE(decodePictureFitted(path, 64, fitted).empty()) << bomb.name;
+    const bool decoded = !decodePictureFitted(path, 64, fitted).empty();
+    if (bomb.words == nullptr) {
+      EXPECT_NE(fitted.rfind("it is ", 0), 0u) << bomb.name << " was refused for its size: " << fitted;
+      continue;
+    }
+    EXPECT_FALSE(decoded) << bomb.name;
     EXPECT_EQ(fitted, bomb.words) << bomb.name;
     EXPECT_TRUE(decodePictureHalf(path, plain).empty()) << bomb.name;
     EXPECT_EQ(plain, bomb.words) << bomb.name;
