@@ -340,7 +340,9 @@ TEST_F(PlaceChoiceTest, APlaceChosenDuringAHeldOpeningGetsItsCurtainOnlyWhereItW
     const std::size_t captions = here.captions.size();
     mine.chooseRow(registry.at(3), 2);
     ASSERT_EQ(here.captions.size(), captions + (wallpaper ? 0u : 1u));
-    if (!wallpaper) EXPECT_EQ(here.captions.back(), "Getting Braid ready\u2026");
+    if (!wallpaper) {
+      EXPECT_EQ(here.captions.back(), "Getting Braid ready\u2026");
+    }
     mine.chooseRow(registry.at(1), 2.5);
     EXPECT_TRUE(here.captions.back().empty()) << "back to the held opening: no curtain";
   }
