@@ -32,11 +32,7 @@ bool Shell::loopPass() {
   outsideDrawing_ += afterPump - pumpStart;
   if (!followWindow(events) || !followWallpaper(events, afterPump)) return false;
   choice_->followOpening(afterPump);
-  const bool pausedBefore = personPause_.on;
   if (runCommands(events, afterPump)) return false;
-  // A pause begun now shows the last picture once more: the menu it was chosen from closed over the picture
-  // before the pause, so its expose asked for nothing.
-  if (personPause_.on && !pausedBefore) redrawWhilePaused_ = true;
   // What the person asked of the place itself is asked here, on the thread the place runs on.
   LivePlace* place = places_->live();
   placeCommands_.answer(place != nullptr ? &place->effect() : nullptr, clipboard_.get());
