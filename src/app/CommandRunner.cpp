@@ -97,6 +97,7 @@ void CommandRunner::togglePause(const PlaceRows& rows, double now) {
   if (!rowOf(rows, world_.liveEntry())) return;
   pause_.on = true;
   pause_.since = now;
+  world_.showPausedPicture();
   logOut("pause: paused by the person; nothing drawn, the music still heard\n");
   flushLog();
 }

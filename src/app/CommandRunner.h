@@ -43,6 +43,9 @@ class CommandWorld {
   virtual void restartCycleClock() = 0;
   // Moves the cycle clock later, so that paused time does not count towards the period.
   virtual void delayCycleClock(double seconds) = 0;
+  // Shows the last picture once more as a pause begins: a menu it was chosen from may have closed over the
+  // picture before the pause took hold, when the uncovering asked nothing of a picture still being drawn.
+  virtual void showPausedPicture() = 0;
 
   virtual Settings& settings() = 0;
   // Queues the settings to be written.

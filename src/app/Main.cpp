@@ -1,7 +1,10 @@
-// The program's main: prepares what every other part assumes (the program's folder, the log behind the
-// standard streams, the verbose flag) and runs the application.
+// The program's main: answers the command line, prepares what every other part assumes (the program's folder,
+// the log behind the standard streams, the verbose flag) and runs the application.
+#include <cstdio>
 #include <cstdlib>
+#include <span>
 
+#include "app/CommandLine.h"
 #include "app/Folders.h"
 #include "app/Run.h"
 #include "os/Log.h"
@@ -9,7 +12,11 @@
 #include "os/Files.h"
 #include "places/BuiltPlaces.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Before the log takes the standard streams: the usage and a refusal are for the terminal that asked.
+  const std::size_t count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+  const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), count);
+  if (const std::optional<int> ended = lum::win::answerCommandLine(arguments, stdout, stderr)) return *ended;
   const std::string folder = lum::win::parentFolder(lum::win::settingsPath(lum::win::localDataFolder()));
   if (!folder.empty()) lum::os::makeFolder(folder);
 

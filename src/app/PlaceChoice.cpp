@@ -81,8 +81,24 @@ void PlaceChoice::choose(const EffectEntry* entry, std::int32_t direction, OpenC
     open(entry, false, direction, 0, cause);
     return;
   }
-  pending_ = {entry, direction, cause};
+  askWhileOpening({entry, direction, cause});
 }
+
+// The running opening is not stopped, but the curtain names the place asked for from the press on: the place
+// whose opening is passed over is not the one the person waits for.
+void PlaceChoice::askWhileOpening(const PlaceRequest& request) {
+  pending_ = request;
+  if (pending_.entry == job_->entry) {
+    // Back to the place already opening: its own progress shows again, or no curtain when it holds the picture.
+    shownPercent_ = noPercentShown;
+    if (job_->hold) world_.setCaption({});
+    return;
+  }
+  if (job_->hold && holds(pending_.cause)) return;
+  world_.setCaption(progressCaption(placeName(pending_.entry), -1, !world_.placeKept(pending_.entry)));
+}
+
+bool PlaceChoice::holds(OpenCause cause) { return cause != OpenCause::chosen || world_.liveWallpaper(); }
 
 void PlaceChoice::chooseStart(std::string_view slug, std::string_view interrupted) {
   const EffectEntry* entry = startEntry(world_.rows(), slug, world_.lobby());
@@ -126,7 +142,7 @@ void PlaceChoice::open(const EffectEntry* entry, bool fallback, std::int32_t dir
   std::shared_ptr<RenderTarget> candidate = live_ != nullptr ? world_.livePicture() : held_;
   // A place the person chooses in a normal window replaces the screen at once; cycling, a restore and an
   // opening again keep the old picture up, and so does every opening behind the desktop's icons.
-  const bool hold = candidate != nullptr && !fallback && (cause != OpenCause::chosen || world_.liveWallpaper());
+  const bool hold = candidate != nullptr && !fallback && holds(cause);
   world_.closeLive();
   held_ = hold ? std::move(candidate) : nullptr;
   takeover_ = -1;
@@ -150,7 +166,8 @@ void PlaceChoice::followOpening(double now) {
 
 void PlaceChoice::showProgress() {
   const std::int32_t percent = world_.openingPercent();
-  if (job_->hold || percent == shownPercent_) return;
+  const bool othersAsked = pending_.entry != nullptr && pending_.entry != job_->entry;
+  if (job_->hold || othersAsked || percent == shownPercent_) return;
   shownPercent_ = percent;
   world_.setCaption(progressCaption(placeName(job_->entry), percent, firstOpening_));
 }

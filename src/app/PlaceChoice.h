@@ -149,6 +149,9 @@ class PlaceChoice {
 
  private:
   void open(const EffectEntry* entry, bool fallback, std::int32_t direction, std::uint64_t retries, OpenCause cause);
+  void askWhileOpening(const PlaceRequest& request);
+  // Whether an opening for `cause` keeps the old picture up (when there is one) rather than the curtain.
+  bool holds(OpenCause cause);
   const EffectEntry* newestAsked() const;
   void showProgress();
   void handOver(double now);
@@ -159,6 +162,8 @@ class PlaceChoice {
   PlaceWorld& world_;
   const EffectEntry* live_ = nullptr;
   std::optional<OpeningOrder> job_;
+  // The percentage in the curtain (-1: the name alone); `noPercentShown` asks for the curtain afresh.
+  static constexpr std::int32_t noPercentShown = std::numeric_limits<std::int32_t>::min();
   std::int32_t shownPercent_ = -1;
   bool firstOpening_ = false;  // nothing of the opening place was kept
   PlaceRequest pending_;

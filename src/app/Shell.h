@@ -63,8 +63,10 @@ class Shell {
  private:
   friend class ShellWorld;
 
-  // Start-up steps, in order; a false answer ends the start with exit code 1.
+  // Start-up steps, in order; a false answer ends the start: with exit code 1 for a failure, with 0 for a quit
+  // asked meanwhile.
   bool startUp();
+  bool quitWhileStarting();
   bool checkMachine();
   void startPipelineCacheRead();
   void startWriter(StartSettings settings);

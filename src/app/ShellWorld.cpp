@@ -45,6 +45,8 @@ void ShellWorld::throughSwitch(const std::function<void(WallpaperSwitch&)>& act)
   person = {pause.paused, pause.since, pause.totalSeconds};
 }
 
+void ShellWorld::showPausedPicture() { shell_.redrawWhilePaused_ = true; }
+
 void ShellWorld::restartCycleClock() { shell_.choice_->restartCycleClock(now_); }
 
 void ShellWorld::delayCycleClock(double seconds) { shell_.choice_->delayCycleClock(seconds); }

@@ -45,6 +45,7 @@ class ShellWorld final : public CommandWorld {
   void offerPack() override;
   void visitWebsite() override;
   void showAbout() override;
+  void showPausedPicture() override;
 
  private:
   // A place asked for ends a pause by the person, as the live wallpaper's switch keeps it.

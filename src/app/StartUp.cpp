@@ -1,6 +1,6 @@
-// The start-up order. Only an unfit computer, no window, no render device or no presenter ends the start;
-// everything else that fails is logged and the program goes on with less. Steps whose subsystem is not in the
-// program yet are marked where they go.
+// The start-up order. Only an unfit computer, no window, no render device or no presenter ends the start, and a
+// quit asked meanwhile; everything else that fails is logged and the program goes on with less. Steps whose
+// subsystem is not in the program yet are marked where they go.
 #include <future>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "os/GtkClipboard.h"
 #include "os/LaunchNumber.h"
 #include "os/PangoText.h"
+#include "os/QuitSignals.h"
 #include "os/Log.h"
 #include "os/ThreadPriority.h"
 #include "os/Tunables.h"
@@ -57,6 +58,7 @@ bool Shell::startUp() {
     exitCode_ = 1;
     return false;
   }
+  if (quitWhileStarting()) return false;
   makeLiveWallpaper();
   makeWords();
   makeChosenLists();
@@ -65,6 +67,7 @@ bool Shell::startUp() {
     exitCode_ = 1;
     return false;
   }
+  if (quitWhileStarting()) return false;
   checkRays();
   noteKeptPipelineCache();
   readPipelinesLists();
@@ -78,11 +81,20 @@ bool Shell::startUp() {
   beatWeightsPath_ = programFolder() + "beatnet_ballroom.bin";
   installBakesHooks();
   makePack();
+  if (quitWhileStarting()) return false;
   startPlaces();
   startCommands();
   startPace();
   followRepeatTiles();
   restoreLiveWallpaper();
+  return true;
+}
+
+// A quit asked while the program starts (the session ending, SIGTERM) ends the start at the next step: nothing
+// more is made, no place begins to open, and the shutdown runs over what was made, with exit code 0.
+bool Shell::quitWhileStarting() {
+  if (!os::quitRequested()) return false;
+  logOut("start: a quit was asked while starting, so the program ends before a place opens\n");
   return true;
 }
 

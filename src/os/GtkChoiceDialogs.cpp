@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <future>
+#include <string_view>
 
 #include "os/ChoiceDialogs.h"
 #include "os/GtkWindow.h"
@@ -95,8 +96,42 @@ std::vector<std::string> pickedPaths(GtkFileChooser* chooser) {
   return paths;
 }
 
-// The one folder selected, else the folder the picker shows; empty when neither is on the file system.
+// The picker's location entry while it shows, typed into or not; made by the toolkit only once it is asked for.
+void findLocationEntry(GtkWidget* widget, gpointer found) {
+  auto* entry = static_cast<GtkWidget**>(found);
+  if (*entry != nullptr) return;
+  if (std::string_view(G_OBJECT_TYPE_NAME(widget)) == "GtkFileChooserEntry" && gtk_widget_get_mapped(widget)) {
+    *entry = widget;
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), findLocationEntry, found);
+}
+
+// What is typed into the location entry, as a path: against the folder shown, or the home folder while the
+// picker shows its recent files (where the toolkit answers nothing for a typed place); "~" is the home folder.
+// Empty when nothing is typed.
+std::string typedPath(GtkWidget* dialog) {
+  GtkWidget* entry = nullptr;
+  findLocationEntry(dialog, &entry);
+  if (entry == nullptr) return {};
+  std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
+  if (text.empty()) return {};
+  if (text == "~" || text.starts_with("~/")) text = g_get_home_dir() + text.substr(1);
+  GFile* base = gtk_file_chooser_get_current_folder_file(GTK_FILE_CHOOSER(dialog));
+  if (base == nullptr) base = g_file_new_for_path(g_get_home_dir());
+  GFile* file = g_file_resolve_relative_path(base, text.c_str());
+  g_object_unref(base);
+  std::string path = pathOf(file);
+  if (file != nullptr) g_object_unref(file);
+  return path;
+}
+
+bool isFolder(const std::string& path) { return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+
+// The folder typed, else the one folder selected, else the folder the picker shows; empty when none is on the
+// file system.
 std::string wholeFolder(GtkFileChooser* chooser) {
+  if (std::string typed = typedPath(GTK_WIDGET(chooser)); isFolder(typed)) return typed;
   GSList* files = gtk_file_chooser_get_files(chooser);
   std::string folder;
   if (files != nullptr && files->next == nullptr &&
@@ -173,9 +208,28 @@ void onPictureResponse(GtkDialog* dialog, gint response, gpointer data) {
     }
     request->answer({std::move(folder)});
   } else if (response == GTK_RESPONSE_ACCEPT) {
-    request->answer(pickedPaths(chooser));
+    std::vector<std::string> picked = pickedPaths(chooser);
+    if (std::string typed = typedPath(GTK_WIDGET(dialog)); picked.empty() && !typed.empty()) picked.push_back(typed);
+    request->answer(std::move(picked));
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Return on a folder typed into the location entry takes that folder whole, as its button does: left to
+// itself the toolkit would only go into the folder.
+gboolean onLocationKey(GtkWidget*, GdkEventKey* event, gpointer dialog) {
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
+  if (!isFolder(typedPath(GTK_WIDGET(dialog)))) return FALSE;
+  gtk_dialog_response(GTK_DIALOG(dialog), kWholeFolderResponse);
+  return TRUE;
+}
+
+// The location entry is made when it is first shown: it is watched from the moment it takes the keyboard.
+void onFocusChange(GtkWindow* dialog, GtkWidget* focus, gpointer) {
+  if (focus == nullptr || std::string_view(G_OBJECT_TYPE_NAME(focus)) != "GtkFileChooserEntry") return;
+  if (g_object_get_data(G_OBJECT(focus), "lum-watched") != nullptr) return;
+  g_object_set_data(G_OBJECT(focus), "lum-watched", focus);
+  g_signal_connect(focus, "key-press-event", G_CALLBACK(onLocationKey), dialog);
 }
 
 gboolean openPicturePicker(gpointer data) {
@@ -198,6 +252,7 @@ gboolean openPicturePicker(gpointer data) {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onPictureResponse), request, deleteRequest<PictureRequest>,
                         GConnectFlags{});
+  g_signal_connect(dialog, "set-focus", G_CALLBACK(onFocusChange), nullptr);
   gtk_widget_show(dialog);
   return G_SOURCE_REMOVE;
 }

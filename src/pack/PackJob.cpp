@@ -98,7 +98,7 @@ class Transfer {
       }
       if (result.stopped && stop_.load()) return outcome(PackOutcomeKind::stopped, "stopped");
       if (overdue()) return lateOutcome();
-      if (result.circled) return outcome(PackOutcomeKind::notFound, circlesText, percentOf(size_, list_.bytes));
+      if (result.circled) return outcome(PackOutcomeKind::circled, circlesText, percentOf(size_, list_.bytes));
       if (!result.reached) {
         if (++attempts >= setup_.attempts) {
           return outcome(reachedOnce ? PackOutcomeKind::cutOff : PackOutcomeKind::offline, "the site was not reached",
@@ -235,7 +235,7 @@ PackOutcome getPack(const PackJobSetup& setup, PackSource& source, const PackPro
                     const std::atomic<bool>& stop) {
   progress({PackStage::getting, 0, 0});
   const PackText text = source.fetchText(setup.listUrl, listLimit);
-  if (text.circled) return outcome(PackOutcomeKind::notFound, circlesText);
+  if (text.circled) return outcome(PackOutcomeKind::circled, circlesText);
   if (!text.ok) return outcome(PackOutcomeKind::offline, "the list was not reached");
   const std::string noList = "no list: the site answered " + std::to_string(text.status);
   if (text.status != 200) return outcome(PackOutcomeKind::notFound, noList);

@@ -42,8 +42,10 @@ struct PackProgress {
   std::uint64_t total = 0;
 };
 
+// `circled`: the site answered only with redirects, more of them than are followed; neither a missing pack nor a
+// site out of reach, so it is told in words of its own.
 enum class PackOutcomeKind : std::uint8_t {
-  got = 0, offline = 1, cutOff = 2, noRoom = 3, cannotSave = 4, damaged = 5, notFound = 6, stopped = 7
+  got = 0, offline = 1, cutOff = 2, noRoom = 3, cannotSave = 4, damaged = 5, notFound = 6, stopped = 7, circled = 8
 };
 
 struct PackOutcome {

@@ -75,6 +75,10 @@ PackMessage outcomeMessage(PackOutcomeKind kind, std::int32_t percent, std::uint
     case PackOutcomeKind::notFound:
       return {"The pack could not be found at " + domain + " just now.",
               "Try again later.  If it keeps happening, write to " + std::string(packSupportAddress) + "."};
+    case PackOutcomeKind::circled:
+      return {"Sonorelume was sent round in circles by " + domain + " and could not get the pack.",
+              againCapital() + " later: what already came down is kept.  If it keeps happening, write to " +
+                  std::string(packSupportAddress) + "."};
     default:
       return {};
   }

@@ -96,6 +96,7 @@ bool RaysKeeper::takeUp(RaysBake& bake, Kept& kept, const RaysKeptKey& key, cons
   if (bake.former) best = std::max(best, bake.formerProgress.raysPerPixel);
   // Anything but a file in the kept picture's place (a named pipe, a device, a folder) is passed over unread.
   const auto notAFile = [&] {
+    ++notTakenUp;
     logErr("%s: what is kept at %s is not taken up: it is not a regular file.\n", name.c_str(), path.c_str());
     return false;
   };

@@ -2,7 +2,7 @@
 
 namespace lum::win {
 
-ChoiceNotice picturesNotice(EmptyChoice kind, std::uint64_t heicCount) {
+ChoiceNotice picturesNotice(EmptyChoice kind, std::uint64_t heicCount, ChoiceWay way) {
   ChoiceNotice notice;
   switch (kind) {
     case EmptyChoice::nothingToShow:
@@ -19,6 +19,12 @@ ChoiceNotice picturesNotice(EmptyChoice kind, std::uint64_t heicCount) {
                 "again and pick other pictures (JPEG and PNG pictures always open)."};
       break;
     case EmptyChoice::notFound:
+      if (way == ChoiceWay::picked) {
+        return {"Your pictures cannot be found",
+                "The pictures you picked cannot be found: they may have been moved or deleted, or they are on a drive "
+                "that is not connected. Nothing has changed.\n\nTo fix it: connect the drive they are on and choose "
+                "File > Use My Pictures\u2026 again to pick them, or pick others."};
+      }
       return {"Your pictures cannot be found",
               "The pictures you chose before cannot be found: they may have been moved or deleted, or they are on a "
               "drive that is not connected. Nothing has changed.\n\nTo fix it: connect the drive they are on and "
@@ -32,7 +38,7 @@ ChoiceNotice picturesNotice(EmptyChoice kind, std::uint64_t heicCount) {
   return notice;
 }
 
-ChoiceNotice videosNotice(EmptyChoice kind) {
+ChoiceNotice videosNotice(EmptyChoice kind, ChoiceWay way) {
   switch (kind) {
     case EmptyChoice::nothingToShow:
       return {"No videos to show",
@@ -46,6 +52,12 @@ ChoiceNotice videosNotice(EmptyChoice kind) {
               "once this computer's FFmpeg libraries can decode HEVC; or choose File > Use My Videos\u2026 again and "
               "choose a folder of other videos (MP4 videos made with H.264 always play)."};
     case EmptyChoice::notFound:
+      if (way == ChoiceWay::picked) {
+        return {"Your videos cannot be found",
+                "The folder of videos you chose cannot be found: it may have been moved or deleted, or it is on a "
+                "drive that is not connected. Nothing has changed.\n\nTo fix it: connect the drive it is on and "
+                "choose File > Use My Videos\u2026 again to choose it, or choose another folder."};
+      }
       return {"Your videos cannot be found",
               "The folder of videos you chose before cannot be found: it may have been moved or deleted, or it is on "
               "a drive that is not connected. Nothing has changed.\n\nTo fix it: connect the drive it is on and "

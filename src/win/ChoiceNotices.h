@@ -19,9 +19,13 @@ enum class EmptyChoice : std::uint8_t {
   notFound = 3,       // every chosen path was missing
 };
 
+// How the choice came: picked afresh in a picker, or what was set aside brought back with Resume. A notice names
+// only menu items there are: Resume is in the menu only while something is set aside.
+enum class ChoiceWay : std::uint8_t { picked, resumed };
+
 // Kinds 1 and 2 add a note on HEIC files when `heicCount` is not zero; other kinds give an empty notice.
-ChoiceNotice picturesNotice(EmptyChoice kind, std::uint64_t heicCount);
-ChoiceNotice videosNotice(EmptyChoice kind);
+ChoiceNotice picturesNotice(EmptyChoice kind, std::uint64_t heicCount, ChoiceWay way);
+ChoiceNotice videosNotice(EmptyChoice kind, ChoiceWay way);
 
 // The kind for a choice that showed nothing: none opened when files were found, else not found when every
 // scanned entry was missing, else nothing to show.

@@ -69,7 +69,8 @@ bool firstThatOpens(const ChoiceTools& tools, const std::vector<std::string>& fo
 
 // The job's thread: the picker (for a choice), the gathering, a test decode, then the result or a notice.
 void pickPictures(PickJob& job, const ChoiceTools& tools) {
-  if (job.toScan.empty()) {
+  const ChoiceWay way = job.toScan.empty() ? ChoiceWay::picked : ChoiceWay::resumed;
+  if (way == ChoiceWay::picked) {
     const ChoiceLists kept = keepableChoices({runPicker(tools.dialogs.get(), job), {}}, kPicturesHeader);
     job.lists = kept;
     job.toScan = kept.use;
@@ -81,7 +82,7 @@ void pickPictures(PickJob& job, const ChoiceTools& tools) {
     return;
   }
   const EmptyChoice kind = emptyChoiceKind(gathered.found.size(), gathered.missing, job.toScan.size());
-  tellPerson(tools.dialogs.get(), job.owner, picturesNotice(kind, gathered.heicUnopenable));
+  tellPerson(tools.dialogs.get(), job.owner, picturesNotice(kind, gathered.heicUnopenable, way));
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ bool firstThatPlays(const ChoiceTools& tools, const std::vector<std::string>& fo
 // The job's thread: the folder picker (for a choice), whether videos play here, the gathering, a test frame,
 // then the result or a notice.
 void pickVideoFolder(PickJob& job, const ChoiceTools& tools) {
-  if (job.toScan.empty()) {
+  const ChoiceWay way = job.toScan.empty() ? ChoiceWay::picked : ChoiceWay::resumed;
+  if (way == ChoiceWay::picked) {
     job.lists = runFolderPicker(tools.dialogs.get(), job);
     job.toScan = job.lists.use;
   }
@@ -85,7 +86,7 @@ void pickVideoFolder(PickJob& job, const ChoiceTools& tools) {
     return;
   }
   tellPerson(tools.dialogs.get(), job.owner,
-             videosNotice(emptyChoiceKind(gathered.found.size(), gathered.missing, job.toScan.size())));
+             videosNotice(emptyChoiceKind(gathered.found.size(), gathered.missing, job.toScan.size()), way));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class FakeWorld final : public CommandWorld {
   void askLobby() override { calls.push_back("lobby"); }
   void restartCycleClock() override { calls.push_back("cycle clock"); }
   void delayCycleClock(double seconds) override { calls.push_back("cycle clock +" + std::to_string(seconds)); }
+  void showPausedPicture() override { calls.push_back("paused picture"); }
   Settings& settings() override { return kept; }
   void saveSettings() override { calls.push_back("save"); }
   bool fullscreen() override { return full; }
@@ -242,7 +243,8 @@ TEST_F(Commands, PausingNeedsAPlaceAndItsLengthDoesNotCountTowardsCycling) {
   commands({2002}, 14);
   EXPECT_FALSE(pause.on);
   EXPECT_DOUBLE_EQ(pause.total, 4);
-  EXPECT_EQ(world.calls, (Calls{"cycle clock +4.000000"}));
+  // The paused picture is shown once more as the pause begins, over what a closing menu left.
+  EXPECT_EQ(world.calls, (Calls{"paused picture", "cycle clock +4.000000"}));
 }
 
 TEST_F(Commands, CyclingCommandsChangeTheSettings) {

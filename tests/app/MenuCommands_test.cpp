@@ -21,6 +21,7 @@ class PlaceAsker final : public CommandWorld {
   void askLobby() override {}
   void restartCycleClock() override {}
   void delayCycleClock(double) override {}
+  void showPausedPicture() override {}
   Settings& settings() override { return kept; }
   void saveSettings() override {}
   bool fullscreen() override { return false; }

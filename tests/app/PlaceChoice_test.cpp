@@ -301,6 +301,53 @@ TEST_F(PlaceChoiceTest, AskingForThePlaceThatIsOpeningUsesIt) {
   EXPECT_EQ(choice.pending().entry, nullptr);
 }
 
+// A press while a place opens: the running opening goes on, but the curtain names the place asked for at once,
+// not the one passed over, and names it until its own opening shows its progress. Back to the place opening,
+// the curtain shows that one's progress again.
+TEST_F(PlaceChoiceTest, TheCurtainNamesThePlaceAskedForFromThePressOn) {
+  choice.chooseRow(registry.at(2), 1);
+  world.percent = 30;
+  choice.followOpening(1.2);
+  EXPECT_EQ(world.captions.back(), "Getting Threadwell ready\u2026 30%");
+  choice.chooseNext(+1, 1.5);
+  EXPECT_EQ(world.captions.back(), "Getting Braid ready\u2026") << "named from the press on";
+  world.percent = 60;
+  choice.followOpening(2);
+  EXPECT_EQ(world.captions.back(), "Getting Braid ready\u2026") << "the passed-over opening's progress is not shown";
+  choice.chooseNext(-1, 2.2);
+  choice.followOpening(2.3);
+  EXPECT_EQ(world.captions.back(), "Getting Threadwell ready\u2026 60%");
+  choice.chooseNext(+1, 2.5);
+  world.finish();
+  choice.followOpening(3);
+  EXPECT_EQ(lastSlug(), std::string("braid"));
+  choice.followOpening(3.1);
+  EXPECT_EQ(world.captions.back(), "Getting Braid ready\u2026 60%") << "its own opening shows its progress";
+}
+
+// While cycling keeps the old picture up there is no curtain; a place the person then chooses gets its curtain
+// from the press on in a normal window, and none behind the desktop's icons.
+TEST_F(PlaceChoiceTest, APlaceChosenDuringAHeldOpeningGetsItsCurtainOnlyWhereItWouldHaveOne) {
+  for (const bool wallpaper : {false, true}) {
+    SCOPED_TRACE(wallpaper ? "live wallpaper" : "window");
+    FakeWorld here(registry);
+    PlaceChoice mine(here, 1, 0);
+    mine.chooseRow(registry.at(0), 0);
+    here.finish();
+    mine.followOpening(1);
+    here.wallpaper = wallpaper;
+    mine.choose(registry.at(1), 0, OpenCause::cycled);
+    const std::size_t captions = here.captions.size();
+    mine.chooseRow(registry.at(3), 2);
+    ASSERT_EQ(here.captions.size(), captions + (wallpaper ? 0u : 1u));
+    if (!wallpaper) {
+      EXPECT_EQ(here.captions.back(), "Getting Braid ready\u2026");
+    }
+    mine.chooseRow(registry.at(1), 2.5);
+    EXPECT_TRUE(here.captions.back().empty()) << "back to the held opening: no curtain";
+  }
+}
+
 // Twelve built places in one volume, for walks longer than the five rows above.
 struct ManyPlaces {
   std::vector<EffectDescriptor> descriptors = std::vector<EffectDescriptor>(12);

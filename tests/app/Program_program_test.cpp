@@ -188,6 +188,44 @@ TEST(Program, StartsWithTheOverrideAndShutsDownInOrderOnSigterm) {
   EXPECT_NE(secondLog.find(" kept from an earlier run, taken\n"), std::string::npos) << secondLog;
 }
 
+// A quit asked while the program starts ends the start at its next step: no place begins to open, the shutdown
+// runs over what was made (the settings are kept), and the exit code is 0.
+TEST(Program, AQuitAskedWhileStartingEndsTheStartCleanly) {
+  SKIP_WITHOUT_DISPLAY();
+  TempFolder home;
+  ChildProcess run(program(), {}, windowedEnvironment(home));
+  ASSERT_TRUE(run.started());
+  // The start's first line comes after the machine's check; the quit signals were caught at the program's entry.
+  waitForText(home.file("log.txt"), "start: ", 60);
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.waitForExit(30), 0);
+  const std::string log = readFile(home.file("log.txt"));
+  EXPECT_NE(log.find("start: a quit was asked while starting, so the program ends before a place opens\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("places are in this program"), std::string::npos) << "no place began to open:\n" << log;
+  EXPECT_EQ(readFile(home.file(".local/share/Sonorelume/settings.txt")).rfind(settingsHeader, 0), 0u);
+}
+
+// The command line is answered on the terminal before anything starts: --help prints the usage and ends with 0;
+// any other argument gets one line on standard error and ends with 2. Neither makes a folder or a log.
+TEST(Program, AnswersItsCommandLineBeforeAnythingStarts) {
+  TempFolder home;
+  const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u LUM_WINDOWS_LOG HOME=" +
+                          home.path() + " " + program();
+  int status = -1;
+  const std::string usage = testing::commandOutput(run + " --help 2>" + home.file("help-errors.txt"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(usage.rfind("usage: sonorelume [--help]\n", 0), 0u) << usage;
+  EXPECT_EQ(readFile(home.file("help-errors.txt")), "");
+  const std::string said = testing::commandOutput(run + " --nonsense 2>" + home.file("errors.txt"), &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(readFile(home.file("errors.txt")),
+            "sonorelume: unknown option '--nonsense' (sonorelume --help lists the options)\n");
+  EXPECT_FALSE(testing::exists(home.file(".local"))) << "nothing of the program ran";
+}
+
 TEST(Program, SetsADamagedPipelineCacheAsideAndKeepsANewOne) {
   SKIP_WITHOUT_DISPLAY();
   TempFolder home;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -239,19 +240,23 @@ TEST_F(ShellOnItsOwnDisplay, TheWindowShowsItsPlaceAndFollowsTheKeys) {
   EXPECT_NE(readFile(dataFile("settings.txt")).find("\nfullscreen=0\n"), std::string::npos);
 }
 
-// How many of the program's menus are on the screen: the toolkit's popup windows, which carry the program's
-// own class.
-int shownMenus(const OwnDisplay& display) {
+// The program's menus on the screen: the toolkit's popup windows, which carry the program's own class.
+std::vector<WindowView> shownMenuWindows(const OwnDisplay& display) {
   const std::string tree = display.run("xwininfo -root -children 2>/dev/null");
-  int shown = 0;
+  std::vector<WindowView> shown;
   for (std::size_t at = tree.find("(\"sonorelume\" \"Sonorelume\")"); at != std::string::npos;
        at = tree.find("(\"sonorelume\" \"Sonorelume\")", at + 1)) {
     const std::size_t hex = tree.rfind("0x", at);
     const std::string id = tree.substr(hex, tree.find(' ', hex) - hex);
-    if (display.run("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) ++shown;
+    const std::string info = display.run("xwininfo -id " + id + " 2>/dev/null");
+    if (info.find("IsViewable") == std::string::npos) continue;
+    shown.push_back({id, numberAfter(info, "Absolute upper-left X:"), numberAfter(info, "Absolute upper-left Y:"),
+                     numberAfter(info, "Width:"), numberAfter(info, "Height:")});
   }
   return shown;
 }
+
+int shownMenus(const OwnDisplay& display) { return static_cast<int>(shownMenuWindows(display).size()); }
 
 // A loaded machine may keep the program from its input for a while: the wait is long.
 bool waitForMenus(const OwnDisplay& display, int count) {
@@ -263,17 +268,20 @@ bool waitForMenus(const OwnDisplay& display, int count) {
 }
 
 // Keys pressed in the right-click menu, each once the menus it opened are on the screen. The pointer leaves
-// the menu first, so that only the keys choose.
-void menuKeys(const OwnDisplay& display, const WindowView& window, const std::vector<std::string>& keys) {
-  display.run("xdotool mousemove --window " + window.id + " 600 400 click 3");
+// the menu first, so that only the keys choose. With `menusSeen`, the menus shown before the last key are kept
+// there.
+void menuKeys(const OwnDisplay& display, const WindowView& window, const std::vector<std::string>& keys,
+              std::vector<WindowView>* menusSeen = nullptr, const std::string& at = "600 400") {
+  display.run("xdotool mousemove --window " + window.id + " " + at + " click 3");
   int open = 1;
   ASSERT_TRUE(waitForMenus(display, open)) << "the right-click menu shows";
   display.run("xdotool mousemove 0 0");
   for (const std::string& key : keys) {
+    if (menusSeen != nullptr && &key == &keys.back()) *menusSeen = shownMenuWindows(display);
     display.run("xdotool key " + key);
     if (key == "Right") ++open;
-    if (key == "Return") open = 0;
-    if (key == "Right" || key == "Return") {
+    if (key == "Return" || key == "Escape") open = 0;
+    if (key == "Right" || key == "Return" || key == "Escape") {
       ASSERT_TRUE(waitForMenus(display, open)) << "after " << key;
     } else {
       pause(0.2);
@@ -291,6 +299,68 @@ TEST_F(ShellOnItsOwnDisplay, APlaceChosenInTheRightClickMenuOpens) {
   menuKeys(*display, window, {"Down", "Right", "Return"});
   const std::string log = waitForText(home.file("log.txt"), "place: lobby ready in ", 60);
   EXPECT_NE(log.find("place: lobby ready in "), std::string::npos) << log;
+  run->signal(SIGTERM);
+  EXPECT_EQ(run->waitForExit(30), 0);
+}
+
+// How many pixels of the rectangles (on the screen) differ between two grabs of the window standing at
+// `window`, and how many were compared.
+std::pair<std::size_t, std::size_t> differencesWithin(const os::ScreenGrab& a, const os::ScreenGrab& b,
+                                                      const WindowView& window,
+                                                      const std::vector<WindowView>& rectangles) {
+  std::size_t differing = 0;
+  std::size_t compared = 0;
+  for (const WindowView& rectangle : rectangles) {
+    const int left = std::max(rectangle.x - window.x, 0);
+    const int top = std::max(rectangle.y - window.y, 0);
+    const int right = std::min(rectangle.x + rectangle.width - window.x, static_cast<int>(a.width));
+    const int bottom = std::min(rectangle.y + rectangle.height - window.y, static_cast<int>(a.height));
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * a.width + static_cast<std::size_t>(x)) * 4;
+        int change = 0;
+        for (std::size_t c = at; c < at + 3; ++c) {
+          change = std::max(change, std::abs(std::to_integer<int>(a.pixels[c]) - std::to_integer<int>(b.pixels[c])));
+        }
+        if (change > 8) ++differing;
+        ++compared;
+      }
+    }
+  }
+  return {differing, compared};
+}
+
+// Pause chosen from the View menu: the menus closed over the picture before the pause took hold, and the paused
+// picture stands where they were, as it does after a menu closed with Escape while paused.
+TEST_F(ShellOnItsOwnDisplay, PauseChosenFromTheViewMenuLeavesThePausedPictureWhereTheMenuWas) {
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  std::string log = waitForText(home.file("log.txt"), " ready in ", 90);
+  ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
+  const WindowView window = pictureWindow(*display);
+  ASSERT_FALSE(window.id.empty());
+  // The name card fades first, so that nothing over the picture changes meanwhile.
+  waitForText(home.file("log.txt"), ": nothing\n", 20);
+
+  // View is the popup's third entry, Pause the third of its own.
+  std::vector<WindowView> menus;
+  menuKeys(*display, window, {"Down", "Down", "Down", "Right", "Down", "Down", "Return"}, &menus, "200 80");
+  ASSERT_EQ(menus.size(), 2u) << "the popup and its View menu";
+  log = waitForText(home.file("log.txt"), "pause: paused by the person", 20);
+  ASSERT_NE(log.find("pause: paused by the person"), std::string::npos) << log;
+  pause(1);
+  std::string why;
+  const os::ScreenGrab paused = os::grabScreen(display->name(), std::stoul(window.id, nullptr, 16), why);
+  ASSERT_EQ(paused.width, static_cast<std::uint32_t>(window.width)) << why;
+
+  // A menu closed with Escape while paused shows the paused picture whole again.
+  menuKeys(*display, window, {"Escape"}, nullptr, "200 80");
+  pause(1);
+  const os::ScreenGrab again = os::grabScreen(display->name(), std::stoul(window.id, nullptr, 16), why);
+  ASSERT_EQ(again.width, paused.width) << why;
+  const auto [differing, compared] = differencesWithin(paused, again, window, menus);
+  ASSERT_GT(compared, 10000u) << "the menus stood over the picture";
+  EXPECT_LT(differing, compared / 100) << "what the menus covered is not the paused picture";
+
   run->signal(SIGTERM);
   EXPECT_EQ(run->waitForExit(30), 0);
 }

@@ -57,8 +57,14 @@ TEST(PackMessages, SayWhatHappenedAndWhatToDo) {
             "Check that this computer is online, then " + again + ".  What already came down is kept.");
   EXPECT_EQ(outcomeMessage(PackOutcomeKind::notFound, -1, 0, 0).body,
             "Try again later.  If it keeps happening, write to " + std::string(packSupportAddress) + ".");
+  // Redirects without end are neither a missing pack nor a site out of reach.
+  const PackMessage circled = outcomeMessage(PackOutcomeKind::circled, 42, 0, 0);
+  EXPECT_EQ(circled.heading, "Sonorelume was sent round in circles by sonorelume.app and could not get the pack.");
+  EXPECT_EQ(circled.body, "C" + again.substr(1) + " later: what already came down is kept.  If it keeps happening, "
+                          "write to " + std::string(packSupportAddress) + ".");
   for (const auto kind : {PackOutcomeKind::offline, PackOutcomeKind::cutOff, PackOutcomeKind::noRoom,
-                          PackOutcomeKind::cannotSave, PackOutcomeKind::damaged, PackOutcomeKind::notFound}) {
+                          PackOutcomeKind::cannotSave, PackOutcomeKind::damaged, PackOutcomeKind::notFound,
+                          PackOutcomeKind::circled}) {
     const PackMessage message = outcomeMessage(kind, -1, 0, 0);
     EXPECT_FALSE(message.heading.empty());
     EXPECT_FALSE(message.body.empty());

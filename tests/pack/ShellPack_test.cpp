@@ -36,13 +36,16 @@ class ScriptedDialogs final : public PackDialogs {
   std::shared_ptr<PackAsked> last;
 };
 
-// A site never reached, which answers only once the test opens its gate.
+// A site never reached, which answers only once the test opens its gate; or, with `circles`, one that answers
+// only with redirects.
 class NoSite final : public PackSource {
  public:
-  explicit NoSite(std::shared_ptr<std::atomic<bool>> gate) : gate_(std::move(gate)) {}
+  NoSite(std::shared_ptr<std::atomic<bool>> gate, bool circles) : gate_(std::move(gate)), circles_(circles) {}
   PackText fetchText(std::string_view, std::size_t) override {
     while (!gate_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return {};
+    PackText text;
+    text.circled = circles_;
+    return text;
   }
   PackRangeResult fetchRange(std::string_view, std::uint64_t, const PackHeadCheck&, const PackSink&) override {
     return {};
@@ -50,17 +53,32 @@ class NoSite final : public PackSource {
 
  private:
   std::shared_ptr<std::atomic<bool>> gate_;
+  bool circles_;
 };
 
 class ShellPackTest : public ::testing::Test {
  protected:
   std::unique_ptr<ShellPack> make() {
-    return std::make_unique<ShellPack>(program_.path(), local_.path(), dialogs_,
-                                       [gate = gate_] { return std::make_unique<NoSite>(gate); });
+    return std::make_unique<ShellPack>(program_.path(), local_.path(), dialogs_, [gate = gate_, circles = circles_] {
+      return std::make_unique<NoSite>(gate, circles);
+    });
   }
   std::string stateFile() const { return local_.file("wide-pack.txt"); }
 
+  // Lets the menu's job run to its end and answers the one warning it ended with.
+  std::string warningOfAJob(ShellPack& pack) {
+    pack.offerFromMenu();
+    dialogs_.answer(packAskDownload);
+    pack.poll("laboca", 1920, 1080, false);
+    for (int wait = 0; wait < 500 && !pack.menuLabel().empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      pack.poll("laboca", 1920, 1080, false);
+    }
+    return dialogs_.warnings.size() == 1 ? dialogs_.warnings[0] : std::string();
+  }
+
   std::shared_ptr<std::atomic<bool>> gate_ = std::make_shared<std::atomic<bool>>(true);
+  bool circles_ = false;
   TempFolder program_;
   TempFolder local_;
   ScriptedDialogs dialogs_;
@@ -162,6 +180,16 @@ TEST_F(ShellPackTest, FollowsAJobAndTellsHowItEnded) {
   EXPECT_EQ(dialogs_.warnings[0].rfind("Sonorelume could not reach ", 0), 0u) << dialogs_.warnings[0];
   EXPECT_NE(dialogs_.warnings[0].find(".\n\nCheck that"), std::string::npos);
   EXPECT_FALSE(pack->takeArrived());
+  EXPECT_TRUE(pack->menuItem().enabled);
+}
+
+// A site that only sends the download on and on is told as that, not as a pack missing from the site.
+TEST_F(ShellPackTest, TellsASiteThatSentTheDownloadRoundInCircles) {
+  circles_ = true;
+  const auto pack = make();
+  const std::string warning = warningOfAJob(*pack);
+  EXPECT_EQ(warning.rfind("Sonorelume was sent round in circles by sonorelume.app", 0), 0u) << warning;
+  EXPECT_EQ(warning.find("could not be found"), std::string::npos) << warning;
   EXPECT_TRUE(pack->menuItem().enabled);
 }
 

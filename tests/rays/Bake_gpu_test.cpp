@@ -349,6 +349,8 @@ TEST_F(BakeTest, ANamedPipeInAKeptPicturesPlaceIsPassedOverWithItsLine) {
   EXPECT_TRUE(ended);
   EXPECT_FALSE(taken);
   EXPECT_EQ(lines, "test: box: what is kept at " + path + " is not taken up: it is not a regular file.\n");
+  EXPECT_EQ(reader.notTakenUp, 1u) << "the statistic counts what was passed over";
+  EXPECT_EQ(reader.outdated, 0u);
   EXPECT_FALSE(RaysKeeper::headerFits(path, key));
 }
 

@@ -106,6 +106,30 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
 }
 
 
+// A folder typed into the picture picker, with its slash or without, and Return pressed: the folder is taken
+// whole, as Use This Whole Folder takes it, and its pictures are shown, without a notice.
+TEST_F(GtkChoices, AFolderTypedIntoThePicturePickerIsTakenWhole) {
+  const std::string folder = home.file("Pictures");
+  std::filesystem::create_directories(folder);
+  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+  ASSERT_TRUE(os::writePng(folder + "/beach.png", 8, 8, pixels));
+  ASSERT_TRUE(os::writePng(folder + "/hills.png", 8, 8, pixels));
+  for (const std::string& typed : {folder + "/", folder}) {
+    SCOPED_TRACE(typed);
+    ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+    pictures.choose(nullptr);
+    const bool answered =
+        pumpWhile([&] { keysFor("Use My Pictures", "ctrl+l", typed); }, [&] { return !pictures.busy(); });
+    if (!answered) commandOutput("xdotool key Escape key Escape");
+    ASSERT_TRUE(answered) << "the picker took the folder and no notice waits";
+    pictures.poll();
+    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder});
+    std::uint32_t count = 0;
+    EXPECT_EQ(pictures.choice()->snapshot(count),
+              (std::vector<std::string>{folder + "/beach.png", folder + "/hills.png"}));
+  }
+}
+
 // A folder's path typed into the folder picker and Return pressed takes the picker into that folder, which is
 // then a choice at once: the accept button stays usable and a second Return answers the folder.
 TEST_F(GtkChoices, AFolderTypedIntoTheFolderPickerCanBeUsedAtOnce) {

@@ -184,6 +184,8 @@ TEST_F(ShellPicturesTest, APickThatShowsNothingChangesNothingAndSaysWhy) {
       EXPECT_EQ(notices.back().caption, c.caption) << c.name;
       EXPECT_EQ(notices.back().text.find("Windows"), std::string::npos) << c.name;
       EXPECT_EQ(notices.back().text.find("HEIC files") != std::string::npos, c.heicNote) << c.name;
+      EXPECT_EQ(notices.back().text.find("Resume My Pictures"), std::string::npos)
+          << c.name << ": nothing is set aside, so the menu has no Resume";
     }
     EXPECT_TRUE(kept.all().empty()) << c.name;
     EXPECT_EQ(pictures.choice()->changes(), 0u) << c.name;
@@ -210,6 +212,8 @@ TEST_F(ShellPicturesTest, StopShowingSetsTheChoiceAsideAndResumeBringsItBack) {
   ASSERT_TRUE(finishJob(pictures));
   ASSERT_FALSE(dialogs->notices().empty());
   EXPECT_EQ(dialogs->notices().back().caption, "Your pictures cannot be found");
+  EXPECT_NE(dialogs->notices().back().text.find("File > Resume My Pictures again"), std::string::npos)
+      << "the menu still offers Resume";
   EXPECT_EQ(pictures.lists().away, std::vector<std::string>{folder});
   EXPECT_TRUE(shown(pictures).empty());
 

@@ -124,6 +124,8 @@ TEST(ShellVideos, AChoiceThatShowsNothingChangesNothingAndSaysWhy) {
       EXPECT_EQ(notices[0].caption, c.caption) << c.name;
       EXPECT_EQ(notices[0].text.find("Windows"), std::string::npos) << c.name;
       EXPECT_EQ(notices[0].text.find("this PC"), std::string::npos) << c.name;
+      EXPECT_EQ(notices[0].text.find("Resume My Videos"), std::string::npos)
+          << c.name << ": nothing is set aside, so the menu has no Resume";
     }
     EXPECT_TRUE(texts.empty()) << c.name;
     EXPECT_EQ(videos.choice()->changes(), 0u) << c.name;
@@ -159,10 +161,12 @@ TEST(ChoiceNotices, TheEmptyChoiceKinds) {
   EXPECT_EQ(emptyChoiceKind(3, 5, 5), EmptyChoice::noneOpened);
   EXPECT_EQ(emptyChoiceKind(0, 2, 2), EmptyChoice::notFound);
   EXPECT_EQ(emptyChoiceKind(0, 1, 2), EmptyChoice::nothingToShow);
-  EXPECT_TRUE(picturesNotice(EmptyChoice::none, 3).caption.empty());
-  EXPECT_EQ(picturesNotice(EmptyChoice::notFound, 3).text.find("HEIC"), std::string::npos)
-      << "the missing pictures' notice has no HEIC note";
-  EXPECT_TRUE(videosNotice(EmptyChoice::none).text.empty());
+  EXPECT_TRUE(picturesNotice(EmptyChoice::none, 3, ChoiceWay::picked).caption.empty());
+  for (const ChoiceWay way : {ChoiceWay::picked, ChoiceWay::resumed}) {
+    EXPECT_EQ(picturesNotice(EmptyChoice::notFound, 3, way).text.find("HEIC"), std::string::npos)
+        << "the missing pictures' notice has no HEIC note";
+  }
+  EXPECT_TRUE(videosNotice(EmptyChoice::none, ChoiceWay::picked).text.empty());
 }
 
 }  // namespace
