@@ -11,7 +11,7 @@
 
 const int kettle = 1, hood = 7;
 // The swing at the fullest rock, in radians about the arm.
-const float kSwing = 0.17;
+const float kSwing = 0.13;
 
 vec3 kettleSize() { return thingSize(kettle); }
 vec3 pivot() { return vec3(0.0, frame.rows[15 + hood].y + 1.12 - frame.rows[15 + kettle].y, 0.0); }

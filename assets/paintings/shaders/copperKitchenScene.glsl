@@ -122,7 +122,7 @@ vec2 kitchenPansGroup(vec3 p) {
     // the room, so that each pan's curve catches the fire and the window as a bright sheen across it.
     const vec3 dish = vec3(c.x, c.z - 0.02, c.y);
     const float side = shapeCylinder(dish, r, 0.05);
-    const float bulge = 0.024, round = (r * r + bulge * bulge) / (2.0 * bulge);
+    const float bulge = 0.4 * r, round = (r * r + bulge * bulge) / (2.0 * bulge);
     const float bottom = max(length(vec3(c.x, c.y, c.z - (0.07 + bulge - round))) - round, length(c.xy) - r);
     const float rim = shapeTorus(vec3(c.x, c.z - 0.068, c.y), r, 0.0065);
     const float pan = min(min(side, bottom), rim);
@@ -312,7 +312,7 @@ bool kitchenGroupFrame(int g, out vec3 at, out vec2 turn, out vec3 low, out vec3
   }
   if (g == 3) {
     const vec3 rank = thingAt(kitchenPans), size = thingSizeOf(kitchenPans);
-    low = rank + vec3(-0.5 * size.x - 0.02, -0.25, kitchenLow.z - rank.z), high = rank + vec3(0.5 * size.x + 0.02, size.y + 0.02, 0.1);
+    low = rank + vec3(-0.5 * size.x - 0.02, -0.25, kitchenLow.z - rank.z), high = rank + vec3(0.5 * size.x + 0.02, size.y + 0.02, 0.16);
     return thingShown(kitchenPans);
   }
   if (g == 4) {

@@ -18,7 +18,7 @@ vec4 flameAt(int candle, out vec3 halo) {
   const vec3 wick = seenAt(thingWorld(candle, vec3(0.0, top + 0.004, 0.0)));
   if (wick.z <= 0.0) return vec4(0.0);
   const float pixel = metresAPixel(wick.z);
-  const float tall = 0.026 + 0.008 * glow + 0.004 * level, wide = 0.0075 + 0.0015 * glow;
+  const float tall = 0.04 + 0.006 * glow + 0.004 * level, wide = 0.0085 + 0.0015 * glow;
   const vec3 tip = seenAt(thingWorld(candle, vec3(0.014 * lean, top + 0.004 + tall, 0.0)));
   // The pixel in the flame's own frame: along from the wick to the tip (0..1), across in metres.
   const vec2 p = pictureCoordinate * liveSize(), a = wick.xy * liveSize(), ab = (tip.xy - wick.xy) * liveSize();
@@ -37,8 +37,8 @@ vec4 flameAt(int candle, out vec3 halo) {
   flame = mix(vec3(0.25, 0.35, 0.9), flame, smoothstep(0.0, 0.16, along));
   // The halo: the flame's light round it, warm, fading long before the edge of the box the flame is drawn in.
   const vec2 middle = a + ab * 0.4;
-  const vec2 apart = (p - middle) * pixel / vec2(0.022, 0.026);
-  halo = vec3(1.0, 0.62, 0.26) * (0.16 + 0.14 * glow + 0.06 * level) * exp(-3.0 * dot(apart, apart)) *
+  const vec2 apart = (p - middle) * pixel / vec2(0.03, 0.034);
+  halo = vec3(1.0, 0.62, 0.26) * (0.3 + 0.2 * glow + 0.1 * level) * exp(-3.0 * dot(apart, apart)) *
          (1.0 - smoothstep(0.75, 1.0, length(apart)));
   return vec4(flame, cover * (0.8 + 0.2 * u));
 }

@@ -237,10 +237,13 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
   DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
   const float material = met.material;
   if (material == mWalnut || material == mChair) {
-    // Walnut: a warm dark brown, the chair waxed to a sheen that gives back the candles.
-    hit.albedo = shapeWood(local, met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0), vec3(0.07, 0.04, 0.025),
-                           vec3(0.24, 0.14, 0.08));
-    hit.mirror = material == mChair ? 0.12 : 0.06;
+    // Walnut: a warm dark brown, the chair waxed to a sheen that gives back the candles. The chair stands in the
+    // dusk from the window, whose blue would grey a paler brown: its walnut is the deeper, redder heartwood.
+    const bool chair = material == mChair;
+    hit.albedo = shapeWood(local, met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
+                           chair ? vec3(0.045, 0.018, 0.008) : vec3(0.07, 0.04, 0.025),
+                           chair ? vec3(0.19, 0.075, 0.03) : vec3(0.24, 0.14, 0.08));
+    hit.mirror = chair ? 0.16 : 0.06;
   } else if (material == mRunner) {
     const vec2 u = local.xz / 0.02;
     const float thread = DIORAMA_GUIDE_OR(0.5, max(step(0.38, abs(fract(u.x + u.y * 0.5) - 0.5)),
@@ -300,8 +303,9 @@ void laceFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
     const vec3 n = normalize((o + w * t) / radii);
     const float core = clamp(dot(n, -way), 0.0, 1.0);
     // Bright but not so far above the lit table that a flame smaller than a pixel of a small picture is all its
-    // grain.
-    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 1.2);
+    // grain, nor that the smoothing's wider rounds spread it into a grid of bright dots round the candle: the live
+    // draw lays the burning flame over it.
+    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 0.45);
   }
 }
 
