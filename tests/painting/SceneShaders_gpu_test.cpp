@@ -43,15 +43,30 @@ class SceneShadersTest : public DeviceTest {
     return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
-  // A dark picture of the picture's size: the live draws learn the picture's size from the first group's one.
-  std::shared_ptr<Texture> pictureSized() {
-    const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-    return device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  // A dark picture of a picture's size: the live draws learn the picture's size from the first group's one.
+  std::shared_ptr<Texture> darkPicture(std::uint32_t width, std::uint32_t height) {
+    const std::vector<std::uint8_t> dark(std::size_t{width} * height * 4, 0);
+    return device().createTexture(describePicture(width, height, PixelFormat::RGBA8sRGB), dark.data(), width * 4);
   }
+  std::shared_ptr<Texture> pictureSized() { return darkPicture(kWidth, kHeight); }
 
   // The lamp groups' pictures a live draw reads: one picture at all sixteen slots, as a painting of one group binds.
   static void bindPictures(PassScope& scope, const Texture& picture) {
     for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(picture.readView(), g);
+  }
+
+  // The compose pass's weights for a painting of one lamp group, weighed 1, at an exposure of 1.
+  static void bindOneGroupWeights(PassScope& scope) {
+    std::array<std::array<float, 4>, 10> weights{};
+    weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
+    scope.setUniforms(weights.data(), sizeof weights);
+  }
+
+  // One fullscreen draw of `fragment` over a target of `width` by `height` cleared to nothing.
+  std::vector<float> drawSized(const char* fragment, std::uint32_t width, std::uint32_t height,
+                               const std::function<void(PassScope&)>& bind) {
+    return drawInto(device().createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float)), fragment,
+                    bind);
   }
 
   // One fullscreen draw of `fragment` over a target cleared to nothing; `bind` gives it what it reads.
@@ -97,9 +112,7 @@ class SceneShadersTest : public DeviceTest {
       noSeen_ = device().createTexture(describePicture(1, 1, PixelFormat::R32Uint), none.data(), 4);
       noPlate_ = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), zeros.data(), 4);
     }
-    std::array<std::array<float, 4>, 10> weights{};
-    weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
-    scope.setUniforms(weights.data(), sizeof weights);
+    bindOneGroupWeights(scope);
     for (std::uint32_t slot = 5; slot <= 8; ++slot) scope.setFragmentBuffer(clothStandIn_, slot);
     scope.setTexture(noSeen_->readView(), 48);
     scope.setTexture(noCover_->readView(), 49);
@@ -342,9 +355,7 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
   constexpr std::uint32_t kWide = 320, kHigh = 180;
   const Framing framing = standInFraming("nightoffice");
   const PaintingParameters block = standInBlock(framing);
-  const std::vector<std::uint8_t> dark(std::size_t{kWide} * kHigh * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), dark.data(), kWide * 4);
+  const std::shared_ptr<Texture> sized = darkPicture(kWide, kHigh);
   struct Lit {
     double meanRow = 0;
     int pixels = 0;
@@ -481,20 +492,15 @@ TEST_F(SceneShadersTest, TheSpanishLacesFlamesGlowAndItsFanAndTopAreEvenedOverTh
   constexpr std::uint32_t width = 576, height = 360;
   const Framing framing = standInFraming("spanishlace");
   const PaintingParameters block = standInBlock(framing);
-  const std::vector<std::uint8_t> dark(std::size_t{width} * height * 4, 0);
-  const std::shared_ptr<Texture> picture =
-      device().createTexture(describePicture(width, height, PixelFormat::RGBA8sRGB), dark.data(), width * 4);
+  const std::shared_ptr<Texture> picture = darkPicture(width, height);
   const WedgeOpening opening = spanishLaceWedgeOpening(framing);
   const auto drawn = [&](const char* fragment, const std::array<float, 72>& values) {
     constexpr std::uint32_t divisor = 2;
-    return drawInto(device().createRenderTarget(
-                        describePicture(width / divisor, height / divisor, PixelFormat::RGBA16Float)),
-                    fragment,
-                    [&](PassScope& scope) {
-                      bindPictures(scope, *picture);
-                      scope.setFragmentBytes(values.data(), sizeof values, 1);
-                      scope.setFragmentBytes(&block, sizeof block, 2);
-                    });
+    return drawSized(fragment, width / divisor, height / divisor, [&](PassScope& scope) {
+      bindPictures(scope, *picture);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+    });
   };
   // Pixels of a cover darker or lighter than both their neighbours across or both above and
   // below by more than a tenth: a checker's.
@@ -579,16 +585,12 @@ TEST_F(SceneShadersTest, TheKettleSwingsWithItsRockWithinItsReach) {
   const auto swing = [&](float rock) {
     std::array<float, 72> values{};
     values[0] = rock, values[2] = 1, values[68] = 8;
-    const std::vector<float> drawn = drawInto(
-        device().createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float)),
-        "copperKitchenKettleFragment", [&](PassScope& scope) {
-          std::array<std::array<float, 4>, 10> weights{};
-          weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
-          scope.setUniforms(weights.data(), sizeof weights);
-          bindPictures(scope, *picture);
-          scope.setFragmentBytes(values.data(), sizeof values, 1);
-          scope.setFragmentBytes(&block, sizeof block, 2);
-        });
+    const std::vector<float> drawn = drawSized("copperKitchenKettleFragment", width, height, [&](PassScope& scope) {
+      bindOneGroupWeights(scope);
+      bindPictures(scope, *picture);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+    });
     int count = 0, astray = 0;
     double shift = 0;
     for (std::uint32_t y = 0; y < height && !drawn.empty(); ++y) {
@@ -631,9 +633,7 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
     const std::shared_ptr<RenderTarget> held =
         device().createRenderTarget(describePicture(38, 1, PixelFormat::RGBA16Float));
     const auto common = [&](PassScope& scope) {
-      std::array<std::array<float, 4>, 10> weights{};
-      weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
-      scope.setUniforms(weights.data(), sizeof weights);
+      bindOneGroupWeights(scope);
       bindPictures(scope, *sized);
       scope.setFragmentBytes(v.data(), sizeof v, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);

@@ -303,9 +303,8 @@ void laceFlames(vec3 origin, vec3 way, inout DioramaHit hit) {
     const vec3 n = normalize((o + w * t) / radii);
     const float core = clamp(dot(n, -way), 0.0, 1.0);
     // Bright but not so far above the lit table that a flame smaller than a pixel of a small picture is all its
-    // grain, nor that the smoothing's wider rounds spread it into a grid of bright dots round the candle: the live
-    // draw lays the burning flame over it.
-    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 0.45);
+    // grain.
+    hit = shapeFlame(t, n, mix(vec3(2.4, 0.9, 0.25), vec3(4.0, 3.3, 2.2), core * core) * 1.2);
   }
 }
 
