@@ -228,6 +228,7 @@ class PaintingEffect : public EffectModule {
   std::uint32_t traceGroup(const FrameEncoder& encoder, std::size_t b);
   void drawFirstFrame(PixelSize size);
   void takeUpKept(const FrameEncoder& encoder, std::size_t b);
+  void takeUpNearest(const FrameEncoder& encoder, std::size_t b);
   void traceAndKeep(const FrameEncoder& traced);
   std::array<float, 4> thingBox(const MovingThing& thing, std::uint32_t width, std::uint32_t height) const;
   bool thingShown(const MovingThing& thing, const std::shared_ptr<Pipeline>& pipeline) const;

@@ -10,6 +10,7 @@
 #include "os/Log.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingEffectShared.h"
+#include "painting/NearestKept.h"
 #include "painting/PaintingKeys.h"
 #include "painting/PlateWriter.h"
 #include "rays/FilmSize.h"
@@ -28,6 +29,8 @@ using painting_detail::kBlockBytes;
 namespace {
 
 constexpr std::uint32_t kBounces = 6;
+// Kept sizes tried, nearest first, for a group with nothing kept at the traced size.
+constexpr std::size_t kNearestSizesTried = 4;
 
 }  // namespace
 
@@ -148,6 +151,47 @@ void PaintingEffect::takeUpKept(const FrameEncoder& encoder, std::size_t b) {
     secondsTakenUp_[b] = bake.progress.seconds;
     logOut("%s: %s: group %d of %d taken up at %u by %u: %" PRIu64 " rays a pixel, %.1f seconds of building.\n",
            kTag, name_.c_str(), groupOf(b) + 1, groupCount_, size.width, size.height, rays, bake.progress.seconds);
+    return;
+  }
+  takeUpNearest(encoder, b);
+}
+
+// A window made larger or smaller traces at a size nothing was kept at: the group starts from its picture kept at
+// the nearest size, carried to the traced size, and refines it there. The carried picture counts the rays its
+// pixels drew on, fewer where it was enlarged, and no seconds, so that it is traced on until it settles at its size.
+void PaintingEffect::takeUpNearest(const FrameEncoder& encoder, std::size_t b) {
+  if (!own_.canTakeUp()) return;
+  RaysBake& bake = *bakes_[b];
+  RaysKeeper::Kept& kept = kept_[b];
+  const float aspect = static_cast<float>(tracedWidth_) / static_cast<float>(tracedHeight_);
+  for (const RaysSize& size : keptSizesNearest(own_.folder, tracedWidth_, tracedHeight_, kNearestSizesTried)) {
+    const RaysKeptKey key = groupKey(static_cast<int>(b), size.width, size.height);
+    if (!RaysKeeper::headerFits(own_.pathFor(key, size), key)) continue;
+    RaysPassSettings settings;
+    settings.divisor = 1;
+    const FrameEncoder atKept{nullptr, {size.width, size.height}, encoder.passes};
+    bake.encodeWithoutBinds(atKept, settings, aspect, 0.0, &blocks_[b], kBlockBytes);
+    if (!own_.takeUp(bake, kept, key, size, *encoder.passes)) continue;
+    const std::uint64_t rays = bake.progress.raysPerPixel;
+    const double share = std::min(1.0, static_cast<double>(size.width) * size.height /
+                                           (static_cast<double>(tracedWidth_) * tracedHeight_));
+    // A step of no time at the traced size carries the film over to it.
+    bake.encodeWithoutBinds(encoder, settings, aspect, 0.0, &blocks_[b], kBlockBytes);
+    if (bake.width != tracedWidth_ || bake.height != tracedHeight_ || bake.progress.raysPerPixel == 0) return;
+    bake.progress.raysPerPixel =
+        std::max<std::uint64_t>(1, std::min(bake.progress.raysPerPixel,
+                                            static_cast<std::uint64_t>(std::floor(static_cast<double>(rays) * share))));
+    smoothWhole(encoder, b);
+    fewestRaysTakenUp_ = takenUp_ == 0 ? bake.progress.raysPerPixel
+                                       : std::min(fewestRaysTakenUp_, bake.progress.raysPerPixel);
+    ++takenUp_;
+    FirstSweep& first = firstSweeps_[b];
+    first.keptWidth = size.width;
+    first.divisor = 1;
+    secondsTakenUp_[b] = 0.0;
+    logOut("%s: %s: group %d of %d taken up from %u by %u, carried to %u by %u: %" PRIu64 " rays a pixel.\n", kTag,
+           name_.c_str(), groupOf(b) + 1, groupCount_, size.width, size.height, tracedWidth_, tracedHeight_,
+           bake.progress.raysPerPixel);
     return;
   }
 }

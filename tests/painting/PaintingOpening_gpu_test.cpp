@@ -350,6 +350,49 @@ TEST_F(PaintingOpeningTest, GatheringsAreKeptAtClosingAndTakenUpAgain) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A window made larger traces at a size nothing was kept at: every lamp group starts from its picture kept at the
+// smaller size, carried to the new one, rather than from nothing, and is kept again at the new size.
+TEST_F(PaintingOpeningTest, APictureKeptAtAnotherSizeIsTheStartAtTheNextSize) {
+  PaintingDescription description;
+  paintingDescription(description, "longwater");
+  TempFolder kept;
+  environment_.set("LUM_PAINTING_NOT_KEPT", std::nullopt);
+  environment_.set("LUM_PAINTING_KEEP", "1");
+  environment_.set("LUM_PAINTING_KEPT_FOLDER", kept.path());
+  for (const char* width : {"64", "80"}) {
+    environment_.set("LUM_PAINTING_TRACED_WIDTH", width);
+    PaintingEffect painting(description);
+    std::string log;
+    ASSERT_TRUE(open(painting, log)) << log;
+    const int frames = std::string(width) == "64" ? painting.groupCount() : 1;
+    ::testing::internal::CaptureStdout();
+    for (int frame = 0; frame < frames; ++frame) {
+      Hearing hearing;
+      hearing.dt = 1.0 / 60;
+      painting.hear(hearing);
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+        painting.encode(FrameEncoder{nullptr, {80, 50}, &passes});
+      }));
+    }
+    painting.keepBeforeClosing();
+    log = ::testing::internal::GetCapturedStdout();
+    if (std::string(width) == "64") continue;
+    // One frame traces one group: the others show only what was kept.
+    EXPECT_EQ(painting.takenUp(), static_cast<std::uint64_t>(painting.groupCount())) << log;
+    for (int group = 0; group < painting.groupCount(); ++group) {
+      const RaysBake& bake = painting.bake(group);
+      EXPECT_EQ(bake.width, 80u) << "group " << group;
+      EXPECT_EQ(bake.height, 50u) << "group " << group;
+      EXPECT_GT(bake.progress.raysPerPixel, 0u) << "group " << group << "\n" << log;
+    }
+    EXPECT_NE(log.find("longwater: group 1 of 3 taken up from 64 by 40, carried to 80 by 50"), std::string::npos)
+        << log;
+    EXPECT_TRUE(std::filesystem::exists(kept.path() + "/paintings/longwater/80x50/group0.kept"))
+        << "kept again at the size it now traces";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(PaintingOpeningTest, APaintedPassThatCannotBeBuiltOrGatheringFromStopsRefuses) {
   struct Case {
     const char* painted;

@@ -11,13 +11,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "painting/Framing.h"
 #include "painting/PaintingParameters.h"
 #include "painting/ThingPlace.h"
 #include "painting/scenes/CloisterScene.h"
+#include "painting/scenes/CopperKitchenScene.h"
 #include "painting/scenes/LaBocaShipsScene.h"
+#include "painting/scenes/SpanishLaceScene.h"
 #include "places/TwoPictures.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
@@ -40,10 +43,30 @@ class SceneShadersTest : public DeviceTest {
     return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
-  // A dark picture of the picture's size: the live draws learn the picture's size from the first group's one.
-  std::shared_ptr<Texture> pictureSized() {
-    const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-    return device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  // A dark picture of a picture's size: the live draws learn the picture's size from the first group's one.
+  std::shared_ptr<Texture> darkPicture(std::uint32_t width, std::uint32_t height) {
+    const std::vector<std::uint8_t> dark(std::size_t{width} * height * 4, 0);
+    return device().createTexture(describePicture(width, height, PixelFormat::RGBA8sRGB), dark.data(), width * 4);
+  }
+  std::shared_ptr<Texture> pictureSized() { return darkPicture(kWidth, kHeight); }
+
+  // The lamp groups' pictures a live draw reads: one picture at all sixteen slots, as a painting of one group binds.
+  static void bindPictures(PassScope& scope, const Texture& picture) {
+    for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(picture.readView(), g);
+  }
+
+  // The compose pass's weights for a painting of one lamp group, weighed 1, at an exposure of 1.
+  static void bindOneGroupWeights(PassScope& scope) {
+    std::array<std::array<float, 4>, 10> weights{};
+    weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
+    scope.setUniforms(weights.data(), sizeof weights);
+  }
+
+  // One fullscreen draw of `fragment` over a target of `width` by `height` cleared to nothing.
+  std::vector<float> drawSized(const char* fragment, std::uint32_t width, std::uint32_t height,
+                               const std::function<void(PassScope&)>& bind) {
+    return drawInto(device().createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float)), fragment,
+                    bind);
   }
 
   // One fullscreen draw of `fragment` over a target cleared to nothing; `bind` gives it what it reads.
@@ -89,9 +112,7 @@ class SceneShadersTest : public DeviceTest {
       noSeen_ = device().createTexture(describePicture(1, 1, PixelFormat::R32Uint), none.data(), 4);
       noPlate_ = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), zeros.data(), 4);
     }
-    std::array<std::array<float, 4>, 10> weights{};
-    weights[0] = {1, 1, 1, 1}, weights[1] = {1, 0, 0, 0};
-    scope.setUniforms(weights.data(), sizeof weights);
+    bindOneGroupWeights(scope);
     for (std::uint32_t slot = 5; slot <= 8; ++slot) scope.setFragmentBuffer(clothStandIn_, slot);
     scope.setTexture(noSeen_->readView(), 48);
     scope.setTexture(noCover_->readView(), 49);
@@ -189,7 +210,7 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
     live[68] = 32;  // values given
     return draw("dutchLaceLiveFragment", [&](PassScope& scope) {
       bindNoCurtain(scope);
-      scope.setTexture(sized->readView(), 0);
+      bindPictures(scope, *sized);
       scope.setFragmentBytes(live.data(), sizeof live, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
     });
@@ -241,7 +262,7 @@ TEST_F(SceneShadersTest, TheBobbinsLookedForOnlyNearThemAreTheSameBobbins) {
     const auto bobbins = [&](const char* fragment) {
       return draw(fragment, [&](PassScope& scope) {
         bindNoCurtain(scope);
-        scope.setTexture(sized->readView(), 0);
+        bindPictures(scope, *sized);
         scope.setFragmentBytes(live.data(), sizeof live, 1);
         scope.setFragmentBytes(&block, sizeof block, 2);
       });
@@ -309,7 +330,7 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
       values[68] = 64;
       const std::vector<float> picture = draw(c.fragment, [&](PassScope& scope) {
         bindNoCurtain(scope);
-        scope.setTexture(sized->readView(), 0);
+        bindPictures(scope, *sized);
         scope.setFragmentBytes(values.data(), sizeof values, 1);
         scope.setFragmentBytes(&block, sizeof block, 2);
       });
@@ -334,9 +355,7 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
   constexpr std::uint32_t kWide = 320, kHigh = 180;
   const Framing framing = standInFraming("nightoffice");
   const PaintingParameters block = standInBlock(framing);
-  const std::vector<std::uint8_t> dark(std::size_t{kWide} * kHigh * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), dark.data(), kWide * 4);
+  const std::shared_ptr<Texture> sized = darkPicture(kWide, kHigh);
   struct Lit {
     double meanRow = 0;
     int pixels = 0;
@@ -349,7 +368,7 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
     const std::vector<float> picture = drawInto(
         device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
         "nightOfficeLetteringLiveFragment", [&](PassScope& scope) {
-          scope.setTexture(sized->readView(), 0);
+          bindPictures(scope, *sized);
           scope.setFragmentBytes(values.data(), sizeof values, 1);
           scope.setFragmentBytes(&block, sizeof block, 2);
         });
@@ -393,7 +412,7 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
   const auto water = [&](const std::array<float, 6>& heights) {
     const std::shared_ptr<Buffer> cast = device().createBuffer(heights.data(), sizeof heights);
     return draw("plungeLiveFragment", [&](PassScope& scope) {
-      scope.setTexture(sized->readView(), 0);
+      bindPictures(scope, *sized);
       scope.setFragmentBytes(values.data(), sizeof values, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
       scope.setFragmentBuffer(cast, 3);
@@ -433,7 +452,7 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
     std::array<float, 72> values{};
     values[0] = 1, values[1] = drift, values[68] = 13;
     return draw("parasolCloudsFragment", [&](PassScope& scope) {
-      scope.setTexture(sized->readView(), 0);
+      bindPictures(scope, *sized);
       scope.setFragmentBytes(values.data(), sizeof values, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
       scope.setFragmentBuffer(cast, 3);
@@ -465,6 +484,138 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The Spanish lace's live things at a picture's size: each candle's flame a teardrop of several pixels in a soft
+// halo that adds light without covering and fades out inside the flames' box; the open fan's pleats and the top's
+// painted stripes evened over their pixels, so that no pixel stands out from both its neighbours as a checker does.
+TEST_F(SceneShadersTest, TheSpanishLacesFlamesGlowAndItsFanAndTopAreEvenedOverTheirPixels) {
+  // The picture of a window of 640 by 360, whose live things are drawn at half its size, 288 by 180.
+  constexpr std::uint32_t width = 576, height = 360;
+  const Framing framing = standInFraming("spanishlace");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> picture = darkPicture(width, height);
+  const WedgeOpening opening = spanishLaceWedgeOpening(framing);
+  const auto drawn = [&](const char* fragment, const std::array<float, 72>& values) {
+    constexpr std::uint32_t divisor = 2;
+    return drawSized(fragment, width / divisor, height / divisor, [&](PassScope& scope) {
+      bindPictures(scope, *picture);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+    });
+  };
+  // Pixels of a cover darker or lighter than both their neighbours across or both above and
+  // below by more than a tenth: a checker's.
+  const auto alone = [&](const std::vector<float>& picture, int& covered) {
+    constexpr std::uint32_t w = width / 2, h = height / 2;
+    const auto red = [&](std::uint32_t x, std::uint32_t y) { return picture[(std::size_t{y} * w + x) * 4]; };
+    const auto full = [&](std::uint32_t x, std::uint32_t y) { return picture[(std::size_t{y} * w + x) * 4 + 3] > 0.95f; };
+    const auto stands = [](float a, float here, float b) {
+      return (a - here > 0.1f && b - here > 0.1f) || (here - a > 0.1f && here - b > 0.1f);
+    };
+    int lonely = 0;
+    covered = 0;
+    for (std::uint32_t y = 1; y + 1 < h; ++y) {
+      for (std::uint32_t x = 1; x + 1 < w; ++x) {
+        if (!full(x, y) || !full(x - 1, y) || !full(x + 1, y) || !full(x, y - 1) || !full(x, y + 1)) continue;
+        ++covered;
+        const float here = red(x, y);
+        lonely += stands(red(x - 1, y), here, red(x + 1, y)) || stands(red(x, y - 1), here, red(x, y + 1)) ? 1 : 0;
+      }
+    }
+    return lonely;
+  };
+  std::array<float, 72> flames{};
+  flames[2] = 1, flames[3] = 0.5f, flames[68] = 13;
+  const std::vector<float> glow = drawn("spanishLaceFlameFragment", flames);
+  ASSERT_FALSE(glow.empty());
+  const ScreenBox reach = spanishLaceFlameReach(framing, 1.6f, 5.0f / height);
+  int flame = 0, halo = 0, astray = 0;
+  for (std::uint32_t y = 0; y < height / 2; ++y) {
+    for (std::uint32_t x = 0; x < width / 2; ++x) {
+      const std::size_t i = (std::size_t{y} * (width / 2) + x) * 4;
+      flame += glow[i + 3] > 0.5f && glow[i] > 0.6f ? 1 : 0;
+      halo += glow[i + 3] < 0.05f && glow[i] > 0.01f ? 1 : 0;
+      const float u = (static_cast<float>(x) + 0.5f) / (width / 2), v = (static_cast<float>(y) + 0.5f) / (height / 2);
+      const bool lit = glow[i] > 0.002f || glow[i + 3] > 0.002f;
+      astray += lit && (u < reach.x0 || u > reach.x1 || v < reach.y0 || v > reach.y1) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(flame, 10) << "two flames of several pixels each";
+  EXPECT_GE(halo, flame) << "each in a halo of its light as large as itself";
+  EXPECT_EQ(astray, 0) << "the halo fades out inside the flames' box";
+  std::array<float, 72> fan{};
+  fan[7] = 1, fan[8] = opening.halfAngle, fan[9] = opening.side, fan[68] = 13;
+  int covered = 0;
+  const int fanAlone = alone(drawn("spanishLaceFlameFragment", fan), covered);
+  EXPECT_GT(covered, 20) << "the open fan shows";
+  EXPECT_LE(fanAlone, covered / 10) << "its pleats are not a checker";
+  std::array<float, 72> top{};
+  top[0] = 1.2f, top[1] = 3, top[3] = 0.13f, top[68] = 18;
+  const int topAlone = alone(drawn("spanishLaceTopFragment", top), covered);
+  EXPECT_GT(covered, 8) << "the top shows";
+  EXPECT_LE(topAlone, covered / 10) << "its stripes are not a checker";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The copper kitchen's kettle swings with its rock: each of its pixels shows the traced kettle's own pixel from
+// where the swing carried it, to the right as it rocks one way and to the left as it rocks the other, and every
+// pixel drawn lies in the box the kettle's row reaches. The picture under it is a ramp whose red tells its column.
+TEST_F(SceneShadersTest, TheKettleSwingsWithItsRockWithinItsReach) {
+  constexpr std::uint32_t width = 288, height = 180;
+  const Framing framing = standInFraming("copperkitchen");
+  const PaintingParameters block = standInBlock(framing);
+  std::vector<float> ramp(std::size_t{width} * height * 4, 0.0f);
+  const auto redOf = [](std::uint32_t x) { return 0.9f * (static_cast<float>(x) + 0.5f) / width; };
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) ramp[(std::size_t{y} * width + x) * 4] = redOf(x);
+  }
+  const std::shared_ptr<Texture> picture =
+      device().createTexture(describePicture(width, height, PixelFormat::RGBA32Float), ramp.data(), width * 16);
+  ASSERT_TRUE(picture);
+  // The column whose red, toned as the compose pass tones it, is nearest a drawn red.
+  const auto toned = [](float v) { return std::clamp(v * (2.51f * v + 0.03f) / (v * (2.43f * v + 0.59f) + 0.14f), 0.f, 1.f); };
+  const auto columnOf = [&](float red) {
+    std::uint32_t best = 0;
+    for (std::uint32_t x = 1; x < width; ++x) {
+      if (std::abs(toned(redOf(x)) - red) < std::abs(toned(redOf(best)) - red)) best = x;
+    }
+    return static_cast<float>(best);
+  };
+  const ScreenBox reach = copperKitchenKettleReach(framing, 1.6f, 5.0f / height);
+  ASSERT_TRUE(reach.ok);
+  const auto swing = [&](float rock) {
+    std::array<float, 72> values{};
+    values[0] = rock, values[2] = 1, values[68] = 8;
+    const std::vector<float> drawn = drawSized("copperKitchenKettleFragment", width, height, [&](PassScope& scope) {
+      bindOneGroupWeights(scope);
+      bindPictures(scope, *picture);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+    });
+    int count = 0, astray = 0;
+    double shift = 0;
+    for (std::uint32_t y = 0; y < height && !drawn.empty(); ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::size_t i = (std::size_t{y} * width + x) * 4;
+        if (drawn[i + 3] < 0.5f) continue;
+        ++count;
+        const float u = (static_cast<float>(x) + 0.5f) / width, v = (static_cast<float>(y) + 0.5f) / height;
+        astray += u < reach.x0 || u > reach.x1 || v < reach.y0 || v > reach.y1 ? 1 : 0;
+        shift += static_cast<float>(x) - columnOf(drawn[i]);
+      }
+    }
+    EXPECT_EQ(astray, 0) << "rock " << rock << ": drawn only where the kettle's row reaches";
+    return std::pair<int, double>{count, count > 0 ? shift / count : 0.0};
+  };
+  const auto [right, rightShift] = swing(1.0f);
+  const auto [left, leftShift] = swing(-1.0f);
+  EXPECT_GT(right, 60) << "the swung kettle and what it left are drawn";
+  EXPECT_GT(left, 60);
+  EXPECT_GT(rightShift, 1.0) << "rocked one way, each pixel shows the kettle from its left";
+  EXPECT_LT(leftShift, -1.0) << "rocked the other, from its right";
+  EXPECT_EQ(swing(0.0f).first, 0) << "at rest the traced kettle shows as it is";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // Ze Zero's ships: the held picture places each ship where its progress and heave put it, and the live draw shows
 // the ships (and their mirror images) only within the screen boxes the live function gave them, elsewhere once
 // they have sailed on; the quiet sea draws nothing more, so the half-size variant, with fewer waves, draws alike.
@@ -482,7 +633,8 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
     const std::shared_ptr<RenderTarget> held =
         device().createRenderTarget(describePicture(38, 1, PixelFormat::RGBA16Float));
     const auto common = [&](PassScope& scope) {
-      scope.setTexture(sized->readView(), 0);
+      bindOneGroupWeights(scope);
+      bindPictures(scope, *sized);
       scope.setFragmentBytes(v.data(), sizeof v, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
     };
@@ -536,6 +688,13 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
   EXPECT_EQ(astray, 0) << "nothing is drawn outside the ships' and the smoke's boxes";
   EXPECT_GT(moved, 20) << "sailed on, they are drawn elsewhere";
   EXPECT_EQ(ships(values, nullptr, "laBocaLiveHalfFragment"), seen);
+  // Drawn at half size, as on the processor, the smoke is laid over the picture by its share, not stippled.
+  std::array<float, 72> halved = values;
+  halved[69] = 2;
+  const std::vector<float> laid = ships(halved, nullptr, "laBocaLiveHalfFragment");
+  int thin = 0;
+  for (std::size_t i = 3; i < laid.size(); i += 4) thin += laid[i] > 0.02f && laid[i] < 0.9f ? 1 : 0;
+  EXPECT_GT(thin, 10) << "the smoke is laid by its share";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -649,7 +808,7 @@ TEST_F(SceneShadersTest, TheCurtainIsDrawnWhereItIsSeenAndShadedByNearerFolds) {
     values[68] = 32;
     return draw("dutchLaceLiveFragment", [&](PassScope& scope) {
       bindNoCurtain(scope);
-      scope.setTexture(sized->readView(), 0);
+      bindPictures(scope, *sized);
       scope.setFragmentBytes(values.data(), sizeof values, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
       scope.setFragmentBuffer(positions, 5);

@@ -3,6 +3,7 @@
 // and a bread basket, a dresser of plates, dark beams, and the last light at the window in the right wall. The
 // fire's logs and tongues give off light in the free lamps' block; the copper mirrors the fire.
 #include "paintingShapes.glsl"
+#include "copperKitchenKettle.glsl"
 
 const int kitchenKettle = 1, kitchenPans = 2, kitchenTable = 4, kitchenPot = 5, kitchenDresser = 6,
           kitchenHood = 7, kitchenBasket = 8, kitchenFire = 9;
@@ -66,6 +67,8 @@ float kitchenBreast(vec3 o, vec3 w, float limit, out vec3 normal, out bool soot)
   normal = shelf.normal;
   return shelf.t;
 }
+// Where the kettle's chain hangs from the crane's arm, in the kettle's frame.
+vec3 kitchenPivot() { return vec3(0.0, kitchenHearth().y + 1.12 - thingAt(kitchenKettle).y, 0.0); }
 vec2 kitchenFireGroup(vec3 p) {
   const vec3 h = kitchenHearth(), size = thingSizeOf(kitchenHood);
   const vec3 q = p - h;
@@ -82,7 +85,7 @@ vec2 kitchenFireGroup(vec3 p) {
   const float x0 = -0.5 * size.x + 0.36;
   const float post = shapeCapsule(q, vec3(x0, 0.0, z), vec3(x0, 1.2, z), 0.02);
   const float arm = shapeCapsule(q, vec3(x0, 1.12, z), vec3(kettle.x + 0.05, 1.12, z), 0.016);
-  const float chain = shapeCapsule(q, vec3(kettle.x, 0.72 * thingSizeOf(kitchenKettle).y / 1.35, z), vec3(kettle.x, 1.12, z), 0.008);
+  const float chain = kettleChain(p - thingAt(kitchenKettle), thingSizeOf(kitchenKettle), kitchenPivot());
   return shapeNearer(best, vec2(min(min(post, arm), chain), kIron));
 }
 // Pots on the mantel: a jug, a saucepan and a tall measure, all copper.
@@ -100,18 +103,7 @@ vec2 kitchenMantelGroup(vec3 p) {
 }
 
 // ---- the kettle hung over the fire (its thing's frame, unturned) ----
-vec2 kitchenKettleGroup(vec3 p) {
-  const vec3 size = thingSizeOf(kitchenKettle);
-  const float e = size.y / 1.35, zc = -0.45 * size.z;
-  const vec3 q = p - vec3(0.0, 0.0, zc);
-  const float y = clamp((q.y - 0.34 * e) / (0.28 * e), 0.0, 1.0);
-  const float belly = (0.07 + 0.075 * sin(3.1 * (0.2 + 0.75 * y))) * e;
-  float d = shapeLathe(q - vec3(0, 0.34 * e, 0), belly, 0.0, 0.28 * e);
-  d = min(d, shapeSphere(q - vec3(0, 0.64 * e, 0), 0.018 * e));
-  d = shapeSmoothUnion(d, shapeCapsule(q, vec3(0.09, 0.44, 0.0) * e, vec3(0.19, 0.6, 0.0) * e, 0.016 * e), 0.02);
-  const float handle = shapeTorus(vec3(q.x, q.z, q.y - 0.62 * e), 0.12 * e, 0.008 * e);
-  return vec2(min(d, max(handle, 0.62 * e - q.y)), kCopper);
-}
+vec2 kitchenKettleGroup(vec3 p) { return vec2(kettleShape(p, thingSizeOf(kitchenKettle)), kCopper); }
 
 // ---- the rank of pans on the wall, hung by their handles from a rail ----
 vec2 kitchenPansGroup(vec3 p) {
@@ -126,9 +118,14 @@ vec2 kitchenPansGroup(vec3 p) {
     const float r = 0.15 - 0.016 * float(k);
     const float x = -0.5 * size.x + 0.16 + float(k) * (size.x - 0.32) / 5.0;
     const vec3 c = q - vec3(x, size.y - 0.2 - r, 0.0);
-    // A pan seen face on: a shallow dish hung from the rail, its handle rising to it.
+    // A pan hung with its bottom to the room: a short side, a rolled rim and a hammered bottom that bulges towards
+    // the room, so that each pan's curve catches the fire and the window as a bright sheen across it.
     const vec3 dish = vec3(c.x, c.z - 0.02, c.y);
-    const float pan = max(shapeCylinder(dish, r, 0.05), -shapeCylinder(dish - vec3(0, 0.012, 0), r - 0.008, 0.06));
+    const float side = shapeCylinder(dish, r, 0.05);
+    const float bulge = 0.4 * r, round = (r * r + bulge * bulge) / (2.0 * bulge);
+    const float bottom = max(length(vec3(c.x, c.y, c.z - (0.07 + bulge - round))) - round, length(c.xy) - r);
+    const float rim = shapeTorus(vec3(c.x, c.z - 0.068, c.y), r, 0.0065);
+    const float pan = min(min(side, bottom), rim);
     const float handle = shapeCapsule(c, vec3(0.0, r, 0.02), vec3(0.0, r + 0.16, 0.01), 0.011);
     best = shapeNearer(best, vec2(min(pan, handle), kCopper));
   }
@@ -256,9 +253,10 @@ DioramaHit kitchenMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
     hit.albedo = vec3(0.06, 0.055, 0.05);
     hit.mirror = 0.08;
   } else if (material == kCopper) {
+    // Polished copper: a rosy metal that gives back nearly all it sees, tinted, a little dulled where handled.
     const float patina = shapeFbm(local * 25.0);
-    hit.albedo = mix(vec3(0.95, 0.5, 0.3), vec3(0.7, 0.34, 0.2), patina);
-    hit.mirror = 0.72;
+    hit.albedo = mix(vec3(0.98, 0.62, 0.44), vec3(0.8, 0.42, 0.28), 0.6 * patina);
+    hit.mirror = 0.86;
   } else if (material == kPine) {
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.42, 0.3, 0.18), vec3(0.66, 0.52, 0.34));
   } else if (material == kWicker) {
@@ -314,7 +312,7 @@ bool kitchenGroupFrame(int g, out vec3 at, out vec2 turn, out vec3 low, out vec3
   }
   if (g == 3) {
     const vec3 rank = thingAt(kitchenPans), size = thingSizeOf(kitchenPans);
-    low = rank + vec3(-0.5 * size.x - 0.02, -0.25, kitchenLow.z - rank.z), high = rank + vec3(0.5 * size.x + 0.02, size.y + 0.02, 0.1);
+    low = rank + vec3(-0.5 * size.x - 0.02, -0.25, kitchenLow.z - rank.z), high = rank + vec3(0.5 * size.x + 0.02, size.y + 0.02, 0.16);
     return thingShown(kitchenPans);
   }
   if (g == 4) {

@@ -35,9 +35,11 @@ float waveHash(uint s) {
 
 // The sea's height at (x, z) and its slope along x and z, from the waves of the three bands weighed by their
 // followers at the music's clock: the waves the ships rock on. `waves` of the 24, the longest first; a wave
-// shorter than a few of the `footprint` (metres a pixel there) fades out rather than flicker.
-vec3 seaAt(vec2 at, vec3 weights, float clock, int waves, float footprint) {
+// shorter than a few of the `footprint` (metres a pixel there) fades out rather than flicker. `swell` is the same
+// sea with the waves shorter than a few of `swellFootprint` faded out: the long waves that bend a mirrored image.
+vec3 seaAt(vec2 at, vec3 weights, float clock, int waves, float footprint, float swellFootprint, out vec3 swell) {
   vec3 sea = vec3(0.0);
+  swell = vec3(0.0);
   uint u = 4219906612u, w = 2109984138u;
   for (int i = 0; i < waves; ++i, u += 747796405u, w += 747796405u) {
     const float k = kBocaTwoPi / (6.0 * pow(0.85, float(i)));
@@ -48,7 +50,9 @@ vec3 seaAt(vec2 at, vec3 weights, float clock, int waves, float footprint) {
     const vec2 way = vec2(sin(theta), -cos(theta));
     const float phase = kBocaTwoPi * waveHash(u) + k * dot(at, way) - omega * clock;
     const float height = weight * 0.03 / k;
-    sea += vec3(height * sin(phase), height * k * cos(phase) * way);
+    const vec3 wave = vec3(height * sin(phase), height * k * cos(phase) * way);
+    sea += wave;
+    swell += wave * clamp(2.0 - 0.5 * k * swellFootprint, 0.0, 1.0);
   }
   return sea;
 }

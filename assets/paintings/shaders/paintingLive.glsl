@@ -8,13 +8,14 @@ layout(std430, set = 0, binding = 17) readonly buffer LiveBytes {
   vec4 info;  // values given, divisor, the corner of its second box
 } live;
 layout(std430, set = 0, binding = 18) readonly buffer FrameBlock { vec4 rows[88]; } frame;
-layout(set = 0, binding = 96) uniform texture2D firstGroupPicture;
+// The lamp groups' pictures at the traced size, the first of them at 96: the picture the live things lie on.
+layout(set = 0, binding = 96) uniform texture2D groupPictures[16];
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 float liveValue(int k) { return k < int(live.info.x) ? live.values[k] : 0.0; }
 
-vec2 liveSize() { return vec2(max(textureSize(firstGroupPicture, 0), ivec2(1))); }
+vec2 liveSize() { return vec2(max(textureSize(groupPictures[0], 0), ivec2(1))); }
 
 // A point given in thing `thing`'s own frame, in world metres.
 vec3 thingWorld(int thing, vec3 local) {

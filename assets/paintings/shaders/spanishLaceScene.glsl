@@ -123,11 +123,16 @@ vec3 laceCombFrame(vec3 p) {
   const vec3 q = p - base;
   return vec3(dot(q, vec3(-along.z, 0.0, along.x)), dot(q, along), q.y);
 }
+// The comb's teeth: ten, a finger's breadth apart, each tapering to its point, wide enough apart to be seen.
+const float laceToothPitch = 0.016, laceToothLength = 0.05;
 float laceComb(vec3 p) {
   const vec3 c = laceCombFrame(p);
   // The crest: reach an ellipse above a band of teeth.
-  const float crest = length(vec2(c.x / 0.1, (c.y - 0.05) / 0.14)) - 1.0;
-  const float outline = c.y < 0.05 ? max(abs(c.x) - 0.08, -c.y) : crest * 0.09;
+  const float crest = length(vec2(c.x / 0.1, (c.y - laceToothLength) / 0.14)) - 1.0;
+  const float tooth = abs(c.x - laceToothPitch * (floor(c.x / laceToothPitch) + 0.5)) -
+                      0.0048 * (0.35 + 0.65 * smoothstep(0.0, 0.7 * laceToothLength, c.y));
+  const float teeth = max(max(tooth, abs(c.x) - 0.08), -c.y);
+  const float outline = c.y < laceToothLength ? teeth : crest * 0.09;
   return max(abs(c.z) - 0.0025, outline);
 }
 
@@ -158,7 +163,7 @@ bool laceHole(vec3 p, float material) {
   if (material == mComb) {
     if (!fine) return false;
     const vec3 c = laceCombFrame(p);
-    if (c.y < 0.045) return abs(fract(c.x / 0.009) - 0.5) < 0.18 && c.y < 0.036;
+    if (c.y < laceToothLength) return false;
     const vec2 o = vec2(c.x, c.y - 0.105);
     const float ring = length(o * vec2(1.0, 1.3));
     return (abs(ring - 0.044) < 0.01 && fract(atan(o.y, o.x) * 1.6) < 0.6) || ring < 0.018;
@@ -232,10 +237,13 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
   DioramaHit hit = shapeMetSurface(met, thing, origin, way, at, local);
   const float material = met.material;
   if (material == mWalnut || material == mChair) {
-    // Walnut: a warm dark brown, the chair waxed to a sheen that gives back the candles.
-    hit.albedo = shapeWood(local, met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0), vec3(0.07, 0.04, 0.025),
-                           vec3(0.24, 0.14, 0.08));
-    hit.mirror = material == mChair ? 0.12 : 0.06;
+    // Walnut: a warm dark brown, the chair waxed to a sheen that gives back the candles. The chair stands in the
+    // dusk from the window, whose blue would grey a paler brown: its walnut is the deeper, redder heartwood.
+    const bool chair = material == mChair;
+    hit.albedo = shapeWood(local, met.group == 1 ? vec3(1, 0, 0) : vec3(0, 1, 0),
+                           chair ? vec3(0.045, 0.018, 0.008) : vec3(0.07, 0.04, 0.025),
+                           chair ? vec3(0.19, 0.075, 0.03) : vec3(0.24, 0.14, 0.08));
+    hit.mirror = chair ? 0.16 : 0.06;
   } else if (material == mRunner) {
     const vec2 u = local.xz / 0.02;
     const float thread = DIORAMA_GUIDE_OR(0.5, max(step(0.38, abs(fract(u.x + u.y * 0.5) - 0.5)),
@@ -258,9 +266,10 @@ DioramaHit laceMaterial(ShapeMet met, int thing, vec3 origin, vec3 way) {
     hit.albedo = vec3(0.035, 0.03, 0.035);
     hit.mirror = 0.15;
   } else if (material == mComb) {
-    // Tortoiseshell: amber clouded with dark brown, polished; mostly the brown, so that smoothed it stays shell.
+    // Tortoiseshell: honey amber clouded with dark brown, polished; mostly the amber, so that it reads against the
+    // walnut it lies on and, smoothed, stays shell.
     const float mottle = shapeFbm(local * 45.0);
-    hit.albedo = mix(vec3(0.55, 0.25, 0.05), vec3(0.1, 0.035, 0.01), smoothstep(0.3, 0.55, mottle));
+    hit.albedo = mix(vec3(0.78, 0.42, 0.1), vec3(0.16, 0.05, 0.015), smoothstep(0.5, 0.72, mottle));
     hit.mirror = 0.3;
   } else if (material == mChest) {
     hit.albedo = shapeWood(local, vec3(1, 0, 0), vec3(0.09, 0.05, 0.03), vec3(0.22, 0.12, 0.06));
