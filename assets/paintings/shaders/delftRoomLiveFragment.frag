@@ -48,7 +48,7 @@ vec4 leafMet(vec3 eye, vec3 way, vec3 hinge, vec3 closing, float angle, float le
 
 // A leaf's paint at a point across and up it: boards under a frame of rails and stiles, and a top rail to lean on.
 vec3 leafPaint(vec2 on, float length, float high) {
-  const vec3 green = vec3(0.11, 0.24, 0.16), frameGreen = vec3(0.16, 0.32, 0.22);
+  const vec3 green = vec3(0.2, 0.36, 0.26), frameGreen = vec3(0.3, 0.46, 0.34);
   const float rail = min(min(on.y, high - on.y), min(on.x, length - on.x));
   if (rail < 0.07 || abs(on.y - 0.45 * high) < 0.035) return frameGreen;
   const float board = fract(on.x / 0.11);
@@ -83,7 +83,9 @@ void main() {
     const float swing = k == 0 ? 0.65 * liveValue(0) + 0.35 * liveValue(3) : 0.65 * liveValue(1) + 0.35 * liveValue(2);
     const vec3 hinge = vec3(hinges, door.w, door.y + side * (0.5 * door.z - kCase));
     vec2 on;
-    const vec4 met = leafMet(eye, way, hinge, vec3(0.0, 0.0, -side), kWidest * clamp(swing, 0.0, 1.0), length, high, on);
+    // Shut in silence, wide open at the music's loudest, and quick to answer its swells in between.
+    const float angle = kWidest * smoothstep(0.12, 0.65, swing);
+    const vec4 met = leafMet(eye, way, hinge, vec3(0.0, 0.0, -side), angle, length, high, on);
     if (met.x >= nearest) continue;
     nearest = met.x;
     const vec3 paint = leafPaint(on, length, high);

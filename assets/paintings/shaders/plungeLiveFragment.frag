@@ -140,8 +140,8 @@ void main() {
   }
   if (flash <= 0.0) discard;
   // Elsewhere the flash lights what the storm's light reaches, and the bolt stands in the sky.
-  const vec3 light = composedLight(pictureCoordinate) * (1.0 + 1.5 * flash) +
-                     flash * 16.0 * texture(sampler2D(groupPictures[0], liveSampler), pictureCoordinate).rgb *
+  const vec3 light = composedLight(pictureCoordinate) * (1.0 + 0.9 * flash) +
+                     flash * 10.0 * texture(sampler2D(groupPictures[0], liveSampler), pictureCoordinate).rgb *
                          liveCompose.head.x +
                      vec3(0.05, 0.055, 0.07) * flash + vec3(0.75, 0.8, 1.0) * bolt(view, liveValue(12));
   colour = vec4(composedTone(light), 1.0);
