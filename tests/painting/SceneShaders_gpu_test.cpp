@@ -43,9 +43,9 @@ class SceneShadersTest : public DeviceTest {
   }
 
   // A dark picture of the picture's size: the live draws learn the picture's size from the first group's one.
-  std::shared_ptr<Texture> pictureSized() {
-    const std::vector<std::uint8_t> dark(std::size_t{kWidth} * kHeight * 4, 0);
-    return device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), dark.data(), kWidth * 4);
+  std::shared_ptr<Texture> pictureSized(std::uint32_t width = kWidth, std::uint32_t height = kHeight) {
+    const std::vector<std::uint8_t> dark(std::size_t{width} * height * 4, 0);
+    return device().createTexture(describePicture(width, height, PixelFormat::RGBA8sRGB), dark.data(), width * 4);
   }
 
   // One fullscreen draw of `fragment` over a target cleared to nothing; `bind` gives it what it reads.
@@ -219,9 +219,7 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
 TEST_F(SceneShadersTest, TheBobbinsHangInPairs) {
   constexpr std::uint32_t kWide = 320, kHigh = 180;
   const PaintingParameters block = pillowBlock();
-  const std::vector<std::uint8_t> dark(std::size_t{kWide} * kHigh * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), dark.data(), kWide * 4);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
   std::array<float, 72> live{};
   live[68] = 32;  // values given, all at rest
   const std::vector<float> picture =
@@ -377,9 +375,7 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
   constexpr std::uint32_t kWide = 320, kHigh = 180;
   const Framing framing = standInFraming("nightoffice");
   const PaintingParameters block = standInBlock(framing);
-  const std::vector<std::uint8_t> dark(std::size_t{kWide} * kHigh * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), dark.data(), kWide * 4);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
   struct Lit {
     double meanRow = 0;
     int pixels = 0;
@@ -571,9 +567,7 @@ TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPictu
   constexpr std::uint32_t kWide = 160, kHigh = 90;
   const Framing framing = standInFraming("parasol");
   const PaintingParameters block = standInBlock(framing);
-  const std::vector<std::uint8_t> dark(std::size_t{kWide} * kHigh * 4, 0);
-  const std::shared_ptr<Texture> sized =
-      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), dark.data(), kWide * 4);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
   const auto halfSized = [&](const char* fragment, const std::array<float, 72>& values,
                              const std::shared_ptr<Buffer>& cast) {
     return drawInto(device().createRenderTarget(describePicture(kWide / 2, kHigh / 2, PixelFormat::RGBA16Float)),
