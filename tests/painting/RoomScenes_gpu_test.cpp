@@ -1,8 +1,9 @@
 // The modelled rooms of the sixth volume traced small on the software graphics, one lamp group at a time: each
 // group's light falls where the room puts it. A candle burns and lights the table in its own group and not in the
-// dusk's; the hearth's fire in the fire's groups; each tube of the hotel's sign glows in its band's group and the
-// desk lamp in its own; the court beyond the Delft doorway lies in sunlight; the lacemaker's window shines. And
-// the village's board under its tree, whose cotton snow lies white in the tree's lights.
+// dusk's; the hearth's fire in the fire's groups; each tube of the hotel's sign glows in its band's group, and
+// lights the room in its own colour, and the desk lamp in its own; the court beyond the Delft doorway lies in
+// sunlight; the lacemaker's window shines. And the village's board under its tree, whose cotton snow lies white
+// in the tree's lights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,19 @@ TEST_F(RoomScenesTest, EachTubeOfTheSignGlowsInItsBandsGroupAndTheDeskLampInItsO
   ASSERT_FALSE(desk.pixels.empty());
   EXPECT_GT(sub.meanOver(window, 0), 2.0 * desk.meanOver(window, 0)) << "the sign's red tube lights the blind";
   EXPECT_GT(desk.meanOver(lamp), 2.0 * sub.meanOver(lamp)) << "the desk lamp is lit in its own group";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The sign's light comes in through the blind in its tube's colour: the floor and the desk, warm wood, are far
+// redder in the red tube's group than in the violet one's, where the moon's light would leave both alike.
+TEST_F(RoomScenesTest, EachTubeOfTheSignThrowsItsOwnColourIntoTheRoom) {
+  const ScreenBox room{1, 0.0f, 0.62f, 1.0f, 1.0f};
+  const Picture red = traced("nightoffice", 0, 12), violet = traced("nightoffice", 2, 12);
+  ASSERT_FALSE(red.pixels.empty());
+  ASSERT_FALSE(violet.pixels.empty());
+  const double redTint = red.meanOver(room, 0) / std::max(red.meanOver(room, 2), 1e-6);
+  const double violetTint = violet.meanOver(room, 0) / std::max(violet.meanOver(room, 2), 1e-6);
+  EXPECT_GT(redTint, 3.0 * violetTint) << "each tube's light in its own colour";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -19,7 +19,9 @@
 #include "painting/ThingPlace.h"
 #include "painting/scenes/CloisterScene.h"
 #include "painting/scenes/CopperKitchenScene.h"
+#include "painting/scenes/DelftRoomScene.h"
 #include "painting/scenes/LaBocaShipsScene.h"
+#include "painting/scenes/LongWaterScene.h"
 #include "painting/scenes/SpanishLaceScene.h"
 #include "places/TwoPictures.h"
 #include "render/DeviceFixture.h"
@@ -43,12 +45,11 @@ class SceneShadersTest : public DeviceTest {
     return device().createTexture(describePicture(2, 2, PixelFormat::RGBA8sRGB), texels.data(), 8);
   }
 
-  // A dark picture of a picture's size: the live draws learn the picture's size from the first group's one.
-  std::shared_ptr<Texture> darkPicture(std::uint32_t width, std::uint32_t height) {
+  // A dark picture of the picture's size: the live draws learn the picture's size from the first group's one.
+  std::shared_ptr<Texture> pictureSized(std::uint32_t width = kWidth, std::uint32_t height = kHeight) {
     const std::vector<std::uint8_t> dark(std::size_t{width} * height * 4, 0);
     return device().createTexture(describePicture(width, height, PixelFormat::RGBA8sRGB), dark.data(), width * 4);
   }
-  std::shared_ptr<Texture> pictureSized() { return darkPicture(kWidth, kHeight); }
 
   // The lamp groups' pictures a live draw reads: one picture at all sixteen slots, as a painting of one group binds.
   static void bindPictures(PassScope& scope, const Texture& picture) {
@@ -144,7 +145,7 @@ TEST_F(SceneShadersTest, APaintedAreaShowsItsCanvasInsideItsBoxLitByTheFrame) {
   uniforms[6] = {1.6f, 3, 1, 0.4f};
   for (const char* fragment : {"dutchLacePaintedFragment", "delftRoomPaintedFragment", "nightOfficeCalendarFragment"}) {
     const std::vector<float> picture = draw(fragment, [&](PassScope& scope) {
-      for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
+      bindPictures(scope, *light);
       // The person's picture and the one it replaces: none.
       for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
       scope.setUniforms(uniforms.data(), sizeof uniforms);
@@ -179,7 +180,7 @@ TEST_F(SceneShadersTest, APaintedAreaShowsThePersonsPictureTheRightWayUp) {
   uniforms[6] = {1.6f, 3, 1, 0.4f};
   uniforms[7] = {1, 0, 0, 0};  // the person's pictures, not fading
   const std::vector<float> picture = draw("delftRoomPaintedFragment", [&](PassScope& scope) {
-    for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
+    bindPictures(scope, *light);
     scope.setTexture(chosen->readView(), 48);
     scope.setTexture(none->readView(), 49);
     scope.setUniforms(uniforms.data(), sizeof uniforms);
@@ -230,6 +231,44 @@ TEST_F(SceneShadersTest, TheBobbinsAreDrawnWhereTheEyeSeesThemAndSwing) {
   EXPECT_LT(drawn, static_cast<int>(kWidth * kHeight / 2)) << "and leave the rest of the picture as it was";
   EXPECT_EQ(edges, 0) << "nothing is drawn beyond the pillow's sides";
   EXPECT_GT(moved, 10) << "swung, they are drawn elsewhere";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The bobbins hang in pairs, each pair close together and a little apart from the next, as a lacemaker works them:
+// along a row through their shanks the gaps between them are of two kinds, not the one even gap of a barcode.
+TEST_F(SceneShadersTest, TheBobbinsHangInPairs) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  const PaintingParameters block = pillowBlock();
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  std::array<float, 72> live{};
+  live[68] = 32;  // values given, all at rest
+  const std::vector<float> picture =
+      drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+               "dutchLaceLiveFragment", [&](PassScope& scope) {
+                 bindNoCurtain(scope);
+                 scope.setTexture(sized->readView(), 0);
+                 scope.setFragmentBytes(live.data(), sizeof live, 1);
+                 scope.setFragmentBytes(&block, sizeof block, 2);
+               });
+  ASSERT_EQ(picture.size(), std::size_t{kWide} * kHigh * 4);
+  // The row crossing the most separate bobbins, and the gaps between them there.
+  std::vector<int> gaps;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    std::vector<int> starts, ends;
+    bool before = false;
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      const bool here = picture[(std::size_t{y} * kWide + x) * 4 + 3] > 0.5f;
+      if (here && !before) starts.push_back(static_cast<int>(x));
+      if (!here && before) ends.push_back(static_cast<int>(x));
+      before = here;
+    }
+    if (starts.size() < 12 || starts.size() <= gaps.size() + 1) continue;
+    gaps.clear();
+    for (std::size_t k = 1; k < starts.size() && k - 1 < ends.size(); ++k) gaps.push_back(starts[k] - ends[k - 1]);
+  }
+  ASSERT_GE(gaps.size(), 11u) << "a row crosses most of the sixteen bobbins";
+  const auto [least, most] = std::minmax_element(gaps.begin(), gaps.end());
+  EXPECT_GE(*most, 2 * std::max(*least, 1)) << "close within a pair, apart between pairs";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -334,8 +373,9 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
         scope.setFragmentBytes(values.data(), sizeof values, 1);
         scope.setFragmentBytes(&block, sizeof block, 2);
       });
+      // Counted where they cover a tenth of a pixel: the woman's veil, finer than a pixel here, covers its share.
       int count = 0;
-      for (std::size_t i = 3; i < picture.size(); i += 4) count += picture[i] > 0.5f ? 1 : 0;
+      for (std::size_t i = 3; i < picture.size(); i += 4) count += picture[i] > 0.1f ? 1 : 0;
       return count;
     };
     const int live = drawn(true);
@@ -355,7 +395,7 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
   constexpr std::uint32_t kWide = 320, kHigh = 180;
   const Framing framing = standInFraming("nightoffice");
   const PaintingParameters block = standInBlock(framing);
-  const std::shared_ptr<Texture> sized = darkPicture(kWide, kHigh);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
   struct Lit {
     double meanRow = 0;
     int pixels = 0;
@@ -412,6 +452,7 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
   const auto water = [&](const std::array<float, 6>& heights) {
     const std::shared_ptr<Buffer> cast = device().createBuffer(heights.data(), sizeof heights);
     return draw("plungeLiveFragment", [&](PassScope& scope) {
+      bindNoCurtain(scope);
       bindPictures(scope, *sized);
       scope.setFragmentBytes(values.data(), sizeof values, 1);
       scope.setFragmentBytes(&block, sizeof block, 2);
@@ -436,6 +477,171 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
   EXPECT_EQ(edges, 0) << "nothing above the horizon or beside the pool";
   EXPECT_EQ(sameCover, static_cast<int>(kWidth * kHeight)) << "the heights bend the light, not the pool's rim";
   EXPECT_GT(changed, drawn / 3) << "the rippled water shows other colours";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// What the music moves in the three paintings whose music showed least, drawn at rest and as a tune moves it over
+// a stand-in picture: the Delft room's half-doors swung open in its doorway, the long water ruffled by the beat's
+// breeze, the plunge's lightning. Each changes a share of the picture a person sees at a glance, and only within
+// the part of the picture its row gives it (the lightning's bolt in the sky above the pavilion, where each plunge's
+// seed puts it).
+TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPlacesIt) {
+  constexpr std::uint32_t kWide = 160, kHigh = 90;
+  // A stand-in lamp group's picture, shaded across and down so that what it mirrors or lights shows its moves.
+  std::vector<std::uint8_t> texels(std::size_t{kWide} * kHigh * 4);
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      std::uint8_t* t = &texels[(std::size_t{y} * kWide + x) * 4];
+      t[0] = static_cast<std::uint8_t>(40 + (x * 7 + y * 3) % 90), t[1] = static_cast<std::uint8_t>(60 + (y * 5) % 80);
+      t[2] = static_cast<std::uint8_t>(50 + ((x / 4 + y / 4) % 2) * 60), t[3] = 255;
+    }
+  }
+  const std::shared_ptr<Texture> group =
+      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), texels.data(), kWide * 4);
+  const std::array<float, 6> stillCast{};
+  const std::shared_ptr<Buffer> cast = device().createBuffer(stillCast.data(), sizeof stillCast);
+  struct Case {
+    const char* painting;
+    const char* fragment;
+    int valueCount;
+    void (*music)(std::array<float, 72>&);
+    ScreenBox (*region)(const Framing&, float, float);
+    double leastShare;  // of the picture's pixels that the music changes
+  };
+  const Case cases[] = {
+      {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, delftRoomLiveBox,
+       0.005},
+      {"longwater", "longWaterLifeFragment", 26, [](auto& v) { v[0] = 0.9f, v[1] = 0.2f, v[3] = 30, v[10] = 1; },
+       longWaterLifeBox, 0.03},
+      {"plunge", "plungeLiveFragment", 21, [](auto& v) { v[11] = 1, v[17] = 1, v[12] = 2; }, nullptr, 0.3},
+  };
+  const auto drawn = [&](const char* fragment, const PaintingParameters& block, const std::array<float, 72>& values) {
+    return drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)), fragment,
+                    [&](PassScope& scope) {
+                      bindNoCurtain(scope);
+                      bindPictures(scope, *group);
+                      scope.setFragmentBytes(values.data(), sizeof values, 1);
+                      scope.setFragmentBytes(&block, sizeof block, 2);
+                      scope.setFragmentBuffer(cast, 3);
+                    });
+  };
+  const float aspect = static_cast<float>(kWide) / static_cast<float>(kHigh);
+  for (const Case& c : cases) {
+    const Framing framing = standInFraming(c.painting);
+    const PaintingParameters block = standInBlock(framing);
+    std::array<float, 72> rest{};
+    rest[68] = static_cast<float>(c.valueCount);
+    std::array<float, 72> moved = rest;
+    c.music(moved);
+    const std::vector<float> still = drawn(c.fragment, block, rest), playing = drawn(c.fragment, block, moved);
+    ASSERT_EQ(still.size(), std::size_t{kWide} * kHigh * 4) << c.fragment;
+    ASSERT_EQ(playing.size(), still.size()) << c.fragment;
+    const ScreenBox box = c.region != nullptr ? c.region(framing, aspect, 0.0f) : ScreenBox{1, 0, 0, 1, 1};
+    ASSERT_EQ(box.ok, 1) << c.painting;
+    int changed = 0, astray = 0;
+    for (std::uint32_t y = 0; y < kHigh; ++y) {
+      for (std::uint32_t x = 0; x < kWide; ++x) {
+        const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+        float difference = 0;
+        for (std::size_t k = 0; k < 4; ++k) difference = std::max(difference, std::abs(still[i + k] - playing[i + k]));
+        if (difference < 0.05f) continue;
+        ++changed;
+        const float u = (static_cast<float>(x) + 0.5f) / kWide, v = (static_cast<float>(y) + 0.5f) / kHigh;
+        const float slack = 1.5f / kHigh;
+        astray += u < box.x0 - slack || u > box.x1 + slack || v < box.y0 - slack || v > box.y1 + slack ? 1 : 0;
+      }
+    }
+    EXPECT_GE(changed, static_cast<int>(c.leastShare * kWide * kHigh)) << c.fragment << ": the music shows";
+    EXPECT_EQ(astray, 0) << c.fragment << ": only within its row's part of the picture";
+  }
+  // The plunge's bolt stands in the sky, over the pool's far end and the pavilion, where the seed puts it.
+  const Framing framing = standInFraming("plunge");
+  const PaintingParameters block = standInBlock(framing);
+  const auto bolt = [&](float seed) {
+    std::array<float, 72> values{};
+    values[11] = 1, values[17] = 1, values[12] = seed, values[68] = 21;
+    const std::vector<float> picture = drawn("plungeLiveFragment", block, values);
+    double across = 0, down = 0;
+    int pixels = 0;
+    for (std::uint32_t y = 0; y < kHigh && picture.size() == std::size_t{kWide} * kHigh * 4; ++y) {
+      for (std::uint32_t x = 0; x < kWide; ++x) {
+        const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+        if (std::min({picture[i], picture[i + 1], picture[i + 2]}) < 0.97f) continue;
+        across += x, down += y, ++pixels;
+      }
+    }
+    return std::array<double, 3>{pixels > 0 ? across / pixels : -1.0, pixels > 0 ? down / pixels : -1.0,
+                                 static_cast<double>(pixels)};
+  };
+  const std::array<double, 3> one = bolt(2), other = bolt(40000);
+  EXPECT_GT(one[2], 15) << "a bolt stands out";
+  EXPECT_GT(other[2], 15) << "a bolt stands out";
+  EXPECT_LT(std::max(one[1], other[1]), kHigh / 3.0) << "in the sky at the picture's top";
+  EXPECT_GT(std::abs(one[0] - other[0]), 10.0) << "where each plunge's seed puts it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Drawn on a picture half the painting's size, as the parasol's rows are, the woman's veil swung by the music is
+// one unbroken length of gauze, not a row of dots; and a kite's string runs on in front of the clouds.
+TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPicture) {
+  constexpr std::uint32_t kWide = 160, kHigh = 90;
+  const Framing framing = standInFraming("parasol");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  const auto halfSized = [&](const char* fragment, const std::array<float, 72>& values,
+                             const std::shared_ptr<Buffer>& cast) {
+    return drawInto(device().createRenderTarget(describePicture(kWide / 2, kHigh / 2, PixelFormat::RGBA16Float)),
+                    fragment, [&](PassScope& scope) {
+                      scope.setTexture(sized->readView(), 0);
+                      scope.setFragmentBytes(values.data(), sizeof values, 1);
+                      scope.setFragmentBytes(&block, sizeof block, 2);
+                      if (cast) scope.setFragmentBuffer(cast, 3);
+                    });
+  };
+  constexpr std::uint32_t kSmallWide = kWide / 2, kSmallHigh = kHigh / 2;
+  std::array<float, 72> woman{};
+  woman[0] = 1, woman[3] = 2, woman[5] = 1, woman[6] = 0.02f, woman[8] = 0.01f;
+  woman[68] = 23, woman[69] = 2;  // values given, drawn at half the size
+  const std::vector<float> veil = halfSized("parasolWomanFragment", woman, nullptr);
+  ASSERT_EQ(veil.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  // The veil's pieces: its covered pixels, joined to their eight neighbours.
+  std::vector<int> piece(std::size_t{kSmallWide} * kSmallHigh, -1);
+  int pieces = 0, covered = 0;
+  for (std::size_t first = 0; first < piece.size(); ++first) {
+    if (veil[first * 4 + 3] <= 0.01f || piece[first] >= 0) continue;
+    std::vector<std::size_t> open{first};
+    piece[first] = pieces;
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      ++covered;
+      const int x = static_cast<int>(at % kSmallWide), y = static_cast<int>(at / kSmallWide);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= static_cast<int>(kSmallWide) || ny >= static_cast<int>(kSmallHigh)) continue;
+          const std::size_t next = static_cast<std::size_t>(ny) * kSmallWide + static_cast<std::size_t>(nx);
+          if (veil[next * 4 + 3] > 0.01f && piece[next] < 0) piece[next] = pieces, open.push_back(next);
+        }
+      }
+    }
+    ++pieces;
+  }
+  EXPECT_GT(covered, 3) << "the veil shows";
+  EXPECT_LE(pieces, 2) << "one length of gauze, parted at most where her hat stands before it";
+  // Cloud over the whole sky: the strings show through it, darker than the cloud, where it covers most.
+  const std::vector<float> field(std::size_t{10} * 5, 1.0f);  // the field's grid for a 160 by 90 picture
+  const std::shared_ptr<Buffer> dense = device().createBuffer(field.data(), field.size() * sizeof(float));
+  std::array<float, 72> sky{};
+  sky[0] = 1, sky[68] = 13, sky[69] = 2;
+  const std::vector<float> clouds = halfSized("parasolCloudsFragment", sky, dense);
+  ASSERT_EQ(clouds.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  int strings = 0;
+  for (std::size_t i = 0; i < clouds.size(); i += 4) {
+    const float cover = clouds[i + 3];
+    strings += cover > 0.85f && cover < 0.999f && clouds[i] < 0.8f * cover ? 1 : 0;
+  }
+  EXPECT_GT(strings, 3) << "a kite's string runs in front of the cloud";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -492,7 +698,7 @@ TEST_F(SceneShadersTest, TheSpanishLacesFlamesGlowAndItsFanAndTopAreEvenedOverTh
   constexpr std::uint32_t width = 576, height = 360;
   const Framing framing = standInFraming("spanishlace");
   const PaintingParameters block = standInBlock(framing);
-  const std::shared_ptr<Texture> picture = darkPicture(width, height);
+  const std::shared_ptr<Texture> picture = pictureSized(width, height);
   const WedgeOpening opening = spanishLaceWedgeOpening(framing);
   const auto drawn = [&](const char* fragment, const std::array<float, 72>& values) {
     constexpr std::uint32_t divisor = 2;
@@ -722,7 +928,7 @@ TEST_F(SceneShadersTest, TheCloistersSkyShowsTheCloudsThatShadeTheSun) {
     PaintingParameters block;
     paintingParameters(block, seenFrom, -1, 1);
     return draw("cloisterPaintedFragment", [&](PassScope& scope) {
-      for (std::uint32_t g = 0; g < 16; ++g) scope.setTexture(light->readView(), g);
+      bindPictures(scope, *light);
       // The person's picture and the one it replaces: none.
       for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
       scope.setUniforms(uniforms.data(), sizeof uniforms);

@@ -1,54 +1,96 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// Four tulips in a jug standing in the Delft room's doorway, each stem a spring that the music bends: the first
-// two follow the whole music, the third its high bands and the fourth its low ones.
+// The Delft room's doorway holds the lower leaves of a Dutch door, its upper half open on the sunlit court: two
+// painted half-doors hung on the door's case (traced with the room) that the music swings open into the reveal.
+// Each leaf answers to the whole music on its own spring (the first two), the left one to the low bands besides
+// and the right one to the high (the fourth and third). Lit as the wall beside the doorway is lit on the room's
+// side and as the court's bricks are on the other, and hidden where the room's own things stand before them.
+#define PAINTING_LIVE_COMPOSED
 #include "paintingLive.glsl"
 
-// The doorway's foot in world metres, found from the room (thing 0) and the doorway (thing 1) as the painting's
-// scene finds it: where the jug stands (xyz) and the doorway's width (w).
-vec4 doorwayFoot() {
+layout(set = 0, binding = 146) uniform texture2D plateDistance;  // the distance to the thing the eye meets
+layout(set = 0, binding = 147) uniform texture2D plateThing;     // the thing met, its index + 1 over 24
+
+const float kCase = 0.105, kLeafThickness = 0.0318, kWidest = 1.2;  // the case's width; a leaf's; about 69 degrees
+
+// The doorway as the painting's scene finds it: its wall's line x0 (x), its middle along the wall (y), its width
+// (z) and its sill (w); and its height.
+vec4 doorway(out float height) {
   const vec3 room = max(thingSize(0), vec3(1.0)), door = thingSize(1);
   const vec3 p0 = frame.rows[15].xyz, p1 = frame.rows[16].xyz;
   const float width = door.x < 0.3 ? 0.3 : min(door.x, room.z - 0.2);
-  const float height = door.y < 0.3 ? 0.3 : min(door.y, room.y - 0.25);
+  height = door.y < 0.3 ? 0.3 : min(door.y, room.y - 0.25);
   const float nearest = p0.z - room.z / 2.0 + 0.1 + width / 2.0;
   const float along = p1.z < nearest ? nearest : min(p1.z, p0.z + room.z / 2.0 - 0.1 - width / 2.0);
   const float sill = p1.y < 0.15 ? 0.15 : min(room.y - 0.1 - height, p1.y);
-  return vec4(p0.x - room.x / 2.0 - 0.2, sill, along, width);
+  return vec4(p0.x - room.x / 2.0, along, width, sill);
+}
+
+// Where the eye's way meets a leaf: the distance (1e9 for none), its face (0 the room's side, 1 the court's, 2 an
+// edge) and the point on it across its width and up its height, in metres. The leaf hangs from its hinge `hinge`,
+// closed along `closing` and turned `angle` into the room about its hinge.
+vec4 leafMet(vec3 eye, vec3 way, vec3 hinge, vec3 closing, float angle, float length, float high, out vec2 on) {
+  const vec3 along = closing * cos(angle) + vec3(sin(angle), 0.0, 0.0);
+  const vec3 facing = normalize(vec3(along.z * closing.z, 0.0, -along.x * closing.z));
+  const vec3 o = eye - hinge;
+  const vec3 lo = vec3(dot(o, along), o.y, dot(o, facing)), lw = vec3(dot(way, along), way.y, dot(way, facing));
+  const vec3 inverse = 1.0 / mix(lw, vec3(1e-9), lessThan(abs(lw), vec3(1e-9)));
+  const vec3 a = (vec3(0.0, 0.0, -kLeafThickness) - lo) * inverse, b = (vec3(length, high, 0.0) - lo) * inverse;
+  const vec3 near = min(a, b), far = max(a, b);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  on = vec2(0.0);
+  if (enter <= 1e-4 || enter >= leave) return vec4(1e9, 0.0, 0.0, 0.0);
+  const vec3 at = lo + lw * enter;
+  on = at.xy;
+  const float face = near.z >= max(near.x, near.y) ? (lw.z < 0.0 ? 0.0 : 1.0) : 2.0;
+  return vec4(enter, face, 0.0, 0.0);
+}
+
+// A leaf's paint at a point across and up it: boards under a frame of rails and stiles, and a top rail to lean on.
+vec3 leafPaint(vec2 on, float length, float high) {
+  const vec3 green = vec3(0.2, 0.36, 0.26), frameGreen = vec3(0.3, 0.46, 0.34);
+  const float rail = min(min(on.y, high - on.y), min(on.x, length - on.x));
+  if (rail < 0.07 || abs(on.y - 0.45 * high) < 0.035) return frameGreen;
+  const float board = fract(on.x / 0.11);
+  return green * (board < 0.06 ? 0.55 : 0.9 + 0.1 * sin(on.y * 37.0 + floor(on.x / 0.11) * 2.3));
+}
+
+// The room's things nearer the eye than `distance` here, leaving out the room and the doorway themselves.
+bool standsBefore(float distance) {
+  const ivec2 size = textureSize(plateDistance, 0);
+  if (size.x < 2 || size.y < 2) return false;
+  const ivec2 texel = clamp(ivec2(pictureCoordinate * vec2(size)), ivec2(0), size - 1);
+  const float met = texelFetch(plateDistance, texel, 0).r;
+  const int thing = int(texelFetch(plateThing, texel, 0).a * 24.0 + 0.5) - 1;
+  return met > 0.0 && met < distance - 0.05 && thing > 1;
 }
 
 void main() {
   if (frame.rows[15].w <= 0.0 || frame.rows[16].w <= 0.0) discard;
-  const vec4 foot = doorwayFoot();
-  const vec3 jug = foot.xyz;
-  vec3 drawn = vec3(0.0);
+  float height;
+  const vec4 door = doorway(height);
+  const float hinges = door.x - 0.36 + 0.035 + kLeafThickness, length = 0.5 * door.z - kCase;
+  const float high = 0.5944445 * height - 0.04;
+  const vec3 eye = frame.rows[0].xyz, way = viewThrough(pictureCoordinate);
   float nearest = 1e9;
-  const vec3 base = seenAt(jug);
-  if (base.z <= 0.0) discard;
-  const float pixel = metresAPixel(base.z);
-  // The jug: blue and white earthenware.
-  const vec3 jugTop = seenAt(jug + vec3(0.0, 0.16, 0.0));
-  if (pixelsToSegment(base.xy, jugTop.xy) < 0.055 / pixel) {
-    const float band = step(0.5, fract((pictureCoordinate.y - jugTop.y) / max(base.y - jugTop.y, 1e-5) * 5.0));
-    drawn = mix(vec3(0.86, 0.86, 0.82), vec3(0.18, 0.28, 0.55), band * 0.8);
-    nearest = base.z;
+  vec3 drawn = vec3(0.0);
+  // The light on the room's side, from the wall beside the doorway; on the court's, from the court's bricks.
+  const vec3 wallBeside = vec3(door.x + 0.002, door.w + 0.6, door.y + 0.5 * door.z + 0.3);
+  const vec3 roomLight = composedLight(seenAt(wallBeside).xy) / 0.75;
+  const vec3 courtLight = composedLight(seenAt(vec3(door.x - 1.6, door.w, door.y)).xy) / 0.5;
+  for (int k = 0; k < 2; ++k) {
+    const float side = k == 0 ? -1.0 : 1.0;
+    const float swing = k == 0 ? 0.65 * liveValue(0) + 0.35 * liveValue(3) : 0.65 * liveValue(1) + 0.35 * liveValue(2);
+    const vec3 hinge = vec3(hinges, door.w, door.y + side * (0.5 * door.z - kCase));
+    vec2 on;
+    // Shut in silence, wide open at the music's loudest, and quick to answer its swells in between.
+    const float angle = kWidest * smoothstep(0.12, 0.65, swing);
+    const vec4 met = leafMet(eye, way, hinge, vec3(0.0, 0.0, -side), angle, length, high, on);
+    if (met.x >= nearest) continue;
+    nearest = met.x;
+    const vec3 paint = leafPaint(on, length, high);
+    drawn = met.y == 0.0 ? paint * roomLight : met.y == 1.0 ? paint * courtLight : paint * 0.7 * mix(roomLight, courtLight, 0.5);
   }
-  for (int k = 0; k < 4; ++k) {
-    const float lean = (float(k) - 1.5) * 0.05;
-    const float bend = 0.09 * liveValue(k) * (k % 2 == 0 ? 1.0 : -1.0);
-    const vec3 root = jug + vec3(0.0, 0.15, lean * 0.3);
-    const vec3 head = jug + vec3(0.02 * float(k % 2), 0.42 + 0.03 * float(k), lean + bend);
-    const vec3 a = seenAt(root), b = seenAt(head);
-    if (pixelsToSegment(a.xy, b.xy) < max(0.006 / pixel, 0.7) && nearest > 1e8) {
-      drawn = vec3(0.22, 0.42, 0.16);
-      nearest = b.z;
-    }
-    if (pixelsToSegment(b.xy, b.xy + vec2(0.0, -0.001)) < 0.028 / pixel) {
-      const vec3 petal = k == 2 ? vec3(0.95, 0.82, 0.3) : vec3(0.82, 0.16, 0.14);
-      drawn = petal * (0.8 + 0.2 * liveValue(0));
-      nearest = b.z;
-    }
-  }
-  if (nearest > 1e8) discard;
-  colour = vec4(drawn, 1.0);
+  if (nearest > 1e8 || standsBefore(nearest)) discard;
+  colour = vec4(composedTone(drawn), 1.0);
 }

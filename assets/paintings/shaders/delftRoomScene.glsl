@@ -193,6 +193,22 @@ DioramaHit delftCourt(vec3 origin, vec3 way, float t0) {
   return dioramaSurface(court, n, brick);
 }
 
+// The Dutch door's case in the reveal: a post at each side and a head, the lower leaves' hinges on the posts (the
+// leaves themselves are drawn live, swinging with the music), its upper leaves folded back into the court.
+void delftDoorCase(vec3 origin, vec3 way, vec4 door, float top, inout DioramaHit hit) {
+  const float x0 = delftLow().x, face = x0 - 0.36 + 0.035 + 0.0318, deep = 0.0518, post = 0.105;
+  const vec3 oak = vec3(0.16, 0.1, 0.06);
+  for (int side = -1; side <= 1; side += 2) {
+    const float z = door.x + float(side) * (0.5 * door.y - 0.5 * post);
+    if (shapeBox(origin, way, vec3(face - deep, door.z, z - 0.5 * post), vec3(face + 0.01, top, z + 0.5 * post), hit)) {
+      shapePaint(hit, shapeWood(origin + way * hit.t, vec3(0, 1, 0), oak, oak * 1.6));
+    }
+  }
+  if (shapeBox(origin, way, vec3(face - deep, top - 0.09, door.x - 0.5 * door.y), vec3(face + 0.01, top, door.x + 0.5 * door.y), hit)) {
+    shapePaint(hit, shapeWood(origin + way * hit.t, vec3(0, 0, 1), oak, oak * 1.6));
+  }
+}
+
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = dioramaMiss();
   const vec3 low = delftLow(), high = delftHigh();
@@ -207,6 +223,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
                         thingShown(delftRoom) && thingShown(delftDoor);
     if (inDoor) {
       hit = delftCourt(origin, way, wall);
+      delftDoorCase(origin, way, door, top, hit);
     } else if (leftWall && delftGlass(at)) {
       dioramaPane(wall, inward);
     } else {

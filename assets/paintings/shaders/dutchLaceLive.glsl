@@ -1,5 +1,5 @@
-// The lacemaker's bobbins: sixteen turned wooden bobbins hanging on their threads from the front of the lace
-// pillow, each swinging round in a small circle as its eighth of the music plays. And her curtain as the music
+// The lacemaker's bobbins: sixteen turned bobbins in eight pairs hanging on their threads from the front of the
+// lace pillow, each swinging round in a small circle as its eighth of the music plays. And her curtain as the music
 // blows it: at each pixel the cloth's triangle the eye meets there (from the cloth as the eye sees it), its lace
 // laid by where that point hung when the curtain was made, lit by the far light of each hour through the window
 // behind it, where no fold nearer the light shades it (the curtain's cover), and left out where the room's own
@@ -136,6 +136,39 @@ bool nearBobbins(float s) {
   return max(max(near.x, near.y), max(near.z, 0.0)) <= min(min(beyond.x, beyond.y), beyond.z);
 }
 
+float bobbinHash(int k) { return fract(sin(float(k) * 12.9898 + 78.233) * 43758.547); }
+
+// A turned bobbin hanging from `head` to `tail` (picture points) at this pixel, `metre` pixels a metre: its
+// colour, alpha 0 where it is not. A knob, a neck wound with thread, a shank that swells and narrows, and on every
+// other pair a spangle, a ring of glass beads hung from its foot to weight it; in bone, honey or dark wood.
+vec4 bobbinAt(int k, vec2 head, vec2 tail, float metre) {
+  const vec2 size = liveSize(), p = pictureCoordinate * size, h = head * size, axis = (tail - head) * size;
+  const float length2 = max(dot(axis, axis), 1e-6), t = dot(p - h, axis) / length2;
+  const float across = length(p - h - axis * clamp(t, 0.0, 1.0));
+  const int pair = k / 2;
+  const float kind = bobbinHash(pair + 11);
+  const vec3 wood = kind < 0.3 ? vec3(0.86, 0.8, 0.66) : kind < 0.7 ? vec3(0.66, 0.42, 0.2) : vec3(0.3, 0.16, 0.07);
+  if (t >= 0.0 && t <= 1.0) {
+    const float radius = (t < 0.07 ? 0.0034 : t < 0.32 ? 0.0026 : t < 0.86 ? 0.0033 + 0.0016 * sin(3.14159 * (t - 0.32) / 0.54) : 0.0022) * metre;
+    const float r = max(radius, 0.45);
+    if (across < r) {
+      const float round = sqrt(max(1.0 - across * across / (r * r), 0.0));
+      const vec3 paint = t >= 0.07 && t < 0.32 ? vec3(0.9, 0.87, 0.78) * (0.85 + 0.15 * step(0.5, fract(t * 60.0))) : wood;
+      return vec4(paint * (0.45 + 0.55 * round), 1.0);
+    }
+  }
+  // The spangle below its foot.
+  if (pair % 2 == 0) {
+    const vec2 ring = tail * size + normalize(axis) * 0.0075 * metre;
+    const float around = abs(length(p - ring) - 0.005 * metre);
+    if (around < max(0.0016 * metre, 0.45)) {
+      const vec3 glass = bobbinHash(pair + 3) < 0.5 ? vec3(0.7, 0.12, 0.1) : vec3(0.85, 0.6, 0.2);
+      return vec4(glass * (0.7 + 0.3 * sin(atan(p.y - ring.y, p.x - ring.x) * 9.0)), 1.0);
+    }
+  }
+  return vec4(0.0);
+}
+
 void main() {
   const vec4 blown = curtain();
   const vec3 pillowSize = thingSize(pillow);
@@ -144,27 +177,27 @@ void main() {
   float nearest = blown.r >= 0.0 ? blown.w : 1e9;
   const bool looked = s > 0.0 && (DUTCH_LACE_BOBBINS_NEAR == 0 || nearBobbins(s));
   for (int k = 0; k < 16 && looked; ++k) {
-    const float across = s * (-0.15 + 0.02 * float(k));
-    const vec3 pin = thingWorld(pillow, vec3(across, s * 0.2165, s * 0.095));
+    // Worked in pairs: each pair hangs close together, a little apart from the next, its two threads fanning out
+    // from pins gathered near the middle of the lace.
+    const float pair = float(k / 2), within = float(k % 2) - 0.5;
+    const float across = s * (-0.1365 + 0.039 * pair + 0.0135 * within);
+    const vec3 pin = thingWorld(pillow, vec3(s * (-0.06 + 0.008 * float(k)), s * 0.2165, s * 0.095));
     const vec2 swing = vec2(liveValue(2 * k), liveValue(2 * k + 1)) * s;
-    const vec3 end = thingWorld(pillow, vec3(across + swing.x, s * 0.06, s * 0.095 + swing.y));
-    const vec3 low = thingWorld(pillow, vec3(across + swing.x * 1.1, s * 0.025, s * 0.095 + swing.y * 1.1));
-    const vec3 a = seenAt(pin), b = seenAt(end), c = seenAt(low);
+    const float hang = s * (0.112 - 0.012 * bobbinHash(k + 5));
+    const vec3 head = thingWorld(pillow, vec3(across + swing.x * 0.55, hang, s * 0.095 + swing.y * 0.55));
+    const vec3 tail = thingWorld(pillow, vec3(across + swing.x * 1.1, s * 0.038, s * 0.095 + swing.y * 1.1));
+    const vec3 a = seenAt(pin), b = seenAt(head), c = seenAt(tail);
     if (a.z <= 0.0 || c.z <= 0.0) continue;
     const float pixel = metresAPixel(c.z);
-    const float thread = pixelsToSegment(a.xy, b.xy);
-    const float bobbin = pixelsToSegment(b.xy, c.xy) - 0.005 * s / pixel;
     // Fine linen threads: a hair of a pixel, so that sixteen side by side stay threads and not a sheet.
-    if (thread < 0.25 && c.z < nearest) {
+    if (pixelsToSegment(a.xy, b.xy) < 0.25 && c.z < nearest) {
       nearest = c.z;
       best = vec3(0.82, 0.8, 0.72);
     }
-    if (bobbin < 0.0 && c.z <= nearest + 0.01) {
+    const vec4 turned = bobbinAt(k, b.xy, c.xy, s / pixel);
+    if (turned.a > 0.0 && c.z <= nearest + 0.01) {
       nearest = c.z;
-      // Turned wood, its grain and the light along its round side.
-      const float shade = 0.55 + 0.45 * clamp(1.0 + bobbin * pixel / (0.005 * s), 0.0, 1.0);
-      const vec3 wood = k % 3 == 0 ? vec3(0.45, 0.26, 0.12) : vec3(0.62, 0.4, 0.2);
-      best = wood * shade;
+      best = turned.rgb;
     }
   }
   if (nearest >= 1e9) discard;

@@ -4,6 +4,7 @@
 #define DIORAMA_GUIDE
 #define PAINTING_OWN_SCENE
 #define PAINTING_SCENE_LAMP
+#define PAINTING_SCENE_FAR_HUE
 #include "paintingDiorama.glsl"
 #include "nightOfficeScene.glsl"
 void main() { dioramaGuide(); }

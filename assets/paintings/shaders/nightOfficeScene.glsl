@@ -149,48 +149,61 @@ vec2 sceneShapeMaterial(int group, vec3 p) {
 
 // ---- outside: the hotel across the street and its sign ----
 // The sign's seven tubes: H, O, T, E, L, a frame round them and the arrow below, in the sign's plane (x right,
-// y up, metres). Each answers its distance.
+// y up, metres), low enough that the window's head leaves its top letter whole. Each answers its distance.
 float officeSegment(vec2 p, vec2 a, vec2 b) {
   const vec2 pa = p - a, ba = b - a;
   return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
 }
 float officeTube(int k, vec2 p) {
-  const float h = 0.5, w = 0.32;
-  const vec2 o = vec2(0.0, 2.9 - 0.62 * float(k));
+  const float h = 0.4, w = 0.26;
+  const vec2 o = vec2(0.0, 2.55 - 0.46 * float(k));
   const vec2 q = p - o;
   if (k == 0) return min(min(officeSegment(q, vec2(-w, 0), vec2(-w, h)), officeSegment(q, vec2(w, 0), vec2(w, h))), officeSegment(q, vec2(-w, 0.5 * h), vec2(w, 0.5 * h)));
-  if (k == 1) return abs(length((q - vec2(0, 0.5 * h)) / vec2(w, 0.5 * h)) - 1.0) * 0.3;
+  if (k == 1) return abs(length((q - vec2(0, 0.5 * h)) / vec2(w, 0.5 * h)) - 1.0) * 0.26;
   if (k == 2) return min(officeSegment(q, vec2(-w, h), vec2(w, h)), officeSegment(q, vec2(0, 0), vec2(0, h)));
   if (k == 3) return min(min(officeSegment(q, vec2(-w, 0), vec2(-w, h)), officeSegment(q, vec2(-w, h), vec2(w, h))),
                          min(officeSegment(q, vec2(-w, 0), vec2(w, 0)), officeSegment(q, vec2(-w, 0.5 * h), vec2(0.5 * w, 0.5 * h))));
   if (k == 4) return min(officeSegment(q, vec2(-w, 0), vec2(-w, h)), officeSegment(q, vec2(-w, 0), vec2(w, 0)));
   if (k == 5) {
-    const vec2 b = abs(p - vec2(0.0, 1.95)) - vec2(0.55, 1.6);
+    const vec2 b = abs(p - vec2(0.0, 1.83)) - vec2(0.5, 1.25);
     return abs(max(b.x, b.y));
   }
-  const vec2 a = p - vec2(0.0, -0.25);
-  return min(officeSegment(a, vec2(-0.5, 0.3), vec2(0.0, -0.1)), officeSegment(a, vec2(0.5, 0.3), vec2(0.0, -0.1)));
+  const vec2 a = p - vec2(0.0, 0.46);
+  return min(officeSegment(a, vec2(-0.4, 0.1), vec2(0.0, -0.12)), officeSegment(a, vec2(0.4, 0.1), vec2(0.0, -0.12)));
 }
 const vec3 officeSignAt = vec3(0.9, 0.0, -9.0);
 const vec3 officeNeon[7] = vec3[7](vec3(2.6, 0.25, 0.4), vec3(2.4, 0.3, 0.9), vec3(1.4, 0.3, 2.6), vec3(2.6, 0.6, 0.25),
                                    vec3(0.3, 2.3, 0.9), vec3(2.7, 0.35, 0.3), vec3(2.4, 1.2, 0.3));
+const float officeTubeRadius = 0.05;
+
+// A tube's block sends its light in through the blind in the tube's own colour; the other blocks keep the moon's.
+vec3 paintingSceneFarHue() {
+  const int block = dioramaGroup();
+  return block >= 0 && block < 7 ? officeNeon[block] : row(5).rgb;
+}
+
 DioramaHit officeOutside(vec3 origin, vec3 way) {
   if (way.z >= -1e-4) return dioramaMiss();
-  // The sign hangs out from the hotel's face, which stands behind it across the street.
+  // The sign hangs out from the hotel's face, which stands behind it across the street: glass tubes on a dark
+  // board, each lit tube glowing round itself on the board in its colour.
   const float tSign = (officeSignAt.z - origin.z) / way.z;
   const vec3 s = origin + way * tSign - officeSignAt;
-  if (abs(s.x) < 0.75 && s.y > -0.6 && s.y < 3.7) {
+  const vec2 b = abs(s.xy - vec2(0.0, 1.75)) - vec2(0.62, 1.42);
+  if (max(b.x, b.y) < 0.0) {
+    vec3 glow = vec3(0.0);
     for (int k = 0; k < 7; ++k) {
       const float d = officeTube(k, s.xy);
-      if (d < 0.035) {
-        const bool lit = dioramaGroup() < 0 || dioramaGroup() == k;
+      const bool lit = dioramaGroup() < 0 || dioramaGroup() == k;
+      if (d < officeTubeRadius) {
         DioramaHit tube = dioramaSurface(tSign, vec3(0, 0, 1), vec3(0.3, 0.25, 0.25));
-        if (lit) tube.emission = officeNeon[k] * 4.0 * (1.0 - 0.5 * d / 0.035);
+        if (lit) tube.emission = officeNeon[k] * 4.0 * (1.0 - 0.4 * d / officeTubeRadius);
         return tube;
       }
+      if (lit) glow += officeNeon[k] * 0.5 * exp(-(d - officeTubeRadius) / 0.07);
     }
-    const vec2 b = abs(s.xy - vec2(0.0, 1.55)) - vec2(0.6, 2.05);
-    if (max(b.x, b.y) < 0.0) return dioramaSurface(tSign, vec3(0, 0, 1), vec3(0.05, 0.05, 0.06));
+    DioramaHit board = dioramaSurface(tSign, vec3(0, 0, 1), vec3(0.05, 0.05, 0.06));
+    board.emission = glow;
+    return board;
   }
   const float tFace = (-10.0 - origin.z) / way.z;
   const vec3 f = origin + way * tFace;

@@ -5,6 +5,7 @@
 #define DIORAMA_FOLDED
 #define PAINTING_OWN_SCENE
 #define PAINTING_SCENE_LAMP
+#define PAINTING_SCENE_FAR_HUE
 #include "paintingDiorama.glsl"
 #include "nightOfficeScene.glsl"
 void main() { dioramaFolded(); }

@@ -3,6 +3,7 @@
 // This painting's lamp groups, traced through its own scene.
 #define PAINTING_OWN_SCENE
 #define PAINTING_SCENE_LAMP
+#define PAINTING_SCENE_FAR_HUE
 #include "paintingDiorama.glsl"
 #include "nightOfficeScene.glsl"
 void main() { dioramaPass(); }

@@ -73,6 +73,10 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs);
 #ifdef PAINTING_SCENE_LAMP
 bool paintingSceneLamp(out vec3 lamp, out float radius, out vec3 power);
 #endif
+#ifdef PAINTING_SCENE_FAR_HUE
+// A scene that colours its far light by the block traced answers the hue here, in place of the framing's.
+vec3 paintingSceneFarHue();
+#endif
 
 uint dioramaState;
 uint dioramaHash(uint x) {
@@ -110,7 +114,11 @@ vec3 farLightColour() {
   vec3 colour = mix(low, high, smoothstep(radians(4.0), radians(30.0), farLightElevation()));
 #ifdef PAINTING_OWN_SCENE
   const vec3 luminance = vec3(0.2126, 0.7152, 0.0722);
+#ifdef PAINTING_SCENE_FAR_HUE
+  const vec3 hue = max(paintingSceneFarHue(), vec3(0.0));
+#else
   const vec3 hue = max(row(5).rgb, vec3(0.0));
+#endif
   if (dot(hue, luminance) > 0.0) colour = hue * dot(colour, luminance) / dot(hue, luminance);
 #endif
   return colour * row(3).z * 2.0;

@@ -10,6 +10,15 @@ layout(std430, set = 0, binding = 17) readonly buffer LiveBytes {
 layout(std430, set = 0, binding = 18) readonly buffer FrameBlock { vec4 rows[88]; } frame;
 // The lamp groups' pictures at the traced size, the first of them at 96: the picture the live things lie on.
 layout(set = 0, binding = 96) uniform texture2D groupPictures[16];
+#ifdef PAINTING_LIVE_COMPOSED
+// A fragment that lights its things as the room around them is lit, or bends what the picture shows beneath them,
+// reads the lamp groups' weights as the compose pass does.
+layout(std430, set = 0, binding = 16) readonly buffer LiveCompose {
+  vec4 head;  // exposure, 1, named groups, group count
+  vec4 weights[4];
+} liveCompose;
+layout(set = 0, binding = 160) uniform sampler liveSampler;
+#endif
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
@@ -61,3 +70,28 @@ vec3 viewThrough(vec2 at) {
   const float a = (at.x - 0.5) * 2.0 * (size.x / size.y) * frame.rows[0].w, b = (0.5 - at.y) * 2.0 * frame.rows[0].w;
   return normalize(forward + a * (c * right + s * up) + b * (c * up - s * right));
 }
+
+#ifdef PAINTING_LIVE_COMPOSED
+// The light the lamp groups bring to a picture point (0..1, y down), weighed and exposed as the compose pass
+// weighs them, before its tone: the named groups share the far light, the free lamps' group adds its own.
+vec3 composedLight(vec2 at) {
+  const int groups = clamp(int(liveCompose.head.w), 1, 16), named = clamp(int(liveCompose.head.z), 0, groups);
+  vec3 hours = vec3(0.0), light = vec3(0.0);
+  for (int g = 0; g < groups; ++g) {
+    const float weight = liveCompose.weights[g / 4][g % 4];
+    if (weight == 0.0) continue;
+    const vec3 picture = weight * texture(sampler2D(groupPictures[g], liveSampler), at).rgb;
+    if (g < named) {
+      hours += picture;
+    } else {
+      light += picture;
+    }
+  }
+  return (light + hours / float(max(named, 1))) * liveCompose.head.x;
+}
+
+// The compose pass's soft shoulder, that brings light into range keeping a bright glow's colour.
+vec3 composedTone(vec3 light) {
+  return clamp(light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+}
+#endif

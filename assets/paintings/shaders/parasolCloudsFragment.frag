@@ -76,7 +76,11 @@ vec4 kites(float swirl, float swell) {
     // The string, down to the child's hand for the first and out of the picture for the second.
     const vec3 end = k == 0 ? hand : centre + vec3(-6.0, -9.0, 14.0);
     const vec3 low = seenAt(end);
-    if (low.z > 0.0 && pixelsToSegment(seen.xy, low.xy) < 0.5) drawn = vec4(vec3(0.35, 0.33, 0.3), 0.7);
+    // Soft over a drawn pixel (the clouds are drawn on a smaller picture), so that a string thinner than a pixel
+    // stays one faint line and not a row of dots.
+    const float reach = max(live.info.y, 1.0);
+    const float string = low.z > 0.0 ? 0.75 / reach * clamp(1.0 - pixelsToSegment(seen.xy, low.xy) / reach, 0.0, 1.0) : 0.0;
+    if (string > drawn.a) drawn = vec4(vec3(0.35, 0.33, 0.3), string);
   }
   return drawn;
 }
@@ -107,5 +111,6 @@ void main() {
   // Lit from above: a cloud's lower, thicker side is greyer.
   const float below = fieldAt(from + vec2(0.0, -0.02));
   const vec3 lit = mix(vec3(0.98, 0.97, 0.94), vec3(0.7, 0.73, 0.8), clamp(density - below + 0.3, 0.0, 1.0) * 0.6);
-  colour = vec4(lit * cover, cover);
+  // A kite's string runs in front of the clouds, which lie far behind it.
+  colour = vec4(kite.rgb * kite.a, kite.a) + vec4(lit * cover, cover) * (1.0 - kite.a);
 }

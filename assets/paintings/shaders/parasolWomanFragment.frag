@@ -2,8 +2,11 @@
 #extension GL_GOOGLE_include_directive : require
 // The woman's veil: a narrow length of white gauze that leaves her hat at the side of her head and streams out
 // behind her, swaying on its two springs as the clouds' swirl pushes it. Ripples run along it while the music
-// plays, it narrows and thins toward its loose end, and the sky shows through it.
+// plays, it narrows and thins toward its loose end, and the sky shows through it. Drawn on a picture smaller than
+// the painting's, its edge stays a pixel of that picture soft, so that where it is thinner than a pixel it thins
+// to a faint line rather than breaking into dots; and her figure and parasol, where nearer, hide it.
 #include "paintingLive.glsl"
+#include "parasolFigure.glsl"
 
 const int woman = 1;
 
@@ -16,7 +19,8 @@ vec3 veilPoint(float s, float scale) {
 void main() {
   const float scale = thingSize(woman).y / 1.626;
   if (scale <= 0.0 || frame.rows[15 + woman].w <= 0.0) discard;
-  float nearest = 1e9, along = 0.0, pixel = 1.0;
+  const float drawnPixel = max(live.info.y, 1.0);
+  float nearest = 1e9, along = 0.0, pixel = 1.0, depth = 0.0;
   vec3 previous = seenAt(thingWorld(woman, veilPoint(0.0, scale)));
   for (int i = 1; i <= 16; ++i) {
     const float s = float(i) / 16.0;
@@ -25,14 +29,21 @@ void main() {
       // Half its width, in pixels: the gauze gathers at the hat and fans a little where it flutters.
       const float flutter = 1.0 + 0.25 * sin(17.0 * s - liveValue(5));
       const float wide = (0.032 - 0.02 * s) * flutter * scale / metresAPixel(next.z);
-      const float d = (pixelsToSegment(previous.xy, next.xy) - max(wide, 0.6)) / max(wide, 0.6);
-      if (d < nearest) nearest = d, along = s, pixel = max(wide, 0.6);
+      const float d = pixelsToSegment(previous.xy, next.xy) - wide;
+      if (d < nearest) nearest = d, along = s, pixel = wide, depth = next.z;
     }
     previous = next;
   }
-  // Soft at its edges over about a pixel, and thinner toward its end.
-  const float cover = (0.84 - 0.4 * along) * clamp(-nearest * pixel + 0.5, 0.0, 1.0);
-  if (cover <= 0.0) discard;
+  // Soft at its edges over a drawn pixel; a veil narrower than that covers its share of the pixel.
+  const float thin = clamp(2.0 * pixel / drawnPixel, 0.0, 1.0);
+  const float cover = (0.84 - 0.4 * along) * thin * clamp(0.5 - nearest / drawnPixel, 0.0, 1.0);
+  if (cover <= 0.01) discard;
+  const vec3 eye = frame.rows[0].xyz, way = viewThrough(pictureCoordinate);
+  vec3 normal;
+  int part;
+  const float figure = parasolFigureHit(eye, way, frame.rows[15 + woman].xyz, frame.rows[63 + woman].xy, scale, true,
+                                        normal, part);
+  if (figure * scale < depth / max(dot(way, normalize(frame.rows[1].xyz - eye)), 1e-3) - 0.02) discard;
   const float sheen = 0.82 + 0.18 * sin(along * 23.0 - liveValue(3));
   colour = vec4(vec3(0.95, 0.95, 0.92) * sheen * cover, cover);
 }

@@ -2,7 +2,10 @@
 #extension GL_GOOGLE_include_directive : require
 // The pool's water as the music moves it: its surface (thing 0's top) seen from the eye, lifted and tilted by the
 // cast's heights at this pixel, so the running waves and a plunge's ring bend the night it mirrors and the lit
-// tiles seen through it; and the springboard's plank (thing 1) dipping with the swing the beats kick.
+// tiles seen through it; the springboard's plank (thing 1) dipping with the swing the beats kick; and the storm's
+// lightning, which strikes with each plunge: a bolt where the plunge's seed puts it, flickering in the clouds over
+// the pavilion, and its flash over the whole bath while the plunge plays out.
+#define PAINTING_LIVE_COMPOSED
 #include "paintingLive.glsl"
 
 layout(std430, set = 0, binding = 19) readonly buffer Cast { float heights[]; } waterCast;
@@ -73,24 +76,73 @@ vec4 water(vec3 eye, vec3 view, float depth) {
   return vec4(seen, 1.0);
 }
 
+float plungeHash(float n) { return fract(sin(n * 12.9898 + 4.1414) * 43758.547); }
+float plungeNoise(float x) {
+  const float i = floor(x), f = fract(x);
+  return mix(plungeHash(i), plungeHash(i + 1.0), f * f * (3.0 - 2.0 * f));
+}
+
+// The lightning of the plunge now: how bright its flash is, flickering twice as the stroke returns (0 without one).
+float lightningFlash() {
+  const float envelope = clamp(liveValue(11), 0.0, 1.0), since = 1.05 - clamp(liveValue(17), 0.0, 1.05);
+  if (envelope <= 0.0) return 0.0;
+  const float flicker = since < 0.12 ? 1.0 : since < 0.2 ? 0.25 : since < 0.42 ? 0.9 : 0.55;
+  return envelope * flicker;
+}
+
+// The bolt at the view's way: its brightness, a jagged stroke from the clouds at the picture's top down to just over
+// the pavilion and the trees, where the seed puts it, with one branch; seen only while the stroke lasts.
+float bolt(vec3 way, float seed) {
+  const float since = 1.05 - clamp(liveValue(17), 0.0, 1.05);
+  if (liveValue(11) <= 0.0 || since > 0.42 || (since > 0.12 && since < 0.2) || way.y <= 0.2) return 0.0;
+  const float up = way.y, across = atan(way.x, -way.z);
+  const float middle = mix(-0.62, 0.62, plungeHash(seed));
+  const float jag = 0.06 * (plungeNoise(up * 16.0 + seed) - 0.5) + 0.025 * (plungeNoise(up * 63.0 + 3.1 * seed) - 0.5);
+  const float pixel = 2.0 * frame.rows[0].w / liveSize().y;
+  float off = abs(across - middle - jag);
+  // The branch leaves the stroke a third of the way down and runs off to one side.
+  const float fork = 0.33 + 0.1 * plungeHash(seed + 7.0), turn = plungeHash(seed + 3.0) < 0.5 ? -1.0 : 1.0;
+  const float below = 0.36 - up;
+  if (below > 0.0 && up > 0.24) {
+    const float branch = middle + turn * below * (0.9 + 0.6 * plungeHash(seed + 5.0)) +
+                         0.03 * (plungeNoise(up * 40.0 + seed * 1.7) - 0.5);
+    off = min(off, abs(across - branch) * (1.0 + 3.0 * smoothstep(0.0, 0.1, below)));
+  }
+  const float fade = smoothstep(0.2, 0.26, up);
+  const float core = exp(-off * off / (2.0 * pixel * pixel * 1.2));
+  return (core * 5.0 + exp(-off / (14.0 * pixel)) * 0.35) * fade;
+}
+
 void main() {
+  const float flash = lightningFlash();
   float along;
   const float plank = plankPixels(along);
   if (plank <= 0.0) {
-    colour = vec4(mix(vec3(0.3, 0.36, 0.36), vec3(0.24, 0.22, 0.18), along), 1.0);
+    colour = vec4(mix(vec3(0.3, 0.36, 0.36), vec3(0.24, 0.22, 0.18), along) * (1.0 + 0.8 * flash), 1.0);
     return;
   }
-  if (frame.rows[15 + pool].w <= 0.0) discard;
   const vec3 eye = frame.rows[0].xyz, view = viewThrough(pictureCoordinate);
   const vec3 size = thingSize(pool);
   const float surface = frame.rows[15 + pool].y + size.y;
-  if (view.y >= -1e-4 || eye.y <= surface) discard;
-  const float depth = (eye.y - surface) / -view.y;
-  const vec3 met = eye + view * depth;
-  // Within the pool's rim, in its own turned frame.
-  const vec4 turn = frame.rows[63 + pool];
-  const vec3 d = met - frame.rows[15 + pool].xyz;
-  const vec2 local = vec2(d.x * turn.x + d.z * turn.y, -d.x * turn.y + d.z * turn.x);
-  if (abs(local.x) > 0.5 * size.x - 0.15 || abs(local.y) > 0.5 * size.z - 0.15) discard;
-  colour = water(eye, view, depth);
+  if (frame.rows[15 + pool].w > 0.0 && view.y < -1e-4 && eye.y > surface) {
+    const float depth = (eye.y - surface) / -view.y;
+    const vec3 met = eye + view * depth;
+    // Within the pool's rim, in its own turned frame.
+    const vec4 turn = frame.rows[63 + pool];
+    const vec3 d = met - frame.rows[15 + pool].xyz;
+    const vec2 local = vec2(d.x * turn.x + d.z * turn.y, -d.x * turn.y + d.z * turn.x);
+    if (abs(local.x) <= 0.5 * size.x - 0.15 && abs(local.y) <= 0.5 * size.z - 0.15) {
+      // The flash is mirrored in the water, pale blue and brightest where it mirrors the sky.
+      const vec4 seen = water(eye, view, depth);
+      colour = vec4(seen.rgb + vec3(0.45, 0.5, 0.65) * flash * (0.4 + 0.6 * smoothstep(-0.3, -0.02, view.y)), 1.0);
+      return;
+    }
+  }
+  if (flash <= 0.0) discard;
+  // Elsewhere the flash lights what the storm's light reaches, and the bolt stands in the sky.
+  const vec3 light = composedLight(pictureCoordinate) * (1.0 + 0.9 * flash) +
+                     flash * 10.0 * texture(sampler2D(groupPictures[0], liveSampler), pictureCoordinate).rgb *
+                         liveCompose.head.x +
+                     vec3(0.05, 0.055, 0.07) * flash + vec3(0.75, 0.8, 1.0) * bolt(view, liveValue(12));
+  colour = vec4(composedTone(light), 1.0);
 }

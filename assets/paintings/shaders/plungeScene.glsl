@@ -1,7 +1,7 @@
 // The Plunge: an open-air municipal bath of the late 1920s at night. The pool is lit from under its water (the
 // free lamps float just over the water, unseen, and the water itself glows in their group), so the coping, the
 // diving tower, the springboard's pedestal and the row of changing cabins are lit from below; the storm's
-// lightning (the far light) rims them from the far side, and a bolt stands in the clouds over the pavilion.
+// lightning (the far light) rims them from the far side.
 #include "paintingShapes.glsl"
 
 const int plungePool = 0, plungeBoard = 1, plungeTower = 2, plungeCabins = 3, plungeChair = 4, plungeShade = 6;
@@ -152,20 +152,13 @@ void plungeSeat(vec3 o, vec3 w, inout DioramaHit hit) {
   }
 }
 
-// The storm over the bath, seen straight from the eye: low clouds lit from within and the bolt that lights them.
+// The storm over the bath, seen straight from the eye: low clouds, faintly lit from within. Its lightning comes and
+// goes with the music's plunges and is drawn live.
 void plungeStormSky(vec3 w, inout DioramaHit hit) {
   if (hit.t < dioramaNoHit || w.y <= 0.0) return;
-  const float up = w.y, across = atan(w.x, -w.z);
-  const vec2 onClouds = w.xz / (up + 0.12);
+  const vec2 onClouds = w.xz / (w.y + 0.12);
   const float cloud = shapeRipple(vec3(onClouds * 1.6, 0.0)), billow = shapeNoise(vec3(onClouds * 5.0, 1.0));
-  // The bolt: a jagged line falling from the clouds behind the pavilion, left of its tower.
-  const float jag = 0.05 * (shapeNoise(vec3(up * 18.0, 0.0, 3.0)) - 0.5) + 0.02 * (shapeNoise(vec3(up * 70.0, 5.0, 0.0)) - 0.5);
-  const float off = abs(across + 0.36 + jag);
-  const float bolt = (exp(-off * off / 2e-6) * 7.0 + exp(-off / 0.02) * 0.25) * step(up, 0.3);
-  const float nearBolt = exp(-abs(across + 0.36) * 3.0);
-  vec3 sky = vec3(0.012, 0.016, 0.03) + vec3(0.08, 0.08, 0.12) * smoothstep(0.35, 0.8, cloud + 0.3 * billow) *
-                                            (0.25 + 1.5 * nearBolt);
-  sky += vec3(0.75, 0.8, 1.0) * bolt;
+  const vec3 sky = vec3(0.012, 0.016, 0.03) + vec3(0.08, 0.08, 0.12) * smoothstep(0.35, 0.8, cloud + 0.3 * billow) * 0.45;
   hit = DioramaHit(1e6, -w, vec3(0.0), 0.0, tracesFarLight() ? sky : vec3(0.0), 0.0);
 }
 
