@@ -210,8 +210,8 @@ TEST(TalkingAnimalsState, AnimalsWhoseBandsComeInShortHitsStillTalk) {
     for (int i = 0; i < 5; ++i) heard[i] += state.smoothLevel[i] / frames;
   }
   EXPECT_GT(heard[0], 0.9f) << "the cow hears its steady band";
-  EXPECT_GT(heard[3], 0.4f) << "the dog hears its hits";
-  EXPECT_GT(heard[4], 0.4f) << "the duck hears its hits";
+  EXPECT_GT(heard[3], 0.6f) << "the dog hears its hits";
+  EXPECT_GT(heard[4], 0.6f) << "the duck hears its hits";
 }
 
 TEST(TalkingAnimalsState, SilenceQuietensThenPutsEveryoneToSleep) {
