@@ -48,6 +48,16 @@ class OldFriendsGpuTest : public testing::PlaceScreenTest<testing::ComputeDevice
     return drawAndRead(effect, [&] { return effect.canvasStage().target(false).get(); });
   }
 
+  // The picture after `frames` frames of a flock of `count` particles, loud or quiet.
+  testing::LinearPicture settled(const char* count, int frames, bool loud) {
+    environment_.set("LUM_OLDFRIENDS_PARTICLES", count);
+    OldFriendsEffect effect;
+    EXPECT_TRUE(effect.create(context_));
+    testing::LinearPicture picture;
+    for (int n = 1; n <= frames; ++n) picture = frame(effect, n, loud);
+    return picture;
+  }
+
   testing::ScopedEnvironment environment_;
   std::vector<float> wave_;
 };
@@ -77,11 +87,7 @@ TEST_F(OldFriendsGpuTest, TheMusicPullsTheFamiliesApartAndAPauseHoldsThePicture)
 // With a flock of the smallest machine's size and no music, the families spread over much of the picture and
 // thin out at their rims into particles that show one by one, not four glowing blobs in the middle.
 TEST_F(OldFriendsGpuTest, AQuietFlockSpreadsOutIntoSingleParticles) {
-  environment_.set("LUM_OLDFRIENDS_PARTICLES", "250000");
-  OldFriendsEffect quiet;
-  ASSERT_TRUE(quiet.create(context_));
-  testing::LinearPicture picture;
-  for (int n = 1; n <= 8; ++n) picture = frame(quiet, n, false);
+  const testing::LinearPicture picture = settled("250000", 8, false);
   const auto luma = [&](std::uint32_t x, std::uint32_t y) {
     const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
     return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
@@ -107,11 +113,7 @@ TEST_F(OldFriendsGpuTest, AQuietFlockSpreadsOutIntoSingleParticles) {
 // field without washing it pale: hardly a pixel has all three colours bright, and the lit pixels keep hues (their
 // strongest colour well above their weakest) rather than turning white.
 TEST_F(OldFriendsGpuTest, LoudFamiliesCrossingKeepTheirHues) {
-  environment_.set("LUM_OLDFRIENDS_PARTICLES", "80000");
-  OldFriendsEffect loud;
-  ASSERT_TRUE(loud.create(context_));
-  testing::LinearPicture picture;
-  for (int n = 1; n <= 30; ++n) picture = frame(loud, n, true);
+  const testing::LinearPicture picture = settled("80000", 30, true);
   int pale = 0, lit = 0, coloured = 0;
   for (std::size_t at = 0; at < picture.size(); at += 4) {
     const float* p = &picture[at];
