@@ -1,9 +1,13 @@
 // The herd on the software graphics: the cows sampled in slabs, meshed and coated with locks, sized onto a small
-// picture once, and drawn at four samples where the rectangle says, moving with their poses.
+// picture once, and drawn at four samples where the rectangle says, moving with their poses: a hop, and each
+// move of the dance at full groove large enough to be seen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "places/vol2/camping/CampingHerd.h"
@@ -64,6 +68,21 @@ TEST_F(CampingHerdGpuTest, TheCowsAreBuiltSizedOnceAndDrawnWhereTheyStand) {
   double moved = 0;
   for (std::size_t i = 3; i < still.size(); i += 4) moved += std::abs(hopping[i] - still[i]);
   EXPECT_GT(moved, 50.0) << "a hop lifts the cows";
+
+  // The dance at full groove, on a beat with a step: the bounce and the sway at their largest, each cow's first
+  // pair of legs lifted. Each move is seen on its own, as a share of what a hop moves.
+  const auto movedBy = [&](std::initializer_list<std::pair<std::size_t, float>> values) {
+    CampingScene dancing = scene;
+    dancing.poses = {};
+    for (const auto& [index, value] : values) dancing.poses[index] = dancing.poses[index + 7] = value;
+    const std::vector<float> picture = draw(*herd, dancing, 0.2f);
+    double changed = 0;
+    for (std::size_t i = 3; i < still.size(); i += 4) changed += std::abs(picture[i] - still[i]);
+    return changed / moved;
+  };
+  EXPECT_GT(movedBy({{0, 0.3f}}), 0.12) << "the bounce dips the cows";
+  EXPECT_GT(movedBy({{1, 0.3f}, {2, 0.18f}}), 0.09) << "the sway rocks them";
+  EXPECT_GT(movedBy({{3, 0.6f}}), 0.1) << "a step lifts their legs";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -4,6 +4,7 @@
 // the tier decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,26 @@ TEST_F(KitGpuTest, AStrikeFlashesAndDies) {
   EXPECT_EQ(kit.drums()->hits(KitDrums::kKick), 1u);
   EXPECT_GT(flash, 1.0) << "the kick's sparks flash";
   EXPECT_LT(later, 0.1 * flash) << "0.4 s after the strike its sparks are nearly out";
+}
+
+// The haze a strike leaves on the carried canvas dies too: a second of quiet after one kick leaves the air above
+// the kick drum nearly as dark as a kit that was never struck, rather than a torch that a kick every second keeps
+// burning.
+TEST_F(KitGpuTest, AStrikesHazeIsGoneAfterASecondOfQuiet) {
+  KitEffect struck, still;
+  ASSERT_TRUE(struck.create(context_));
+  ASSERT_TRUE(still.create(context_));
+  const auto aboveTheKick = [](const testing::LinearPicture& picture) {
+    return redAndBlue(picture, 0, kWidth / 5, kHeight / 3, kHeight * 4 / 5).first;
+  };
+  double brightest = 0, afterASecond = 0;
+  for (int n = 1; n <= 61; ++n) {
+    const double glow = aboveTheKick(frame(struck, n, n == 1)) - aboveTheKick(frame(still, n, false));
+    if (n <= 20) brightest = std::max(brightest, glow);
+    afterASecond = glow;
+  }
+  EXPECT_GT(brightest, 5.0) << "the kick's sparks lit the air above it";
+  EXPECT_LT(afterASecond, 0.08 * brightest) << "a second later that air is dark again";
 }
 
 // The drums stand on the bottom edge as drums, not stubs: the kick's shell reaches from the picture's foot up past

@@ -1,8 +1,10 @@
 // 1MM drawn on the software graphics at 320×180 with 20,000 particles: the families' light stands out of the
 // dark field, the music pulls the families apart so that the picture with music differs from the one in
-// silence, a pause takes no step and shows the last canvas, and bad counts from the environment are refused.
+// silence, crossing families keep their hues rather than washing pale, a pause takes no step and shows the last
+// canvas, and bad counts from the environment are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,16 @@ class OldFriendsGpuTest : public testing::PlaceScreenTest<testing::ComputeDevice
     return drawAndRead(effect, [&] { return effect.canvasStage().target(false).get(); });
   }
 
+  // The picture after `frames` frames of a flock of `count` particles, loud or quiet.
+  testing::LinearPicture settled(const char* count, int frames, bool loud) {
+    environment_.set("LUM_OLDFRIENDS_PARTICLES", count);
+    OldFriendsEffect effect;
+    EXPECT_TRUE(effect.create(context_));
+    testing::LinearPicture picture;
+    for (int n = 1; n <= frames; ++n) picture = frame(effect, n, loud);
+    return picture;
+  }
+
   testing::ScopedEnvironment environment_;
   std::vector<float> wave_;
 };
@@ -75,11 +87,7 @@ TEST_F(OldFriendsGpuTest, TheMusicPullsTheFamiliesApartAndAPauseHoldsThePicture)
 // With a flock of the smallest machine's size and no music, the families spread over much of the picture and
 // thin out at their rims into particles that show one by one, not four glowing blobs in the middle.
 TEST_F(OldFriendsGpuTest, AQuietFlockSpreadsOutIntoSingleParticles) {
-  environment_.set("LUM_OLDFRIENDS_PARTICLES", "250000");
-  OldFriendsEffect quiet;
-  ASSERT_TRUE(quiet.create(context_));
-  testing::LinearPicture picture;
-  for (int n = 1; n <= 8; ++n) picture = frame(quiet, n, false);
+  const testing::LinearPicture picture = settled("250000", 8, false);
   const auto luma = [&](std::uint32_t x, std::uint32_t y) {
     const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
     return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
@@ -99,6 +107,26 @@ TEST_F(OldFriendsGpuTest, AQuietFlockSpreadsOutIntoSingleParticles) {
   }
   EXPECT_GT(lit, int(kWidth * kHeight / 6)) << "the families reach out over the field";
   EXPECT_GT(points, 100) << "particles seen one by one, brighter than all round them";
+}
+
+// With music, a flock as dense as the smallest machine's on a 640 by 360 screen crosses over the middle of the
+// field without washing it pale: hardly a pixel has all three colours bright, and the lit pixels keep hues (their
+// strongest colour well above their weakest) rather than turning white.
+TEST_F(OldFriendsGpuTest, LoudFamiliesCrossingKeepTheirHues) {
+  const testing::LinearPicture picture = settled("80000", 30, true);
+  int pale = 0, lit = 0, coloured = 0;
+  for (std::size_t at = 0; at < picture.size(); at += 4) {
+    const float* p = &picture[at];
+    const float weakest = std::min({p[0], p[1], p[2]}), strongest = std::max({p[0], p[1], p[2]});
+    if (weakest > 0.45f) ++pale;
+    if (strongest < 0.2f) continue;
+    ++lit;
+    if (strongest > 1.6f * weakest) ++coloured;
+  }
+  const int pixels = int(kWidth * kHeight);
+  EXPECT_GT(lit, pixels / 50) << "the families are lit";
+  EXPECT_LT(pale, pixels / 50) << "no pale wash over the middle";
+  EXPECT_GT(coloured, lit * 3 / 4) << "the lit pixels keep their families' hues";
 }
 
 TEST_F(OldFriendsGpuTest, CountsAndTapsOutOfRangeAreRefused) {

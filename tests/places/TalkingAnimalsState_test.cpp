@@ -195,6 +195,25 @@ TEST(TalkingAnimalsState, AKickGivesTheCowItsHitAndPushesEveryMouth) {
   }
 }
 
+// The upper bands sound in hits a frame long (a hat on every half beat), silent between: the dog and the duck
+// still listen about as much as the cow does to its steady bass, rather than a tenth of it.
+TEST(TalkingAnimalsState, AnimalsWhoseBandsComeInShortHitsStillTalk) {
+  Music music;
+  TalkingAnimalsState state = TalkingAnimalsState::make(0);
+  AnimalFloats heard{};
+  const int frames = 256;
+  for (int n = 0; n < 2 * frames; ++n) {
+    TalkingAnimalsInput input = music.frame();
+    input.bandLevel = {0.1f, 0.02f, 0.01f, n % 16 == 0 ? 0.006f : 0.0f, n % 16 == 0 ? 0.008f : 0.0f};
+    state.step(input);
+    if (n < frames) continue;
+    for (int i = 0; i < 5; ++i) heard[i] += state.smoothLevel[i] / frames;
+  }
+  EXPECT_GT(heard[0], 0.9f) << "the cow hears its steady band";
+  EXPECT_GT(heard[3], 0.6f) << "the dog hears its hits";
+  EXPECT_GT(heard[4], 0.6f) << "the duck hears its hits";
+}
+
 TEST(TalkingAnimalsState, SilenceQuietensThenPutsEveryoneToSleep) {
   Music music;
   TalkingAnimalsState state = TalkingAnimalsState::make(0);

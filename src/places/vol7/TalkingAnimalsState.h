@@ -55,6 +55,12 @@ struct TalkingAnimalsState {
   std::array<double, kTalkingAnimals> bandPeak{0.02, 0.01, 0.006, 0.004, 0.0025};
   std::array<double, kTalkingAnimals> bandFloor{0.02, 0.01, 0.006, 0.004, 0.0025};
   std::array<double, kTalkingAnimals> peakTime{8, 8, 8, 8, 8};
+  // Each band's level held over the short gaps between its hits, for the mouths: the upper bands sound in hits a
+  // frame or two long (hats, cymbals, consonants), and their levels between hits fall to a tenth of their peaks,
+  // so those animals barely spoke; held, a band hit on every half beat keeps its animal talking. How loud the music
+  // is, and whether the animals sleep, still follow the levels as heard.
+  std::array<double, kTalkingAnimals> bandHeld{};
+  static constexpr double kHoldSeconds = 0.3;
 
   // Layout.
   float aspect = 16.0f / 9.0f;

@@ -45,6 +45,7 @@ int mostDriven(const AnimalFloats& drive, int skip) {
 
 struct TalkingAnimalsState::Hits {
   AnimalFloats level{};
+  AnimalFloats spoken{};  // the level held over the gaps between hits, which the mouths follow
   AnimalFloats hit{};
   float cow = 0;
   float duckPush = 0;
@@ -75,6 +76,9 @@ void TalkingAnimalsState::step(const TalkingAnimalsInput& in) {
     if (h > 0) bandPeak[i] *= std::exp(-h / peakTime[i]);
     bandPeak[i] = std::max({bandFloor[i], bandPeak[i], x});
     level[i] = static_cast<float>(std::clamp(x / bandPeak[i], 0.0, 1.0));
+    if (h > 0) bandHeld[i] *= std::exp(-h / kHoldSeconds);
+    bandHeld[i] = std::max(bandHeld[i], x);
+    hits.spoken[i] = static_cast<float>(std::clamp(bandHeld[i] / bandPeak[i], 0.0, 1.0));
     sum += level[i];
   }
   if (h > 0) {
@@ -207,7 +211,7 @@ void TalkingAnimalsState::changePlaces(double db) {
 void TalkingAnimalsState::stepAnimal(int i, const TalkingAnimalsInput& in, const Hits& hits, double h, double b,
                                      double db, bool crossedBeat) {
   const bool isStar = hasStar && i == star;
-  const float level = hits.level[i];
+  const float level = hits.spoken[i];
   const float hit = hits.hit[i];
   ease(singing[i], std::max(hits.chorus ? 1.0f : 0.0f, isStar ? 1.0f : 0.22f), h, 0.5, 0.8);
   ease(smoothLevel[i], level, h, 0.06, 0.45);

@@ -1,6 +1,7 @@
 #version 460
 // 1MM onto the screen: the families' light over a deep blue-black field that breathes a little with the low
-// band, brought into range with a soft shoulder and darkened at the corners.
+// band, brought into range with a soft shoulder on its brightest channel (so a bright family keeps its hue rather
+// than paling to white) and darkened at the corners.
 layout(std430, set = 0, binding = 16) readonly buffer FrameBlock { float words[552]; } frame;
 layout(set = 0, binding = 96) uniform texture2D flockCanvas;
 layout(set = 0, binding = 160) uniform sampler flockLinear;
@@ -15,5 +16,6 @@ void main() {
   const vec3 field = vec3(0.004, 0.005, 0.014) * (1.0 + 0.6 * low) * (1.0 - 0.5 * length(centred));
   const float vignette = 1.0 - 0.35 * smoothstep(0.35, 1.1, length(centred));
   const vec3 shown = (field + light) * 1.2;
-  colour = vec4(shown / (1.0 + shown) * vignette, 1.0);
+  const float brightest = max(max(shown.r, shown.g), shown.b);
+  colour = vec4(shown / (1.0 + brightest) * vignette, 1.0);
 }

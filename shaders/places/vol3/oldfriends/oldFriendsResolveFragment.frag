@@ -1,6 +1,6 @@
 #version 460
-// The particles' picture: each pixel takes every family's colour as strongly as that family covers it, a family
-// that has just come back to its leader glowing brighter; crowds saturate softly and a lone particle still shows.
+// The particles' picture: each pixel takes the colours of the families on it, a family that has just come back to
+// its leader glowing brighter; crowds saturate softly and a lone particle still shows.
 // Each pixel empties its counts as it reads them, so that the buffer is clear for the next frame's splat without
 // a fill.
 #extension GL_GOOGLE_include_directive : require
@@ -20,17 +20,21 @@ const float kLight = 1.0;
 void main() {
   const uvec2 at = min(uvec2(gl_FragCoord.xy), size - 1u);
   const uint pixel = at.y * size.x + at.x;
-  vec3 light = vec3(0.0);
+  vec3 hues = vec3(0.0);
+  float total = 0.0;
   for (uint f = 0u; f < block.subflocks; ++f) {
     const uint at = f * size.x * size.y + pixel;
     const float covered = float(coverage[at]) / 255.0;
     coverage[at] = 0u;
-    // One particle alone (a count of 12 to 32) lights its pixel to about a third of the family's full light, so
-    // it shows as a point of its own however many particles the flock has; a crowd fills its pixels to the full
-    // light and no further, which the canvas's trails then carry.
-    const float filled = 1.0 - exp(-kFill * covered);
-    light += vec3(subflocks[f].red, subflocks[f].green, subflocks[f].blue) * subflocks[f].glow * filled;
+    hues += vec3(subflocks[f].red, subflocks[f].green, subflocks[f].blue) * subflocks[f].glow * covered;
+    total += covered;
   }
+  // One particle alone (a count of 12 to 32) lights its pixel to about a third of its family's full light, so it
+  // shows as a point of its own however many particles the flock has; a crowd fills its pixels to the full light
+  // and no further. Where families cross, the pixel takes their colours in the shares their particles hold, not
+  // their sum, so a crossing stays as bright as one family and keeps its hues instead of adding up to white.
+  const float filled = 1.0 - exp(-kFill * total);
+  vec3 light = total > 0.0 ? hues / total * filled : vec3(0.0);
   light *= block.glow * (1.0 + 0.5 * block.beatPulse) * kLight;
   colour = vec4(light, 1.0) + vec4(empty.rgb, 0.0);
 }
