@@ -45,7 +45,8 @@ float catEar(vec3 r, float side, float lift) {
 }
 
 // The cat's signed distance, and in `part` which part is nearest: 0 body, 1 head, 2 ears, 3 tail, 4 eyes and nose.
-float catShape(vec3 p, float breath, float turn, vec2 ears, out int part) {
+float catShape(vec3 at, float breath, float turn, vec2 ears, out int part) {
+  const vec3 p = at - vec3(0.015, 0.0, 0.0);  // the whole cat a little forward, inside its live row's box
   const float swell = 1.0 + 0.05 * breath;
   float body = catEllipsoid(p - vec3(-0.02, 0.08, 0.02), vec3(0.16, 0.08 * swell, 0.105 * swell));
   body = catBlend(body, catEllipsoid(p - vec3(-0.1, 0.075, 0.045), vec3(0.08, 0.075, 0.085)), 0.04);  // the haunch
