@@ -1,7 +1,7 @@
 // The festive paintings' live fragments drawn small on the software graphics through their shipped framings and
 // read back where their things stand: the toy shop's toys are lit by its lamps, the village's skater stays the
 // size of a figurine on her pond however she leans and its baubles hang on threads from the boughs, the window
-// seat's birds are birds and not balls, and the kitchen's rain runs down the glass in unbroken trails and shows the
+// seat's cat has a cat's pointed ears and its birds are birds and not balls, and the kitchen's rain runs down the glass in unbroken trails and shows the
 // farm through its drops.
 #include <gtest/gtest.h>
 
@@ -74,9 +74,9 @@ class FestiveLivesTest : public DeviceTest {
     const std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, grey);
     const std::shared_ptr<Texture> picture =
         device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), texels.data(), kWidth * 4);
-    const std::array<float, 4> none{};
+    const std::array<float, 52 * 4> none{};
     const std::shared_ptr<Texture> plate = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), none.data(), 4);
-    const std::shared_ptr<Texture> noHeld = device().createTexture(describePicture(1, 1, PixelFormat::RGBA32Float), none.data(), 16);
+    const std::shared_ptr<Texture> noHeld = device().createTexture(describePicture(52, 1, PixelFormat::RGBA32Float), none.data(), 52 * 16);
     const std::shared_ptr<RenderTarget> target = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
     std::shared_ptr<Pipeline> pipeline =
         device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false, false, false, false, 1);
@@ -215,7 +215,7 @@ TEST_F(FestiveLivesTest, TheVillagesSkaterStaysHerOwnSizeAsSheLeans) {
 }
 
 // Each bauble hangs on a thread from the lowest boughs over its place: the pixels over a bauble are drawn up to
-// where the boughs' underside is seen, 0.5 m over the tree's foot at its trunk sloping down to 0.29 m at its 0.78 m
+// where the boughs' underside is seen, 0.42 m over the tree's foot at its trunk sloping down to 0.29 m at its 0.78 m
 // reach, as the scene traces it.
 TEST_F(FestiveLivesTest, TheVillagesBaublesHangFromTheBoughs) {
   const Framing framing = shippedFraming("village");
@@ -236,7 +236,7 @@ TEST_F(FestiveLivesTest, TheVillagesBaublesHangFromTheBoughs) {
     ASSERT_GT(texel[2], 0.0f) << "the bauble is before the eye";
     const std::array<float, 2> out{board.x + hung[i][0] - trunk.x, board.z + hung[i][2] - trunk.z};
     const float d = std::hypot(out[0], out[1]);
-    const float bough = trunk.y + 0.5f + (0.29f - 0.5f) * std::min(d / 0.78f, 1.0f);
+    const float bough = trunk.y + 0.42f + (0.29f - 0.42f) * std::min(d / 0.78f, 1.0f);
     const std::array<int, 2> hook = pixelOf(framing, {board.x + hung[i][0], bough, board.z + hung[i][2]});
     const float x = texel[0] * kWidth;
     const int top = static_cast<int>(texel[1] * kHeight - texel[3]) - 1;
@@ -274,6 +274,45 @@ TEST_F(FestiveLivesTest, TheWindowSeatsBirdsAreBirds) {
   EXPECT_GT(x1 - x0, y1 - y0) << "longer than high";
   EXPECT_GT(reddest, 0.05f) << "a cardinal is red";
   EXPECT_GT(brightest, 1.5f * darkest) << "with light and shade on it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The cat's ears are a cat's: seen close from behind, each narrows to a point, much thinner just under its tip
+// than a little lower down, where a stalk would be as wide at both.
+TEST_F(FestiveLivesTest, TheWindowSeatsCatHasPointedEars) {
+  Framing framing = shippedFraming("windowseat");
+  const FramingThing& cat = framing.things[4];
+  const float scale = cat.width / 0.24f;
+  framing.look = {cat.x + 0.17f * scale, cat.y + 0.22f * scale, cat.z};
+  framing.eye = {framing.look[0], framing.look[1] + 0.02f, cat.z + 0.6f};
+  framing.focalLength = 35;
+  const Drawn drawn = draw("windowSeatLiveFragment", framing, given());
+  ASSERT_EQ(drawn.texels.size(), std::size_t{kWidth} * kHeight * 4);
+  // The ginger fur, not the snow falling beyond the glass.
+  const auto fur = [&](int x, int y) { return drawn.at(x, y) && drawn.rgb(x, y)[0] > 1.2f * drawn.rgb(x, y)[2]; };
+  // The top of the cat's outline in each column, and its two highest peaks some way apart.
+  std::vector<int> top(kWidth, static_cast<int>(kHeight));
+  for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+    for (int y = 0; y < static_cast<int>(kHeight) && top[x] == static_cast<int>(kHeight); ++y) top[x] = fur(x, y) ? y : top[x];
+  }
+  const auto highest = [&](int from, int to) {
+    int best = from;
+    for (int x = from; x < to; ++x) best = top[x] < top[best] ? x : best;
+    return best;
+  };
+  const int first = highest(0, kWidth);
+  const int second = first < static_cast<int>(kWidth) / 2 ? highest(first + 12, kWidth) : highest(0, first - 12);
+  for (const int tip : {first, second}) {
+    SCOPED_TRACE(tip);
+    ASSERT_LT(top[tip], static_cast<int>(kHeight) - 20) << "an ear is drawn";
+    const auto width = [&](int y) {
+      int left = tip, right = tip;
+      while (left > 0 && fur(left - 1, y)) --left;
+      while (right < static_cast<int>(kWidth) - 1 && fur(right + 1, y)) ++right;
+      return right - left + 1;
+    };
+    EXPECT_LT(2 * width(top[tip] + 2), width(top[tip] + 8)) << "narrowing to its point";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -14,7 +14,7 @@ const vec3 villageHung[40] = vec3[40](
 
 // The lowest tier of the tree's boughs, from the tree's foot: the height of its tips, the height where it meets the
 // trunk, and its reach. The baubles hang by their threads from its underside.
-const vec3 villageLowestBough = vec3(0.29, 0.5, 0.78);
+const vec3 villageLowestBough = vec3(0.29, 0.42, 0.78);
 
 // The height over the tree's foot of the lowest boughs' underside at `d` from the trunk's middle.
 float villageBoughHeight(float d) {
