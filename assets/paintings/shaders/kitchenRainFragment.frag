@@ -23,7 +23,7 @@ vec3 lens(vec2 q, float radius) {
   const vec3 through = beyond(-q * radius * 2.2) * 1.15 + 0.04;
   const float rim = smoothstep(0.55, 1.0, length(q));
   const float glint = smoothstep(0.3, 0.0, length(q - vec2(-0.35, -0.4)));
-  return mix(through, through * 0.35, rim * 0.8) + vec3(0.5, 0.52, 0.55) * glint;
+  return mix(through, through * 0.6, rim * 0.8) + vec3(0.5, 0.52, 0.55) * glint;
 }
 
 float hash1(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
