@@ -20,6 +20,7 @@
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
 #include "render/RenderDevice.h"
+#include "render/Resources.h"
 #include "render/TextureDescription.h"
 #include "testing/ShippedFraming.h"
 
@@ -64,78 +65,61 @@ struct ComposeRows {
 class FestiveLivesTest : public DeviceTest {
  protected:
   // One fullscreen draw of a live fragment over nothing, with the painting's block and the values given;
-  // `picture` stands for the first lamp group's picture (its size is the picture's), `held` for what is the
-  // same for every pixel.
+  // `grey` fills the first lamp group's picture (its size is the picture's), `held` stands for what is the same
+  // for every pixel.
   Drawn draw(const char* fragment, const Framing& framing, const Values& values, float lamps = 1.0f,
              const std::shared_ptr<RenderTarget>& held = nullptr, std::uint8_t grey = 0) {
-    PaintingParameters block;
-    paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
     const ComposeRows compose(framing, lamps);
-    const std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, grey);
-    const std::shared_ptr<Texture> picture =
-        device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), texels.data(), kWidth * 4);
     const std::array<float, 52 * 4> none{};
     const std::shared_ptr<Texture> plate = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), none.data(), 4);
     const std::shared_ptr<Texture> noHeld = device().createTexture(describePicture(52, 1, PixelFormat::RGBA32Float), none.data(), 52 * 16);
     const std::shared_ptr<RenderTarget> target = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    const bool drawn = fullscreen(fragment, target, framing, values, grey, held, [&](PassScope& scope) {
+      scope.setUniforms(compose.rows.data(), sizeof compose.rows);
+      scope.setTexture(held ? held->readView() : noHeld->readView(), 48);
+      scope.setTexture(plate->readView(), 50);
+    });
+    return drawn ? Drawn{readHalves(*target)} : Drawn{};
+  }
+
+  // What is the same for every pixel of the village's live draw, drawn by its own fragment from the values.
+  std::shared_ptr<RenderTarget> villageHeld(const Framing& framing, const Values& values) {
+    std::shared_ptr<RenderTarget> held = device().createRenderTarget(describePicture(52, 1, PixelFormat::RGBA32Float));
+    return fullscreen("villageHeldFragment", held, framing, values, 0, nullptr, [](PassScope&) {}) ? held : nullptr;
+  }
+
+  // A fullscreen pass of `fragment` into `target`, given the painting's block, the values and a first lamp
+  // group's picture of the live picture's size; `bind` adds what the fragment reads besides.
+  bool fullscreen(const char* fragment, const std::shared_ptr<RenderTarget>& target, const Framing& framing,
+                  const Values& values, std::uint8_t grey, const std::shared_ptr<RenderTarget>& read,
+                  const std::function<void(PassScope&)>& bind) {
+    PaintingParameters block;
+    paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
+    const std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, grey);
+    const std::shared_ptr<Texture> picture =
+        device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), texels.data(), kWidth * 4);
     std::shared_ptr<Pipeline> pipeline =
-        device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false, false, false, false, 1);
-    EXPECT_TRUE(pipeline && target && picture && plate) << fragment << ": " << said();
-    if (!pipeline || !target || !picture || !plate) return {};
-    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+        device().createPipeline("fullscreenVertex", fragment, target ? target->description().format : PixelFormat::RGBA16Float, false,
+                                false, false, false, 1);
+    EXPECT_TRUE(pipeline && target && picture) << fragment << ": " << said();
+    if (!pipeline || !target || !picture) return false;
+    return device().runNow([&](FramePasses& passes) {
       PassDescription pass;
       pass.label = fragment;
       ColorAttachment colour;
       colour.target = target.get();
       colour.load = LoadAction::Clear;
       pass.colorAttachments.push_back(colour);
-      if (held) pass.reads = {held.get()};
-      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
-      ASSERT_TRUE(scope);
-      scope->setPipeline(pipeline);
-      scope->setUniforms(compose.rows.data(), sizeof compose.rows);
-      scope->setTexture(picture->readView(), 0);
-      if (held) {
-        scope->setTexture(held->readView(), 48);
-      } else {
-        scope->setTexture(noHeld->readView(), 48);
-      }
-      scope->setTexture(plate->readView(), 50);
-      scope->setFragmentBytes(values.data(), sizeof values, 1);
-      scope->setFragmentBytes(&block, sizeof block, 2);
-      scope->drawFullscreenTriangle();
-    }));
-    return {readHalves(*target)};
-  }
-
-  // What is the same for every pixel of the village's live draw, drawn by its own fragment from the values.
-  std::shared_ptr<RenderTarget> villageHeld(const Framing& framing, const Values& values) {
-    PaintingParameters block;
-    paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-    const std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, 0);
-    const std::shared_ptr<Texture> picture =
-        device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), texels.data(), kWidth * 4);
-    std::shared_ptr<RenderTarget> held = device().createRenderTarget(describePicture(52, 1, PixelFormat::RGBA32Float));
-    std::shared_ptr<Pipeline> pipeline =
-        device().createPipeline("fullscreenVertex", "villageHeldFragment", PixelFormat::RGBA32Float, false, false, false, false, 1);
-    EXPECT_TRUE(pipeline && held) << said();
-    if (!pipeline || !held) return nullptr;
-    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
-      PassDescription pass;
-      pass.label = "held";
-      ColorAttachment colour;
-      colour.target = held.get();
-      colour.load = LoadAction::Clear;
-      pass.colorAttachments.push_back(colour);
+      if (read) pass.reads = {read.get()};
       std::unique_ptr<PassScope> scope = passes.renderPass(pass);
       ASSERT_TRUE(scope);
       scope->setPipeline(pipeline);
       scope->setTexture(picture->readView(), 0);
       scope->setFragmentBytes(values.data(), sizeof values, 1);
       scope->setFragmentBytes(&block, sizeof block, 2);
+      bind(*scope);
       scope->drawFullscreenTriangle();
-    }));
-    return held;
+    });
   }
 
   static Values given() {

@@ -41,20 +41,29 @@ void solidEllipsoid(vec3 o, vec3 w, vec3 centre, vec3 radii, int part, inout Sol
   solidTake(t, normalize((q + v * t) / radii), part, met);
 }
 
-// A rod of `radius` round the segment from a to b, with round ends.
-void solidCapsule(vec3 o, vec3 w, vec3 a, vec3 b, float radius, int part, inout SolidMet met) {
+// Where the ray meets the endless tube of `radius` round the line through a and b: its nearer crossing in x (with
+// y the square root of the quadratic's discriminant, negative where it misses) and, in z, how far along b - a that
+// crossing lies, times |b - a|².
+vec3 solidTube(vec3 o, vec3 w, vec3 a, vec3 b, float radius) {
   const vec3 ba = b - a, oa = o - a;
   const float baba = dot(ba, ba), bard = dot(ba, w), baoa = dot(ba, oa);
   const float k2 = baba - bard * bard, k1 = baba * dot(w, oa) - baoa * bard;
   const float k0 = baba * dot(oa, oa) - baoa * baoa - radius * radius * baba;
-  float h = k1 * k1 - k2 * k0;
-  if (h < 0.0) return;
-  float t = (-k1 - sqrt(h)) / k2;
-  const float y = baoa + t * bard;
+  const float h = k1 * k1 - k2 * k0;
+  if (h < 0.0) return vec3(0.0, -1.0, 0.0);
+  const float t = (-k1 - sqrt(h)) / k2;
+  return vec3(t, sqrt(h) / k2, baoa + t * bard);
+}
+
+// A rod of `radius` round the segment from a to b, with round ends.
+void solidCapsule(vec3 o, vec3 w, vec3 a, vec3 b, float radius, int part, inout SolidMet met) {
+  const vec3 ba = b - a, oa = o - a, tube = solidTube(o, w, a, b, radius);
+  if (tube.y < 0.0) return;
+  const float baba = dot(ba, ba), y = tube.z;
+  float t = tube.x;
   if (y <= 0.0 || y >= baba) {
     const vec3 oc = y <= 0.0 ? oa : o - b;
-    const float c = dot(w, oc);
-    h = c * c - dot(oc, oc) + radius * radius;
+    const float c = dot(w, oc), h = c * c - dot(oc, oc) + radius * radius;
     if (h <= 0.0) return;
     t = -c - sqrt(h);
   }
@@ -65,21 +74,16 @@ void solidCapsule(vec3 o, vec3 w, vec3 a, vec3 b, float radius, int part, inout 
 
 // A cylinder of `radius` from a to b, with flat ends.
 void solidCylinder(vec3 o, vec3 w, vec3 a, vec3 b, float radius, int part, inout SolidMet met) {
-  const vec3 ba = b - a, oc = o - a;
-  const float baba = dot(ba, ba), bard = dot(ba, w), baoc = dot(ba, oc);
-  const float k2 = baba - bard * bard, k1 = baba * dot(oc, w) - baoc * bard;
-  const float k0 = baba * dot(oc, oc) - baoc * baoc - radius * radius * baba;
-  float h = k1 * k1 - k2 * k0;
-  if (h < 0.0) return;
-  h = sqrt(h);
-  float t = (-k1 - h) / k2;
-  const float y = baoc + t * bard;
+  const vec3 ba = b - a, oc = o - a, tube = solidTube(o, w, a, b, radius);
+  if (tube.y < 0.0) return;
+  const float baba = dot(ba, ba), bard = dot(ba, w), y = tube.z;
   if (y > 0.0 && y < baba) {
-    solidTake(t, (oc + w * t - ba * y / baba) / radius, part, met);
+    solidTake(tube.x, (oc + w * tube.x - ba * y / baba) / radius, part, met);
     return;
   }
-  t = ((y < 0.0 ? 0.0 : baba) - baoc) / bard;
-  if (abs(k1 + k2 * t) < h) solidTake(t, ba * sign(y) / sqrt(baba), part, met);
+  // The end cap on the side the tube was met beyond: met there when it lies inside the tube's crossings.
+  const float t = ((y < 0.0 ? 0.0 : baba) - dot(ba, oc)) / bard;
+  if (abs(t - tube.x - tube.y) < tube.y) solidTake(t, ba * sign(y) / sqrt(baba), part, met);
 }
 
 // A cone from radius ra at a to radius rb at b, with flat ends.
