@@ -261,8 +261,9 @@ TEST_F(FestiveLivesTest, TheWindowSeatsBirdsAreBirds) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The cat's ears are a cat's: seen close from behind, each narrows to a point, much thinner just under its tip
-// than a little lower down, where a stalk would be as wide at both.
+// The cat's ears are a cat's: seen close from behind, each widens steadily from its point down to the head, so
+// that it is more than twice as wide 14 pixels under its tip as 3 pixels under it, where a stalk would be as wide
+// at both.
 TEST_F(FestiveLivesTest, TheWindowSeatsCatHasPointedEars) {
   Framing framing = shippedFraming("windowseat");
   const FramingThing& cat = framing.things[4];
@@ -295,7 +296,7 @@ TEST_F(FestiveLivesTest, TheWindowSeatsCatHasPointedEars) {
       while (right < static_cast<int>(kWidth) - 1 && fur(right + 1, y)) ++right;
       return right - left + 1;
     };
-    EXPECT_LT(2 * width(top[tip] + 2), width(top[tip] + 8)) << "narrowing to its point";
+    EXPECT_GT(width(top[tip] + 14), 2 * width(top[tip] + 3)) << "widening steadily from its point";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

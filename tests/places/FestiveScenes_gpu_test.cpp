@@ -155,15 +155,15 @@ TEST_F(FestiveScenesTest, TheWindowSeatsGlassShowsTheGardenAndFaintlyMirrorsTheL
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The kitchen's pie stands up from the sill on its cake stand: the upper part of its box, higher than a pie lying
-// flat on the sill would reach, shows the golden crust and the red of its cut against the pale window.
+// The kitchen's pie stands up from the sill on its cake stand: from 10 to 18 cm over the sill, higher than a pie
+// lying flat on the sill reaches, its golden crust and the red of its cut show against the pale window.
 TEST_F(FestiveScenesTest, TheKitchensPieStandsUpOnItsCakeStand) {
   const Framing framing = shippedFraming("kitchen");
   const std::vector<float> picture = trace("kitchenTraceFragment", framing, 8);
   ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
   const FramingThing& pie = framing.things[8];
-  const ScreenBox upper = thingScreenBox(framing, 8, {-pie.width / 2, 0.5f * pie.height, -pie.depth / 2},
-                                         {pie.width / 2, pie.height, pie.depth / 2}, aspect(), 0.0f);
+  const ScreenBox upper = thingScreenBox(framing, 8, {-pie.width / 2, 0.1f, -pie.depth / 2}, {pie.width / 2, 0.18f, pie.depth / 2},
+                                         aspect(), 0.0f);
   ASSERT_TRUE(upper.ok);
   int crust = 0;
   for (int y = static_cast<int>(upper.y0 * kHeight); y <= static_cast<int>(upper.y1 * kHeight); ++y) {
