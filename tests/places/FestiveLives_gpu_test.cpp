@@ -211,7 +211,7 @@ TEST_F(FestiveLivesTest, TheVillagesBaublesHangFromTheBoughs) {
   const Drawn drawn = draw("villageLiveFragment", framing, values, 1.0f, held);
   ASSERT_EQ(drawn.texels.size(), std::size_t{kWidth} * kHeight * 4);
   const FramingThing &board = framing.things[2], &trunk = framing.things[3];
-  // Hung points of the Part's table that stand clear of the others on the picture.
+  // Hung points of the village's table that stand clear of the others on the picture.
   const std::array<std::array<float, 3>, 3> hung{{{-0.361f, 0.229f, 0.071f}, {-0.076f, 0.175f, 0.276f}, {0.239f, 0.197f, -0.25f}}};
   const std::array<int, 3> index{4, 8, 9};
   for (std::size_t i = 0; i < hung.size(); ++i) {
