@@ -2,7 +2,8 @@
 // back where a feature belongs: the calendar's door openings show niches lit warm from within, brighter than the
 // plaster between them; the workshop's windows show the green of the northern lights where its wall beside them
 // shows none; the window seat's glass lets the garden through and faintly mirrors the lamplit room; and the far
-// light of a painting at night is the moon's cool light, where a morning's is warm.
+// light of a painting at night is the moon's cool light, where a morning's is warm; and the kitchen's pie stands
+// up on its stand where the eye can see it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -151,6 +152,27 @@ TEST_F(FestiveScenesTest, TheWindowSeatsGlassShowsTheGardenAndFaintlyMirrorsTheL
   // In the lamps' own light the sky beyond is black: what the pane shows there is the room it mirrors.
   EXPECT_GT(mirrored, 5e-4f * room) << "the lamplit room shows in the glass";
   EXPECT_LT(mirrored, 0.1f * room) << "but only faintly";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The kitchen's pie stands up from the sill on its cake stand: from 10 to 18 cm over the sill, higher than a pie
+// lying flat on the sill reaches, its golden crust and the red of its cut show against the pale window.
+TEST_F(FestiveScenesTest, TheKitchensPieStandsUpOnItsCakeStand) {
+  const Framing framing = shippedFraming("kitchen");
+  const std::vector<float> picture = trace("kitchenTraceFragment", framing, 8);
+  ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
+  const FramingThing& pie = framing.things[8];
+  const ScreenBox upper = thingScreenBox(framing, 8, {-pie.width / 2, 0.1f, -pie.depth / 2}, {pie.width / 2, 0.18f, pie.depth / 2},
+                                         aspect(), 0.0f);
+  ASSERT_TRUE(upper.ok);
+  int crust = 0;
+  for (int y = static_cast<int>(upper.y0 * kHeight); y <= static_cast<int>(upper.y1 * kHeight); ++y) {
+    for (int x = static_cast<int>(upper.x0 * kWidth); x <= static_cast<int>(upper.x1 * kWidth); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+      crust += picture[i] > 1.6f * picture[i + 2] ? 1 : 0;
+    }
+  }
+  EXPECT_GE(crust, 3) << "the pie is seen above the sill";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -108,14 +108,20 @@ TEST(FestiveScenes, TheCabinsLampsStandInsideItsWallsBehindTheWindowsTheEyeSees)
   EXPECT_LT(front.x1, 1.0f);
 }
 
-// The kitchen's pie cools on the sill, the rain's box holds the window, and the oven's lamp stands before its door.
-TEST(FestiveScenes, TheKitchensPieSitsOnTheSillAndItsOvenLampBeforeTheDoor) {
+// The kitchen's pie cools on the sill standing high enough to be seen, the rain's box holds the window, and the
+// oven's lamp stands before its door.
+TEST(FestiveScenes, TheKitchensPieStandsOnTheSillAndItsOvenLampBeforeTheDoor) {
   const Framing framing = shippedFraming("kitchen");
   const FramingThing &sill = framing.things[2], &pie = framing.things[8], &oven = framing.things[3];
   EXPECT_NEAR(pie.y, sill.y + sill.height, 1e-4f);
   EXPECT_LE(std::abs(pie.x - sill.x) + pie.width / 2, sill.width / 2);
   EXPECT_LE(std::abs(pie.z - sill.z) + pie.depth / 2, sill.depth / 2);
   EXPECT_TRUE(holds(kitchenRainBox(framing, kAspect, kPad), wholeThing(framing, 1)));
+  // Seen nearly edge on from across the room, the pie reads only if it stands up from the sill: at 640 by 360 it
+  // is more than 16 pixels high.
+  const ScreenBox standing = wholeThing(framing, 8);
+  ASSERT_TRUE(standing.ok);
+  EXPECT_GT((standing.y1 - standing.y0) * 360.0f, 16.0f);
   const FramingLamp& lamp = framing.freeLamps[0];
   ASSERT_TRUE(lamp.on);
   EXPECT_GT(lamp.z - lamp.radius, oven.z + oven.depth / 2) << "in front of the door, not inside the oven";
@@ -124,7 +130,8 @@ TEST(FestiveScenes, TheKitchensPieSitsOnTheSillAndItsOvenLampBeforeTheDoor) {
 }
 
 // The window seat's still picture must hold what its sleeping row leaves on screen: the rest box covers the
-// window and the cat, the cat lies on the cushion, the feeder stands beyond the glass and is seen through it.
+// window and the cat, the cat lies on the cushion, the feeder stands beyond the glass and is seen through it, and
+// the floor lamp stands in the picture.
 TEST(FestiveScenes, TheWindowSeatsRestBoxHoldsTheWindowTheCatAndTheFeederBeyond) {
   const Framing framing = shippedFraming("windowseat");
   const FramingThing &window = framing.things[1], &cushion = framing.things[2], &cat = framing.things[4],
@@ -143,6 +150,13 @@ TEST(FestiveScenes, TheWindowSeatsRestBoxHoldsTheWindowTheCatAndTheFeederBeyond)
   EXPECT_NEAR(lamp.x, stand.x, 1e-4f);
   EXPECT_NEAR(lamp.z, stand.z, 1e-4f);
   EXPECT_GT(lamp.y, stand.height - 0.2f) << "the bulb sits in the floor lamp's shade";
+  // The lamp stands wholly inside the picture's right edge, its shade too (a lamp cut by the edge lights a wall
+  // the eye sees with no lamp to account for it).
+  const ScreenBox shade = thingScreenBox(framing, 8, {-0.2f, stand.height - 0.1f, -0.2f}, {0.2f, stand.height + 0.2f, 0.2f},
+                                         kAspect, kPad);
+  ASSERT_TRUE(shade.ok);
+  EXPECT_LT(shade.x1, 0.99f);
+  EXPECT_GT(shade.y0, 0.01f);
 }
 
 }  // namespace

@@ -11,30 +11,53 @@ const vec3 kCream = vec3(0.8, 0.74, 0.6), kBeadboard = vec3(0.5, 0.58, 0.48), kO
 
 vec3 thingSized(int i) { return row(39 + i).xyz; }
 
-// The pie's middle on the sill (thing 8 stands on the sill's top).
+// The pie's middle on the sill (thing 8 stands on the sill's top), and its size: its stand's plate is as wide as
+// the thing.
 vec3 pieAt() { return thingAt(8); }
+float pieRadius() { return 0.5 * thingSized(8).x; }
+const float kStandHeight = 0.085;
 
+// The slice cut out of the pie, towards the room: a point's depth inside the wedge (positive inside).
+float pieCut(vec3 q) {
+  const vec2 toward = normalize(vec2(0.35, 1.0)), side = vec2(toward.y, -toward.x);
+  const float half_ = 0.42;  // half the slice's angle, in radians
+  const vec2 d = q.xz;
+  return min(dot(d, cos(half_) * side + sin(half_) * toward), dot(d, -cos(half_) * side + sin(half_) * toward));
+}
+
+// A cherry pie with a lattice crust, a slice of it taken, on a glass cake stand: seen from across the kitchen
+// nearly edge on, it reads by its domed, crimped outline raised against the bright window and by the red cut.
 float pieShape(vec3 p) {
   const vec3 q = p - pieAt();
-  const float r = 0.5 * thingSized(8).x;
-  const float angle = atan(q.z, q.x);
-  const float crimp = 0.006 * sin(angle * 26.0);
-  // The tin, the domed filling under its lattice, and the crimped rim round it.
-  const float tin = max(length(q.xz) - r * 0.92 + 0.4 * q.y, abs(q.y - 0.02) - 0.02);
-  const float dome = max(shapeEllipsoid(q - vec3(0.0, 0.035, 0.0), vec3(r * 0.86, 0.035, r * 0.86)), -q.y + 0.02);
-  const vec2 rim = vec2(length(q.xz) - r * 0.88, q.y - 0.043);
-  const float ring = length(rim) - 0.014 - crimp;
-  return min(min(tin, dome), ring);
+  const float r = pieRadius();
+  const float stem = shapeCapsule(q, vec3(0.0, 0.01, 0.0), vec3(0.0, kStandHeight - 0.01, 0.0), 0.016);
+  const float foot = shapeCylinder(q, 0.33 * r, 0.012);
+  const float plate = shapeCylinder(q - vec3(0.0, kStandHeight - 0.01, 0.0), r, 0.01);
+  const float stand = min(min(stem, foot), plate);
+  const vec3 u = q - vec3(0.0, kStandHeight, 0.0);
+  const float crimp = 0.005 * sin(atan(u.z, u.x) * 24.0);
+  const float dish = max(length(u.xz) - 0.74 * r - 0.25 * u.y, abs(u.y - 0.022) - 0.022);
+  const float dome = max(shapeEllipsoid(u - vec3(0.0, 0.04, 0.0), vec3(0.76 * r, 0.05, 0.76 * r)), 0.038 - u.y);
+  const float rim = shapeTorus(u - vec3(0.0, 0.043, 0.0), 0.8 * r, 0.016 + crimp);
+  const float pie = max(min(min(dish, dome), rim), pieCut(u));
+  return min(stand, pie);
 }
 
 DioramaHit pieSurface(vec3 p, vec3 normal, float t) {
   const vec3 q = p - pieAt();
-  const float r = 0.5 * thingSized(8).x;
-  vec3 crust = vec3(0.78, 0.5, 0.22);
-  if (q.y < 0.03 && length(q.xz) > r * 0.8) crust = vec3(0.55, 0.55, 0.56);  // the tin
-  const vec2 lattice = abs(fract(vec2(q.x + q.z, q.x - q.z) * 14.0) - 0.5);
-  if (length(q.xz) < r * 0.82 && min(lattice.x, lattice.y) > 0.17) crust = vec3(0.45, 0.16, 0.08);  // the filling between the strips
-  crust *= 0.85 + 0.2 * shapeNoise(q * 90.0);
+  const float r = pieRadius();
+  if (q.y < kStandHeight + 0.001) return dioramaSurface(t, normal, vec3(0.82, 0.86, 0.84)) ;  // the stand's pressed glass
+  const vec3 u = q - vec3(0.0, kStandHeight, 0.0);
+  vec3 crust = vec3(0.8, 0.52, 0.22);
+  if (pieCut(u) > -0.004 && u.y > 0.012) {
+    crust = u.y < 0.022 ? vec3(0.85, 0.62, 0.34) : vec3(0.5, 0.05, 0.07);  // the cut: bottom crust, then the cherries
+  } else if (u.y < 0.03 && length(u.xz) < 0.79 * r) {
+    crust = vec3(0.72, 0.74, 0.78);  // the tin's side
+  } else {
+    const vec2 lattice = abs(fract(vec2(u.x + u.z, u.x - u.z) * 11.0) - 0.5);
+    if (length(u.xz) < 0.74 * r && min(lattice.x, lattice.y) > 0.16) crust = vec3(0.48, 0.04, 0.06);  // cherries between the strips
+  }
+  crust *= 0.85 + 0.25 * shapeNoise(u * 90.0);
   return dioramaSurface(t, normal, crust);
 }
 
@@ -240,8 +263,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   // The deep sill the pie cools on.
   const vec3 sill = thingAt(2), sillSize = thingSized(2);
   if (shapeBox(origin, way, sill - vec3(0.5 * sillSize.x, 0.0, 0.5 * sillSize.z), sill + vec3(0.5 * sillSize.x, sillSize.y, 0.5 * sillSize.z), hit)) shapePaint(hit, vec3(0.84, 0.82, 0.76));
-  const float pieReach = 0.5 * thingSized(8).x + 0.03;
-  shapeMarch(kPieGroup, origin, way, pieAt() - vec3(pieReach, 0.01, pieReach), pieAt() + vec3(pieReach, 0.09, pieReach), 40, hit, bulbs);
+  const float pieReach = pieRadius() + 0.02;
+  shapeMarch(kPieGroup, origin, way, pieAt() - vec3(pieReach, 0.01, pieReach), pieAt() + vec3(pieReach, kStandHeight + 0.1, pieReach), 48, hit, bulbs);
   range(origin, way, bulbs, hit);
   shelfAndClock(origin, way, hit);
   tableAndChair(origin, way, hit);

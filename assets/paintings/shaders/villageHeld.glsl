@@ -11,3 +11,22 @@ const vec3 villageHung[40] = vec3[40](
     vec3(0.16, 0.19, 0.182), vec3(-0.246, 0.191, -0.612), vec3(0.075, 0.234, 0.355), vec3(-0.317, 0.217, 0.349),
     vec3(0.006, 0.188, 0.611), vec3(-0.324, 0.238, 0.558), vec3(0.064, 0.218, -0.262), vec3(0.067, 0.26, 0.656),
     vec3(-0.0505, 0.215, 0.041), vec3(0.06, 0.24, 0.026), vec3(-0.063, 0.25, -0.016), vec3(0.044, 0.195, -0.048));
+
+// The lowest tier of the tree's boughs, from the tree's foot: the height of its tips, the height where it meets the
+// trunk, and its reach. The baubles hang by their threads from its underside.
+const vec3 villageLowestBough = vec3(0.29, 0.42, 0.78);
+
+// The height over the tree's foot of the lowest boughs' underside at `d` from the trunk's middle.
+float villageBoughHeight(float d) {
+  return mix(villageLowestBough.y, villageLowestBough.x, clamp(d / villageLowestBough.z, 0.0, 1.0));
+}
+
+// Where hung point k's thread meets the lowest boughs over its place, in the board's frame: `axis` is the trunk's
+// place on the board and `footBelow` how far the tree's foot lies below the board's top. A point beyond the
+// boughs' reach hangs from their tips.
+vec3 villageHook(int k, vec2 axis, float footBelow) {
+  const vec2 out_ = villageHung[k].xz - axis;
+  const float d = min(length(out_), 0.97 * villageLowestBough.z);
+  const vec2 at = axis + out_ * (d / max(length(out_), 1e-6));
+  return vec3(at.x, villageBoughHeight(d) - footBelow, at.y);
+}

@@ -1,21 +1,20 @@
 // The model village under the Christmas tree: a board of cotton snow on a felt skirt on the floorboards, the
 // little houses (things 4 to 7, 9 and 10) with pitched snowy roofs and lit windows, a church with its spire, a
 // mill with its sails, a frozen pond in the middle, the tree's trunk rising among them (thing 3) and its lowest
-// boughs spreading overhead, branch by branch, with their lights, and wrapped presents beyond. The train, its rails, the skater and
-// the hung ornaments are the live draw's.
+// boughs spreading overhead, branch by branch, with their lights, wrapped presents beyond, and the train's round
+// track laid on the cotton. The train, the skater and the hung ornaments are the live draw's.
 #include "paintingShapes.glsl"
 #include "festiveShapes.glsl"
+#include "villageHeld.glsl"
 
 const int kBoughTiers = 4;
 const float kBoardTop = 0.027;
+const float kTrackRadius = 0.4457;
 
 vec3 treeFoot() { return vec3(row(15 + 3).x, 0.0, row(15 + 3).z); }
 // Bough tier k: the height of its tips, the height where it meets the trunk, and its reach. The branches slope
 // down from the trunk, so that the eye low under them sees their tips dip into the picture.
-vec3 bough(int k) {
-  const float f = float(k);
-  return vec3(0.29 + 0.17 * f, 0.5 + 0.17 * f, 0.78 - 0.15 * f);
-}
+vec3 bough(int k) { return villageLowestBough + float(k) * vec3(0.17, 0.17, -0.15); }
 
 // Whether a point of a bough's skirt is needles (else a gap between its branches, where the tier above and the
 // dark show through), with how far out it is and how far across its branch (0 along its middle, 1 at its edge).
@@ -101,11 +100,23 @@ void board(vec3 o, vec3 w, inout FestiveNear near) {
     const float a = float(k) * 0.4488 + 0.2 * sin(float(k) * 3.1), r = 0.53 + 0.03 * sin(float(k) * 1.7);
     festiveSphere(o, w, vec3(r * cos(a), -0.02, r * sin(a)), 0.06 + 0.025 * fract(float(k) * 0.618), 22, near);
   }
+  if (abs(w.y) < 1e-6) return;
   // The pond's ice at the middle.
-  if (abs(w.y) > 1e-6) {
-    const float t = (kBoardTop + 0.0005 - o.y) / w.y;
-    const vec3 p = o + w * t;
-    if (t > 1e-4 && t < near.t && length(p.xz / vec2(0.075, 0.05)) < 1.0) near = FestiveNear(t, vec3(0, 1, 0), 23, p);
+  float t = (kBoardTop + 0.0005 - o.y) / w.y;
+  vec3 p = o + w * t;
+  if (t > 1e-4 && t < near.t && length(p.xz / vec2(0.075, 0.05)) < 1.0) near = FestiveNear(t, vec3(0, 1, 0), 23, p);
+  // The train's round track: two steel rails on dark sleepers.
+  t = (kBoardTop + 0.006 - o.y) / w.y;
+  p = o + w * t;
+  if (t > 1e-4 && t < near.t && abs(abs(length(p.xz) - kTrackRadius) - 0.016) < 0.0018) {
+    near = FestiveNear(t, vec3(0, 1, 0), 24, p);
+    return;
+  }
+  t = (kBoardTop + 0.003 - o.y) / w.y;
+  p = o + w * t;
+  if (t > 1e-4 && t < near.t && abs(length(p.xz) - kTrackRadius) < 0.026 &&
+      fract(atan(p.z, p.x) * kTrackRadius / 0.018) < 0.45) {
+    near = FestiveNear(t, vec3(0, 1, 0), 25, p);
   }
 }
 
@@ -169,6 +180,11 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   } else if (m == 23) {
     albedo = vec3(0.65, 0.75, 0.85);
     mirror = 0.7;
+  } else if (m == 24) {  // the rails' steel
+    albedo = vec3(0.5, 0.5, 0.52);
+    mirror = 0.35;
+  } else if (m == 25) {  // the sleepers
+    albedo = vec3(0.22, 0.13, 0.07) * (0.8 + 0.3 * festiveNoise(p * 300.0));
   } else if (m == 30) {
     albedo = festiveWood(p.yxz * vec3(1.0, 3.0, 3.0), vec3(0.3, 0.2, 0.12), vec3(0.15, 0.09, 0.05));
   } else if (m >= 31 && m <= 34) {  // needles, with the tree's lights strung along the branches
