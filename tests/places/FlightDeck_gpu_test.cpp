@@ -1,7 +1,9 @@
 // The Flight Deck on the software graphics at 320×240: dark until its bake has something to show, then the
-// night deck whose needles move with the music, and the notice of a slow first minute when it is asked for.
+// night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
+// moon keeps its disc through the smoothing of a small traced picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,6 +37,15 @@ TEST_F(FlightDeckGpuTest, DarkUntilTracedThenANightDeckWhoseNeedlesFollowTheMusi
   for (std::size_t i = music.size() / 2; i < music.size(); ++i) moved += std::abs(music[i] - silent[i]);
   EXPECT_GT(moved / double(music.size() / 2), 0.004) << "needles swing up from their rests";
   EXPECT_GT(place_->flight().clock, 0.0) << "the flight clock runs with the beat";
+}
+
+// Traced at 160×120, the smoothing's widest rounds span a fifth of the picture: guided by the night's own light,
+// they leave the moon a white disc in the upper third rather than spreading it into the sky around it.
+TEST_F(FlightDeckGpuTest, TheMoonKeepsItsDiscThroughTheSmoothing) {
+  const testing::LinearPicture night = frames(40, 0.0f);
+  float moon = 0;
+  for (std::size_t at = 0; at < night.size() / 3; at += 4) moon = std::max(moon, night[at] + night[at + 1] + night[at + 2]);
+  EXPECT_GT(moon, 2.8f) << "the moon's white disc";
 }
 
 }  // namespace

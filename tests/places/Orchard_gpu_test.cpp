@@ -137,6 +137,31 @@ TEST_F(OrchardGpuTest, OnTheProcessorOneSampleAPixelDrawsTheSameOrchard) {
   EXPECT_GT(meanLight(plain, 0.0, 0.2), meanLight(plain, 0.8, 1.0)) << "a bright sky over the darker grass";
 }
 
+// On the processor a tree draws a few hundred of its leaves, each card grown to cover for those left out: the card
+// carries a cluster of leaves of a leaf's own size, so the crowns keep the fine grain of the orchard drawn whole
+// rather than turning to a few flat cut-outs many times a leaf's size.
+TEST_F(OrchardGpuTest, OnTheProcessorTheCrownsKeepTheGrainOfSingleLeaves) {
+  const auto crownGrain = [&](bool processor) {
+    std::unique_ptr<OrchardEffect> effect = open(processor);
+    EXPECT_TRUE(effect) << said();
+    if (!effect) return 0.0;
+    hear(*effect, false, 2);
+    const lum::testing::LinearPicture picture = draw(*effect);
+    double grain = 0;
+    const std::uint32_t last = kSize.height * 3 / 5;
+    for (std::uint32_t y = 0; y < last; ++y) {
+      for (std::uint32_t x = 0; x + 1 < kSize.width; ++x) {
+        const std::size_t at = (std::size_t{y} * kSize.width + x) * 4;
+        grain += std::abs(picture[at + 5] - picture[at + 1]);
+      }
+    }
+    return grain / (double(last) * (kSize.width - 1));
+  };
+  const double whole = crownGrain(false);
+  const double processor = crownGrain(true);
+  EXPECT_GT(processor, 0.55 * whole) << "leaves, not cut-outs";
+}
+
 TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {
   lum::testing::ScopedEnvironment environment;
   environment.set("LUM_ORCHARD_ONLY", "ground");

@@ -30,6 +30,22 @@ TEST_F(StationGpuTest, DarkUntilTracedThenABlueHourWhoseSignLightsWithTheMusic) 
   EXPECT_GT(place_->stationClock(), 0.0) << "the station clock runs with the beat";
 }
 
+// The wet forecourt mirrors the lit window, the lamps and the canopy: traced at 160×120, the smoothing that the
+// mirrored surfaces guide keeps their images apart on the flat ground instead of spreading them into one glow.
+TEST_F(StationGpuTest, TheWetForecourtKeepsItsMirrorImagesThroughTheSmoothing) {
+  const testing::LinearPicture dusk = frames(40, 0.0f);
+  double grain = 0;
+  const std::uint32_t first = kScreen.height * 3 / 4;
+  for (std::uint32_t y = first; y < kScreen.height; ++y) {
+    for (std::uint32_t x = 0; x + 1 < kScreen.width; ++x) {
+      const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
+      grain += std::abs(dusk[at + 4] + dusk[at + 5] + dusk[at + 6] - dusk[at] - dusk[at + 1] - dusk[at + 2]);
+    }
+  }
+  grain /= double(kScreen.height - first) * (kScreen.width - 1);
+  EXPECT_GT(grain, 0.015) << "the mirrored lights' edges across the ground, not one glow";
+}
+
 TEST(StationStart, TheClockStartsInAWholeSlot) {
   for (std::uint32_t seed : {0u, 1u, 777u, 0xFFFFFFFFu}) {
     const double start = StationEffect::clockStartFor(seed);

@@ -1,13 +1,16 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 // The potter's studio's guides for the smoothing: header float 14 chooses the facing guide (0: the first surface's
-// normal and distance) or the paint guide (1: its colour and kind, so that a lit window never borrows from its wall).
+// normal and distance) or the paint guide (1: its colour and kind, so that a lit window never borrows from its wall),
+// each the mean over its pixel so that the shelves' and pots' edges stay soft.
 #include "wheelLight.glsl"
-void main() {
-  const Hit hit = wheelTrace(kEye, wheelEyeWay(wheelPixelPoint(false), wheelAspect()));
-  if (hit.t >= kNoHit) {
-    colour = wheelPass.header[14] < 0.5 ? vec4(0.0, 0.0, 0.0, 100.0) : vec4(0.0);
-    return;
-  }
-  colour = wheelPass.header[14] < 0.5 ? vec4(hit.normal, log(1.0 + hit.t) * 4.0) : vec4(hit.albedo, hit.kind / 8.0);
+
+vec4 guideAt(vec2 picturePoint) {
+  const Hit hit = wheelTrace(kEye, wheelEyeWay(picturePoint, wheelAspect()));
+  if (hit.t >= kNoHit) return wheelPass.header[14] < 0.5 ? vec4(0.0, 0.0, 0.0, 100.0) : vec4(0.0);
+  return wheelPass.header[14] < 0.5 ? vec4(hit.normal, log(1.0 + hit.t) * 4.0) : vec4(hit.albedo, hit.kind / 8.0);
 }
+
+#include "tracedGuide.glsl"
+
+void main() { colour = tracedGuideOverPixel(vec2(wheelPass.header[6], wheelPass.header[7])); }

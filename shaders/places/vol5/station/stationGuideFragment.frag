@@ -1,13 +1,30 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 // The Filling Station's guides for the smoothing: header float 14 chooses the facing guide (0: the first surface's
-// normal and distance) or the paint guide (1: its colour and kind, so that a lit window never borrows from its wall).
+// normal and distance) or the paint guide (1: its colour and kind, so that a lit window never borrows from its wall),
+// each the mean over its pixel so that edges stay soft. On the wet forecourt both guides describe what it mirrors,
+// the surface its mirrored line meets, so that the smoothing keeps the lit window's, the lamps' and the canopy's
+// images apart on the flat ground rather than spreading them into one glow.
 #include "stationLight.glsl"
-void main() {
-  const Hit hit = stTrace(kEye, stEyeWay(stPixelPoint(false), stAspect()));
-  if (hit.t >= kNoHit) {
-    colour = stationPass.header[14] < 0.5 ? vec4(0.0, 0.0, 0.0, 100.0) : vec4(0.0);
-    return;
-  }
-  colour = stationPass.header[14] < 0.5 ? vec4(hit.normal, log(1.0 + hit.t) * 4.0) : vec4(hit.albedo, hit.kind / 7.0);
+
+// The guides of the surface a line meets after `travelled` metres, or of the open sky.
+vec4 guideOf(Hit hit, float travelled, bool facing) {
+  if (hit.t >= kNoHit) return facing ? vec4(0.0, 0.0, 0.0, 100.0) : vec4(0.0);
+  return facing ? vec4(hit.normal, log(1.0 + travelled + hit.t) * 4.0)
+                : vec4(hit.albedo + 0.25 * stGlow(hit), hit.kind / 7.0);
 }
+
+vec4 guideAt(vec2 picturePoint) {
+  const bool facing = stationPass.header[14] < 0.5;
+  const vec3 way = stEyeWay(picturePoint, stAspect());
+  const Hit hit = stTrace(kEye, way);
+  if (hit.t >= kNoHit || hit.kind != 1.0) return guideOf(hit, 0.0, facing);
+  const Hit mirrored = stTrace(kEye + way * hit.t + hit.normal * 1e-3, reflect(way, hit.normal));
+  const vec4 seen = guideOf(mirrored, hit.t, facing);
+  // The kind of what is mirrored marks the ground's paint too: a mirrored window never borrows from its wall.
+  return facing ? seen : vec4(seen.rgb, (1.0 + 0.3 * mirrored.kind) / 7.0);
+}
+
+#include "tracedGuide.glsl"
+
+void main() { colour = tracedGuideOverPixel(vec2(stationPass.header[6], stationPass.header[7])); }

@@ -10,11 +10,13 @@ layout(location = 0) out vec3 world;
 layout(location = 1) out vec3 normal;
 layout(location = 2) out vec2 card;
 layout(location = 3) out vec4 look;  // sky light, autumn, crown depth, random
+layout(location = 4) flat out float grown;  // the card's sides in leaf sizes
 
 void main() {
   const OrchardPlacement leaf = placed[draw.firstPlacement + orchardListedItem()];
   world = orchardLeafCorner(leaf.a.xyz, leaf.b.xyz, leaf.c.xyz, leaf.a.w, card);
   normal = leaf.c.xyz;
   look = vec4(leaf.b.w, leaf.c.w, leaf.d.x, leaf.d.y);
+  grown = draw.leafScale;
   gl_Position = leaf.a.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
 }
