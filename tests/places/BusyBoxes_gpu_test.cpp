@@ -2,7 +2,7 @@
 // paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
 // its red paint where it stands on the peg, the peg's knob and the carousel's canopy stand inside the top edge,
 // the rattles hang the user's picture, fading to the next one, in their quilted frame, and the fire engines
-// turn the chosen picture into the frame on their wall.
+// turn the chosen picture into the frame on their wall and throw their hose's water behind the pumper.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "places/PlaceScreenTest.h"
 #include "places/vol7/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/FirePartFrame.h"
 #include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
@@ -251,6 +252,30 @@ TEST_F(BusyBoxesGpuTest, TheFireEnginesHangTheChosenPictureOnTheirWall) {
   EXPECT_NEAR(centre.r, 0.79f, 0.05f);
   EXPECT_LT(centre.g, 0.03f);
   EXPECT_LT(centre.b, 0.03f);
+}
+
+// A hose drop that flies where the pumper's tank stands on the screen (its rear half, clear of the nozzle, the
+// ladder and the cab) is hidden by the tank: the pixel under it keeps the tank's yellow, where a drop over it
+// would show pale blue.
+TEST_F(BusyBoxesGpuTest, TheHoseWaterFliesBehindThePumper) {
+  const std::unique_ptr<FireEnginesEffect> effect = opened<FireEnginesEffect>();
+  const FireEnginesRig& rig = effect->rig();
+  const auto dropOnTank = [&rig]() -> const FireDrop* {
+    const FirePartFrame frame = FirePartFrame::pumper(rig.pumperSquash.value, rig.pumperTilt.value, rig.pumperX);
+    const FirePoint tank = frame.map({-0.17, 0.2});
+    for (const FireDrop& drop : rig.drops) {
+      if (drop.live && std::abs(drop.x - tank.x) < 0.06 && std::abs(drop.y - tank.y) < 0.045) return &drop;
+    }
+    return nullptr;
+  };
+  const FireDrop* drop = nullptr;
+  for (int frame = 1; frame < 60 * 40 && !drop; ++frame) {
+    listen(*effect, 1.0 / 60, true, frame);
+    drop = dropOnTank();
+  }
+  ASSERT_NE(drop, nullptr) << "the stream crosses the pumper within forty seconds";
+  const Pixel under = pixelAt(draw(*effect), float(drop->x), float(drop->y));
+  EXPECT_GT(under.r, 3 * under.b) << "the tank's yellow, not the drop's blue";
 }
 
 }  // namespace
