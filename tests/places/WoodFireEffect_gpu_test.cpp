@@ -1,7 +1,8 @@
 // The hearth on the software graphics, with tiny gas boxes so the warm-up costs little: the fire is shown after
 // its warm-up, its flames stand out from the dark room, music changes the picture, a paused place runs no steps,
 // and the statistics count what was made and heard; a new drawn size makes its pictures again; quick graphics
-// are judged to burn the finer tier; and tiers or pictures the graphics cannot make are refused with their lines.
+// are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; and
+// the logs are round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,6 +269,26 @@ TEST_F(WoodFireGpuTest, GraphicsJudgedQuickBurnTheFinerTierOrTheLowerWhenTheFine
     for (float value : shown) ASSERT_TRUE(std::isfinite(value));
     gpuSeconds_ = 0;
   }
+}
+
+// The room's first picture keeps each pixel's material: the logs show as round wood, bark along their sides and
+// only their small sawn ends as cut wood, not split faces turned to the eye like flat boards.
+TEST_F(WoodFireGpuTest, TheLogsAreRoundWithBarkAllRound) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  frame(*place, false);
+  ASSERT_NE(place->composed()[0], nullptr);
+  const testing::LinearPicture room = readHalves(*place->composed()[0]);
+  int bark = 0, cut = 0;
+  for (std::size_t i = 3; i < room.size(); i += 4) {
+    const int material = int(room[i] * 16 + 0.5f);
+    bark += material == 2;
+    cut += material == 3;
+  }
+  EXPECT_GT(bark, int(kWidth * kHeight / 50)) << "the logs fill a good part of the firebox";
+  EXPECT_LT(cut, bark / 8) << "sawn ends only";
 }
 
 }  // namespace
