@@ -254,28 +254,51 @@ TEST_F(BusyBoxesGpuTest, TheFireEnginesHangTheChosenPictureOnTheirWall) {
   EXPECT_LT(centre.b, 0.03f);
 }
 
-// A hose drop that flies where the pumper's tank stands on the screen (its rear half, clear of the nozzle, the
-// ladder and the cab) is hidden by the tank: the pixel under it keeps the tank's yellow, where a drop over it
-// would show pale blue.
+// A hose drop that flies where the pumper's body stands on the screen (its tank behind the nozzle, or its cab
+// below the window) is hidden by it: the pixel under it keeps the truck's yellow, where a drop over it would
+// show pale blue.
 TEST_F(BusyBoxesGpuTest, TheHoseWaterFliesBehindThePumper) {
   const std::unique_ptr<FireEnginesEffect> effect = opened<FireEnginesEffect>();
   const FireEnginesRig& rig = effect->rig();
-  const auto dropOnTank = [&rig]() -> const FireDrop* {
-    const FirePartFrame frame = FirePartFrame::pumper(rig.pumperSquash.value, rig.pumperTilt.value, rig.pumperX);
-    const FirePoint tank = frame.map({-0.17, 0.2});
-    for (const FireDrop& drop : rig.drops) {
-      if (drop.live && std::abs(drop.x - tank.x) < 0.06 && std::abs(drop.y - tank.y) < 0.045) return &drop;
-    }
-    return nullptr;
+  // A point of the picture in the pumper's own units: its frame's mapping undone.
+  const auto local = [&rig](double x, double y) {
+    const double s = rig.pumperSquash.value / 0.9;
+    const double c = std::cos(rig.pumperTilt.value), n = std::sin(rig.pumperTilt.value);
+    const double a = (rig.pumperX - x) / (0.9 * (1 - 1.2 * s)), b = ((y + 0.4) / 0.9 - 0.1) / (1 + 3.1 * s);
+    return FirePoint{a * c + b * n, 0.1 - a * n + b * c};
+  };
+  const auto onBody = [&](const FireDrop& drop) {
+    const FirePoint q = local(drop.x, drop.y);
+    const bool tank = q.x > -0.28 && q.x < -0.06 && q.y > 0.12 && q.y < 0.28;
+    const bool cab = q.x > 0.22 && q.x < 0.4 && q.y > 0.14 && q.y < 0.22;
+    return drop.live && (tank || cab);
   };
   const FireDrop* drop = nullptr;
+  // Music in bursts, so that the low band keeps rising over its recent peak and the hose sprays, and a new
+  // section every four seconds, so that the pumper drives between its stops.
+  std::vector<float> wave(256), bands(192);
   for (int frame = 1; frame < 60 * 40 && !drop; ++frame) {
-    listen(*effect, 1.0 / 60, true, frame);
-    drop = dropOnTank();
+    const bool music = frame / 40 % 2 == 0;
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = music ? 0.3f * std::sin(0.2f * float(i + frame)) : 0.0f;
+    std::fill(bands.begin(), bands.end(), music ? 0.4f : 0.0f);
+    Hearing hearing;
+    hearing.wave = wave;
+    hearing.bands = bands.data();
+    hearing.bandCount = bands.size();
+    hearing.dt = 1.0 / 60;
+    hearing.beats = frame / 30.0;
+    hearing.rate = 2;
+    hearing.kick = hearing.onset = music && frame % 30 == 0;
+    hearing.section = frame / 240;
+    hearing.aspect = float(kWidth) / float(kHeight);
+    effect->hear(hearing);
+    for (const FireDrop& d : rig.drops) {
+      if (onBody(d)) drop = &d;
+    }
   }
   ASSERT_NE(drop, nullptr) << "the stream crosses the pumper within forty seconds";
   const Pixel under = pixelAt(draw(*effect), float(drop->x), float(drop->y));
-  EXPECT_GT(under.r, 3 * under.b) << "the tank's yellow, not the drop's blue";
+  EXPECT_GT(under.r, 3 * under.b) << "the truck's yellow, not the drop's blue";
 }
 
 }  // namespace

@@ -93,17 +93,22 @@ TEST_F(HamsterGpuTest, SmallerLayersLookAsDrawnDirectly) {
 // runner has left the wheel and runs on the cage floor: the cage looks different, but the desk in front of the
 // tray is the same in both, with no hamster running along it.
 TEST_F(HamsterGpuTest, ADashRunsInsideTheCageAndNotOnTheDesk) {
+  // A place looks for LUM_HAMSTER_DASH on its first frame: the still one has heard its first before it is set.
   std::unique_ptr<HamsterEffect> still = openPlace<HamsterEffect>();
+  ASSERT_TRUE(still);
+  testing::LinearPicture calm = frame(*still, true);
   environment_.set("LUM_HAMSTER_DASH", "1");
   std::unique_ptr<HamsterEffect> dashing = openPlace<HamsterEffect>();
-  ASSERT_TRUE(still && dashing);
-  testing::LinearPicture calm, running;
-  for (int i = 0; i < 14; ++i) {
+  ASSERT_TRUE(dashing);
+  testing::LinearPicture running = frame(*dashing, true);
+  beats_ += 0.2;
+  for (int i = 1; i < 14; ++i) {
     calm = frame(*still, true);
     running = frame(*dashing, true);
     beats_ += 0.2;
   }
   ASSERT_TRUE(dashing->cage().inDash(dashing->cage().lastBeats));
+  ASSERT_FALSE(still->cage().inDash(still->cage().lastBeats));
   EXPECT_GT(dashing->cage().offWheel, 0.9f);
   const float aspect = float(kWidth) / float(kHeight);
   const std::uint32_t deskTop =

@@ -213,7 +213,8 @@ void main() {
   lit = steam(ray, hit.t, lit, fire * 0.3);
   const vec4 flame = textureLod(sampler2D(flames, levelsClamp), uv, 0.0);
   const bool inFront = hit.t < roomT - 0.002 && hit.t < boxCrossing(view.eye, ray, view.boxLow, view.boxHigh).y;
-  const float flameShare = inFront ? 0.25 : 1.0;
+  // Things before the firebox dim the flames behind them; a cone lies in the fire, its flames playing over it.
+  const float flameShare = inFront ? (hit.material == kCone ? 0.75 : 0.25) : 1.0;
   vec3 shown = lit * (1.0 - 0.55 * flame.a * flameShare) + flame.rgb * flameShare;
   vec3 bloom = vec3(0.0);
   [[dont_unroll]] for (int level = 2; level < 7; ++level) {
