@@ -91,10 +91,10 @@ TEST(HamsterLive, TheRectanglesHoldWhatMovesAndOnlyWhileItMoves) {
   cage.lastBeats = 12;
   const HamsterRect far = hamsterRects(cage, aspect, 720)[5];
   const HamsterProjected cageRight = projectHamsterPoint(0.26f, 0.0f, -0.17f, aspect);
-  const HamsterProjected trayFront = projectHamsterPoint(0.0f, 0.05f, -0.17f, aspect);
+  const HamsterProjected trayFoot = projectHamsterPoint(0.0f, -0.03f, -0.17f, aspect);
   EXPECT_GT(far.left, foot.x);
   EXPECT_LT(far.right, cageRight.x) << "inside the cage";
-  EXPECT_LT(far.bottom, trayFront.y + 0.05f) << "on the cage floor, not on the desk in front of the tray";
+  EXPECT_LT(far.bottom, trayFoot.y) << "on the cage floor, not on the desk in front of the tray";
   for (const HamsterRect& rect : rects) {
     EXPECT_GE(rect.left, 0.0f);
     EXPECT_LE(rect.right, 1.0f);
