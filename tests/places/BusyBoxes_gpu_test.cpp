@@ -67,8 +67,9 @@ class BusyBoxesGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     return openPlace<Toy>();
   }
 
-  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent, from frame `first` on.
-  static void listen(EffectModule& effect, double seconds, bool music, int first = 1) {
+  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent, from frame `first` on, in
+  // `section`.
+  static void listen(EffectModule& effect, double seconds, bool music, int first = 1, std::int32_t section = 0) {
     std::vector<float> wave(256);
     std::vector<float> bands(192, music ? 0.4f : 0.0f);
     for (int frame = first; frame < first + static_cast<int>(seconds * 60); ++frame) {
@@ -86,6 +87,7 @@ class BusyBoxesGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
       hearing.aspect = float(kWidth) / float(kHeight);
       hearing.melodyVoiced = music;
       hearing.melodyNote = 60.0f + 3.0f * float(frame / 15 % 4);
+      hearing.section = section;
       effect.hear(hearing);
     }
   }
@@ -276,22 +278,8 @@ TEST_F(BusyBoxesGpuTest, TheHoseWaterFliesBehindThePumper) {
   const FireDrop* drop = nullptr;
   // Music in bursts, so that the low band keeps rising over its recent peak and the hose sprays, and a new
   // section every four seconds, so that the pumper drives between its stops.
-  std::vector<float> wave(256), bands(192);
   for (int frame = 1; frame < 60 * 40 && !drop; ++frame) {
-    const bool music = frame / 40 % 2 == 0;
-    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = music ? 0.3f * std::sin(0.2f * float(i + frame)) : 0.0f;
-    std::fill(bands.begin(), bands.end(), music ? 0.4f : 0.0f);
-    Hearing hearing;
-    hearing.wave = wave;
-    hearing.bands = bands.data();
-    hearing.bandCount = bands.size();
-    hearing.dt = 1.0 / 60;
-    hearing.beats = frame / 30.0;
-    hearing.rate = 2;
-    hearing.kick = hearing.onset = music && frame % 30 == 0;
-    hearing.section = frame / 240;
-    hearing.aspect = float(kWidth) / float(kHeight);
-    effect->hear(hearing);
+    listen(*effect, 1.0 / 60, frame / 40 % 2 == 0, frame, frame / 240);
     for (const FireDrop& d : rig.drops) {
       if (onBody(d)) drop = &d;
     }
