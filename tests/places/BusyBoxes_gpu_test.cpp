@@ -2,7 +2,7 @@
 // paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
 // its red paint where it stands on the peg, the peg's knob and the carousel's canopy stand inside the top edge,
 // the rattles hang the user's picture, fading to the next one, in their quilted frame, and the fire engines
-// turn the chosen picture into the frame on their wall.
+// turn the chosen picture into the frame on their wall and throw their hose's water behind the pumper.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "places/PlaceScreenTest.h"
 #include "places/common/BusyBoxFrame.h"
 #include "places/vol7/CarouselEffect.h"
+#include "places/vol7/FirePartFrame.h"
 #include "places/vol7/FireEnginesEffect.h"
 #include "places/vol7/LittleTrainEffect.h"
 #include "places/vol7/MarbleWallEffect.h"
@@ -66,8 +67,9 @@ class BusyBoxesGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
     return openPlace<Toy>();
   }
 
-  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent, from frame `first` on.
-  static void listen(EffectModule& effect, double seconds, bool music, int first = 1) {
+  // `seconds` of 120 beats a minute heard at sixty frames a second, loud or silent, from frame `first` on, in
+  // `section`.
+  static void listen(EffectModule& effect, double seconds, bool music, int first = 1, std::int32_t section = 0) {
     std::vector<float> wave(256);
     std::vector<float> bands(192, music ? 0.4f : 0.0f);
     for (int frame = first; frame < first + static_cast<int>(seconds * 60); ++frame) {
@@ -85,6 +87,7 @@ class BusyBoxesGpuTest : public testing::PlaceScreenTest<testing::DeviceTest> {
       hearing.aspect = float(kWidth) / float(kHeight);
       hearing.melodyVoiced = music;
       hearing.melodyNote = 60.0f + 3.0f * float(frame / 15 % 4);
+      hearing.section = section;
       effect.hear(hearing);
     }
   }
@@ -251,6 +254,39 @@ TEST_F(BusyBoxesGpuTest, TheFireEnginesHangTheChosenPictureOnTheirWall) {
   EXPECT_NEAR(centre.r, 0.79f, 0.05f);
   EXPECT_LT(centre.g, 0.03f);
   EXPECT_LT(centre.b, 0.03f);
+}
+
+// A hose drop that flies where the pumper's body stands on the screen (its tank behind the nozzle, or its cab
+// below the window) is hidden by it: the pixel under it keeps the truck's yellow, where a drop over it would
+// show pale blue.
+TEST_F(BusyBoxesGpuTest, TheHoseWaterFliesBehindThePumper) {
+  const std::unique_ptr<FireEnginesEffect> effect = opened<FireEnginesEffect>();
+  const FireEnginesRig& rig = effect->rig();
+  // A point of the picture in the pumper's own units: its frame's mapping undone.
+  const auto local = [&rig](double x, double y) {
+    const double s = rig.pumperSquash.value / 0.9;
+    const double c = std::cos(rig.pumperTilt.value), n = std::sin(rig.pumperTilt.value);
+    const double a = (rig.pumperX - x) / (0.9 * (1 - 1.2 * s)), b = ((y + 0.4) / 0.9 - 0.1) / (1 + 3.1 * s);
+    return FirePoint{a * c + b * n, 0.1 - a * n + b * c};
+  };
+  const auto onBody = [&](const FireDrop& drop) {
+    const FirePoint q = local(drop.x, drop.y);
+    const bool tank = q.x > -0.28 && q.x < -0.06 && q.y > 0.12 && q.y < 0.28;
+    const bool cab = q.x > 0.22 && q.x < 0.4 && q.y > 0.14 && q.y < 0.22;
+    return drop.live && (tank || cab);
+  };
+  const FireDrop* drop = nullptr;
+  // Music in bursts, so that the low band keeps rising over its recent peak and the hose sprays, and a new
+  // section every four seconds, so that the pumper drives between its stops.
+  for (int frame = 1; frame < 60 * 40 && !drop; ++frame) {
+    listen(*effect, 1.0 / 60, frame / 40 % 2 == 0, frame, frame / 240);
+    for (const FireDrop& d : rig.drops) {
+      if (onBody(d)) drop = &d;
+    }
+  }
+  ASSERT_NE(drop, nullptr) << "the stream crosses the pumper within forty seconds";
+  const Pixel under = pixelAt(draw(*effect), float(drop->x), float(drop->y));
+  EXPECT_GT(under.r, 3 * under.b) << "the truck's yellow, not the drop's blue";
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The cranberry harvest drawn on the software graphics at 160×90: the ring map empty without rings and holding a
 // ring where it went out, remade only when the picture's size changes; the scene with its sky above red water, moved
-// by music and different from silence; the dike running out from the viewer; the block's rings and the place's
-// statistics, the rake shaken three times after five raises.
+// by music and different from silence; the bank off the near bog, carrying the sparrows; the block's rings and the
+// place's statistics, the rake shaken three times after five raises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hearing/Hearing.h"
@@ -154,17 +156,35 @@ TEST_F(CranberryGpuTest, SkyAboveRedWaterMovedByMusicAndDifferentFromSilence) {
       << "the same frame in silence";
 }
 
-// The grassy dike runs out from under the viewer, right of the middle: up a column right of the middle, from
-// the bottom edge to well past halfway to the horizon, it is grass all the way, no berries showing under a
-// near end standing out in the water.
-TEST_F(CranberryGpuTest, TheDikeRunsOutFromTheViewer) {
+// The bank the viewer stands on keeps off the near bog: in the bottom fifth of the picture, right of the middle,
+// only the water's berries show (red well above green), no grass. It comes in at the right edge a little below
+// the horizon, about 5 m out, and out where the sparrows hop, 12.5 m away and 1.3 m right of the view's axis,
+// its crest stands under them.
+TEST_F(CranberryGpuTest, TheBankLeavesTheNearBogOpenAndCarriesTheSparrows) {
   for (int n = 0; n < 30; ++n) hear(true);
   const lum::testing::LinearPicture picture = draw();
-  const std::uint32_t column = kSize.width * 5 / 8;
-  for (std::uint32_t row = 45; row < kSize.height; ++row) {
+  const auto grass = [&](float across, float down) {
+    const std::uint32_t column = std::min(std::uint32_t(across * kSize.width), kSize.width - 1);
+    const std::uint32_t row = std::min(std::uint32_t(down * kSize.height), kSize.height - 1);
     const std::size_t i = (std::size_t{row} * kSize.width + column) * 4;
-    EXPECT_LT(picture[i], 2 * picture[i + 1]) << "row " << row << ": grass, not red berries";
+    return picture[i] < 2 * picture[i + 1];
+  };
+  int grassy = 0;
+  for (std::uint32_t row = kSize.height * 4 / 5; row < kSize.height; ++row) {
+    for (std::uint32_t column = kSize.width / 2; column < kSize.width; ++column) {
+      grassy += grass((column + 0.5f) / float(kSize.width), (row + 0.5f) / float(kSize.height));
+    }
   }
+  EXPECT_EQ(grassy, 0) << "the near bog, right of the middle";
+  // A point of the water plane's bank, its height over the water, seen at (across, down) in the picture.
+  const float aspect = static_cast<float>(kSize.width) / static_cast<float>(kSize.height);
+  const auto seen = [aspect](float x, float height, float depth) {
+    return std::pair{0.5f + 0.5f * (x / depth) / (0.384f * aspect), (0.2611559f + (0.8f - height) / depth) / 0.768f};
+  };
+  const auto [edgeAcross, edgeDown] = seen(0.384f * aspect * 5.2f, 0.2f, 5.2f);
+  EXPECT_TRUE(grass(edgeAcross - 0.01f, edgeDown)) << "the bank at the right edge, 5 m out";
+  const auto [birdsAcross, birdsDown] = seen(1.3f, 0.5f, 12.5f);
+  EXPECT_TRUE(grass(birdsAcross, birdsDown)) << "under the sparrows";
 }
 
 TEST_F(CranberryGpuTest, TheBlockCarriesTheLiveRingsAndTheStatisticsTheRaises) {

@@ -108,7 +108,7 @@ TEST(FireEnginesPlace, TheStageFollowsThePicturesShape) {
   }
 }
 
-TEST(FireEnginesProbe, NothingAfloatTouchesNothingAndWaterOnTheDriverIsInFront) {
+TEST(FireEnginesProbe, NothingAfloatTouchesNothingAndTheHoseWaterPassesBehindThePumper) {
   FireEnginesRig rig;
   rig.reset(1);
   for (std::uint8_t part = 0; part < 8; ++part) {
@@ -122,7 +122,7 @@ TEST(FireEnginesProbe, NothingAfloatTouchesNothingAndWaterOnTheDriverIsInFront) 
   std::array<std::uint32_t, 8> across{}, touching{};
   rig.contactMasks(across, touching);
   EXPECT_TRUE(touching[kPumperDriver] & 1u);
-  EXPECT_TRUE(across[kPumperDriver] & 1u) << "water is drawn in front of the pumper's driver";
+  EXPECT_FALSE(across[kPumperDriver] & 1u) << "the hose's water is drawn behind the pumper's driver";
   // A puff just born has not faded in; a puddle's ring is measured by its age.
   rig.puffs[0] = {driver.boxes[0].x, driver.boxes[0].y, 0, 0, 0, 0.05, 0, 1, true};
   EXPECT_EQ(rig.probeGap(kPumperDriver, 3), 1e9);

@@ -40,7 +40,7 @@ TEST(HamsterLive, TheLayersAreTheDivisorsSizeRoundedUp) {
     EXPECT_EQ(hamsterLiveDivisorFrom(c.text), c.divisor);
   }
   EXPECT_EQ(hamsterLayerSize({1920, 1080}, 3), (PixelSize{640, 360})) << "the live layer";
-  EXPECT_EQ(hamsterLayerSize({1920, 1080}, 6), (PixelSize{320, 180})) << "the dash layer, twice as small";
+  EXPECT_EQ(hamsterLayerSize({1920, 1080}, 6), (PixelSize{320, 180}));
   EXPECT_EQ(hamsterLayerSize({1921, 1081}, 2), (PixelSize{961, 541}));
   EXPECT_EQ(hamsterLayerSize({320, 180}, 0), (PixelSize{320, 180}));
 }
@@ -82,9 +82,19 @@ TEST(HamsterLive, TheRectanglesHoldWhatMovesAndOnlyWhileItMoves) {
   EXPECT_FALSE(rects[2].empty());
   EXPECT_FALSE(rects[3].empty());
   ASSERT_FALSE(rects[5].empty());
-  // Halfway through the dash the runner is mid-picture, its rectangle widened by its blur.
-  EXPECT_LT(rects[5].left, 0.5f);
-  EXPECT_GT(rects[5].right, 0.5f);
+  // Halfway through the dash the runner is back at the wheel's foot, on the cage floor in front of the wheel;
+  // a quarter of the way in it is at the far end of its run, short of the bowl, still inside the cage.
+  const HamsterProjected foot = projectHamsterPoint(-0.12f, 0.012f, -0.07f, aspect);
+  EXPECT_LT(rects[5].left, foot.x);
+  EXPECT_GT(rects[5].right, foot.x);
+  EXPECT_GT(rects[5].bottom, foot.y);
+  cage.lastBeats = 12;
+  const HamsterRect far = hamsterRects(cage, aspect, 720)[5];
+  const HamsterProjected cageRight = projectHamsterPoint(0.26f, 0.0f, -0.17f, aspect);
+  const HamsterProjected trayFoot = projectHamsterPoint(0.0f, -0.03f, -0.17f, aspect);
+  EXPECT_GT(far.left, foot.x);
+  EXPECT_LT(far.right, cageRight.x) << "inside the cage";
+  EXPECT_LT(far.bottom, trayFoot.y) << "on the cage floor, not on the desk in front of the tray";
   for (const HamsterRect& rect : rects) {
     EXPECT_GE(rect.left, 0.0f);
     EXPECT_LE(rect.right, 1.0f);
@@ -119,7 +129,8 @@ TEST(HamsterLive, TheBlocksHoldTheCageWhereTheShadersReadIt) {
   EXPECT_FLOAT_EQ(live.words[kLiveTint], 1.11f);
   EXPECT_FLOAT_EQ(live.words[kLiveTint + 2], 0.95f);
   EXPECT_FLOAT_EQ(live.words[kLiveDash + 5], 1.0f) << "inside the dash";
-  EXPECT_NEAR(live.words[kLiveDash], -0.62f * (2 * 0.25f - 1), 1e-6) << "a quarter of the way, from the right";
+  EXPECT_NEAR(live.words[kLiveDash], -0.12f + 0.18f, 1e-6) << "a quarter of the way: the far end of its run";
+  EXPECT_FLOAT_EQ(live.words[kLiveDash + 1], -0.07f) << "the lane in front of the wheel";
   EXPECT_EQ(std::bit_cast<std::uint32_t>(live.words[kLiveDash + 6]), 2u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(live.words[kLiveRegion + i], 0.0f);
 

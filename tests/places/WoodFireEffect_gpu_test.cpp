@@ -1,7 +1,8 @@
 // The hearth on the software graphics, with tiny gas boxes so the warm-up costs little: the fire is shown after
 // its warm-up, its flames stand out from the dark room, music changes the picture, a paused place runs no steps,
 // and the statistics count what was made and heard; a new drawn size makes its pictures again; quick graphics
-// are judged to burn the finer tier; and tiers or pictures the graphics cannot make are refused with their lines.
+// are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; and
+// the logs are round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,6 +268,62 @@ TEST_F(WoodFireGpuTest, GraphicsJudgedQuickBurnTheFinerTierOrTheLowerWhenTheFine
     EXPECT_GT(testing::lumaSpread(shown), 0.02) << "the fire burns in its room";
     for (float value : shown) ASSERT_TRUE(std::isfinite(value));
     gpuSeconds_ = 0;
+  }
+}
+
+// The room's first picture keeps each pixel's material: the logs show as round wood, bark along their sides and
+// only their small sawn ends as cut wood, not split faces turned to the eye like flat boards.
+TEST_F(WoodFireGpuTest, TheLogsAreRoundWithBarkAllRound) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  frame(*place, false);
+  ASSERT_NE(place->composed()[0], nullptr);
+  const testing::LinearPicture room = readHalves(*place->composed()[0]);
+  int bark = 0, cut = 0;
+  for (std::size_t i = 3; i < room.size(); i += 4) {
+    const int material = int(room[i] * 16 + 0.5f);
+    bark += material == 2;
+    cut += material == 3;
+  }
+  EXPECT_GT(bark, int(kWidth * kHeight / 50)) << "the logs fill a good part of the firebox";
+  EXPECT_LT(cut, bark / 8) << "sawn ends only";
+}
+
+// The cones lie in the fire on the logs: where each shows, the flames still play over it, so the middle of a
+// cone is not a dark hole in the fire, at least half as bright as the fire round it.
+TEST_F(WoodFireGpuTest, TheConesLieInTheFireWithItsFlamesOverThem) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 15; ++i) shown = frame(*place, false);
+  ASSERT_EQ(place->view().fade, 1.0f);
+  // The eye at (0, 0.42, 1.62) looks at (0, 0.273, 0) through a lens of 0.2752; the cones' middles as drawn.
+  const float eye[3] = {0.0f, 0.42f, 1.62f};
+  const float forward[3] = {0.0f, -0.09036f, -0.99591f};
+  const float upward[3] = {0.0f, 0.99591f, -0.09036f};
+  const float aspect = float(kWidth) / float(kHeight);
+  const float middles[3][3] = {{-0.06f, 0.2888f, -0.085f}, {0.02f, 0.2064f, 0.036f}, {-0.205f, 0.212f, -0.14f}};
+  for (const auto& middle : middles) {
+    const float d[3] = {middle[0] - eye[0], middle[1] - eye[1], middle[2] - eye[2]};
+    const float ahead = d[0] * forward[0] + d[1] * forward[1] + d[2] * forward[2];
+    const float up = d[0] * upward[0] + d[1] * upward[1] + d[2] * upward[2];
+    const auto x = std::uint32_t((0.5f + 0.5f * d[0] / (ahead * 0.2752f) / aspect) * kWidth);
+    const auto y = std::uint32_t((0.5f - 0.5f * up / (ahead * 0.2752f)) * kHeight);
+    SCOPED_TRACE(::testing::Message() << x << "," << y);
+    double ring = 0;
+    int counted = 0;
+    for (int dy = -12; dy <= 12; dy += 3) {
+      for (int dx = -12; dx <= 12; dx += 3) {
+        if (std::abs(dx) < 9 && std::abs(dy) < 9) continue;
+        ring += luma(shown, std::uint32_t(int(x) + dx), std::uint32_t(int(y) + dy));
+        ++counted;
+      }
+    }
+    EXPECT_GT(luma(shown, x, y), 0.5 * ring / counted);
   }
 }
 

@@ -19,9 +19,7 @@
 namespace lum {
 namespace {
 
-constexpr std::uint32_t kLiveVertices = 30;
-constexpr std::uint32_t kDashFirst = 30;
-constexpr std::uint32_t kDashVertices = 6;
+constexpr std::uint32_t kLiveVertices = 36;
 constexpr std::uint32_t kDustVertices = 240;
 
 bool switchedOn(const char* name) {
@@ -147,13 +145,11 @@ void HamsterEffect::bakeBand(FramePasses& passes, PixelSize size) {
 }
 
 void HamsterEffect::drawLiveLayers(FramePasses& passes, PixelSize size) {
-  if (liveDivisor_ < 2 || !drawLayer(passes, liveLayer_, size, liveDivisor_, 0, kLiveVertices)) liveLayer_.reset();
-  dashLayerReady_ = cage_.inDash(cage_.lastBeats) &&
-                    drawLayer(passes, dashLayer_, size, 2 * liveDivisor_, kDashFirst, kDashVertices);
+  if (liveDivisor_ < 2 || !drawLayer(passes, liveLayer_, size, liveDivisor_)) liveLayer_.reset();
 }
 
 bool HamsterEffect::drawLayer(FramePasses& passes, std::shared_ptr<RenderTarget>& target, PixelSize picture,
-                              std::uint32_t divisor, std::uint32_t firstVertex, std::uint32_t vertexCount) {
+                              std::uint32_t divisor) {
   const PixelSize size = hamsterLayerSize(picture, divisor);
   if (!target || target->description().width != size.width || target->description().height != size.height) {
     target = device_->createRenderTarget(describePicture(size.width, size.height, PixelFormat::RGBA16Float));
@@ -166,7 +162,7 @@ bool HamsterEffect::drawLayer(FramePasses& passes, std::shared_ptr<RenderTarget>
   scope->setCullMode(EncodeScope::CullMode::None);
   scope->setPipeline(livePipeline_);
   scope->setUniforms(&live_, sizeof live_);
-  scope->drawTriangles(vertexCount, firstVertex);
+  scope->drawTriangles(kLiveVertices, 0);
   return true;
 }
 
@@ -174,11 +170,9 @@ void HamsterEffect::keepLayers(FramePasses& passes) const {
   passes.keep(bedroomBack_);
   passes.keep(bedroomFront_);
   if (liveLayer_) passes.keep(liveLayer_);
-  if (dashLayerReady_) passes.keep(dashLayer_);
 }
 
-void HamsterEffect::upscale(EncodeScope& scope, const RenderTarget& layer, const HamsterRect& region,
-                            std::uint32_t vertices) {
+void HamsterEffect::upscale(EncodeScope& scope, const RenderTarget& layer, const HamsterRect& region) {
   live_.words[kLiveRegion] = region.left;
   live_.words[kLiveRegion + 1] = region.top;
   live_.words[kLiveRegion + 2] = region.right;
@@ -186,7 +180,7 @@ void HamsterEffect::upscale(EncodeScope& scope, const RenderTarget& layer, const
   scope.setPipeline(upscalePipeline_);
   scope.setUniforms(&live_, sizeof live_);
   scope.setTexture(layer.readView(), 0);
-  scope.drawTriangles(vertices, 0);
+  scope.drawTriangles(kLiveVertices, 0);
 }
 
 void HamsterEffect::drawToScreen(const ScreenDraw& screen) {
@@ -203,7 +197,7 @@ void HamsterEffect::drawToScreen(const ScreenDraw& screen) {
   fillLiveValues(live_, cage_, size, tint);
   if (liveLayer_) {
     const std::array<HamsterRect, 6> rects = liveRects(live_);
-    upscale(scope, *liveLayer_, unionOf(rects.data(), 5), kLiveVertices);
+    upscale(scope, *liveLayer_, unionOf(rects.data(), rects.size()));
   } else {
     scope.setPipeline(livePipeline_);
     scope.setUniforms(&live_, sizeof live_);
@@ -217,16 +211,6 @@ void HamsterEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setUniforms(tint.data(), sizeof tint);
   scope.setTexture(bedroomFront_->readView(), 0);
   scope.drawFullscreenTriangle();
-  if (!cage_.inDash(cage_.lastBeats)) return;
-  if (dashLayerReady_ && dashLayer_) {
-    upscale(scope, *dashLayer_, liveRects(live_)[5], kDashVertices);
-  } else {
-    live_.words[kLiveRegion] = live_.words[kLiveRegion + 1] = live_.words[kLiveRegion + 2] =
-        live_.words[kLiveRegion + 3] = 0;
-    scope.setPipeline(livePipeline_);
-    scope.setUniforms(&live_, sizeof live_);
-    scope.drawTriangles(kDashVertices, kDashFirst);
-  }
 }
 
 std::uint32_t hamsterLiveDivisorFrom(const char* text) {

@@ -1,9 +1,9 @@
 #pragma once
 // The Hamsters: two hamsters in a wire cage in a child's bedroom. The bedroom and the cage are baked once per
 // picture size, a band of rows a frame, into a layer behind the hamsters and a layer of wire in front; every
-// frame the moving things (the wheel and its runner, the wanderer, pellets, thrown bedding, the pendulum and
-// now and then a dashing hamster) are drawn between the two from the cage's simulation, optionally smaller and
-// stretched back up only where they move, with dust motes floating in the light.
+// frame the moving things (the wheel and its runner, who now and then dashes across the cage floor, the
+// wanderer, pellets, thrown bedding and the pendulum) are drawn between the two from the cage's simulation,
+// optionally smaller and stretched back up only where they move, with dust motes floating in the light.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,6 @@ class HamsterEffect final : public EffectModule {
   bool bakeDone() const { return bakeDone_; }
   std::uint32_t bakeRow() const { return bakeRow_; }
   const RenderTarget* liveLayer() const { return liveLayer_.get(); }
-  const RenderTarget* dashLayer() const { return dashLayerReady_ ? dashLayer_.get() : nullptr; }
   std::array<const RenderTarget*, 2> bedroom() const { return {bedroomBack_.get(), bedroomFront_.get()}; }
 
  private:
@@ -39,9 +38,9 @@ class HamsterEffect final : public EffectModule {
   void bakeBand(FramePasses& passes, PixelSize size);
   void drawLiveLayers(FramePasses& passes, PixelSize size);
   bool drawLayer(FramePasses& passes, std::shared_ptr<RenderTarget>& target, PixelSize picture,
-                 std::uint32_t divisor, std::uint32_t firstVertex, std::uint32_t vertexCount);
+                 std::uint32_t divisor);
   void keepLayers(FramePasses& passes) const;
-  void upscale(EncodeScope& scope, const RenderTarget& layer, const HamsterRect& region, std::uint32_t vertices);
+  void upscale(EncodeScope& scope, const RenderTarget& layer, const HamsterRect& region);
 
   RenderDevice* device_ = nullptr;
   std::shared_ptr<Pipeline> bakePipeline_;
@@ -52,8 +51,6 @@ class HamsterEffect final : public EffectModule {
   std::shared_ptr<Pipeline> gradeOverPipeline_;
   std::shared_ptr<RenderTarget> bedroomBack_;
   std::shared_ptr<RenderTarget> bedroomFront_;
-  std::shared_ptr<RenderTarget> dashLayer_;
-  bool dashLayerReady_ = false;
   std::shared_ptr<RenderTarget> liveLayer_;
   HamsterCage cage_;
   bool dashAsked_ = false;

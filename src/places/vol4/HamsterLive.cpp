@@ -14,7 +14,11 @@ constexpr float kTanHalfView = 0.19438f;  // 22 degrees from top to bottom
 constexpr float kPitchCos = 0.99155784f;
 constexpr float kPitchSin = 0.12966524f;
 constexpr float kFocus = 1.3110682f;
-constexpr float kDashDepth = -0.235f;
+// The wheel hamster's dash runs on the cage floor, on the lane in front of the wheel where it steps off, out to
+// short of the bowl and back, twice: it leaves the wheel and comes back to it where it stood.
+constexpr float kWheelFootX = -0.12f;
+constexpr float kDashLane = -0.07f;
+constexpr float kDashReach = 0.18f;
 
 // The fixed areas: the wheel with its runner on it or beside it, the bowl at spot 3, the pendulum.
 constexpr HamsterBox kWheelArea{-0.27f, -0.01f, -0.07f, 0.0f, 0.3f, 0.07f};
@@ -33,10 +37,15 @@ HamsterRect widened(HamsterRect rect, float aspect, float height, float pad) {
   return rect;
 }
 
-float dashSign(const HamsterCage& cage) { return cage.dashSide ? -1.0f : 1.0f; }
+float dashTurn(const HamsterCage& cage) { return 4 * std::numbers::pi_v<float> * cage.dashProgress(); }
 
-float dashX(const HamsterCage& cage) {
-  return cage.dashScale * dashSign(cage) * (2 * cage.dashProgress() - 1);
+float dashX(const HamsterCage& cage) { return kWheelFootX + kDashReach * 0.5f * (1 - std::cos(dashTurn(cage))); }
+
+// Which way the dashing hamster faces: along its run, toward the eye where it turns; a little toward the eye
+// while it only stands off the wheel.
+float dashFacing(const HamsterCage& cage) {
+  if (!cage.inDash(cage.lastBeats)) return 0.2f;
+  return std::clamp(3 * std::sin(dashTurn(cage)), -1.0f, 1.0f);
 }
 
 void put(HamsterLiveValues& block, std::size_t at, const HamsterRect& rect) {
@@ -98,12 +107,8 @@ std::array<HamsterRect, 6> hamsterRects(const HamsterCage& cage, float aspect, f
   rects[4] = projectBounds(kPendulumArea, aspect, height, kPad);
   if (cage.inDash(cage.lastBeats)) {
     const float x = dashX(cage);
-    const float distance = projectHamsterPoint(x, 0.04f, kDashDepth, aspect).depth;
-    const float margin = distance * 0.035f * 2 * kTanHalfView *
-                         std::min(1.3f, std::fabs(1 - kFocus / std::max(distance, 0.01f)) / 0.6549821f);
-    rects[5] = projectBounds({x - 0.085f - margin, -0.002f - margin, -0.295f - margin, x + 0.085f + margin,
-                              0.075f + margin, -0.185f + margin},
-                             aspect, height, kPad);
+    rects[5] = projectBounds({x - 0.085f, -0.008f, kDashLane - 0.06f, x + 0.085f, 0.11f, kDashLane + 0.06f}, aspect,
+                             height, kPad);
   }
   return rects;
 }
@@ -165,8 +170,8 @@ void fillLiveValues(HamsterLiveValues& block, const HamsterCage& cage, PixelSize
   w[131] = float(std::fmod(cage.lastBeats, 2.0));
   w[132] = float(cage.pendulumAngle);
   const bool inside = cage.inDash(cage.lastBeats);
-  const float dash[] = {dashX(cage), kDashDepth, fraction(2 * cage.lastBeats), cage.dashAmount, dashSign(cage),
-                        inside ? 1.0f : 0.0f, std::bit_cast<float>(2u)};
+  const float dash[] = {inside ? dashX(cage) : kWheelFootX, kDashLane, fraction(2 * cage.lastBeats), cage.dashAmount,
+                        dashFacing(cage), inside ? 1.0f : 0.0f, std::bit_cast<float>(2u)};
   std::copy(std::begin(dash), std::end(dash), w.begin() + kLiveDash);
 }
 

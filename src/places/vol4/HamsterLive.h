@@ -21,7 +21,7 @@ inline constexpr std::size_t kLivePellets = 17;  // four of (x, travel, size, li
 inline constexpr std::size_t kLiveLitter = 37;  // eight of (x, y, z, spin, wobble, size, alpha, 0)
 inline constexpr std::size_t kLiveRects = 101;  // six of (left, top, right, bottom)
 inline constexpr std::size_t kLiveTint = 125;
-inline constexpr std::size_t kLiveDash = 133;  // x, depth, stride, amount, side, inside, 2 as a whole number
+inline constexpr std::size_t kLiveDash = 133;  // floor x, lane, stride, amount, facing, inside, 2 as a whole number
 inline constexpr std::size_t kLiveRegion = 140;  // the rectangle an upscale covers, or all zero
 
 // The 672-byte block of the forty dust motes: a header, then (x, y, radius, brightness) a mote in picture
@@ -58,7 +58,7 @@ HamsterRect projectBounds(const HamsterBox& box, float aspect, float height, flo
 float hamsterBlur(float distance);
 
 // The six screen rectangles: the wheel, the wanderer, the bowl (while a pellet rolls), the litter, the
-// pendulum and the dash runner.
+// pendulum and the wheel hamster dashing across the cage floor.
 std::array<HamsterRect, 6> hamsterRects(const HamsterCage& cage, float aspect, float height);
 HamsterRect unionOf(const HamsterRect* rects, std::size_t count);
 // The six rectangles as a filled block holds them.

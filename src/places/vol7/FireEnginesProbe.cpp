@@ -11,7 +11,8 @@ namespace lum {
 namespace {
 
 constexpr double kDropMargin = 0.004725;
-constexpr int kKindLayers[9] = {90, 80, 40, 100, 70, 60, 20, 30, 0};
+// The hose's drops fly behind the shelf, the trucks and the toys (layer 5); the rest as drawn.
+constexpr int kKindLayers[9] = {5, 80, 40, 100, 70, 60, 20, 30, 0};
 constexpr int kPartLayers[8] = {60, 60, 10, 30, 20, 95, 96, 97};
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }

@@ -2,7 +2,8 @@
 // The cage's moving things over the baked bedroom, each on the upright plane through where it stands: the wheel
 // turning with its runner, who trots or runs with the music, loops over the top, hops and steps off at a new
 // section; the wanderer at the nest, the bottle or the bowl, its seeds dropping; thrown bedding; the little
-// bell swinging on the snare. The sixth rectangle holds the runner dashing across the desk in front of the cage.
+// bell swinging on the snare. Now and then the runner leaves the wheel and dashes to and fro across the cage
+// floor in front of it (the sixth rectangle follows it there).
 #extension GL_GOOGLE_include_directive : require
 #include "hamsterView.glsl"
 
@@ -97,17 +98,20 @@ vec4 wheel(vec3 ray, float soft) {
   return picture;
 }
 
+// The wheel's runner: on the wheel, or off it on the floor in front, standing there or dashing along that lane.
 vec4 runner(vec3 ray, float soft) {
   const float climb = word(5);
   const float off = word(6);
+  const bool dashing = word(138) > 0.5;
   const vec2 onWheel = kWheel + (kWheelRadius - 0.006) * vec2(sin(climb), -cos(climb));
-  const vec2 onFloor = vec2(-0.12, kFloor);
-  const float depth = mix(0.0, -0.07, off);
+  const vec2 onFloor = vec2(word(133), kFloor);
   vec2 feet = mix(onWheel, onFloor, off);
   feet.y += word(35);
-  const vec2 p = turned(onUpright(ray, depth) - feet, -climb * (1.0 - off) + word(36));
-  const float facing = mix(1.0, 0.2, off);
-  return hamster(p, facing, word(3), word(4) * 2.0 * (1.0 - off), 0.2 * word(129), 0.0, soft);
+  const vec2 p = turned(onUpright(ray, off * word(134)) - feet, -climb * (1.0 - off) + word(36));
+  const float facing = mix(1.0, word(137), off);
+  const float stride = dashing && off > 0.5 ? word(135) : word(3);
+  const float moving = dashing ? mix(word(4) * 2.0, word(136), off) : word(4) * 2.0 * (1.0 - off);
+  return hamster(p, facing, stride, moving, 0.2 * word(129), 0.0, soft);
 }
 
 vec4 wanderer(vec3 ray, float soft) {
@@ -160,38 +164,30 @@ vec4 bell(vec3 ray, float soft) {
   return over(picture, metal);
 }
 
-vec4 dashRunner(vec3 ray) {
-  const float amount = word(136);
-  const vec2 p = onUpright(ray, word(134)) - vec2(word(133), -0.03);
-  const vec4 runnerPicture = hamster(p, word(137), word(135), 1.0, 0.1, 0.0, 0.004);
-  return runnerPicture * amount;
-}
-
 void main() {
   const vec2 at = pictureCoordinate;
   // Each pixel is drawn once: an earlier rectangle that holds it has drawn it already.
-  for (int i = 0; i < min(quad, 5); ++i) {
+  for (int i = 0; i < quad; ++i) {
     const vec4 rect = rectAt(i);
     if (rect.z > rect.x && all(greaterThanEqual(at, rect.xy)) && all(lessThan(at, rect.zw))) discard;
   }
   const vec3 ray = hamsterRay(at, max(word(0), 0.1));
   const float soft = 0.0015 * 720.0 / max(word(1), 1.0);
-  vec4 picture = vec4(0.0);
-  if (quad == 5) {
-    picture = dashRunner(ray);
-  } else {
-    picture = bell(ray, soft);
-    const bool wandererBehind = word(8) > 0.0;
-    if (wandererBehind) picture = over(picture, wanderer(ray, soft));
-    picture = over(picture, wheel(ray, soft));
-    picture = over(picture, runner(ray, soft));
-    const vec2 p = onUpright(ray, -0.03) - kWheel;
-    const float frontRim = fill(abs(length(p) - kWheelRadius) - 0.0025, soft);
-    picture = over(picture, vec4(vec3(0.3, 0.62, 0.75) * frontRim * 0.6, frontRim * 0.6));
-    if (!wandererBehind) picture = over(picture, wanderer(ray, soft));
-    picture = over(picture, seeds(ray, soft));
-    picture = over(picture, bedding(ray, soft));
-  }
+  vec4 picture = bell(ray, soft);
+  // The wanderer is drawn before what stands in front of it: behind the wheel, between the wheel and the runner's
+  // lane, or in front of both.
+  const float wandererDepth = word(8);
+  const float runnerDepth = word(6) * word(134);
+  if (wandererDepth > 0.0) picture = over(picture, wanderer(ray, soft));
+  picture = over(picture, wheel(ray, soft));
+  if (wandererDepth <= 0.0 && wandererDepth > runnerDepth) picture = over(picture, wanderer(ray, soft));
+  picture = over(picture, runner(ray, soft));
+  const vec2 p = onUpright(ray, -0.03) - kWheel;
+  const float frontRim = fill(abs(length(p) - kWheelRadius) - 0.0025, soft);
+  picture = over(picture, vec4(vec3(0.3, 0.62, 0.75) * frontRim * 0.6, frontRim * 0.6));
+  if (wandererDepth <= runnerDepth) picture = over(picture, wanderer(ray, soft));
+  picture = over(picture, seeds(ray, soft));
+  picture = over(picture, bedding(ray, soft));
   const vec3 tint = vec3(word(125), word(126), word(127));
   colour = vec4(picture.rgb * tint, picture.a);
 }

@@ -1,7 +1,7 @@
 #version 460
-// Six vertices a rectangle of the picture: vertices 0 to 29 the five areas where the cage's things move, 30 to
-// 35 the dash runner's. When the block names a region (an upscale), the first six cover it and the rest fall
-// outside the picture.
+// Six vertices a rectangle of the picture, the six areas where the cage's things move (the last follows the
+// wheel hamster when it dashes). When the block names a region (an upscale), the first six cover it and the rest
+// fall outside the picture.
 layout(std430, set = 0, binding = 0) readonly buffer Live { float words[148]; } live;
 layout(location = 0) out vec2 pictureCoordinate;
 layout(location = 1) flat out int quad;

@@ -18,6 +18,7 @@ layout(location = 0) out vec4 colour;
 const float kPi = 3.14159265;
 const vec2 kFrame = vec2(-0.5, 0.5);
 const vec2 kFrameHalf = vec2(0.3, 0.22);
+const vec3 kDrop = vec3(0.55, 0.80, 1.0);
 
 float word(int i) { return block.words[i]; }
 float fill(float d, float aa) { return 1.0 - smoothstep(-aa, aa, d); }
@@ -64,12 +65,14 @@ vec3 room(vec2 p, float aa) {
     floorTint *= 0.92 + 0.08 * sin(p.x * 40.0 + floor(p.y * 9.0) * 3.0);
     c = paint(c, floorTint, p.y + 0.72, aa);
   }
-  c = paint(c, vec3(0.96, 0.96, 0.94), abs(p.y + 0.7) - 0.02, aa);
-  // The shelf the pumper drives on.
-  const float shelf = box(p, vec2(word(64) * 0.5 + 0.6, -0.43), vec2(word(64) * 0.5 + 0.4, 0.03), 0.01);
-  c = mix(c, c * 0.7, 0.5 * fill(shelf + 0.01 - 0.03, 0.04));
-  c = paint(c, vec3(0.82, 0.62, 0.42), shelf, aa);
-  return c;
+  return paint(c, vec3(0.96, 0.96, 0.94), abs(p.y + 0.7) - 0.02, aa);
+}
+
+// The shelf the pumper drives on.
+vec3 shelf(vec3 c, vec2 p, float aa) {
+  const float board = box(p, vec2(word(64) * 0.5 + 0.6, -0.43), vec2(word(64) * 0.5 + 0.4, 0.03), 0.01);
+  c = mix(c, c * 0.7, 0.5 * fill(board + 0.01 - 0.03, 0.04));
+  return paint(c, vec3(0.82, 0.62, 0.42), board, aa);
 }
 
 // One of the nine friends, a round animal face: its colour, ears and nose by number.
@@ -272,15 +275,21 @@ vec3 pumper(vec3 c, vec2 p, float aa) {
   return c;
 }
 
-// Drops, their splash rings and the puffs, each looked at only inside its box.
-vec3 water(vec3 c, vec2 p, float aa) {
-  const vec3 drop = vec3(0.55, 0.80, 1.0);
+// The hose's drops, looked at only inside their box. They fly behind the shelf and both trucks, so the stream
+// passes behind the pumper wherever it stands rather than through its body, wheels and shelf.
+vec3 hoseDrops(vec3 c, vec2 p, float aa) {
+  if (p.x < word(28) || p.x > word(30) || p.y < word(29) || p.y > word(31)) return c;
+  for (int i = 0; i < 96; ++i) {
+    const vec3 d = vec3(word(132 + 4 * i), word(133 + 4 * i), word(134 + 4 * i));
+    if (d.z <= 0.0) continue;
+    c = paint(c, kDrop, length(p - d.xy) - d.z, aa);
+  }
+  return c;
+}
+
+// The splash rings and the pumper's own spray, in front of everything but the puffs, each inside its box.
+vec3 splashes(vec3 c, vec2 p, float aa) {
   if (p.x >= word(28) && p.x <= word(30) && p.y >= word(29) && p.y <= word(31)) {
-    for (int i = 0; i < 96; ++i) {
-      const vec3 d = vec3(word(132 + 4 * i), word(133 + 4 * i), word(134 + 4 * i));
-      if (d.z <= 0.0) continue;
-      c = paint(c, drop, length(p - d.xy) - d.z, aa);
-    }
     for (int i = 0; i < 16; ++i) {
       const vec4 r = vec4(word(612 + 4 * i), word(613 + 4 * i), word(614 + 4 * i), word(615 + 4 * i));
       if (r.w <= 0.0) continue;
@@ -291,7 +300,7 @@ vec3 water(vec3 c, vec2 p, float aa) {
     for (int i = 0; i < 24; ++i) {
       const vec3 d = vec3(word(516 + 4 * i), word(517 + 4 * i), word(518 + 4 * i));
       if (d.z <= 0.0) continue;
-      c = paint(c, drop, length(p - d.xy) - d.z, aa);
+      c = paint(c, kDrop, length(p - d.xy) - d.z, aa);
     }
   }
   return c;
@@ -313,12 +322,14 @@ void main() {
   vec3 c = room(p, aa);
   c = framedPicture(c, p, aa);
   c = pool(c, p, aa);
+  c = hoseDrops(c, p, aa);
   for (int i = 1; i < 3; ++i) c = duck(c, p, i, aa);
   c = duck(c, p, 0, aa);
+  c = shelf(c, p, aa);
   c = ladder(c, p, aa);
   c = ladderEngine(c, p, aa);
   c = pumper(c, p, aa);
-  c = water(c, p, aa);
+  c = splashes(c, p, aa);
   c = puffs(c, p);
   c *= 1.0 - 0.35 * clamp(word(7), 0.0, 1.0);
   colour = vec4(pow(c, vec3(2.2)), 1.0);

@@ -2,8 +2,8 @@
 // The flooded cranberry bog at sunrise, the whole picture: a dawn sky with the sun just up behind a far
 // treeline, the far dike the heron wades along, open water with a carpet of floating berries heaved by the swell
 // and carried sideways in lanes, the rings read from the ring map, the boom and the crescent it gathers, the
-// grassy dike running out from the viewer with its geese and sparrows, the raker, the flock, and the mist over it
-// all.
+// grassy bank running out at the right from the viewer with its geese and sparrows, the raker, the flock, and the
+// mist over it all.
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
 #include "cranberryScene.glsl"
@@ -162,17 +162,36 @@ vec3 waterColour(vec3 ray, vec2 point, vec2 swellSlopes, vec4 rings) {
   return mix(vec3(0.05, 0.012, 0.015), sky, clamp(fresnel, 0.0, 1.0) * 0.85 + 0.04);
 }
 
-// ---- The dike running out into the bog a little right of the view's middle, from the viewer's feet to 36 m: rising from
-// x 0 to its crest at 1.15 m, 0.55 m high, down again from 1.55 to 2.7 m, its ends rounded into the water.
+// ---- The bank the viewer stands on, curving out into the bog from beyond the picture's right edge to 36 m. Near
+// the viewer it lies off to the right, low and narrow, leaving the bog open; it comes in at the picture's right
+// edge, rising to 0.55 m where the sparrows hop (8.5 to 14 m, 1.08 to 1.32 m across), and its water side widens
+// to reach from 0 m across where the geese graze its slope (from 20 m), so the birds stand on it where the world
+// puts them. From 9 m on its crest lies from 1.15 to 1.55 m across, falling away behind to 2.7 m.
 
-float dikeProfile(float x) {
-  if (x <= 0.0 || x >= 2.7) return 0.0;
-  const float side = x < 1.35 ? x : 2.7 - x;
-  return 0.55 * (1.0 - cos(3.14159265 * clamp(side / 1.15, 0.0, 1.0))) * 0.5;
+const float kCrestLeft = 1.15;
+const float kCrestRight = 1.55;
+const float kBankBack = 2.7;
+
+// How far right of its straight line the bank lies at a depth: nothing from 9 m, growing towards the viewer.
+float bankCurve(float z) {
+  const float near = max(9.0 - z, 0.0);
+  return 0.12 * near * near;
+}
+
+float dikeProfile(float x, float z) {
+  x -= bankCurve(z);
+  if (x >= kBankBack) return 0.0;
+  const float slope = mix(0.35, kCrestLeft, smoothstep(9.0, 19.0, z));
+  const float toe = kCrestLeft - slope;
+  if (x <= toe) return 0.0;
+  const float height = 0.55 * mix(0.3, 1.0, smoothstep(3.0, 8.0, z));
+  const float rise = x < kCrestLeft ? (x - toe) / slope
+                                    : (x <= kCrestRight ? 1.0 : (kBankBack - x) / (kBankBack - kCrestRight));
+  return height * (1.0 - cos(3.14159265 * clamp(rise, 0.0, 1.0))) * 0.5;
 }
 
 float dikeHeight(vec2 point) {
-  return dikeProfile(point.x) * smoothstep(kDikeBegin, kDikeBegin + 1.3, point.y) *
+  return dikeProfile(point.x, point.y) * smoothstep(kDikeBegin, kDikeBegin + 1.3, point.y) *
          (1.0 - smoothstep(kDikeEnd - 4.0, kDikeEnd, point.y));
 }
 
@@ -184,10 +203,13 @@ bool onDikeGround(vec3 at) {
 // The depth at which the ray meets the dike, or 0: a short march from where it meets the crest's height.
 float dikeHit(vec3 ray) {
   if (ray.y >= -1e-4) return 0.0;
-  // Only the stretch of the ray above the dike's width, 0 to 2.7 m across, is marched.
+  // Only the stretch of the ray that can be over the bank is marched: from where the ray is as low as the crest
+  // and has come right of the curve (ray.x z = 0.12 (9 - z)^2, its nearer root), to where it meets the water.
   if (ray.x <= 0.0) return 0.0;
-  const float start = max((0.55 - kEyeHeight) / ray.y, kDikeBegin);
-  const float end = min(min(kEyeHeight / -ray.y, kDikeEnd), 2.7 / ray.x);
+  const float b = 2.16 + ray.x;
+  const float curveMet = (b - sqrt(b * b - 4.6656)) / 0.24;
+  const float start = max(max((0.55 - kEyeHeight) / ray.y, kDikeBegin), min(curveMet, 9.0));
+  const float end = min(min(kEyeHeight / -ray.y, kDikeEnd), (kBankBack + bankCurve(start)) / ray.x);
   if (start >= end) return 0.0;
   float previous = start;
   for (int i = 1; i <= 14; ++i) {
@@ -214,7 +236,8 @@ vec3 dikeColour(vec3 point, vec3 ray, float pixelMetres) {
   grass = mix(grass, vec3(0.45, 0.2, 0.07), smoothstep(0.5, 0.9, valueNoise(point.xz * 0.6)) * 0.6);
   grass *= 0.75 + 0.4 * blades;
   // A worn path along the crest and wet mud where the dike meets the water.
-  const float path = smoothstep(1.18, 1.26, point.x) * (1.0 - smoothstep(1.42, 1.5, point.x));
+  const float across = point.x - bankCurve(point.z);
+  const float path = smoothstep(1.18, 1.26, across) * (1.0 - smoothstep(1.42, 1.5, across));
   grass = mix(grass, vec3(0.3, 0.2, 0.1) * (0.8 + 0.3 * valueNoise(point.xz * vec2(6.0, 1.5))), path * 0.8);
   grass = mix(grass, vec3(0.05, 0.025, 0.015), 1.0 - smoothstep(0.01, 0.06, point.y));
   const float sun = max(dot(normal, kSunDirection), 0.0);

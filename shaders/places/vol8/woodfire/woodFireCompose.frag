@@ -73,7 +73,7 @@ void cones(vec3 ray, inout Hit hit) {
     vec3 normal, local;
     const mat3 turn = turnAbout(0.6 * float(i) - 0.4, vec2(0.0, 0.25));
     const vec3 r = vec3(0.5, 0.3, 0.3) * place.w;
-    const float t = ellipsoidHit(view.eye, ray, place.xyz + vec3(0.0, 0.3 * place.w, 0.0), r, turn, normal, local);
+    const float t = ellipsoidHit(view.eye, ray, coneMiddle(place, i), r, turn, normal, local);
     if (t <= 0.0 || t >= hit.t) continue;
     const float scales = 0.499 + 0.499 * sin(local.x * 26.0) * sin(atan(local.y, local.z) * 6.0 + local.x * 12.0);
     const vec3 wood = mix(vec3(0.1, 0.05, 0.025), vec3(0.3, 0.16, 0.07), scales);
@@ -138,7 +138,9 @@ vec3 emberGlow(vec3 p, vec3 n, int material) {
   const float underLogs = max(0.0, 1.0 - dot(bed, bed));
   const float low = material == kCoals ? 0.5 + 0.5 * underLogs : smoothstep(0.2, 0.1, p.y + 0.04 * n.y);
   const float heat = clamp(0.1 * g.x + 0.45 * breath + 0.3 * view.afterglow * low + 0.35 * low * view.heat, 0.0, 1.0);
-  const float ember = heat * (material == kCoals ? 0.55 + 0.6 * crack : 0.25 + 0.9 * crack) * (0.4 + 0.6 * low);
+  // A log glows most on its underside over the coals and in its cracks, its flank to the eye darker: round.
+  const float under = material == kBark ? 0.35 + 0.65 * smoothstep(0.4, -0.5, n.y) : 1.0;
+  const float ember = heat * (material == kCoals ? 0.55 + 0.6 * crack : (0.12 + 1.0 * crack) * under) * (0.4 + 0.6 * low);
   return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
 }
 
@@ -211,7 +213,8 @@ void main() {
   lit = steam(ray, hit.t, lit, fire * 0.3);
   const vec4 flame = textureLod(sampler2D(flames, levelsClamp), uv, 0.0);
   const bool inFront = hit.t < roomT - 0.002 && hit.t < boxCrossing(view.eye, ray, view.boxLow, view.boxHigh).y;
-  const float flameShare = inFront ? 0.25 : 1.0;
+  // Things before the firebox dim the flames behind them; a cone lies in the fire, its flames playing over it.
+  const float flameShare = inFront ? (hit.material == kCone ? 0.75 : 0.25) : 1.0;
   vec3 shown = lit * (1.0 - 0.55 * flame.a * flameShare) + flame.rgb * flameShare;
   vec3 bloom = vec3(0.0);
   [[dont_unroll]] for (int level = 2; level < 7; ++level) {

@@ -32,7 +32,7 @@ vec4 corrected(ivec3 c) {
 }
 
 // How much the fire feeds a point with fuel: the whole length of the coal bed breathes it out in tongues that
-// wander along the bed, and the logs give it off from a thin skin round their bark and split faces, so the
+// wander along the bed, and the logs give it off from a thin skin round their bark and sawn ends, so the
 // flames rise in a row along the bed and lick up round the logs instead of gathering into one column.
 float tongues(vec2 at, float t) {
   return 0.65 * gasNoise(vec3(at * 22.0, t * 1.9)) + 0.45 * gasNoise(vec3(at * 47.0 + 3.1, t * 3.7));
@@ -44,8 +44,8 @@ float logFeed(vec3 p) {
                     (1.0 - smoothstep(0.03, 0.075, p.y));
   float skin = 0.0;
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
-    bool cutFace;
-    const float d = logDistance(p, i, cutFace);
+    bool endGrain;
+    const float d = logDistance(p, i, endGrain);
     skin = max(skin, smoothstep(-0.012, 0.0, d) * smoothstep(0.03, 0.008, d));
   }
   const float along = 0.7 * smoothstep(0.26, 0.16, abs(p.x));

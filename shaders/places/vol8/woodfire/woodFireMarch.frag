@@ -24,7 +24,7 @@ vec4 coneTint(vec3 p) {
   vec4 tint = vec4(0.0);
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
     const vec4 place = scene.rows[2 * i], shown = scene.rows[2 * i + 1];
-    const vec3 d = p - place.xyz - vec3(0.0, 0.03, 0.0);
+    const vec3 d = p - coneMiddle(place, i);
     const float near = exp(-dot(d, d) / (place.w * place.w * 0.55));
     tint += vec4(shown.rgb * near, near);
   }

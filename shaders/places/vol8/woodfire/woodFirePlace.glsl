@@ -1,6 +1,5 @@
 // The fireplace the hearth burns in, as distances: the brick surround and firebox, the hearth stone and the floor,
-// the mantel, the bed of coals, the three logs (whole, half and quarter split), the copper kettle's body and the
-// chestnut pan. Positions in metres: x right, y up, z towards the viewer; the firebox opens at z = 0.2.
+// the mantel, the bed of coals, the three round logs, the copper kettle's body and the chestnut pan. Positions in metres: x right, y up, z towards the viewer; the firebox opens at z = 0.2.
 const int kBrick = 1, kBark = 2, kCutWood = 3, kCoals = 4, kStone = 5, kFloor = 6, kCopper = 7, kIron = 8,
           kPlaster = 9, kMantel = 10;
 
@@ -9,43 +8,36 @@ float boxDistance(vec3 p, vec3 centre, vec3 halfSize) {
   return length(max(q, 0.0)) + min(max(q.x, max(q.y, q.z)), 0.0);
 }
 
-float cylinderDistance(vec3 p, vec3 a, vec3 b, float r) {
-  const vec3 ba = b - a, pa = p - a;
-  const float baba = dot(ba, ba), paba = dot(pa, ba);
-  const float x = length(pa * baba - ba * paba) - r * baba, y = abs(paba - baba * 0.5) - baba * 0.5;
-  const float x2 = x * x, y2 = y * y * baba;
-  const float d = max(x, y) < 0.0 ? -min(x2, y2) : (x > 0.0 ? x2 : 0.0) + (y > 0.0 ? y2 : 0.0);
-  return sign(d) * sqrt(abs(d)) / baba;
-}
-
 float capsuleDistance(vec3 p, vec3 a, vec3 b, float r) {
   const vec3 pa = p - a, ba = b - a;
   return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)) - r;
 }
 
-// Log i's ends, radius and how many of its two cut planes are used (0 whole, 1 half, 2 quarter).
-void woodLog(int i, out vec3 a, out vec3 b, out float r, out int cuts, out vec3 up) {
+// Log i's ends and radius.
+void woodLog(int i, out vec3 a, out vec3 b, out float r) {
   if (i == 0) {
-    a = vec3(-0.22, 0.127, -0.135); b = vec3(0.23, 0.131, -0.175); r = 0.065; cuts = 0; up = vec3(0, 1, 0);
+    a = vec3(-0.22, 0.127, -0.135); b = vec3(0.23, 0.131, -0.175); r = 0.065;
   } else if (i == 1) {
-    a = vec3(-0.215, 0.128, 0.045); b = vec3(0.225, 0.125, 0.005); r = 0.062; cuts = 1; up = vec3(0, 0.75, 0.66);
+    a = vec3(-0.215, 0.128, 0.045); b = vec3(0.225, 0.125, 0.005); r = 0.062;
   } else {
-    a = vec3(0.195, 0.2, -0.095); b = vec3(-0.175, 0.195, -0.03); r = 0.078; cuts = 2; up = vec3(0, -1, 0);
+    a = vec3(0.195, 0.2, -0.095); b = vec3(-0.175, 0.195, -0.03); r = 0.078;
   }
 }
 
-// The distance to log i; `cutFace` tells whether a split face is the nearest part.
-float logDistance(vec3 p, int i, out bool cutFace) {
-  vec3 a, b, hint;
+// The distance to log i, a round log with its ends sawn square; `endGrain` tells whether a sawn end is the
+// nearest part. Every log is drawn round with its bark all the way round: a split face turned to the eye reads
+// as a flat board, not as firewood.
+float logDistance(vec3 p, int i, out bool endGrain) {
+  vec3 a, b;
   float r;
-  int cuts;
-  woodLog(i, a, b, r, cuts, hint);
-  const vec3 u = normalize(b - a), n = normalize(hint - u * dot(hint, u)), w = normalize(cross(u, n));
-  float d = cylinderDistance(p, a, b, r);
-  const float first = cuts > 0 ? dot(p - a, n) : -1.0, second = cuts > 1 ? dot(p - a, w) : -1.0;
-  const float cut = max(first, second);
-  cutFace = cut > d;
-  return max(d, cut);
+  woodLog(i, a, b, r);
+  const float length_ = distance(a, b);
+  const vec3 u = (b - a) / length_;
+  const float along = dot(p - a, u);
+  const float round_ = length(p - a - u * along) - r;
+  const float ends = abs(along - 0.5 * length_) - 0.5 * length_;
+  endGrain = ends > round_;
+  return length(max(vec2(round_, ends), 0.0)) + min(max(round_, ends), 0.0);
 }
 
 // The bed of coals and ash under the logs, lumpy.
@@ -91,14 +83,13 @@ float roomDistance(vec3 p, out int material) {
   return d;
 }
 
-// The whole static scene: its distance, its material and whether a log's split face is nearest.
-float placeDistance(vec3 p, out int material, out bool cutFace) {
+// The whole static scene: its distance and its material (a log's sawn end is cut wood, its sides bark).
+float placeDistance(vec3 p, out int material) {
   float d = roomDistance(p, material);
-  cutFace = false;
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
-    bool face;
-    const float log = logDistance(p, i, face);
-    if (log < d) { d = log; material = face ? kCutWood : kBark; cutFace = face; }
+    bool endGrain;
+    const float log = logDistance(p, i, endGrain);
+    if (log < d) { d = log; material = endGrain ? kCutWood : kBark; }
   }
   const float coals = max(coalsDistance(p), boxDistance(p, vec3(0.0, 0.02, -0.06), vec3(0.41, 0.06, 0.26)));
   if (coals < d) { d = coals; material = kCoals; }

@@ -15,8 +15,7 @@ float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453)
 
 float sceneOnly(vec3 p) {
   int material;
-  bool cut;
-  return placeDistance(p, material, cut);
+  return placeDistance(p, material);
 }
 
 vec3 normalAt(vec3 p) {
@@ -53,18 +52,50 @@ vec3 wood(vec3 p, vec3 grainAxis, float light) {
   return mix(vec3(0.36, 0.22, 0.12), vec3(0.52, 0.34, 0.19), 0.5 + 0.5 * grain) * light;
 }
 
-// How far a point lies from the nearest log's axis, for the rings on a split face.
-float axisDistance(vec3 p) {
-  float nearest = 1.0;
+// Where a point lies on the nearest log: how far from its axis, how far along it and at what angle round it.
+vec3 onNearestLog(vec3 p) {
+  vec3 nearest = vec3(1.0, 0.0, 0.0);
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
-    vec3 a, b, hint;
+    vec3 a, b;
     float r;
-    int cuts;
-    woodLog(i, a, b, r, cuts, hint);
-    const vec3 pa = p - a, ba = b - a;
-    nearest = min(nearest, length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)));
+    woodLog(i, a, b, r);
+    const vec3 u = normalize(b - a), side = normalize(cross(u, vec3(0.0, 1.0, 0.0))), up = cross(side, u);
+    const vec3 pa = p - a;
+    const float along = dot(pa, u);
+    const vec3 across = pa - u * along;
+    const float fromAxis = length(across);
+    if (fromAxis - r < nearest.x) nearest = vec3(fromAxis - r, along, atan(dot(across, up), dot(across, side)));
   }
   return nearest;
+}
+
+// Bark: thick plates split by dark fissures running along the log, each plate its own shade, charred black in
+// patches; on a sawn end, the growth rings round the heart inside a rim of bark.
+vec3 bark(vec3 p) {
+  const vec3 at = onNearestLog(p);
+  const float around = at.z * 7.0 + 0.6 * sin(at.y * 23.0 + at.z * 2.0);
+  const float plate = abs(fract(around) - 0.5) * 2.0;
+  const float fissure = smoothstep(0.78, 0.95, plate);
+  const vec2 cell = vec2(floor(around), floor(at.y * 14.0 + 0.5 * hash2(vec2(floor(around), 3.0))));
+  const vec3 shade = mix(vec3(0.14, 0.095, 0.06), vec3(0.3, 0.21, 0.13), hash2(cell));
+  const float charred = smoothstep(0.55, 0.8, hash2(floor(vec2(at.z * 3.0, at.y * 6.0)) + 9.0));
+  return mix(mix(shade, vec3(0.035, 0.03, 0.025), charred * 0.8), vec3(0.03, 0.022, 0.016), fissure);
+}
+
+vec3 endGrain(vec3 p) {
+  vec3 a, b;
+  float r;
+  float rim = 1.0;
+  float fromAxis = 1.0;
+  [[dont_unroll]] for (int i = 0; i < 3; ++i) {
+    woodLog(i, a, b, r);
+    const vec3 u = normalize(b - a), pa = p - a;
+    const float d = length(pa - u * dot(pa, u));
+    if (d - r < rim) { rim = d - r; fromAxis = d; }
+  }
+  const float rings = 0.5 + 0.5 * sin(fromAxis * 700.0 + 2.0 * sin(fromAxis * 90.0));
+  const vec3 wood = mix(vec3(0.42, 0.27, 0.14), vec3(0.6, 0.42, 0.24), rings) * (0.8 + 0.2 * smoothstep(0.03, 0.0, fromAxis));
+  return mix(wood, vec3(0.12, 0.08, 0.05), smoothstep(-0.009, -0.006, rim));
 }
 
 vec3 albedo(vec3 p, vec3 n, int material) {
@@ -75,15 +106,8 @@ vec3 albedo(vec3 p, vec3 n, int material) {
     // Above the opening the smoke of years has darkened the face of the breast.
     return b * (1.0 - 0.5 * smoothstep(0.7, 0.0, abs(p.x)) * smoothstep(0.55, 0.75, p.y) * step(0.19, p.z));
   }
-  if (material == kBark) {
-    const float ridges = 0.5 + 0.5 * sin(p.x * 260.0 + 8.0 * sin(p.y * 90.0 + p.z * 70.0));
-    const float charred = hash2(floor(p.xz * 90.0));
-    return mix(vec3(0.07, 0.05, 0.035), vec3(0.3, 0.2, 0.12), ridges * (0.5 + 0.5 * charred));
-  }
-  if (material == kCutWood) {
-    const float rings = 0.5 + 0.5 * sin(axisDistance(p) * 900.0);
-    return mix(vec3(0.38, 0.22, 0.11), vec3(0.62, 0.42, 0.24), rings);
-  }
+  if (material == kBark) return bark(p);
+  if (material == kCutWood) return endGrain(p);
   if (material == kCoals) return mix(vec3(0.05, 0.045, 0.04), vec3(0.22, 0.2, 0.18), hash2(floor(p.xz * 140.0)));
   if (material == kStone) {
     const vec2 slab = floor(vec2(p.x / 0.41, p.z / 0.26));
@@ -105,9 +129,8 @@ void main() {
   const vec3 ray = viewRay(view, pictureCoordinate);
   float t = 0.5;
   int material = 0;
-  bool cut = false;
   [[dont_unroll]] for (int i = 0; i < 160; ++i) {
-    const float d = placeDistance(view.eye + ray * t, material, cut);
+    const float d = placeDistance(view.eye + ray * t, material);
     if (d < 0.0004 * t) break;
     t += d;
     if (t > 8.0) break;

@@ -62,3 +62,10 @@ float sphereHit(vec3 origin, vec3 ray, vec3 centre, float radius) {
   const float b = dot(oc, ray), c = dot(oc, oc) - radius * radius, h = b * b - c;
   return h < 0.0 ? -1.0 : -b - sqrt(h);
 }
+
+// The middle of cone i, from its point and size in the scene block: raised or lowered onto the bark of the log
+// under it, a few millimetres sunk in, so it rests on the wood rather than hanging in the flames.
+vec3 coneMiddle(vec4 place, int i) {
+  const float rest[3] = float[](-0.029, 0.040, -0.026);
+  return place.xyz + vec3(0.0, 0.3 * place.w + rest[i], 0.0);
+}
