@@ -19,10 +19,8 @@ fi
 build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
-program="$build/sonorelume"
-[ -x "$program" ] || { echo "No program at $program: build it first." >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || { echo "No display: set DISPLAY (Xvfb will do)." >&2; exit 1; }
-pactl info >/dev/null 2>&1 || { echo "No sound server answers: start one (a null sink will do)." >&2; exit 1; }
+source "$(dirname "$0")/../support/running-program.sh"
+require_running_program "$build"
 
 work=$(mktemp -d)
 player=

@@ -2,10 +2,12 @@
 #include "painting/NearestKept.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "os/FolderListing.h"
+#include "rays/KeptFile.h"
 
 namespace lum {
 namespace {
@@ -14,14 +16,13 @@ constexpr std::uint32_t kMostSide = 16384;
 // More folders than any painting keeps sizes for: the listing stops there.
 constexpr std::size_t kMostFolders = 256;
 
+// A side of a size tag isSizeTag accepted: its digits, when 1 to the largest side kept.
 std::optional<std::uint32_t> sideOf(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
   std::uint32_t side = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    side = side * 10 + static_cast<std::uint32_t>(c - '0');
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), side);
+  if (error != std::errc{} || end != digits.data() + digits.size() || side == 0 || side > kMostSide) {
+    return std::nullopt;
   }
-  if (side == 0 || side > kMostSide) return std::nullopt;
   return side;
 }
 
@@ -34,8 +35,8 @@ bool sameShape(const RaysSize& kept, std::uint32_t width, std::uint32_t height) 
 }  // namespace
 
 std::optional<RaysSize> sizeOfTag(std::string_view tag) {
+  if (!isSizeTag(std::string(tag))) return std::nullopt;
   const std::size_t x = tag.find('x');
-  if (x == std::string_view::npos) return std::nullopt;
   const std::optional<std::uint32_t> width = sideOf(tag.substr(0, x));
   const std::optional<std::uint32_t> height = sideOf(tag.substr(x + 1));
   if (!width || !height) return std::nullopt;
