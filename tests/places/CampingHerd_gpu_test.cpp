@@ -3,7 +3,9 @@
 // move of the dance at full groove large enough to be seen.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -25,6 +27,32 @@ class CampingHerdGpuTest : public testing::ComputeDeviceTest {
   std::vector<float> draw(CampingHerd& herd, const CampingScene& scene, float detail) {
     EXPECT_TRUE(device().runNow([&](FramePasses& passes) { EXPECT_TRUE(herd.encode(passes, scene, 1.0f, detail)); }));
     return readHalves(*herd.picture());
+  }
+
+  // How high each hoof stands over the ground, in metres, in the bones the herd poses for `scene`: the first cow's
+  // four, then the second's. A hoof is the foot of its leg, 5 cm over the ground at rest under the leg's top.
+  std::array<float, 8> hoofRises(CampingHerd& herd, const CampingScene& scene) {
+    std::shared_ptr<BytesBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      EXPECT_TRUE(herd.encode(passes, scene, 1.0f, 0.2f));
+      back = passes.readBack(*herd.bones());
+    }));
+    std::array<float, 8> rises{};
+    rises.fill(-1.0f);
+    if (!back || !back->ready || back->bytes.size() < CampingHerd::kBoneBytes) return rises;
+    std::array<float, CampingHerd::kBoneBytes / 4> bones{};
+    std::memcpy(bones.data(), back->bytes.data(), CampingHerd::kBoneBytes);
+    constexpr std::array<std::array<float, 2>, 4> kLegTops = {{{0.38f, 0.15f}, {0.38f, -0.15f}, {-0.38f, 0.15f},
+                                                               {-0.38f, -0.15f}}};
+    constexpr float kRest = 0.05f;
+    for (std::size_t cow = 0; cow < 2; ++cow) {
+      for (std::size_t leg = 0; leg < 4; ++leg) {
+        const float* bone = &bones[(7 * cow + 2 + leg) * 16];
+        const auto [x, z] = kLegTops[leg];
+        rises[4 * cow + leg] = bone[1] * x + bone[5] * kRest + bone[9] * z + bone[13] - kRest;
+      }
+    }
+    return rises;
   }
 };
 
@@ -82,7 +110,19 @@ TEST_F(CampingHerdGpuTest, TheCowsAreBuiltSizedOnceAndDrawnWhereTheyStand) {
   };
   EXPECT_GT(movedBy({{0, 0.3f}}), 0.12) << "the bounce dips the cows";
   EXPECT_GT(movedBy({{1, 0.3f}, {2, 0.18f}}), 0.09) << "the sway rocks them";
-  EXPECT_GT(movedBy({{3, 0.6f}}), 0.1) << "a step lifts their legs";
+  EXPECT_GT(movedBy({{3, 0.6f}}), 0.05) << "a step shows";
+  // A step at its highest lifts each cow's first pair of legs, a fore leg and the hind one across from it, clear
+  // of the grass by more than a fifth of a metre, tens of pixels on the picture, while the other pair stands.
+  CampingScene stepping = scene;
+  stepping.poses = {};
+  stepping.poses[3] = stepping.poses[10] = 0.6f;
+  const std::array<float, 8> rises = hoofRises(*herd, stepping);
+  for (std::size_t cow = 0; cow < 2; ++cow) {
+    EXPECT_GT(rises[4 * cow], 0.2f) << "cow " << cow << ": the fore hoof lifted";
+    EXPECT_GT(rises[4 * cow + 3], 0.2f) << "cow " << cow << ": the hind hoof lifted";
+    EXPECT_NEAR(rises[4 * cow + 1], 0.0f, 0.01f) << "cow " << cow << ": the other fore hoof stands";
+    EXPECT_NEAR(rises[4 * cow + 2], 0.0f, 0.01f) << "cow " << cow << ": the other hind hoof stands";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -86,6 +86,8 @@ class CampingHerd {
 
   const std::shared_ptr<RenderTarget>& picture() const { return picture_; }
   const CampingHerdRect& rect() const { return rect_; }
+  // The bones the last encode posed: fourteen column-major 4x4 matrices, the first cow's seven, then the second's.
+  const std::shared_ptr<Buffer>& bones() const { return bones_; }
   std::uint32_t keptLocks() const { return keptLocks_; }
   std::uint32_t hideTriangles() const { return hideCorners_ / 3; }
   std::uint64_t bytes() const;
