@@ -20,6 +20,7 @@
 #include "painting/scenes/CloisterScene.h"
 #include "painting/scenes/CopperKitchenScene.h"
 #include "painting/scenes/DelftRoomScene.h"
+#include "painting/scenes/LaBocaDerrickScene.h"
 #include "painting/scenes/LaBocaShipsScene.h"
 #include "painting/scenes/LongWaterScene.h"
 #include "painting/scenes/SpanishLaceScene.h"
@@ -901,6 +902,40 @@ TEST_F(SceneShadersTest, ZeZerosShipsAreHeldAndDrawnWhereTheirValuesPutThem) {
   int thin = 0;
   for (std::size_t i = 3; i < laid.size(); i += 4) thin += laid[i] > 0.02f && laid[i] < 0.9f ? 1 : 0;
   EXPECT_GT(thin, 10) << "the smoke is laid by its share";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Ze Zero's derrick is drawn solid at the size the eye sees it: on the picture of a window of 320 by 180, its boom
+// swung out from the quay is a braced girder some 25 pixels long and two deep, with the stay over it, the hook block
+// under its tip and the cart on the quay; over a hundred pixels in all, where a line a pixel wide along the same
+// boom covers half as many.
+TEST_F(SceneShadersTest, ZeZerosDerrickIsDrawnSolidAtItsSize) {
+  constexpr std::uint32_t kWide = 288, kHigh = 180;
+  const Framing framing = standInFraming("laboca");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  std::array<float, 72> derrick{};
+  laBocaDerrickLive(derrick.data(), 20, std::vector<float>(96, 0.5f), 1.0f / 60, framing);
+  // The boom swung out by 1.2 radians from where it starts, 4.5 m from the mast.
+  derrick[14] = -4.5f * std::sin(1.2f), derrick[15] += 4.5f - 4.5f * std::cos(1.2f);
+  derrick[68] = 20;
+  const std::vector<float> works = drawSized("laBocaDerrickFragment", kWide, kHigh, [&](PassScope& scope) {
+    bindOneGroupWeights(scope);
+    bindPictures(scope, *sized);
+    scope.setFragmentBytes(derrick.data(), sizeof derrick, 1);
+    scope.setFragmentBytes(&block, sizeof block, 2);
+  });
+  ASSERT_EQ(works.size(), std::size_t{kWide} * kHigh * 4);
+  std::uint32_t left = kWide, right = 0;
+  int covered = 0;
+  for (std::size_t i = 0; i < works.size(); i += 4) {
+    if (works[i + 3] <= 0.5f) continue;
+    const auto x = static_cast<std::uint32_t>(i / 4 % kWide);
+    left = std::min(left, x), right = std::max(right, x + 1);
+    ++covered;
+  }
+  EXPECT_GE(right - std::min(left, right), 20u) << "the boom reaches across the quay";
+  EXPECT_GT(covered, 100) << "the boom, its stay, the hook block and the cart drawn solid";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
