@@ -1,9 +1,14 @@
 // The Potter's Wheel on the software graphics at 320×240: dark until the studio is traced, then the studio with
-// the lump on the wheel; music throws the pot up into the wall behind it, and the light probe stays 64 by 64.
+// the lump on the wheel; music throws the pot up into the wall behind it, and the light probe stays 64 by 64. On
+// the processor the smoothing of the small traced picture keeps its edges soft.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol4/WheelEffect.h"
@@ -44,6 +49,44 @@ TEST_F(WheelGpuTest, DarkUntilTracedThenMusicThrowsThePotUpAgainstTheWall) {
   EXPECT_GT(overPot, 4 * wall);
   EXPECT_EQ(place_->probe().width, WheelEffect::kProbeSide);
   EXPECT_EQ(place_->probe().height, WheelEffect::kProbeSide);
+}
+
+// On the processor the studio is traced at a third of the screen each way and smoothed before it is stretched over
+// the screen. Where an edge crosses a traced pixel, the smoothing keeps that pixel partway between the edge's two
+// sides, as the trace softened it, rather than handing it whole to one side: cut back to the pixel grid, the edges
+// of the wheel, the shelves and their pots would stand on the screen as steps three pixels high.
+TEST_F(WheelGpuTest, OnTheProcessorTheSmoothingKeepsTheTracedEdgesSoft) {
+  place_ = std::make_unique<WheelEffect>();
+  context_.tier.processor = true;
+  ASSERT_TRUE(place_->create(context_));
+  frames(30, 0.0f, kScreen, 0.1);
+  const RenderTarget* traced = place_->bake().shownPicture();
+  ASSERT_NE(traced, nullptr);
+  const std::uint32_t width = traced->description().width, height = traced->description().height;
+  EXPECT_LT(width, kScreen.width / 2) << "traced at a third of the screen each way";
+  const testing::LinearPicture picture = readHalves(*traced);
+  ASSERT_EQ(picture.size(), std::size_t{width} * height * 4);
+  // Brightness much as the eye weighs it, so that an edge in the shadows counts as one in the light.
+  const auto brightness = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * width + x) * 4;
+    return std::sqrt(std::max(0.0f, (picture[at] + picture[at + 1] + picture[at + 2]) / 3));
+  };
+  // Every run of three pixels, across or down, over which the brightness clearly changes: soft where its middle
+  // pixel lies partway between its ends.
+  int edges = 0, soft = 0;
+  for (std::uint32_t y = 1; y + 1 < height; ++y) {
+    for (std::uint32_t x = 1; x + 1 < width; ++x) {
+      for (const auto& [dx, dy] : {std::pair{1u, 0u}, std::pair{0u, 1u}}) {
+        const float first = brightness(x - dx, y - dy), middle = brightness(x, y), last = brightness(x + dx, y + dy);
+        if (std::fabs(last - first) < 0.12f) continue;
+        ++edges;
+        const float share = (middle - first) / (last - first);
+        soft += share > 0.2f && share < 0.8f ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(edges, 200) << "the studio's edges";
+  EXPECT_GT(soft, edges / 7) << "edges through the traced pixels, not along their sides";
 }
 
 }  // namespace
