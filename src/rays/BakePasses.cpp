@@ -137,7 +137,12 @@ bool RaysBake::encode(const FrameEncoder& encoder, const RaysPassSettings& setti
   if (former && (shows() || (setAside && setAsideDeveloped))) former.reset();
   if (encoder.passes == nullptr) return false;
   const bool traced = tracePass(*encoder.passes, encoder, settings, aspectNow, timeStep, uniforms, uniformBytes, binds);
-  if (settings.smooth) smoothingPasses(*encoder.passes, settings, uniforms, uniformBytes, binds, nullptr);
+  // A smoothing begins only once a sweep's last band is traced: its rounds cost the processor many times a band
+  // of rays, and a picture smoothed halfway through a sweep holds no more than the one smoothed at its end. Rounds
+  // under way go on through the next sweep's bands.
+  if (settings.smooth && (round != 0 || progress.band == 0)) {
+    smoothingPasses(*encoder.passes, settings, uniforms, uniformBytes, binds, nullptr);
+  }
   return traced;
 }
 
