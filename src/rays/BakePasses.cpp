@@ -137,7 +137,12 @@ bool RaysBake::encode(const FrameEncoder& encoder, const RaysPassSettings& setti
   if (former && (shows() || (setAside && setAsideDeveloped))) former.reset();
   if (encoder.passes == nullptr) return false;
   const bool traced = tracePass(*encoder.passes, encoder, settings, aspectNow, timeStep, uniforms, uniformBytes, binds);
-  if (settings.smooth) smoothingPasses(*encoder.passes, settings, uniforms, uniformBytes, binds, nullptr);
+  // A smoothing begins only once a sweep's last band is traced: its rounds cost the processor many times what a
+  // band of rays does, and a film halfway through a sweep is hardly further on than at the sweep's start. Rounds
+  // under way go on through the next sweep's bands.
+  if (settings.smooth && (round != 0 || progress.band == 0)) {
+    smoothingPasses(*encoder.passes, settings, uniforms, uniformBytes, binds, nullptr);
+  }
   return traced;
 }
 

@@ -2,8 +2,9 @@
 // The progressive path-traced picture that traced places and paintings draw through. The owner's trace
 // fragment draws a few rays a pixel into a 32-bit float film again and again, keeping the running mean of every
 // ray traced; after each pass the film is developed into a half-float picture for display. On request the bake
-// draws two guides and smooths the film in five rounds; a new picture size carries the film over; a fresh start
-// shows the old picture until the new film shows; settling keeps one half-float picture and frees the rest.
+// draws two guides and smooths the film in five rounds, begun as a sweep ends; a new picture size carries the film
+// over; a fresh start shows the old picture until the new film shows; settling keeps one half-float picture and
+// frees the rest.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -242,6 +242,28 @@ TEST_F(BakeTest, FiveRoundsOfSmoothingThenNothingNew) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A smoothing's rounds cost many bands of rays, so one begins only as a sweep ends (its rounds go on through the
+// next sweep's bands): each picture smoothed is then of a film whose every pixel holds the same rays.
+TEST_F(BakeTest, ASmoothingBeginsOnlyAsASweepEnds) {
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0})) << said();
+  constexpr std::uint32_t kW = 40, kH = 20;
+  constexpr int kBands = 10;
+  settings_.smooth = 1;
+  settings_.pixelBudget = kW * kH / kBands;
+  settings_.bandsMost = 64;
+  for (int pass = 1; pass <= 3 * kBands; ++pass) {
+    const bool roundsUnderWay = bake.round != 0;
+    ASSERT_TRUE(frame(bake, kW, kH)) << pass;
+    EXPECT_EQ(!roundsUnderWay && bake.round != 0, pass % kBands == 0) << "a smoothing begun at pass " << pass;
+    EXPECT_EQ(bake.totalSmoothed % (std::uint64_t{kW} * kH), 0u) << "the film smoothed by pass " << pass;
+  }
+  EXPECT_EQ(bake.smoothings, 2u);
+  EXPECT_EQ(bake.state(), 2);
+  EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(BakeTest, SettlingKeepsOneHalfFloatPicture) {
   RaysBake bake;
   ASSERT_TRUE(makeBake(bake));
