@@ -1,9 +1,11 @@
 // The painting's guided smoothing on a small film of known grain: two flat patches of different paint and light
 // side by side, each pixel the mean of a few noisy rays. Its five rounds must even the grain of each patch out
 // while the edge between them, which the guides see, keeps its step; and the variance it carries in alpha must
-// tell the grain maps how much grain is left.
+// tell the grain maps how much grain is left. A small bright patch on a dim wall, lit by a candle's flame close by,
+// must leave the wall about it evened, not dotted with copies of itself where the wide rounds' taps fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +27,15 @@ constexpr std::uint32_t kWidth = 64, kHeight = 32, kEdge = 32;
 constexpr int kRays = 4, kRounds = 5;
 // The light of the left and right patches, and each ray's spread as a share of its patch's light.
 constexpr float kLeft = 0.1f, kRight = 0.5f, kRaySpread = 0.5f;
+// The dim wall's light, and the corner of the bright patch of 7 by 2 pixels on it.
+constexpr float kWall = 0.05f;
+constexpr std::uint32_t kPatchX = 28, kPatchY = 15;
+
+// A bright patch as its guides show it, and the share of its rays that meet the flame's light.
+struct BrightPatch {
+  const char* name;
+  float facingUp, paint, meets;
+};
 
 float lightAt(std::uint32_t x) { return x < kEdge ? kLeft : kRight; }
 
@@ -75,9 +86,33 @@ class PaintingSmoothingTest : public DeviceTest {
     return {facing, paint};
   }
 
+  // A dim wall, a little grainy, with a small bright patch at kPatchX, kPatchY lit by a candle's flame close by,
+  // whose few rays either meet the flame's light at its brightest or miss it.
+  static std::array<Texels, 3> brightPatchOnAWall(const BrightPatch& patch) {
+    Random random(20261216);
+    Texels film(std::size_t{kWidth} * kHeight * 4), facing(film.size()), paint(film.size());
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const bool lit = x >= kPatchX && x < kPatchX + 7 && y >= kPatchY && y < kPatchY + 2;
+        double sum = 0, squares = 0;
+        for (int r = 0; r < kRays; ++r) {
+          const double ray = lit ? (random.between(0.0, 1.0) < patch.meets ? 64.0 : 0.5 * kWall)
+                                 : kWall * (1.0 + kRaySpread * std::sqrt(3.0) * random.between(-1.0, 1.0));
+          sum += ray, squares += ray * ray;
+        }
+        const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
+        film[i] = film[i + 1] = film[i + 2] = static_cast<float>(sum / kRays);
+        film[i + 3] = static_cast<float>(squares / kRays);
+        facing[i + 1] = lit ? patch.facingUp : 0.0f, facing[i + 2] = std::sqrt(1.0f - facing[i + 1] * facing[i + 1]);
+        facing[i + 3] = 3.0f;
+        paint[i] = paint[i + 1] = paint[i + 2] = lit ? patch.paint : 0.5f;
+      }
+    }
+    return {film, facing, paint};
+  }
+
   // The five rounds of `smoothFragment`, each twice as wide as the one before, as the bake runs them.
-  Texels smoothed(const char* smoothFragment, const Texels& film) {
-    const std::array<Texels, 2> guide = guides();
+  Texels smoothed(const char* smoothFragment, const Texels& film, const std::array<Texels, 2>& guide = guides()) {
     const std::shared_ptr<RenderTarget> facing = picture(PixelFormat::RGBA32Float, guide[0]);
     const std::shared_ptr<RenderTarget> paint = picture(PixelFormat::RGBA32Float, guide[1]);
     std::array<std::shared_ptr<RenderTarget>, 3> rounds{picture(PixelFormat::RGBA32Float, film),
@@ -143,6 +178,45 @@ TEST_F(PaintingSmoothingTest, TheGrainFallsFourfoldAndTheEdgeKeepsItsStep) {
     const Columns left = columns(smooth, kEdge - 1, kEdge), right = columns(smooth, kEdge, kEdge + 1);
     EXPECT_NEAR(left.mean, kLeft, 0.1 * (kRight - kLeft)) << fragment;
     EXPECT_NEAR(right.mean, kRight, 0.1 * (kRight - kLeft)) << fragment;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Pixels of the wall, from 6 to 20 pixels about the bright patch (past the glow the narrow rounds leave, where the
+// wide rounds' taps fall), that stand out of their eight neighbours: brighter than each of them and than a fifth
+// over their mean. Evened light falls off from the patch without such dots.
+std::vector<std::array<std::uint32_t, 2>> dotsAboutThePatch(const Texels& texels) {
+  const auto at = [&](std::uint32_t x, std::uint32_t y) { return texels[(std::size_t{y} * kWidth + x) * 4]; };
+  std::vector<std::array<std::uint32_t, 2>> dots;
+  for (std::uint32_t y = 1; y + 1 < kHeight; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+      const float reach = std::max(std::abs(x - (kPatchX + 3.0f)), std::abs(y - (kPatchY + 0.5f)));
+      if (reach < 6 || reach > 20) continue;
+      float highest = 0, sum = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (dx == 0 && dy == 0) continue;
+          const float v = at(x + dx, y + dy);
+          highest = std::max(highest, v), sum += v;
+        }
+      }
+      if (at(x, y) > highest && at(x, y) > 1.2f * sum / 8) dots.push_back({x, y});
+    }
+  }
+  return dots;
+}
+
+// The edge of a candle's top, its guides part wall and part wax facing up, and the wall's own patch by the flame.
+TEST_F(PaintingSmoothingTest, ASmallBrightPatchLeavesNoDotsOnTheWallAboutIt) {
+  for (const BrightPatch& patch : {BrightPatch{"the edge of a candle's top", 0.5f, 0.6f, 0.5f},
+                                   BrightPatch{"the wall beside the flame", 0.0f, 0.5f, 0.35f}}) {
+    const std::array<Texels, 3> scene = brightPatchOnAWall(patch);
+    const Texels smooth = smoothed("spanishLaceSmoothFragment", scene[0], {scene[1], scene[2]});
+    ASSERT_EQ(smooth.size(), scene[0].size());
+    for (const auto& [x, y] : dotsAboutThePatch(smooth)) {
+      const float light = smooth[(std::size_t{y} * kWidth + x) * 4];
+      ADD_FAILURE() << patch.name << ": a dot at " << x << ", " << y << ": " << light << " on a wall of " << kWall;
+    }
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

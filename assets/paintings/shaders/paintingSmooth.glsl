@@ -76,6 +76,11 @@ void smoothRound() {
   // The spread carried from round to round counts the pixels a round evened as if their noise were apart; the
   // blotches left after a few rounds are as wide as the rounds' spacing, so the tolerance widens with it.
   const float widening = sqrt(float(spacing));
+  // The narrow rounds have evened the grains into blotches the size of their reach; a tap of the wide rounds far
+  // brighter than the middle's own spread allows is a small bright thing (a candle's top, the wall beside its
+  // flame), not a grain, however noisy it is. Weighed by the middle's spread alone it stays where it is, whereas each
+  // wide round would print it once at each of the taps about it, a grid of dots at the spacing.
+  const bool wide = spacing >= 8;
   const float depthTolerance = 0.03 * facing.w * float(spacing) + 1e-3;
   const float taps[2] = float[2](0.5, 0.25);
   vec3 sum = vec3(0.0);
@@ -87,9 +92,10 @@ void smoothRound() {
       const vec4 f = texelFetch(smoothFacing, tap, 0), p = texelFetch(smoothPaint, tap, 0);
       const float tapSpread = read.a;
       const float tapBrightness = smoothLuminance(read.rgb);
-      // Alike both ways: a bright grain and its dark neighbour take each other in as much, so no light is lost.
-      const float tolerance =
-          (4.0 * sqrt(max(middleSpread, tapSpread)) + 0.002 + 0.02 * max(brightness, tapBrightness)) * widening;
+      // In the narrow rounds, alike both ways: a bright grain and its dark neighbour take each other in as much, so
+      // no light is lost.
+      const float counted = wide ? middleSpread : max(middleSpread, tapSpread);
+      const float tolerance = (4.0 * sqrt(counted) + 0.002 + 0.02 * max(brightness, tapBrightness)) * widening;
       const float unlike = guidesUnlike(f, p, facing, paint) + abs(f.w - facing.w) / depthTolerance +
                            abs(tapBrightness - brightness) / tolerance;
       const float w = taps[abs(x)] * taps[abs(y)] * exp(-unlike);
