@@ -9,8 +9,8 @@ namespace lum {
 
 double restingGrain(bool processor) { return processor ? 2.5 : 0.0; }
 
-GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int named, std::size_t group,
-                          double grain) {
+GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int named, std::size_t group, double grain,
+                          std::uint64_t rays) {
   if (group >= stopTiles.size()) return {};
   const GrainShare own = tileMapShare(stopTiles[group]);
   const GrainShare picture = evenPictureShare(stopTiles, named);
@@ -22,7 +22,8 @@ GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int nam
     return tileMapShare(t).measured;
   });
   // Groups that light apart add their grains in full where they light, so each is given an even share of the bar.
-  judgement.rests = judgement.grain <= grain / static_cast<double>(stopTiles.size()) ||
+  const bool underShare = judgement.grain <= grain / static_cast<double>(stopTiles.size());
+  judgement.rests = (underShare && rays >= kRaysToRestAlone) ||
                     (everyGroupMeasured && grainPercent(picture) <= grain);
   return judgement;
 }
@@ -53,7 +54,7 @@ CleanGroups::Rested CleanGroups::measured(std::span<const std::unique_ptr<RaysBa
     const bool current = bakes[b]->progress.raysPerPixel >= groups_[b].tilesAt;
     stopTiles.push_back(current ? groups_[b].tiles : std::vector<float>{});
   }
-  const GroupJudgement judgement = judgeGroup(stopTiles, named_, measuring_ - first, grain_);
+  const GroupJudgement judgement = judgeGroup(stopTiles, named_, measuring_ - first, grain_, group.tilesAt);
   if (!judgement.rests) return {};
   group.clean = true;
   group.cleanAt = group.tilesAt;

@@ -27,10 +27,17 @@ struct GroupJudgement {
   double grain = 0;
 };
 // `stopTiles` holds the last tile map of each group of the stop (empty where it has none), `named` as the grain
-// line takes it. The group rests when its own grain, at its weight in the picture, is under an even share among the
-// stop's groups of `grain` percent of the picture's brightness, or when every group has a map and the picture they
-// make is under `grain` percent as a whole.
-GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int named, std::size_t group, double grain);
+// line takes it, and the group's map was made at `rays` rays a pixel. The group rests when its own grain, at its
+// weight in the picture, is under an even share among the stop's groups of `grain` percent of the picture's
+// brightness and it has `kRaysToRestAlone` rays a pixel, or when every group has a map and the picture they make is
+// under `grain` percent as a whole.
+GroupJudgement judgeGroup(std::span<const std::vector<float>> stopTiles, int named, std::size_t group, double grain,
+                          std::uint64_t rays);
+// A group resting on its share alone keeps its grain for good while the others trace on, and the share it takes
+// from the bar may cost a grainier group a doubling of its rays. Below this many rays a pixel its own rays are
+// cheap and too few to tell a pixel's spread (the smoothing still leans on the neighbours'), so it traces on until
+// the picture as a whole is clean or it has them.
+inline constexpr std::uint64_t kRaysToRestAlone = 8;
 
 class CleanGroups {
  public:
