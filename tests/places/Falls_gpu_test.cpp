@@ -1,10 +1,12 @@
 // The Falls on the software graphics at 320×180 with a narrow sheet of 16 columns: its reflections are traced,
 // its picture is not uniform and differs with music from silence; spray rises over its foot once the water has
-// landed; the rock's end is a rock's, not a slab's straight edge; a frame grab reaches its file of tight rows,
+// landed; the rock's end is a rock's, not a slab's straight edge; the stone is not smeared into lines; the run-out
+// has no dark specks with music and is lit in silence; a frame grab reaches its file of tight rows,
 // asked once for each advanced-frame count even while paused frames keep the count still; and graphics without
 // ray queries refuse it with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <array>
@@ -79,6 +81,34 @@ class FallsGpuTest : public testing::ComputeDeviceTest {
     return readHalves(*screen_);
   }
 
+  // Where a point of the Falls lands on the picture, from -1 to 1 across.
+  static std::array<float, 2> clipOf(const CascadeUniforms& block, const std::array<float, 3>& at) {
+    const std::array<float, 4> point = {at[0], at[1], at[2], 1.0f};
+    std::array<float, 4> clip{};
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) clip[row] += block.viewProjection[column * 4 + row] * point[column];
+    }
+    EXPECT_GT(clip[3], 0.0f);
+    return {clip[0] / clip[3], clip[1] / clip[3]};
+  }
+
+  // The pixel square of 2 × `half` + 1 a side around where `at` lands, as brightness, row after row.
+  static std::vector<float> squareAround(const testing::LinearPicture& shown, const CascadeUniforms& block,
+                                         const std::array<float, 3>& at, int half) {
+    const std::array<float, 2> clip = clipOf(block, at);
+    const int middleX = int((clip[0] * 0.5f + 0.5f) * float(kWidth));
+    const int middleY = int((0.5f - clip[1] * 0.5f) * float(kHeight));
+    std::vector<float> square;
+    for (int y = middleY - half; y <= middleY + half; ++y) {
+      for (int x = middleX - half; x <= middleX + half; ++x) {
+        const std::size_t i = (std::size_t(std::clamp(y, 0, int(kHeight) - 1)) * kWidth +
+                               std::size_t(std::clamp(x, 0, int(kWidth) - 1))) * 4;
+        square.push_back(shown[i] + shown[i + 1] + shown[i + 2]);
+      }
+    }
+    return square;
+  }
+
   std::unique_ptr<vulkan::StructureMaker> maker_;
   std::shared_ptr<RenderTarget> screen_;
   testing::TempFolder sketches_;
@@ -116,15 +146,9 @@ TEST_F(FallsGpuTest, SprayRisesOverTheFootOnceTheWaterLands) {
   testing::LinearPicture picture;
   for (int n = 0; n < 3; ++n) picture = frame(falls, 1 / 8.0, false);
   const CascadeUniforms& block = falls.uniforms();
-  const std::array<float, 4> point = {-(block.halfWidth + 0.9f), 1.5f, block.bendEndZ, 1.0f};
-  std::array<float, 4> clip{};
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) clip[row] += block.viewProjection[column * 4 + row] * point[column];
-  }
-  ASSERT_GT(clip[3], 0.0f);
+  const std::array<float, 2> clip = clipOf(block, {-(block.halfWidth + 0.9f), 1.5f, block.bendEndZ});
   const auto lightAt = [&](const testing::LinearPicture& shown) {
-    const testing::LinearPixel pixel = testing::pixelAtClip(shown, kWidth, kHeight, clip[0] / clip[3], clip[1] / clip[3]);
-    return pixel.r + pixel.g + pixel.b;
+    return testing::brightness(testing::pixelAtClip(shown, kWidth, kHeight, clip[0], clip[1]));
   };
   const float dry = lightAt(picture);
   for (int n = 0; n < 24; ++n) picture = frame(falls, 1 / 8.0, false);
@@ -177,6 +201,92 @@ TEST_F(FallsGpuTest, TheRocksEndIsNotAStraightEdge) {
     straight = std::max(straight, last - first + 1);
   }
   EXPECT_LT(straight, std::size_t(kHeight / 8)) << "the rock's end stands straight over " << straight << " rows";
+}
+
+// The stone's tile repeats, with its levels, over the whole rock and floor. Clamped at its edges and sampled
+// without its levels, it smears into lines of one colour along the rock left of the water and across the floor,
+// and glitters from grain to grain over the floor. So, sampled on a grid of points a hand apart, the stone changes
+// across the lines' way less than twice as much as along it, and by no more than the beds and cracks account for.
+TEST_F(FallsGpuTest, TheStoneIsNotDrawnOutIntoLines) {
+  traceRays();
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  testing::LinearPicture shown;
+  for (int n = 0; n < 3; ++n) shown = frame(falls, 1 / 8.0, false);
+  const CascadeUniforms& block = falls.uniforms();
+  const struct {
+    const char* where;
+    std::array<float, 3> middle, across;
+  } cases[] = {{"the floor left of the run-out", {-block.halfWidth - 4.0f, 0.0f, block.bendEndZ}, {0, 0, 1}},
+               {"the rock's face left of the water", {-block.halfWidth - 2.0f, 0.5f * block.height, 0.5f}, {0, 1, 0}}};
+  constexpr int kSteps = 12;
+  constexpr float kStep = 0.2f;
+  for (const auto& c : cases) {
+    const auto lightAt = [&](int i, int j) {
+      const float u = float(i - kSteps / 2) * kStep, v = float(j - kSteps / 2) * kStep;
+      const std::array<float, 2> clip = clipOf(block, {c.middle[0] + u + v * c.across[0], c.middle[1] + v * c.across[1],
+                                                       c.middle[2] + v * c.across[2]});
+      return testing::brightness(testing::pixelAtClip(shown, kWidth, kHeight, clip[0], clip[1]));
+    };
+    double along = 0, across = 0;
+    for (int i = 0; i < kSteps; ++i) {
+      for (int j = 0; j < kSteps; ++j) {
+        along += std::fabs(lightAt(i + 1, j) - lightAt(i, j));
+        across += std::fabs(lightAt(i, j + 1) - lightAt(i, j));
+      }
+    }
+    EXPECT_LT(across, 2.0 * along) << c.where << ": " << across << " across the lines' way, " << along
+                                   << " along it";
+    EXPECT_LT(across, 3.5) << c.where;
+  }
+}
+
+// With music the water swells out on the floor and folds here and there; the run-out shows no specks much darker
+// than the water round them.
+TEST_F(FallsGpuTest, TheRunOutHasNoDarkSpecks) {
+  traceRays();
+  environment_.set("LUM_CASCADE_COLUMNS", "128");
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  testing::LinearPicture shown;
+  for (int n = 0; n < 32; ++n) shown = frame(falls, 1 / 8.0, true);
+  const CascadeUniforms& block = falls.uniforms();
+  constexpr int kHalf = 12;
+  const int side = 2 * kHalf + 1;
+  int specks = 0;
+  for (const float along : {3.0f, 6.0f}) {
+    const std::vector<float> square = squareAround(shown, block, {0.0f, 0.3f, block.bendEndZ + along}, kHalf);
+    for (int y = 1; y + 1 < side; ++y) {
+      for (int x = 1; x + 1 < side; ++x) {
+        std::vector<float> round;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0) round.push_back(square[(y + dy) * side + x + dx]);
+          }
+        }
+        std::nth_element(round.begin(), round.begin() + 4, round.end());
+        if (square[y * side + x] < 0.5f * round[4]) ++specks;
+      }
+    }
+  }
+  EXPECT_EQ(specks, 0);
+}
+
+// In silence the water still pours and runs out across the floor, and reads as water there: lit and clear over
+// the stone, not a dark road.
+TEST_F(FallsGpuTest, TheRunOutIsLitInSilence) {
+  traceRays();
+  CascadeEffect falls;
+  ASSERT_TRUE(falls.create(context_)) << said();
+  testing::LinearPicture shown;
+  for (int n = 0; n < 32; ++n) shown = frame(falls, 1 / 8.0, false);
+  const CascadeUniforms& block = falls.uniforms();
+  for (const float along : {4.0f, 7.0f}) {
+    const std::vector<float> square = squareAround(shown, block, {0.0f, 0.3f, block.bendEndZ + along}, 6);
+    double sum = 0;
+    for (const float light : square) sum += light;
+    EXPECT_GT(sum / double(square.size()), 0.1) << along << " metres out from the bend";
+  }
 }
 
 TEST_F(FallsGpuTest, AGrabIsWrittenInTightRowsOnceForEachCountReached) {

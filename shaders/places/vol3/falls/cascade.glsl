@@ -93,6 +93,13 @@ float cascadeFbm(vec2 p) {
   return sum;
 }
 
+// The sandstone's middle colour, and how its strata shade it, from the darkest bed (0) to the lightest (1).
+const vec3 cascadeSandstone = vec3(0.425, 0.30, 0.21);
+
+vec3 cascadeStrataShade(float strata) {
+  return mix(vec3(0.30, 0.20, 0.14), vec3(0.55, 0.40, 0.28), strata) / cascadeSandstone;
+}
+
 // The rock: a carved mass behind the water, modelled as a signed distance and cut into points by rays from an
 // axis under it, 48 by 40 quads wrapped over the mass from the floor in front, over the top, to the floor behind;
 // then a floor apron of 35 by 11 quads out to the far run. 13,830 points, three to a triangle.

@@ -1,6 +1,6 @@
 #version 460
-// Carves the rock's tile once: banded sandstone strata, crossed by cracks and weathered dark where water runs.
-// Colour in red, green and blue; in alpha, how wet-dark the stone may turn.
+// Carves the rock's tile once: sandstone crossed by cracks and weathered grey in patches, in red, green and blue;
+// in alpha its strata, which the rock's faces band it with and the floor, the top of one bed, leaves out.
 #extension GL_GOOGLE_include_directive : require
 layout(local_size_x = 16, local_size_y = 16, local_size_z = 1) in;
 #include "cascade.glsl"
@@ -14,9 +14,8 @@ void main() {
   const float strata = cascadeFbm(vec2(p.x * 4.0, p.y * 28.0 + 3.0 * cascadeFbm(p * 4.0)));
   const float grain = cascadeNoise(p * 256.0);
   const float crack = smoothstep(0.035, 0.0, abs(cascadeFbm(p * 8.0 + 11.0) - 0.5));
-  vec3 stone = mix(vec3(0.30, 0.20, 0.14), vec3(0.55, 0.40, 0.28), strata);
-  stone = mix(stone, vec3(0.22, 0.22, 0.21), smoothstep(0.55, 0.8, cascadeFbm(p * 6.0 + 4.0)));
+  vec3 stone = mix(cascadeSandstone, vec3(0.22, 0.22, 0.21), smoothstep(0.55, 0.8, cascadeFbm(p * 6.0 + 4.0)));
   stone *= 0.85 + 0.3 * grain;
   stone *= 1.0 - 0.6 * crack;
-  imageStore(rockTile, texel, vec4(stone, 0.5 + 0.5 * strata));
+  imageStore(rockTile, texel, vec4(stone, strata));
 }
