@@ -128,6 +128,24 @@ TEST_F(BraidGpuTest, StrandsNeverDarkenTheTrailsBeneathThem) {
   EXPECT_EQ(darkened, 0) << "pixels of the glow more than halved in one frame";
 }
 
+// In silence the strands barely move, so each pixel of a strand takes its light frame after frame. The trails
+// beneath must not pile that light up until it streams off as broad sheets: after two thirds of a second of
+// silence the glow covers not much more of the picture than the strands drawn alone on the first frame.
+TEST_F(BraidGpuTest, InSilenceTheStrandsStayStrands) {
+  const auto glowing = [](const Picture& picture) {
+    int count = 0;
+    for (std::size_t i = 0; i < picture.size(); i += 4) {
+      count += 0.2126 * picture[i] + 0.7152 * picture[i + 1] + 0.0722 * picture[i + 2] > 0.01 ? 1 : 0;
+    }
+    return count;
+  };
+  const int strands = glowing(frame(false));
+  Picture later;
+  for (int n = 0; n < 20; ++n) later = frame(false);
+  ASSERT_GT(strands, 200) << "strands to measure";
+  EXPECT_LT(glowing(later), 12 * strands / 5) << "the glow spreads into sheets";
+}
+
 TEST_F(BraidGpuTest, PausedFramesKeepTheLastPictureAndAResizeRemakesTheDepth) {
   frame(true);
   const Picture shown = frame(true);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "places/vol2/FireplaceCamera.h"
@@ -142,16 +143,16 @@ TEST(FireplaceRoomMeshes, RectanglesBecomeQuadsOfTheirMaterialWithTexelCentresOn
 
 TEST(FireplaceFurnishings, VesselsStonesAndTrimHaveTheirShapes) {
   const FireplaceLayout wide = layoutForAspect(kWide);
-  const std::array<RoomMesh, 2> vessels = turnedVessels(wide);
+  const std::array<RoomMesh, 2> vessels = turnedVessels(wide, kWide);
   EXPECT_TRUE(vessels[0].vertices.empty());
   EXPECT_TRUE(vessels[0].indices.empty());
   ASSERT_EQ(vessels[1].vertices.size(), 2u * 3185);
   EXPECT_EQ(vessels[1].indices.size(), 2u * 3 * 6144);
   // The first ring is the profile's first point, the last its final point, on the left vessel's axis.
-  EXPECT_NEAR(vessels[1].vertices[0].position[0], -1.85f, 1e-5);
+  const float axis = vessels[1].vertices[0].position[0];
   EXPECT_NEAR(vessels[1].vertices[0].position[1], 0.0f, 1e-6);
   const RoomVertex& rim = vessels[1].vertices[48 * 65];
-  EXPECT_NEAR(rim.position[0], -1.85f + 0.182f, 1e-5);
+  EXPECT_NEAR(rim.position[0], axis + 0.182f, 1e-5);
   EXPECT_NEAR(rim.position[1], 0.95f, 1e-5);
   EXPECT_NEAR(rim.position[2], -1.95f, 1e-5);
   for (std::uint32_t index : vessels[1].indices) ASSERT_LT(index, vessels[1].vertices.size());
@@ -180,6 +181,42 @@ TEST(FireplaceFurnishings, VesselsStonesAndTrimHaveTheirShapes) {
   EXPECT_NEAR(trim.vertices[0].position[0], -1.526f, 1e-5);
   EXPECT_NEAR(trim.vertices[15].position[1], 1.25f, 1e-5);
   EXPECT_EQ(trim.vertices[9].position[2], -3.11f);
+}
+
+// The camera as it starts sees both vessels whole at every common aspect: each of their points lies inside the
+// picture. Where the room is wide enough they stand 0.35 m beyond the opening's sides, touching its line.
+TEST(FireplaceFurnishings, TheVesselsStandWholeInThePicture) {
+  struct Case {
+    float aspect;
+    bool besideTheOpening;
+  };
+  const Case cases[] = {{1.0f, false}, {4.0f / 3, false}, {1.6f, false}, {kWide, false}, {2.3333333f, false},
+                        {3.0f, true}};
+  FireplaceUniforms view;
+  aimCamera(FireplaceCamera{}.eye, 0, view);
+  const auto along = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  for (const Case& c : cases) {
+    const FireplaceLayout layout = layoutForAspect(c.aspect);
+    const RoomMesh brass = turnedVessels(layout, c.aspect)[1];
+    float widest = 0, tallest = 0;
+    for (const RoomVertex& vertex : brass.vertices) {
+      const std::array<float, 3> d{vertex.position[0] - view.eye[0], vertex.position[1] - view.eye[1],
+                                   vertex.position[2] - view.eye[2]};
+      const float depth = along(d, view.forward);
+      ASSERT_GT(depth, 0.0f) << c.aspect;
+      widest = std::max(widest, std::fabs(along(d, view.right)) / (depth * view.tanHalfHeight * c.aspect));
+      tallest = std::max(tallest, std::fabs(along(d, view.up)) / (depth * view.tanHalfHeight));
+    }
+    EXPECT_LT(widest, 1.0f) << "a vessel crosses the picture's side at aspect " << c.aspect;
+    EXPECT_LT(tallest, 1.0f) << "a vessel crosses the picture's foot at aspect " << c.aspect;
+    const float axis = -brass.vertices[0].position[0];
+    if (c.besideTheOpening) {
+      EXPECT_NEAR(axis, layout.openingHalfWidth + 0.35f, 1e-5) << c.aspect;
+    }
+    EXPECT_GT(axis, 0.35f) << "the two vessels keep apart at aspect " << c.aspect;
+  }
 }
 
 TEST(FireplaceFlames, FlamesStandAcrossTheBurnerAndGrowWithTheValve) {

@@ -19,6 +19,7 @@
 #include "render/vulkan/TracedScene.h"
 #include "testing/LinearPicture.h"
 #include "testing/PlaceFrame.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace lum {
 namespace {
@@ -130,6 +131,40 @@ TEST_F(FireplaceGpuTest, TheRoomIsLitByItsFireAndTheFireFollowsTheMusic) {
   std::vector<StatLine> lines;
   effect->statistics(lines);
   EXPECT_EQ(lines.size(), 11u);
+}
+
+// Each frame's sample falls elsewhere in its pixel. Were what follows the fire drawn from that one sample, the
+// brass vessels' outlines would be stepped by the pixels traced and the steps would crawl from frame to frame;
+// drawn smooth, an outline holds still. The lamp light, whose noise converges over many frames, is left out so
+// that only the fire's light and the flames are measured, around the right vessel's outline against the wall,
+// over the five frames after the valve has opened.
+TEST_F(FireplaceGpuTest, TheVesselsOutlinesHoldStillFromFrameToFrame) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_FIRE_OFF", "4");
+  std::unique_ptr<FireplaceEffect> effect = opened();
+  ASSERT_TRUE(effect);
+  const auto luma = [](const testing::LinearPicture& picture, std::uint32_t x, std::uint32_t y) {
+    const float* p = &picture[(y * kWidth + x) * 4];
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+  };
+  testing::LinearPicture before, now;
+  double crawl = 0, darkest = 1e9, brightest = 0;
+  int count = 0;
+  for (int n = 0; n < 10; ++n) {
+    before = now;
+    now = frame(*effect, n, true);
+    if (n < 5) continue;
+    for (std::uint32_t y = kHeight * 52 / 100; y < kHeight * 92 / 100; ++y) {
+      for (std::uint32_t x = kWidth * 75 / 100; x < kWidth * 83 / 100; ++x) {
+        crawl += std::fabs(luma(now, x, y) - luma(before, x, y));
+        darkest = std::min(darkest, luma(now, x, y));
+        brightest = std::max(brightest, luma(now, x, y));
+        ++count;
+      }
+    }
+  }
+  ASSERT_GT(brightest - darkest, 0.2) << "the vessel's outline lies in the region";
+  EXPECT_LT(crawl / count, 0.02) << "the outline's steps crawl from one frame to the next";
 }
 
 TEST_F(FireplaceGpuTest, OnTheProcessorTheLightMapBakesTwoStepsAFrame) {

@@ -137,7 +137,7 @@ bool FireplaceEffect::rebuildRoom(float aspect) {
   const FireplaceRoom room(layout_, processor_);
   instances_.clear();
   triangles_ = 0;
-  const std::array<RoomMesh, 2> vessels = turnedVessels(layout_);
+  const std::array<RoomMesh, 2> vessels = turnedVessels(layout_, aspect);
   const RoomMesh bed = mediaBed(layout_);
   const RoomMesh trim = openingTrim(layout_);
   struct MeshEntry {

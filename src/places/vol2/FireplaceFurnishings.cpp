@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "places/vol2/FireplaceCamera.h"
+#include "places/vol2/FireplaceUniforms.h"
+
 namespace lum {
 namespace {
 
@@ -14,6 +17,9 @@ constexpr float kVesselRadius = 0.35f;
 constexpr float kVesselHeight = 0.95f;
 constexpr float kVesselZ = -1.95f;
 constexpr float kPi = 3.14159265358979f;
+// The share of the picture's half-width a vessel may reach, and the least gap between the two vessels.
+constexpr float kFramedShare = 0.97f;
+constexpr float kVesselGap = 0.05f;
 
 struct ProfilePoint {
   float radius, height;
@@ -33,33 +39,70 @@ ProfilePoint curveAt(int k, float t) {
   return {blend(p0.radius, p1.radius, p2.radius, p3.radius), blend(p0.height, p1.height, p2.height, p3.height)};
 }
 
-void addVessel(RoomMesh& mesh, float centreX) {
-  const auto base = std::uint32_t(mesh.vertices.size());
-  const int rings = (kProfilePoints - 1) * kRingSteps + 1;
-  for (int i = 0; i < rings; ++i) {
+// One ring of a vessel: its radius and height, and the outline's slope there (dr, dy) over its length.
+struct VesselRing {
+  float radius, y, dr, dy, length;
+};
+
+constexpr int kVesselRings = (kProfilePoints - 1) * kRingSteps + 1;
+
+std::array<VesselRing, kVesselRings> vesselRings() {
+  std::array<VesselRing, kVesselRings> rings{};
+  for (int i = 0; i < kVesselRings; ++i) {
     const int k = std::min(kProfilePoints - 2, i / kRingSteps);
     const float t = float(i - kRingSteps * k) / kRingSteps;
     const ProfilePoint c = curveAt(k, t);
-    const float radius = kVesselRadius * std::max(c.radius, 0.0f), y = kVesselHeight * c.height;
     const ProfilePoint after = curveAt(k, std::min(t + 0.0625f, 1.0f)), before = curveAt(k, std::max(t - 0.0625f, 0.0f));
     const float dr = kVesselRadius * (after.radius - before.radius), dy = kVesselHeight * (after.height - before.height);
-    const float length = std::sqrt(std::max(1e-12f, dr * dr + dy * dy));
+    rings[std::size_t(i)] = {kVesselRadius * std::max(c.radius, 0.0f), kVesselHeight * c.height, dr, dy,
+                             std::sqrt(std::max(1e-12f, dr * dr + dy * dy))};
+  }
+  return rings;
+}
+
+float aroundAngle(std::uint32_t j) { return 2 * kPi * float(j % kAround) / float(kAround); }
+
+void addVessel(RoomMesh& mesh, float centreX) {
+  const auto base = std::uint32_t(mesh.vertices.size());
+  for (const VesselRing& ring : vesselRings()) {
     for (std::uint32_t j = 0; j <= kAround; ++j) {
-      const float a = 2 * kPi * float(j % kAround) / float(kAround);
-      const float cosA = std::cos(a), sinA = std::sin(a);
-      mesh.vertices.push_back({{centreX + radius * cosA, y, kVesselZ + radius * sinA},
-                               {dy / length * cosA, -dr / length, dy / length * sinA},
+      const float cosA = std::cos(aroundAngle(j)), sinA = std::sin(aroundAngle(j));
+      const float across = ring.dy / ring.length;
+      mesh.vertices.push_back({{centreX + ring.radius * cosA, ring.y, kVesselZ + ring.radius * sinA},
+                               {across * cosA, -ring.dr / ring.length, across * sinA},
                                0.0f,
                                0.0f});
     }
   }
   const std::uint32_t row = kAround + 1;
-  for (int f = 1; f < rings; ++f) {
+  for (int f = 1; f < kVesselRings; ++f) {
     for (std::uint32_t j = 0; j < kAround; ++j) {
       const std::uint32_t q = base + row * std::uint32_t(f - 1) + j;
       mesh.indices.insert(mesh.indices.end(), {q, q + row, q + 1, q + 1, q + row, q + row + 1});
     }
   }
+}
+
+// The right vessel's axis: beside the opening, as far out as the starting camera still sees the whole vessel. Each
+// point of it must lie inside the picture's right edge, a plane through the eye, which bounds the axis's x. The
+// left vessel mirrors it. Where two whole vessels cannot fit side by side, they keep clear of each other.
+float vesselCentreX(float openingHalfWidth, float aspect) {
+  FireplaceUniforms view;
+  aimCamera(FireplaceCamera{}.eye, 0, view);
+  const float edge = view.tanHalfHeight * aspect * kFramedShare;
+  const auto along = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  const float perAxis = view.right[0] - edge * view.forward[0];
+  float most = openingHalfWidth + kVesselRadius;
+  for (const VesselRing& ring : vesselRings()) {
+    for (std::uint32_t j = 0; j < kAround; ++j) {
+      const std::array<float, 3> fromEye{ring.radius * std::cos(aroundAngle(j)) - view.eye[0], ring.y - view.eye[1],
+                                         kVesselZ + ring.radius * std::sin(aroundAngle(j)) - view.eye[2]};
+      most = std::min(most, (edge * along(fromEye, view.forward) - along(fromEye, view.right)) / perAxis);
+    }
+  }
+  return std::max(most, kVesselRadius + kVesselGap);
 }
 
 // The stones' hash: a value in 0..1 from the stone's key and an offset.
@@ -98,12 +141,12 @@ void addStone(RoomMesh& mesh, float x, float y, float z, float radius) {
 
 }  // namespace
 
-std::array<RoomMesh, 2> turnedVessels(const FireplaceLayout& layout) {
+std::array<RoomMesh, 2> turnedVessels(const FireplaceLayout& layout, float aspect) {
   std::array<RoomMesh, 2> meshes{};
-  const float w = layout.openingHalfWidth;
+  const float x = vesselCentreX(layout.openingHalfWidth, aspect);
   // Both vessels of this room are brass; the chrome mesh stays empty.
-  addVessel(meshes[1], -(w + 0.35f));
-  addVessel(meshes[1], w + 0.35f);
+  addVessel(meshes[1], -x);
+  addVessel(meshes[1], x);
   return meshes;
 }
 

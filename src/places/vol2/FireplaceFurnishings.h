@@ -8,8 +8,9 @@
 
 namespace lum {
 
-// The chrome vessels' mesh (none in this room) and the brass vessels'.
-std::array<RoomMesh, 2> turnedVessels(const FireplaceLayout& layout);
+// The chrome vessels' mesh (none in this room) and the brass vessels', either side of the opening and whole in
+// a picture of the given aspect as the camera first sees it.
+std::array<RoomMesh, 2> turnedVessels(const FireplaceLayout& layout, float aspect);
 RoomMesh mediaBed(const FireplaceLayout& layout);
 RoomMesh openingTrim(const FireplaceLayout& layout);
 // A flat quad facing the room, 1 cm in front of the stone surround.

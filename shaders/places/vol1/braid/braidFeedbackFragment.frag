@@ -8,6 +8,8 @@ layout(set = 0, binding = 96) uniform texture2D previousPicture;
 layout(set = 0, binding = 160) uniform sampler previousLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
+// What a trail loses each frame on top of its fading.
+const float kLastGlimmer = 0.02;
 void main() {
   const float zoom = braid.words[19];
   const float cooling = braid.words[20];
@@ -15,10 +17,14 @@ void main() {
   const float shown = braid.words[22];
   const vec2 at = 0.5 + (pictureCoordinate - 0.5) * zoom;
   const vec3 previous = max(texture(sampler2D(previousPicture, previousLinear), at).rgb, vec3(0.0));
-  // A trail never brightens; the sum of strands added over it is held below a soft ceiling.
+  // A strand that barely moves, as in silence, takes its light on the same pixels frame after frame. Were that
+  // light kept, the trail beneath would grow far brighter than the strand and take many frames to fade, streaming
+  // outwards all the while: a sheet. So what is fed back is held to the brightness of one full light, its hue
+  // kept, and every trail loses a last glimmer each frame, so that it ends a few frames behind its strand.
+  const vec3 held = previous / max(1.0, max(previous.r, max(previous.g, previous.b)));
   // The trails fade at the frame's decay to the sixth: long enough to stream outwards behind each strand, short
   // enough that a swaying strand leaves a trail rather than a sheet.
   const float trail = pow(decay, 6.0);
-  const vec3 faded = previous * vec3(trail, trail, min(trail * cooling, 0.995));
-  colour = vec4(shown * faded / (1.0 + 0.08 * faded), 1.0);
+  const vec3 faded = held * vec3(trail, trail, min(trail * cooling, 0.995));
+  colour = vec4(shown * max(faded - kLastGlimmer, vec3(0.0)), 1.0);
 }

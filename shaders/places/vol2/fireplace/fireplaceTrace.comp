@@ -2,7 +2,7 @@
 // One sample a pixel of the room from the camera. What stays still (the ceiling panels' and lamp's light on the
 // room, from the light map once it is baked) is added to a running mean that converges; what moves with the
 // music (the fire's light on the room, the flames seen in the opening and in the brass, the television and the
-// prints) is drawn anew every frame on top of that mean, so that the picture is clean yet follows the fire.
+// prints) is drawn over that mean from a short mean of its own, so that the picture is clean yet follows the fire.
 #extension GL_EXT_ray_query : require
 #extension GL_EXT_buffer_reference : require
 #extension GL_EXT_shader_explicit_arithmetic_types_int64 : require
@@ -22,6 +22,9 @@ layout(set = 0, binding = 38) uniform texture2D olderPicture;
 layout(set = 0, binding = 39) uniform texture2D newestPicture;
 layout(set = 0, binding = 40) uniform texture2D fadingPicture;
 layout(set = 0, binding = 160) uniform sampler linearClamp;
+
+// The share of this frame's sample in the running mean of what moves.
+const float kMovingShare = 0.3;
 
 // Light at a place split in two: what holds still and what follows the fire.
 struct Shade {
@@ -201,9 +204,14 @@ void main() {
   shade.moving += flamesAlong(eye, direction, hit.distance, dither);
   // The running mean starts over with the picture, and again once the light map takes over from tracing.
   const float ready = fp.constants.w;
-  const bool restart = samples == 0u || abs(imageLoad(traceAux, pixel).a - ready) > 0.5;
+  const vec4 before = imageLoad(traceAux, pixel);
+  const bool restart = samples == 0u || abs(before.a - ready) > 0.5;
   const vec4 sum = (restart ? vec4(0.0) : imageLoad(traceSum, pixel)) + vec4(shade.still, 1.0);
+  // What moves is a short running mean of the last few frames' samples: each frame's sample falls elsewhere in
+  // its pixel, so the edges of the brass, the stones and the opening come out smooth rather than stepped by
+  // the pixels traced, while the mean is short enough to keep up with the flames.
+  const vec3 moving = restart ? shade.moving : mix(before.rgb, shade.moving, kMovingShare);
   imageStore(traceSum, pixel, sum);
-  imageStore(traceAux, pixel, vec4(shade.moving, ready));
-  imageStore(converged, pixel, vec4(sum.rgb / sum.w + shade.moving, 1.0));
+  imageStore(traceAux, pixel, vec4(moving, ready));
+  imageStore(converged, pixel, vec4(sum.rgb / sum.w + moving, 1.0));
 }
