@@ -60,7 +60,8 @@ vec3 paintedCanvas(vec2 at, float aspect, float turn) {
     const vec2 mirrored = vec2(at.x + 0.012 * ripple, 2.0 * kWater - at.y);
     const vec3 reflected = -up < roofline(mirrored.x) ? town * 0.7 : sky(mirrored, aspect, turn) * 0.8;
     const float crest = smoothstep(0.3, 0.95, ripple);
-    c = mix(mix(reflected, vec3(0.22, 0.28, 0.3), 0.3) * (0.5 + 0.6 * smoothstep(-0.5, 0.5, ripple)), vec3(0.95, 0.93, 0.85), 0.6 * crest);
+    const vec3 water = mix(reflected, vec3(0.22, 0.28, 0.3), 0.3) * (0.5 + 0.6 * smoothstep(-0.5, 0.5, ripple));
+    c = mix(water, vec3(0.95, 0.93, 0.85), 0.6 * crest);
   }
   // Two boats, one each way, sailing on past the canvas's edges before they come round again.
   for (int k = 0; k < 2; ++k) {
