@@ -59,7 +59,9 @@ vec3 paintedCanvas(vec2 at, float aspect, float turn) {
                          0.4 * sin(at.y * 230.0 + x * 14.0 - kTau * 67.0 * turn);
     const vec2 mirrored = vec2(at.x + 0.012 * ripple, 2.0 * kWater - at.y);
     const vec3 reflected = -up < roofline(mirrored.x) ? town * 0.7 : sky(mirrored, aspect, turn) * 0.8;
-    const float crest = smoothstep(0.3, 0.95, ripple);
+    // The crests catch the light in broken dashes, as wind-ruffled water does.
+    const float dashes = smoothstep(-0.3, 0.5, sin(x * 31.0 + 6.0 * sin(at.y * 57.0) - kTau * 5.0 * turn));
+    const float crest = smoothstep(0.3, 0.95, ripple) * dashes;
     const vec3 water = mix(reflected, vec3(0.22, 0.28, 0.3), 0.3) * (0.5 + 0.6 * smoothstep(-0.5, 0.5, ripple));
     c = mix(water, vec3(0.95, 0.93, 0.85), 0.6 * crest);
   }
