@@ -193,6 +193,40 @@ TEST_F(SceneShadersTest, APaintedAreaShowsThePersonsPictureTheRightWayUp) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The picture on the Delft room's wall moves with its round turn, which goes once round in 45 seconds at full
+// level and stands still in silence: half a second of a tune at half the level changes a good share of its canvas
+// at a glance, and the canvas is the same on either side of the turn's going over from 1 back to 0.
+TEST_F(SceneShadersTest, TheDelftRoomsPictureMovesWithItsRoundTurnAndGoesOverItUnbroken) {
+  const std::shared_ptr<Texture> light = plain(150), none = plain(0, 0);
+  const auto canvas = [&](float turn) {
+    std::array<std::array<float, 4>, 10> uniforms{};
+    uniforms[0] = {1, 1, 0, 1};
+    uniforms[1] = {1, 0, 0, 0};
+    uniforms[5] = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    uniforms[6] = {1.57f, 3, 1, turn};
+    return draw("delftRoomPaintedFragment", [&](PassScope& scope) {
+      bindPictures(scope, *light);
+      for (std::uint32_t slot = 48; slot <= 49; ++slot) scope.setTexture(none->readView(), slot);
+      scope.setUniforms(uniforms.data(), sizeof uniforms);
+    });
+  };
+  const auto changedShare = [](const std::vector<float>& a, const std::vector<float>& b) {
+    int changed = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && a.size() == b.size(); i += 4) {
+      float most = 0;
+      for (std::size_t k = 0; k < 3; ++k) most = std::max(most, std::abs(a[i + k] - b[i + k]));
+      changed += most > 0.05f ? 1 : 0;
+    }
+    return static_cast<double>(changed) / (kWidth * kHeight);
+  };
+  constexpr float kHalfSecondAtHalfLevel = 0.5f * 0.5f / 45.0f;
+  const std::vector<float> before = canvas(0.3f), after = canvas(0.3f + kHalfSecondAtHalfLevel);
+  ASSERT_EQ(before.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_GT(changedShare(before, after), 0.3) << "the clouds, the ripples and the boats move";
+  EXPECT_LT(changedShare(canvas(0.99999f), canvas(0.0f)), 0.01) << "no jump as the turn goes over";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The bobbins' pillow a metre in front of the eye, filling the middle of the picture.
 PaintingParameters pillowBlock() {
   Framing framing;
@@ -481,9 +515,10 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// What the music moves in the three paintings whose music showed least, drawn at rest and as a tune moves it over
-// a stand-in picture: the Delft room's half-doors swung open in its doorway, the long water ruffled by the beat's
-// breeze, the plunge's lightning. Each changes a share of the picture a person sees at a glance, and only within
+// What the music moves in the three paintings whose music showed least, drawn at rest (or a moment before) and as a
+// tune moves it over a stand-in picture: the Delft room's half-doors swung open in its doorway, and rocked on their
+// hinges by a beat while the music holds them open, the long water ruffled by the beat's breeze, the plunge's
+// lightning. Each changes a share of the picture a person sees at a glance, and only within
 // the part of the picture its row gives it (the lightning's bolt in the sky above the pavilion, where each plunge's
 // seed puts it).
 TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPlacesIt) {
@@ -506,15 +541,20 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
     const char* fragment;
     int valueCount;
     void (*music)(std::array<float, 72>&);
+    void (*before)(std::array<float, 72>&);  // the moment it is weighed against, at rest when none
     ScreenBox (*region)(const Framing&, float, float);
     double leastShare;  // of the picture's pixels that the music changes
   };
   const Case cases[] = {
-      {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, delftRoomLiveBox,
-       0.005},
+      {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, nullptr,
+       delftRoomLiveBox, 0.005},
+      // Half a second apart in a steady tune the springs stand nearly still, but the beat knocks them forward.
+      {"delftroom", "delftRoomLiveFragment", 8,
+       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f, v[4] = v[5] = -0.06f; },
+       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f; }, delftRoomLiveBox, 0.002},
       {"longwater", "longWaterLifeFragment", 26, [](auto& v) { v[0] = 0.9f, v[1] = 0.2f, v[3] = 30, v[10] = 1; },
-       longWaterLifeBox, 0.03},
-      {"plunge", "plungeLiveFragment", 21, [](auto& v) { v[11] = 1, v[17] = 1, v[12] = 2; }, nullptr, 0.3},
+       nullptr, longWaterLifeBox, 0.03},
+      {"plunge", "plungeLiveFragment", 21, [](auto& v) { v[11] = 1, v[17] = 1, v[12] = 2; }, nullptr, nullptr, 0.3},
   };
   const auto drawn = [&](const char* fragment, const PaintingParameters& block, const std::array<float, 72>& values) {
     return drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)), fragment,
@@ -530,11 +570,12 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
   for (const Case& c : cases) {
     const Framing framing = standInFraming(c.painting);
     const PaintingParameters block = standInBlock(framing);
-    std::array<float, 72> rest{};
-    rest[68] = static_cast<float>(c.valueCount);
-    std::array<float, 72> moved = rest;
+    std::array<float, 72> earlier{};
+    earlier[68] = static_cast<float>(c.valueCount);
+    std::array<float, 72> moved = earlier;
     c.music(moved);
-    const std::vector<float> still = drawn(c.fragment, block, rest), playing = drawn(c.fragment, block, moved);
+    if (c.before != nullptr) c.before(earlier);
+    const std::vector<float> still = drawn(c.fragment, block, earlier), playing = drawn(c.fragment, block, moved);
     ASSERT_EQ(still.size(), std::size_t{kWide} * kHigh * 4) << c.fragment;
     ASSERT_EQ(playing.size(), still.size()) << c.fragment;
     const ScreenBox box = c.region != nullptr ? c.region(framing, aspect, 0.0f) : ScreenBox{1, 0, 0, 1, 1};

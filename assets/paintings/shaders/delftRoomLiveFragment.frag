@@ -3,8 +3,9 @@
 // The Delft room's doorway holds the lower leaves of a Dutch door, its upper half open on the sunlit court: two
 // painted half-doors hung on the door's case (traced with the room) that the music swings open into the reveal.
 // Each leaf answers to the whole music on its own spring (the first two), the left one to the low bands besides
-// and the right one to the high (the fourth and third). Lit as the wall beside the doorway is lit on the room's
-// side and as the court's bricks are on the other, and hidden where the room's own things stand before them.
+// and the right one to the high (the fourth and third), and rocks with the beats as its spring moves. Lit as the
+// wall beside the doorway is lit on the room's side and as the court's bricks are on the other, and hidden where
+// the room's own things stand before them.
 #define PAINTING_LIVE_COMPOSED
 #include "paintingLive.glsl"
 
@@ -12,6 +13,8 @@ layout(set = 0, binding = 146) uniform texture2D plateDistance;  // the distance
 layout(set = 0, binding = 147) uniform texture2D plateThing;     // the thing met, its index + 1 over 24
 
 const float kCase = 0.105, kLeafThickness = 0.0318, kWidest = 1.2;  // the case's width; a leaf's; about 69 degrees
+// How far a leaf turns, in radians, for each unit a second of its spring's speed.
+const float kRocked = 2.5;
 
 // The doorway as the painting's scene finds it: its wall's line x0 (x), its middle along the wall (y), its width
 // (z) and its sill (w); and its height.
@@ -81,10 +84,12 @@ void main() {
   for (int k = 0; k < 2; ++k) {
     const float side = k == 0 ? -1.0 : 1.0;
     const float swing = k == 0 ? 0.65 * liveValue(0) + 0.35 * liveValue(3) : 0.65 * liveValue(1) + 0.35 * liveValue(2);
+    const float rock = liveValue(4 + k);
     const vec3 hinge = vec3(hinges, door.w, door.y + side * (0.5 * door.z - kCase));
     vec2 on;
-    // Shut in silence, wide open at the music's loudest, and quick to answer its swells in between.
-    const float angle = kWidest * smoothstep(0.12, 0.65, swing);
+    // Shut in silence, wide open at the music's loudest, and quick to answer its swells in between; and stirred
+    // on its hinges by each beat, as its spring is knocked forward and sinks back.
+    const float angle = clamp(kWidest * smoothstep(0.12, 0.65, swing) + kRocked * rock, 0.0, kWidest);
     const vec4 met = leafMet(eye, way, hinge, vec3(0.0, 0.0, -side), angle, length, high, on);
     if (met.x >= nearest) continue;
     nearest = met.x;

@@ -290,7 +290,8 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
       hit.albedo = vec3(0.035, 0.03, 0.03);
       hit.mirror = 0.15;
     } else if (m == dCanvas) {
-      hit.albedo = vec3(0.35, 0.32, 0.25);
+      // A pale primed canvas: the picture painted over it takes the light this canvas shows as its own.
+      hit.albedo = vec3(0.62, 0.56, 0.44);
     } else if (m == dBrass) {
       hit.albedo = vec3(0.8, 0.6, 0.28);
       hit.mirror = 0.5;
