@@ -19,6 +19,6 @@ void main() {
   const float ends = 1.0 - smoothstep(0.9, 1.08, abs(s));
   const float strength = core * ends;
   if (strength < 0.002) discard;
-  const vec3 light = strokeColour * (0.35 * strength);
+  const vec3 light = strokeColour * (0.5 * strength);
   colour = vec4(light, max(max(light.r, light.g), light.b));
 }
