@@ -14,7 +14,7 @@ layout(set = 0, binding = 160) uniform sampler lastLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-const float kEchoShare = 0.1;  // how much of a stroke's light its first echo keeps
+const float kEchoShare = 0.05;  // how much of a stroke's light its first echo keeps
 
 void main() {
   const float flightStep = sticks.words[5];
