@@ -60,10 +60,39 @@ TEST_F(FireknotGpuTest, TheKnotBurnsOnceItHasTwoStrokesAndBurnsBrighterWithMusic
   EXPECT_GT(testing::meanDifference(withMusic, inSilence), 1e-3);
 }
 
+// A screen value as the eye weighs it: the red of a linear pixel in codes of 0 to 255 on the screen's gamma.
+float screenCode(const testing::LinearPicture& picture, std::uint32_t x, std::uint32_t y) {
+  return 255.0f * std::pow(std::max(picture[(y * kWidth + x) * 4], 0.0f), 1 / 2.2f);
+}
+
+// The largest seam in the dim light round the fire: a step between two neighbouring pixels, across or down, by
+// which it outgrows the mean of the steps on either side of it. A smooth rise has none however steep it is; a
+// rim that climbs out of the dark a stretched flame pixel at a time has one at every fourth screen pixel.
+float largestSeamInTheGlow(const testing::LinearPicture& shown) {
+  float largest = 0;
+  const auto look = [&](auto code, std::uint32_t lines, std::uint32_t length) {
+    for (std::uint32_t line = 0; line < lines; ++line) {
+      for (std::uint32_t i = 1; i + 2 < length; ++i) {
+        const float a = code(i, line), b = code(i + 1, line);
+        if (std::max(a, b) >= 110.0f) continue;
+        const float before = std::fabs(a - code(i - 1, line)), after = std::fabs(code(i + 2, line) - b);
+        largest = std::max(largest, std::fabs(b - a) - 0.5f * (before + after));
+      }
+    }
+  };
+  look([&](std::uint32_t i, std::uint32_t y) { return screenCode(shown, i, y); }, kHeight, kWidth);
+  look([&](std::uint32_t i, std::uint32_t x) { return screenCode(shown, x, i); }, kWidth, kHeight);
+  return largest;
+}
+
 // The knot stands in a field of fire, not a dim thread: with music a good part of the screen burns and the
-// hottest light is near white, and the quarter-size flame is stretched smoothly, so no pixel of the screen
-// jumps from its neighbour as the straight lines between the flame's own pixels would make it.
-TEST_F(FireknotGpuTest, TheKnotBurnsInAFieldOfFireStretchedSmoothly) {
+// hottest light is near white, and the quarter-size flame and its halo are stretched smoothly, so no pixel of
+// the screen jumps from its neighbour as the straight lines between the flame's own pixels would make it, on a
+// graphics card and on the processor, whose halo is gathered from fewer reads.
+class FireknotStretchTest : public FireknotGpuTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FireknotStretchTest, TheKnotBurnsInAFieldOfFireStretchedSmoothly) {
+  context_.tier.processor = GetParam();
   EmberEffect effect;
   ASSERT_TRUE(effect.create(context_));
   testing::LinearPicture shown;
@@ -81,7 +110,10 @@ TEST_F(FireknotGpuTest, TheKnotBurnsInAFieldOfFireStretchedSmoothly) {
   EXPECT_GT(double(burning) / double(kWidth * kHeight), 0.09) << "the fire covers a good part of the screen";
   EXPECT_GT(hottest, 0.6f) << "the knot burns near white";
   EXPECT_LT(steepest, 0.3f) << "no stair-step between neighbouring pixels";
+  EXPECT_LT(largestSeamInTheGlow(shown), 6.0f) << "the halo's rim rises out of the dark without steps";
 }
+
+INSTANTIATE_TEST_SUITE_P(GraphicsCardAndProcessor, FireknotStretchTest, ::testing::Bool());
 
 TEST(EmberEffect, AnswersFalseQuietlyWithoutARenderDevice) {
   EmberEffect effect;

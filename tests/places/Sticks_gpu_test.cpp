@@ -2,6 +2,7 @@
 // added over the faded last canvas and shown; silence draws them unpushed. The MEASURES table closes a verbose run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,28 @@ TEST_F(SticksGpuTest, MusicPushesTheSticksIntoTrailsThatSilenceLacks) {
   std::size_t rows = 0;
   for (std::size_t at = table.find("\n   3  "); at != std::string::npos; at = table.find("\n   3  ", at + 1)) ++rows;
   EXPECT_EQ(rows, 24u);
+}
+
+// The share of the picture lit above `share` of its brightest pixel, by each pixel's brightest channel.
+double litAbove(const std::vector<float>& picture, float share) {
+  float brightest = 0;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    brightest = std::max({brightest, picture[i], picture[i + 1], picture[i + 2]});
+  }
+  std::size_t lit = 0;
+  for (std::size_t i = 0; i < picture.size(); i += 4) {
+    if (std::max({picture[i], picture[i + 1], picture[i + 2]}) > share * brightest) ++lit;
+  }
+  return double(lit) / double(picture.size() / 4);
+}
+
+// Pushed by the music the sticks move all the time, and what each one leaves behind must stay a faint echo of
+// it: carried on whole from frame to frame, a moving stick's trail shows nearly as bright as the stick, its ends
+// rule a sheet across the picture, and a fifth of the picture or more glows above a tenth of the brightest stick.
+TEST_F(SticksGpuTest, WithMusicTheSticksStandOutOfTheirEchoes) {
+  std::unique_ptr<SticksEffect> place = openPlace<SticksEffect>();
+  ASSERT_TRUE(place);
+  EXPECT_LT(litAbove(frames(*place, 75, true), 0.1f), 0.12) << "the echoes are fainter than the sticks";
 }
 
 }  // namespace

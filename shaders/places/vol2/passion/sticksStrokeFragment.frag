@@ -1,7 +1,8 @@
 #version 460
 // A stroke of spring steel: the stick's centre line bent by its three flexes (the middle bowing, each end curling
 // on its own), lit soft and bright at its core and fading over its half width, with ends that taper, added to the
-// canvas. A smeared stroke is wider and fainter, so that its echoes blur into a ribbon.
+// canvas. A smeared stroke is wider and fainter, so that its echoes blur into a ribbon. Its strongest channel
+// goes to alpha, where the canvas keeps how much of its light was drawn this frame.
 layout(location = 0) in vec2 across;
 layout(location = 1) flat in vec4 strokeShape;
 layout(location = 2) flat in vec3 strokeColour;
@@ -18,5 +19,6 @@ void main() {
   const float ends = 1.0 - smoothstep(0.9, 1.08, abs(s));
   const float strength = core * ends;
   if (strength < 0.002) discard;
-  colour = vec4(strokeColour * (0.35 * strength), 1.0);
+  const vec3 light = strokeColour * (0.5 * strength);
+  colour = vec4(light, max(max(light.r, light.g), light.b));
 }

@@ -34,13 +34,22 @@ vec3 smoothFlame(vec2 at, vec2 size) {
 layout(constant_id = 1) const bool emberOneHaloRing = false;
 
 // The fire's halo: its light gathered from two rings round the point, the nearer weighing more; or, where every
-// read counts, from one ring at their weighted mean distance.
+// read counts, from four points on one ring at their weighted mean distance. Each point is read through the same
+// smooth cubic as the flame: a straight-line read starts from the dark with a corner, and four times stretched
+// those corners stand along the halo's rim as steps of four screen pixels.
 vec3 halo(vec2 at, vec2 size) {
   vec3 sum = vec3(0.0);
+  if (emberOneHaloRing) {
+    for (int i = 0; i < 4; ++i) {
+      const float a = 1.570796 * float(i) + 0.39;
+      sum += smoothFlame(at + vec2(cos(a), sin(a)) * 4.2 / size, size);
+    }
+    return sum / 4.0;
+  }
   for (int i = 0; i < 8; ++i) {
     const float a = 0.785398 * float(i) + 0.39;
     const vec2 d = vec2(cos(a), sin(a)) / size;
-    sum += emberOneHaloRing ? flameAt(at + d * 4.2) : flameAt(at + d * 3.0) * 0.7 + flameAt(at + d * 7.0) * 0.3;
+    sum += smoothFlame(at + d * 3.0, size) * 0.7 + smoothFlame(at + d * 7.0, size) * 0.3;
   }
   return sum / 8.0;
 }
