@@ -2,7 +2,8 @@
 // side by side, each pixel the mean of a few noisy rays. Its five rounds must even the grain of each patch out
 // while the edge between them, which the guides see, keeps its step; and the variance it carries in alpha must
 // tell the grain maps how much grain is left. A small bright patch on a dim wall, lit by a candle's flame close by,
-// must leave the wall about it evened, not dotted with copies of itself where the wide rounds' taps fall.
+// must leave the wall about it evened, not dotted with copies of itself where the wide rounds' taps fall; a lone
+// speck, one stray ray that met the flame's light, must leave no bright square, while the patch stays bright.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,14 +28,15 @@ constexpr std::uint32_t kWidth = 64, kHeight = 32, kEdge = 32;
 constexpr int kRays = 4, kRounds = 5;
 // The light of the left and right patches, and each ray's spread as a share of its patch's light.
 constexpr float kLeft = 0.1f, kRight = 0.5f, kRaySpread = 0.5f;
-// The dim wall's light, and the corner of the bright patch of 7 by 2 pixels on it.
+// The dim wall's light, and the corner of the bright patch on it.
 constexpr float kWall = 0.05f;
 constexpr std::uint32_t kPatchX = 28, kPatchY = 15;
 
-// A bright patch as its guides show it, and the share of its rays that meet the flame's light.
+// A bright patch as its guides show it, the share of its rays that meet the flame's light, and its size.
 struct BrightPatch {
   const char* name;
   float facingUp, paint, meets;
+  std::uint32_t width = 7, height = 2;
 };
 
 float lightAt(std::uint32_t x) { return x < kEdge ? kLeft : kRight; }
@@ -93,7 +95,7 @@ class PaintingSmoothingTest : public DeviceTest {
     Texels film(std::size_t{kWidth} * kHeight * 4), facing(film.size()), paint(film.size());
     for (std::uint32_t y = 0; y < kHeight; ++y) {
       for (std::uint32_t x = 0; x < kWidth; ++x) {
-        const bool lit = x >= kPatchX && x < kPatchX + 7 && y >= kPatchY && y < kPatchY + 2;
+        const bool lit = x >= kPatchX && x < kPatchX + patch.width && y >= kPatchY && y < kPatchY + patch.height;
         double sum = 0, squares = 0;
         for (int r = 0; r < kRays; ++r) {
           const double ray = lit ? (random.between(0.0, 1.0) < patch.meets ? 64.0 : 0.5 * kWall)
@@ -218,6 +220,34 @@ TEST_F(PaintingSmoothingTest, ASmallBrightPatchLeavesNoDotsOnTheWallAboutIt) {
       ADD_FAILURE() << patch.name << ": a dot at " << x << ", " << y << ": " << light << " on a wall of " << kWall;
     }
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The mean light of the pixels of the bright patch.
+double patchLight(const Texels& texels) {
+  double sum = 0;
+  for (std::uint32_t y = kPatchY; y < kPatchY + 2; ++y) {
+    for (std::uint32_t x = kPatchX; x < kPatchX + 7; ++x) sum += texels[(std::size_t{y} * kWidth + x) * 4];
+  }
+  return sum / 14;
+}
+
+// One stray ray of a pixel's few that met the flame's light leaves a lone bright speck, brighter than its eight
+// neighbours by far more than any grain; it must leave the wall about it even, not a bright square as wide as the
+// narrow rounds reach. The small bright patch, each pixel with bright neighbours, is a bright thing: it stays bright.
+TEST_F(PaintingSmoothingTest, ALoneSpeckLeavesTheWallEvenWhileABrightPatchStaysBright) {
+  const std::array<Texels, 3> speck = brightPatchOnAWall({"a lone speck", 0.0f, 0.5f, 0.25f, 1, 1});
+  ASSERT_GT(speck[0][(std::size_t{kPatchY} * kWidth + kPatchX) * 4], 1.0f) << "one of the speck's rays meets the light";
+  const Texels evened = smoothed("spanishLaceSmoothFragment", speck[0], {speck[1], speck[2]});
+  ASSERT_EQ(evened.size(), speck[0].size());
+  float brightest = 0;
+  for (std::size_t i = 0; i < evened.size(); i += 4) brightest = std::max(brightest, evened[i]);
+  EXPECT_LT(brightest, 1.15f * kWall) << "the speck's light stands out of the wall";
+
+  const std::array<Texels, 3> patch = brightPatchOnAWall({"the wall beside the flame", 0.0f, 0.5f, 0.35f});
+  const Texels kept = smoothed("spanishLaceSmoothFragment", patch[0], {patch[1], patch[2]});
+  ASSERT_EQ(kept.size(), patch[0].size());
+  EXPECT_GT(patchLight(kept), 8 * kWall) << "the patch's light is pulled down to the wall's";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -6,7 +6,8 @@
 // The rounds even the light falling on the paint (the film divided by the paint guide), and the last puts the
 // paint back. The noise travels in alpha: the first round reads the film's mean of squares over header float 13
 // rays a pixel, and where a pixel has too few rays to tell its own spread, takes the spread of its neighbours;
-// each round after it reads the spread the round before left.
+// each round after it reads the spread the round before left. The first round also pulls a lone speck of the film,
+// one stray ray that met a bright light, down to its neighbours.
 #extension GL_EXT_samplerless_texture_functions : require
 layout(std430, set = 0, binding = 16) readonly buffer SmoothPass { float header[32]; } smoothPass;
 layout(set = 0, binding = 96) uniform texture2D smoothRead;
@@ -43,16 +44,58 @@ float guidesUnlike(vec4 f, vec4 p, vec4 facing, vec4 paint) {
   return 4.0 * length(f.xyz - facing.xyz) + 8.0 * length(p.rgb - paint.rgb) + 8.0 * abs(p.a - paint.a);
 }
 
+// The film about the middle, 5 by 5 pixels, so that each of the first round's 3 by 3 taps is seen with its own eight
+// neighbours; and those taps as the first round weighs them.
+vec4 filmAbout[25];
+vec4 filmTaps[9];
+
+// A pixel of the film far brighter than each of its eight neighbours is one stray ray in a few that met a bright
+// light, not a bright thing: a flame or a lit bulb is several pixels, each with bright neighbours. Left as it is,
+// the narrow rounds would spread its light over their reach as a bright square; it is pulled down to its brightest
+// neighbour. Once a pixel has rays enough to tell its own spread, a lone highlight its rays agree on is kept.
+vec4 despecked(ivec2 offset, float rays) {
+  const vec4 tap = filmAbout[(offset.y + 2) * 5 + offset.x + 2];
+  float brightest = 0.0;
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) {
+      const vec4 neighbour = filmAbout[(offset.y + y + 2) * 5 + offset.x + x + 2];
+      if (x != 0 || y != 0) brightest = max(brightest, smoothLuminance(neighbour.rgb));
+    }
+  }
+  const float l = smoothLuminance(tap.rgb), bound = 4.0 * brightest + 0.01;
+  const bool raysAgree = rays >= 8.0 && l - bound > 2.0 * sqrt(tap.a);
+  if (l <= bound || raysAgree) return tap;
+  const float pulled = brightest / l;
+  return vec4(tap.rgb * pulled, tap.a * pulled * pulled);
+}
+
+void readFilmAbout(ivec2 at, ivec2 last, float rays) {
+  for (int y = -2; y <= 2; ++y) {
+    for (int x = -2; x <= 2; ++x) {
+      filmAbout[(y + 2) * 5 + x + 2] = smoothTap(clamp(at + ivec2(x, y), ivec2(0), last), true, rays);
+    }
+  }
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) filmTaps[(y + 1) * 3 + x + 1] = despecked(ivec2(x, y), rays);
+  }
+}
+
+// A tap as this round reads it: the first round's from the film about the middle, the others' from the round before.
+vec4 roundTap(ivec2 at, ivec2 offset, int spacing, ivec2 last, float rays) {
+  if (spacing == 1) return filmTaps[(offset.y + 1) * 3 + offset.x + 1];
+  return smoothTap(clamp(at + offset * spacing, ivec2(0), last), false, rays);
+}
+
 // The spread of the means of the 3 by 3 pixels about `at`, each counted as much as its guides are like the
 // middle's: a neighbour of other paint or facing differs by what the scene shows there, not by grain.
-float neighboursSpread(ivec2 at, ivec2 last, vec4 facing, vec4 paint, float rays) {
+float neighboursSpread(ivec2 at, ivec2 last, vec4 facing, vec4 paint) {
   float count = 0.0, sum = 0.0, squares = 0.0;
   for (int y = -1; y <= 1; ++y) {
     for (int x = -1; x <= 1; ++x) {
       const ivec2 tap = clamp(at + ivec2(x, y), ivec2(0), last);
       const float w =
           exp(-guidesUnlike(texelFetch(smoothFacing, tap, 0), texelFetch(smoothPaint, tap, 0), facing, paint));
-      const float l = smoothLuminance(smoothTap(tap, true, rays).rgb);
+      const float l = smoothLuminance(filmTaps[(y + 1) * 3 + x + 1].rgb);
       count += w, sum += w * l, squares += w * l * l;
     }
   }
@@ -65,13 +108,14 @@ void smoothRound() {
   const int spacing = max(int(smoothPass.header[12]), 1);
   const bool firstRound = spacing == 1;
   const float rays = smoothPass.header[13];
-  const vec4 middle = smoothTap(at, firstRound, rays);
+  if (firstRound) readFilmAbout(at, last, rays);
+  const vec4 middle = roundTap(at, ivec2(0), spacing, last, rays);
   const vec4 facing = texelFetch(smoothFacing, at, 0), paint = texelFetch(smoothPaint, at, 0);
   const float brightness = smoothLuminance(middle.rgb);
   float middleSpread = middle.a;
   if (firstRound) {
     const float own = clamp((rays - 1.0) / 7.0, 0.0, 1.0);
-    middleSpread = mix(neighboursSpread(at, last, facing, paint, rays), middleSpread, own);
+    middleSpread = mix(neighboursSpread(at, last, facing, paint), middleSpread, own);
   }
   // The spread carried from round to round counts the pixels a round evened as if their noise were apart; the
   // blotches left after a few rounds are as wide as the rounds' spacing, so the tolerance widens with it.
@@ -88,7 +132,7 @@ void smoothRound() {
   for (int y = -1; y <= 1; ++y) {
     for (int x = -1; x <= 1; ++x) {
       const ivec2 tap = clamp(at + ivec2(x, y) * spacing, ivec2(0), last);
-      const vec4 read = tap == at ? vec4(middle.rgb, middleSpread) : smoothTap(tap, firstRound, rays);
+      const vec4 read = tap == at ? vec4(middle.rgb, middleSpread) : roundTap(at, ivec2(x, y), spacing, last, rays);
       const vec4 f = texelFetch(smoothFacing, tap, 0), p = texelFetch(smoothPaint, tap, 0);
       const float tapSpread = read.a;
       const float tapBrightness = smoothLuminance(read.rgb);
