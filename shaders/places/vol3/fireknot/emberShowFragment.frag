@@ -15,8 +15,13 @@ layout(location = 0) out vec4 colour;
 
 vec3 flameAt(vec2 at) { return max(texture(sampler2D(flame, flameLinear), at).rgb, vec3(0.0)); }
 
-// A cubic B-spline read from four linear reads: smooth across the quarter-size pixels, with no ringing.
-vec3 smoothFlame(vec2 at, vec2 size) {
+// A cubic B-spline read from four linear reads: smooth across the quarter-size pixels, with no ringing. Its
+// weights and places are worked out once, to be read again a whole number of pixels away.
+struct CubicReads {
+  vec2 lowAt, highAt, low, high;
+};
+
+CubicReads cubicReads(vec2 at, vec2 size) {
   const vec2 texel = at * size - 0.5;
   const vec2 base = floor(texel);
   const vec2 f = texel - base;
@@ -25,26 +30,30 @@ vec3 smoothFlame(vec2 at, vec2 size) {
   const vec2 w3 = f * f * f / 6.0;
   const vec2 w2 = 1.0 - w0 - w1 - w3;
   const vec2 low = w0 + w1, high = w2 + w3;
-  const vec2 lowAt = (base - 0.5 + w1 / low) / size;
-  const vec2 highAt = (base + 1.5 + w3 / high) / size;
-  return low.x * low.y * flameAt(lowAt) + high.x * low.y * flameAt(vec2(highAt.x, lowAt.y)) +
-         low.x * high.y * flameAt(vec2(lowAt.x, highAt.y)) + high.x * high.y * flameAt(highAt);
+  return CubicReads((base - 0.5 + w1 / low) / size, (base + 1.5 + w3 / high) / size, low, high);
 }
+
+vec3 cubicFlame(CubicReads r, vec2 shift) {
+  const vec2 lowAt = r.lowAt + shift, highAt = r.highAt + shift;
+  return r.low.x * r.low.y * flameAt(lowAt) + r.high.x * r.low.y * flameAt(vec2(highAt.x, lowAt.y)) +
+         r.low.x * r.high.y * flameAt(vec2(lowAt.x, highAt.y)) + r.high.x * r.high.y * flameAt(highAt);
+}
+
+vec3 smoothFlame(vec2 at, vec2 size) { return cubicFlame(cubicReads(at, size), vec2(0.0)); }
 
 layout(constant_id = 1) const bool emberOneHaloRing = false;
 
 // The fire's halo: its light gathered from two rings round the point, the nearer weighing more; or, where every
-// read counts, from four points on one ring at their weighted mean distance. Each point is read through the same
-// smooth cubic as the flame: a straight-line read starts from the dark with a corner, and four times stretched
-// those corners stand along the halo's rim as steps of four screen pixels.
-vec3 halo(vec2 at, vec2 size) {
+// read counts, from three points a third of a turn apart at about their weighted mean distance, each a whole
+// number of the flame's pixels from the point so that all share its cubic weights. Each point is read through
+// the same smooth cubic as the flame: a straight-line read starts from the dark with a corner, and four times
+// stretched those corners would stand along the halo's rim as steps of four screen pixels.
+vec3 halo(CubicReads reads, vec2 at, vec2 size) {
   vec3 sum = vec3(0.0);
   if (emberOneHaloRing) {
-    for (int i = 0; i < 4; ++i) {
-      const float a = 1.570796 * float(i) + 0.39;
-      sum += smoothFlame(at + vec2(cos(a), sin(a)) * 4.2 / size, size);
-    }
-    return sum / 4.0;
+    const vec2 ring[3] = vec2[3](vec2(4.0, 0.0), vec2(-2.0, 4.0), vec2(-2.0, -4.0));
+    for (int i = 0; i < 3; ++i) sum += cubicFlame(reads, ring[i] / size);
+    return sum / 3.0;
   }
   for (int i = 0; i < 8; ++i) {
     const float a = 0.785398 * float(i) + 0.39;
@@ -58,7 +67,8 @@ void main() {
   const float pitch = clamp(ember.words[3], 0.5, 2.0);
   const vec2 at = 0.5 + (pictureCoordinate - 0.5) * mix(1.0, pitch, 0.25);
   const vec2 size = vec2(textureSize(sampler2D(flame, flameLinear), 0));
-  const vec3 light = smoothFlame(at, size) + 0.35 * halo(at, size);
+  const CubicReads reads = cubicReads(at, size);
+  const vec3 light = cubicFlame(reads, vec2(0.0)) + 0.35 * halo(reads, at, size);
   const float aspect = max(ember.words[0], 1e-3);
   const vec2 centred = (pictureCoordinate - 0.5) * vec2(aspect, 1.0);
   const vec3 ground = vec3(0.012, 0.004, 0.002) * (1.0 - 0.6 * length(centred));
