@@ -3,12 +3,14 @@
 #include "app/MessageBox.h"
 #include "app/Shell.h"
 #include "app/ShellMenu.h"
+#include "os/AskingDialogs.h"
 
 namespace lum::win {
 namespace {
 constexpr const char* aboutCaption = "About Sonorelume";
 constexpr const char* aboutText =
     "Sonorelume draws places that move with the music this computer plays.";
+constexpr const char* noBrowserCaption = "The web site could not be opened";
 }  // namespace
 
 PlaceRows ShellWorld::rows() { return placeRows(); }
@@ -94,7 +96,13 @@ void ShellWorld::offerPack() {
   if (shell_.pack_) shell_.pack_->offerFromMenu();
 }
 
-void ShellWorld::visitWebsite() { shell_.window_->openAddress(std::string(makerSite)); }
+// Without a browser to hand it to, the person is given the address to type into one themselves.
+void ShellWorld::visitWebsite() {
+  const std::string address(makerSite);
+  if (shell_.window_->openAddress(address)) return;
+  os::showWarning(noBrowserCaption, "No web browser could be started to open " + address +
+                                        ".\n\nTo visit the site, type that address into a web browser yourself.");
+}
 
 // The box holds the loop until it is closed: the menu that asked for it is first painted over with the picture.
 void ShellWorld::showAbout() {

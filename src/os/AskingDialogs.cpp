@@ -33,7 +33,8 @@ void askChoice(const ChoiceTexts& texts, std::function<void(Choice)> answered) {
   }
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
                                              GTK_BUTTONS_NONE, "%s", validUtf8(texts.instruction).c_str());
-  const std::string details = validUtf8(texts.content) + "\n\n" + validUtf8(texts.footer);
+  std::string details = validUtf8(texts.content);
+  if (const std::string footer = validUtf8(texts.footer); !footer.empty()) details += "\n\n" + footer;
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", details.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), validUtf8(texts.title).c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), validUtf8(texts.no).c_str(), noResponse);

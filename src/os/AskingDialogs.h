@@ -11,7 +11,7 @@ struct ChoiceTexts {
   std::string title;
   std::string instruction;  // the question, in bold
   std::string content;      // what the person should know before choosing
-  std::string footer;       // a last line below the content
+  std::string footer;       // a last line below the content; may be empty
   std::string yes;          // the first button, the default
   std::string no;           // the second button
 };

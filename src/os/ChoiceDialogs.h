@@ -23,6 +23,8 @@ struct PicturePickAsk {
   std::string folderLabel;  // the extra button that takes the whole folder
   std::string filterName;
   std::vector<std::string> extensions;  // ".jpg": the files the filter shows, in any letter case
+  // The folder the picker opens in when it is one (the folder chosen last), else `start`, else the home folder.
+  std::string startPath;
   StartFolder start = StartFolder::none;
   // Shown over the picker when the extra button finds no folder of the file system (recent files, a phone);
   // the picker stays open.

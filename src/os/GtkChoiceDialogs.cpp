@@ -3,7 +3,9 @@
 // drawing, and the dialog's response signal answers the promise.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <future>
 #include <string_view>
 
@@ -45,6 +47,8 @@ std::string caselessPattern(const std::string& extension) {
   return pattern;
 }
 
+bool isFolder(const std::string& path) { return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+
 void startIn(GtkFileChooser* chooser, StartFolder start) {
   if (start == StartFolder::none) return;
   const gchar* folder =
@@ -52,10 +56,14 @@ void startIn(GtkFileChooser* chooser, StartFolder start) {
   if (folder != nullptr) gtk_file_chooser_set_current_folder(chooser, folder);
 }
 
-// A folder picker always shows a folder: left to itself the toolkit opens on its list of recent files, where no
-// folder is shown, its accept button stays grey, and a path typed and Return pressed (which asks that button)
-// does nothing. The home folder stands in when no other is asked for or the one asked for is missing.
-void startFolderPickerIn(GtkFileChooser* chooser, StartFolder start) {
+// A picker always opens on a folder: left to itself the toolkit opens on its list of recent files, where no
+// folder is shown, a folder picker's accept button stays grey, and Use This Whole Folder finds no folder. The
+// folder asked for comes first, then the person's folder of that kind, then the home folder.
+void startPickerIn(GtkFileChooser* chooser, const std::string& path, StartFolder start) {
+  if (isFolder(path)) {
+    gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    return;
+  }
   startIn(chooser, start);
   GFile* shown = gtk_file_chooser_get_current_folder_file(chooser);
   if (shown != nullptr) {
@@ -65,13 +73,34 @@ void startFolderPickerIn(GtkFileChooser* chooser, StartFolder start) {
   gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
 }
 
-// A size that fits a small screen: the wrapped hint would otherwise ask for a very tall dialog.
-void fitDialog(GtkWidget* dialog) { gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 560); }
+// A comfortable size, made smaller where the work area of the monitor the dialog opens on is smaller; given once
+// the dialog shows, as the chooser sizes itself when it is mapped (to the tallest shape of its wrapped hint,
+// taller than many screens).
+void fitToScreen(GtkWidget* dialog) {
+  constexpr gint kWidth = 800;
+  constexpr gint kHeight = 560;
+  GdkDisplay* display = gtk_widget_get_display(dialog);
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  GdkWindow* near = parent != nullptr ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkMonitor* monitor = near != nullptr ? gdk_display_get_monitor_at_window(display, near)
+                                        : gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  gint width = kWidth;
+  gint height = kHeight;
+  if (monitor != nullptr) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    width = std::min(width, area.width * 9 / 10);
+    height = std::min(height, area.height * 9 / 10);
+  }
+  gtk_window_resize(GTK_WINDOW(dialog), width, height);
+}
 
 void addHint(GtkFileChooser* chooser, const std::string& hint) {
   if (hint.empty()) return;
   GtkWidget* label = gtk_label_new(validUtf8(hint).c_str());
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_width_chars(GTK_LABEL(label), 40);  // wrapped to one word a line it would ask for a tall dialog
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_file_chooser_set_extra_widget(chooser, label);
 }
@@ -107,15 +136,9 @@ void findLocationEntry(GtkWidget* widget, gpointer found) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), findLocationEntry, found);
 }
 
-// What is typed into the location entry, as a path: against the folder shown, or the home folder while the
-// picker shows its recent files (where the toolkit answers nothing for a typed place); "~" is the home folder.
-// Empty when nothing is typed.
-std::string typedPath(GtkWidget* dialog) {
-  GtkWidget* entry = nullptr;
-  findLocationEntry(dialog, &entry);
-  if (entry == nullptr) return {};
-  std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
-  if (text.empty()) return {};
+// A text of the location entry as a path: against the folder shown, or the home folder while the picker shows
+// its recent files (where the toolkit answers nothing for a typed place); "~" is the home folder.
+std::string resolvedPath(GtkWidget* dialog, std::string text) {
   if (text == "~" || text.starts_with("~/")) text = g_get_home_dir() + text.substr(1);
   GFile* base = gtk_file_chooser_get_current_folder_file(GTK_FILE_CHOOSER(dialog));
   if (base == nullptr) base = g_file_new_for_path(g_get_home_dir());
@@ -126,7 +149,40 @@ std::string typedPath(GtkWidget* dialog) {
   return path;
 }
 
-bool isFolder(const std::string& path) { return !path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+// The location entry fills in the start that the names in the typed folder share, selected so that typing on
+// replaces it: "~/Holiday/" shows as "~/Holiday/beach", at once or after a pause while the folder is read. What
+// the person typed is kept on the entry after each key, without a filled-in end then selected, as the selection
+// is gone once the entry loses the keyboard.
+constexpr const char* kTyped = "lum-typed";
+
+gboolean onLocationKeyDone(GtkWidget* entry, GdkEventKey*, gpointer) {
+  const gchar* text = gtk_entry_get_text(GTK_ENTRY(entry));
+  gint from = 0;
+  gint to = 0;
+  gint typedChars = -1;
+  if (gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &from, &to) && to == g_utf8_strlen(text, -1)) {
+    typedChars = from;
+  }
+  const gchar* typedEnd = typedChars < 0 ? text + std::strlen(text) : g_utf8_offset_to_pointer(text, typedChars);
+  g_object_set_data_full(G_OBJECT(entry), kTyped, g_strndup(text, typedEnd - text), g_free);
+  return FALSE;
+}
+
+// What is typed into the location entry, as a path; empty when nothing is typed. A filled-in end is only a
+// suggestion, taken when what the person typed names nothing by itself ("~/Holi" filled in to "~/Holiday/").
+std::string typedPath(GtkWidget* dialog) {
+  GtkWidget* entry = nullptr;
+  findLocationEntry(dialog, &entry);
+  if (entry == nullptr) return {};
+  const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
+  if (text.empty()) return {};
+  const auto* typed = static_cast<const gchar*>(g_object_get_data(G_OBJECT(entry), kTyped));
+  if (typed != nullptr && *typed != '\0' && text != typed && text.starts_with(typed)) {
+    std::string path = resolvedPath(dialog, typed);
+    if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return path;
+  }
+  return resolvedPath(dialog, text);
+}
 
 // The folder typed, else the one folder selected, else the folder the picker shows; empty when none is on the
 // file system.
@@ -224,21 +280,48 @@ gboolean onLocationKey(GtkWidget*, GdkEventKey* event, gpointer dialog) {
   return TRUE;
 }
 
+// Whether the location entry had the keyboard after the list of files last had it: what is typed there then
+// stands for the person's choice, not what stays selected in the list.
+constexpr const char* kTypedLast = "lum-typed-last";
+
+bool typedLast(GtkWidget* dialog) { return g_object_get_data(G_OBJECT(dialog), kTypedLast) != nullptr; }
+
+// "Use These Pictures" with a folder typed takes that folder whole, as Return does: left to itself the toolkit
+// would only go into the folder. The handler runs before the dialog's own, which it then holds back.
+void onAcceptClicked(GtkButton* button, gpointer dialog) {
+  if (!typedLast(GTK_WIDGET(dialog)) || !isFolder(typedPath(GTK_WIDGET(dialog)))) return;
+  g_signal_stop_emission_by_name(button, "clicked");
+  gtk_dialog_response(GTK_DIALOG(dialog), kWholeFolderResponse);
+}
+
 // The location entry is made when it is first shown: it is watched from the moment it takes the keyboard.
 void onFocusChange(GtkWindow* dialog, GtkWidget* focus, gpointer) {
-  if (focus == nullptr || std::string_view(G_OBJECT_TYPE_NAME(focus)) != "GtkFileChooserEntry") return;
+  if (focus == nullptr) return;
+  if (GTK_IS_TREE_VIEW(focus)) g_object_set_data(G_OBJECT(dialog), kTypedLast, nullptr);
+  if (std::string_view(G_OBJECT_TYPE_NAME(focus)) != "GtkFileChooserEntry") return;
+  g_object_set_data(G_OBJECT(dialog), kTypedLast, focus);
   if (g_object_get_data(G_OBJECT(focus), "lum-watched") != nullptr) return;
   g_object_set_data(G_OBJECT(focus), "lum-watched", focus);
   g_signal_connect(focus, "key-press-event", G_CALLBACK(onLocationKey), dialog);
+  g_signal_connect(focus, "key-release-event", G_CALLBACK(onLocationKeyDone), nullptr);
+}
+
+// The accept button is the picker's own, so that its click is seen before the dialog answers it.
+void addAcceptButton(GtkWidget* dialog, const std::string& label) {
+  GtkWidget* button = gtk_button_new_with_mnemonic(validUtf8(label).c_str());
+  g_signal_connect(button, "clicked", G_CALLBACK(onAcceptClicked), dialog);
+  gtk_dialog_add_action_widget(GTK_DIALOG(dialog), button, GTK_RESPONSE_ACCEPT);
+  gtk_widget_set_can_default(button, TRUE);
+  gtk_widget_show(button);
 }
 
 gboolean openPicturePicker(gpointer data) {
   auto* request = static_cast<PictureRequest*>(data);
   const PicturePickAsk& ask = request->ask;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      validUtf8(ask.title).c_str(), parentOf(ask.owner), GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-      validUtf8(ask.folderLabel).c_str(), kWholeFolderResponse, validUtf8(ask.acceptLabel).c_str(),
-      GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(validUtf8(ask.title).c_str(), parentOf(ask.owner),
+                                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                  validUtf8(ask.folderLabel).c_str(), kWholeFolderResponse, nullptr);
+  addAcceptButton(dialog, ask.acceptLabel);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -246,14 +329,14 @@ gboolean openPicturePicker(gpointer data) {
   gtk_file_filter_set_name(filter, validUtf8(ask.filterName).c_str());
   for (const std::string& extension : ask.extensions) gtk_file_filter_add_pattern(filter, caselessPattern(extension).c_str());
   gtk_file_chooser_add_filter(chooser, filter);
-  startIn(chooser, ask.start);
+  startPickerIn(chooser, ask.startPath, ask.start);
   addHint(chooser, ask.hint);
-  fitDialog(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onPictureResponse), request, deleteRequest<PictureRequest>,
                         GConnectFlags{});
   g_signal_connect(dialog, "set-focus", G_CALLBACK(onFocusChange), nullptr);
   gtk_widget_show(dialog);
+  fitToScreen(dialog);
   return G_SOURCE_REMOVE;
 }
 
@@ -278,13 +361,13 @@ gboolean openFolderPicker(gpointer data) {
                                                   validUtf8(ask.acceptLabel).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  startFolderPickerIn(chooser, ask.start);
+  startPickerIn(chooser, {}, ask.start);
   addHint(chooser, ask.hint);
-  fitDialog(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect_data(dialog, "response", G_CALLBACK(onFolderResponse), request, deleteRequest<FolderRequest>,
                         GConnectFlags{});
   gtk_widget_show(dialog);
+  fitToScreen(dialog);
   return G_SOURCE_REMOVE;
 }
 
@@ -299,11 +382,12 @@ gboolean openNotice(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// Hands the request to the toolkit's thread and waits for its answer.
+// Hands the request to the toolkit's thread and waits for its answer. An idle source is dispatched there even
+// when the toolkit's loop is between passes, where an invoke would build the dialog on this thread.
 template <typename R>
 auto waitFor(R* request, GSourceFunc open) {
   auto answer = request->promise.get_future();
-  g_main_context_invoke(nullptr, open, request);
+  g_idle_add(open, request);
   return answer.get();
 }
 

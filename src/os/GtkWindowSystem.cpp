@@ -98,15 +98,19 @@ class GtkWindowSystem final : public WindowSystem {
 
   std::vector<NativeEvent> takeEvents() override { return std::exchange(events_, {}); }
 
-  // Through the toolkit's URI launcher, which starts the desktop's handler for the address's scheme.
+  // Through the desktop's handler for the address's scheme, started on the window's display. The toolkit's own
+  // launcher, given a window, answers yes before it knows and drops a failure, so the person would see nothing.
   bool openAddress(const std::string& address, const NativeWindow* parent, std::string& why) override {
     const auto* ours = dynamic_cast<const GtkNativeWindow*>(parent);
     GtkWidget* toplevel = ours != nullptr ? ours->toplevel() : nullptr;
+    GdkDisplay* display = toplevel != nullptr ? gtk_widget_get_display(toplevel) : gdk_display_get_default();
+    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(display);
+    gdk_app_launch_context_set_timestamp(context, GDK_CURRENT_TIME);
     GError* error = nullptr;
-    if (gtk_show_uri_on_window(toplevel != nullptr ? GTK_WINDOW(toplevel) : nullptr, address.c_str(),
-                               GDK_CURRENT_TIME, &error)) {
-      return true;
-    }
+    const bool launched =
+        g_app_info_launch_default_for_uri(address.c_str(), G_APP_LAUNCH_CONTEXT(context), &error) != FALSE;
+    g_object_unref(context);
+    if (launched) return true;
     why = error != nullptr ? error->message : "the desktop gave no reason";
     if (error != nullptr) g_error_free(error);
     return false;

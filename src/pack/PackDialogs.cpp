@@ -27,15 +27,25 @@ class DesktopPackDialogs final : public PackDialogs {
 
 }  // namespace
 
-PackOfferTexts offerTexts() {
+PackOfferTexts offerTexts(bool fromMenu) {
   const std::string name(packName);
-  return {"Get the " + name + "?",
+  const std::string instruction = "Get the " + name + "?";
+  const std::string download = "Download the Pack (about 3.8 GB)";
+  const std::string comesDown =
+      "It comes down in the background while you keep watching, and is used as soon as it is in.  ";
+  if (fromMenu) {
+    return {instruction,
+            "The pack holds wider pictures of the paintings that have them, made for two monitors side by side or "
+            "one 32:9 super-ultrawide monitor: more of the room at each side, never stretched.  It is a free "
+            "download of about 3.8 GB.  " +
+                comesDown + "Without it, the paintings are shown at their usual width.",
+            download, "Not Now", ""};
+  }
+  return {instruction,
           "This painting has a wider picture made for two monitors side by side or one 32:9 super-ultrawide "
-          "monitor: more of the room at each side, never stretched.  The pack is a free download of about 3.8 GB.  "
-          "It comes down in the background while you keep watching, and is used as soon as it is in.  Without it, "
-          "the painting is shown at its usual width.",
-          "Download the Pack (about 3.8 GB)", "Not Now",
-          "You can get it later from View > Get the " + name + "."};
+          "monitor: more of the room at each side, never stretched.  The pack is a free download of about 3.8 GB.  " +
+              comesDown + "Without it, the painting is shown at its usual width.",
+          download, "Not Now", "You can get it later from View > Get the " + name + "."};
 }
 
 std::unique_ptr<PackDialogs> makeDesktopPackDialogs() { return std::make_unique<DesktopPackDialogs>(); }

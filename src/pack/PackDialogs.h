@@ -28,7 +28,9 @@ struct PackOfferTexts {
   std::string footer;
 };
 
-PackOfferTexts offerTexts();
+// The offer made by itself speaks of the painting shown and of the menu item that makes it later; the offer
+// the person asked for from that item says what the pack gives (and has no footer).
+PackOfferTexts offerTexts(bool fromMenu);
 
 class PackDialogs {
  public:

@@ -122,7 +122,7 @@ void ShellPack::offerFromMenu() {
 void ShellPack::offer(bool fromMenu) {
   asked_ = std::make_shared<PackAsked>();
   askedFromMenu_ = fromMenu;
-  if (!dialogs_.offer(offerTexts(), asked_)) {
+  if (!dialogs_.offer(offerTexts(fromMenu), asked_)) {
     logErr("pack: no thread could be made for the offer\n");
     asked_.reset();
   }

@@ -69,6 +69,7 @@ struct PickJob {
   std::vector<std::string> toScan;  // empty: the picker opens first
   ChoiceLists lists;                // kept when the job succeeds
   bool startInFolder = false;       // open the picker in the person's Pictures (or Videos) folder
+  std::string lastChosen;           // a path chosen last: the picture picker opens at its folder
 };
 
 // Shows the notice and waits until the person closes it; without dialogs its words go to the log. An empty

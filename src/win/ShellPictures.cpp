@@ -1,10 +1,12 @@
 #include "win/ShellPictures.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "os/ChoiceDialogs.h"
 #include "os/Log.h"
 #include "win/NaturalOrder.h"
+#include "win/PathExtension.h"
 #include "win/PictureDecoding.h"
 #include "win/PictureExtensions.h"
 
@@ -21,6 +23,15 @@ void logScan(const GatherResult& gathered) {
 
 constexpr ChoiceKeeper::Kind kPictures{"pictures", kPicturesHeader, logScan};
 
+// The folder the picker opens in: the folder chosen last, or the one that holds the picture chosen last. Told
+// apart by the name, without asking the disk, so that a folder slow to answer cannot hold the picker back.
+std::string folderOf(const std::string& chosen, const std::vector<std::string>& extensions) {
+  if (chosen.empty()) return {};
+  const std::string extension = extensionOf(chosen);
+  if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) return chosen;
+  return std::filesystem::path(chosen).parent_path().string();
+}
+
 os::PicturePickAsk pickerAsk(const PickJob& job) {
   os::PicturePickAsk ask;
   ask.owner = job.owner;
@@ -31,7 +42,8 @@ os::PicturePickAsk pickerAsk(const PickJob& job) {
   ask.folderLabel = "Use This Whole Folder";
   ask.filterName = "Pictures";
   ask.extensions = job.extensions;
-  ask.start = job.startInFolder ? os::StartFolder::pictures : os::StartFolder::none;
+  ask.startPath = folderOf(job.lastChosen, job.extensions);
+  ask.start = os::StartFolder::pictures;
   ask.notFolderCaption = "That is not a folder on this computer";
   ask.notFolderText =
       "Use This Whole Folder takes a folder on one of this computer's drives, and what is open is not one (recent "
@@ -92,17 +104,18 @@ ShellPictures::ShellPictures(std::optional<std::string> keptText, std::function<
     : keeper_(kPictures, std::move(keptText), std::move(writer), std::move(tools)) {}
 
 void ShellPictures::choose(const os::NativeWindow* owner) {
-  const bool nothingEver = keeper_.lists().use.empty() && keeper_.lists().away.empty();
-  startWork(owner, {}, {}, nothingEver);
+  const ChoiceLists& lists = keeper_.lists();
+  const std::vector<std::string>& last = lists.use.empty() ? lists.away : lists.use;
+  startWork(owner, {}, {}, last.empty() ? std::string() : last.front());
 }
 
 void ShellPictures::resume(const os::NativeWindow* owner) {
   if (keeper_.lists().away.empty()) return;
-  startWork(owner, keeper_.lists().away, resumedLists(keeper_.lists()), false);
+  startWork(owner, keeper_.lists().away, resumedLists(keeper_.lists()), {});
 }
 
 void ShellPictures::startWork(const os::NativeWindow* owner, std::vector<std::string> toScan, ChoiceLists lists,
-                              bool startInPictures) {
+                              std::string lastChosen) {
   if (keeper_.busy()) return;
   if (extensions_.empty() && keeper_.tools().extensions) extensions_ = keeper_.tools().extensions();
   PickJob job;
@@ -110,7 +123,7 @@ void ShellPictures::startWork(const os::NativeWindow* owner, std::vector<std::st
   job.extensions = extensions_;
   job.toScan = std::move(toScan);
   job.lists = std::move(lists);
-  job.startInFolder = startInPictures;
+  job.lastChosen = std::move(lastChosen);
   keeper_.startWork(std::move(job), [tools = keeper_.tools()](PickJob& claimed) { pickPictures(claimed, tools); });
 }
 

@@ -25,13 +25,14 @@ class ShellPictures {
   MenuChoiceState menuState(bool placeShowsThem, std::vector<std::string> places) const {
     return keeper_.menuState(placeShowsThem, std::move(places));
   }
-  // File > Use My Pictures…: the picker, opened in the Pictures folder when nothing was ever chosen.
+  // File > Use My Pictures…: the picker, opened in the folder chosen last (or that holds the pictures chosen
+  // last), else in the Pictures folder.
   void choose(const os::NativeWindow* owner);
   void stopShowing() { keeper_.stopShowing(); }
   void resume(const os::NativeWindow* owner);
   void poll() { keeper_.poll(); }
   void startWork(const os::NativeWindow* owner, std::vector<std::string> toScan, ChoiceLists lists,
-                 bool startInPictures);
+                 std::string lastChosen);
 
   const std::shared_ptr<PictureChoice>& choice() const { return keeper_.choice(); }
   const ChoiceLists& lists() const { return keeper_.lists(); }

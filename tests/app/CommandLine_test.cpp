@@ -43,6 +43,11 @@ TEST(CommandLine, AnswersTheHelpOptionAndRefusesEveryOtherArgument) {
       {{"music.mp3", "--also"}, 2, false,
        "sonorelume: unknown option 'music.mp3' (sonorelume --help lists the options)\n"},
       {{"--\x1b[2Jwiped"}, 2, false, "sonorelume: unknown option '--?[2Jwiped' (sonorelume --help lists the options)\n"},
+      // DEL and the other control bytes are shown as "?"; a space and the bytes of UTF-8 letters stay.
+      {{"--rub\x7f\x7f\tout\x1f"}, 2, false,
+       "sonorelume: unknown option '--rub???out?' (sonorelume --help lists the options)\n"},
+      {{"--caf\xc3\xa9 au lait~"}, 2, false,
+       "sonorelume: unknown option '--caf\xc3\xa9 au lait~' (sonorelume --help lists the options)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());

@@ -207,6 +207,47 @@ TEST(Program, AQuitAskedWhileStartingEndsTheStartCleanly) {
   EXPECT_EQ(readFile(home.file(".local/share/Sonorelume/settings.txt")).rfind(settingsHeader, 0), 0u);
 }
 
+// A quit raised during any stretch of the start (while the window, the graphics or the pack is being made) ends
+// the start at the check that follows that stretch: what comes after it is not made, no place begins to open,
+// and the shutdown runs with exit code 0. A debugger holds the program in the step, so that the quit arrives
+// there and at no earlier check.
+TEST(Program, AQuitRaisedInEachStartStepEndsTheStartAtTheNextCheck) {
+  SKIP_WITHOUT_DISPLAY();
+  if (std::system("command -v gdb >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdb holds the program in each step";
+  struct Step {
+    const char* function;  // of lum::win::Shell, where the quit is raised
+    const char* made;      // a line of what the step's stretch made, or empty
+    const char* notMade;   // a line of what the next stretch would have made
+  };
+  const Step steps[] = {
+      {"makeWindow", "", "graphics: "},
+      {"makePresenter", "graphics: ", "pack: the "},
+      {"makePack", "pack: the ", "places are in this program"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.function);
+    TempFolder home;
+    const std::string debugger = "exec gdb -q -nx -batch -ex 'set breakpoint pending on' -ex 'break lum::win::Shell::" +
+                                 std::string(step.function) + "' -ex run -ex delete -ex 'signal SIGTERM' --args " +
+                                 program() + " >" + home.file("gdb.txt") + " 2>&1";
+    ChildProcess run("sh", {"-c", debugger}, windowedEnvironment(home));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.waitForExit(120), 0);
+    const std::string held = readFile(home.file("gdb.txt"));
+    ASSERT_NE(held.find("Breakpoint 1, "), std::string::npos) << held;
+    EXPECT_NE(held.find("exited normally]"), std::string::npos) << "exit code 0:\n" << held;
+    const std::string log = readFile(home.file("log.txt"));
+    EXPECT_NE(log.find("start: a quit was asked while starting, so the program ends before a place opens\n"),
+              std::string::npos)
+        << log;
+    if (*step.made != '\0') {
+      EXPECT_NE(log.find(step.made), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find(step.notMade), std::string::npos) << log;
+    EXPECT_EQ(log.find("places are in this program"), std::string::npos) << "no place began to open:\n" << log;
+  }
+}
+
 // The command line is answered on the terminal before anything starts: --help prints the usage and ends with 0;
 // any other argument gets one line on standard error and ends with 2. Neither makes a folder or a log.
 TEST(Program, AnswersItsCommandLineBeforeAnythingStarts) {

@@ -415,6 +415,27 @@ TEST_F(ShellOnItsOwnDisplay, TheMenusOfferWhatWorksAndAltF4EndsTheProgram) {
   EXPECT_NE(readFile(home.file("log.txt")).find("pipelines: kept"), std::string::npos) << "the shutdown ran";
 }
 
+// Help's web site with no browser to hand it to: a box gives the address and says no browser could be started,
+// the refusal is logged, and the program goes on.
+TEST_F(ShellOnItsOwnDisplay, TheWebSiteWithNoBrowserIsGivenInABox) {
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  std::string log = waitForText(home.file("log.txt"), " ready in ", 90);
+  ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
+  const WindowView window = pictureWindow(*display);
+  ASSERT_FALSE(window.id.empty());
+  // Return is pressed on its own: the box is one of the program's windows, and the menus' count would take it in.
+  menuKeys(*display, window, {"Down", "Down", "Down", "Down", "Right"});
+  display->run("xdotool key Return");
+  const std::string box =
+      display->run("timeout 60 xdotool search --sync --onlyvisible --name '^The web site could not be opened$' 2>&1");
+  EXPECT_FALSE(box.empty()) << "a box says the site could not be opened";
+  log = waitForText(home.file("log.txt"), "help: the desktop's browser did not open https://sonorelume.app/", 20);
+  EXPECT_NE(log.find("help: the desktop's browser did not open https://sonorelume.app/"), std::string::npos) << log;
+  if (!box.empty()) display->run("xdotool windowfocus --sync " + box.substr(0, box.find('\n')) + " key Return 2>&1");
+  display->run("xdotool sleep 0.5 windowfocus " + window.id + " key alt+F4 2>&1");
+  EXPECT_EQ(run->waitForExit(60), 0) << "the program went on and Alt+F4 ended it";
+}
+
 TEST_F(ShellOnItsOwnDisplay, TheLiveWallpaperIsRepairedAfterARunKilledOutright) {
   std::filesystem::create_directories(dataFile(""));
   testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "wallpaper=1\n");

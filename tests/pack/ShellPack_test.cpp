@@ -20,7 +20,7 @@ using testing::TempFolder;
 class ScriptedDialogs final : public PackDialogs {
  public:
   bool offer(const PackOfferTexts& texts, std::shared_ptr<PackAsked> asked) override {
-    offers.push_back(texts.instruction);
+    offers.push_back(texts);
     last = std::move(asked);
     return canShow;
   }
@@ -31,7 +31,7 @@ class ScriptedDialogs final : public PackDialogs {
   void answer(std::int32_t value) { last->answer.store(value); }
 
   bool canShow = true;
-  std::vector<std::string> offers;
+  std::vector<PackOfferTexts> offers;
   std::vector<std::string> warnings;
   std::shared_ptr<PackAsked> last;
 };
@@ -106,6 +106,36 @@ TEST_F(ShellPackTest, OffersByItselfOnlyOnAVeryWidePictureOfAServedPainting) {
     pack->poll(test.slug, test.width, test.height, test.opening);
     EXPECT_EQ(dialogs_.offers.size(), test.offered ? 1u : 0u)
         << test.slug << " " << test.width << "x" << test.height << (test.opening ? " opening" : "");
+  }
+}
+
+// The offer made by itself on a painting speaks of that painting and of the menu item that makes it later; the
+// offer asked for from that item (on any place) says what the pack gives, of no one painting, and does not point
+// back at the item just chosen.
+TEST_F(ShellPackTest, TheOffersWordsFitHowItWasAsked) {
+  const auto pack = make();
+  pack->poll("cabin", 5120, 1440, false);
+  dialogs_.answer(packAskNotNow);
+  pack->poll("xylophone", 1280, 720, false);
+  pack->offerFromMenu();
+  ASSERT_EQ(dialogs_.offers.size(), 2u);
+  const PackOfferTexts& byItself = dialogs_.offers[0];
+  const PackOfferTexts& asked = dialogs_.offers[1];
+  EXPECT_EQ(byItself.content.rfind("This painting has a wider picture", 0), 0u) << byItself.content;
+  EXPECT_EQ(byItself.footer, "You can get it later from View > Get the Dual-Monitor & 32:9 Pack.");
+  EXPECT_EQ(asked.instruction, "Get the Dual-Monitor & 32:9 Pack?");
+  EXPECT_EQ(asked.content.rfind("The pack holds wider pictures of the paintings that have them", 0), 0u)
+      << asked.content;
+  for (const std::string& words : {asked.content, asked.footer}) {
+    EXPECT_EQ(words.find("his painting"), std::string::npos) << words;
+    EXPECT_EQ(words.find("View >"), std::string::npos) << words;
+  }
+  EXPECT_TRUE(asked.footer.empty());
+  for (const PackOfferTexts& offer : dialogs_.offers) {
+    EXPECT_NE(offer.content.find("two monitors side by side or one 32:9 super-ultrawide monitor"), std::string::npos);
+    EXPECT_NE(offer.content.find("a free download of about 3.8 GB"), std::string::npos);
+    EXPECT_EQ(offer.download, "Download the Pack (about 3.8 GB)");
+    EXPECT_EQ(offer.later, "Not Now");
   }
 }
 

@@ -123,20 +123,27 @@ TEST_F(ShellPicturesTest, APickIsTestedKeptInNameOrderAndShown) {
   EXPECT_EQ(kept.all()[0], std::string(kPicturesHeader) + "use=" + ordered[0] + "\nuse=" + ordered[1] + "\nuse=" +
                                ordered[2] + "\n");
   EXPECT_NE(out.find("pictures: 3 chosen\n"), std::string::npos) << out;
-  // The first picker ever opens in the Pictures folder; once anything was chosen, wherever it likes.
+  // The first picker ever opens in the Pictures folder; later ones in the folder that holds the first of the
+  // pictures chosen last, or in the folder chosen last itself (also once it is set aside).
   dialogs->answerPictures({folder});
   pictures.choose(nullptr);
   ASSERT_TRUE(finishJob(pictures));
+  const std::vector<std::string> wholeFolder = {folder + "/a.png", folder + "/b.png", folder + "/Photo 10.png"};
+  EXPECT_EQ(shown(pictures), wholeFolder) << "a whole folder gives its visible pictures in natural order";
+  pictures.stopShowing();
+  dialogs->answerPictures({});
+  pictures.choose(nullptr);
+  ASSERT_TRUE(finishJob(pictures));
   const std::vector<os::PicturePickAsk> asks = dialogs->pictureAsks();
-  ASSERT_EQ(asks.size(), 2u);
-  EXPECT_EQ(asks[0].start, os::StartFolder::pictures);
-  EXPECT_EQ(asks[1].start, os::StartFolder::none);
+  ASSERT_EQ(asks.size(), 3u);
+  EXPECT_EQ(asks[0].startPath, "");
+  EXPECT_EQ(asks[1].startPath, folder) << "beside " << ordered[0];
+  EXPECT_EQ(asks[2].startPath, folder) << "the folder itself, not " << home.path();
+  for (const os::PicturePickAsk& ask : asks) EXPECT_EQ(ask.start, os::StartFolder::pictures);
   EXPECT_EQ(asks[0].extensions, (std::vector<std::string>{".jpg", ".png"}));
   EXPECT_EQ(asks[0].folderLabel, "Use This Whole Folder");
-  EXPECT_EQ(shown(pictures),
-            (std::vector<std::string>{folder + "/a.png", folder + "/b.png", folder + "/Photo 10.png"}))
-      << "a whole folder gives its visible pictures in natural order";
-  EXPECT_EQ(kept.all().back(), std::string(kPicturesHeader) + "use=" + folder + "\n");
+  ASSERT_GE(kept.all().size(), 2u);
+  EXPECT_EQ(kept.all()[1], std::string(kPicturesHeader) + "use=" + folder + "\n");
 }
 
 struct FailedPick {
