@@ -351,8 +351,11 @@ TEST_F(PaintingOpeningTest, GatheringsAreKeptAtClosingAndTakenUpAgain) {
 }
 
 // A window made larger traces at a size nothing was kept at: every lamp group starts from its picture kept at the
-// smaller size, carried to the new one, rather than from nothing, and is kept again at the new size.
+// smaller size, carried to the new one, rather than from nothing, and is kept again at the new size. The carried
+// picture counts the rays its pixels drew on: four rays a pixel kept at 64 by 40 spread over 80 by 50 are worth
+// 4 x 0.64 of a ray, two once rounded down.
 TEST_F(PaintingOpeningTest, APictureKeptAtAnotherSizeIsTheStartAtTheNextSize) {
+  constexpr int kRaysKept = 4;
   PaintingDescription description;
   paintingDescription(description, "longwater");
   TempFolder kept;
@@ -364,7 +367,8 @@ TEST_F(PaintingOpeningTest, APictureKeptAtAnotherSizeIsTheStartAtTheNextSize) {
     PaintingEffect painting(description);
     std::string log;
     ASSERT_TRUE(open(painting, log)) << log;
-    const int frames = std::string(width) == "64" ? painting.groupCount() : 1;
+    // One frame traces one group one ray a pixel further.
+    const int frames = std::string(width) == "64" ? kRaysKept * painting.groupCount() : 1;
     ::testing::internal::CaptureStdout();
     for (int frame = 0; frame < frames; ++frame) {
       Hearing hearing;
@@ -376,7 +380,12 @@ TEST_F(PaintingOpeningTest, APictureKeptAtAnotherSizeIsTheStartAtTheNextSize) {
     }
     painting.keepBeforeClosing();
     log = ::testing::internal::GetCapturedStdout();
-    if (std::string(width) == "64") continue;
+    if (std::string(width) == "64") {
+      for (int group = 0; group < painting.groupCount(); ++group) {
+        EXPECT_EQ(painting.bake(group).progress.raysPerPixel, std::uint64_t{kRaysKept}) << "group " << group;
+      }
+      continue;
+    }
     // One frame traces one group: the others show only what was kept.
     EXPECT_EQ(painting.takenUp(), static_cast<std::uint64_t>(painting.groupCount())) << log;
     for (int group = 0; group < painting.groupCount(); ++group) {
@@ -385,8 +394,12 @@ TEST_F(PaintingOpeningTest, APictureKeptAtAnotherSizeIsTheStartAtTheNextSize) {
       EXPECT_EQ(bake.height, 50u) << "group " << group;
       EXPECT_GT(bake.progress.raysPerPixel, 0u) << "group " << group << "\n" << log;
     }
-    EXPECT_NE(log.find("longwater: group 1 of 3 taken up from 64 by 40, carried to 80 by 50"), std::string::npos)
-        << log;
+    for (int group = 1; group <= painting.groupCount(); ++group) {
+      const std::string line = "longwater: group " + std::to_string(group) + " of " +
+                               std::to_string(painting.groupCount()) +
+                               " taken up from 64 by 40, carried to 80 by 50: 2 rays a pixel.\n";
+      EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    }
     EXPECT_TRUE(std::filesystem::exists(kept.path() + "/paintings/longwater/80x50/group0.kept"))
         << "kept again at the size it now traces";
   }

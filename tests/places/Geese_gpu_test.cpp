@@ -182,12 +182,27 @@ TEST_F(GeeseGpuTest, MusicMovesTheMarshThatSilenceLeavesStill) {
   for (int n = 0; n < 41; ++n) hear(false);
   const Picture silence = draw();
   EXPECT_EQ(effect_->world()->birdsInUse(), 0);
-  // The same frame in silence: the reeds stand about 0.12 apart from the music's, and the skein the music sent out
-  // crosses the sky at the upper left (about 0.012), where a place deaf to the music shows neither.
+  // The same frame in silence: the reeds stand about 0.12 apart from the music's, where a place deaf to the music
+  // shows them alike.
   EXPECT_GT(testing::meanDifferenceAtClip(next, silence, kWidth, kHeight, reeds), 0.03)
       << "the reeds with music and in silence";
-  const testing::ClipBox skein{-1, 0.5f, 0, 1};
-  EXPECT_GT(testing::meanDifferenceAtClip(next, silence, kWidth, kHeight, skein), 3e-3) << "the skein in the sky";
+
+  // Ten seconds on, the skein the music sent out flies far out over the marsh in the upper right of the sky, dark
+  // specks against the sunset: the music's frame drawn again with its geese hidden, and nothing else changed, is
+  // brighter there.
+  effect_.swap(quiet);
+  while (number_ < 300) hear(true);
+  const Picture withSkein = draw();
+  EXPECT_EQ(testing::meanDifference(draw(), withSkein), 0.0) << "the same frame drawn again";
+  GeeseWorld& world = *effect_->world();
+  for (GeeseBird& bird : world.birds) bird.inUse = false;
+  const Picture noSkein = draw();
+  const testing::ClipBox skein{0.5f, 0.15f, 1, 0.65f};
+  EXPECT_GT(testing::meanDifferenceAtClip(withSkein, noSkein, kWidth, kHeight, skein), 1.5e-3)
+      << "the skein in the sky";
+  EXPECT_LT(testing::brightness(testing::meanAtClip(withSkein, kWidth, kHeight, skein)),
+            testing::brightness(testing::meanAtClip(noSkein, kWidth, kHeight, skein)))
+      << "dark geese";
 }
 
 TEST(GeeseCreate, RefusesWithoutADevice) {

@@ -107,6 +107,56 @@ TEST(HamsterLive, TheRectanglesHoldWhatMovesAndOnlyWhileItMoves) {
   EXPECT_TRUE(unionOf(rects.data(), 0).empty());
 }
 
+// The dashing runner faces the way it runs on the picture (1 right, -1 left) and turns toward the eye (0) where its
+// run turns: out toward the bowl, round at the far end a quarter of the way in, back to the wheel's foot, and the
+// same again. Before and after the dash it stands off the wheel turned a little toward the eye.
+TEST(HamsterLive, TheDashingHamsterFacesTheWayItRuns) {
+  HamsterCage cage;
+  cage.dashStart = 0;  // a dash of eight beats
+  const float aspect = 16.0f / 9.0f;
+  const auto at = [&](double beats) {
+    cage.lastBeats = beats;
+    HamsterLiveValues live;
+    fillLiveValues(live, cage, {1280, 720}, hamsterTint(0.0f));
+    return live;
+  };
+  const auto screenX = [&](double beats) {
+    const HamsterLiveValues live = at(beats);
+    return projectHamsterPoint(live.words[kLiveDash], 0.0f, live.words[kLiveDash + 1], aspect).x;
+  };
+  struct Case {
+    double beats;
+    const char* what;
+    int way;  // 1 running right, -1 running left, 0 turning
+  };
+  const Case cases[] = {
+      {1, "an eighth in: running out toward the bowl", 1},
+      {2, "a quarter in: turning at the far end", 0},
+      {3, "three eighths in: running back to the wheel", -1},
+      {4, "halfway: turning at the wheel's foot", 0},
+      {5, "running out again", 1},
+      {7, "running back again", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float moved = screenX(c.beats + 0.05) - screenX(c.beats - 0.05);
+    const float facing = at(c.beats).words[kLiveDash + 4];
+    if (c.way == 0) {
+      EXPECT_LT(std::fabs(moved), 1e-3f) << "the run turns here";
+      EXPECT_LT(std::fabs(facing), 0.1f) << "toward the eye";
+    } else {
+      EXPECT_GT(moved * float(c.way), 0.005f) << "the run goes this way on the picture";
+      EXPECT_FLOAT_EQ(facing, float(c.way)) << "facing along the run";
+    }
+  }
+  for (const double beats : {-1.0, 9.0}) {
+    const HamsterLiveValues standing = at(beats);
+    EXPECT_FLOAT_EQ(standing.words[kLiveDash + 5], 0.0f) << beats;
+    EXPECT_GT(standing.words[kLiveDash + 4], 0.0f) << beats;
+    EXPECT_LT(standing.words[kLiveDash + 4], 0.5f) << "a little toward the eye, at " << beats;
+  }
+}
+
 TEST(HamsterLive, TheBlocksHoldTheCageWhereTheShadersReadIt) {
   HamsterCage cage;
   cage.hopT = 0.08f;

@@ -1,6 +1,6 @@
 // The Sea drawn on the software graphics at 320×180: it bakes its five shapes and says so, draws sky over sea,
 // launches fish to music and none in silence (the ship, the flock and the buoy go on either way), stands still
-// while paused, and follows a change of the picture's size.
+// while paused, follows a change of the picture's size, and moves its water by its waves and by its camera alike.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -119,6 +119,38 @@ TEST_F(SeaGpuTest, TheSeaBakesItsAnimalsAndLetsThemLeapToMusicAlone) {
   EXPECT_EQ(silence->drawHeight(), 100u);
   ASSERT_TRUE(silence->picture());
   EXPECT_EQ(silence->picture()->description().width, 200u);
+}
+
+// The water below the horizon moves for two reasons, each enough alone: the waves run on under a camera held
+// still, and the camera glides on over waves held still. The passes draw the place's own blocks of two frames
+// apart, once with the later frame's wave clock alone and once with the later frame's camera alone.
+TEST_F(SeaGpuTest, TheWavesRunOnUnderAStillCameraAndTheCameraGlidesOverStillWaves) {
+  std::string said;
+  std::unique_ptr<OceanEffect> effect = open(said);
+  ASSERT_TRUE(effect);
+  frame(*effect, 1, false);
+  const OceanUniforms before = effect->uniforms();
+  frame(*effect, 2, false);
+  const OceanUniforms after = effect->uniforms();
+  OceanPasses& passes = *effect->passes();
+  const auto drawn = [&](const OceanUniforms& uniforms) {
+    EXPECT_TRUE(passes.upload({}, {}));
+    EXPECT_TRUE(device().runNow([&](FramePasses& frame) { EXPECT_TRUE(passes.draw(frame, uniforms)); }));
+    for (const auto& buffer : passes.updatedBuffers()) buffer->frameCompleted();
+    return readHalves(*passes.colourTarget());
+  };
+  OceanUniforms wavesOn = before;
+  wavesOn.time = after.time;
+  OceanUniforms glidedOn = after;
+  glidedOn.time = before.time;
+  const testing::LinearPicture still = drawn(before);
+  const testing::ClipBox water{-1, -1, 1, 0};
+  EXPECT_EQ(testing::meanDifferenceAtClip(drawn(before), still, kWidth, kHeight, water), 0.0)
+      << "the same blocks draw the same sea";
+  EXPECT_GT(testing::meanDifferenceAtClip(drawn(wavesOn), still, kWidth, kHeight, water), 0.03)
+      << "the waves run on under a still camera";
+  EXPECT_GT(testing::meanDifferenceAtClip(drawn(glidedOn), still, kWidth, kHeight, water), 0.03)
+      << "the camera glides on over still waves";
 }
 
 // The passes alone, on the silent place's baked shapes: an empty frame uploads one zeroed record of each kind and

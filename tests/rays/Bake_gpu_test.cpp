@@ -243,24 +243,37 @@ TEST_F(BakeTest, FiveRoundsOfSmoothingThenNothingNew) {
 }
 
 // A smoothing's rounds cost many bands of rays, so one begins only as a sweep ends (its rounds go on through the
-// next sweep's bands): each picture smoothed is then of a film whose every pixel holds the same rays.
+// next sweep's bands): each picture smoothed is then of a film whose every pixel holds the same rays. A sweep of
+// few bands ends while a smoothing's five rounds are still under way, so the next smoothing waits for the sweep
+// after: with two or four bands the rounds end just after a sweep's first band, the one place a smoothing could
+// begin early.
 TEST_F(BakeTest, ASmoothingBeginsOnlyAsASweepEnds) {
-  RaysBake bake;
-  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0})) << said();
   constexpr std::uint32_t kW = 40, kH = 20;
-  constexpr int kBands = 10;
-  settings_.smooth = 1;
-  settings_.pixelBudget = kW * kH / kBands;
-  settings_.bandsMost = 64;
-  for (int pass = 1; pass <= 3 * kBands; ++pass) {
-    const bool roundsUnderWay = bake.round != 0;
-    ASSERT_TRUE(frame(bake, kW, kH)) << pass;
-    EXPECT_EQ(!roundsUnderWay && bake.round != 0, pass % kBands == 0) << "a smoothing begun at pass " << pass;
-    EXPECT_EQ(bake.totalSmoothed % (std::uint64_t{kW} * kH), 0u) << "the film smoothed by pass " << pass;
+  struct Case {
+    int bands;
+    int passes;
+    std::uint64_t smoothings;
+  };
+  for (const Case& c : {Case{10, 30, 2}, Case{2, 16, 2}, Case{4, 16, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.bands << " bands");
+    RaysBake bake;
+    ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0})) << said();
+    settings_.smooth = 1;
+    settings_.pixelBudget = kW * kH / static_cast<std::uint32_t>(c.bands);
+    settings_.bandsMost = 64;
+    for (int pass = 1; pass <= c.passes; ++pass) {
+      const bool roundsUnderWay = bake.round != 0;
+      ASSERT_TRUE(frame(bake, kW, kH)) << pass;
+      const bool sweepEnded = pass % c.bands == 0;
+      EXPECT_EQ(!roundsUnderWay && bake.round != 0, sweepEnded && !roundsUnderWay)
+          << "a smoothing begun at pass " << pass;
+      EXPECT_EQ(bake.totalSmoothed % (std::uint64_t{kW} * kH), 0u) << "the film smoothed by pass " << pass;
+    }
+    EXPECT_EQ(bake.progress.sweeps, static_cast<std::uint64_t>(c.passes / c.bands));
+    EXPECT_EQ(bake.smoothings, c.smoothings);
+    EXPECT_EQ(bake.state(), 2);
+    EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
   }
-  EXPECT_EQ(bake.smoothings, 2u);
-  EXPECT_EQ(bake.state(), 2);
-  EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
