@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
 # An hour (or MINUTES) of cycling through every place in the running program, as a person pressing Right would:
 # each press waits for its answer (the next place's first picture, or its failure), the place is watched for
-# HOLD seconds, and Right is pressed again. A lap ends when the place it started on shows again; at each lap's
-# end the program's resident memory, open files, threads and child processes are written down. A tune plays
-# throughout, into the sound server the caller gives (a null sink will do), in a 1280x720 window on the
+# HOLD seconds, and Right is pressed again, until MINUTES have passed or PRESSES presses were made (0, the
+# default, for no such end). A lap ends when the place it started on shows again. After every tenth press and at
+# each lap's end the program's resident memory, open files, threads and child processes are written down. A tune
+# plays throughout, into the sound server the caller gives (a null sink will do), in a 1280x720 window on the
 # caller's display (Xvfb will do).
 #
-#   bench/soak/cycle-soak.sh BUILD MINUTES [HOLD]
+#   bench/soak/cycle-soak.sh BUILD MINUTES [HOLD [PRESSES]]
 #   LUM_ANY_GRAPHICS=1 DISPLAY=:1 bench/soak/cycle-soak.sh build 60 4
+#   LUM_ANY_GRAPHICS=1 DISPLAY=:1 bench/soak/cycle-soak.sh build 120 2 202
 #
-# One line a lap:
-#   lap  minutes  presses  unanswered  resident-MiB  peak-MiB  open-files  threads  children
+# One line at the start, every ten presses ("places 10") and at each lap's end ("lap 1"):
+#   mark  minutes  presses  unanswered  resident-MiB  peak-MiB  open-files  threads  children
 # and at the end whether the last lap's memory and open files are within 10 % of the first lap's, every press
 # was answered and the program ended cleanly on SIGTERM. Exits 1 when any of these fails.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  echo "usage: $0 BUILD MINUTES [HOLD]" >&2
+  echo "usage: $0 BUILD MINUTES [HOLD [PRESSES]]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
 minutes=$2
 hold=${3:-4}
+most_presses=${4:-0}
+case "$most_presses" in '' | *[!0-9]*) echo "PRESSES must be a whole number, not '$most_presses'." >&2; exit 2 ;; esac
 source "$(dirname "$0")/../support/running-program.sh"
 require_running_program "$build"
 command -v xdotool >/dev/null || { echo "xdotool is needed to press the keys." >&2; exit 1; }
@@ -47,8 +51,13 @@ log="$home/Sonorelume/log.txt"
 XDG_DATA_HOME="$home" "$program" >"$work/out.txt" 2>&1 &
 running=$!
 
-# The answers in the log so far: a place's first picture, or a place that could not be shown.
-answers() { grep -cE "first picture shown|could not be shown" "$log" 2>/dev/null || true; }
+# The answers in the log so far: a place's first picture, or a place that could not be shown; 0 until the program
+# has made its log.
+answers() {
+  local count
+  count=$(grep -cE "first picture shown|could not be shown" "$log" 2>/dev/null) || true
+  echo "${count:-0}"
+}
 # The place named by the newest answer.
 newest_place() {
   grep -E "first picture shown|could not be shown" "$log" | tail -n 1 | sed -E 's/.*place: ([^ ]+)( first picture|'"'"'s| could).*/\1/'
@@ -64,17 +73,19 @@ wait_answer() {
 }
 
 status_kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$running/status"; }
-lap_line() {
-  local lap=$1 presses=$2 unanswered=$3
+# One line of what the program holds now, marked `mark`.
+mark_line() {
+  local mark=$1 presses=$2 unanswered=$3
   local resident peak files threads children
   resident=$(( $(status_kib VmRSS) / 1024 ))
   peak=$(( $(status_kib VmHWM) / 1024 ))
   files=$(find "/proc/$running/fd" -mindepth 1 -maxdepth 1 | wc -l)
   threads=$(find "/proc/$running/task" -mindepth 1 -maxdepth 1 | wc -l)
   children=$( (pgrep -P "$running" || true) | wc -l)
-  printf '%3d %7.1f %7d %10d %12d %8d %10d %7d %8d\n' "$lap" "$(echo "$SECONDS $began" | awk '{ print ($1 - $2) / 60 }')" \
+  printf '%-10s %7.1f %7d %10d %12d %8d %10d %7d %8d\n' "$mark" \
+    "$(echo "$SECONDS $began" | awk '{ print ($1 - $2) / 60 }')" \
     "$presses" "$unanswered" "$resident" "$peak" "$files" "$threads" "$children"
-  echo "$resident $files" >>"$work/laps"
+  last_mark="$resident $files"
 }
 
 if ! wait_answer 0 300; then
@@ -84,11 +95,14 @@ fi
 start=$(newest_place)
 window=$(xdotool search --sync --onlyvisible --name '^Sonorelume' | head -n 1)
 began=$SECONDS
-echo "# cycling from $start, $hold s a place, for $minutes minutes (1280x720, a tune playing)"
-echo "# lap minutes presses unanswered resident-MiB peak-MiB open-files threads children"
+stop_after=
+if [ "$most_presses" -gt 0 ]; then stop_after=" or $most_presses presses"; fi
+echo "# cycling from $start, $hold s a place, for $minutes minutes$stop_after (1280x720, a tune playing)"
+echo "# mark     minutes presses unanswered resident-MiB peak-MiB open-files threads children"
 lap=0 presses=0 unanswered=0
-lap_line 0 0 0
-while [ $((SECONDS - began)) -lt $((minutes * 60)) ]; do
+mark_line start 0 0
+echo "$last_mark" >>"$work/laps"
+while [ $((SECONDS - began)) -lt $((minutes * 60)) ] && { [ "$most_presses" -eq 0 ] || [ "$presses" -lt "$most_presses" ]; }; do
   sleep "$hold"
   seen=$(answers)
   xdotool windowfocus "$window" key Right 2>/dev/null || true
@@ -96,12 +110,12 @@ while [ $((SECONDS - began)) -lt $((minutes * 60)) ]; do
   if ! wait_answer "$seen" 120; then
     kill -0 "$running" 2>/dev/null || { echo "The program ended during lap $((lap + 1))." >&2; exit 1; }
     unanswered=$((unanswered + 1))
-    continue
-  fi
-  if [ "$(newest_place)" = "$start" ]; then
+  elif [ "$(newest_place)" = "$start" ]; then
     lap=$((lap + 1))
-    lap_line "$lap" "$presses" "$unanswered"
+    mark_line "lap $lap" "$presses" "$unanswered"
+    echo "$last_mark" >>"$work/laps"
   fi
+  if [ $((presses % 10)) -eq 0 ]; then mark_line "places $presses" "$presses" "$unanswered"; fi
 done
 
 verdict=0

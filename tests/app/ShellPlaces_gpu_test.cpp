@@ -1,6 +1,7 @@
 // The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
-// pipelines counted toward the caption's percentage, an opening that fails telling how far it got, and the end
-// of the program asking a slow opening to stop and leaving one stuck in a step behind, its note gone.
+// pipelines counted toward the caption's percentage, an opening that fails telling how far it got, a place closed
+// only after its frames are finished, and the end of the program asking a slow opening to stop and leaving one
+// stuck in a step behind, its note gone.
 #include "app/ShellPlaces.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -18,6 +20,7 @@
 #include "effect/EffectRegistry.h"
 #include "places/vol1/Volume1Makers.h"
 #include "render/DeviceFixture.h"
+#include "render/vulkan/Presenter.h"
 #include "testing/TempFolder.h"
 
 namespace lum::win {
@@ -58,6 +61,47 @@ void releaseGate() {
   gate.wake.notify_all();
 }
 
+// A place that asks for one pipeline as it makes itself ready and holds it while it is open.
+std::weak_ptr<Pipeline> placePipeline;
+
+class PipelinePlace final : public EffectModule {
+ public:
+  bool create(const EffectContext& context) override {
+    pipeline_ = context.device->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm,
+                                               false, false, false, false, 1);
+    placePipeline = pipeline_;
+    return pipeline_ != nullptr;
+  }
+  void hear(const Hearing&) override {}
+  void encode(const FrameEncoder&) override {}
+
+ private:
+  std::shared_ptr<Pipeline> pipeline_;
+};
+
+std::unique_ptr<EffectModule> makePipelinePlace() { return std::make_unique<PipelinePlace>(); }
+
+// A presenter that shows nothing and runs `onFinish` each time it is asked to finish its frames.
+class WatchingPresenter final : public vulkan::VulkanPresenter {
+ public:
+  vulkan::PresentResult present(const vulkan::DrawFrame&, bool) override { return {}; }
+  void finishFrames() override {
+    if (onFinish) onFinish();
+  }
+  vulkan::ShownWait waitShown(double, bool) override { return {}; }
+  void setRepeatTiles(std::vector<PixelRect>) override {}
+  void setScalesUp(bool) override {}
+  void setWaitsForDisplay(bool) override {}
+  bool moveToWindow(std::string&) override { return false; }
+  const vulkan::ScreenFacts& screenFacts() const override { return facts_; }
+  std::string describe() const override { return {}; }
+
+  std::function<void()> onFinish;
+
+ private:
+  vulkan::ScreenFacts facts_;
+};
+
 // Whether a thread of this process still carries the opening thread's name (cut to the system's 15 letters).
 bool openingThreadAlive() {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -83,6 +127,7 @@ class ShellPlacesTest : public testing::DeviceTest {
     supplies.keptPlaces = &keptPlaces_;
     supplies.pictureArea = [] { return PixelSize{64, 48}; };
     supplies.openingNotePath = notePath();
+    supplies.presenter = &presenter_;
     places_ = std::make_unique<ShellPlaces>(std::move(supplies));
   }
 
@@ -126,6 +171,9 @@ class ShellPlacesTest : public testing::DeviceTest {
 
   EffectDescriptor heldDescriptor_{.slug = "held-place"};
   EffectEntry heldEntry_{&heldDescriptor_, makeHeldPlace, 1};
+  EffectDescriptor pipelineDescriptor_{.slug = "pipeline-place"};
+  EffectEntry pipelineEntry_{&pipelineDescriptor_, makePipelinePlace, 1};
+  WatchingPresenter presenter_;
   std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
   std::set<std::string, std::less<>> keptPlaces_{"braid"};
   testing::TempFolder folder_;
@@ -148,6 +196,29 @@ TEST_F(ShellPlacesTest, APlaceOpensOnTheOpeningThreadAndIsHandedOverAtThePicture
   EXPECT_STREQ(effectSlug(&places_->live()->entry()), "threadwell");
   EXPECT_EQ(places_->live()->size(), (PixelSize{64, 48}));
   EXPECT_NE(places_->livePicture(), nullptr);
+}
+
+// Closing the open place finishes the frames in flight first, while the place still holds what they read, and
+// only then lets the place go; with it goes its pipeline, which the device does not hold for itself.
+TEST_F(ShellPlacesTest, ClosingFinishesTheFramesBeforeThePlaceLetsGoOfItsPipelines) {
+  places_->startOpening(OpeningOrder{&pipelineEntry_});
+  ASSERT_TRUE(waitUntilDone());
+  const OpeningEnd end = places_->endOpening();
+  ASSERT_TRUE(end.opened) << end.why;
+  places_->keepOpened();
+  ASSERT_FALSE(placePipeline.expired());
+  int finishes = 0;
+  bool heldWhileFinishing = false;
+  presenter_.onFinish = [&] {
+    ++finishes;
+    heldWhileFinishing = places_->live() != nullptr && !placePipeline.expired();
+  };
+  places_->closeLive();
+  presenter_.onFinish = nullptr;
+  EXPECT_EQ(finishes, 1);
+  EXPECT_TRUE(heldWhileFinishing) << "the place let go before its frames were finished";
+  EXPECT_EQ(places_->live(), nullptr);
+  EXPECT_TRUE(placePipeline.expired()) << "the closed place's pipeline is still held";
 }
 
 // A place has something kept when an earlier run kept its pipelines, or once it opened in this run; an

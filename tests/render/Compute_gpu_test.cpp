@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,8 @@
 #include "render/KernelScope.h"
 #include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/ComputeDeviceShared.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/FramePasses.h"
 #include "render/vulkan/KernelPipeline.h"
 #include "render/vulkan/StorageBuffers.h"
 #include "ComputeFixture.h"
@@ -247,6 +250,74 @@ TEST_F(HeldMakeTest, ARequestDuringAFailingMakeSharesItsEmptyResultSilently) {
   EXPECT_EQ(maker.makes("kernelsNoSuchKernel"), 1);
   EXPECT_FALSE(compute->makeKernelPipeline("kernelsNoSuchKernel"));
   EXPECT_EQ(refusals().size(), 2u) << said();
+}
+
+// The compute device keeps no kernel for itself: a kernel lives while something holds it, here a frame that
+// recorded it, until that frame is done, whether a place set it in a kernel pass and let it go before the frame
+// was submitted, or a pass asked for it while the frame was recorded and let it go at once. Asked for once gone,
+// it is made again.
+TEST_F(HeldMakeTest, AKernelLivesUntilTheFrameThatRecordedItIsDone) {
+  HeldMaker maker("kernelsNeverAsked");
+  std::unique_ptr<vulkan::ComputeDevice> compute = computeWith(maker);
+  ASSERT_TRUE(compute);
+  device().attachCompute(compute.get());
+  const struct {
+    const char* how;
+    std::function<void(vulkan::Frame&, FramePasses&, const std::shared_ptr<Buffer>&,
+                       std::weak_ptr<vulkan::ComputePipeline>&)>
+        record;
+  } cases[] = {
+      {"set in a kernel pass by a place that let it go",
+       [&](vulkan::Frame&, FramePasses& passes, const std::shared_ptr<Buffer>& out,
+           std::weak_ptr<vulkan::ComputePipeline>& watched) {
+         std::shared_ptr<KernelPipeline> kernel = device().makeKernel(kSquares);
+         watched = compute->makeKernelPipeline(kSquares);
+         std::unique_ptr<KernelScope> scope = passes.kernelPass(KernelPassDescription{"squares", {out.get()}, {}, {}});
+         scope->setPipeline(kernel);
+         scope->setBuffer(out, 0);
+         scope->dispatchThreads({64, 1, 1}, {64, 1, 1});
+       }},
+      {"asked for while the frame was recorded",
+       [&](vulkan::Frame& frame, FramePasses&, const std::shared_ptr<Buffer>& out,
+           std::weak_ptr<vulkan::ComputePipeline>& watched) {
+         compute->addPass(frame, vulkan::ComputePassDescription{"squares", {out.get()}, {}, {}},
+                          [&, out](vulkan::ComputeScope& scope) {
+                            std::shared_ptr<vulkan::ComputePipeline> kernel = compute->makeKernelPipeline(kSquares);
+                            watched = kernel;
+                            scope.setPipeline(kernel);
+                            scope.setBuffer(out, 0);
+                            scope.dispatchThreads({64, 1, 1});
+                          });
+       }},
+  };
+  int makes = 0;
+  for (const auto& asked : cases) {
+    SCOPED_TRACE(asked.how);
+    std::shared_ptr<Buffer> out = device().createStorageBuffer(nullptr, 64 * 4);
+    ASSERT_TRUE(out);
+    std::unique_ptr<vulkan::Frame> frame = device().newFrame();
+    ASSERT_TRUE(frame);
+    std::weak_ptr<vulkan::ComputePipeline> watched;
+    std::vector<const RenderTarget*> screenReads;
+    std::unique_ptr<FramePasses> passes = vulkan::makeFramePasses(device(), *frame, compute.get(), screenReads);
+    ASSERT_TRUE(passes);
+    asked.record(*frame, *passes, out, watched);
+    passes.reset();
+    const std::shared_ptr<vulkan::BufferReadBack> back = frame->readBackBuffer(*out);
+    ASSERT_TRUE(frame->submit());
+    EXPECT_EQ(maker.makes(kSquares), ++makes) << "made again: nothing held it since the last frame";
+    EXPECT_FALSE(watched.expired()) << "the frame has not completed";
+    ASSERT_TRUE(frame->wait());
+    frame.reset();
+    EXPECT_TRUE(watched.expired()) << "the frame is gone, and nothing else holds the kernel";
+    ASSERT_TRUE(back->ready);
+    ASSERT_EQ(back->bytes.size(), 64u * 4);
+    std::uint32_t ninth = 0;
+    std::memcpy(&ninth, back->bytes.data() + 9 * 4, 4);
+    EXPECT_EQ(ninth, 81u);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+  device().attachCompute(compute_.get());
 }
 
 // A buffer a kernel wrote is tracked from then on, so that whatever reads it in a later frame first waits for

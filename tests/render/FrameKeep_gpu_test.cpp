@@ -1,9 +1,10 @@
 // What a frame keeps for a place: an object lives until the frame has completed however early its owner lets it
 // go, once however often it is kept, and a target kept so is read by the program's screen pass in the layout
-// the pass samples it in.
+// the pass samples it in; a pipeline lives while a place or a frame in flight holds it, and no longer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,66 @@ TEST_F(FrameKeepTest, AFrameNeverSubmittedLetsGoOfWhatItKeptWhenItGoes) {
   EXPECT_FALSE(watched.expired());
   frame.reset();
   EXPECT_TRUE(watched.expired());
+}
+
+// The device keeps no pipeline for itself; places and frames do. Two places asking for one pipeline share it: the
+// closing place lets go of it with its last frame in flight, the opening place asks for it and is given the same
+// one, and draws with it once that frame is done. When the last place has let go and its frames are done it is
+// gone, and asking again builds it again, without recording the request again.
+TEST_F(FrameKeepTest, APipelineLivesWhileAPlaceOrAFrameHoldsIt) {
+  constexpr float kRed[4] = {1, 0, 0, 1};
+  constexpr float kBlue[4] = {0, 0, 1, 1};
+  std::shared_ptr<RenderTarget> picture = target(8, 8, PixelFormat::RGBA8Unorm);
+  const auto paint = [&](const std::shared_ptr<Pipeline>& with, const float* colour) {
+    std::shared_ptr<PixelsBack> back;
+    runFrame([&](FramePasses& passes) {
+      drawPass(passes, *picture, {0, 0, 0, 1}, [&](PassScope& scope) {
+        scope.setPipeline(with);
+        scope.setUniforms(colour, 4 * sizeof(float));
+        scope.drawFullscreenTriangle();
+      });
+      back = passes.readBack(*picture, {});
+    });
+    return back && back->ready ? pixelAt(*back, 4, 4) : std::array<int, 4>{-1, -1, -1, -1};
+  };
+
+  device().setAskingPlace("closing");
+  std::shared_ptr<Pipeline> closing = pipeline("scopesUniformColourFragment");
+  ASSERT_TRUE(closing);
+  const std::weak_ptr<Pipeline> watched = closing;
+  std::unique_ptr<vulkan::Frame> frame = device().newFrame();
+  ASSERT_TRUE(frame);
+  std::shared_ptr<PixelsBack> last;
+  encode(*frame, [&](FramePasses& passes) {
+    drawPass(passes, *picture, {0, 0, 0, 1}, [&](PassScope& scope) {
+      scope.setPipeline(closing);
+      scope.setUniforms(kRed, sizeof kRed);
+      scope.drawFullscreenTriangle();
+    });
+    last = passes.readBack(*picture, {});
+  });
+  ASSERT_TRUE(frame->submit());
+  closing.reset();
+  EXPECT_FALSE(watched.expired()) << "the closing place's frame in flight holds it";
+  device().setAskingPlace("opening");
+  std::shared_ptr<Pipeline> opening = pipeline("scopesUniformColourFragment");
+  EXPECT_EQ(opening, watched.lock()) << "the opening place shares the pipeline still alive";
+  ASSERT_TRUE(frame->wait());
+  frame.reset();
+  ASSERT_TRUE(last && last->ready);
+  EXPECT_EQ(pixelAt(*last, 4, 4), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(paint(opening, kBlue), (std::array<int, 4>{0, 0, 255, 255}));
+
+  opening.reset();
+  EXPECT_TRUE(watched.expired()) << "the device held on to a pipeline no place or frame holds";
+  std::shared_ptr<Pipeline> again = pipeline("scopesUniformColourFragment");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(paint(again, kRed), (std::array<int, 4>{255, 0, 0, 255}));
+  const std::vector<PipelineRecipe> asked = device().pipelinesAsked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].place, "closing");
+  EXPECT_EQ(asked[1].place, "opening");
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST_F(FrameKeepTest, AKeptTargetIsSampledByTheScreenPassAfterItsOwnerLetItGo) {

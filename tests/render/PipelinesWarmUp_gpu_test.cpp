@@ -1,18 +1,23 @@
-// The warm-up on the software device: it makes the lists' pipelines ahead, keeps the cache through the
-// writer's job, and a later device that took that cache makes nothing. A refused recipe or a failed write
+// The warm-up on the software device: it makes the lists' pipelines ahead and holds none of them, keeps the cache
+// through the writer's job, and a later device that took that cache makes nothing. A refused recipe or a failed write
 // leaves nothing kept that would make a later run believe its cache complete.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
 
 #include "os/Files.h"
 #include "render/PipelinesAhead.h"
 #include "render/PipelinesList.h"
 #include "render/RenderDevice.h"
+#include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/DeviceState.h"
+#include "render/vulkan/KernelPipeline.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
 
@@ -134,6 +139,37 @@ TEST_F(WarmUpGpu, ARefusedRecipeKeepsNoSum) {
   EXPECT_FALSE(state_.sumKnown.load());
   EXPECT_TRUE(queued_.empty());
   EXPECT_EQ(shutdownListSum(state_, device->keptCache()), 0u);
+}
+
+// The kernels made ahead are let go as the warm-up goes on: a place asking for one later has it made again, and
+// nothing the warm-up made stays held for the run.
+TEST_F(WarmUpGpu, HoldsNoKernelItMadeAhead) {
+  writeList({kGood, "kernel p1 kernelsDoubleKernel", "kernel p2 kernelsSquaresKernel"});
+  auto device = makeDevice();
+  ASSERT_TRUE(device);
+  std::map<std::string, int, std::less<>> makes;
+  std::mutex makesMutex;
+  std::string why;
+  std::unique_ptr<vulkan::ComputeDevice> compute = vulkan::detail::makeComputeDeviceWith(
+      *device, testing::buildFolder() + "/Shaders",
+      [&](vulkan::detail::ComputeShared& shared, std::string_view name) {
+        {
+          std::lock_guard lock(makesMutex);
+          ++makes[std::string(name)];
+        }
+        return vulkan::detail::makeKernelPipeline(shared, name);
+      },
+      why);
+  ASSERT_TRUE(compute) << why;
+  auto& vulkanDevice = dynamic_cast<vulkan::VulkanDevice&>(*device);
+  vulkanDevice.attachCompute(compute.get());
+  const std::string log = warmUp(*device);
+  EXPECT_NE(log.find("pipelines: 3 of 3 made ahead in "), std::string::npos) << log;
+  EXPECT_EQ(makes, (std::map<std::string, int, std::less<>>{{"kernelsDoubleKernel", 1}, {"kernelsSquaresKernel", 1}}));
+  EXPECT_TRUE(device->makeKernel("kernelsDoubleKernel"));
+  EXPECT_TRUE(device->makeKernel("kernelsSquaresKernel"));
+  EXPECT_EQ(makes, (std::map<std::string, int, std::less<>>{{"kernelsDoubleKernel", 2}, {"kernelsSquaresKernel", 2}}));
+  vulkanDevice.attachCompute(nullptr);
 }
 
 TEST_F(WarmUpGpu, StopsBeforeItsNextPipelineWhenTheProgramEnds) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -13,7 +14,9 @@
 #include "render/PipelinesList.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DeviceOptions.h"
+#include "render/vulkan/KernelPipeline.h"
 #include "render/vulkan/PipelineBuilder.h"
 #include "render/vulkan/PipelineMaking.h"
 #include "render/vulkan/PipelineObject.h"
@@ -272,10 +275,22 @@ TEST_F(PipelinesGpu, MakesRecipesAheadQuietly) {
   EXPECT_TRUE(device_->pipelinesAsked().empty());
 }
 
+// A kernel made ahead is let go at once: the compute device does not hold it for the run, and a place asking for
+// it later has it made again (quickly, from the driver's cache), then shares it while it holds it.
 TEST_F(PipelinesGpu, MakesKernelsAheadWhenAComputeDeviceIsAttached) {
   std::string why;
-  std::unique_ptr<vulkan::ComputeDevice> compute =
-      vulkan::makeComputeDevice(*device_, testing::buildFolder() + "/Shaders", why);
+  std::map<std::string, int> makes;
+  std::mutex makesMutex;
+  std::unique_ptr<vulkan::ComputeDevice> compute = vulkan::detail::makeComputeDeviceWith(
+      *device_, testing::buildFolder() + "/Shaders",
+      [&](vulkan::detail::ComputeShared& shared, std::string_view name) {
+        {
+          std::lock_guard lock(makesMutex);
+          ++makes[std::string(name)];
+        }
+        return vulkan::detail::makeKernelPipeline(shared, name);
+      },
+      why);
   ASSERT_TRUE(compute) << why;
   impl_->attachCompute(compute.get());
   const PipelineRecipe kernel{PipelineRecipe::kKernel, "p", "kernelsDoubleKernel", "", {}};
@@ -290,9 +305,15 @@ TEST_F(PipelinesGpu, MakesKernelsAheadWhenAComputeDeviceIsAttached) {
   EXPECT_EQ(device_->makeAhead(notAKernel), 2);
   EXPECT_EQ(messages_.count(), before) << messages_.last();
   EXPECT_TRUE(device_->pipelinesAsked().empty());
-  // A place asking for it later is recorded, and given the kernel the compute device made ahead.
+  EXPECT_EQ(makes["kernelsDoubleKernel"], 1);
+  // A place asking for it later is recorded, and has it made again.
   device_->setAskingPlace("p");
+  std::shared_ptr<KernelPipeline> held = device_->makeKernel("kernelsDoubleKernel");
+  EXPECT_TRUE(held);
+  EXPECT_EQ(makes["kernelsDoubleKernel"], 2) << "the kernel made ahead was held after the warm-up let it go";
+  EXPECT_EQ(device_->makeAhead(kernel), 0);
   EXPECT_TRUE(device_->makeKernel("kernelsDoubleKernel"));
+  EXPECT_EQ(makes["kernelsDoubleKernel"], 2) << "while the place holds it, it is not made again";
   const std::vector<PipelineRecipe> asked = device_->pipelinesAsked();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].isKernel());

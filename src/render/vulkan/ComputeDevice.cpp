@@ -1,21 +1,20 @@
-// The compute device: kernel pipelines made once per name, whichever threads ask, and the storage buffers,
-// storage targets and kernel passes it makes over the shared record.
-#include <future>
-#include <map>
-#include <mutex>
+// The compute device: kernel pipelines made once per name while anything holds them, whichever threads ask, and
+// the storage buffers, storage targets and kernel passes it makes over the shared record. A kernel nobody holds
+// any more (its place closed, the warm-up made it ahead and dropped it, its last frame completed) is gone, and
+// asking again makes it again.
+#include <string>
 #include <utility>
 
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/KernelPassStep.h"
 #include "render/vulkan/KernelPipeline.h"
+#include "render/vulkan/SharedWhileHeld.h"
 #include "render/vulkan/StorageBuffers.h"
 #include "render/vulkan/StorageTargets.h"
 #include "render/vulkan/VulkanDevice.h"
 
 namespace lum::vulkan {
 namespace {
-
-using PipelineFuture = std::shared_future<std::shared_ptr<ComputePipeline>>;
 
 class VulkanComputeDevice final : public ComputeDevice {
  public:
@@ -26,28 +25,7 @@ class VulkanComputeDevice final : public ComputeDevice {
 
   std::shared_ptr<ComputePipeline> makeKernelPipeline(std::string_view name) override {
     std::string key(name);
-    std::promise<std::shared_ptr<ComputePipeline>> promise;
-    {
-      std::unique_lock<std::mutex> lock(cacheLock_);
-      auto found = kernels_.find(key);
-      if (found != kernels_.end()) {
-        PipelineFuture waiting = found->second;
-        lock.unlock();
-        return waiting.get();
-      }
-      kernels_.emplace(key, promise.get_future().share());
-    }
-    std::shared_ptr<ComputePipeline> made;
-    try {
-      made = make_(*shared_, key);
-    } catch (...) {
-      promise.set_exception(std::current_exception());
-      forget(key);
-      throw;
-    }
-    promise.set_value(made);
-    if (!made) forget(key);
-    return made;
+    return kernels_.get(key, [&] { return make_(*shared_, key); });
   }
 
   std::shared_ptr<Buffer> createStorageBuffer(const void* data, std::size_t length) override {
@@ -68,15 +46,9 @@ class VulkanComputeDevice final : public ComputeDevice {
   }
 
  private:
-  void forget(const std::string& key) {
-    std::lock_guard<std::mutex> lock(cacheLock_);
-    kernels_.erase(key);
-  }
-
   std::shared_ptr<detail::ComputeShared> shared_;
   detail::KernelMaker make_;
-  std::mutex cacheLock_;
-  std::map<std::string, PipelineFuture> kernels_;
+  detail::SharedWhileHeld<ComputePipeline> kernels_;
 };
 
 }  // namespace

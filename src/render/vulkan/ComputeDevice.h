@@ -79,7 +79,8 @@ class ComputeDevice {
     static const ComputeFacts none;
     return none;
   }
-  // Made at once on the calling thread, or the result of another thread's make of the same kernel.
+  // The kernel still held from an earlier request, else the result of another thread's make of it, else made at
+  // once on the calling thread.
   virtual std::shared_ptr<ComputePipeline> makeKernelPipeline(std::string_view name) = 0;
   virtual std::shared_ptr<Buffer> createStorageBuffer(const void* data, std::size_t length) = 0;
   virtual std::shared_ptr<RenderTarget> createStorageTarget(const TextureDescription& description) = 0;

@@ -1,5 +1,7 @@
 #include "render/vulkan/PipelineStore.h"
 
+#include <exception>
+
 namespace lum::vulkan::detail {
 
 void PipelineStore::setAskingPlace(std::string place) {
@@ -19,30 +21,16 @@ void PipelineStore::recordAsked(PipelineRecipe recipe) {
 }
 
 std::shared_ptr<Pipeline> PipelineStore::makeOnce(const std::string& key, const Build& build) {
-  std::promise<std::shared_ptr<Pipeline>> promise;
-  {
-    std::unique_lock lock(madeMutex_);
-    if (auto found = made_.find(key); found != made_.end()) {
-      auto pending = found->second;
-      lock.unlock();
-      return pending.get();
+  std::exception_ptr thrown;
+  std::shared_ptr<Pipeline> pipeline = made_.get(key, [&]() -> std::shared_ptr<Pipeline> {
+    try {
+      return build();
+    } catch (...) {
+      thrown = std::current_exception();
+      return nullptr;
     }
-    made_.emplace(key, promise.get_future().share());
-  }
-  auto forget = [&] {
-    std::lock_guard lock(madeMutex_);
-    made_.erase(key);
-  };
-  std::shared_ptr<Pipeline> pipeline;
-  try {
-    pipeline = build();
-  } catch (...) {
-    promise.set_value(nullptr);
-    forget();
-    throw;
-  }
-  promise.set_value(pipeline);
-  if (!pipeline) forget();
+  });
+  if (thrown) std::rethrow_exception(thrown);
   return pipeline;
 }
 
