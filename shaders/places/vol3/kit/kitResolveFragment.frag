@@ -1,6 +1,6 @@
 #version 460
 // The particles' picture: each pixel takes every drum's colour as strongly as that drum's particles cover it,
-// brighter while the music is loud; a crowded pixel saturates softly rather than burning out. Each pixel empties
+// brighter while the music is loud; a crowded pixel saturates softly in its own hue rather than burning out. Each pixel empties
 // its counts as it reads them, so that the buffer is clear for the next frame's splat without a fill.
 #extension GL_GOOGLE_include_directive : require
 #include "kit.glsl"
@@ -19,8 +19,9 @@ void main() {
     const uint at = d * size.x * size.y + pixel;
     const float covered = float(coverage[at]) / 255.0;
     coverage[at] = 0u;
-    light += kitColour(drums[d]) * drums[d].glow * covered * 0.12;
+    light += kitColour(drums[d]) * drums[d].glow * covered * 0.3;
   }
   light *= 0.5 + 0.5 * block.peak;
-  colour = vec4(light / (1.0 + 0.15 * light), 1.0) + vec4(empty.rgb, 0.0);
+  // Softened by the strongest channel, so a crowded pixel keeps its drum's hue instead of washing towards white.
+  colour = vec4(light / (1.0 + 0.15 * max(light.r, max(light.g, light.b))), 1.0) + vec4(empty.rgb, 0.0);
 }
