@@ -1,7 +1,8 @@
 #version 460
 // The Kit onto the screen: a dark stage that warms towards the floor, the five drums standing along the bottom
 // edge as dim shapes lit from within in their own colours (kick, tom, snare, hi-hat, cymbal, as the processor
-// colours their sparks), and the canvas of sparks over it all, brought into range with a soft shoulder that keeps each colour's hue.
+// colours their sparks), and the canvas of sparks over it all, brought into range with a soft shoulder that keeps
+// each colour's hue.
 #extension GL_GOOGLE_include_directive : require
 #include "kit.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer FrameBlock { float words[552]; } frame;

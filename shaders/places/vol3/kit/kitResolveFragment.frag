@@ -1,7 +1,7 @@
 #version 460
 // The particles' picture: each pixel takes every drum's colour as strongly as that drum's particles cover it,
-// brighter while the music is loud; a crowded pixel saturates softly in its own hue rather than burning out. Each pixel empties
-// its counts as it reads them, so that the buffer is clear for the next frame's splat without a fill.
+// brighter while the music is loud; a crowded pixel saturates softly in its own hue rather than burning out. Each
+// pixel empties its counts as it reads them, so that the buffer is clear for the next frame's splat without a fill.
 #extension GL_GOOGLE_include_directive : require
 #include "kit.glsl"
 layout(std430, set = 0, binding = 17) readonly buffer Drums { KitDrum drums[]; };

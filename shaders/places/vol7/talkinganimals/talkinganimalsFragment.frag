@@ -203,7 +203,8 @@ vec3 faceOf(vec3 c, vec2 q, int i, vec3 coat, float dusk, float open, float shap
     // mouth shows between them: drawn first, so each half of the bill covers its own edge of it.
     const float upper = 0.3 * open, lower = -0.22 - 0.5 * open - 0.1 * max(jaw, 0.0);
     const vec2 bill = q - vec2(0.0, -0.35);
-    c = paint(c, vec3(0.45, 0.08, 0.06), ellipse(bill, vec2(0.0, 0.5 * (upper + lower)), vec2(0.42, 0.5 * (upper - lower))), a);
+    const float between = 0.5 * (upper + lower), gape = 0.5 * (upper - lower);
+    c = paint(c, vec3(0.45, 0.08, 0.06), ellipse(bill, vec2(0.0, between), vec2(0.42, gape)), a);
     c = paint(c, vec3(0.95, 0.5, 0.1), ellipse(bill, vec2(0.0, lower), vec2(0.46, 0.12)), a);
     c = paint(c, vec3(1.0, 0.6, 0.15), ellipse(bill, vec2(0.0, upper), vec2(0.55, 0.16)), a);
   }

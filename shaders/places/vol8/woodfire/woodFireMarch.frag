@@ -35,7 +35,8 @@ vec4 coneTint(vec3 p) {
 // box or against its walls fades into the dark instead of stopping at a flat top or a straight side.
 float edgeFade(vec3 p) {
   const vec3 low = view.boxLow, high = view.boxHigh;
-  const float sides = smoothstep(0.0, 0.09, min(p.x - low.x, high.x - p.x)) * smoothstep(0.0, 0.06, min(p.z - low.z, high.z - p.z));
+  const float sides =
+      smoothstep(0.0, 0.09, min(p.x - low.x, high.x - p.x)) * smoothstep(0.0, 0.06, min(p.z - low.z, high.z - p.z));
   const float top = smoothstep(high.y - 0.02, high.y - 0.24, p.y);
   return sides * top * top;
 }
