@@ -408,5 +408,31 @@ TEST_F(WoodFireGpuTest, TheGapsBetweenTheLogsAreDarkerThanTheirTops) {
   EXPECT_LT(down / downs, 0.6 * up / ups);
 }
 
+// The flames before a log are a thin sheet licking up its bark, so the log shows through them: where bark lies
+// behind burning gas, the picture holds well under the light those flames would give on their own, where a log
+// washed out by its flames would show nothing but them.
+TEST_F(WoodFireGpuTest, TheLogsShowThroughTheFlamesBeforeThem) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 15; ++i) shown = frame(*place, true);
+  const testing::LinearPicture colour = readHalves(*place->composed()[0]);
+  const testing::LinearPicture flames = readHalves(*place->composed()[2]);
+  double picture = 0, ownLight = 0;
+  int counted = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      if (int(colour[(std::size_t{y} * kWidth + x) * 4 + 3] * 16 + 0.5f) != 2 || luma(flames, x, y) < 0.05) continue;
+      picture += luma(shown, x, y);
+      ownLight += luma(flames, x, y);
+      ++counted;
+    }
+  }
+  ASSERT_GT(counted, 50) << "flames burn before the logs";
+  EXPECT_LT(picture, 0.65 * ownLight);
+}
+
 }  // namespace
 }  // namespace lum
