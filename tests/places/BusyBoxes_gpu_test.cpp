@@ -1,8 +1,9 @@
 // The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
 // paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
 // its red paint where it stands on the peg, the peg's knob and the carousel's canopy stand inside the top edge,
-// the rattles hang the user's picture, fading to the next one, in their quilted frame, and the fire engines
-// turn the chosen picture into the frame on their wall and throw their hose's water behind the pumper.
+// the rattles hang the user's picture, fading to the next one, in their quilted frame, the fire engines turn the
+// chosen picture into the frame on their wall and throw their hose's water behind the pumper, and the talking
+// animals' duck opens its bill on each hit of its band.
 #include <gtest/gtest.h>
 
 #include <algorithm>

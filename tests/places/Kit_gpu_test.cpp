@@ -1,7 +1,7 @@
 // The Kit drawn on the software graphics at 320×180 with a pool of 20,000: a kick heard throws the kick drum's
 // sparks up from the bottom left in its red, so the picture with music differs from the one in silence, and the
-// sparks rise above the drums; the drums stand on the bottom edge as drums; an unusable pool count is refused and
-// the tier decides.
+// sparks rise above the drums, thrown wider than the drum and still in its red; the drums stand on the bottom edge
+// as drums; an unusable pool count is refused and the tier decides.
 #include <gtest/gtest.h>
 
 #include <algorithm>

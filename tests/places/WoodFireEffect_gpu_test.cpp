@@ -1,8 +1,9 @@
 // The hearth on the software graphics, with tiny gas boxes so the warm-up costs little: the fire is shown after
 // its warm-up, its flames stand out from the dark room, music changes the picture, a paused place runs no steps,
 // and the statistics count what was made and heard; a new drawn size makes its pictures again; quick graphics
-// are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; and
-// the logs are round.
+// are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; the
+// logs are round, darker in the gaps between them and showing through the flames before them; and the flames fade
+// before the lid and sides of their box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
