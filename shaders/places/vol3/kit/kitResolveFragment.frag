@@ -14,12 +14,16 @@ layout(location = 0) out vec4 colour;
 void main() {
   const uvec2 at = min(uvec2(gl_FragCoord.xy), size - 1u);
   const uint pixel = at.y * size.x + at.x;
+  // A larger picture spreads the same sparks over more pixels: each pixel's share is raised to what a picture of
+  // 180 rows (a 640 by 360 frame's) shows, so a strike reads as brightly in a large window.
+  const float rows = float(size.y) / 180.0;
+  const float spreadOver = max(1.0, rows * rows);
   vec3 light = vec3(0.0);
   for (uint d = 0; d < block.drums; ++d) {
     const uint at = d * size.x * size.y + pixel;
     const float covered = float(coverage[at]) / 255.0;
     coverage[at] = 0u;
-    light += kitColour(drums[d]) * drums[d].glow * covered * 0.3;
+    light += kitColour(drums[d]) * drums[d].glow * covered * 0.3 * spreadOver;
   }
   light *= 0.5 + 0.5 * block.peak;
   // Softened by the strongest channel, so a crowded pixel keeps its drum's hue instead of washing towards white.
