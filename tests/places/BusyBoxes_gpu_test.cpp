@@ -1,8 +1,9 @@
 // The busy boxes drawn on the software graphics into a small screen picture, read back and compared: each toy
 // paints a picture that is not near-uniform and that music changes, the ring stacker's largest ring shows
 // its red paint where it stands on the peg, the peg's knob and the carousel's canopy stand inside the top edge,
-// the rattles hang the user's picture, fading to the next one, in their quilted frame, and the fire engines
-// turn the chosen picture into the frame on their wall and throw their hose's water behind the pumper.
+// the rattles hang the user's picture, fading to the next one, in their quilted frame, the fire engines turn the
+// chosen picture into the frame on their wall and throw their hose's water behind the pumper, and the talking
+// animals' duck opens its bill on each hit of its band.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,51 @@ TEST_F(BusyBoxesGpuTest, EachToyPaintsAPictureThatMusicChanges) {
     EXPECT_GT(spread(inSilence), 0.2) << c.slug << ": not a near-uniform picture";
     EXPECT_GT(testing::meanDifference(withMusic, inSilence), 0.005) << c.slug;
   }
+}
+
+// The duck talks to the top band: a hit there opens its bill so that the inside of its mouth shows between the two
+// halves, and by the next hit it has shut again. The band sounds in short hits, as hats and cymbals do, over a
+// steady rest of the music; no beat is heard, so no beat snaps the jaws.
+TEST_F(BusyBoxesGpuTest, TheDuckOpensItsBillOnEachHitOfItsBand) {
+  const std::unique_ptr<TalkingAnimalsEffect> effect = opened<TalkingAnimalsEffect>();
+  std::vector<float> wave(256, 0.0f), bands(192, 0.05f);
+  const auto hearFrame = [&](int frame) {
+    // The duck's band, 4.5 to 16 kHz, is bands 153 to 191.
+    std::fill(bands.begin() + 153, bands.end(), frame % 20 == 0 ? 0.05f : 0.002f);
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = 0.3f * std::sin(0.2f * float(i + frame));
+    Hearing hearing;
+    hearing.wave = wave;
+    hearing.bands = bands.data();
+    hearing.bandCount = bands.size();
+    hearing.dt = 1.0 / 60;
+    hearing.width = kWidth;
+    hearing.height = kHeight;
+    hearing.aspect = float(kWidth) / float(kHeight);
+    effect->hear(hearing);
+  };
+  // The dark red inside of a mouth, in the duck's head round its bill.
+  const auto mouthPixels = [&](const Picture& picture) {
+    const auto& block = effect->block();
+    const float aspect = float(kWidth) / float(kHeight), x = block[100], y = block[101], s = block[102];
+    int count = 0;
+    for (float qy = -1.2f; qy <= 0.0f; qy += 0.02f) {
+      for (float qx = -0.6f; qx <= 0.6f; qx += 0.02f) {
+        const auto column = std::uint32_t(std::clamp((x + s * qx) / aspect + 0.5f, 0.0f, 0.999f) * kWidth);
+        const auto row = std::uint32_t(std::clamp(1.0f - (y + s * qy), 0.0f, 0.999f) * kHeight);
+        const std::size_t i = (std::size_t(row) * kWidth + column) * 4;
+        count += picture[i] > 0.3f && picture[i] < 0.6f && picture[i + 1] < 0.15f && picture[i + 2] < 0.12f;
+      }
+    }
+    return count;
+  };
+  int frame = 1;
+  for (; frame <= 120; ++frame) hearFrame(frame);
+  for (; frame % 20 != 3; ++frame) hearFrame(frame);
+  const int open = mouthPixels(draw(*effect));
+  for (; frame % 20 != 19; ++frame) hearFrame(frame);
+  const int shut = mouthPixels(draw(*effect));
+  EXPECT_GT(open, 100) << "the inside of the mouth shows after a hit";
+  EXPECT_GT(open, 4 * shut) << "and the bill has shut again before the next";
 }
 
 TEST_F(BusyBoxesGpuTest, TheRattlesHangTheChosenPictureAndFadeToTheNext) {

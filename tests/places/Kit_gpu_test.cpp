@@ -1,7 +1,7 @@
 // The Kit drawn on the software graphics at 320×180 with a pool of 20,000: a kick heard throws the kick drum's
 // sparks up from the bottom left in its red, so the picture with music differs from the one in silence, and the
-// sparks rise above the drums; the drums stand on the bottom edge as drums; an unusable pool count is refused and
-// the tier decides.
+// sparks rise above the drums, thrown wider than the drum and still in its red; the drums stand on the bottom edge
+// as drums; an unusable pool count is refused and the tier decides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +129,44 @@ TEST_F(KitGpuTest, AStrikesHazeIsGoneAfterASecondOfQuiet) {
   }
   EXPECT_GT(brightest, 5.0) << "the kick's sparks lit the air above it";
   EXPECT_LT(afterASecond, 0.08 * brightest) << "a second later that air is dark again";
+}
+
+// A strike throws its colour out, not up a chimney the drum's width: a fifth of a second after one kick, much of
+// the red light in the air above the kick drum lies to either side of the drum's own width, and where the strike
+// is brightest it is still the kick's red (1.0, 0.26, 0.10) rather than washed towards white.
+TEST_F(KitGpuTest, AKickThrowsItsRedOutWiderThanTheDrum) {
+  KitEffect struck, still;
+  ASSERT_TRUE(struck.create(context_));
+  ASSERT_TRUE(still.create(context_));
+  testing::LinearPicture thrown, quiet;
+  float brightest = 0;
+  testing::LinearPixel hue{};
+  for (int n = 1; n <= 14; ++n) {
+    thrown = frame(struck, n, n == 1);
+    quiet = frame(still, n, false);
+    for (std::size_t at = 0; at < thrown.size(); at += 4) {
+      if (thrown[at] > brightest) brightest = thrown[at], hue = {thrown[at], thrown[at + 1], thrown[at + 2]};
+    }
+  }
+  const float aspect = float(kWidth) / float(kHeight);
+  const float left = -aspect + 0.02f, right = aspect - 0.02f;
+  const float drumColumn = (0.5f + 0.5f * (left + 0.1f * (right - left)) / aspect) * float(kWidth);
+  // The kick's shell is 0.15 x 0.85 of the picture's half height to either side of its middle.
+  const float halfWidth = 0.15f * 0.85f * 0.5f * float(kHeight);
+  double inside = 0, outside = 0;
+  for (std::uint32_t y = kHeight / 5; y < kHeight * 4 / 5; ++y) {
+    for (std::uint32_t x = 0; x < kWidth * 2 / 5; ++x) {
+      const std::size_t at = (std::size_t(y) * kWidth + x) * 4;
+      const float red = thrown[at] - quiet[at];
+      if (red <= 0.002f) continue;
+      (std::abs(float(x) + 0.5f - drumColumn) > halfWidth ? outside : inside) += red;
+    }
+  }
+  ASSERT_GT(inside + outside, 1.0) << "the kick lit the air";
+  EXPECT_GT(outside, 0.2 * (inside + outside)) << "spread beyond the drum's width";
+  EXPECT_GT(brightest, 0.5f) << "the strike flashes";
+  EXPECT_LT(hue.g, 0.4f * hue.r) << "the kick's red at its brightest";
+  EXPECT_LT(hue.b, 0.2f * hue.r);
 }
 
 // The drums stand on the bottom edge as drums, not stubs: the kick's shell reaches from the picture's foot up past

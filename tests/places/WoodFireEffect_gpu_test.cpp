@@ -1,8 +1,9 @@
 // The hearth on the software graphics, with tiny gas boxes so the warm-up costs little: the fire is shown after
 // its warm-up, its flames stand out from the dark room, music changes the picture, a paused place runs no steps,
 // and the statistics count what was made and heard; a new drawn size makes its pictures again; quick graphics
-// are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; and
-// the logs are round.
+// are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; the
+// logs are round, darker in the gaps between them and showing through the flames before them; and the flames fade
+// before the lid and sides of their box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
@@ -86,6 +88,17 @@ PixelSize sizeOf(const RenderTarget* picture) {
 double luma(const testing::LinearPicture& picture, std::uint32_t x, std::uint32_t y) {
   const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
   return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+}
+
+// Where a point of the room shows on the picture, in pixels from the top left: the eye at (0, 0.42, 1.62) looks at
+// (0, 0.273, 0) through a lens of 0.2752.
+std::pair<double, double> pixelOf(double x, double y, double z) {
+  const double eye[3] = {0.0, 0.42, 1.62}, forward[3] = {0.0, -0.09036, -0.99591}, upward[3] = {0.0, 0.99591, -0.09036};
+  const double d[3] = {x - eye[0], y - eye[1], z - eye[2]};
+  const double ahead = d[0] * forward[0] + d[1] * forward[1] + d[2] * forward[2];
+  const double up = d[0] * upward[0] + d[1] * upward[1] + d[2] * upward[2];
+  const double aspect = double(kWidth) / kHeight;
+  return {(0.5 + 0.5 * d[0] / (ahead * 0.2752) / aspect) * kWidth, (0.5 - 0.5 * up / (ahead * 0.2752)) * kHeight};
 }
 
 // The brightest luma of the picture's middle third and the mean of its four corners.
@@ -325,6 +338,101 @@ TEST_F(WoodFireGpuTest, TheConesLieInTheFireWithItsFlamesOverThem) {
     }
     EXPECT_GT(luma(shown, x, y), 0.5 * ring / counted);
   }
+}
+
+// The flames thin out before the top and the sides of the box they burn in: in a box hardly taller than the logs,
+// where the music's fire, fed hard, fills it to the lid, the rows just under the lid hold a small part of the light
+// of the rows of the box's upper half, and the columns by the side walls a small part of the brightest column's,
+// rather than a flat top and straight sides.
+TEST_F(WoodFireGpuTest, TheFlamesFadeBeforeTheLidAndSidesOfTheirBox) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  const std::array<WoodFireTierShape, 2> lowBox{{{{12, 6, 8}, 0.7f / 12, 1024, 1'166'400}, kWoodFireTiers[1]}};
+  std::unique_ptr<WoodFireEffect> place = open(lowBox);
+  ASSERT_TRUE(place);
+  for (int i = 0; i < 15; ++i) frame(*place, true);
+  ASSERT_EQ(sizeOf(place->composed()[2]), (PixelSize{kWidth, kHeight}));
+  const testing::LinearPicture flames = readHalves(*place->composed()[2]);
+  // The box: 12 x 6 x 8 cells of 0.7 / 12 m from (-0.35, 0, -0.288).
+  const double cell = 0.7 / 12, top = 6 * cell, front = -0.288 + 8 * cell;
+  const auto [left, lid] = pixelOf(-0.35, top, front);
+  const auto [right, floor] = pixelOf(0.35, 0.0, front);
+  const auto rowFrom = [](double y) { return std::uint32_t(std::clamp(y, 0.0, double(kHeight - 1))); };
+  const auto columnFrom = [](double x) { return std::uint32_t(std::clamp(x, 0.0, double(kWidth - 1))); };
+  std::vector<double> rows(kHeight, 0.0), columns(kWidth, 0.0);
+  for (std::uint32_t y = rowFrom(lid); y <= rowFrom(floor); ++y) {
+    for (std::uint32_t x = columnFrom(left); x <= columnFrom(right); ++x) {
+      rows[y] += luma(flames, x, y);
+      columns[x] += luma(flames, x, y);
+    }
+  }
+  const auto meanOfRows = [&](std::uint32_t from, std::uint32_t to) {
+    double sum = 0;
+    for (std::uint32_t y = from; y <= to; ++y) sum += rows[y];
+    return sum / double(to - from + 1);
+  };
+  const double upperHalf = meanOfRows(rowFrom(lid), rowFrom((lid + floor) / 2));
+  const double brightestColumn = *std::max_element(columns.begin(), columns.end());
+  ASSERT_GT(upperHalf, 0.5) << "the fire burns up into the box";
+  EXPECT_LT(meanOfRows(rowFrom(lid), rowFrom(lid + (floor - lid) / 10)), 0.12 * upperHalf) << "under the lid";
+  const std::uint32_t side = std::uint32_t((right - left) / 40);
+  for (std::uint32_t k = 0; k <= side; ++k) {
+    EXPECT_LT(columns[columnFrom(left) + k], 0.2 * brightestColumn) << "column " << k << " from the left wall";
+    EXPECT_LT(columns[columnFrom(right) - k], 0.2 * brightestColumn) << "column " << k << " from the right wall";
+  }
+}
+
+// The logs lie on each other and on the coals as round logs, not one block of bark: the room's first picture
+// darkens the gaps between them, so bark turned down into those gaps is far darker than bark turned up to the
+// flames, where the bark's own colour is the same all round.
+TEST_F(WoodFireGpuTest, TheGapsBetweenTheLogsAreDarkerThanTheirTops) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  frame(*place, false);
+  const testing::LinearPicture colour = readHalves(*place->composed()[0]);
+  const testing::LinearPicture facing = readHalves(*place->composed()[1]);
+  double up = 0, down = 0;
+  int ups = 0, downs = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+      if (int(colour[at + 3] * 16 + 0.5f) != 2) continue;
+      const float normalY = facing[at + 1];
+      if (normalY > 0.5f) up += luma(colour, x, y), ++ups;
+      if (normalY < -0.3f) down += luma(colour, x, y), ++downs;
+    }
+  }
+  ASSERT_GT(ups, 50);
+  ASSERT_GT(downs, 10);
+  EXPECT_LT(down / downs, 0.6 * up / ups);
+}
+
+// The flames before a log are a thin sheet licking up its bark, so the log shows through them: where bark lies
+// behind burning gas, the picture holds well under the light those flames would give on their own, where a log
+// washed out by its flames would show nothing but them.
+TEST_F(WoodFireGpuTest, TheLogsShowThroughTheFlamesBeforeThem) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 15; ++i) shown = frame(*place, true);
+  const testing::LinearPicture colour = readHalves(*place->composed()[0]);
+  const testing::LinearPicture flames = readHalves(*place->composed()[2]);
+  double picture = 0, ownLight = 0;
+  int counted = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      if (int(colour[(std::size_t{y} * kWidth + x) * 4 + 3] * 16 + 0.5f) != 2 || luma(flames, x, y) < 0.05) continue;
+      picture += luma(shown, x, y);
+      ownLight += luma(flames, x, y);
+      ++counted;
+    }
+  }
+  ASSERT_GT(counted, 50) << "flames burn before the logs";
+  EXPECT_LT(picture, 0.65 * ownLight);
 }
 
 }  // namespace

@@ -20,5 +20,6 @@ void main() {
   const vec3 previous = max(texture(sampler2D(sourceCanvas, canvasLinear), pictureCoordinate + vec2(0.0, rise)).rgb,
                             vec3(0.0));
   const vec3 thrown = texture(sampler2D(sparks, canvasLinear), pictureCoordinate).rgb;
-  colour = vec4(shown * fade * previous / (1.0 + previous) + thrown, 1.0);
+  const float ceiling = 1.0 + max(previous.r, max(previous.g, previous.b));
+  colour = vec4(shown * fade * previous / ceiling + thrown, 1.0);
 }

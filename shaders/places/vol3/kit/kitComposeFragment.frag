@@ -1,7 +1,8 @@
 #version 460
 // The Kit onto the screen: a dark stage that warms towards the floor, the five drums standing along the bottom
 // edge as dim shapes lit from within in their own colours (kick, tom, snare, hi-hat, cymbal, as the processor
-// colours their sparks), and the canvas of sparks over it all, brought into range with a soft shoulder.
+// colours their sparks), and the canvas of sparks over it all, brought into range with a soft shoulder that keeps
+// each colour's hue.
 #extension GL_GOOGLE_include_directive : require
 #include "kit.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer FrameBlock { float words[552]; } frame;
@@ -46,5 +47,6 @@ void main() {
   }
   const vec3 sparks = max(texture(sampler2D(kitCanvas, kitLinear), pictureCoordinate).rgb, vec3(0.0));
   const vec3 light = (stage + sparks) * 1.2;
-  colour = vec4(light / (1.0 + light), 1.0);
+  // The shoulder follows the strongest channel, so a strike keeps its drum's own colour at its brightest.
+  colour = vec4(light / (1.0 + max(light.r, max(light.g, light.b))), 1.0);
 }

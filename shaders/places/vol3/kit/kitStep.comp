@@ -9,11 +9,18 @@ layout(std430, set = 0, binding = 0) buffer Particles { KitParticle particles[];
 layout(std430, set = 0, binding = 1) readonly buffer Drums { KitDrum drums[]; };
 layout(std430, set = 0, binding = 2) readonly buffer Block { KitBlock block; };
 
+// A strike is thrown out, not up a chimney: the sparks fan a quarter of a radian and twice the drum's spread either
+// side of upright (the kick's a plume, the cymbal's a splash) and leave fast enough to reach a good way up the
+// picture in the fraction of a second they glow, so each strike's colour spreads well past the drum's own width.
+const float kKitFanFloor = 0.25;
+const float kKitFan = 2.0;
+const float kKitThrow = 2.4;
+
 void launch(inout KitParticle p, KitDrum drum, uint i) {
   const uint salt = i * 7u + block.frame * 131u;
   const float across = (unit24(salt) - 0.5) * 0.22 * drum.scale;
-  const float angle = (unit24(salt + 1u) - 0.5) * 2.0 * drum.spread + drum.lean;
-  const float speed = drum.speed * (0.55 + 0.45 * unit24(salt + 2u)) * drum.launchHeight;
+  const float angle = (unit24(salt + 1u) - 0.5) * 2.0 * (kKitFanFloor + kKitFan * drum.spread) + drum.lean;
+  const float speed = kKitThrow * drum.speed * (0.4 + 0.6 * unit24(salt + 2u)) * drum.launchHeight;
   p.position = vec2(kitDrumX(drum, p.drum) + across, kKitHeadHeight + drum.jitter * unit24(salt + 3u));
   p.velocity = speed * vec2(sin(angle), cos(angle)) + vec2(0.0, drum.jitter * 4.0);
   p.age = 0.0;

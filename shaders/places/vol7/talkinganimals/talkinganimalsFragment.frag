@@ -199,12 +199,14 @@ vec3 faceOf(vec3 c, vec2 q, int i, vec3 coat, float dusk, float open, float shap
     c = paint(c, vec3(0.1), ellipse(q, vec2(0.0, -0.2), vec2(0.2, 0.13)), a);
   } else {  // the duck: a round yellow head and an orange bill that opens
     c = paint(c, coat, length(q) - 0.85, a);
-    const float gap = 0.05 + 0.35 * open;
+    // The upper bill lifts a little and the lower one drops (further as the jaw snaps), and the inside of the
+    // mouth shows between them: drawn first, so each half of the bill covers its own edge of it.
+    const float upper = 0.3 * open, lower = -0.22 - 0.5 * open - 0.1 * max(jaw, 0.0);
     const vec2 bill = q - vec2(0.0, -0.35);
-    c = paint(c, vec3(0.95, 0.5, 0.1), ellipse(bill, vec2(0.0, -0.08 - gap), vec2(0.48, 0.14)), a);
-    c = paint(c, vec3(0.45, 0.08, 0.06), max(ellipse(bill, vec2(0.0, -gap * 0.5), vec2(0.4, gap * 0.6 + 0.01)), -0.01),
-              a);
-    c = paint(c, vec3(1.0, 0.6, 0.15), ellipse(bill, vec2(0.0, 0.0), vec2(0.55, 0.16)), a);
+    const float between = 0.5 * (upper + lower), gape = 0.5 * (upper - lower);
+    c = paint(c, vec3(0.45, 0.08, 0.06), ellipse(bill, vec2(0.0, between), vec2(0.42, gape)), a);
+    c = paint(c, vec3(0.95, 0.5, 0.1), ellipse(bill, vec2(0.0, lower), vec2(0.46, 0.12)), a);
+    c = paint(c, vec3(1.0, 0.6, 0.15), ellipse(bill, vec2(0.0, upper), vec2(0.55, 0.16)), a);
   }
   return c;
 }
@@ -215,7 +217,8 @@ vec3 headOf(vec3 c, vec2 p, int i, float dusk, float aa) {
   const float s = animal(i, 2);
   if (abs(p.x - at.x) > 1.45 * s || abs(p.y - at.y + 0.05 * s) > 1.75 * s) return c;
   const vec2 q = rotation(animal(i, 3)) * (p - at) / s;
-  const float open = animal(i, 4), shape = animal(i, 5), jaw = animal(i, 6);
+  // A mouth a little open already reads as open: the animals that are not the star talk with small openings.
+  const float open = 1.0 - (1.0 - animal(i, 4)) * (1.0 - animal(i, 4)), shape = animal(i, 5), jaw = animal(i, 6);
   const float look = animal(i, 8), brow = animal(i, 9), shut = animal(i, 10), perk = animal(i, 11);
   const float swayA = animal(i, 12), swayB = animal(i, 13), lively = animal(i, 14), tongue = animal(i, 15);
   const float star = animal(i, 17);

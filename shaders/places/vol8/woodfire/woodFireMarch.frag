@@ -31,6 +31,16 @@ vec4 coneTint(vec3 p) {
   return tint;
 }
 
+// The flames thin out towards the box's lid and its sides, ragged with the detail noise, so what burns high in the
+// box or against its walls fades into the dark instead of stopping at a flat top or a straight side.
+float edgeFade(vec3 p) {
+  const vec3 low = view.boxLow, high = view.boxHigh;
+  const float sides =
+      smoothstep(0.0, 0.09, min(p.x - low.x, high.x - p.x)) * smoothstep(0.0, 0.06, min(p.z - low.z, high.z - p.z));
+  const float top = smoothstep(high.y - 0.02, high.y - 0.24, p.y);
+  return sides * top * top;
+}
+
 void main() {
   const vec3 ray = viewRay(view, pictureCoordinate);
   const float room = textureLod(sampler2D(roomSecond, linearClamp), pictureCoordinate, 0.0).w;
@@ -54,7 +64,7 @@ void main() {
     const vec4 fine = textureLod(sampler3D(detail, linearRepeat),
                                  p * vec3(2.2, 1.3, 2.2) - vec3(0.0, view.fireTime * 2.6, 0.0), 0.0);
     const float tongues = 0.45 + 1.1 * fine.g * (0.6 + 0.8 * fine.b);
-    const float flame = max(g.w, 0.0) * tongues;
+    const float flame = max(g.w, 0.0) * tongues * edgeFade(p);
     const float hot = clamp(0.1 * g.x + 0.22 * flame, 0.0, 1.0);
     vec3 glow = flameColour(hot) * (flame * 1.6 + 0.05 * max(g.x - 0.6, 0.0));
     const vec4 tint = coneTint(p);

@@ -98,6 +98,18 @@ vec3 endGrain(vec3 p) {
   return mix(wood, vec3(0.12, 0.08, 0.05), smoothstep(-0.009, -0.006, rim));
 }
 
+// How open a point is to the room, 0 in a tight crevice to 1 in the open: the scene's distance sampled a few
+// steps out along the normal. Where two logs lie against each other or on the coals the gap between them darkens,
+// so each log reads as its own round piece of wood rather than one block of bark.
+float openness(vec3 p, vec3 n) {
+  float closed = 0.0;
+  [[dont_unroll]] for (int k = 1; k <= 4; ++k) {
+    const float out_ = 0.014 * float(k);
+    closed += (out_ - sceneOnly(p + n * out_)) / out_ / float(k);
+  }
+  return clamp(1.0 - 0.75 * closed, 0.0, 1.0);
+}
+
 vec3 albedo(vec3 p, vec3 n, int material) {
   const bool inFirebox = p.z < 0.205 && abs(p.x) < 0.425 && p.y < 0.625;
   if (material == kBrick) {
@@ -142,6 +154,7 @@ void main() {
   }
   const vec3 p = view.eye + ray * t;
   const vec3 n = normalAt(p);
-  surface = vec4(albedo(p, n, material), float(material) / 16.0);
+  const bool wood = material == kBark || material == kCutWood || material == kCoals;
+  surface = vec4(albedo(p, n, material) * (wood ? openness(p, n) : 1.0), float(material) / 16.0);
   facing = vec4(n, t);
 }
