@@ -1,10 +1,12 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
 // One 4 by 4 block of the film a instance, drawn as two triangles of six corners, for a pass of rays that traces
-// one band of a sweep: the blocks of the band are every m-th block in raster order from the band's index, so each
-// band spreads over the whole film; the other blocks fall outside the target. Header floats: 6, 7 the film's size,
-// 8 the bands of the sweep (m), 10 this band's index.
+// one band of a sweep: the blocks of the band are those raysSweepOrder gives it, so each band spreads over the
+// whole film and the bands traced so far cover it evenly; the other blocks fall outside the target. Header
+// floats: 6, 7 the film's size, 8 the bands of the sweep (m), 10 this band's index.
 // Corners 6 to 8 are instead the one triangle that covers the whole film, for a pass that traces a sweep whole:
 // one pipeline then serves sweeps and bands, and the trace code, the costliest a place has, is compiled once.
+#include "raysSweepOrder.glsl"
 layout(std430, set = 0, binding = 0) readonly buffer RaysPass { float header[32]; } raysPass;
 layout(location = 0) out vec2 pictureCoordinate;
 void main() {
@@ -20,7 +22,7 @@ void main() {
   const uint band = uint(raysPass.header[10]);
   const uint across = (uint(size.x) + 3u) / 4u;
   const uint block = uint(gl_InstanceIndex);
-  if (block % bands != band % bands) {
+  if (raysBlockBand(uvec2(block % across, block / across), bands) != band % bands) {
     gl_Position = vec4(2.0, 2.0, 0.0, 1.0);
     pictureCoordinate = vec2(0.0);
     return;

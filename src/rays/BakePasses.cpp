@@ -364,14 +364,14 @@ bool RaysBake::tracePass(FramePasses& passes, const FrameEncoder& encoder, const
     if (passTaker->take(handed)) {
       handedSnapshot = {progress, totalRays, freshStarts};
       handedPending = true;
-      if (!smoothedCurrent()) develop(passes, *film);
+      if (!smoothedCurrent()) developPass(passes, plan);
       countPass(plan, settings, timeStep);
       return true;
     }
   }
   if (ownTracer != nullptr) return false;
   if (!drawPassOfRays(passes, plan, blockOf(header, uniforms, length), binds)) return false;
-  if (!smoothedCurrent()) develop(passes, *film);
+  if (!smoothedCurrent()) developPass(passes, plan);
   countPass(plan, settings, timeStep);
   return true;
 }
@@ -395,14 +395,27 @@ std::array<float, 32> RaysBake::passHeader(const RaysPassPlan& plan, const RaysP
   return header;
 }
 
-void RaysBake::develop(FramePasses& passes, RenderTarget& source) {
+void RaysBake::develop(FramePasses& passes, RenderTarget& source, std::int32_t bandsTraced, std::int32_t bands) {
   if (!develops || !developed) return;
   RenderTarget* const reads[] = {&source};
   std::unique_ptr<PassScope> scope = openBakePass(passes, *developed, "rays: the film", reads);
   if (!scope) return;
+  const std::array<float, 4> sweep = {static_cast<float>(bandsTraced), static_cast<float>(bands), 0.0f, 0.0f};
   scope->setPipeline(developPipeline);
   scope->setTexture(source.readView(), 0);
+  scope->setUniforms(sweep.data(), sizeof sweep);
   scope->drawFullscreenTriangle();
+}
+
+void RaysBake::developPass(FramePasses& passes, const RaysPassPlan& plan) {
+  // A film's first sweep leaves the blocks of its later bands empty: they are shown filled in from the bands
+  // traced so far, so the picture is whole from the first pass on.
+  const bool firstSweep = progress.raysPerPixel == 0 && plan.counts && !plan.region && !plan.endsSweep;
+  if (!firstSweep) {
+    develop(passes, *film);
+    return;
+  }
+  develop(passes, *film, plan.bandIndex + 1, plan.bands);
 }
 
 bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {

@@ -149,9 +149,16 @@ int RaysBake::state() const {
   return setAside && setAsideDeveloped ? 1 : 0;
 }
 
+bool RaysBake::building() const {
+  return develops && film && developed && (progress.passes > 0 || progress.raysPerPixel > 0);
+}
+
+// A film that does not show yet is still shown rather than a dark screen when nothing else stands: a picture
+// being built, coarse at first, tells the user more than black.
 RenderTarget* RaysBake::shownPicture() const {
   if (shows()) return developed.get();
   if (setAside && setAsideDeveloped) return setAsideDeveloped.get();
+  if (building()) return developed.get();
   return nullptr;
 }
 
@@ -167,6 +174,13 @@ RenderTarget* RaysBake::bestPicture() const {
   if (shows()) return smoothedCurrent() ? smoothed.get() : film.get();
   if (setAside && setAsideDeveloped) return setAside.get();
   return former.get();
+}
+
+void RaysBake::keepChoices(FramePasses& passes) const {
+  for (const std::shared_ptr<RenderTarget>& chosen :
+       {developed, setAsideDeveloped, settled, smoothed, film, setAside, former}) {
+    if (chosen) passes.keep(chosen);
+  }
 }
 
 bool RaysBake::bindShown(PassScope& scope, std::uint32_t slot) const { return bindView(scope, shownPicture(), slot); }

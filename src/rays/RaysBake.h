@@ -200,6 +200,9 @@ struct RaysBake {
 
   int state() const;
   bool shows() const;
+  // The film has been traced into and developed since it began, though it may not show yet: what it holds can be
+  // shown while nothing better stands.
+  bool building() const;
   bool smoothedCurrent() const;
   RenderTarget* shownPicture() const;
   bool bindShown(PassScope& scope, std::uint32_t slot) const;
@@ -207,6 +210,9 @@ struct RaysBake {
   bool bindPicture(PassScope& scope, std::uint32_t slot) const;
   RenderTarget* bestPicture() const;
   bool bindBest(PassScope& scope, std::uint32_t slot) const;
+  // Keeps every picture the three choices above may answer alive for the frame, declared as read by its screen
+  // pass.
+  void keepChoices(FramePasses& passes) const;
   std::pair<RenderTarget*, RenderTarget*> guides() const;
   bool bindGuides(PassScope& scope, std::uint32_t facingSlot, std::uint32_t paintSlot) const;
   bool settle(FramePasses& passes);
@@ -230,7 +236,10 @@ struct RaysBake {
   bool smoothingPasses(FramePasses& passes, const RaysPassSettings& settings, const void* uniforms,
                        std::size_t uniformBytes, const RaysPassBinds& binds,
                        const std::pair<RenderTarget*, RenderTarget*>* roundPictures);
-  void develop(FramePasses& passes, RenderTarget& source);
+  // Develops `source` into `developed`; during a film's first sweep, with the bands traced of the sweep's bands.
+  void develop(FramePasses& passes, RenderTarget& source, std::int32_t bandsTraced = 0, std::int32_t bands = 0);
+  // Develops the film after the pass of `plan`.
+  void developPass(FramePasses& passes, const RaysPassPlan& plan);
   bool carry(FramePasses& passes, RenderTarget& oldFilm, float scale);
   bool ensureTarget(std::shared_ptr<RenderTarget>& target, PixelFormat pictureFormat);
 

@@ -1,5 +1,5 @@
 // The Coach on the software graphics at 320×240 (a shape outside 16:9 and 16:10, so it traces at its own size):
-// dark until its bake has something to show, then a dusk picture whose windows light with the music; and the
+// the picture being built from the first frame, then a dusk picture whose windows light with the music; and the
 // picture of what each pixel meets drawn again only when the size or the shape changes.
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ namespace {
 
 class CoachGpuTest : public testing::TracedJourneyTest<CoachEffect> {};
 
-TEST_F(CoachGpuTest, DarkUntilTracedThenADuskWhoseWindowsLightWithTheMusic) {
+TEST_F(CoachGpuTest, BuiltFromTheFirstFrameThenADuskWhoseWindowsLightWithTheMusic) {
   const testing::LinearPicture first = frames(1, 0.0f);
-  EXPECT_LT(testing::lumaSpread(first), 1e-3) << "nothing traced to show yet: the dark picture";
+  EXPECT_GT(testing::lumaSpread(first), 0.05) << "the picture being built, coarse: never a dark window";
   const testing::LinearPicture silent = frames(24, 0.0f);
   EXPECT_GT(testing::lumaSpread(silent), 0.3) << "sky, coach and road";
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));

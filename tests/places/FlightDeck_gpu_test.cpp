@@ -1,4 +1,4 @@
-// The Flight Deck on the software graphics at 320×240: dark until its bake has something to show, then the
+// The Flight Deck on the software graphics at 320×240: the picture being built from the first frame, then the
 // night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
 // moon keeps its disc through the smoothing of a small traced picture.
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ class FlightDeckGpuTest : public testing::TracedJourneyTest<FlightDeckEffect> {
   }
 };
 
-TEST_F(FlightDeckGpuTest, DarkUntilTracedThenANightDeckWhoseNeedlesFollowTheMusic) {
-  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
+TEST_F(FlightDeckGpuTest, BuiltFromTheFirstFrameThenANightDeckWhoseNeedlesFollowTheMusic) {
+  EXPECT_GT(testing::lumaSpread(frames(1, 0.0f)), 0.05) << "the picture being built, coarse: never a dark window";
   const testing::LinearPicture silent = frames(24, 0.0f);
   EXPECT_GT(testing::lumaSpread(silent), 0.3) << "moonlit cloud, the panel and its luminous dials";
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));

@@ -1,5 +1,5 @@
 // The Skating Pond on the software graphics at 240×160 (a shape outside 16:9 and 16:10, so it traces at its own
-// size): dark until its bake has something to show, then the dusk pond, whose skaters and learner move and cut
+// size): the picture being built from the first frame, then the dusk pond, whose skaters and learner move and cut
 // the ice when the music kicks; the cuts stay in the ice's kept layer. A larger window starts the bake afresh
 // behind the picture carried over, and the pond opened as the program opens it takes up a bake shipped for its
 // window's shape.
@@ -70,8 +70,8 @@ class SkatingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTes
 TEST_F(SkatingGpuTest, DuskPondWhoseSkatersCutTheIceWhenTheMusicKicks) {
   std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
   ASSERT_TRUE(place);
-  const testing::LinearPicture dark = frames(*place, 1, false);
-  EXPECT_LT(testing::lumaSpread(dark), 1e-3) << "nothing traced to show yet: the dark picture";
+  const testing::LinearPicture first = frames(*place, 1, false);
+  EXPECT_GT(testing::lumaSpread(first), 0.05) << "the picture being built, coarse: never a dark window";
   const testing::LinearPicture silent = frames(*place, 12, false);
   EXPECT_GT(testing::lumaSpread(silent), 0.05) << "sky, village and ice";
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));

@@ -1,13 +1,17 @@
-// The Filling Station on the software graphics at 320×240: dark until its bake has something to show, then the
+// The Filling Station on the software graphics at 320×240: the picture being built from the first frame, then the
 // blue hour whose sign and pumps light with the music; and its start in a whole slot of the station clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/StationEffect.h"
+#include "render/vulkan/VulkanDevice.h"
 #include "testing/LinearPicture.h"
 
 namespace lum {
@@ -15,9 +19,8 @@ namespace {
 
 class StationGpuTest : public testing::TracedJourneyTest<StationEffect> {};
 
-TEST_F(StationGpuTest, DarkUntilTracedThenABlueHourWhoseSignLightsWithTheMusic) {
-  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
-  const testing::LinearPicture silent = frames(24, 0.0f);
+TEST_F(StationGpuTest, ABlueHourWhoseSignLightsWithTheMusic) {
+  const testing::LinearPicture silent = frames(25, 0.0f);
   EXPECT_GT(testing::lumaSpread(silent), 0.3);
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));
   const testing::LinearPicture music = frames(30, 0.5f);
@@ -28,6 +31,33 @@ TEST_F(StationGpuTest, DarkUntilTracedThenABlueHourWhoseSignLightsWithTheMusic) 
   EXPECT_GT(redder, music.size() / 4 / 200) << "the neon letters brighten";
   EXPECT_GT(place_->gauges().leftGlass, 0.3f);
   EXPECT_GT(place_->stationClock(), 0.0) << "the station clock runs with the beat";
+}
+
+// Colours of the picture told apart at 64 steps a channel.
+std::size_t coloursIn(const testing::LinearPicture& picture) {
+  std::set<std::uint32_t> colours;
+  const auto step = [](float value) { return std::uint32_t(std::clamp(value, 0.0f, 1.0f) * 63.0f + 0.5f); };
+  for (std::size_t i = 0; i + 3 < picture.size(); i += 4) {
+    colours.insert(step(picture[i]) << 12 | step(picture[i + 1]) << 6 | step(picture[i + 2]));
+  }
+  return colours.size();
+}
+
+// From its first frame the station shows the picture its bake is building, coarse before the first sweep ends,
+// and drawn as the program draws it, with nothing refused: also while a new size's film is begun behind the
+// picture set aside.
+TEST_F(StationGpuTest, ShowsThePictureBeingBuiltFromTheFirstFrameWithNoDrawRefused) {
+  const std::uint64_t refusedBefore = vulkan::drawsRefused(device());
+  const testing::LinearPicture first = framesAsShown(1);
+  ASSERT_EQ(place_->bake().state(), 0) << "the first sweep is still under way";
+  EXPECT_GT(coloursIn(first), 40u) << "a coarse picture, not a dark screen";
+  const testing::LinearPicture built = framesAsShown(30);
+  ASSERT_GE(place_->bake().state(), 1);
+  EXPECT_LT(testing::meanDifference(first, built), 0.1) << "the coarse picture was the same scene";
+  const testing::LinearPicture resized = framesAsShown(2, PixelSize{240, 240});
+  EXPECT_GE(place_->bake().carries, 1u);
+  EXPECT_GT(coloursIn(resized), 40u);
+  EXPECT_EQ(vulkan::drawsRefused(device()) - refusedBefore, 0u);
 }
 
 // The wet forecourt mirrors the lit window, the lamps and the canopy: traced at 160×120, the smoothing that the

@@ -1,7 +1,8 @@
-// Terminal B on the software graphics at 320×240: dark until its hall is traced, then the upside-down hall whose
-// fountain plays and whose suitcases walk with the music, while a paused hearing holds everything; and the
-// settings read when it opens: a figure and parts left out held within their ranges, the live frame drawn at a
-// share of the picture's sides, and the bakes stopped after three seconds while the live passes go on.
+// Terminal B on the software graphics at 320×240: its hall as it is traced from the first frame, then the
+// upside-down hall whose fountain plays and whose suitcases walk with the music, while a paused hearing holds
+// everything; and the settings read when it opens: a figure and parts left out held within their ranges, the live
+// frame drawn at a share of the picture's sides, and the bakes stopped after three seconds while the live passes
+// go on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,8 +20,8 @@ namespace {
 
 class TerminalGpuTest : public testing::TracedJourneyTest<TerminalEffect> {};
 
-TEST_F(TerminalGpuTest, DarkUntilTracedThenAHallWhoseFountainPlaysAndCasesWalkWithTheMusic) {
-  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
+TEST_F(TerminalGpuTest, BuiltFromTheFirstFrameThenAHallWhoseFountainPlaysAndCasesWalkWithTheMusic) {
+  EXPECT_GT(testing::lumaSpread(frames(1, 0.0f)), 0.05) << "the picture being built, coarse: never a dark window";
   const testing::LinearPicture silent = frames(10, 0.0f);
   EXPECT_GT(testing::lumaSpread(silent), 0.2);
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));

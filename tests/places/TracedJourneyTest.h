@@ -1,12 +1,17 @@
 #pragma once
 // What the traced journeys' GPU tests stand on: the place opened on a 320×240 screen (a shape outside 16:9 and
 // 16:10, so it traces at its own size), and frames at 60 a second, two beats a second, drawn as the live place
-// draws them with the pictures its screen pass samples.
+// draws them with the pictures its screen pass samples, or with only those the place kept for it.
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "places/PlaceScreenTest.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/vulkan/Frame.h"
+#include "render/vulkan/FramePasses.h"
+#include "testing/PlaceFrame.h"
 
 namespace lum::testing {
 
@@ -32,16 +37,7 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
   // `count` frames of `step` seconds with the bands at `bands`, each encoded at `size`; the last picture.
   LinearPicture frames(int count, const std::vector<float>& bands, PixelSize size = kScreen, double step = 1.0 / 60) {
     for (int n = 0; n < count; ++n) {
-      beats_ += 2.0 * step;
-      Hearing hearing = this->screenHearing();
-      hearing.bands = bands.data();
-      hearing.bandCount = bands.size();
-      hearing.beats = beats_;
-      hearing.dt = step;
-      hearing.aspect = float(size.width) / float(size.height);
-      hearing.width = size.width;
-      hearing.height = size.height;
-      place_->hear(hearing);
+      hearOne(bands, size, step);
       PlaceFrameOptions options;
       options.encoded = size;
       options.reads = [this](std::vector<const RenderTarget*>& reads) { sampled(reads); };
@@ -55,10 +51,55 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
     return frames(count, std::vector<float>(192, level), size, step);
   }
 
+  // `count` frames in silence, encoded at `size`, drawn as the live place draws them: the screen pass reads only
+  // the pictures the place's own passes kept for it, so a picture it samples without keeping it is refused there
+  // as in the program. The last picture.
+  LinearPicture framesAsShown(int count, PixelSize size = kScreen) {
+    const std::vector<float> silence(192, 0.0f);
+    const ScreenDepth depth = makeScreenDepth(this->device(), kScreen);
+    for (int n = 0; n < count; ++n) {
+      hearOne(silence, size, 1.0 / 60);
+      std::unique_ptr<vulkan::Frame> frame = this->device().newFrame();
+      if (!frame) {
+        ADD_FAILURE() << "no frame";
+        break;
+      }
+      PassDescription screenPass;
+      screenPass.label = "the screen";
+      screenPass.colorAttachments.resize(1);
+      screenPass.colorAttachments[0].target = this->screen_.get();
+      screenPass.colorAttachments[0].load = LoadAction::Clear;
+      {
+        std::unique_ptr<FramePasses> passes =
+            vulkan::makeFramePasses(this->device(), *frame, nullptr, screenPass.reads);
+        if (!passes) break;
+        place_->encode(FrameEncoder{nullptr, size, passes.get()});
+        std::unique_ptr<PassScope> scope = passes->renderPass(screenPass);
+        if (!scope) break;
+        place_->drawToScreen(ScreenDraw{scope.get(), depth.states[0], depth.states[1], depth.states[2], kScreen});
+      }
+      EXPECT_TRUE(frame->submit() && frame->wait());
+    }
+    return this->readHalves(*this->screen_);
+  }
+
   double beats_ = 0;
   std::unique_ptr<Place> place_ = std::make_unique<Place>();
 
  private:
+  void hearOne(const std::vector<float>& bands, PixelSize size, double step) {
+    beats_ += 2.0 * step;
+    Hearing hearing = this->screenHearing();
+    hearing.bands = bands.data();
+    hearing.bandCount = bands.size();
+    hearing.beats = beats_;
+    hearing.dt = step;
+    hearing.aspect = float(size.width) / float(size.height);
+    hearing.width = size.width;
+    hearing.height = size.height;
+    place_->hear(hearing);
+  }
+
   void sampled(std::vector<const RenderTarget*>& reads) const {
     const std::initializer_list<const RenderTarget*> pictures = {place_->bake().shownPicture(),
                                                                  place_->bake().bestPicture()};

@@ -1,6 +1,6 @@
-// The Potter's Wheel on the software graphics at 320×240: dark until the studio is traced, then the studio with
-// the lump on the wheel; music throws the pot up into the wall behind it, and the light probe stays 64 by 64. On
-// the processor the smoothing of the small traced picture keeps its edges soft.
+// The Potter's Wheel on the software graphics at 320×240: the studio as it is traced from the first frame, then
+// the studio with the lump on the wheel; music throws the pot up into the wall behind it, and the light probe
+// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +33,8 @@ class WheelGpuTest : public testing::TracedJourneyTest<WheelEffect> {
   }
 };
 
-TEST_F(WheelGpuTest, DarkUntilTracedThenMusicThrowsThePotUpAgainstTheWall) {
-  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
+TEST_F(WheelGpuTest, BuiltFromTheFirstFrameThenMusicThrowsThePotUpAgainstTheWall) {
+  EXPECT_GT(testing::lumaSpread(frames(1, 0.0f)), 0.05) << "the picture being built, coarse: never a dark window";
   const testing::LinearPicture silent = frames(10, 0.0f, kScreen, 0.1);
   EXPECT_GT(testing::lumaSpread(silent), 0.2);
   for (float value : silent) ASSERT_TRUE(std::isfinite(value));

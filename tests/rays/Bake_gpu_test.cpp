@@ -142,6 +142,45 @@ TEST_F(BakeTest, WholeSweepsAndTheBandsOfASweepTraceEveryPixelWithTheOnePipeline
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// Under the flat plane's even sky every traced pixel is lit. While a film's first sweep is under way the blocks of
+// its later bands are still empty, and the developed picture fills them in from the bands traced so far: from the
+// first band on the picture a smoothing bake shows, though its film does not show yet, has no empty pixel. Sizes
+// that are no multiple of a block, and a film wider than one tile of 32 blocks cut into a count of bands that is
+// no power of two.
+TEST_F(BakeTest, TheFirstBandsOfAFilmAreShownWholeBeforeItsSweepEnds) {
+  struct Case {
+    const char* what;
+    std::uint32_t width, height, pixelBudget;
+    std::int32_t bands;
+  };
+  const Case cases[] = {{"five bands", 30, 14, 100, 5},
+                        {"sixty-four bands", 64, 36, 36, 64},
+                        {"sixty bands over two tiles", 160, 24, 64, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaysBake bake;
+    ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
+    settings_.pixelBudget = c.pixelBudget;
+    settings_.bandsMost = 64;
+    for (int pass = 1; pass < c.bands; pass += c.bands / 3) {
+      while (bake.progress.passes < std::uint64_t(pass)) ASSERT_TRUE(frame(bake, c.width, c.height));
+      ASSERT_EQ(bake.progress.bandsInSweep, c.bands);
+      ASSERT_EQ(bake.state(), 0) << "the film does not show yet";
+      ASSERT_EQ(bake.shownPicture(), bake.developed.get()) << "the picture being built is shown all the same";
+      const std::uint64_t pixels = std::uint64_t{c.width} * c.height;
+      EXPECT_FALSE(everyBlockLit(bake.heldFloats(), c.width, c.height)) << "the film has empty blocks at pass " << pass;
+      std::shared_ptr<PixelsBack> back;
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) { back = passes.readBack(*bake.developed, {}); }));
+      const std::vector<float> shown = pixelsToFloats(back.get(), pixels, true);
+      ASSERT_EQ(shown.size(), pixels * 4);
+      std::uint64_t dark = 0;
+      for (std::uint64_t i = 0; i < pixels; ++i) dark += shown[i * 4 + 1] > 0.0f ? 0 : 1;
+      EXPECT_EQ(dark, 0u) << "pixels shown empty after pass " << pass;
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(BakeTest, ATimeStepOfZeroMakesTheFilmAndTracesNothing) {
   RaysBake bake;
   ASSERT_TRUE(makeBake(bake));

@@ -8,6 +8,7 @@
 #include "RenderPassRunnerFixture.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanBuffers.h"
+#include "render/vulkan/VulkanDevice.h"
 
 namespace lum::testing {
 namespace {
@@ -388,6 +389,68 @@ TEST_F(EncodeScopeTest, RefusalsAreSaidOncePerPassAndOnlyTheRefusedCallIsSkipped
     std::vector<std::string> expected;
     if (!c.refusal.empty()) expected.assign(2, "In the pass 'checks': " + c.refusal);
     EXPECT_EQ(refusals(), expected);
+  }
+}
+
+// The device counts every draw the checks refuse, though a pass says each reason once, and nothing else: a run
+// tells from the count alone whether any draw of its frames was not made. Each row's draws are made three times
+// in one pass, after a pass that draws the picture some of them sample.
+TEST_F(EncodeScopeTest, EveryRefusedDrawIsCountedAndNothingElse) {
+  auto picture = target(16, 16, PixelFormat::RGBA8Unorm);
+  auto other = target(16, 16, PixelFormat::RGBA8Unorm);
+  auto paint = pipeline("scopesUniformColourFragment");
+  auto sample = pipeline("scopesPictureFragment");
+  const std::vector<std::uint8_t> bytes(64, 0);
+  auto sixty = device().createBuffer(bytes.data(), 60);
+
+  struct Case {
+    const char* name;
+    bool declaresOther;  // the checked pass names `other` among what it reads
+    std::function<void(PassScope&)> draw;
+    std::uint64_t refusedEach;
+  };
+  const auto sampleOther = [&](PassScope& s) {
+    s.setPipeline(sample);
+    s.setTexture(other->readView(), 0);
+    s.drawFullscreenTriangle();
+  };
+  const std::vector<Case> cases{
+      {"a picture sampled and declared", true, sampleOther, 0},
+      {"a picture sampled and not declared", false, sampleOther, 1},
+      {"a draw with no pipeline", false, [&](PassScope& s) { s.drawTriangles(3, 0); }, 1},
+      {"indices past the end of their buffer", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.setUniforms(kRed, sizeof kRed);
+         s.drawIndexedTriangles(sixty, 30);
+       },
+       1},
+      {"a draw below its least count", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.drawTriangles(2, 0);
+       },
+       0},
+      {"a refused viewport before a draw that is made", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.setUniforms(kRed, sizeof kRed);
+         s.setViewport(0, 0, 0, 10);
+         s.drawFullscreenTriangle();
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t before = vulkan::drawsRefused(device());
+    runFrame([&](FramePasses& passes) {
+      drawPass(passes, *other, {0, 1, 0, 1}, {}, "under");
+      PassDescription description;
+      description.label = "checked";
+      description.colorAttachments.push_back(cleared(*picture, {0, 0, 0, 1}));
+      if (c.declaresOther) description.reads.push_back(other.get());
+      auto scope = passes.renderPass(description);
+      ASSERT_TRUE(scope);
+      for (int draw = 0; draw < 3; ++draw) c.draw(*scope);
+    });
+    EXPECT_EQ(vulkan::drawsRefused(device()) - before, 3 * c.refusedEach);
   }
 }
 

@@ -1,8 +1,8 @@
 // lum-place: opens one place the way the program does (its registry row, the live place, the real hearing
 // after capture) on the software graphics without a window, runs it for a number of frames of sound time at
 // sixty a second, and writes what the screen would have shown as PNG. Seeds are fixed, so the same arguments
-// give the same statistics and pictures. Exit code 0 when every frame was drawn, 1 when the place did not open
-// or a frame failed, 2 for arguments it does not understand.
+// give the same statistics and pictures. Exit code 0 when every frame was drawn, 1 when the place did not open,
+// a frame failed or a draw was refused, 2 for arguments it does not understand.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   if (!run.open()) return 1;
   const bool drawn = run.runFrames(feed);
   run.printStatistics();
+  const bool noneRefused = run.noDrawRefused();
   run.keepPipelines();
   flushLog();
-  return drawn ? 0 : 1;
+  return drawn && noneRefused ? 0 : 1;
 }

@@ -230,8 +230,18 @@ void PlaceRun::printStatistics() const {
       logOut("statistic: %s = %.4f\n", line.name.c_str(), line.real);
     }
   }
+  logOut("statistic: draws refused = %" PRIu64 "\n", vulkan::drawsRefused(*device_));
   logOut("lum-place: %s drew %" PRIu64 " frames, ending at %ux%u; %" PRIu64 " frames heard an onset\n",
          effectSlug(&entry_), framesDrawn_, size_.width, size_.height, onsets_);
+}
+
+bool PlaceRun::noDrawRefused() const {
+  const std::uint64_t refused = vulkan::drawsRefused(*device_);
+  if (refused == 0) return true;
+  logErr("lum-place: %s: %" PRIu64 " draws were refused by the pass checks (the log says why); a refused draw is a "
+         "fault in the program, so the run fails\n",
+         effectSlug(&entry_), refused);
+  return false;
 }
 
 }  // namespace lum::place

@@ -34,6 +34,8 @@ class PlaceRun {
   bool runFrames(SoundFeed& feed);
   // The place's statistics, one line each, then the run's own summary.
   void printStatistics() const;
+  // False after a line saying how many, when the device refused any draw of the run: each is a fault.
+  bool noDrawRefused() const;
   // The pipelines made this run, kept with those taken from the program's cache file, when it holds more.
   void keepPipelines();
 

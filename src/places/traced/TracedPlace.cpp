@@ -50,6 +50,11 @@ RaysPassSettings TracedPlace::plateSettings() const {
   return settings;
 }
 
+RenderTarget* TracedPlace::bestOnScreen() const {
+  RenderTarget* best = bake_.bestPicture();
+  return best != nullptr ? best : bake_.shownPicture();
+}
+
 bool TracedPlace::couldTakeUp() const {
   return keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));
 }

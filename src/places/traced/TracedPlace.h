@@ -56,6 +56,9 @@ class TracedPlace : public EffectModule {
   FrameEncoder tracedEncoder(const FrameEncoder& encoder) const;
   RaysSize tracedSize(const FrameEncoder& encoder) const;
 
+  // The bake's best picture; while its first film is only being built, the picture shown of it.
+  RenderTarget* bestOnScreen() const;
+
   const RaysBake& bake() const { return bake_; }
   const TracePace& pace() const { return pace_; }
   const RaysPlaceKeeper& keeper() const { return keeper_; }

@@ -93,10 +93,8 @@ void FlightDeckEffect::encode(const FrameEncoder& encoder) {
   encodeTraced(encoder, aspect_, step_, nullptr, 0);
   drawMeets(encoder);
   if (encoder.passes == nullptr) return;
-  for (const std::shared_ptr<RenderTarget>& picture :
-       {meets_, bake_.developed, bake_.setAsideDeveloped, bake_.settled, bake_.smoothed, bake_.film, bake_.former}) {
-    if (picture) encoder.passes->keep(picture);
-  }
+  if (meets_) encoder.passes->keep(meets_);
+  bake_.keepChoices(*encoder.passes);
 }
 
 void FlightDeckEffect::drawMeets(const FrameEncoder& encoder) {
@@ -127,7 +125,7 @@ void FlightDeckEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
   RenderTarget* shown = bake_.shownPicture();
-  RenderTarget* best = bake_.bestPicture();
+  RenderTarget* best = bestOnScreen();
   if (!meets_ || meetsSize_.width == 0 || shown == nullptr || best == nullptr) {
     scope.setPipeline(darkPipeline_);
     scope.drawFullscreenTriangle();

@@ -92,10 +92,7 @@ void StationEffect::encode(const FrameEncoder& encoder) {
     bake_.freshStartAsked = true;
   }
   if (encoder.passes == nullptr) return;
-  for (const std::shared_ptr<RenderTarget>& picture :
-       {bake_.developed, bake_.setAsideDeveloped, bake_.settled, bake_.smoothed, bake_.film, bake_.former}) {
-    if (picture) encoder.passes->keep(picture);
-  }
+  bake_.keepChoices(*encoder.passes);
 }
 
 void StationEffect::drawToScreen(const ScreenDraw& screen) {
@@ -104,7 +101,7 @@ void StationEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
   RenderTarget* shown = bake_.shownPicture();
-  RenderTarget* best = bake_.bestPicture();
+  RenderTarget* best = bestOnScreen();
   if (shown == nullptr || best == nullptr) {
     scope.setPipeline(darkPipeline_);
     scope.drawFullscreenTriangle();

@@ -91,6 +91,8 @@ struct DeviceState {
   std::atomic<bool> lost{false};
   std::atomic<std::uint64_t> memoryFailures{0};
   std::atomic<std::uint64_t> driverRefusals{0};
+  // Draws a pass scope's checks refused; each distinct reason is also reported once a pass.
+  std::atomic<std::uint64_t> drawsRefused{0};
   // Findings of the validation layer reported as errors; runs under validation expect none.
   std::atomic<std::uint64_t> validationErrors{0};
   PFN_vkSetDebugUtilsObjectNameEXT setObjectName = nullptr;

@@ -118,6 +118,12 @@ std::string VulkanEncodeScope::passTargetsText() const {
 }
 
 bool VulkanEncodeScope::prepareDraw(std::uint8_t kind, bool lines, bool patches) {
+  if (checkAndBindDraw(kind, lines, patches)) return true;
+  device().drawsRefused.fetch_add(1);
+  return false;
+}
+
+bool VulkanEncodeScope::checkAndBindDraw(std::uint8_t kind, bool lines, bool patches) {
   if (!pipeline_) {
     report("a draw was asked for with no pipeline set, so it is not made.  This is a fault in the program.");
     return false;
@@ -171,16 +177,16 @@ void VulkanEncodeScope::drawIndexed(bool linesDraw, const std::shared_ptr<Buffer
   if (indexCount < minimum) return;
   const BufferAccess* access = indices ? bufferAccess(*indices) : nullptr;
   if (access == nullptr) {
-    report("an indexed draw was handed an index buffer this Vulkan device did not make (or none), so it is not "
-           "made.  This is a fault in the program.");
+    refuseDraw("an indexed draw was handed an index buffer this Vulkan device did not make (or none), so it is not "
+               "made.  This is a fault in the program.");
     return;
   }
   const std::uint64_t needed = kIndexBytes * (std::uint64_t{firstIndex} + indexCount);
   if (access->size() < needed) {
-    report("a draw asked for " + std::to_string(indexCount) + " indices from the " + std::to_string(firstIndex) +
-           "-th, which needs " + std::to_string(needed) + " bytes, from a buffer holding only " +
-           std::to_string(access->size()) + "; it was refused rather than read past the end.  This is a fault in "
-           "the program.");
+    refuseDraw("a draw asked for " + std::to_string(indexCount) + " indices from the " + std::to_string(firstIndex) +
+               "-th, which needs " + std::to_string(needed) + " bytes, from a buffer holding only " +
+               std::to_string(access->size()) + "; it was refused rather than read past the end.  This is a fault in "
+               "the program.");
     return;
   }
   const bool prepared = linesDraw ? prepareDraw(kLines, false, false) : prepareDraw(kTriangles, fillLines_, false);

@@ -13,6 +13,11 @@ void VulkanEncodeScope::report(const std::string& text) {
   device().refuse("In the pass '" + pass_.label + "': " + text);
 }
 
+void VulkanEncodeScope::refuseDraw(const std::string& text) {
+  device().drawsRefused.fetch_add(1);
+  report(text);
+}
+
 // Byte blocks go into the frame's uniform memory by the frame's own rule (aligned, never split across blocks).
 bool VulkanEncodeScope::placeBytes(const void* bytes, std::uint64_t length, BufferSlot& slot) {
   VkBuffer buffer = VK_NULL_HANDLE;

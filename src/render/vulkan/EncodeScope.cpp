@@ -162,10 +162,10 @@ void VulkanEncodeScope::drawQuadPatches(std::uint32_t patches, std::uint32_t fir
   // In 64 bits, so that a first patch near the top of its range cannot wrap the sum past the check.
   const std::uint64_t end = std::uint64_t{firstPatch} + patches;
   if (tessellationFactors_.buffer != VK_NULL_HANDLE && tessellationFactors_.range < kFactorBytesPerPatch * end) {
-    report("a draw of " + std::to_string(patches) + " patches from patch " + std::to_string(firstPatch) +
-           " was asked, and the tessellation factors bound hold " +
-           std::to_string(tessellationFactors_.range / kFactorBytesPerPatch) +
-           "; it was refused rather than read past their end.  This is a fault in the program.");
+    refuseDraw("a draw of " + std::to_string(patches) + " patches from patch " + std::to_string(firstPatch) +
+               " was asked, and the tessellation factors bound hold " +
+               std::to_string(tessellationFactors_.range / kFactorBytesPerPatch) +
+               "; it was refused rather than read past their end.  This is a fault in the program.");
     return;
   }
   if (!prepareDraw(kTriangles, fillLines_, true)) return;
@@ -305,21 +305,21 @@ void VulkanEncodeScope::drawTrianglesIndirect(const std::shared_ptr<Buffer>& arg
   if (drawCount == 0) return;
   const BufferAccess* access = arguments ? bufferAccess(*arguments) : nullptr;
   if (access == nullptr) {
-    report("an indirect draw was handed a buffer this Vulkan device did not make (or none), so it is not made.  "
-           "This is a fault in the program.");
+    refuseDraw("an indirect draw was handed a buffer this Vulkan device did not make (or none), so it is not made.  "
+               "This is a fault in the program.");
     return;
   }
   const std::uint64_t needed = offset + kIndirectRecordBytes * drawCount;
   if (offset % 4 != 0 || access->size() < needed) {
-    report(std::to_string(drawCount) + " indirect draws were asked for from byte " + std::to_string(offset) +
-           " of a buffer of " + std::to_string(access->size()) + " bytes, which needs " + std::to_string(needed) +
-           " and a place a multiple of 4; they were refused rather than read past the end.  This is a fault in the "
-           "program.");
+    refuseDraw(std::to_string(drawCount) + " indirect draws were asked for from byte " + std::to_string(offset) +
+               " of a buffer of " + std::to_string(access->size()) + " bytes, which needs " + std::to_string(needed) +
+               " and a place a multiple of 4; they were refused rather than read past the end.  This is a fault in the "
+               "program.");
     return;
   }
   if (!device().facts.drawIndirectFirstInstance) {
-    report("draws whose numbers a kernel wrote were asked for, and " + device().facts.deviceName +
-           " does not offer drawIndirectFirstInstance, which they need; an updated graphics driver is the remedy.");
+    refuseDraw("draws whose numbers a kernel wrote were asked for, and " + device().facts.deviceName +
+               " does not offer drawIndirectFirstInstance, which they need; an updated graphics driver is the remedy.");
     return;
   }
   if (!prepareDraw(kTriangles, fillLines_, false)) return;

@@ -77,6 +77,8 @@ class VulkanEncodeScope final : public PassScope {
 
   // Records (EncodeRecords.cpp).
   void report(const std::string& text);
+  // `report`, for a draw that is not made: counted among the device's refused draws.
+  void refuseDraw(const std::string& text);
   bool placeBytes(const void* bytes, std::uint64_t length, BufferSlot& slot);
   void keep(std::shared_ptr<void> object);
   DeviceState& device() const;
@@ -87,7 +89,9 @@ class VulkanEncodeScope final : public PassScope {
   void bindBytes(const void* bytes, std::uint64_t length, std::uint32_t index, bool vertexStage);
   void bindBufferAt(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset, std::uint32_t index,
                     bool vertexStage);
+  // The checks and bindings before a draw; false, counted as a refused draw, when it must not be made.
   bool prepareDraw(std::uint8_t kind, bool lines, bool patches);
+  bool checkAndBindDraw(std::uint8_t kind, bool lines, bool patches);
   void drawIndexed(bool linesDraw, const std::shared_ptr<Buffer>& indices, std::uint32_t indexCount,
                    std::uint32_t minimum, std::uint32_t instanceCount, std::uint32_t firstIndex,
                    std::int32_t baseVertex, std::uint32_t firstInstance);

@@ -40,6 +40,10 @@ struct DeviceHandles {
 // The raw handles of a device made by this backend; all empty for any other device.
 DeviceHandles deviceHandles(RenderDevice& device);
 
+// The draws the pass checks of a device made by this backend refused since it was made (an undeclared read, a
+// missing binding, a pipeline that does not fit its pass); 0 for any other device. Each one is a fault.
+std::uint64_t drawsRefused(RenderDevice& device);
+
 namespace detail {
 
 // A frame's uniform block: a device buffer and how much of it this frame has used.

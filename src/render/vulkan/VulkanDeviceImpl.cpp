@@ -31,6 +31,11 @@ DeviceHandles deviceHandles(RenderDevice& device) {
   return {state.device, state.queue, state.queueFamily, &state.submitLock, &state};
 }
 
+std::uint64_t drawsRefused(RenderDevice& device) {
+  const detail::DeviceState* state = deviceHandles(device).state;
+  return state != nullptr ? state->drawsRefused.load() : 0;
+}
+
 }  // namespace lum::vulkan
 
 namespace lum::vulkan::detail {
