@@ -20,6 +20,10 @@ layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
 const float feather = 4.0;
+// How far about a pixel its gathering's change is evened, in pixels each way.
+const int kReach = 1;
+
+float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
 // 1 well inside the box, falling to 0 at its edge.
 float insideBox() {
@@ -27,6 +31,38 @@ float insideBox() {
   const vec2 p = gl_FragCoord.xy;
   const vec2 fromEdge = min(p - block.box.xy, block.box.zw - p);
   return smoothstep(0.0, feather, min(fromEdge.x, fromEdge.y));
+}
+
+// Group g's light at a pixel of the box: its settled picture, with the gatherings' change from it. A gathering holds
+// few rays a pixel and is not smoothed as the groups' pictures are, so shown as it is its grain would speckle the box;
+// its change is evened over the pixels about that the settled picture shows alike, and shown only where it stands
+// out of that grain: where the thing's move changes what is seen. A few rays a pixel spread at least as widely as
+// the light they bring, so the grain is never taken for less than that, even where a few pixels happen to agree.
+vec3 gatheredLight(int g, vec3 settled, vec2 inBox, float between) {
+  const vec2 pictureStep = 1.0 / vec2(textureSize(sampler2D(groupPictures[g], linearSampler), 0));
+  const vec2 boxStep = 1.0 / max(block.box.zw - block.box.xy, vec2(1.0));
+  const float middle = luminance(settled), alike = 0.1 * middle + 0.005;
+  vec3 change = vec3(0.0);
+  float weights = 0.0, squaredWeights = 0.0, changeSquares = 0.0;
+  for (int y = -kReach; y <= kReach; ++y) {
+    for (int x = -kReach; x <= kReach; ++x) {
+      const vec2 offset = vec2(x, y);
+      const vec2 there = pictureCoordinate + offset * pictureStep;
+      const vec3 still = texture(sampler2D(groupPictures[g], linearSampler), there).rgb;
+      const vec2 at = inBox + offset * boxStep;
+      const vec3 a = texture(sampler2D(levelA[g], linearSampler), at).rgb;
+      const vec3 b = texture(sampler2D(levelB[g], linearSampler), at).rgb;
+      const vec3 d = mix(a, b, between) - still;
+      const float w = exp(-abs(luminance(still) - middle) / alike);
+      change += w * d, changeSquares += w * dot(d, d);
+      weights += w, squaredWeights += w * w;
+    }
+  }
+  change /= weights;
+  const float share = squaredWeights / (weights * weights);
+  const float spread = max(changeSquares / weights - dot(change, change), dot(settled, settled)) * share;
+  const float standsOut = length(change) / sqrt(spread + 1e-8);
+  return max(settled + change * smoothstep(2.0, 4.0, standsOut), vec3(0.0));
 }
 
 void main() {
@@ -38,11 +74,7 @@ void main() {
     const float weight = block.weights[g / 4][g % 4];
     if (weight == 0.0) continue;
     vec3 picture = texture(sampler2D(groupPictures[g], linearSampler), pictureCoordinate).rgb;
-    if (inside > 0.0) {
-      const vec3 a = texture(sampler2D(levelA[g], linearSampler), inBox).rgb;
-      const vec3 b = texture(sampler2D(levelB[g], linearSampler), inBox).rgb;
-      picture = mix(picture, mix(a, b, between), inside);
-    }
+    if (inside > 0.0) picture = mix(picture, gatheredLight(g, picture, inBox, between), inside);
     if (g < named) {
       hours += weight * picture;
     } else {

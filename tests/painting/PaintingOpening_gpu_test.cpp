@@ -18,6 +18,7 @@
 #include "effect/Effect.h"
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "os/Random.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingKeys.h"
 #include "painting/RefusedWide.h"
@@ -551,6 +552,20 @@ class StirPassTest : public DeviceTest {
     return device().createTexture(describePicture(16, 16, PixelFormat::RGBA8sRGB), texels.data(), 16 * 4);
   }
 
+  // A 16 by 16 gathering of one ray a pixel: each pixel the group's red at full strength or black, as its one ray
+  // met the light or missed it, about as often as gives the settled picture's red on the whole; on its left half,
+  // when the thing has moved in, a flat white.
+  std::shared_ptr<Texture> grainy(bool movedIn) {
+    Random random(20261216);
+    std::vector<std::uint8_t> texels(16 * 16 * 4, 255);
+    for (std::size_t i = 0; i < 16 * 16; ++i) {
+      if (movedIn && i % 16 < 8) continue;
+      const bool met = random.between(0.0, 1.0) < 0.58;
+      texels[i * 4] = met ? 255 : 0, texels[i * 4 + 1] = texels[i * 4 + 2] = 0;
+    }
+    return device().createTexture(describePicture(16, 16, PixelFormat::RGBA8sRGB), texels.data(), 16 * 4);
+  }
+
   // The picture the pass draws for the blend and box, as four floats a pixel.
   std::vector<float> stir(float blend, const std::array<float, 4>& box, std::shared_ptr<Texture> levelA = nullptr) {
     std::shared_ptr<Pipeline> pipeline = device().createPipeline(
@@ -632,6 +647,30 @@ TEST_F(StirPassTest, AGatheringIsReadAtThePixelsPlaceInItsBox) {
     const std::array<float, 3> shown = at(picture, c.x, 12);
     EXPECT_GT(c.green ? shown[1] : shown[2], 0.3f) << "at " << c.x;
     EXPECT_LT(c.green ? shown[2] : shown[1], 0.01f) << "at " << c.x;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A gathering holds few rays a pixel, and is shown over the settled picture, which the smoothing has evened: its
+// grain must not speckle the box, while where the thing has moved in, the thing shows.
+TEST_F(StirPassTest, AGrainyGatheringShowsWhereTheThingMovedWithoutItsGrain) {
+  const std::array<float, 4> box{8, 8, 24, 24};
+  const std::array<float, 3> settled = at(stir(0.0f, {0, 0, 0, 0}), 16, 16);
+  const std::vector<float> still = stir(0.0f, box, grainy(false)), moved = stir(0.0f, box, grainy(true));
+  ASSERT_EQ(still.size(), std::size_t{kSide} * kSide * 4);
+  ASSERT_EQ(moved.size(), still.size());
+  // Well inside the box, past its feathered margin; on the moved picture, the right half still as it was.
+  for (std::uint32_t y = 12; y < 20; ++y) {
+    for (std::uint32_t x = 12; x < 20; ++x) {
+      EXPECT_NEAR(at(still, x, y)[0], settled[0], 0.1f) << "the grain shows at " << x << ", " << y;
+      if (x >= 18) {
+        EXPECT_NEAR(at(moved, x, y)[0], settled[0], 0.1f) << "the grain shows at " << x << ", " << y;
+      }
+    }
+    for (std::uint32_t x = 12; x < 14; ++x) {
+      const std::array<float, 3> shown = at(moved, x, y);
+      EXPECT_GT(std::min({shown[0], shown[1], shown[2]}), 0.6f) << "the thing moved in at " << x << ", " << y;
+    }
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

@@ -90,21 +90,21 @@ class PaintingSmoothingTest : public DeviceTest {
 
   // A dim wall, a little grainy, with a small bright patch at kPatchX, kPatchY lit by a candle's flame close by,
   // whose few rays either meet the flame's light at its brightest or miss it.
-  static std::array<Texels, 3> brightPatchOnAWall(const BrightPatch& patch) {
+  static std::array<Texels, 3> brightPatchOnAWall(const BrightPatch& patch, int rays = kRays) {
     Random random(20261216);
     Texels film(std::size_t{kWidth} * kHeight * 4), facing(film.size()), paint(film.size());
     for (std::uint32_t y = 0; y < kHeight; ++y) {
       for (std::uint32_t x = 0; x < kWidth; ++x) {
         const bool lit = x >= kPatchX && x < kPatchX + patch.width && y >= kPatchY && y < kPatchY + patch.height;
         double sum = 0, squares = 0;
-        for (int r = 0; r < kRays; ++r) {
+        for (int r = 0; r < rays; ++r) {
           const double ray = lit ? (random.between(0.0, 1.0) < patch.meets ? 64.0 : 0.5 * kWall)
                                  : kWall * (1.0 + kRaySpread * std::sqrt(3.0) * random.between(-1.0, 1.0));
           sum += ray, squares += ray * ray;
         }
         const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
-        film[i] = film[i + 1] = film[i + 2] = static_cast<float>(sum / kRays);
-        film[i + 3] = static_cast<float>(squares / kRays);
+        film[i] = film[i + 1] = film[i + 2] = static_cast<float>(sum / rays);
+        film[i + 3] = static_cast<float>(squares / rays);
         facing[i + 1] = lit ? patch.facingUp : 0.0f, facing[i + 2] = std::sqrt(1.0f - facing[i + 1] * facing[i + 1]);
         facing[i + 3] = 3.0f;
         paint[i] = paint[i + 1] = paint[i + 2] = lit ? patch.paint : 0.5f;
@@ -113,8 +113,10 @@ class PaintingSmoothingTest : public DeviceTest {
     return {film, facing, paint};
   }
 
-  // The five rounds of `smoothFragment`, each twice as wide as the one before, as the bake runs them.
-  Texels smoothed(const char* smoothFragment, const Texels& film, const std::array<Texels, 2>& guide = guides()) {
+  // The five rounds of `smoothFragment`, each twice as wide as the one before, as the bake runs them over a film of
+  // `rays` rays a pixel.
+  Texels smoothed(const char* smoothFragment, const Texels& film, const std::array<Texels, 2>& guide = guides(),
+                  int rays = kRays) {
     const std::shared_ptr<RenderTarget> facing = picture(PixelFormat::RGBA32Float, guide[0]);
     const std::shared_ptr<RenderTarget> paint = picture(PixelFormat::RGBA32Float, guide[1]);
     std::array<std::shared_ptr<RenderTarget>, 3> rounds{picture(PixelFormat::RGBA32Float, film),
@@ -134,7 +136,7 @@ class PaintingSmoothingTest : public DeviceTest {
         ASSERT_TRUE(scope);
         std::array<float, 32> header{};
         header[12] = static_cast<float>(1 << r);
-        header[13] = kRays;
+        header[13] = static_cast<float>(rays);
         scope->setPipeline(pipeline);
         scope->setTexture(read.readView(), 0);
         scope->setTexture(facing->readView(), 1);
@@ -248,6 +250,133 @@ TEST_F(PaintingSmoothingTest, ALoneSpeckLeavesTheWallEvenWhileABrightPatchStaysB
   const Texels kept = smoothed("spanishLaceSmoothFragment", patch[0], {patch[1], patch[2]});
   ASSERT_EQ(kept.size(), patch[0].size());
   EXPECT_GT(patchLight(kept), 8 * kWall) << "the patch's light is pulled down to the wall's";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The pixel at x, y lit by `rays` rays a pixel of which `meeting` meet the flame's light and the rest the wall's.
+void lightPixel(Texels& film, std::uint32_t x, std::uint32_t y, int rays, int meeting) {
+  constexpr double kFlame = 64.0, kMissed = 0.5 * kWall;
+  const double sum = meeting * kFlame + (rays - meeting) * kMissed;
+  const double squares = meeting * kFlame * kFlame + (rays - meeting) * kMissed * kMissed;
+  float* texel = &film[(std::size_t{y} * kWidth + x) * 4];
+  texel[0] = texel[1] = texel[2] = static_cast<float>(sum / rays);
+  texel[3] = static_cast<float>(squares / rays);
+}
+
+// A thread of light a pixel thick, each of its pixels lit by every ray, is a bright thing however it lies: along a
+// row, down a column or slanting, each pixel has a bright neighbour on either side of it and keeps its light.
+TEST_F(PaintingSmoothingTest, AThreadOfLightAPixelThickStaysBrightWhicheverWayItLies) {
+  struct Thread {
+    const char* name;
+    int acrossStep, downStep;
+  };
+  for (const Thread& thread : {Thread{"along a row", 1, 0}, Thread{"down a column", 0, 1}, Thread{"slanting", 1, 1}}) {
+    std::array<Texels, 3> scene = brightPatchOnAWall({"the wall", 0.0f, 0.5f, 0.0f, 0, 0});
+    std::vector<std::array<std::uint32_t, 2>> lit;
+    for (int k = -4; k <= 4; ++k) {
+      lit.push_back({static_cast<std::uint32_t>(static_cast<int>(kPatchX) + k * thread.acrossStep),
+                     static_cast<std::uint32_t>(static_cast<int>(kPatchY) + k * thread.downStep)});
+      lightPixel(scene[0], lit.back()[0], lit.back()[1], kRays, kRays);
+    }
+    const Texels evened = smoothed("spanishLaceSmoothFragment", scene[0], {scene[1], scene[2]});
+    ASSERT_EQ(evened.size(), scene[0].size());
+    // Evened with the wall its guides match, the thread spreads a little of its light about it, but stays far
+    // brighter than the wall: pulled down as a speck, it would be gone.
+    for (const auto& [x, y] : lit) {
+      const float light = evened[(std::size_t{y} * kWidth + x) * 4];
+      EXPECT_GT(light, 8 * kWall) << thread.name << ": the thread's pixel at " << x << ", " << y;
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// How far a lone speck's rays agree tells a stray ray from a small highlight, once a pixel has rays enough to tell:
+// a speck of whose 8 or 16 rays one met the flame is pulled down to the wall, one that all its rays met is kept; at
+// 4 rays a pixel no speck is kept, for its rays are too few to agree on anything.
+TEST_F(PaintingSmoothingTest, ASpeckIsKeptOnlyWhenItsManyRaysAgree) {
+  struct Speck {
+    int rays, meeting;
+    bool kept;
+  };
+  for (const Speck& speck : {Speck{4, 1, false}, Speck{4, 4, false}, Speck{8, 1, false}, Speck{8, 8, true},
+                             Speck{16, 1, false}, Speck{16, 16, true}}) {
+    std::array<Texels, 3> scene = brightPatchOnAWall({"the wall", 0.0f, 0.5f, 0.0f, 0, 0}, speck.rays);
+    lightPixel(scene[0], kPatchX, kPatchY, speck.rays, speck.meeting);
+    const Texels evened = smoothed("spanishLaceSmoothFragment", scene[0], {scene[1], scene[2]}, speck.rays);
+    ASSERT_EQ(evened.size(), scene[0].size());
+    const std::size_t at = (std::size_t{kPatchY} * kWidth + kPatchX) * 4;
+    float brightest = 0;
+    for (std::size_t i = 0; i < evened.size(); i += 4) brightest = std::max(brightest, evened[i]);
+    if (speck.kept) {
+      EXPECT_GT(evened[at], 0.5f * scene[0][at]) << speck.meeting << " of " << speck.rays << " rays: it is kept";
+    } else {
+      EXPECT_LT(brightest, 1.15f * kWall) << speck.meeting << " of " << speck.rays << " rays: it is pulled down";
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A bright bar lit by a lamp, its slanting edges against the dark open sky. Each pixel's rays and its guides are
+// spread over its square, so a pixel on the bar's edge holds part bar and part sky: its paint guide is the mean of
+// the bar's paint and the sky's colour no paint has, a faint paint under a light that is part bar and part sky.
+struct BarOnTheSky {
+  Texels film, facing, paint;
+  std::vector<float> cover;  // the share of each pixel's square the bar covers
+};
+
+BarOnTheSky barOnTheSky() {
+  constexpr float kBarPaint = 0.9f, kBarLight = 1.0f, kSky = 0.02f;
+  const auto onBar = [](float x, float y) { return y > 9.05f + 0.25f * x && y < 15.05f + 0.25f * x; };
+  // The share of the pixel's square on the bar, from a grid of `side` by `side` points over it.
+  const auto share = [&](std::uint32_t x, std::uint32_t y, int side) {
+    int on = 0;
+    for (int j = 0; j < side; ++j) {
+      for (int i = 0; i < side; ++i) on += onBar(x + (i + 0.5f) / side, y + (j + 0.5f) / side) ? 1 : 0;
+    }
+    return static_cast<float>(on) / static_cast<float>(side * side);
+  };
+  BarOnTheSky scene{Texels(std::size_t{kWidth} * kHeight * 4), {}, {}, std::vector<float>(kWidth * kHeight)};
+  scene.facing = scene.paint = scene.film;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::size_t p = std::size_t{y} * kWidth + x, i = p * 4;
+      const float bar = share(x, y, 8), guided = share(x, y, 3);
+      const float barFilm = kBarPaint * kBarLight;
+      scene.cover[p] = bar;
+      scene.film[i] = scene.film[i + 1] = scene.film[i + 2] = bar * barFilm + (1 - bar) * kSky;
+      scene.film[i + 3] = bar * barFilm * barFilm + (1 - bar) * kSky * kSky;
+      scene.facing[i + 2] = guided, scene.facing[i + 3] = guided * 3.0f + (1 - guided) * 1000.0f;
+      for (int c = 0; c < 3; ++c) scene.paint[i + c] = guided * kBarPaint - (1 - guided);
+    }
+  }
+  return scene;
+}
+
+// The pixels on the bar's edge keep their light, so that no dark dot, darker than each of its eight neighbours,
+// is left along the bar's outline. (A pixel the bar barely touches, its guides all sky, is evened with the sky.)
+TEST_F(PaintingSmoothingTest, ABrightBarsEdgePixelsKeepTheirLight) {
+  const BarOnTheSky scene = barOnTheSky();
+  const Texels evened = smoothed("parasolSmoothFragment", scene.film, {scene.facing, scene.paint});
+  ASSERT_EQ(evened.size(), scene.film.size());
+  const auto at = [&](std::uint32_t x, std::uint32_t y) { return evened[(std::size_t{y} * kWidth + x) * 4]; };
+  int edgePixels = 0;
+  for (std::uint32_t y = 1; y + 1 < kHeight; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+      const std::size_t p = std::size_t{y} * kWidth + x;
+      float darkestNeighbour = at(x - 1, y - 1);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (dx != 0 || dy != 0) darkestNeighbour = std::min(darkestNeighbour, at(x + dx, y + dy));
+        }
+      }
+      EXPECT_GT(at(x, y), 0.5f * darkestNeighbour) << "a dark dot at " << x << ", " << y;
+      if (scene.cover[p] < 0.25f || scene.cover[p] >= 1.0f) continue;
+      ++edgePixels;
+      EXPECT_GT(at(x, y), 0.6f * scene.film[p * 4])
+          << "the edge pixel at " << x << ", " << y << ", " << scene.cover[p] << " of it on the bar";
+    }
+  }
+  EXPECT_GT(edgePixels, 60) << "the bar's edges cross the picture";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -517,9 +517,9 @@ TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
 
 // What the music moves in the three paintings whose music showed least, drawn at rest (or a moment before) and as a
 // tune moves it over a stand-in picture: the Delft room's half-doors swung open in its doorway, and rocked on their
-// hinges by a beat while the music holds them open, the long water ruffled by the beat's breeze, the plunge's
-// lightning. Each changes a share of the picture a person sees at a glance, and only within
-// the part of the picture its row gives it (the lightning's bolt in the sky above the pavilion, where each plunge's
+// hinges by a beat while the music holds them open, however loud; the long water ruffled by the beat's breeze, the
+// plunge's lightning. Each changes a share of the picture a person sees at a glance, and only within the part of
+// the picture its row gives it (the lightning's bolt in the sky above the pavilion, where each plunge's
 // seed puts it).
 TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPlacesIt) {
   constexpr std::uint32_t kWide = 160, kHigh = 90;
@@ -552,6 +552,10 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
       {"delftroom", "delftRoomLiveFragment", 8,
        [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f, v[4] = v[5] = -0.06f; },
        [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f; }, delftRoomLiveBox, 0.002},
+      // At the music's loudest too: a beat swings the leaves on, not against a door already as wide as it goes.
+      {"delftroom", "delftRoomLiveFragment", 8,
+       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f, v[4] = v[5] = 0.08f; },
+       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, delftRoomLiveBox, 0.002},
       {"longwater", "longWaterLifeFragment", 26, [](auto& v) { v[0] = 0.9f, v[1] = 0.2f, v[3] = 30, v[10] = 1; },
        nullptr, longWaterLifeBox, 0.03},
       {"plunge", "plungeLiveFragment", 21, [](auto& v) { v[11] = 1, v[17] = 1, v[12] = 2; }, nullptr, nullptr, 0.3},

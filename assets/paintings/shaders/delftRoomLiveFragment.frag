@@ -14,7 +14,7 @@ layout(set = 0, binding = 147) uniform texture2D plateThing;     // the thing me
 
 const float kCase = 0.105, kLeafThickness = 0.0318, kWidest = 1.2;  // the case's width; a leaf's; about 69 degrees
 // How far a leaf turns, in radians, for each unit a second of its spring's speed.
-const float kRocked = 2.5;
+const float kRocked = 4.0;
 
 // The doorway as the painting's scene finds it: its wall's line x0 (x), its middle along the wall (y), its width
 // (z) and its sill (w); and its height.
@@ -88,8 +88,10 @@ void main() {
     const vec3 hinge = vec3(hinges, door.w, door.y + side * (0.5 * door.z - kCase));
     vec2 on;
     // Shut in silence, wide open at the music's loudest, and quick to answer its swells in between; and stirred
-    // on its hinges by each beat, as its spring is knocked forward and sinks back.
-    const float angle = clamp(kWidest * smoothstep(0.12, 0.65, swing) + kRocked * rock, 0.0, kWidest);
+    // on its hinges by each beat, as its spring is knocked forward and sinks back. A leaf the music holds wide open
+    // swings back off its stop at a beat, rather than pressing against it unmoved.
+    const float swung = kWidest * smoothstep(0.12, 0.65, swing) + kRocked * rock;
+    const float angle = clamp(swung > kWidest ? 2.0 * kWidest - swung : swung, 0.0, kWidest);
     const vec4 met = leafMet(eye, way, hinge, vec3(0.0, 0.0, -side), angle, length, high, on);
     if (met.x >= nearest) continue;
     nearest = met.x;

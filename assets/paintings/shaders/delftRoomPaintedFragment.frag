@@ -21,9 +21,9 @@ float roofline(float x) {
 // How much cloud covers the sky at a point, 0..1: banks of crossing waves that drift to the right together.
 float cloudCover(vec2 at, float aspect, float turn) {
   const float x = at.x * aspect;
-  const float banks = 0.24 * sin(x * 5.0 - kTau * 14.0 * turn + 1.3 * sin(at.y * 9.0 + x * 1.7)) +
-                      0.16 * sin(x * 11.0 + at.y * 6.0 - kTau * 30.0 * turn) +
-                      0.1 * sin(x * 23.0 - at.y * 13.0 - kTau * 64.0 * turn);
+  const float banks = 0.24 * sin(x * 5.0 - kTau * 28.0 * turn + 1.3 * sin(at.y * 9.0 + x * 1.7)) +
+                      0.16 * sin(x * 11.0 + at.y * 6.0 - kTau * 60.0 * turn) +
+                      0.1 * sin(x * 23.0 - at.y * 13.0 - kTau * 128.0 * turn);
   return smoothstep(-0.1, 0.12, banks) * smoothstep(0.0, 0.2, kWater - at.y);
 }
 
@@ -55,15 +55,16 @@ vec3 paintedCanvas(vec2 at, float aspect, float turn) {
     // Two trains of ripples running towards the eye, that bend the mirrored town and sky aside and catch the
     // light on their crests; two, at their own speeds, so that no pace of the music leaves them seeming still.
     const float x = at.x * aspect;
-    const float ripple = 0.6 * sin(at.y * 150.0 - kTau * 40.0 * turn + 2.0 * sin(x * 9.0 - kTau * 3.0 * turn)) +
-                         0.4 * sin(at.y * 230.0 + x * 14.0 - kTau * 67.0 * turn);
+    const float ripple = 0.6 * sin(at.y * 150.0 - kTau * 80.0 * turn + 2.0 * sin(x * 9.0 - kTau * 3.0 * turn)) +
+                         0.4 * sin(at.y * 230.0 + x * 14.0 - kTau * 121.0 * turn);
     const vec2 mirrored = vec2(at.x + 0.012 * ripple, 2.0 * kWater - at.y);
     const vec3 reflected = -up < roofline(mirrored.x) ? town * 0.7 : sky(mirrored, aspect, turn) * 0.8;
     // The crests catch the light in broken dashes, as wind-ruffled water does.
     const float dashes = smoothstep(-0.3, 0.5, sin(x * 31.0 + 6.0 * sin(at.y * 57.0) - kTau * 5.0 * turn));
-    const float crest = smoothstep(0.3, 0.95, ripple) * dashes;
-    const vec3 water = mix(reflected, vec3(0.22, 0.28, 0.3), 0.3) * (0.5 + 0.6 * smoothstep(-0.5, 0.5, ripple));
-    c = mix(water, vec3(0.95, 0.93, 0.85), 0.6 * crest);
+    // Troughs deep in shadow and crests bright, so that the ripples' run reads from across the room.
+    const float crest = smoothstep(0.2, 0.9, ripple) * dashes;
+    const vec3 water = mix(reflected, vec3(0.22, 0.28, 0.3), 0.3) * (0.3 + 0.9 * smoothstep(-0.5, 0.5, ripple));
+    c = mix(water, vec3(0.95, 0.93, 0.85), 0.85 * crest);
   }
   // Two boats, one each way, sailing on past the canvas's edges before they come round again.
   for (int k = 0; k < 2; ++k) {

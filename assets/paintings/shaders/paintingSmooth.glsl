@@ -31,12 +31,15 @@ vec3 paintShare(vec4 paint) {
 // A tap as this round works on it: the light on its paint and the spread of that light's mean. The first round
 // reads the film: its light divided by the paint, and the spread from the mean of its rays' squared brightness
 // over header float 13 rays a pixel; each round after it reads what the round before left.
-vec4 smoothTap(ivec2 tap, bool firstRound, float rays) {
-  const vec4 texel = texelFetch(smoothRead, tap, 0);
-  if (!firstRound) return texel;
+vec4 lightOnPaint(vec4 texel, ivec2 tap, float rays) {
   const vec3 share = paintShare(texelFetch(smoothPaint, tap, 0));
   const float l = smoothLuminance(texel.rgb), s = smoothLuminance(share);
   return vec4(texel.rgb / share, max(texel.a - l * l, 0.0) / (max(rays, 1.0) * s * s));
+}
+
+vec4 smoothTap(ivec2 tap, bool firstRound, float rays) {
+  const vec4 texel = texelFetch(smoothRead, tap, 0);
+  return firstRound ? lightOnPaint(texel, tap, rays) : texel;
 }
 
 // How unlike a tap's guides are the middle's, in the units the weights fall off by.
@@ -45,26 +48,34 @@ float guidesUnlike(vec4 f, vec4 p, vec4 facing, vec4 paint) {
 }
 
 // The film about the middle, 5 by 5 pixels, so that each of the first round's 3 by 3 taps is seen with its own eight
-// neighbours; and those taps as the first round weighs them.
+// neighbours: the light on its paint, and the film's own brightness; and those taps as the first round weighs them.
 vec4 filmAbout[25];
+float filmBrightness[25];
 vec4 filmTaps[9];
 
 // A pixel of the film far brighter than each of its eight neighbours is one stray ray in a few that met a bright
 // light, not a bright thing: a flame or a lit bulb is several pixels, each with bright neighbours. Left as it is,
 // the narrow rounds would spread its light over their reach as a bright square; it is pulled down to its brightest
 // neighbour. Once a pixel has rays enough to tell its own spread, a lone highlight its rays agree on is kept.
+// A speck stands out of the film itself, not only out of the light on the paint: a pixel on a bright thing's outline
+// whose paint guide is the dark ground's, its rays part thing and part ground, is no brighter than the outline
+// beside it, and keeps its light, which the last round puts back on its dark paint.
 vec4 despecked(ivec2 offset, float rays) {
-  const vec4 tap = filmAbout[(offset.y + 2) * 5 + offset.x + 2];
-  float brightest = 0.0;
+  const int middle = (offset.y + 2) * 5 + offset.x + 2;
+  const vec4 tap = filmAbout[middle];
+  float brightest = 0.0, brightestFilm = 0.0;
   for (int y = -1; y <= 1; ++y) {
     for (int x = -1; x <= 1; ++x) {
-      const vec4 neighbour = filmAbout[(offset.y + y + 2) * 5 + offset.x + x + 2];
-      if (x != 0 || y != 0) brightest = max(brightest, smoothLuminance(neighbour.rgb));
+      const int neighbour = (offset.y + y + 2) * 5 + offset.x + x + 2;
+      if (x == 0 && y == 0) continue;
+      brightest = max(brightest, smoothLuminance(filmAbout[neighbour].rgb));
+      brightestFilm = max(brightestFilm, filmBrightness[neighbour]);
     }
   }
   const float l = smoothLuminance(tap.rgb), bound = 4.0 * brightest + 0.01;
   const bool raysAgree = rays >= 8.0 && l - bound > 2.0 * sqrt(tap.a);
-  if (l <= bound || raysAgree) return tap;
+  const bool alone = l > bound && filmBrightness[middle] > 4.0 * brightestFilm + 0.01;
+  if (!alone || raysAgree) return tap;
   const float pulled = brightest / l;
   return vec4(tap.rgb * pulled, tap.a * pulled * pulled);
 }
@@ -72,7 +83,10 @@ vec4 despecked(ivec2 offset, float rays) {
 void readFilmAbout(ivec2 at, ivec2 last, float rays) {
   for (int y = -2; y <= 2; ++y) {
     for (int x = -2; x <= 2; ++x) {
-      filmAbout[(y + 2) * 5 + x + 2] = smoothTap(clamp(at + ivec2(x, y), ivec2(0), last), true, rays);
+      const ivec2 tap = clamp(at + ivec2(x, y), ivec2(0), last);
+      const vec4 texel = texelFetch(smoothRead, tap, 0);
+      filmAbout[(y + 2) * 5 + x + 2] = lightOnPaint(texel, tap, rays);
+      filmBrightness[(y + 2) * 5 + x + 2] = smoothLuminance(texel.rgb);
     }
   }
   for (int y = -1; y <= 1; ++y) {
