@@ -1,8 +1,6 @@
-// The Flight Deck on the software graphics at 320×240: dark until its bake has
-// something to show, then the night deck whose needles move with the music, and
-// the notice of a slow first minute when it is asked for; the moon keeps its
-// disc through the smoothing of a small traced picture; every dial shows whole
-// at every shape.
+// The Flight Deck on the software graphics at 320×240: dark until its bake has something to show, then the
+// night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
+// moon keeps its disc through the smoothing of a small traced picture; every dial shows whole at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,87 +17,68 @@ namespace lum {
 namespace {
 
 class FlightDeckGpuTest : public testing::TracedJourneyTest<FlightDeckEffect> {
-protected:
+ protected:
   // The twelfths of the bands at `level` in turn.
   testing::LinearPicture frames(int count, float level) {
     std::vector<float> bands(192, 0.0f);
-    for (std::size_t i = 0; i < bands.size(); ++i)
-      bands[i] = level * float(1 + i % 7) / 7.0f;
+    for (std::size_t i = 0; i < bands.size(); ++i) bands[i] = level * float(1 + i % 7) / 7.0f;
     return TracedJourneyTest::frames(count, bands);
   }
 };
 
-TEST_F(FlightDeckGpuTest,
-       DarkUntilTracedThenANightDeckWhoseNeedlesFollowTheMusic) {
-  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3)
-      << "nothing traced to show yet: the dark picture";
+TEST_F(FlightDeckGpuTest, DarkUntilTracedThenANightDeckWhoseNeedlesFollowTheMusic) {
+  EXPECT_LT(testing::lumaSpread(frames(1, 0.0f)), 1e-3) << "nothing traced to show yet: the dark picture";
   const testing::LinearPicture silent = frames(24, 0.0f);
-  EXPECT_GT(testing::lumaSpread(silent), 0.3)
-      << "moonlit cloud, the panel and its luminous dials";
-  for (float value : silent)
-    ASSERT_TRUE(std::isfinite(value));
+  EXPECT_GT(testing::lumaSpread(silent), 0.3) << "moonlit cloud, the panel and its luminous dials";
+  for (float value : silent) ASSERT_TRUE(std::isfinite(value));
   const testing::LinearPicture music = frames(30, 0.5f);
   EXPECT_GT(place_->gauges().airspeed, 0.3f);
   // The lower half holds the panel: the needles have moved there.
   double moved = 0;
-  for (std::size_t i = music.size() / 2; i < music.size(); ++i)
-    moved += std::abs(music[i] - silent[i]);
-  EXPECT_GT(moved / double(music.size() / 2), 0.004)
-      << "needles swing up from their rests";
-  EXPECT_GT(place_->flight().clock, 0.0)
-      << "the flight clock runs with the beat";
+  for (std::size_t i = music.size() / 2; i < music.size(); ++i) moved += std::abs(music[i] - silent[i]);
+  EXPECT_GT(moved / double(music.size() / 2), 0.004) << "needles swing up from their rests";
+  EXPECT_GT(place_->flight().clock, 0.0) << "the flight clock runs with the beat";
 }
 
-// Traced at 160×120, the smoothing's widest rounds span a fifth of the picture:
-// guided by the night's own light, they leave the moon a white disc in the
-// upper third rather than spreading it into the sky around it.
+// Traced at 160×120, the smoothing's widest rounds span a fifth of the picture: guided by the night's own light,
+// they leave the moon a white disc in the upper third rather than spreading it into the sky around it.
 TEST_F(FlightDeckGpuTest, TheMoonKeepsItsDiscThroughTheSmoothing) {
   const testing::LinearPicture night = frames(40, 0.0f);
   float moon = 0;
-  for (std::size_t at = 0; at < night.size() / 3; at += 4)
-    moon = std::max(moon, night[at] + night[at + 1] + night[at + 2]);
+  for (std::size_t at = 0; at < night.size() / 3; at += 4) moon = std::max(moon, night[at] + night[at + 1] + night[at + 2]);
   EXPECT_GT(moon, 2.8f) << "the moon's white disc";
 }
 
-// How far each dial's face reaches from its middle in the picture of what each
-// pixel meets: up, down, left and right, in the face's radii (0 where it does
-// not show at all).
-std::vector<std::array<float, 4>> dialReaches(const std::vector<float> &meets) {
+// How far each dial's face reaches from its middle in the picture of what each pixel meets: up, down, left and
+// right, in the face's radii (0 where it does not show at all).
+std::vector<std::array<float, 4>> dialReaches(const std::vector<float>& meets) {
   std::vector<std::array<float, 4>> reaches(19, std::array<float, 4>{});
   for (std::size_t at = 0; at + 3 < meets.size(); at += 4) {
-    if (meets[at] != 2.0f)
-      continue;
+    if (meets[at] != 2.0f) continue;
     const auto dial = std::size_t(std::lround(meets[at + 1]));
-    if (dial >= reaches.size())
-      continue;
+    if (dial >= reaches.size()) continue;
     const float across = meets[at + 2], up = meets[at + 3];
-    std::array<float, 4> &reach = reaches[dial];
-    reach = {std::max(reach[0], up), std::max(reach[1], -up),
-             std::max(reach[2], -across), std::max(reach[3], across)};
+    std::array<float, 4>& reach = reaches[dial];
+    reach = {std::max(reach[0], up), std::max(reach[1], -up), std::max(reach[2], -across), std::max(reach[3], across)};
   }
   return reaches;
 }
 
-// The glareshield's lip overhangs the panel and the pedestal stands before its
-// foot: every dial, the top row of the engine stack too, shows whole between
-// them in a wide window, a 16:9 one and a 4:3 one.
+// The glareshield's lip overhangs the panel and the pedestal stands before its foot: every dial, the top row of
+// the engine stack too, shows whole between them in a wide window, a 16:9 one and a 4:3 one.
 TEST_F(FlightDeckGpuTest, EveryDialShowsWholeBelowTheGlareshieldAtEveryShape) {
-  for (const PixelSize size :
-       {PixelSize{320, 180}, PixelSize{420, 180}, PixelSize{320, 240}}) {
+  for (const PixelSize size : {PixelSize{320, 180}, PixelSize{420, 180}, PixelSize{320, 240}}) {
     frames(1, 0.0f, size);
     ASSERT_NE(place_->meetsPicture(), nullptr);
-    const std::vector<std::array<float, 4>> reaches =
-        dialReaches(readFloats(*place_->meetsPicture()));
+    const std::vector<std::array<float, 4>> reaches = dialReaches(readFloats(*place_->meetsPicture()));
     for (std::size_t dial = 0; dial < reaches.size(); ++dial) {
       for (std::size_t side = 0; side < 4; ++side) {
-        EXPECT_GT(reaches[dial][side], 0.8f)
-            << "dial " << dial << " is cut on side " << side
-            << " (up, down, left, right) at " << size.width << "x"
-            << size.height;
+        EXPECT_GT(reaches[dial][side], 0.8f) << "dial " << dial << " cut on side " << side
+                                             << " (up, down, left, right) at " << size.width << "x" << size.height;
       }
     }
   }
 }
 
-} // namespace
-} // namespace lum
+}  // namespace
+}  // namespace lum

@@ -276,11 +276,18 @@ const float kStringGap = 0.55;
 // of the light, so that every turn reads as a rounded band leading round and up into the next.
 float treeShare(vec3 bulb) {
   const vec2 foot = kFirs[0].xy;  // the big fir's foot
-  const vec2 out2 = normalize(bulb.xz - foot), toEye = normalize(kEye.xz - foot);
+  const vec2 toEye = normalize(kEye.xz - foot), out2 = (bulb.xz - foot) * inversesqrt(dot(bulb.xz - foot, bulb.xz - foot));
   const float facing = dot(out2, toEye);
-  const float round_ = atan(out2.x * toEye.y - out2.y * toEye.x, facing);  // from the middle of the front, -1.25..1.25
-  const float climb = clamp((round_ + 1.25) / 2.5, 0.0, 1.0);  // the string runs the way this angle grows
-  return (0.45 + 0.55 * smoothstep(0.3, 0.95, facing)) * (0.3 + 0.7 * climb);
+  // The sine of the way round from the front's middle, which grows the way the string runs.
+  const float round_ = out2.x * toEye.y - out2.y * toEye.x;
+  return (0.45 + 0.55 * smoothstep(0.3, 0.95, facing)) * (0.3 + 0.7 * clamp(0.5 + 0.53 * round_, 0.0, 1.0));
+}
+
+// Bulb i's light: its colour, the music's level for its group, a twinkle of its own, and on the tree its share.
+vec3 bulbGlow(int i, int group, float level) {
+  const vec4 place = lights.bulbs[5 + 2 * i], paint = lights.bulbs[6 + 2 * i];
+  const float twinkle = 0.75 + 0.25 * sin(float(i) * 12.9898 + show.rows[1].y * 9.0 + float(i % 7));
+  return paint.rgb * level * twinkle * (group == 0 ? treeShare(place.xyz) : 1.0);
 }
 
 // The string lights: a small bright core a bulb and a short halo, the tree's string glowing between neighbouring
@@ -297,33 +304,33 @@ vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
     const bool mirrored = inBox(at, lights.bulbs[2 + 2 * group]);
     if (!direct && !mirrored) continue;
     const int first = group == 0 ? 0 : tree, last = group == 0 ? tree : total;
-    vec3 previousPlace = vec3(0.0), previousGlow = vec3(0.0);
     vec2 previousSpot = vec2(-1e4);
     [[dont_unroll]] for (int i = first; i < last; ++i) {
-      const vec4 place = lights.bulbs[5 + 2 * i], paint = lights.bulbs[6 + 2 * i];
-      const float twinkle = 0.75 + 0.25 * sin(float(i) * 12.9898 + show.rows[1].y * 9.0 + float(i % 7));
-      const vec3 glow = paint.rgb * beat[group] * twinkle * (group == 0 ? treeShare(place.xyz) : 1.0);
+      const vec4 place = lights.bulbs[5 + 2 * i];
       if (direct) {
         const vec2 spot = toPicture(place.xyz, aspect) * pixel;
         const vec2 d = spot - here;
         const float r2 = dot(d, d);
-        sum += glow * (1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0));
-        if (group == 0 && i > first && distance(place.xyz, previousPlace) < kStringGap) {
-          float along;
-          const float off = segmentDistance(here, previousSpot, spot, along);
-          sum += mix(previousGlow, glow, along) * 0.22 * exp(-off * off / 0.7);
+        // A bulb and the string from its neighbour reach a few pixels at most.
+        if (r2 < 100.0) {
+          const vec3 glow = bulbGlow(i, group, beat[group]);
+          sum += glow * (1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0));
+          if (group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) < kStringGap) {
+            float along;
+            const float off = segmentDistance(here, previousSpot, spot, along);
+            sum += mix(bulbGlow(i - 1, group, beat[group]), glow, along) * 0.22 * exp(-off * off / 0.7);
+          }
         }
         previousSpot = spot;
       }
-      previousPlace = place.xyz;
-      previousGlow = glow;
       if (mirrored) {
         const vec3 image = vec3(place.x, -place.y, place.z);
-        const vec3 way = normalize(image - kEye);
-        const vec2 ground = (kEye + way * (kEye.y / -way.y)).xz;
-        if (way.y < 0.0 && onIce(ground)) {
-          const vec2 d = (toPicture(image, aspect) - at) * pixel * vec2(1.0, 0.3);
-          sum += glow * 0.3 * exp(-dot(d, d) / 2.0);
+        const vec2 d = (toPicture(image, aspect) * pixel - here) * vec2(1.0, 0.3);
+        const float r2 = dot(d, d);
+        if (r2 < 30.0) {
+          const vec3 way = normalize(image - kEye);
+          const vec2 ground = (kEye + way * (kEye.y / -way.y)).xz;
+          if (way.y < 0.0 && onIce(ground)) sum += bulbGlow(i, group, beat[group]) * 0.3 * exp(-r2 / 2.0);
         }
       }
     }
