@@ -68,7 +68,7 @@ std::vector<std::array<float, 4>> dialReaches(const std::vector<float>& meets) {
 // the engine stack too, shows whole between them in a wide window, a 16:9 one and a 4:3 one.
 TEST_F(FlightDeckGpuTest, EveryDialShowsWholeBelowTheGlareshieldAtEveryShape) {
   for (const PixelSize size : {PixelSize{320, 180}, PixelSize{420, 180}, PixelSize{320, 240}}) {
-    frames(1, 0.0f, size);
+    TracedJourneyTest::frames(1, 0.0f, size);
     ASSERT_NE(place_->meetsPicture(), nullptr);
     const std::vector<std::array<float, 4>> reaches = dialReaches(readFloats(*place_->meetsPicture()));
     for (std::size_t dial = 0; dial < reaches.size(); ++dial) {
