@@ -94,7 +94,8 @@ TEST_F(WheelGpuTest, OnTheProcessorTheSmoothingKeepsTheTracedEdgesSoft) {
 // On the processor the studio is traced at a third of the screen each way, but the wheel's outlines on the screen
 // follow the screen's own pixels: down each column across the wheel's splash pan and head, the row where the
 // brightness changes most moves by single rows from one column to the next, not in risers of two to four rows
-// every few columns as the traced pixels' steps would.
+// every few columns as the traced pixels' steps would, and most of the change across the outline falls in that
+// one row rather than in a ramp three rows wide.
 TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   place_ = std::make_unique<WheelEffect>();
   context_.tier.processor = true;
@@ -105,15 +106,19 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
     return (screen[at] + screen[at + 1] + screen[at + 2]) / 3;
   };
   std::vector<int> edgeRows;
+  // How much of the change across five rows about each column's outline happens in its one sharpest row.
+  double sharpness = 0;
   for (int x = 10; x < 150; ++x) {
     float sharpest = 0;
     int row = 0;
-    for (int y = 140; y < 225; ++y) {
+    for (int y = 142; y < 222; ++y) {
       const float change = std::fabs(brightness(x, y + 1) - brightness(x, y));
       if (change > sharpest) std::tie(sharpest, row) = std::pair{change, y};
     }
     edgeRows.push_back(row);
+    sharpness += sharpest / std::max(std::fabs(brightness(x, row + 3) - brightness(x, row - 2)), sharpest);
   }
+  sharpness /= double(edgeRows.size());
   int singles = 0, risers = 0;
   for (std::size_t i = 0; i + 1 < edgeRows.size(); ++i) {
     const int jump = std::abs(edgeRows[i + 1] - edgeRows[i]);
@@ -122,6 +127,7 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   }
   EXPECT_GT(singles, 10) << "the outlines slope down the screen's rows";
   EXPECT_GT(singles, 3 * risers) << "single-row steps, not the traced pixels' risers";
+  EXPECT_GT(sharpness, 0.75) << "each outline crosses one screen row, not a traced pixel's three";
 }
 
 }  // namespace
