@@ -107,6 +107,11 @@ float wheelPartMet(vec3 way) {
   return hit.kind + (hit.normal.y > 0.5 ? 0.5 : 0.0);
 }
 
+// 1 when corner k of the three by three grid from `corner` (traced pixels of a picture `size` large) meets `part`.
+float meetsPart(vec2 corner, int k, vec2 size, float aspect, float part) {
+  return wheelPartMet(wheelEyeWay((corner + vec2(k % 3, k / 3)) / size, aspect)) == part ? 1.0 : 0.0;
+}
+
 // The traced studio at a point of the picture. The studio is traced smaller than the window, so the wheel's
 // outlines would step along its coarse pixels: about the wheel, of the four traced pixels around the point only
 // those that lie wholly on the same part of the wheel as the point itself (all four corners meeting it) are
@@ -119,11 +124,13 @@ vec3 studioAt(vec2 uv, vec3 way, float aspect) {
   const float part = wheelPartMet(way);
   const vec2 size = vec2(textureSize(sampler2D(studioPicture, wheelLinear), 0));
   const vec2 corner = floor(uv * size - 0.5), f = uv * size - 0.5 - corner;
-  // Whether each corner of the four traced pixels, on a grid of three by three, meets the point's part.
+  // Whether each corner of the four traced pixels, on a grid of three by three, meets the point's part; when the
+  // grid's four outer corners all do, no outline crosses the four and they blend as they are.
+  const int outer[4] = int[4](0, 2, 6, 8), inner[5] = int[5](1, 3, 4, 5, 7);
   float same[9];
-  for (int k = 0; k < 9; ++k) {
-    same[k] = wheelPartMet(wheelEyeWay((corner + vec2(k % 3, k / 3)) / size, aspect)) == part ? 1.0 : 0.0;
-  }
+  for (int k = 0; k < 4; ++k) same[outer[k]] = meetsPart(corner, outer[k], size, aspect, part);
+  if (same[0] + same[2] + same[6] + same[8] == 4.0) return smooth_;
+  for (int k = 0; k < 5; ++k) same[inner[k]] = meetsPart(corner, inner[k], size, aspect, part);
   vec3 sum = vec3(0.0);
   float weights = 0.0;
   for (int k = 0; k < 4; ++k) {

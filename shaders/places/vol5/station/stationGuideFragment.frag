@@ -23,7 +23,8 @@ vec4 guideAt(vec2 picturePoint) {
   // grain, which the smoothing is there to even out.
   const float wetness = stWetness((kEye + way * hit.t).xz);
   if (wetness < 0.5) {
-    const vec3 paint = mix(vec3(0.035, 0.045, 0.03), vec3(0.058) * (1.0 - 0.45 * wetness), stPaved(hit.t * way.xz + kEye.xz));
+    const vec3 asphalt = vec3(0.058) * (1.0 - 0.45 * wetness);
+    const vec3 paint = mix(vec3(0.035, 0.045, 0.03), asphalt, stPaved(kEye.xz + way.xz * hit.t));
     return guideOf(Hit(hit.t, hit.normal, paint, 1.0), 0.0, facing);
   }
   const Hit mirrored = stTrace(kEye + way * hit.t + hit.normal * 1e-3, reflect(way, hit.normal));

@@ -52,8 +52,9 @@ vec3 stRadiance(vec3 origin, vec3 way, int bounces) {
       if (way.y < 0.0 && hit.kind == 1.0) way.y = -way.y;
       continue;
     }
-    light += through * stLampsOn(at, hit.normal, hit.albedo);
-    through *= hit.albedo;
+    const vec3 albedo = hit.kind == 1.0 ? stGroundColour(at.xz, wetness) : hit.albedo;
+    light += through * stLampsOn(at, hit.normal, albedo);
+    through *= albedo;
     origin = at + hit.normal * 1e-3;
     way = tracedCosineWay(hit.normal);
   }

@@ -1,7 +1,8 @@
 // The Filling Station's still scene: a roadside diner and two old pumps under a canopy at the blue hour after
-// rain, a lamp on a pole beside them, the dark wet forecourt mirroring the lights in its puddles and streaks. In metres: x to the right, y up,
-// z toward the eye. The sign's letters, the pumps' glasses and figures, the people in the window and the flies
-// at the lamp are drawn over the baked picture by the show pass, which finds them with the same measures.
+// rain, a lamp on a pole beside them, the dark wet forecourt mirroring the lights in its puddles and streaks. In
+// metres: x to the right, y up, z toward the eye. The sign's letters, the pumps' glasses and figures, the people
+// in the window and the flies at the lamp are drawn over the baked picture by the show pass, which finds them with
+// the same measures.
 
 const float PI = 3.14159265;
 const float kNoHit = 1e9;
@@ -20,8 +21,8 @@ const float kGlobeRadius = 0.24;
 const vec3 kWalkLow = vec3(-7.4, 0.0, -1.0), kWalkHigh = vec3(0.4, 0.14, 0.5);  // the walk before the diner
 const float kPlinthTop = 0.42;  // the diner's dark steel base, where it stands on its walk
 
-// kind: 0 sky, 1 the wet forecourt, 2 the diner, 3 its lit window, 4 the canopy and the posts, 5 a pump, 6 a glass
-// globe, 7 a lamp.
+// kind: 0 sky, 1 the wet forecourt (its colour from stGroundColour where the light is gathered), 2 the diner, 3 its
+// lit window, 4 the canopy and the posts, 5 a pump, 6 a glass globe, 7 a lamp.
 struct Hit {
   float t;
   vec3 normal;
@@ -129,10 +130,6 @@ Hit stTrace(vec3 origin, vec3 way) {
     } else if (at.y < kPlinthTop) {
       hit.albedo = vec3(0.13, 0.13, 0.14);
     }
-  }
-  if (hit.kind == 1.0) {
-    const vec2 ground = (origin + way * hit.t).xz;
-    hit.albedo = stGroundColour(ground, stWetness(ground));
   }
   return hit;
 }

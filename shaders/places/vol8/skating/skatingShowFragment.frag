@@ -276,7 +276,7 @@ const float kStringGap = 0.55;
 // of the light, so that every turn reads as a rounded band leading round and up into the next.
 float treeShare(vec3 bulb) {
   const vec2 foot = kFirs[0].xy;  // the big fir's foot
-  const vec2 toEye = normalize(kEye.xz - foot), out2 = (bulb.xz - foot) * inversesqrt(dot(bulb.xz - foot, bulb.xz - foot));
+  const vec2 toEye = normalize(kEye.xz - foot), out2 = normalize(bulb.xz - foot);
   const float facing = dot(out2, toEye);
   // The sine of the way round from the front's middle, which grows the way the string runs.
   const float round_ = out2.x * toEye.y - out2.y * toEye.x;
