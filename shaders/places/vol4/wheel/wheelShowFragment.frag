@@ -119,18 +119,20 @@ float meetsPart(vec2 corner, int k, vec2 size, float aspect, float part) {
 vec3 studioAt(vec2 uv, vec3 way, float aspect) {
   const vec3 smooth_ = texture(sampler2D(studioPicture, wheelLinear), uv).rgb;
   Hit bound = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, 0.0);
-  wheelCylinder(kEye, way, kWheel, 0.42, 0.0, kWheel.y + 0.03, bound, 1.0, vec3(0.0));
+  wheelCylinder(kEye, way, kWheel, 0.39, 0.0, kWheel.y + 0.02, bound, 1.0, vec3(0.0));
   if (bound.t >= kNoHit) return smooth_;
   const float part = wheelPartMet(way);
   const vec2 size = vec2(textureSize(sampler2D(studioPicture, wheelLinear), 0));
   const vec2 corner = floor(uv * size - 0.5), f = uv * size - 0.5 - corner;
   // Whether each corner of the four traced pixels, on a grid of three by three, meets the point's part; when the
-  // grid's four outer corners all do, no outline crosses the four and they blend as they are.
-  const int outer[4] = int[4](0, 2, 6, 8), inner[5] = int[5](1, 3, 4, 5, 7);
+  // grid's two far corners do as well as the point, no outline worth the cost crosses the four and they blend as
+  // they are.
+  const int rest[7] = int[7](1, 2, 3, 4, 5, 6, 7);
   float same[9];
-  for (int k = 0; k < 4; ++k) same[outer[k]] = meetsPart(corner, outer[k], size, aspect, part);
-  if (same[0] + same[2] + same[6] + same[8] == 4.0) return smooth_;
-  for (int k = 0; k < 5; ++k) same[inner[k]] = meetsPart(corner, inner[k], size, aspect, part);
+  same[0] = meetsPart(corner, 0, size, aspect, part);
+  same[8] = meetsPart(corner, 8, size, aspect, part);
+  if (same[0] + same[8] == 2.0) return smooth_;
+  for (int k = 0; k < 7; ++k) same[rest[k]] = meetsPart(corner, rest[k], size, aspect, part);
   vec3 sum = vec3(0.0);
   float weights = 0.0;
   for (int k = 0; k < 4; ++k) {
