@@ -1,9 +1,10 @@
 // The Flight Deck on the software graphics at 320×240: the picture being built from the first frame, then the
 // night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
-// moon keeps its disc through the smoothing of a small traced picture.
+// moon keeps its disc through the smoothing of a small traced picture; every dial shows whole at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -46,6 +47,37 @@ TEST_F(FlightDeckGpuTest, TheMoonKeepsItsDiscThroughTheSmoothing) {
   float moon = 0;
   for (std::size_t at = 0; at < night.size() / 3; at += 4) moon = std::max(moon, night[at] + night[at + 1] + night[at + 2]);
   EXPECT_GT(moon, 2.8f) << "the moon's white disc";
+}
+
+// How far each dial's face reaches from its middle in the picture of what each pixel meets: up, down, left and
+// right, in the face's radii (0 where it does not show at all).
+std::vector<std::array<float, 4>> dialReaches(const std::vector<float>& meets) {
+  std::vector<std::array<float, 4>> reaches(19, std::array<float, 4>{});
+  for (std::size_t at = 0; at + 3 < meets.size(); at += 4) {
+    if (meets[at] != 2.0f) continue;
+    const auto dial = std::size_t(std::lround(meets[at + 1]));
+    if (dial >= reaches.size()) continue;
+    const float across = meets[at + 2], up = meets[at + 3];
+    std::array<float, 4>& reach = reaches[dial];
+    reach = {std::max(reach[0], up), std::max(reach[1], -up), std::max(reach[2], -across), std::max(reach[3], across)};
+  }
+  return reaches;
+}
+
+// The glareshield's lip overhangs the panel and the pedestal stands before its foot: every dial, the top row of
+// the engine stack too, shows whole between them in a wide window, a 16:9 one and a 4:3 one.
+TEST_F(FlightDeckGpuTest, EveryDialShowsWholeBelowTheGlareshieldAtEveryShape) {
+  for (const PixelSize size : {PixelSize{320, 180}, PixelSize{420, 180}, PixelSize{320, 240}}) {
+    TracedJourneyTest::frames(1, 0.0f, size);
+    ASSERT_NE(place_->meetsPicture(), nullptr);
+    const std::vector<std::array<float, 4>> reaches = dialReaches(readFloats(*place_->meetsPicture()));
+    for (std::size_t dial = 0; dial < reaches.size(); ++dial) {
+      for (std::size_t side = 0; side < 4; ++side) {
+        EXPECT_GT(reaches[dial][side], 0.8f) << "dial " << dial << " cut on side " << side
+                                             << " (up, down, left, right) at " << size.width << "x" << size.height;
+      }
+    }
+  }
 }
 
 }  // namespace

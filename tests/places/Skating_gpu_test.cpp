@@ -2,9 +2,10 @@
 // size): the picture being built from the first frame, then the dusk pond, whose skaters and learner move and cut
 // the ice when the music kicks; the cuts stay in the ice's kept layer. A larger window starts the bake afresh
 // behind the picture carried over, and the pond opened as the program opens it takes up a bake shipped for its
-// window's shape.
+// window's shape. Loud music never burns the tree's string lights white.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol8/SkatingEffect.h"
+#include "places/vol8/SkatingLights.h"
 #include "rays/KeptFile.h"
 #include "rays/RaysKeeper.h"
 #include "render/ComputeFixture.h"
@@ -161,6 +163,32 @@ TEST_F(SkatingGpuTest, OpenedAsTheProgramOpensItThePondTakesUpTheBakeShippedForI
   EXPECT_EQ(place->bake().height, film.height);
   EXPECT_EQ(place->bake().aspect, 16.0f / 9);
   EXPECT_EQ(place->bake().progress.raysPerPixel, 40u) << "built on, not started afresh";
+}
+
+// Loud music brightens the string lights of the big fir toward each bulb's own colour and no further: the tree
+// keeps its coloured bulbs rather than burning to a white shape with fringes of colour.
+TEST_F(SkatingGpuTest, WithLoudMusicTheTreesBulbsKeepTheirColours) {
+  std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
+  ASSERT_TRUE(place);
+  frames(*place, 12, false);
+  const testing::LinearPicture music = frames(*place, 120, true);
+  const SkatingLightsRecord lights = skatingLights(float(kScreen.width) / float(kScreen.height));
+  int inBox = 0, burnt = 0, coloured = 0;
+  for (std::uint32_t y = std::uint32_t(lights.treeBox[1] * kScreen.height);
+       y < std::uint32_t(std::ceil(lights.treeBox[3] * kScreen.height)); ++y) {
+    for (std::uint32_t x = std::uint32_t(lights.treeBox[0] * kScreen.width);
+         x < std::uint32_t(std::ceil(lights.treeBox[2] * kScreen.width)); ++x) {
+      const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
+      const float least = std::min({music[at], music[at + 1], music[at + 2]});
+      const float most = std::max({music[at], music[at + 1], music[at + 2]});
+      ++inBox;
+      burnt += least > 0.92f ? 1 : 0;
+      coloured += most - least > 0.2f ? 1 : 0;
+    }
+  }
+  ASSERT_GT(inBox, 50) << "the tree's lights cover a patch of the picture";
+  EXPECT_LT(burnt, inBox / 8) << "no white blot";
+  EXPECT_GT(coloured, inBox / 20) << "the bulbs show their colours";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Filling Station on the software graphics at 320×240: the picture being built from the first frame, then the
-// blue hour whose sign and pumps light with the music; and its start in a whole slot of the station clock.
+// blue hour whose sign and pumps light with the music, over a wet forecourt darker than what it mirrors; and its
+// start in a whole slot of the station clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,17 @@
 namespace lum {
 namespace {
 
-class StationGpuTest : public testing::TracedJourneyTest<StationEffect> {};
+class StationGpuTest : public testing::TracedJourneyTest<StationEffect> {
+ protected:
+  // The mean brightness of the rows from `first` to `last` (not included).
+  static double meanOfRows(const testing::LinearPicture& picture, std::uint32_t first, std::uint32_t last) {
+    double sum = 0;
+    for (std::size_t at = std::size_t{first} * kScreen.width * 4; at < std::size_t{last} * kScreen.width * 4; at += 4) {
+      sum += (picture[at] + picture[at + 1] + picture[at + 2]) / 3.0;
+    }
+    return sum / (double(last - first) * kScreen.width);
+  }
+};
 
 TEST_F(StationGpuTest, ABlueHourWhoseSignLightsWithTheMusic) {
   const testing::LinearPicture silent = frames(25, 0.0f);
@@ -74,6 +85,17 @@ TEST_F(StationGpuTest, TheWetForecourtKeepsItsMirrorImagesThroughTheSmoothing) {
   }
   grain /= double(kScreen.height - first) * (kScreen.width - 1);
   EXPECT_GT(grain, 0.015) << "the mirrored lights' edges across the ground, not one glow";
+}
+
+// After rain the forecourt is dark asphalt that mirrors only part of the light, in its puddles: the ground at the
+// picture's foot stays well below the sky, the diner and the lamps it mirrors, where a near-perfect mirror would
+// hand them back as bright as they are.
+TEST_F(StationGpuTest, TheWetForecourtIsDarkerThanWhatItMirrors) {
+  const testing::LinearPicture dusk = frames(40, 0.0f);
+  const double ground = meanOfRows(dusk, kScreen.height * 3 / 4, kScreen.height);
+  const double above = meanOfRows(dusk, 0, kScreen.height / 2);
+  EXPECT_GT(ground, 0.0) << "the ground is lit";
+  EXPECT_LT(ground, 0.75 * above) << "the ground mirrors darker than the scene above it";
 }
 
 TEST(StationStart, TheClockStartsInAWholeSlot) {

@@ -1,12 +1,14 @@
 // The Potter's Wheel on the software graphics at 320×240: the studio as it is traced from the first frame, then
 // the studio with the lump on the wheel; music throws the pot up into the wall behind it, and the light probe
-// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft.
+// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft, and the
+// wheel's outlines on the screen follow the screen's own pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,45 @@ TEST_F(WheelGpuTest, OnTheProcessorTheSmoothingKeepsTheTracedEdgesSoft) {
   }
   EXPECT_GT(edges, 200) << "the studio's edges";
   EXPECT_GT(soft, edges / 7) << "edges through the traced pixels, not along their sides";
+}
+
+// On the processor the studio is traced at a third of the screen each way, but the wheel's outlines on the screen
+// follow the screen's own pixels: down each column across the wheel's splash pan and head, the row where the
+// brightness changes most moves by single rows from one column to the next, not in risers of two to four rows
+// every few columns as the traced pixels' steps would, and most of the change across the outline falls in that
+// one row rather than in a ramp three rows wide.
+TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
+  place_ = std::make_unique<WheelEffect>();
+  context_.tier.processor = true;
+  ASSERT_TRUE(place_->create(context_));
+  const testing::LinearPicture screen = frames(30, 0.0f, kScreen, 0.1);
+  const auto brightness = [&](int x, int y) {
+    const std::size_t at = (std::size_t(y) * kScreen.width + std::size_t(x)) * 4;
+    return (screen[at] + screen[at + 1] + screen[at + 2]) / 3;
+  };
+  std::vector<int> edgeRows;
+  // How much of the change across five rows about each column's outline happens in its one sharpest row.
+  double sharpness = 0;
+  for (int x = 10; x < 150; ++x) {
+    float sharpest = 0;
+    int row = 0;
+    for (int y = 142; y < 222; ++y) {
+      const float change = std::fabs(brightness(x, y + 1) - brightness(x, y));
+      if (change > sharpest) std::tie(sharpest, row) = std::pair{change, y};
+    }
+    edgeRows.push_back(row);
+    sharpness += sharpest / std::max(std::fabs(brightness(x, row + 3) - brightness(x, row - 2)), sharpest);
+  }
+  sharpness /= double(edgeRows.size());
+  int singles = 0, risers = 0;
+  for (std::size_t i = 0; i + 1 < edgeRows.size(); ++i) {
+    const int jump = std::abs(edgeRows[i + 1] - edgeRows[i]);
+    singles += jump == 1 ? 1 : 0;
+    risers += jump >= 2 && jump <= 4 ? 1 : 0;
+  }
+  EXPECT_GT(singles, 10) << "the outlines slope down the screen's rows";
+  EXPECT_GT(singles, 3 * risers) << "single-row steps, not the traced pixels' risers";
+  EXPECT_GT(sharpness, 0.75) << "each outline crosses one screen row, not a traced pixel's three";
 }
 
 }  // namespace

@@ -97,6 +97,58 @@ vec3 shadePot(Seen seen, Pot pot, int glazeRow, vec3 way) {
   return light;
 }
 
+// Which part of the wheel a line meets first: 0 none, 1 its body, 2 the splash pan's rim, 3 the head, each a half
+// more on its flat top than on its round side.
+float wheelPartMet(vec3 way) {
+  Hit hit = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, 0.0);
+  wheelCylinder(kEye, way, kWheel, 0.3, 0.0, 0.36, hit, 1.0, vec3(0.0));
+  wheelCylinder(kEye, way, kWheel, 0.36, 0.36, 0.44, hit, 2.0, vec3(0.0));
+  wheelCylinder(kEye, way, kWheel, kHeadRadius, 0.44, kWheel.y, hit, 3.0, vec3(0.0));
+  return hit.kind + (hit.normal.y > 0.5 ? 0.5 : 0.0);
+}
+
+// 1 when corner k of the three by three grid from `corner` (traced pixels of a picture `size` large) meets `part`.
+float meetsPart(vec2 corner, int k, vec2 size, float aspect, float part) {
+  return wheelPartMet(wheelEyeWay((corner + vec2(k % 3, k / 3)) / size, aspect)) == part ? 1.0 : 0.0;
+}
+
+// The traced studio at a point of the picture. The studio is traced smaller than the window, so the wheel's
+// outlines would step along its coarse pixels: about the wheel, of the four traced pixels around the point only
+// those that lie wholly on the same part of the wheel as the point itself (all four corners meeting it) are
+// blended, or failing those the ones most on it, so that the outline follows the window's own pixels.
+vec3 studioAt(vec2 uv, vec3 way, float aspect) {
+  const vec3 smooth_ = texture(sampler2D(studioPicture, wheelLinear), uv).rgb;
+  Hit bound = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, 0.0);
+  wheelCylinder(kEye, way, kWheel, 0.39, 0.0, kWheel.y + 0.02, bound, 1.0, vec3(0.0));
+  if (bound.t >= kNoHit) return smooth_;
+  const float part = wheelPartMet(way);
+  const vec2 size = vec2(textureSize(sampler2D(studioPicture, wheelLinear), 0));
+  const vec2 corner = floor(uv * size - 0.5), f = uv * size - 0.5 - corner;
+  // Whether each corner of the four traced pixels, on a grid of three by three, meets the point's part; when the
+  // grid's two far corners do as well as the point, no outline worth the cost crosses the four and they blend as
+  // they are.
+  const int rest[7] = int[7](1, 2, 3, 4, 5, 6, 7);
+  float same[9];
+  same[0] = meetsPart(corner, 0, size, aspect, part);
+  same[8] = meetsPart(corner, 8, size, aspect, part);
+  if (same[0] + same[8] == 2.0) return smooth_;
+  for (int k = 0; k < 7; ++k) same[rest[k]] = meetsPart(corner, rest[k], size, aspect, part);
+  vec3 sum = vec3(0.0);
+  float weights = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    const ivec2 offset = ivec2(k & 1, k >> 1);
+    const int first = offset.y * 3 + offset.x;
+    const float on = same[first] + same[first + 1] + same[first + 3] + same[first + 4];
+    const vec2 weight2 = mix(1.0 - f, f, vec2(offset));
+    // A traced pixel wholly on the part counts far above one only partly on it.
+    const float w = (weight2.x * weight2.y + 1e-3) * (on == 4.0 ? 1.0 : on * on * 1e-3);
+    const vec2 texel = clamp(corner + vec2(offset), vec2(0.0), size - 1.0);
+    sum += texelFetch(sampler2D(studioPicture, wheelLinear), ivec2(texel), 0).rgb * w;
+    weights += w;
+  }
+  return weights > 0.0 ? sum / weights : smooth_;
+}
+
 // A filmic curve from the traced light to the screen's colour.
 vec3 tone(vec3 light) {
   light *= 1.6;
@@ -111,8 +163,8 @@ Pot liftedPot() {
 
 void main() {
   const vec2 uv = pictureCoordinate;
-  vec3 light = texture(sampler2D(studioPicture, wheelLinear), uv).rgb;
   const vec3 way = wheelEyeWay(uv, max(block.rows[0].x, 1e-3));
+  vec3 light = studioAt(uv, way, max(block.rows[0].x, 1e-3));
   const float angle = block.rows[0].y;
   const Pot live = livePot();
   Seen seen = potSeen(live, kWheel, angle, block.rows[0].z, way);

@@ -23,13 +23,15 @@ struct Hit {
 };
 
 // The dials: centre x, centre y, radius. 0 to 5 the captain's six (airspeed, horizon, altimeter; turn, heading,
-// climb), 6 to 17 the twelve engine gauges of the centre stack, 18 the clock.
+// climb), 6 to 17 the twelve engine gauges of the centre stack, 18 the clock. Every bezel lies whole in the part
+// of the panel the eye sees: below the line where the glareshield's lip hides the panel (0.951 m up) and above the
+// pedestal's top.
 const int kDials = 19;
 vec3 dial(int i) {
-  if (i < 6) return vec3(-0.72 + 0.27 * float(i % 3), i < 3 ? 0.89 : 0.67, 0.095);
+  if (i < 6) return vec3(-0.72 + 0.27 * float(i % 3), i < 3 ? 0.845 : 0.645, 0.088);
   if (i < 18) {
     const int j = i - 6;
-    return vec3(0.02 + 0.125 * float(j % 4), 0.93 - 0.125 * float(j / 4), 0.052);
+    return vec3(0.02 + 0.118 * float(j % 4), 0.88 - 0.113 * float(j / 4), 0.05);
   }
   return vec3(0.74, 0.8, 0.085);
 }
@@ -119,7 +121,7 @@ Hit fdTrace(vec3 origin, vec3 way) {
   Hit hit = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, vec3(0.0));
   fdBox(origin, way, vec3(-1.3, 0.0, -0.8), vec3(1.3, 1.0, kPanelZ), hit, 1.0, vec3(0.05));  // the panel
   fdBox(origin, way, vec3(-1.25, 1.0, -1.0), vec3(1.25, 1.07, -0.6), hit, 3.0, vec3(0.03));  // the glareshield
-  fdBox(origin, way, vec3(-0.25, 0.35, -0.8), vec3(0.62, 0.58, -0.2), hit, 4.0, vec3(0.035));  // the pedestal
+  fdBox(origin, way, vec3(-0.25, 0.35, -0.8), vec3(0.62, 0.52, -0.2), hit, 4.0, vec3(0.035));  // the pedestal
   fdBox(origin, way, vec3(-1.3, 1.62, -1.2), vec3(1.3, 1.8, 0.6), hit, 4.0, vec3(0.05));  // the roof
   fdBox(origin, way, vec3(-1.45, 0.0, -1.2), vec3(-1.25, 1.8, 0.6), hit, 4.0, vec3(0.04));  // the side walls
   fdBox(origin, way, vec3(1.25, 0.0, -1.2), vec3(1.45, 1.8, 0.6), hit, 4.0, vec3(0.04));
@@ -139,7 +141,7 @@ float fdLuminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 vec3 fdEyeWay(vec2 picture, float aspect) {
   const vec2 centred = vec2(picture.x * 2.0 - 1.0, 1.0 - picture.y * 2.0);
   const float lens = 0.62 * max(1.0, 1.5 / max(aspect, 0.2));
-  const vec3 forward = normalize(vec3(0.22, -0.08, -1.0));
+  const vec3 forward = normalize(vec3(0.22, -0.13, -1.0));
   const vec3 right = normalize(cross(forward, vec3(0.0, 1.0, 0.0)));
   const vec3 up = cross(right, forward);
   return normalize(forward + right * centred.x * aspect * lens + up * centred.y * lens);

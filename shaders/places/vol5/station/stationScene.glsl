@@ -1,7 +1,8 @@
 // The Filling Station's still scene: a roadside diner and two old pumps under a canopy at the blue hour after
-// rain, a lamp on a pole beside them, the wet forecourt mirroring the lights. In metres: x to the right, y up,
-// z toward the eye. The sign's letters, the pumps' glasses and figures, the people in the window and the flies
-// at the lamp are drawn over the baked picture by the show pass, which finds them with the same measures.
+// rain, a lamp on a pole beside them, the dark wet forecourt mirroring the lights in its puddles and streaks. In
+// metres: x to the right, y up, z toward the eye. The sign's letters, the pumps' glasses and figures, the people
+// in the window and the flies at the lamp are drawn over the baked picture by the show pass, which finds them with
+// the same measures.
 
 const float PI = 3.14159265;
 const float kNoHit = 1e9;
@@ -13,12 +14,15 @@ const vec3 kCanopyLight = vec3(2.2, 2.3, 2.4);
 const vec2 kSignLow = vec2(-5.6, 3.75), kSignHigh = vec2(-0.4, 4.75);
 const float kSignZ = -0.95;
 const vec2 kWindowLow = vec2(-6.4, 1.0), kWindowHigh = vec2(-0.6, 2.5);
+const vec3 kWindowGlow = vec3(1.3, 0.85, 0.45);  // the diner's warm light through its window
 const float kPumpX[2] = float[2](4.2, 6.8);
 const vec3 kPumpSize = vec3(0.36, 1.7, 0.25);  // half width, height, half depth
 const float kGlobeRadius = 0.24;
+const vec3 kWalkLow = vec3(-7.4, 0.0, -1.0), kWalkHigh = vec3(0.4, 0.14, 0.5);  // the walk before the diner
+const float kPlinthTop = 0.42;  // the diner's dark steel base, where it stands on its walk
 
-// kind: 0 sky, 1 wet ground, 2 the diner, 3 its lit window, 4 the canopy and the posts, 5 a pump, 6 a glass
-// globe, 7 a lamp.
+// kind: 0 sky, 1 the wet forecourt (its colour from stGroundColour where the light is gathered), 2 the diner, 3 its
+// lit window, 4 the canopy and the posts, 5 a pump, 6 a glass globe, 7 a lamp.
 struct Hit {
   float t;
   vec3 normal;
@@ -34,6 +38,50 @@ void stBox(vec3 origin, vec3 way, vec3 low, vec3 high, inout Hit hit, float kind
   if (enter > 1e-4 && enter < leave && enter < hit.t) {
     hit = Hit(enter, -sign(way) * step(near.yzx, near.xyz) * step(near.zxy, near.xyz), albedo, kind);
   }
+}
+
+float stHash(vec2 cell) {
+  uvec2 u = uvec2(ivec2(cell) + 4096);
+  uint h = u.x * 0x8da6b343u ^ u.y * 0xd8163841u;
+  h ^= h >> 15; h *= 0x2c1b3c6du; h ^= h >> 12;
+  return float(h >> 8) / 16777216.0;
+}
+
+float stNoise(vec2 p) {
+  const vec2 cell = floor(p), f = fract(p), u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(stHash(cell), stHash(cell + vec2(1, 0)), u.x), mix(stHash(cell + vec2(0, 1)), stHash(cell + 1.0), u.x),
+             u.y);
+}
+
+// 1 on the forecourt's asphalt, 0 on the rough field around it, with a narrow verge between.
+float stPaved(vec2 ground) {
+  const vec2 inside = min(ground - vec2(-11.0, -8.0), vec2(15.0, 40.0) - ground);
+  return smoothstep(0.0, 0.4, min(inside.x, inside.y));
+}
+
+// How wet the forecourt lies at a point, 0 to 1: standing puddles in its hollows, and streaks of water the
+// tyres have drawn toward the road, 1 where it stands deep enough to lie flat as a mirror.
+float stWetness(vec2 ground) {
+  const float hollows = stNoise(ground * 0.42) * 0.65 + stNoise(ground * 1.3 + 7.1) * 0.35;
+  const float puddle = smoothstep(0.54, 0.6, hollows);
+  const float streak = smoothstep(0.62, 0.7, stNoise(vec2(ground.x * 2.6, ground.y * 0.22) + 3.3));
+  return max(puddle, 0.8 * streak * smoothstep(-1.0, 2.0, ground.y)) * stPaved(ground);
+}
+
+// The share of light the ground turns back like a mirror at a point, seen from a line whose height changes by
+// wayY a metre: water's glancing sheen, murky in the puddles, weaker where the asphalt's grain breaks it and
+// weaker still on the wet grass. Always well below one, so what the ground mirrors is darker than the thing.
+float stSheen(vec2 ground, float wetness, float wayY) {
+  const float fresnel = 0.02 + 0.98 * pow(1.0 - min(abs(wayY), 1.0), 5.0);
+  return min(fresnel, 0.5) * mix(0.2, mix(0.35, 0.65, wetness), stPaved(ground));
+}
+
+// The ground's own colour: the asphalt's dark grain of stones, darker still where water stands on it, and the
+// field's dark wet grass beyond.
+vec3 stGroundColour(vec2 ground, float wetness) {
+  const float grain = stNoise(ground * 23.0) * 0.6 + stNoise(ground * 3.1) * 0.4;
+  const vec3 asphalt = vec3(0.058, 0.057, 0.06) * (0.7 + 0.6 * grain) * (1.0 - 0.45 * wetness);
+  return mix(vec3(0.035, 0.045, 0.03) * (0.7 + 0.6 * grain), asphalt, stPaved(ground));
 }
 
 void stSphere(vec3 origin, vec3 way, vec3 centre, float radius, inout Hit hit, float kind, vec3 albedo) {
@@ -53,6 +101,7 @@ Hit stTrace(vec3 origin, vec3 way) {
     if (t > 1e-4) hit = Hit(t, vec3(0.0, 1.0, 0.0), vec3(0.05, 0.05, 0.055), 1.0);
   }
   stBox(origin, way, vec3(-7.0, 0.0, -7.0), vec3(0.0, 3.6, -1.0), hit, 2.0, vec3(0.55, 0.52, 0.46));  // diner
+  stBox(origin, way, kWalkLow, kWalkHigh, hit, 4.0, vec3(0.2, 0.195, 0.185));  // its concrete walk and kerb
   stBox(origin, way, vec3(-7.2, 3.6, -7.2), vec3(0.2, 3.75, -0.8), hit, 2.0, vec3(0.5, 0.08, 0.07));   // roof trim
   stBox(origin, way, vec3(kSignLow, kSignZ - 0.12), vec3(kSignHigh, kSignZ), hit, 2.0, vec3(0.05));   // the sign
   stBox(origin, way, vec3(2.5, 4.1, -2.6), vec3(8.5, 4.45, 1.6), hit, 4.0, vec3(0.7, 0.68, 0.62));   // canopy
@@ -78,6 +127,8 @@ Hit stTrace(vec3 origin, vec3 way) {
       hit.albedo = mullion ? vec3(0.4, 0.38, 0.34) : vec3(0.02);
     } else if (at.x > 0.4 - 1.0 && at.x < -0.0 && at.y < 2.3) {
       hit.albedo = vec3(0.25, 0.05, 0.04);  // the door
+    } else if (at.y < kPlinthTop) {
+      hit.albedo = vec3(0.13, 0.13, 0.14);
     }
   }
   return hit;
@@ -97,7 +148,7 @@ vec3 stSky(vec3 way) {
 
 // The light a thing gives off itself: the diner's warm interior through its window, the lamps.
 vec3 stGlow(Hit hit) {
-  if (hit.kind == 3.0) return vec3(1.3, 0.85, 0.45);
+  if (hit.kind == 3.0) return kWindowGlow;
   if (hit.kind == 7.0) return kLampLight * 1.5;
   return vec3(0.0);
 }

@@ -1,8 +1,8 @@
 // The Filling Station on screen: the baked blue hour, and over it what the music moves. The sign's five neon
 // letters glow each with its fifth of the bands; the pumps' glass globes fill with amber fuel; each pump's
-// figure rolls to a new price every 16 beats and sways between; people in the diner's window nod with the music;
-// the lamp pulses every four beats and its flies circle it, gathering in silence. The including fragment says how
-// many of the flies it draws, STATION_FLIES_DRAWN, the first of them.
+// figure rolls to a new price every 16 beats and sways between; people in the diner's window nod with the music,
+// mirrored in the puddles; the lamp pulses every four beats and its flies circle it, gathering in silence. The
+// including fragment says how many of the flies it draws, STATION_FLIES_DRAWN, the first of them.
 #include "stationScene.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer StationBlock { vec4 rows[6]; float flies[900]; } block;
 layout(set = 0, binding = 96) uniform texture2D shownPicture;
@@ -17,14 +17,16 @@ const int kGlyphs[35] = int[35](30, 17, 17, 17, 17, 17, 30,  14, 4, 4, 4, 4, 4, 
 
 float letterGlow(int letter) { return letter < 4 ? block.rows[1][letter] : block.rows[2].x; }
 
-// Where the eye's line crosses the upright plane z = planeZ, or none behind the eye.
-bool onPlane(vec3 way, float planeZ, out vec2 at) {
+// Where the line from `origin` crosses the upright plane z = planeZ ahead of it, or none.
+bool onPlaneFrom(vec3 origin, vec3 way, float planeZ, out vec2 at) {
   at = vec2(0.0);
   if (way.z >= -1e-5) return false;
-  const float t = (planeZ - kEye.z) / way.z;
-  at = (kEye + way * t).xy;
+  const float t = (planeZ - origin.z) / way.z;
+  at = (origin + way * t).xy;
   return t > 0.0;
 }
+
+bool onPlane(vec3 way, float planeZ, out vec2 at) { return onPlaneFrom(kEye, way, planeZ, at); }
 
 vec3 sign(vec3 way, vec3 light) {
   vec2 at;
@@ -97,9 +99,10 @@ vec3 pumps(vec3 way, vec3 light) {
   return light;
 }
 
-vec3 people(vec3 way, vec3 light) {
-  vec2 at;
-  if (!onPlane(way, -1.0, at) || any(lessThan(at, kWindowLow)) || any(greaterThan(at, kWindowHigh))) return light;
+bool inWindow(vec2 at) { return all(greaterThan(at, kWindowLow)) && all(lessThan(at, kWindowHigh)); }
+
+// The three people at the window's point `at`, before the light behind them.
+vec3 peopleAt(vec2 at, vec3 light) {
   const float presence = block.rows[2].w * 2.0 - 1.0;
   const float phase = block.rows[5].x;
   const float seats[3] = float[3](-5.3, -3.6, -1.7);
@@ -110,6 +113,26 @@ vec3 people(vec3 way, vec3 light) {
     if (length(at - head) < 0.16 || (body < 1.0 && at.y < 1.62)) light = mix(light, vec3(0.03, 0.02, 0.02), 0.97);
   }
   return light;
+}
+
+vec3 people(vec3 way, vec3 light) {
+  vec2 at;
+  return onPlane(way, -1.0, at) && inWindow(at) ? peopleAt(at, light) : light;
+}
+
+// The people again where a puddle mirrors the window: in the share of the light that the puddle turns back from
+// the window, they stand dark before it.
+vec3 mirroredPeople(vec3 way, vec3 light) {
+  if (way.y > -1e-4) return light;
+  const vec3 ground = kEye + way * (kEye.y / -way.y);
+  const vec3 back = vec3(way.x, -way.y, way.z);
+  vec2 at;
+  if (!onPlaneFrom(ground, back, -1.0, at) || !inWindow(at)) return light;
+  if (stTrace(kEye, way).kind != 1.0 || stTrace(ground + vec3(0.0, 1e-3, 0.0), back).kind != 3.0) return light;
+  const float wetness = stWetness(ground.xz);
+  const float share = stSheen(ground.xz, wetness, way.y) * wetness;
+  const float mirrored = clamp(share * stLuminance(kWindowGlow) / max(stLuminance(light), 1e-4), 0.0, 1.0);
+  return mix(light, peopleAt(at, light), mirrored);
 }
 
 vec3 lampAndFlies(vec3 way, vec3 light) {
@@ -138,6 +161,7 @@ void main() {
   vec3 light = texture(sampler2D(shownPicture, stationLinear), pictureCoordinate).rgb;
   const vec3 way = stEyeWay(pictureCoordinate, max(block.rows[0].x, 1e-3));
   light = people(way, light);
+  light = mirroredPeople(way, light);
   light = sign(way, light);
   light = pumps(way, light);
   light = lampAndFlies(way, light);

@@ -260,37 +260,83 @@ vec2 toPicture(vec3 p, float aspect) {
 
 bool inBox(vec2 at, vec4 box) { return at.x >= box.x && at.x <= box.z && at.y >= box.y && at.y <= box.w; }
 
-// The string lights: a bright core and a soft halo a bulb, their mirror images stretched down the ice.
+// How near a pixel lies to the segment from a to b, in pixels, and how far along it (0 at a, 1 at b).
+float segmentDistance(vec2 p, vec2 a, vec2 b, out float along) {
+  const vec2 ab = b - a;
+  along = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-6), 0.0, 1.0);
+  return length(p - a - ab * along);
+}
+
+// Two neighbours on the tree's string are near each other; the string runs round the back of the tree between the
+// last bulb of one turn's front and the first of the next.
+const float kStringGap = 0.55;
+
+// A tree bulb's share of its light seen from the eye. Each turn of the spiral shows as one front arc; along it the
+// bulbs brighten the way the string climbs, and each arc dims toward the tree's sides, where the needles hide part
+// of the light, so that every turn reads as a rounded band leading round and up into the next.
+float treeShare(vec3 bulb) {
+  const vec2 foot = kFirs[0].xy;  // the big fir's foot
+  const vec2 toEye = normalize(kEye.xz - foot), out2 = normalize(bulb.xz - foot);
+  const float facing = dot(out2, toEye);
+  // The sine of the way round from the front's middle, which grows the way the string runs.
+  const float round_ = out2.x * toEye.y - out2.y * toEye.x;
+  return (0.45 + 0.55 * smoothstep(0.3, 0.95, facing)) * (0.3 + 0.7 * clamp(0.5 + 0.53 * round_, 0.0, 1.0));
+}
+
+// Bulb i's light: its colour, the music's level for its group, a twinkle of its own, and on the tree its share.
+vec3 bulbGlow(int i, int group, float level) {
+  const vec4 place = lights.bulbs[5 + 2 * i], paint = lights.bulbs[6 + 2 * i];
+  const float twinkle = 0.75 + 0.25 * sin(float(i) * 12.9898 + show.rows[1].y * 9.0 + float(i % 7));
+  return paint.rgb * level * twinkle * (group == 0 ? treeShare(place.xyz) : 1.0);
+}
+
+// The string lights: a small bright core a bulb and a short halo, the tree's string glowing between neighbouring
+// bulbs so that each turn of its spiral reads as one sloping line, and their mirror images stretched down the ice.
+// The light is gathered first and then eased toward each colour's brightest, so that crowded bulbs never burn to a
+// white blot or fringe with rainbow colours.
 vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
   vec3 sum = vec3(0.0);
   const int total = int(lights.bulbs[0].x), tree = int(lights.bulbs[0].y);
   const float beat[2] = float[2](0.45 + 1.6 * show.rows[1].y, 0.45 + 1.6 * show.rows[1].x);
+  const vec2 here = at * pixel;
   [[dont_unroll]] for (int group = 0; group < 2; ++group) {
     const bool direct = inBox(at, lights.bulbs[1 + 2 * group]);
     const bool mirrored = inBox(at, lights.bulbs[2 + 2 * group]);
     if (!direct && !mirrored) continue;
     const int first = group == 0 ? 0 : tree, last = group == 0 ? tree : total;
+    vec2 previousSpot = vec2(-1e4);
     [[dont_unroll]] for (int i = first; i < last; ++i) {
-      const vec4 place = lights.bulbs[5 + 2 * i], paint = lights.bulbs[6 + 2 * i];
-      const float twinkle = 0.75 + 0.25 * sin(float(i) * 12.9898 + show.rows[1].y * 9.0 + float(i % 7));
-      const vec3 glow = paint.rgb * beat[group] * twinkle;
+      const vec4 place = lights.bulbs[5 + 2 * i];
       if (direct) {
-        const vec2 d = (toPicture(place.xyz, aspect) - at) * pixel;
+        const vec2 spot = toPicture(place.xyz, aspect) * pixel;
+        const vec2 d = spot - here;
         const float r2 = dot(d, d);
-        sum += glow * (2.4 * exp(-r2 / 0.9) + 0.35 * exp(-r2 / 14.0));
+        // A bulb and the string from its neighbour reach a few pixels at most.
+        if (r2 < 100.0) {
+          const vec3 glow = bulbGlow(i, group, beat[group]);
+          sum += glow * (1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0));
+          if (group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) < kStringGap) {
+            float along;
+            const float off = segmentDistance(here, previousSpot, spot, along);
+            sum += mix(bulbGlow(i - 1, group, beat[group]), glow, along) * 0.22 * exp(-off * off / 0.7);
+          }
+        }
+        previousSpot = spot;
       }
       if (mirrored) {
         const vec3 image = vec3(place.x, -place.y, place.z);
-        const vec3 way = normalize(image - kEye);
-        const vec2 ground = (kEye + way * (kEye.y / -way.y)).xz;
-        if (way.y < 0.0 && onIce(ground)) {
-          const vec2 d = (toPicture(image, aspect) - at) * pixel * vec2(1.0, 0.3);
-          sum += glow * 0.45 * exp(-dot(d, d) / 2.0);
+        const vec2 d = (toPicture(image, aspect) * pixel - here) * vec2(1.0, 0.3);
+        const float r2 = dot(d, d);
+        if (r2 < 30.0) {
+          const vec3 way = normalize(image - kEye);
+          const vec2 ground = (kEye + way * (kEye.y / -way.y)).xz;
+          if (way.y < 0.0 && onIce(ground)) sum += bulbGlow(i, group, beat[group]) * 0.3 * exp(-r2 / 2.0);
         }
       }
     }
   }
-  return sum;
+  const float brightest = max(max(sum.r, sum.g), sum.b);
+  return brightest > 1e-5 ? sum * (1.0 - exp(-1.2 * brightest)) / brightest : vec3(0.0);
 }
 
 void main() {
