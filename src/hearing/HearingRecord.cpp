@@ -12,13 +12,15 @@
 namespace lum {
 namespace {
 
-// The latest moment LUM_FIXED_CLOCK may name: the first of January 3000.
+// The moments LUM_FIXED_CLOCK may name: from the first of January 2000 to that of 3000.
+constexpr double kEarliestFixedClock = 946684800.0;
 constexpr double kLatestFixedClock = 32503680000.0;
 
 // LUM_FIXED_CLOCK=SECONDS: the clock stands at that many seconds after 1970 (UTC) for the whole run, so that a
 // place that shows the time of day shows the same time on every run; negative when the variable is not set.
 double fixedClockSeconds() {
-  static const double fixed = tunableNumber("hearing", "LUM_FIXED_CLOCK", 0, kLatestFixedClock, -1);
+  static const double fixed =
+      tunableNumber("hearing", "LUM_FIXED_CLOCK", kEarliestFixedClock, kLatestFixedClock, -1);
   return fixed;
 }
 

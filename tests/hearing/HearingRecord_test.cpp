@@ -206,7 +206,7 @@ TEST_F(ComposeTest, TheCycleRunsOnTheFrameTime) {
 }
 
 // LUM_FIXED_CLOCK holds the wall clock, and so every place's clock (its own clock too), at the seconds it names;
-// a value that names no such moment is refused with its line and the real clock runs. The variable is read once,
+// a value that names no moment from 2000 to 3000 is refused with its line and the real clock runs. The variable is read once,
 // so each case runs in a child process of its own.
 class FixedClockDeathTest : public ComposeTest {
  protected:
@@ -233,13 +233,13 @@ class FixedClockDeathTest : public ComposeTest {
 
 TEST_F(FixedClockDeathTest, TheClockStandsAtTheSecondsNamed) {
   EXPECT_EXIT(readTheClock("1781697600", 1781697600.0), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(readTheClock("0.5", 0.5), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(readTheClock("946684800.25", 946684800.25), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FixedClockDeathTest, AValueThatNamesNoMomentIsRefusedAndTheClockRuns) {
-  for (const char* value : {"noon", "-1", "1e12", "12 o'clock"}) {
+  for (const char* value : {"noon", "-1", "86400", "1e12", "12 o'clock"}) {
     EXPECT_EXIT(readTheClock(value, std::nullopt), ::testing::ExitedWithCode(0),
-                std::string("hearing: LUM_FIXED_CLOCK='") + value + "' is not a number between 0 and")
+                std::string("hearing: LUM_FIXED_CLOCK='") + value + "' is not a number between 9.46685e\\+08 and")
         << value;
   }
 }
