@@ -194,24 +194,75 @@ TEST(LooksCheck, TheCheckPassesOnRepeatedLooksAndFailsOnOnesThatNoLongerMatch) {
   ASSERT_TRUE(os::writePng(stored + "/" + kFirstPlace + ".png", look->width, look->height,
                            std::vector<std::byte>(std::size_t{look->width} * look->height * 4)));
   std::filesystem::remove(stored + "/" + kSecondPlace + ".png");
-  run = runTool("lum-looks", "check --references '" + stored + "' " + places);
+  // The looks drawn for a failed check are kept for a person to look at: here, in the test's own folder.
+  run = runTool("TMPDIR='" + folder.path() + "'", "lum-looks", "check --references '" + stored + "' " + places);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(says(run, "BEYOND THE BOUND")) << run.output;
   EXPECT_TRUE(says(run, std::string("  ") + kFirstPlace)) << run.output;
   EXPECT_TRUE(says(run, std::string("lum-looks: ") + kSecondPlace + " has no stored look")) << run.output;
   EXPECT_TRUE(says(run, "lum-looks: check FAILED for 2 of 2 places")) << run.output;
+  EXPECT_TRUE(says(run, "The looks drawn are kept in " + folder.path() + "/lum-looks-drawn-")) << run.output;
 }
 
 // A place whose lum-place run fails (here: no graphics to draw with) fails the check, with lum-place's own lines.
 TEST(LooksCheck, APlaceThatCannotBeDrawnFailsTheCheckWithItsLastLines) {
   const TempFolder folder;
   ToolRun run;
-  run.output = commandOutput("VK_DRIVER_FILES=/nonexistent/icd.json '" + buildFolder() +
+  run.output = commandOutput("TMPDIR='" + folder.path() + "' VK_DRIVER_FILES=/nonexistent/icd.json '" + buildFolder() +
                                  "/tools/lum-looks' check --references '" + folder.path() + "' " + kFirstPlace + " 2>&1",
                              &run.status);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(says(run, std::string("lum-looks: not drawn: ") + kFirstPlace + ": lum-place exited with 1")) << run.output;
   EXPECT_TRUE(says(run, "    | lum-place: no render device")) << run.output;
+}
+
+// A stand-in for lum-place beside a copy of lum-looks: it says what it was handed and fails, so that the check
+// shows its lines.
+constexpr const char* kStandIn = R"sh(#!/bin/sh
+echo "arguments: $*"
+while [ $# -gt 0 ]; do [ "$1" = --sound ] && sound=$2; shift; done
+echo "tune: $(wc -c < "$sound") bytes"
+echo "clock=$LUM_FIXED_CLOCK seeds=$LUM_FIXED_SEEDS threads=$LP_NUM_THREADS tz=$TZ locale=$LC_ALL facts=$LUM_DEPARTURE_PINNED"
+echo "verbose=${LUM_VERBOSE:-unset} width=${LUM_PAINTING_TRACED_WIDTH:-unset}"
+[ -d "$XDG_DATA_HOME" ] && [ -z "$(ls -A "$XDG_DATA_HOME")" ] && echo "an empty data folder"
+[ -d "$LUM_PAINTING_KEPT_FOLDER" ] && [ -z "$(ls -A "$LUM_PAINTING_KEPT_FOLDER")" ] && echo "an empty kept folder"
+exit 3
+)sh";
+
+// Each place is handed its frames by its kind, the tool's own tune, the size and its picture's path, in an
+// environment of fixed seeds, clock, zone, locale and thread count, with empty folders of its own, and without
+// the caller's own LUM_ and LP_ settings.
+TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
+  const TempFolder folder;
+  const std::string tools = folder.file("tools");
+  std::filesystem::create_directory(tools);
+  std::error_code failed;
+  std::filesystem::create_hard_link(buildFolder() + "/tools/lum-looks", tools + "/lum-looks", failed);
+  if (failed) std::filesystem::copy_file(buildFolder() + "/tools/lum-looks", tools + "/lum-looks");
+  writeFile(tools + "/lum-place", kStandIn);
+  std::filesystem::permissions(tools + "/lum-place", std::filesystem::perms::owner_all);
+  ToolRun run;
+  run.output = commandOutput("TMPDIR='" + folder.path() + "' LUM_VERBOSE=1 LUM_PAINTING_TRACED_WIDTH=640 LP_NUM_THREADS=4 "
+                             "TZ=Asia/Tokyo LC_ALL=fr_FR.UTF-8 '" + tools + "/lum-looks' check --references '" +
+                                 folder.path() + "' worley delftroom 2>&1",
+                             &run.status);
+  EXPECT_EQ(run.status, 1) << run.output;
+  const struct {
+    const char* slug;
+    const char* frames;
+  } places[] = {{"worley", "120"}, {"delftroom", "30"}};
+  for (const auto& place : places) {
+    const std::string slug = place.slug;
+    EXPECT_TRUE(says(run, "lum-looks: not drawn: " + slug + ": lum-place exited with 3")) << run.output;
+    EXPECT_TRUE(says(run, "| arguments: " + slug + " --size 320x180 --frames " + place.frames + " --sound ")) << run.output;
+    EXPECT_TRUE(says(run, "/" + slug + "/" + slug + ".png\n")) << run.output;
+  }
+  EXPECT_TRUE(says(run, "| tune: ")) << run.output;
+  EXPECT_FALSE(says(run, "| tune: 0 bytes")) << run.output;
+  EXPECT_TRUE(says(run, "| clock=1781697600 seeds=1 threads=1 tz=UTC locale=C.UTF-8 facts=1\n")) << run.output;
+  EXPECT_TRUE(says(run, "| verbose=unset width=unset\n")) << run.output;
+  EXPECT_TRUE(says(run, "| an empty data folder\n")) << run.output;
+  EXPECT_TRUE(says(run, "| an empty kept folder\n")) << run.output;
 }
 
 }  // namespace

@@ -119,11 +119,10 @@ std::vector<DrawnLook> LookDrawing::draw(const std::vector<PlaceLook>& places, c
     for (DrawnLook& look : drawn) look.failure = "the folder " + folder + " could not be made";
     return drawn;
   }
-  // The longest drawings start first, so that the cores finish together rather than waiting on one late start.
+  // The places that trace start first, so that the cores finish together rather than waiting on one late start.
   std::vector<std::size_t> order(places.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return places[a].frames > places[b].frames; });
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return places[i].traces; });
   std::map<pid_t, Running> running;
   std::size_t next = 0;
   while (next < order.size() || !running.empty()) {

@@ -36,8 +36,8 @@ class LookDrawing {
 
   // The temporary folder and the tune in it; false, with the reason in `why`, when either cannot be made.
   bool prepare(std::string& why);
-  // Draws each place into `folder`/SLUG.png (made when missing), longest first; one entry a place, in the order
-  // given.
+  // Draws each place into `folder`/SLUG.png (made when missing), those that trace first; one entry a place, in
+  // the order given.
   std::vector<DrawnLook> draw(const std::vector<PlaceLook>& places, const std::string& folder);
 
   const std::string& scratch() const { return scratch_; }

@@ -14,18 +14,20 @@ namespace {
 
 // A place that draws its picture from the music at once shows its subject within two seconds.
 constexpr std::uint64_t kDrawnFrames = 120;
-// A painting traces its lamp groups live and is left far enough in for its room to read.
-constexpr std::uint64_t kPaintingFrames = 300;
-// A traced journey likewise, through its progressive bake.
-constexpr std::uint64_t kTracedFrames = 300;
+// A painting traces its lamp groups live; its room reads from its eighth frame or so, and its music's first moves
+// from its thirtieth.
+constexpr std::uint64_t kPaintingFrames = 30;
+// A traced journey's progressive bake has its scene read from about its thirtieth frame.
+constexpr std::uint64_t kTracedFrames = 60;
 
 struct Exception {
   std::string_view slug;
-  std::uint64_t frames = 0;
+  std::uint64_t frames = 0;  // 0: by its kind
   std::string_view leftOut;
 };
 
-// The places the rule above does not fit, each measured by eye on its look at 320x180.
+// The places the rule above does not fit, each measured by eye on its look at 320x180: traced places of their own
+// making, whose scenes read as a traced journey's do.
 constexpr Exception kExceptions[] = {
     {"camping", kTracedFrames, {}},
     {"aquarium", kTracedFrames, {}},
@@ -39,19 +41,24 @@ const Exception* exceptionFor(std::string_view slug) {
 }
 
 // The frames by what the place is: its effect is made (not opened) to ask.
-std::uint64_t framesByKind(const EffectEntry& entry) {
+void byKind(const EffectEntry& entry, PlaceLook& look) {
   const std::unique_ptr<EffectModule> effect = entry.factory();
-  if (dynamic_cast<const PaintingEffect*>(effect.get()) != nullptr) return kPaintingFrames;
-  if (dynamic_cast<const TracedPlace*>(effect.get()) != nullptr) return kTracedFrames;
-  return kDrawnFrames;
+  const bool painting = dynamic_cast<const PaintingEffect*>(effect.get()) != nullptr;
+  look.traces = painting || dynamic_cast<const TracedPlace*>(effect.get()) != nullptr;
+  look.frames = painting ? kPaintingFrames : look.traces ? kTracedFrames : kDrawnFrames;
 }
 
 PlaceLook lookOf(const EffectEntry& entry) {
   PlaceLook look;
   look.slug = effectSlug(&entry);
+  byKind(entry, look);
   const Exception* exception = exceptionFor(look.slug);
-  look.frames = exception != nullptr && exception->frames != 0 ? exception->frames : framesByKind(entry);
-  if (exception != nullptr) look.leftOut = exception->leftOut;
+  if (exception == nullptr) return look;
+  if (exception->frames != 0) {
+    look.frames = exception->frames;
+    look.traces = true;
+  }
+  look.leftOut = exception->leftOut;
   return look;
 }
 
