@@ -169,7 +169,7 @@ TEST(LooksCommandLine, WordsItDoesNotUnderstandAreRefusedWithItsUsage) {
 }
 
 // Drawn twice, two places give the same looks (the check passes against the first drawing); a stored look gone
-// black, and one gone missing, fail the check by name.
+// black fails the check by name, and so does a missing one.
 TEST(LooksCheck, TheCheckPassesOnRepeatedLooksAndFailsOnOnesThatNoLongerMatch) {
   const TempFolder folder;
   const std::string stored = folder.file("stored");
@@ -193,15 +193,20 @@ TEST(LooksCheck, TheCheckPassesOnRepeatedLooksAndFailsOnOnesThatNoLongerMatch) {
   ASSERT_TRUE(look);
   ASSERT_TRUE(os::writePng(stored + "/" + kFirstPlace + ".png", look->width, look->height,
                            std::vector<std::byte>(std::size_t{look->width} * look->height * 4)));
-  std::filesystem::remove(stored + "/" + kSecondPlace + ".png");
   // The looks drawn for a failed check are kept for a person to look at: here, in the test's own folder.
-  run = runTool("TMPDIR='" + folder.path() + "'", "lum-looks", "check --references '" + stored + "' " + places);
+  const std::string inFolder = "TMPDIR='" + folder.path() + "'";
+  run = runTool(inFolder, "lum-looks", "check --references '" + stored + "' " + kFirstPlace);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(says(run, "BEYOND THE BOUND")) << run.output;
-  EXPECT_TRUE(says(run, std::string("  ") + kFirstPlace)) << run.output;
-  EXPECT_TRUE(says(run, std::string("lum-looks: ") + kSecondPlace + " has no stored look")) << run.output;
-  EXPECT_TRUE(says(run, "lum-looks: check FAILED for 2 of 2 places")) << run.output;
+  EXPECT_TRUE(says(run, std::string("  ") + kFirstPlace + " ")) << run.output;
+  EXPECT_TRUE(says(run, "lum-looks: check FAILED for 1 of 1 places")) << run.output;
   EXPECT_TRUE(says(run, "The looks drawn are kept in " + folder.path() + "/lum-looks-drawn-")) << run.output;
+
+  std::filesystem::remove(stored + "/" + kSecondPlace + ".png");
+  run = runTool(inFolder, "lum-looks", "check --references '" + stored + "' " + kSecondPlace);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(says(run, std::string("lum-looks: ") + kSecondPlace + " has no stored look")) << run.output;
+  EXPECT_TRUE(says(run, "lum-looks: check FAILED for 1 of 1 places")) << run.output;
 }
 
 // A place whose lum-place run fails (here: no graphics to draw with) fails the check, with lum-place's own lines.

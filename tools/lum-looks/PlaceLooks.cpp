@@ -26,11 +26,18 @@ struct Exception {
   std::string_view leftOut;
 };
 
+// Drawn places whose frames cost the most (a second of drawing shows their subject as well as two do).
+constexpr std::uint64_t kCostlyFrames = 60;
+
 // The places the rule above does not fit, each measured by eye on its look at 320x180: traced places of their own
-// making, whose scenes read as a traced journey's do.
+// making, whose scenes read as a traced journey's do, and the costliest drawn places, so that the check keeps
+// within its time.
 constexpr Exception kExceptions[] = {
-    {"camping", kTracedFrames, {}},
-    {"aquarium", kTracedFrames, {}},
+    {"camping", kTracedFrames, {}},    {"aquarium", kTracedFrames, {}},  {"checkmead", kTracedFrames, {}},
+    {"arrival", kTracedFrames, {}},    {"fireplace", kCostlyFrames, {}}, {"shellfield", kCostlyFrames, {}},
+    {"departure", kCostlyFrames, {}},  {"frost", kCostlyFrames, {}},     {"carp", kCostlyFrames, {}},
+    {"woodfire", kCostlyFrames, {}},   {"orchard", kCostlyFrames, {}},   {"sandrift", kCostlyFrames, {}},
+    {"mist", kCostlyFrames, {}},
 };
 
 const Exception* exceptionFor(std::string_view slug) {
