@@ -31,13 +31,17 @@ constexpr std::uint64_t kCostlyFrames = 60;
 
 // The places the rule above does not fit, each measured by eye on its look at 320x180: traced places of their own
 // making, whose scenes read as a traced journey's do, and the costliest drawn places, so that the check keeps
-// within its time.
+// within its time. The paintings' looks vary a little with the processor's load too (at most about 1 % of their
+// pixels), far within the check's bound, so they stay in the check.
 constexpr Exception kExceptions[] = {
     {"camping", kTracedFrames, {}},    {"aquarium", kTracedFrames, {}},  {"checkmead", kTracedFrames, {}},
     {"arrival", kTracedFrames, {}},    {"fireplace", kCostlyFrames, {}}, {"shellfield", kCostlyFrames, {}},
-    {"departure", kCostlyFrames, {}},  {"frost", kCostlyFrames, {}},     {"carp", kCostlyFrames, {}},
+    {"frost", kCostlyFrames, {}},      {"carp", kCostlyFrames, {}},
     {"woodfire", kCostlyFrames, {}},   {"orchard", kCostlyFrames, {}},   {"sandrift", kCostlyFrames, {}},
     {"mist", kCostlyFrames, {}},
+    // How far its hall's lighting is traced by a frame follows the time the processor had for it, so its look
+    // changes with the machine's load (by 15 % of its pixels between two drawings here).
+    {"departure", kCostlyFrames, "its traced hall's lighting follows the processor's load, so its look does not repeat"},
 };
 
 const Exception* exceptionFor(std::string_view slug) {
