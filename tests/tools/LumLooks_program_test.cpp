@@ -234,8 +234,8 @@ echo "verbose=${LUM_VERBOSE:-unset} width=${LUM_PAINTING_TRACED_WIDTH:-unset}"
 exit 3
 )sh";
 
-// Each place is handed its frames by its kind, the tool's own tune, the size and its picture's path, in an
-// environment of fixed seeds, clock, zone, locale and thread count, with empty folders of its own, and without
+// Each place (once, however often it is named) is handed its frames by its kind, the tool's own tune, the size and
+// its picture's path, in an environment of fixed seeds, clock, zone, locale and thread count, with empty folders of its own, and without
 // the caller's own LUM_ and LP_ settings.
 TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
   const TempFolder folder;
@@ -249,7 +249,7 @@ TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
   ToolRun run;
   run.output = commandOutput("TMPDIR='" + folder.path() + "' LUM_VERBOSE=1 LUM_PAINTING_TRACED_WIDTH=640 LP_NUM_THREADS=4 "
                              "TZ=Asia/Tokyo LC_ALL=fr_FR.UTF-8 '" + tools + "/lum-looks' check --references '" +
-                                 folder.path() + "' worley delftroom 2>&1",
+                                 folder.path() + "' worley delftroom Worley 2>&1",
                              &run.status);
   EXPECT_EQ(run.status, 1) << run.output;
   const struct {
@@ -262,6 +262,8 @@ TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
     EXPECT_TRUE(says(run, "| arguments: " + slug + " --size 320x180 --frames " + place.frames + " --sound ")) << run.output;
     EXPECT_TRUE(says(run, "/" + slug + "/" + slug + ".png\n")) << run.output;
   }
+  const std::string worleyFailed = "lum-looks: not drawn: worley:";
+  EXPECT_EQ(run.output.find(worleyFailed), run.output.rfind(worleyFailed)) << "a place named twice is drawn once";
   EXPECT_TRUE(says(run, "| tune: ")) << run.output;
   EXPECT_FALSE(says(run, "| tune: 0 bytes")) << run.output;
   EXPECT_TRUE(says(run, "| clock=1781697600 seeds=1 threads=1 tz=UTC locale=C.UTF-8 facts=1\n")) << run.output;

@@ -99,7 +99,10 @@ std::optional<std::vector<PlaceLook>> namedPlaceLooks(const std::vector<std::str
       why = "no place is called '" + slug + "'";
       return std::nullopt;
     }
-    looks.push_back(lookOf(*entry));
+    // A place named twice is drawn once: two drawings of it would share its folders.
+    const std::string_view canonical = effectSlug(entry);
+    const bool named = std::any_of(looks.begin(), looks.end(), [&](const PlaceLook& look) { return look.slug == canonical; });
+    if (!named) looks.push_back(lookOf(*entry));
   }
   return looks;
 }
