@@ -213,11 +213,13 @@ TEST(LooksCheck, TheCheckPassesOnRepeatedLooksAndFailsOnOnesThatNoLongerMatch) {
 TEST(LooksCheck, APlaceThatCannotBeDrawnFailsTheCheckWithItsLastLines) {
   const TempFolder folder;
   ToolRun run;
-  run.output = commandOutput("TMPDIR='" + folder.path() + "' VK_DRIVER_FILES=/nonexistent/icd.json '" + buildFolder() +
-                                 "/tools/lum-looks' check --references '" + folder.path() + "' " + kFirstPlace + " 2>&1",
-                             &run.status);
+  run.output =
+      commandOutput("TMPDIR='" + folder.path() + "' VK_DRIVER_FILES=/nonexistent/icd.json '" + buildFolder() +
+                        "/tools/lum-looks' check --references '" + folder.path() + "' " + kFirstPlace + " 2>&1",
+                    &run.status);
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_TRUE(says(run, std::string("lum-looks: not drawn: ") + kFirstPlace + ": lum-place exited with 1")) << run.output;
+  EXPECT_TRUE(says(run, std::string("lum-looks: not drawn: ") + kFirstPlace + ": lum-place exited with 1"))
+      << run.output;
   EXPECT_TRUE(says(run, "    | lum-place: no render device")) << run.output;
 }
 
@@ -235,8 +237,8 @@ exit 3
 )sh";
 
 // Each place (once, however often it is named) is handed its frames by its kind, the tool's own tune, the size and
-// its picture's path, in an environment of fixed seeds, clock, zone, locale and thread count, with empty folders of its own, and without
-// the caller's own LUM_ and LP_ settings.
+// its picture's path, in an environment of fixed seeds, clock, zone, locale and thread count, with empty folders of its
+// own, and without the caller's own LUM_ and LP_ settings.
 TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
   const TempFolder folder;
   const std::string tools = folder.file("tools");
@@ -247,10 +249,12 @@ TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
   writeFile(tools + "/lum-place", kStandIn);
   std::filesystem::permissions(tools + "/lum-place", std::filesystem::perms::owner_all);
   ToolRun run;
-  run.output = commandOutput("TMPDIR='" + folder.path() + "' LUM_VERBOSE=1 LUM_PAINTING_TRACED_WIDTH=640 LP_NUM_THREADS=4 "
-                             "TZ=Asia/Tokyo LC_ALL=fr_FR.UTF-8 '" + tools + "/lum-looks' check --references '" +
-                                 folder.path() + "' worley delftroom Worley 2>&1",
-                             &run.status);
+  run.output =
+      commandOutput("TMPDIR='" + folder.path() +
+                        "' LUM_VERBOSE=1 LUM_PAINTING_TRACED_WIDTH=640 LP_NUM_THREADS=4 "
+                        "TZ=Asia/Tokyo LC_ALL=fr_FR.UTF-8 '" +
+                        tools + "/lum-looks' check --references '" + folder.path() + "' worley delftroom Worley 2>&1",
+                    &run.status);
   EXPECT_EQ(run.status, 1) << run.output;
   const struct {
     const char* slug;
@@ -259,7 +263,8 @@ TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
   for (const auto& place : places) {
     const std::string slug = place.slug;
     EXPECT_TRUE(says(run, "lum-looks: not drawn: " + slug + ": lum-place exited with 3")) << run.output;
-    EXPECT_TRUE(says(run, "| arguments: " + slug + " --size 320x180 --frames " + place.frames + " --sound ")) << run.output;
+    EXPECT_TRUE(says(run, "| arguments: " + slug + " --size 320x180 --frames " + place.frames + " --sound "))
+        << run.output;
     EXPECT_TRUE(says(run, "/" + slug + "/" + slug + ".png\n")) << run.output;
   }
   const std::string worleyFailed = "lum-looks: not drawn: worley:";

@@ -121,12 +121,13 @@ int checkLooks(const std::vector<PlaceLook>& places, bool everyPlace, const std:
     }
   }
   char bound[120];
-  std::snprintf(bound, sizeof bound, "lum-looks: BEYOND THE BOUND (more than %.0f %% of the pixels changed by more than %d/255):",
+  std::snprintf(bound, sizeof bound,
+                "lum-looks: BEYOND THE BOUND (more than %.0f %% of the pixels changed by more than %d/255):",
                 100 * kCheckBound, kNoticeableStep);
   printDifferences(bound, verdicts.beyond);
   for (const std::string& slug : verdicts.missing) {
-    std::printf("lum-looks: %s has no stored look (lum-looks draw %s %s stores it)\n", slug.c_str(),
-                references.c_str(), slug.c_str());
+    std::printf("lum-looks: %s has no stored look (lum-looks draw %s %s stores it)\n", slug.c_str(), references.c_str(),
+                slug.c_str());
   }
   for (const std::string& failure : verdicts.failed) std::printf("lum-looks: not drawn: %s\n", failure.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -134,14 +135,16 @@ int checkLooks(const std::vector<PlaceLook>& places, bool everyPlace, const std:
   if (faults == 0) {
     std::error_code ignored;
     std::filesystem::remove_all(drawnFolder, ignored);
-    std::printf("lum-looks: check passed: %zu places within the bound of their stored looks (%zu differ a little), in %s\n",
-                checked.size(), verdicts.within.size(), durationText(seconds).c_str());
+    std::printf(
+        "lum-looks: check passed: %zu places within the bound of their stored looks (%zu differ a little), in %s\n",
+        checked.size(), verdicts.within.size(), durationText(seconds).c_str());
     return 0;
   }
-  std::printf("lum-looks: check FAILED for %zu of %zu places, in %s. The looks drawn are kept in %s:\n"
-              "  lum-looks compare %s %s --sheet sheet.png shows them beside the stored ones\n",
-              faults, checked.size(), durationText(seconds).c_str(), drawnFolder.c_str(), references.c_str(),
-              drawnFolder.c_str());
+  std::printf(
+      "lum-looks: check FAILED for %zu of %zu places, in %s. The looks drawn are kept in %s:\n"
+      "  lum-looks compare %s %s --sheet sheet.png shows them beside the stored ones\n",
+      faults, checked.size(), durationText(seconds).c_str(), drawnFolder.c_str(), references.c_str(),
+      drawnFolder.c_str());
   return 1;
 }
 

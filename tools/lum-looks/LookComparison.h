@@ -14,8 +14,8 @@ inline constexpr int kNoticeableStep = 20;
 
 struct LookDifference {
   std::string slug;
-  double share = 0;  // of the pixels, 0 to 1, with a channel changed by more than kNoticeableStep
-  double mean = 0;   // the mean change of the red, green and blue bytes, 0 to 255
+  double share = 0;          // of the pixels, 0 to 1, with a channel changed by more than kNoticeableStep
+  double mean = 0;           // the mean change of the red, green and blue bytes, 0 to 255
   bool sizesDiffer = false;  // counted as every pixel changed by the largest step
   bool differs = false;      // any byte at all changed
 };

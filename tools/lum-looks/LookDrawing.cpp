@@ -73,8 +73,10 @@ pid_t LookDrawing::start(const PlaceLook& place, std::string& why) const {
     why = "its folders could not be made under " + folder;
     return -1;
   }
-  const std::vector<std::string> arguments = {program_,  place.slug, "--size",  kLookSize,
-                                              "--frames", std::to_string(place.frames), "--sound", tune_,
+  const std::vector<std::string> arguments = {program_,   place.slug,
+                                              "--size",   kLookSize,
+                                              "--frames", std::to_string(place.frames),
+                                              "--sound",  tune_,
                                               "--png",    lookPath(folder, place.slug)};
   const std::vector<std::string> environment = childEnvironment({
       "LUM_FIXED_SEEDS=1",
@@ -89,8 +91,7 @@ pid_t LookDrawing::start(const PlaceLook& place, std::string& why) const {
   return startChild(program_, arguments, environment, folder + "/lum-place.log", why);
 }
 
-void LookDrawing::finish(const PlaceLook& place, const std::string& folder, const ChildEnd& end,
-                         DrawnLook& out) const {
+void LookDrawing::finish(const PlaceLook& place, const std::string& folder, const ChildEnd& end, DrawnLook& out) const {
   const std::string own = placeFolder(place.slug);
   if (end.signal != 0) {
     out.failure = "lum-place was ended by signal " + std::to_string(end.signal);

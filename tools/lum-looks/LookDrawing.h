@@ -20,7 +20,7 @@ struct DrawnLook {
   std::string slug;
   bool drawn = false;
   double seconds = 0;
-  double processorSeconds = 0;  // the time lum-place ran on the processor, on all its threads
+  double processorSeconds = 0;     // the time lum-place ran on the processor, on all its threads
   std::string failure;             // what went wrong, when not drawn
   std::vector<std::string> lines;  // the last lines lum-place printed, when not drawn
 };

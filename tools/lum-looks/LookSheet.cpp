@@ -70,7 +70,8 @@ void labelInto(LookPicture& sheet, TextRasterizer& text, const std::string& labe
     for (std::uint32_t x = 0; x < inkWidth; ++x) {
       const int ink = set.coverage[std::size_t{y + kTextBorder} * set.width + x + kTextBorder];
       std::uint8_t* out = sheet.pixel(kGap + x, top + 1 + y);
-      for (int channel = 0; channel < 3; ++channel) out[channel] = std::uint8_t((out[channel] * (255 - ink) + 255 * ink) / 255);
+      for (int channel = 0; channel < 3; ++channel)
+        out[channel] = std::uint8_t((out[channel] * (255 - ink) + 255 * ink) / 255);
     }
   }
 }

@@ -10,11 +10,11 @@ enum class Verb { draw, compare, check };
 
 struct LooksArguments {
   Verb verb = Verb::draw;
-  std::string folder;             // draw: where the looks go
-  std::string before;             // compare: the old looks
-  std::string after;              // compare: the new looks
-  std::string sheet;              // compare: the sheet's file; empty for none
-  std::string references;         // check: the stored looks; empty for the source tree's own
+  std::string folder;              // draw: where the looks go
+  std::string before;              // compare: the old looks
+  std::string after;               // compare: the new looks
+  std::string sheet;               // compare: the sheet's file; empty for none
+  std::string references;          // check: the stored looks; empty for the source tree's own
   std::vector<std::string> slugs;  // draw and check: the places named; empty for every place
 };
 

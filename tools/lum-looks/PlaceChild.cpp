@@ -23,9 +23,7 @@ std::string_view nameOf(std::string_view setting) { return setting.substr(0, set
 
 // A variable a person sets to tune or log a place, or the software device's thread count: none of them may
 // change a kept look.
-bool tunesPlaces(std::string_view setting) {
-  return setting.rfind("LUM_", 0) == 0 || setting.rfind("LP_", 0) == 0;
-}
+bool tunesPlaces(std::string_view setting) { return setting.rfind("LUM_", 0) == 0 || setting.rfind("LP_", 0) == 0; }
 
 bool setHere(const std::vector<std::string>& settings, std::string_view name) {
   for (const std::string& setting : settings) {

@@ -12,8 +12,8 @@ namespace lum::looks {
 // What a child left when it ended.
 struct ChildEnd {
   pid_t pid = -1;
-  int exitCode = -1;  // its exit status, or -1 when a signal ended it
-  int signal = 0;     // the signal that ended it, or 0
+  int exitCode = -1;            // its exit status, or -1 when a signal ended it
+  int signal = 0;               // the signal that ended it, or 0
   double processorSeconds = 0;  // the time it ran on the processor, its own and the system's for it
 };
 

@@ -34,14 +34,22 @@ constexpr std::uint64_t kCostlyFrames = 60;
 // within its time. The paintings' looks vary a little with the processor's load too (at most about 1 % of their
 // pixels), far within the check's bound, so they stay in the check.
 constexpr Exception kExceptions[] = {
-    {"camping", kTracedFrames, {}},    {"aquarium", kTracedFrames, {}},  {"checkmead", kTracedFrames, {}},
-    {"arrival", kTracedFrames, {}},    {"fireplace", kCostlyFrames, {}}, {"shellfield", kCostlyFrames, {}},
-    {"frost", kCostlyFrames, {}},      {"carp", kCostlyFrames, {}},
-    {"woodfire", kCostlyFrames, {}},   {"orchard", kCostlyFrames, {}},   {"sandrift", kCostlyFrames, {}},
+    {"camping", kTracedFrames, {}},
+    {"aquarium", kTracedFrames, {}},
+    {"checkmead", kTracedFrames, {}},
+    {"arrival", kTracedFrames, {}},
+    {"fireplace", kCostlyFrames, {}},
+    {"shellfield", kCostlyFrames, {}},
+    {"frost", kCostlyFrames, {}},
+    {"carp", kCostlyFrames, {}},
+    {"woodfire", kCostlyFrames, {}},
+    {"orchard", kCostlyFrames, {}},
+    {"sandrift", kCostlyFrames, {}},
     {"mist", kCostlyFrames, {}},
     // How far its hall's lighting is traced by a frame follows the time the processor had for it, so its look
     // changes with the machine's load (by 15 % of its pixels between two drawings here).
-    {"departure", kCostlyFrames, "its traced hall's lighting follows the processor's load, so its look does not repeat"},
+    {"departure", kCostlyFrames,
+     "its traced hall's lighting follows the processor's load, so its look does not repeat"},
 };
 
 const Exception* exceptionFor(std::string_view slug) {
@@ -101,7 +109,8 @@ std::optional<std::vector<PlaceLook>> namedPlaceLooks(const std::vector<std::str
     }
     // A place named twice is drawn once: two drawings of it would share its folders.
     const std::string_view canonical = effectSlug(entry);
-    const bool named = std::any_of(looks.begin(), looks.end(), [&](const PlaceLook& look) { return look.slug == canonical; });
+    const bool named =
+        std::any_of(looks.begin(), looks.end(), [&](const PlaceLook& look) { return look.slug == canonical; });
     if (!named) looks.push_back(lookOf(*entry));
   }
   return looks;

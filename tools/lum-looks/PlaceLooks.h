@@ -10,7 +10,7 @@ namespace lum::looks {
 struct PlaceLook {
   std::string slug;
   std::uint64_t frames = 0;
-  bool traces = false;   // a painting or a traced place: each of its frames costs far more than a drawn one's
+  bool traces = false;  // a painting or a traced place: each of its frames costs far more than a drawn one's
   std::string leftOut;  // why the check passes over it; empty for every place whose look repeats
 };
 
