@@ -31,8 +31,8 @@ constexpr std::uint64_t kCostlyFrames = 60;
 
 // The places the rule above does not fit, each measured by eye on its look at 320x180: traced places of their own
 // making, whose scenes read as a traced journey's do, and the costliest drawn places, so that the check keeps
-// within its time. The paintings' looks vary a little with the processor's load too (at most about 1 % of their
-// pixels), far within the check's bound, so they stay in the check.
+// within its time. The paintings' and the Sun's looks vary a little with the processor's load too (at most about
+// 1 % and 3 % of their pixels between two drawings), far within the check's bound, so they stay in the check.
 constexpr Exception kExceptions[] = {
     {"camping", kTracedFrames, {}},
     {"aquarium", kTracedFrames, {}},
