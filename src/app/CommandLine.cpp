@@ -37,6 +37,8 @@ std::string usageText() {
          "  LUM_FIXED_SEEDS=1        every random choice the same from run to run\n"
          "  LUM_LAUNCH_SEED=N        the seed in every random choice (1 when not set;\n"
          "                           \"random\" for a fresh one)\n"
+         "  LUM_FIXED_CLOCK=SECONDS  the clock stands at SECONDS after 1970 (UTC), so\n"
+         "                           a place showing the time shows the same time\n"
          "  LUM_VALIDATION=1         the Vulkan validation layer checks every call\n"
          "  LUM_RIGHTSIZE=off        each place draws at its own size, not the size\n"
          "                           measured for this computer (again: measured anew)\n"

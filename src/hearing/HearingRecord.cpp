@@ -7,10 +7,27 @@
 
 #include "hearing/Heard.h"
 #include "hearing/PlaceHearing.h"
+#include "os/Tunables.h"
 
 namespace lum {
+namespace {
+
+// The moments LUM_FIXED_CLOCK may name: from the first of January 2000 to that of 3000.
+constexpr double kEarliestFixedClock = 946684800.0;
+constexpr double kLatestFixedClock = 32503680000.0;
+
+// LUM_FIXED_CLOCK=SECONDS: the clock stands at that many seconds after 1970 (UTC) for the whole run, so that a
+// place that shows the time of day shows the same time on every run; negative when the variable is not set.
+double fixedClockSeconds() {
+  static const double fixed =
+      tunableNumber("hearing", "LUM_FIXED_CLOCK", kEarliestFixedClock, kLatestFixedClock, -1);
+  return fixed;
+}
+
+}  // namespace
 
 double wallClockSeconds() {
+  if (const double fixed = fixedClockSeconds(); fixed >= 0) return fixed;
   using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
   const auto ticks = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
   return double(ticks.count()) / 1e7;

@@ -53,7 +53,7 @@ class PlaceFrame {
   FrameUniforms uniforms_{};
 };
 
-// Wall-clock seconds since 1970-01-01 UTC, to 100 nanoseconds.
+// Wall-clock seconds since 1970-01-01 UTC, to 100 nanoseconds; the seconds LUM_FIXED_CLOCK names, when it is set.
 double wallClockSeconds();
 
 }  // namespace lum

@@ -65,7 +65,7 @@ TEST(CommandLine, TheUsageNamesTheOptionAndTheProgramsVariables) {
   const std::string usage = usageText();
   EXPECT_EQ(usage.rfind("usage: sonorelume [--help]\n", 0), 0u);
   for (const char* name : {"--help", "LUM_WINDOWS_LOG", "LUM_VERBOSE", "LUM_ANY_GRAPHICS", "LUM_FIXED_SEEDS",
-                           "XDG_DATA_HOME", "DISPLAY"}) {
+                           "LUM_FIXED_CLOCK", "XDG_DATA_HOME", "DISPLAY"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
   std::size_t longest = 0;

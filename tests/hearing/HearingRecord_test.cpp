@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "hearing/Heard.h"
 #include "hearing/PlaceHearing.h"
@@ -198,6 +203,45 @@ TEST_F(ComposeTest, TheCycleRunsOnTheFrameTime) {
   lum::Hearing out;
   place.compose(out, {50, 0.1, 1}, heard(), placeHeard(), 1, 1, false);
   EXPECT_DOUBLE_EQ(out.cycle, 0.25);
+}
+
+// LUM_FIXED_CLOCK holds the wall clock, and so every place's clock (its own clock too), at the seconds it names;
+// a value that names no moment from 2000 to 3000 is refused with its line and the real clock runs. The variable is read once,
+// so each case runs in a child process of its own.
+class FixedClockDeathTest : public ComposeTest {
+ protected:
+  // Exits 0 when, with the variable set to `value`, the clock read twice a little apart reads `expected` both
+  // times (or, with none expected, the real time).
+  [[noreturn]] void readTheClock(const char* value, std::optional<double> expected) {
+    setenv("LUM_FIXED_CLOCK", value, 1);
+    const double real = double(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch()).count()) / 1000;
+    const double first = lum::wallClockSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lum::Hearing out;
+    lum::PlaceFrame wall({{}, 0, 0, 0, false});
+    wall.compose(out, {10, 0.1, 1}, heard(), placeHeard(), 1, 1, false);
+    const double heardClock = out.clock;
+    lum::PlaceFrame own({{}, 0, 0, 0, true});
+    own.compose(out, {10, 0.1, 1}, heard(), placeHeard(), 1, 1, false);
+    own.compose(out, {12.5, 0.1, 2}, heard(), placeHeard(), 1, 1, false);
+    const bool held = expected ? first == *expected && heardClock == *expected && out.clock == *expected + 2.5
+                               : std::abs(first - real) < 5 && heardClock > first;
+    std::exit(held ? 0 : 1);
+  }
+};
+
+TEST_F(FixedClockDeathTest, TheClockStandsAtTheSecondsNamed) {
+  EXPECT_EXIT(readTheClock("1781697600", 1781697600.0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(readTheClock("946684800.25", 946684800.25), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FixedClockDeathTest, AValueThatNamesNoMomentIsRefusedAndTheClockRuns) {
+  for (const char* value : {"noon", "-1", "86400", "1e12", "12 o'clock"}) {
+    EXPECT_EXIT(readTheClock(value, std::nullopt), ::testing::ExitedWithCode(0),
+                std::string("hearing: LUM_FIXED_CLOCK='") + value + "' is not a number between 9.46685e\\+08 and")
+        << value;
+  }
 }
 
 }  // namespace

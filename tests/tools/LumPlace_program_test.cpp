@@ -122,6 +122,31 @@ TEST_F(LumPlace, TheSameArgumentsGiveTheSameRun) {
   }
 }
 
+// The Mist shows the time and the date on its clock: with the clock fixed it shows the same on every run, and
+// another fixed moment (another hour, minute, day and month) shows otherwise.
+TEST_F(LumPlace, AFixedClockHoldsTheTimeTheMistShows) {
+  const auto mist = [&](const char* clock, const std::string& stem) {
+    const ToolRun run = runTool(std::string("TZ=UTC LC_ALL=C.UTF-8 LUM_FIXED_CLOCK=") + clock, "lum-place",
+                                "mist --size 320x180 --frames 10 --silence --png '" + file(stem + ".png") + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return readPng(file(stem + ".png"));
+  };
+  const auto noon = mist("1781697600", "noon");  // Wednesday 17 June 2026, 12:00
+  const auto noonAgain = mist("1781697600", "noon-again");
+  const auto evening = mist("1804541700", "evening");  // Monday 8 March 2027, 21:35
+  ASSERT_TRUE(noon && noonAgain && evening);
+  EXPECT_TRUE(noon->rgba == noonAgain->rgba) << "the same fixed time, the same picture";
+  // The clock's digits at the right of the screen.
+  std::size_t changed = 0;
+  for (std::uint32_t y = 80; y < 130; ++y) {
+    for (std::uint32_t x = 240; x < 320; ++x) {
+      const std::size_t at = (std::size_t{y} * noon->width + x) * 4;
+      changed += noon->rgba[at] != evening->rgba[at] ? 1 : 0;
+    }
+  }
+  EXPECT_GT(changed, 40u) << "the clock shows another time and date";
+}
+
 TEST_F(LumPlace, AResizeAndACommandGoThroughTheRealPath) {
   const ToolRun run = runTool("lum-place", "threadwell --size 160x90 --frames 40 --silence --resize 20:200x100 "
                                        "--command 10:1:1 --png '" + file("resized.png") + "'");

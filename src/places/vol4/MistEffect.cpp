@@ -8,6 +8,7 @@
 
 #include "effect/EffectProjector.h"
 #include "effect/SectionSource.h"
+#include "hearing/HearingRecord.h"
 #include "os/Log.h"
 #include "places/vol4/ProjectedScenes.h"
 #include "render/FramePasses.h"
@@ -90,7 +91,8 @@ void MistEffect::readClock() {
     clockFace_ = mistClockFace(10, 10, 2, 17, 11, 2026, dateOrder_, twelveHour_);
     return;
   }
-  const std::time_t now = std::time(nullptr);
+  // The hearing's wall clock, so that a clock fixed for repeatable runs holds here too.
+  const auto now = static_cast<std::time_t>(wallClockSeconds());
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return;
   clockFace_ = mistClockFace(local.tm_hour, local.tm_min, local.tm_wday, local.tm_mday, local.tm_mon + 1,
