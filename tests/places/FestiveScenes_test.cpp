@@ -150,8 +150,8 @@ TEST(FestiveScenes, TheWindowSeatsRestBoxHoldsTheWindowTheCatAndTheFeederBeyond)
   EXPECT_NEAR(lamp.x, stand.x, 1e-4f);
   EXPECT_NEAR(lamp.z, stand.z, 1e-4f);
   EXPECT_GT(lamp.y, stand.height - 0.2f) << "the bulb sits in the floor lamp's shade";
-  // The lamp stands inside the picture's right edge, its pole from the floor to the shade and the shade's top (a
-  // lamp cut by the edge lights a wall the eye sees with no lamp to account for it).
+  // The lamp stands inside the picture's right edge, its pole from the floor to the shade and the whole shade with
+  // its top (a lamp cut by the edge lights a wall the eye sees with no lamp to account for it).
   const ScreenBox pole = thingScreenBox(framing, 8, {-0.03f, 0.0f, -0.03f}, {0.03f, stand.height, 0.03f}, kAspect, kPad);
   ASSERT_TRUE(pole.ok);
   EXPECT_LT(pole.x1, 0.99f);
@@ -159,6 +159,7 @@ TEST(FestiveScenes, TheWindowSeatsRestBoxHoldsTheWindowTheCatAndTheFeederBeyond)
                                          kAspect, kPad);
   ASSERT_TRUE(shade.ok);
   EXPECT_GT(shade.y0, 0.01f);
+  EXPECT_LT(shade.x1, 0.97f) << "the shade's rim stays clear of the right edge";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // from the environment, the screen rectangles projected through the cage's camera, and the blocks' layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -78,6 +79,7 @@ TEST(HamsterLive, TheRectanglesHoldWhatMovesAndOnlyWhileItMoves) {
   cage.litter[2].y = 0.2f;
   cage.dashStart = 10;
   cage.lastBeats = 14;
+  cage.wanderer.pathPos = spotPosition(1);  // at the bottle, out of the run's way: the whole run
   rects = hamsterRects(cage, aspect, 720);
   EXPECT_FALSE(rects[2].empty());
   EXPECT_FALSE(rects[3].empty());
@@ -113,6 +115,7 @@ TEST(HamsterLive, TheRectanglesHoldWhatMovesAndOnlyWhileItMoves) {
 TEST(HamsterLive, TheDashingHamsterFacesTheWayItRuns) {
   HamsterCage cage;
   cage.dashStart = 0;  // a dash of eight beats
+  cage.wanderer.pathPos = spotPosition(1);  // at the bottle, out of the run's way: the whole run
   const float aspect = 16.0f / 9.0f;
   const auto at = [&](double beats) {
     cage.lastBeats = beats;
@@ -157,6 +160,40 @@ TEST(HamsterLive, TheDashingHamsterFacesTheWayItRuns) {
   }
 }
 
+// Wherever the wanderer sits, the dashing runner never runs into it: where the sitter is across the run's lane,
+// the runner's nose turns back short of the sitter's body; where it sits well behind the lane (at the bottle),
+// the run goes out its whole way. Either way the runner gets well off the wheel's foot.
+TEST(HamsterLive, TheDashingHamsterTurnsBackBeforeTheSittingOne) {
+  constexpr float kNose = 0.056f, kSitterHalf = 0.042f, kWheelFoot = -0.12f;
+  struct Case {
+    int spot;
+    bool inTheWay;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.spot);
+    HamsterCage cage;
+    cage.dashStart = 0;
+    cage.wanderer.pathPos = spotPosition(c.spot);
+    const HamsterFloorPoint sitter = wandererPathPoint(cage.wanderer.pathPos);
+    float farthest = -1;
+    for (double beats = 0; beats < 8; beats += 0.05) {
+      cage.lastBeats = beats;
+      HamsterLiveValues live;
+      fillLiveValues(live, cage, {640, 360}, hamsterTint(0.0f));
+      const float x = live.words[kLiveDash];
+      const float lane = live.words[kLiveDash + 1];
+      farthest = std::max(farthest, x);
+      if (std::fabs(sitter.z - lane) < 0.1f) {
+        EXPECT_LT(x + kNose, sitter.x - kSitterHalf) << "at beat " << beats;
+      }
+    }
+    EXPECT_GT(farthest - kWheelFoot, 0.05f) << "a dash, not a step";
+    if (!c.inTheWay) {
+      EXPECT_NEAR(farthest, kWheelFoot + 0.18f, 1e-3f) << "the whole run";
+    }
+  }
+}
+
 TEST(HamsterLive, TheBlocksHoldTheCageWhereTheShadersReadIt) {
   HamsterCage cage;
   cage.hopT = 0.08f;
@@ -167,6 +204,7 @@ TEST(HamsterLive, TheBlocksHoldTheCageWhereTheShadersReadIt) {
   cage.litter[1].live = true;
   cage.litter[1].alpha = 0.25f;
   cage.litter[3].alpha = 0.75f;  // not live: drawn as nothing
+  cage.wanderer.pathPos = spotPosition(1);  // at the bottle, out of the run's way
   HamsterLiveValues live;
   fillLiveValues(live, cage, {1280, 720}, hamsterTint(1.0f));
   EXPECT_FLOAT_EQ(live.words[0], 1280.0f / 720.0f);

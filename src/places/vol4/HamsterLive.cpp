@@ -19,6 +19,12 @@ constexpr float kFocus = 1.3110682f;
 constexpr float kWheelFootX = -0.12f;
 constexpr float kDashLane = -0.07f;
 constexpr float kDashReach = 0.18f;
+// The wanderer sits across the dash's lane when its middle is this near the lane in depth (the runner's half
+// width and the sitter's half length, facing the eye as it does while the runner is off the wheel). The runner
+// then turns back with its nose this far short of the sitter's middle: its own nose reach, the sitter's half
+// span and a hand's gap.
+constexpr float kDashPassing = 0.1f;
+constexpr float kDashClearance = 0.122f;
 
 // The fixed areas: the wheel with its runner on it or beside it, the bowl at spot 3, the pendulum.
 constexpr HamsterBox kWheelArea{-0.27f, -0.01f, -0.07f, 0.0f, 0.3f, 0.07f};
@@ -39,7 +45,15 @@ HamsterRect widened(HamsterRect rect, float aspect, float height, float pad) {
 
 float dashTurn(const HamsterCage& cage) { return 4 * std::numbers::pi_v<float> * cage.dashProgress(); }
 
-float dashX(const HamsterCage& cage) { return kWheelFootX + kDashReach * 0.5f * (1 - std::cos(dashTurn(cage))); }
+// How far the run goes out from the wheel's foot: short of the bowl, or short of the wanderer when it sits in
+// the way, so the runner turns before it rather than running through it.
+float dashReach(const HamsterCage& cage) {
+  const HamsterFloorPoint sitter = wandererPathPoint(cage.wanderer.pathPos);
+  if (std::fabs(sitter.z - kDashLane) >= kDashPassing) return kDashReach;
+  return std::clamp(sitter.x - kDashClearance - kWheelFootX, 0.0f, kDashReach);
+}
+
+float dashX(const HamsterCage& cage) { return kWheelFootX + dashReach(cage) * 0.5f * (1 - std::cos(dashTurn(cage))); }
 
 // Which way the dashing hamster faces: along its run, toward the eye where it turns; a little toward the eye
 // while it only stands off the wheel.
