@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "os/Files.h"
@@ -19,6 +18,7 @@
 #include "render/vulkan/DeviceState.h"
 #include "render/vulkan/KernelPipeline.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "CountedKernelMakes.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -147,28 +147,18 @@ TEST_F(WarmUpGpu, HoldsNoKernelItMadeAhead) {
   writeList({kGood, "kernel p1 kernelsDoubleKernel", "kernel p2 kernelsSquaresKernel"});
   auto device = makeDevice();
   ASSERT_TRUE(device);
-  std::map<std::string, int, std::less<>> makes;
-  std::mutex makesMutex;
+  testing::CountedKernelMakes makes;
   std::string why;
-  std::unique_ptr<vulkan::ComputeDevice> compute = vulkan::detail::makeComputeDeviceWith(
-      *device, testing::buildFolder() + "/Shaders",
-      [&](vulkan::detail::ComputeShared& shared, std::string_view name) {
-        {
-          std::lock_guard lock(makesMutex);
-          ++makes[std::string(name)];
-        }
-        return vulkan::detail::makeKernelPipeline(shared, name);
-      },
-      why);
+  std::unique_ptr<vulkan::ComputeDevice> compute = makes.makeComputeDevice(*device, why);
   ASSERT_TRUE(compute) << why;
   auto& vulkanDevice = dynamic_cast<vulkan::VulkanDevice&>(*device);
   vulkanDevice.attachCompute(compute.get());
   const std::string log = warmUp(*device);
   EXPECT_NE(log.find("pipelines: 3 of 3 made ahead in "), std::string::npos) << log;
-  EXPECT_EQ(makes, (std::map<std::string, int, std::less<>>{{"kernelsDoubleKernel", 1}, {"kernelsSquaresKernel", 1}}));
+  EXPECT_EQ(makes.made, (testing::CountedKernelMakes::Counts{{"kernelsDoubleKernel", 1}, {"kernelsSquaresKernel", 1}}));
   EXPECT_TRUE(device->makeKernel("kernelsDoubleKernel"));
   EXPECT_TRUE(device->makeKernel("kernelsSquaresKernel"));
-  EXPECT_EQ(makes, (std::map<std::string, int, std::less<>>{{"kernelsDoubleKernel", 2}, {"kernelsSquaresKernel", 2}}));
+  EXPECT_EQ(makes.made, (testing::CountedKernelMakes::Counts{{"kernelsDoubleKernel", 2}, {"kernelsSquaresKernel", 2}}));
   vulkanDevice.attachCompute(nullptr);
 }
 

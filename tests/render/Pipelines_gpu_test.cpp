@@ -22,6 +22,7 @@
 #include "render/vulkan/PipelineObject.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "render/vulkan/VulkanDeviceImpl.h"
+#include "CountedKernelMakes.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -279,18 +280,8 @@ TEST_F(PipelinesGpu, MakesRecipesAheadQuietly) {
 // it later has it made again (quickly, from the driver's cache), then shares it while it holds it.
 TEST_F(PipelinesGpu, MakesKernelsAheadWhenAComputeDeviceIsAttached) {
   std::string why;
-  std::map<std::string, int> makes;
-  std::mutex makesMutex;
-  std::unique_ptr<vulkan::ComputeDevice> compute = vulkan::detail::makeComputeDeviceWith(
-      *device_, testing::buildFolder() + "/Shaders",
-      [&](vulkan::detail::ComputeShared& shared, std::string_view name) {
-        {
-          std::lock_guard lock(makesMutex);
-          ++makes[std::string(name)];
-        }
-        return vulkan::detail::makeKernelPipeline(shared, name);
-      },
-      why);
+  testing::CountedKernelMakes makes;
+  std::unique_ptr<vulkan::ComputeDevice> compute = makes.makeComputeDevice(*device_, why);
   ASSERT_TRUE(compute) << why;
   impl_->attachCompute(compute.get());
   const PipelineRecipe kernel{PipelineRecipe::kKernel, "p", "kernelsDoubleKernel", "", {}};
@@ -305,15 +296,15 @@ TEST_F(PipelinesGpu, MakesKernelsAheadWhenAComputeDeviceIsAttached) {
   EXPECT_EQ(device_->makeAhead(notAKernel), 2);
   EXPECT_EQ(messages_.count(), before) << messages_.last();
   EXPECT_TRUE(device_->pipelinesAsked().empty());
-  EXPECT_EQ(makes["kernelsDoubleKernel"], 1);
+  EXPECT_EQ(makes.made["kernelsDoubleKernel"], 1);
   // A place asking for it later is recorded, and has it made again.
   device_->setAskingPlace("p");
   std::shared_ptr<KernelPipeline> held = device_->makeKernel("kernelsDoubleKernel");
   EXPECT_TRUE(held);
-  EXPECT_EQ(makes["kernelsDoubleKernel"], 2) << "the kernel made ahead was held after the warm-up let it go";
+  EXPECT_EQ(makes.made["kernelsDoubleKernel"], 2) << "the kernel made ahead was held after the warm-up let it go";
   EXPECT_EQ(device_->makeAhead(kernel), 0);
   EXPECT_TRUE(device_->makeKernel("kernelsDoubleKernel"));
-  EXPECT_EQ(makes["kernelsDoubleKernel"], 2) << "while the place holds it, it is not made again";
+  EXPECT_EQ(makes.made["kernelsDoubleKernel"], 2) << "while the place holds it, it is not made again";
   const std::vector<PipelineRecipe> asked = device_->pipelinesAsked();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].isKernel());
