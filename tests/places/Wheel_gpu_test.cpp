@@ -14,6 +14,7 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol4/WheelEffect.h"
+#include "render/vulkan/VulkanDevice.h"
 #include "testing/LinearPicture.h"
 
 namespace lum {
@@ -128,6 +129,15 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   EXPECT_GT(singles, 10) << "the outlines slope down the screen's rows";
   EXPECT_GT(singles, 3 * risers) << "single-row steps, not the traced pixels' risers";
   EXPECT_GT(sharpness, 0.75) << "each outline crosses one screen row, not a traced pixel's three";
+}
+
+// Drawn as the program draws it, the studio and its light probe are both read by the screen pass, so no draw
+// is refused in its first frames nor after a new size's film is begun behind the picture set aside.
+TEST_F(WheelGpuTest, DrawnAsTheProgramDrawsItNoDrawIsRefused) {
+  const std::uint64_t refusedBefore = vulkan::drawsRefused(device());
+  framesAsShown(12);
+  framesAsShown(2, PixelSize{240, 240});
+  EXPECT_EQ(vulkan::drawsRefused(device()) - refusedBefore, 0u);
 }
 
 }  // namespace

@@ -179,11 +179,8 @@ void WheelEffect::encode(const FrameEncoder& encoder) {
   probe_.encodeWithoutBinds(probe, probePass, 1.0f, step_, block, kShelfBytes);
   tracedPicture_ = studio.size;
   if (encoder.passes == nullptr) return;
-  for (const std::shared_ptr<RenderTarget>& picture :
-       {bake_.developed, bake_.setAsideDeveloped, bake_.settled, bake_.smoothed, bake_.film, bake_.former,
-        probe_.developed, probe_.setAsideDeveloped, probe_.settled, probe_.smoothed}) {
-    if (picture) encoder.passes->keep(picture);
-  }
+  bake_.keepChoices(*encoder.passes);
+  probe_.keepChoices(*encoder.passes);
 }
 
 std::array<float, 64> WheelEffect::showBlock(bool probeBound) const {

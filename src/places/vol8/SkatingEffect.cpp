@@ -230,9 +230,8 @@ void SkatingEffect::encode(const FrameEncoder& encoder) {
   takeUpAndTrace(encoder, aspect_, step_, constants.data(), sizeof constants);
   restartOnNewFilm(keeper_.takenUp != takenBefore);
   if (encoder.passes == nullptr) return;
-  for (const std::shared_ptr<RenderTarget>& picture :
-       {bake_.developed, bake_.setAsideDeveloped, bake_.settled, bake_.smoothed, bake_.film, bake_.former,
-        bake_.facingGuide, bake_.paintGuide, iceLayer_}) {
+  bake_.keepChoices(*encoder.passes);
+  for (const std::shared_ptr<RenderTarget>& picture : {bake_.facingGuide, bake_.paintGuide, iceLayer_}) {
     if (picture) encoder.passes->keep(picture);
   }
   layCuts(encoder);
