@@ -253,13 +253,14 @@ TEST(LooksCheck, EachPlaceIsDrawnWithItsFramesInAFixedEnvironment) {
       commandOutput("TMPDIR='" + folder.path() +
                         "' LUM_VERBOSE=1 LUM_PAINTING_TRACED_WIDTH=640 LP_NUM_THREADS=4 "
                         "TZ=Asia/Tokyo LC_ALL=fr_FR.UTF-8 '" +
-                        tools + "/lum-looks' check --references '" + folder.path() + "' worley delftroom Worley 2>&1",
+                        tools + "/lum-looks' check --references '" + folder.path() +
+                        "' worley delftroom dutchlace Worley 2>&1",
                     &run.status);
   EXPECT_EQ(run.status, 1) << run.output;
   const struct {
     const char* slug;
     const char* frames;
-  } places[] = {{"worley", "120"}, {"delftroom", "30"}};
+  } places[] = {{"worley", "60"}, {"delftroom", "15"}, {"dutchlace", "30"}};
   for (const auto& place : places) {
     const std::string slug = place.slug;
     EXPECT_TRUE(says(run, "lum-looks: not drawn: " + slug + ": lum-place exited with 3")) << run.output;

@@ -12,11 +12,10 @@
 namespace lum::looks {
 namespace {
 
-// A place that draws its picture from the music at once shows its subject within two seconds.
-constexpr std::uint64_t kDrawnFrames = 120;
-// A painting traces its lamp groups live; its room reads from its eighth frame or so, and its music's first moves
-// from its thirtieth.
-constexpr std::uint64_t kPaintingFrames = 30;
+// A place that draws its picture from the music at once shows its subject within a second.
+constexpr std::uint64_t kDrawnFrames = 60;
+// A painting traces its lamp groups live; its room reads from its eighth frame or so.
+constexpr std::uint64_t kPaintingFrames = 15;
 // A traced journey's progressive bake has its scene read from about its thirtieth frame.
 constexpr std::uint64_t kTracedFrames = 60;
 
@@ -26,14 +25,17 @@ struct Exception {
   std::string_view leftOut;
 };
 
-// Drawn places whose frames cost the most (a second of drawing shows their subject as well as two do).
-constexpr std::uint64_t kCostlyFrames = 60;
+// Drawn places whose frames cost the most: drawn as long as the others, but started among the first.
+constexpr std::uint64_t kCostlyFrames = kDrawnFrames;
+// The Dutch Lace's room still gathers its light at its fifteenth frame.
+constexpr std::uint64_t kDutchLaceFrames = 30;
 
 // The places the rule above does not fit, each measured by eye on its look at 320x180: traced places of their own
-// making, whose scenes read as a traced journey's do, and the costliest drawn places, so that the check keeps
-// within its time. The paintings' and the Sun's looks vary a little with the processor's load too (at most about
+// making, whose scenes read as a traced journey's do, the Dutch Lace, and the costliest drawn places, started first
+// so that the check keeps within its time. The paintings' and the Sun's looks vary a little with the processor's load too (at most about
 // 1 % and 3 % of their pixels between two drawings), far within the check's bound, so they stay in the check.
 constexpr Exception kExceptions[] = {
+    {"dutchlace", kDutchLaceFrames, {}},
     {"camping", kTracedFrames, {}},
     {"aquarium", kTracedFrames, {}},
     {"checkmead", kTracedFrames, {}},
