@@ -1,7 +1,8 @@
 // The paintings' own scenes traced small on the software graphics from their shipped framings, each read back
 // where a feature of its picture must be: the night bath dark above and lit from under its water, the bright sky
-// over the parasol's rise with her white dress against the grass, the long water's far end pale in its mist
-// beside the dark yews, and Ze Zero's loud painted houses and the harbour's water mirroring the sky darker.
+// over the parasol's rise with her white dress against the grass, the long water's far end pale beside the dark
+// yews under a clear sky, its fountain standing out of the water, and Ze Zero's loud painted houses and the
+// harbour's water mirroring the sky darker.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -134,6 +135,28 @@ TEST_F(PaintingScenesTest, TheLongWaterFadesIntoMistBetweenItsDarkYews) {
   EXPECT_GT(sun.mean(house), 2.0 * sun.mean(rightYew));
   const std::array<double, 3> yew = sun.colour(leftYew);
   EXPECT_GT(yew[1], yew[2]) << "the yews are green";
+}
+
+// The long water on a clear summer morning: a blue sky over the house, the house's sunlit front brighter than the
+// sky beside it and warm through the thin mist, and the fountain's stone island and bowl standing out of the water
+// at the basin's middle.
+TEST_F(PaintingScenesTest, TheLongWatersMorningIsClearOverTheSunlitHouseAndItsFountain) {
+  const Framing framing = shippedFraming("longwater");
+  const Traced sun = traced(framing, 0, 12);
+  if (sun.pixels.empty()) return;
+  const ScreenBox front = spot(framing, 2, {-10.0f, 1.0f, 7.0f}, {-4.0f, 10.0f, 7.0f});
+  const ScreenBox above = spot(framing, 2, {-4.0f, 22.0f, 7.0f}, {4.0f, 24.0f, 7.0f});
+  // The jet's place is the bowl's lip, 0.95 m above the water; the island's rim stands 0.3 m out of it.
+  const ScreenBox island = spot(framing, 1, {-1.3f, -0.9f, 1.4f}, {1.3f, -0.7f, 1.4f});
+  const ScreenBox beside = spot(framing, 1, {-2.9f, -0.9f, 1.4f}, {-1.6f, -0.7f, 1.4f});
+  const ScreenBox bowl = spot(framing, 1, {-0.6f, -0.1f, 0.0f}, {0.6f, 0.0f, 0.0f});
+  const std::array<double, 3> sky = sun.colour(above);
+  EXPECT_GT(sky[2], 2.0 * sky[0]) << "a clear blue sky, not a grey haze";
+  EXPECT_GT(sun.mean(front), 1.05 * sun.mean(above)) << "the sunlit house stands out against it";
+  const std::array<double, 3> house = sun.colour(front);
+  EXPECT_GT(house[0], 1.05 * house[2]) << "in its warm stone: the bluish mist lies thin even at the far end";
+  EXPECT_GT(sun.mean(island), 1.6 * sun.mean(beside)) << "the fountain's island stands out of the water";
+  EXPECT_GT(sun.mean(bowl), 1.5 * sun.mean(beside)) << "and its bowl above it";
 }
 
 TEST_F(PaintingScenesTest, ZeZerosHousesArePaintedLoudAndItsWaterMirrorsTheSkyDarker) {

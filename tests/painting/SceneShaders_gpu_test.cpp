@@ -627,6 +627,130 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The long water's fountain at 320 by 180, laid over water of one grey: at its full height it stands out brighter
+// than the water over an area a person sees at a glance, a column with a bell of water round it at the basin's
+// middle and within the jet's box (the part of the picture the jet is drawn in), its faintest spray too, so that no
+// straight cut shows; lower low bands draw it lower and narrower.
+TEST_F(SceneShadersTest, TheLongWatersFountainStandsOutOverTheWaterAndRisesWithTheLowBands) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  constexpr float kWater = 0.3f;
+  const Framing framing = standInFraming("longwater");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  const ScreenBox box = longWaterJetBox(framing, static_cast<float>(kWide) / kHigh, 0.0f);
+  ASSERT_EQ(box.ok, 1);
+  struct Fountain {
+    int pixels = 0, astray = 0, top = kHigh, widest = 0;
+    double across = 0, light = 0;
+  };
+  const auto fountain = [&](float height) {
+    std::array<float, 72> values{};
+    values[0] = height, values[68] = 1;
+    const std::vector<float> picture = drawInto(
+        device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)), "longWaterJetFragment",
+        [&](PassScope& scope) {
+          bindPictures(scope, *sized);
+          scope.setFragmentBytes(values.data(), sizeof values, 1);
+          scope.setFragmentBytes(&block, sizeof block, 2);
+        });
+    Fountain seen;
+    if (picture.size() != std::size_t{kWide} * kHigh * 4) return seen;
+    for (std::uint32_t y = 0; y < kHigh; ++y) {
+      int inRow = 0;
+      for (std::uint32_t x = 0; x < kWide; ++x) {
+        const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+        const float u = (static_cast<float>(x) + 0.5f) / kWide, v = (static_cast<float>(y) + 0.5f) / kHigh;
+        // Even its faintest spray: what the box's sides cut off would show as a straight edge.
+        if (picture[i + 3] > 0.01f) seen.astray += u < box.x0 || u > box.x1 || v < box.y0 || v > box.y1 ? 1 : 0;
+        if (picture[i + 3] < 0.1f) continue;
+        // Laid over the water as the picture lays it: its colour carries its cover already.
+        double over = 0;
+        for (std::size_t c = 0; c < 3; ++c) over += picture[i + c] + (1.0f - picture[i + 3]) * kWater;
+        seen.light += over / 3.0, seen.across += x, ++seen.pixels, ++inRow;
+        seen.top = std::min(seen.top, static_cast<int>(y));
+      }
+      seen.widest = std::max(seen.widest, inRow);
+    }
+    if (seen.pixels > 0) seen.light /= seen.pixels, seen.across /= seen.pixels;
+    return seen;
+  };
+  const Fountain full = fountain(1.0f), low = fountain(0.35f);
+  EXPECT_GT(full.pixels, static_cast<int>(kWide * kHigh / 200)) << "the fountain reads at a glance";
+  EXPECT_GT(full.light, kWater + 0.15) << "brighter than the water round it";
+  EXPECT_GE(full.widest, 15) << "a bell of water, not a lone column";
+  EXPECT_EQ(full.astray, 0) << "within the jet's box, all of it";
+  EXPECT_NEAR(full.across, 0.5 * (box.x0 + box.x1) * kWide, 3.0) << "at the basin's middle";
+  EXPECT_GT(low.pixels, 0);
+  EXPECT_EQ(low.astray, 0);
+  EXPECT_GT(low.top, full.top + 12) << "lower bands, a lower jet";
+  EXPECT_LT(low.widest, full.widest) << "and a narrower bell";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The long water's ripples over a stand-in picture of a bright sky above water of one grey, where moving what the
+// water mirrors shows nothing: each ripple's faces still shade the water, lighter where they catch the sky and
+// darker where they show the depth, while the beat runs; the bar's ramps move them on, round the swans but not over
+// them; and without the beat the water lies still and nothing is drawn.
+TEST_F(SceneShadersTest, TheLongWatersRipplesCatchTheLightAndMoveWithTheBeat) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  const Framing framing = standInFraming("longwater");
+  const PaintingParameters block = standInBlock(framing);
+  std::vector<std::uint8_t> texels(std::size_t{kWide} * kHigh * 4, 255);
+  for (std::size_t i = std::size_t{kWide} * (kHigh / 10) * 4; i < texels.size(); i += 4) {
+    texels[i] = texels[i + 1] = texels[i + 2] = 110;
+  }
+  const std::shared_ptr<Texture> grey =
+      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), texels.data(), kWide * 4);
+  const auto water = [&](float presence, float rising) {
+    std::array<float, 72> values{};
+    values[0] = rising, values[1] = 1.0f - rising, values[10] = presence, values[68] = 26;
+    // Each wanderer far off the picture, so that only the water is drawn.
+    for (int w = 0; w < 3; ++w) values[static_cast<std::size_t>(11 + 5 * w)] = -500.0f;
+    return drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+                    "longWaterLifeFragment", [&](PassScope& scope) {
+                      bindOneGroupWeights(scope);
+                      bindPictures(scope, *grey);
+                      scope.setFragmentBytes(values.data(), sizeof values, 1);
+                      scope.setFragmentBytes(&block, sizeof block, 2);
+                    });
+  };
+  const std::vector<float> calm = water(0.0f, 0.5f), ruffled = water(1.0f, 0.2f), later = water(1.0f, 0.45f);
+  // Barely ruffled, the water shows its level faces' light.
+  const std::vector<float> level = water(0.002f, 0.2f);
+  ASSERT_EQ(ruffled.size(), std::size_t{kWide} * kHigh * 4);
+  ASSERT_EQ(later.size(), ruffled.size());
+  ASSERT_EQ(level.size(), ruffled.size());
+  int drawnCalm = 0;
+  for (std::size_t i = 3; i < calm.size(); i += 4) drawnCalm += calm[i] > 0.5f ? 1 : 0;
+  EXPECT_EQ(drawnCalm, 0) << "still water without the beat";
+  int drawn = 0, lighter = 0, darker = 0, moved = 0;
+  for (std::size_t i = 0; i < ruffled.size(); i += 4) {
+    if (ruffled[i + 3] < 0.5f || level[i + 3] < 0.5f) continue;
+    ++drawn;
+    lighter += ruffled[i + 1] > level[i + 1] + 0.06f ? 1 : 0;
+    darker += ruffled[i + 1] < level[i + 1] - 0.04f ? 1 : 0;
+    moved += std::abs(ruffled[i + 1] - later[i + 1]) > 0.08f ? 1 : 0;
+  }
+  ASSERT_GT(drawn, static_cast<int>(kWide * kHigh / 10)) << "the basin's water";
+  EXPECT_GT(lighter, drawn / 10) << "ripples' faces catch the sky";
+  EXPECT_GT(darker, drawn / 10) << "and show the water's depth";
+  EXPECT_GT(moved, drawn / 8) << "the bar's ramps move the ripples on";
+  // The near swan keeps its own pixels, and the water close beside it ripples with the rest.
+  const float aspect = static_cast<float>(kWide) / kHigh, length = framing.things[6].depth;
+  const auto alphaAt = [&](std::array<float, 3> local) {
+    const ScreenBox spot = thingScreenBox(framing, 6, {local[0] - 0.01f, local[1] - 0.01f, local[2] - 0.01f},
+                                          {local[0] + 0.01f, local[1] + 0.01f, local[2] + 0.01f}, aspect, 0.0f);
+    EXPECT_EQ(spot.ok, 1);
+    const auto x = static_cast<std::size_t>(std::clamp(0.5f * (spot.x0 + spot.x1) * kWide, 0.0f, kWide - 1.0f));
+    const auto y = static_cast<std::size_t>(std::clamp(0.5f * (spot.y0 + spot.y1) * kHigh, 0.0f, kHigh - 1.0f));
+    return ruffled[(y * kWide + x) * 4 + 3];
+  };
+  EXPECT_LT(alphaAt({0.0f, 0.15f * length, 0.0f}), 0.5f) << "the swan's back";
+  EXPECT_LT(alphaAt({0.0f, 0.6f * length, 0.3f * length}), 0.5f) << "its neck";
+  EXPECT_GT(alphaAt({-0.4f, 0.0f, 0.0f}), 0.5f) << "the water beside it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // Drawn on a picture half the painting's size, as the parasol's rows are, the woman's veil swung by the music is
 // one unbroken length of gauze, not a row of dots; and a kite's string runs on in front of the clouds.
 TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPicture) {

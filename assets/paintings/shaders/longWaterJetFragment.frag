@@ -1,13 +1,50 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
-// The fountain's jet: a column of white water rising from the island's bowl as high as the low bands carry it, and
-// at its top a crown that opens like an umbrella and falls back round the column as a thin bell of water, torn into
-// spray at its rim; the sky shows through the bell.
+// The fountain's jet: a column of white water rising from the bowl as high as the low bands carry it, a burst at its
+// top, and round it a bell of water thrown out from the crown that falls back to the island, streaming, thin and
+// glassy where it is seen face on, bright along its outline where the eye looks through it edgewise, and torn into
+// drops and spray where it lands. The sunny side is bright, the far side a shade greyer.
 #include "paintingLive.glsl"
 
 const int jet = 1;
 
 float sprayHash(vec2 p) { return fract(sin(dot(floor(p), vec2(12.9898, 78.233))) * 43758.547); }
+
+// How much water the eye looks through at (x, y) metres from the bowl's lip (across, up), for a jet of height
+// `top` whose bell reaches `reach` round it and lands at `landing` (below the lip); `pixel` is a pixel's metres.
+float jetCover(float x, float y, float top, float reach, float landing, float pixel, float seed) {
+  float cover = 0.0;
+  // The column, thin at its foot and swelling a little as it slows toward its top.
+  const float column = max(0.05 + 0.04 * clamp(y / top, 0.0, 1.0), 0.6 * pixel);
+  if (y >= -0.05 && y <= top && abs(x) < column) cover = 0.95;
+  // The burst just under the top, where the water stalls and spreads.
+  const float burst = max(0.12 + 0.1 * reach, pixel), fromBurst = length(vec2(x, y - top + burst));
+  if (fromBurst < burst) cover = max(cover, 0.9 * (1.0 - 0.5 * fromBurst / burst));
+  // The bell: a parabola from the crown down to the island; its half width at this height.
+  const float fall = max(top - landing, 1e-3), below = clamp((top - y) / fall, 0.0, 1.0);
+  const float halfWidth = reach * sqrt(below);
+  if (y >= landing && y <= top && abs(x) < halfWidth + 0.5 * pixel) {
+    const float across = clamp(abs(x) / max(halfWidth, 1e-4), 0.0, 1.0);
+    // Looking through a thin shell: the path in the water grows toward the outline.
+    float sheet = 0.22 / sqrt(max(1.0 - across * across, 0.05));
+    // The sheet runs in streams from the crown, and tears into drops in its lower third.
+    const float stream = sprayHash(vec2(asin(across * sign(x)) * 9.0 / max(pixel * 20.0, 0.3), seed));
+    sheet *= 0.65 + 0.5 * stream;
+    const float torn = smoothstep(0.55, 1.0, below);
+    if (sprayHash(vec2(x, y) / max(pixel, 1e-4) + seed) < 0.75 * torn) sheet *= 0.25;
+    cover = max(cover, min(sheet, 0.85));
+  }
+  // Spray where the bell lands: a soft cloud at the island and the drops thrown from it, kept within the jet's box
+  // (1.7 of its 1.6 reaches round the column).
+  const float landed = exp(-pow((y - landing) / max(0.18 * reach + 2.0 * pixel, 1e-3), 2.0));
+  const float ring = smoothstep(1.05 * reach, 0.8 * reach, abs(x));
+  cover = max(cover, 0.45 * landed * ring);
+  const float aloft = smoothstep(landing + 0.6 * reach, landing, y) * step(landing - 0.1, y);
+  if (abs(x) < 1.05 * reach && sprayHash(vec2(x, y) / max(1.5 * pixel, 1e-4) + seed * 1.7) > 1.0 - 0.25 * aloft) {
+    cover = max(cover, 0.7);
+  }
+  return cover;
+}
 
 void main() {
   const float height = clamp(liveValue(0), 0.0, 1.0);
@@ -16,35 +53,24 @@ void main() {
   const float top = (max(size.y, 0.0001) / 6.096 * 4.692) * height;
   // The bell's reach round the column: the jet's box holds it (1.7 times the thing's width over 7.316 each side).
   const float reach = 1.6 * max(size.x, 0.0001) / 7.316 * sqrt(height);
-  const vec3 foot = seenAt(thingWorld(jet, vec3(0.0))), crown = seenAt(thingWorld(jet, vec3(0.0, top, 0.0)));
-  if (foot.z <= 0.0 || crown.z <= 0.0) discard;
+  // It lands on the island's rim, 0.3 m above the water.
+  const float landing = min(0.3 - frame.rows[15 + jet].y, 0.0);
+  const vec3 foot = seenAt(thingWorld(jet, vec3(0.0))), above = seenAt(thingWorld(jet, vec3(0.0, 1.0, 0.0)));
+  if (foot.z <= 0.0 || above.z <= 0.0) discard;
   const float pixel = metresAPixel(foot.z);
   // This pixel in metres on the upright plane through the jet facing the eye: across the column and up it.
-  const vec2 pixels = liveSize(), up = (crown.xy - foot.xy) * pixels;
-  const float rise = max(length(up), 1e-4);
-  const vec2 upright = up / rise, side = vec2(-upright.y, upright.x);
+  const vec2 pixels = liveSize(), up = (above.xy - foot.xy) * pixels;
+  const vec2 upright = up / max(length(up), 1e-4), side = vec2(-upright.y, upright.x);
   const vec2 p = (pictureCoordinate - foot.xy) * pixels;
-  const float y = dot(p, upright) / rise * top, x = dot(p, side) * pixel;
-  float cover = 0.0;
-  vec3 water = vec3(0.86, 0.9, 0.93);
-  // The column: thin at its foot, swelling a little as it slows toward its top.
-  const float column = 0.03 + 0.025 * clamp(y / max(top, 1e-4), 0.0, 1.0);
-  if (y >= 0.0 && y <= top && abs(x) < max(column, 0.6 * pixel)) {
-    cover = 0.95;
-    water = mix(water, vec3(1.0), 1.0 - abs(x) / max(column, 0.6 * pixel));
-  }
-  // The bell: water thrown out at the top falls back as a parabola, to half the column's height at its rim.
-  const float spread = abs(x) / max(reach, 1e-4);
-  const float bell = top * (1.0 - 0.5 * spread * spread);
-  const float thick = max(0.025 + 0.02 * spread, 0.7 * pixel);
-  if (spread <= 1.0 && abs(y - bell) < thick && top > 0.05) {
-    const float torn = smoothstep(0.6, 1.0, spread);
-    if (sprayHash(gl_FragCoord.xy + floor(top * 40.0)) >= torn * 0.8) cover = max(cover, 0.75 * (1.0 - 0.5 * torn));
-  }
-  // Spray drifting down inside the bell.
-  if (cover <= 0.0 && spread < 0.9 && y < bell && y > 0.45 * top && sprayHash(gl_FragCoord.xy * 1.7 + top * 13.0) > 0.93) {
-    cover = 0.45;
-  }
+  const float x = dot(p, side) * pixel, y = dot(p, upright) * pixel;
+  const float seed = floor(top * 40.0);
+  const float cover = jetCover(x, y, top, reach, landing, pixel, seed);
   if (cover <= 0.0) discard;
+  // The sun's side of the water is brightest.
+  const float azimuth = frame.rows[3].x;
+  const vec3 sunAside = seenAt(frame.rows[15 + jet].xyz + vec3(sin(azimuth), 0.0, -cos(azimuth)));
+  const float sunward = sunAside.z > 0.0 ? sign(dot((sunAside.xy - foot.xy) * pixels, side)) : 0.0;
+  const float lit = clamp(0.5 + 0.5 * sunward * x / max(reach, 0.1), 0.0, 1.0);
+  const vec3 water = mix(vec3(0.7, 0.77, 0.84), vec3(0.97, 0.98, 0.97), lit);
   colour = vec4(water * cover, cover);
 }

@@ -39,11 +39,15 @@ vec4 openWater(vec2 at) {
   const vec2 reach = 0.5 * thingSize(water).xz - vec2(0.35, 0.3);
   if (any(greaterThan(abs(met.xz - place.xz), reach))) return vec4(0.0);
   const vec3 jetSize = thingSize(jet);
-  const float island = 1.3, column = jetSize.y / 6.096 * 4.692 + 0.7;
+  const float island = 1.45, column = jetSize.y / 6.096 * 4.692 + 0.7;
   if (meetsThing(jet, way, vec3(-island, -1.0, -island), vec3(island, column, island))) return vec4(0.0);
+  // A swan's body and its neck, each in a box close round it, so that the water about it ripples too.
   for (int k = swan; k <= swan + 1; ++k) {
-    const vec3 s = max(thingSize(k), vec3(0.0001)) / vec3(0.45, 1.27, 1.6);
-    if (meetsThing(k, way, vec3(-0.45, 0.0, -0.85) * s - 0.03, vec3(0.45, 1.4, 1.0) * s + 0.03)) return vec4(0.0);
+    const float l = max(thingSize(k).z, 0.4);
+    if (meetsThing(k, way, vec3(-0.19, -0.04, -0.48) * l - 0.03, vec3(0.19, 0.25, 0.43) * l + 0.03) ||
+        meetsThing(k, way, vec3(-0.07, 0.08, 0.18) * l - 0.03, vec3(0.07, 0.75, 0.5) * l + 0.03)) {
+      return vec4(0.0);
+    }
   }
   return vec4(met.x, met.z, 0.0, t);
 }
@@ -73,8 +77,8 @@ vec2 rippleSlope(vec2 p, float lively) {
   return slope * lively;
 }
 
-// The rippled water at this pixel: what it mirrors, moved as the ripples tilt it, and the sun's glitter; alpha 0
-// where none is.
+// The rippled water at this pixel: what it mirrors, moved as the ripples tilt it, each ripple's near face catching
+// the bright sky and its far face the darker water under it, and the sun's glitter; alpha 0 where none is.
 vec4 rippled() {
   const float lively = clamp(liveValue(10), 0.0, 1.0);
   if (lively <= 0.001) return vec4(0.0);
@@ -84,9 +88,13 @@ vec4 rippled() {
   // Near water shows the mirrored picture moved a few pixels; far water less, its ripples being finer there.
   const vec2 pixels = liveSize();
   const float near = clamp(9.0 / here.w, 0.2, 1.0);
-  const vec2 moved = pictureCoordinate + vec2(slope.x, slope.y * 1.6) * near * 3.5 / pixels;
+  const vec2 moved = pictureCoordinate + vec2(slope.x, slope.y * 1.6) * near * 5.0 / pixels;
   const vec2 from = openWater(moved).w > 0.0 ? moved : pictureCoordinate;
   vec3 light = composedLight(from);
+  // A face tilted toward the eye mirrors the sky higher up and shines; one tilted away shows the water's depth.
+  const float facing = clamp(-slope.y, -1.0, 1.0) * clamp(16.0 / here.w, 0.3, 1.0);
+  const vec3 sky = composedLight(vec2(pictureCoordinate.x, 0.02));
+  light = facing > 0.0 ? mix(light, sky * 1.15, 0.6 * facing) : light * (1.0 + 0.55 * facing);
   // The sun's glitter where a ripple's face sends it to the eye.
   const float azimuth = frame.rows[3].x, elevation = frame.rows[3].y;
   const vec3 sun = vec3(cos(elevation) * sin(azimuth), sin(elevation), -cos(elevation) * cos(azimuth));

@@ -1,15 +1,14 @@
 // The Long Water: a manor's garden on a summer morning. A long still basin in a stone kerb runs from the eye to
-// the house, its fountain on a small round island at its middle; gravel walks on both sides, a rank of clipped
-// yews along each, clipped hedges behind them; two swans on the water, an urn and a bench by the kerb. The low
-// sun comes from ahead and to the left, and the morning mist thickens with the distance until the house is a
-// pale shape in it.
+// the house, its fountain on a round stone island at its middle; gravel walks on both sides, a rank of clipped
+// yews along each, clipped hedges behind them; two swans on the water, an urn and a bench by the kerb. The sun
+// stands behind the eye's left shoulder and lights the house's front; a light mist gathers only far off.
 #include "paintingShapes.glsl"
 
 const int longWaterBasin = 0, longWaterJet = 1, longWaterHouse = 2, longWaterUrn = 3, longWaterBench = 5;
 const float longWaterKerb = 0.2, longWaterLawn = 0.15;
 
-// The mist takes the sky's colour at the horizon, so that the far garden melts into it.
-vec3 longWaterMistColour() { return skyColour(vec3(1.0, 0.0, 0.0)); }
+// The mist takes the sky's colour a little above the horizon, so that the far garden melts into it.
+vec3 longWaterMistColour() { return skyColour(normalize(vec3(1.0, 0.12, 0.0))); }
 
 // The basin's water (a mirror), its kerb, the gravel walks and the lawn, all level surfaces.
 void longWaterGround(vec3 o, vec3 w, inout DioramaHit hit) {
@@ -20,7 +19,7 @@ void longWaterGround(vec3 o, vec3 w, inout DioramaHit hit) {
     const vec3 at = o + w * water;
     const vec2 d = abs(at.xz - place.xz);
     if (d.x < halfSize.x && d.y < halfSize.y) {
-      hit = DioramaHit(water, vec3(0.0, 1.0, 0.0), vec3(0.6, 0.66, 0.64), 0.0, vec3(0.0), 0.93);
+      hit = DioramaHit(water, vec3(0.0, 1.0, 0.0), vec3(0.52, 0.64, 0.68), 0.0, vec3(0.0), 0.93);
     }
   }
   const float lawn = shapeLevelFromAbove(o, w, longWaterLawn);
@@ -78,18 +77,39 @@ void longWaterYews(vec3 o, vec3 w, inout DioramaHit hit) {
   }
 }
 
-// The fountain's round island at the basin's middle, with a stone bowl the jet rises from.
+// The fountain on its round island at the basin's middle: a stone rim round the island, a pedestal and a wide
+// bowl the jet rises from (the jet's place is the bowl's lip), and in the bowl a low spout that plays even when
+// the music is still; the live jet rises from it.
 void longWaterFountain(vec3 o, vec3 w, inout DioramaHit hit) {
   const vec4 jet = thingPlace(longWaterJet);
-  if (jet.w < 0.5 || !shapeCrosses(o, w, jet.xyz - vec3(1.3, 0.1, 1.3), jet.xyz + vec3(1.3, 0.7, 1.3), hit.t)) return;
-  const vec3 foot = vec3(jet.x, 0.0, jet.z), stone = vec3(0.8, 0.77, 0.7);
-  if (shapeCylinder(o, w, foot + vec3(0.0, 0.5 * 0.22, 0.0), 1, 1.2, 0.5 * 0.22, hit)) shapePaint(hit, stone);
-  if (shapeCylinder(o, w, foot + vec3(0.0, 0.5 * 0.5, 0.0), 1, 0.16, 0.5 * 0.5, hit)) shapePaint(hit, stone);
-  if (shapeCylinder(o, w, foot + vec3(0.0, 0.42, 0.0) + vec3(0.0, 0.5 * 0.06, 0.0), 1, 0.3, 0.5 * 0.06, hit)) shapePaint(hit, stone);
-  if (shapeCylinder(o, w, foot + vec3(0.0, 0.48, 0.0) + vec3(0.0, 0.5 * 0.1, 0.0), 1, 0.42, 0.5 * 0.1, hit)) shapePaint(hit, stone);
+  const vec3 foot = vec3(jet.x, 0.0, jet.z);
+  const float lip = max(jet.y, 0.4);
+  if (jet.w < 0.5 || !shapeCrosses(o, w, foot - vec3(1.5, 0.05, 1.5), foot + vec3(1.5, lip + 0.7, 1.5), hit.t)) return;
+  const vec3 stone = vec3(0.82, 0.78, 0.7), spout = vec3(0.9, 0.94, 0.96);
+  if (shapeCylinder(o, w, foot + vec3(0.0, 0.15, 0.0), 1, 1.4, 0.15, hit)) shapePaint(hit, stone);
+  if (shapeCylinder(o, w, foot + vec3(0.0, 0.5 * lip, 0.0), 1, 0.16, 0.5 * lip, hit)) shapePaint(hit, stone * 0.95);
+  if (shapeCylinder(o, w, foot + vec3(0.0, lip - 0.08, 0.0), 1, 0.7, 0.08, hit)) shapePaint(hit, stone);
+  if (shapeCylinder(o, w, foot + vec3(0.0, lip - 0.2, 0.0), 1, 0.45, 0.06, hit)) shapePaint(hit, stone * 0.9);
+  if (shapeCylinder(o, w, foot + vec3(0.0, lip + 0.25, 0.0), 1, 0.045, 0.25, hit)) shapePaint(hit, spout);
+  if (shapeSphere(o, w, foot + vec3(0.0, lip + 0.5, 0.0), 0.09, hit)) shapePaint(hit, spout);
 }
 
-// A swan afloat: a low white body, its neck curving up to the head, an orange bill.
+// An ellipsoid about `centre` with half axes `radii` along `side`, up and `along`: true when met nearer.
+bool longWaterEllipsoid(vec3 o, vec3 w, vec3 centre, vec3 side, vec3 along, vec3 radii, inout DioramaHit hit) {
+  const vec3 d = o - centre;
+  const vec3 lo = vec3(dot(d, side), d.y, dot(d, along)) / radii, lw = vec3(dot(w, side), w.y, dot(w, along)) / radii;
+  const float a = dot(lw, lw), b = dot(lo, lw), c = dot(lo, lo) - 1.0, disc = b * b - a * c;
+  if (disc < 0.0) return false;
+  float t = (-b - sqrt(disc)) / a;
+  if (t <= 1e-4) t = (-b + sqrt(disc)) / a;
+  if (t <= 1e-4 || t >= hit.t) return false;
+  const vec3 p = (lo + lw * t) / radii;
+  hit.t = t;
+  hit.normal = normalize(side * p.x + vec3(0.0, p.y, 0.0) + along * p.z);
+  return true;
+}
+
+// A swan afloat: a smooth low white body with its tail raised, its neck curving up to the head, an orange bill.
 void longWaterSwan(vec3 o, vec3 w, int thing, inout DioramaHit hit) {
   const vec4 place = thingPlace(thing);
   const vec3 size = thingSizeOf(thing);
@@ -97,18 +117,21 @@ void longWaterSwan(vec3 o, vec3 w, int thing, inout DioramaHit hit) {
     return;
   }
   const vec2 turn = row(63 + thing).xy;
-  const vec3 along = vec3(-turn.y, 0.0, turn.x);
+  const vec3 along = vec3(-turn.y, 0.0, turn.x), side = vec3(turn.x, 0.0, turn.y);
   const vec3 p = place.xyz, white = vec3(0.93, 0.92, 0.88);
   const float l = max(size.z, 0.4);
-  // The body: a row of spheres from the full breast to the raised tail, sunk to the water line; the wings
-  // folded high on its back.
-  if (shapeSphere(o, w, p + along * 0.2 * l + vec3(0.0, 0.02 * l, 0.0), 0.17 * l, hit)) shapePaint(hit, white);
-  if (shapeSphere(o, w, p + vec3(0.0, 0.04 * l, 0.0), 0.2 * l, hit)) shapePaint(hit, white);
-  if (shapeSphere(o, w, p - along * 0.2 * l + vec3(0.0, 0.07 * l, 0.0), 0.17 * l, hit)) shapePaint(hit, white);
-  if (shapeSphere(o, w, p - along * 0.36 * l + vec3(0.0, 0.14 * l, 0.0), 0.08 * l, hit)) shapePaint(hit, white);
-  // The neck: a slender S rising from the breast, bending forward to the head.
-  for (int s = 0; s < 8; ++s) {
-    const float f = float(s) / 7.0;
+  // The body: one smooth ellipsoid sunk to the water line, and the tail rising behind it.
+  if (longWaterEllipsoid(o, w, p + vec3(0.0, 0.05 * l, 0.0), side, along, vec3(0.17, 0.15, 0.4) * l, hit)) {
+    shapePaint(hit, white);
+  }
+  if (longWaterEllipsoid(o, w, p - along * 0.3 * l + vec3(0.0, 0.12 * l, 0.0), side, along, vec3(0.08, 0.07, 0.14) * l,
+                         hit)) {
+    shapePaint(hit, white);
+  }
+  // The neck: a slender S rising from the breast, bending forward to the head, in close steps so that it reads as
+  // one smooth curve.
+  for (int s = 0; s < 12; ++s) {
+    const float f = float(s) / 11.0;
     const vec3 neck = p + along * (0.3 - 0.09 * sin(f * 3.1)) * l + vec3(0.0, (0.14 + 0.5 * f) * l, 0.0);
     if (shapeSphere(o, w, neck, (0.05 - 0.012 * f) * l, hit)) shapePaint(hit, white);
   }
@@ -164,7 +187,7 @@ void longWaterManor(vec3 o, vec3 w, inout DioramaHit hit) {
     return;
   }
   const float wall = 0.62 * size.y, halfWidth = 0.5 * size.x, halfDepth = 0.5 * size.z;
-  const vec3 stone = vec3(0.8, 0.74, 0.64);
+  const vec3 stone = vec3(0.8, 0.7, 0.56);
   if (shapeBox(o, w, c - vec3(halfWidth, 0.0, halfDepth), c + vec3(halfWidth, wall, halfDepth), hit)) {
     shapePaint(hit, stone);
     const vec3 at = o + w * hit.t - c;
@@ -206,12 +229,23 @@ void longWaterManor(vec3 o, vec3 w, inout DioramaHit hit) {
   }
 }
 
-// Mist between the eye and what it sees: the surface fades into the sunlit haze with the distance.
+// Mist between the eye and what it sees: near things stand clear in the morning air, and only the far end of the
+// garden fades a little into the sunlit haze.
 void longWaterMist(inout DioramaHit hit) {
   if (hit.t >= dioramaNoHit) return;
-  const float veil = 1.0 - exp(-max(hit.t - 14.0, 0.0) / 38.0);
+  const float veil = 1.0 - exp(-max(hit.t - 30.0, 0.0) / 110.0);
   hit.albedo *= 1.0 - veil;
   if (tracesFarLight()) hit.emission += longWaterMistColour() * veil;
+}
+
+// The morning sky as the eye sees it: clear blue overhead, paler toward the horizon. The rays that light the garden
+// and those the water mirrors keep the shared sky's light.
+void longWaterSky(vec3 way, bool bulbs, inout DioramaHit hit) {
+  if (!bulbs || hit.t < dioramaNoHit) return;
+  const float up = clamp(way.y, 0.0, 1.0);
+  const vec3 light = mix(vec3(0.62, 0.72, 0.86), vec3(0.16, 0.36, 0.85), pow(up, 0.5)) * row(8).w * max(row(3).z, 0.05);
+  hit = dioramaSurface(9e8, -way, vec3(0.0));
+  hit.emission = shapeSkyGlow(bulbs, light);
 }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
@@ -224,5 +258,6 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   longWaterStones(origin, way, hit);
   longWaterManor(origin, way, hit);
   longWaterMist(hit);
+  longWaterSky(way, bulbs, hit);
   return hit;
 }
