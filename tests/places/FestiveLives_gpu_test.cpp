@@ -404,23 +404,31 @@ TEST_F(FestiveLivesTest, TheKitchensRockingChairIsAWholeShadedChairThatRocksOnIt
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// A pumpkin on the table before the chair hides it: set behind the larger pumpkin, the chair shows round it but not
-// through it.
+// A pumpkin on the table before the chair hides it: set behind the larger pumpkin, the chair shows where the
+// pumpkin is when the table and its pumpkins are taken away, and not there when they stand before it.
 TEST_F(FestiveLivesTest, TheKitchensPumpkinsStandBeforeTheRockingChair) {
   Framing framing = shippedFraming("kitchen");
   const FramingThing& table = framing.things[4];
   const std::array<float, 3> pumpkin{table.x - 0.45f, table.height + 0.1f, table.z + 0.1f};
-  framing.things[7].x = pumpkin[0], framing.things[7].z = pumpkin[2] - 0.9f;
-  Values values = given();
-  const Drawn drawn = draw("kitchenRoomFragment", framing, values, 1.0f, nullptr, 128);
-  ASSERT_EQ(drawn.texels.size(), std::size_t{kWidth} * kHeight * 4);
-  ASSERT_GT(chairSeen(drawn, framing).count, 30) << "the chair shows round the pumpkin";
-  const std::array<int, 2> middle = pixelOf(framing, pumpkin);
-  int through = 0;
-  for (int y = middle[1] - 1; y <= middle[1] + 1; ++y) {
-    for (int x = middle[0] - 1; x <= middle[0] + 1; ++x) through += oak(drawn, x, y) ? 1 : 0;
-  }
-  EXPECT_EQ(through, 0) << "but not through it";
+  framing.things[7].x = pumpkin[0], framing.things[7].z = pumpkin[2] - 0.6f;
+  // Well inside the pumpkin's outline on the picture.
+  const ScreenBox inside = worldScreenBox(framing, {pumpkin[0] - 0.08f, pumpkin[1] - 0.05f, pumpkin[2]},
+                                          {pumpkin[0] + 0.08f, pumpkin[1] + 0.05f, pumpkin[2]}, kAspect, 0.0f);
+  ASSERT_TRUE(inside.ok);
+  const auto chairInside = [&](const Drawn& drawn) {
+    int n = 0;
+    for (int y = static_cast<int>(inside.y0 * kHeight) + 1; y < static_cast<int>(inside.y1 * kHeight); ++y) {
+      for (int x = static_cast<int>(inside.x0 * kWidth) + 1; x < static_cast<int>(inside.x1 * kWidth); ++x) n += oak(drawn, x, y) ? 1 : 0;
+    }
+    return n;
+  };
+  const Drawn before = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  framing.things[4].shown = 0;
+  const Drawn alone = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  ASSERT_EQ(before.texels.size(), std::size_t{kWidth} * kHeight * 4);
+  ASSERT_GT(chairInside(alone), 4) << "the chair stands behind where the pumpkin is";
+  EXPECT_GT(chairSeen(before, framing).count, 30) << "it shows round the pumpkin";
+  EXPECT_EQ(chairInside(before), 0) << "but not through it";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
