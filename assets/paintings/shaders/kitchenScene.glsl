@@ -17,9 +17,10 @@ vec3 pieAt() { return thingAt(8); }
 float pieRadius() { return 0.5 * thingSized(8).x; }
 const float kStandHeight = 0.085;
 
-// The slice cut out of the pie, towards the room: a point's depth inside the wedge (positive inside).
+// The slice cut out of the pie, on its right towards the room, so that the eye meets the crust in front and the red
+// of the cut at its side: a point's depth inside the wedge (positive inside).
 float pieCut(vec3 q) {
-  const vec2 toward = normalize(vec2(0.35, 1.0)), side = vec2(toward.y, -toward.x);
+  const vec2 toward = normalize(vec2(1.0, 0.75)), side = vec2(toward.y, -toward.x);
   const float half_ = 0.3;  // half the slice's angle, in radians
   const vec2 d = q.xz;
   return min(dot(d, cos(half_) * side + sin(half_) * toward), dot(d, -cos(half_) * side + sin(half_) * toward));
