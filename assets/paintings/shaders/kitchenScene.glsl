@@ -208,7 +208,9 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs, bool outdoors) {
   // The woods along the horizon.
   const float woods = 5.0 + 3.0 * shapeNoise(vec3(origin.x + way.x * 150.0 / max(-way.z, 1e-3), 0.0, 0.0) * 0.25);
   if (shapeBox(origin, way, vec3(-120.0, kFarmGround, -151.0), vec3(40.0, kFarmGround + woods, -150.0), hit)) shapePaint(hit, vec3(0.15, 0.16, 0.12));
-  // The rain's veil: what lies further off fades into it.
+  // The rain's veil: what lies further off fades into it. The veil is painted over the surface, lit as it is,
+  // rather than given off: light given off by a surface would be smoothed as if its paint had lit it, and tint
+  // its pale neighbours with its own paint's opposite.
   const vec3 veil = vec3(0.36, 0.36, 0.37);
   const vec3 overcast = mix(veil, vec3(0.28, 0.29, 0.32), clamp(way.y * 3.0, 0.0, 1.0));
   if (hit.t >= dioramaNoHit && (bulbs || !outdoors)) return skySeen(way, overcast, bulbs);
@@ -217,11 +219,7 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs, bool outdoors) {
     sky.emission = tracesFarLight() ? overcast : vec3(0.0);
     return sky;
   }
-  if (bulbs) {
-    const float mist = 1.0 - exp(-hit.t / 160.0);
-    hit.albedo *= 1.0 - mist;
-    hit.emission += shapeSkyGlow(bulbs, veil * mist);
-  }
+  if (bulbs) hit.albedo = mix(hit.albedo, vec3(0.92, 0.92, 0.94), 1.0 - exp(-hit.t / 160.0));
   return hit;
 }
 
