@@ -364,8 +364,10 @@ ChairSeen chairSeen(const Drawn& drawn, const Framing& framing) {
     for (int x = static_cast<int>(box.x0 * kWidth); x < static_cast<int>(box.x1 * kWidth); ++x) {
       if (!oak(drawn, x, y)) continue;
       ++seen.count, seen.across += x;
-      seen.x0 = std::min(seen.x0, x), seen.x1 = std::max(seen.x1, x), seen.y0 = std::min(seen.y0, y), seen.y1 = std::max(seen.y1, y);
-      seen.darkest = std::min(seen.darkest, drawn.luminance(x, y)), seen.brightest = std::max(seen.brightest, drawn.luminance(x, y));
+      seen.x0 = std::min(seen.x0, x), seen.x1 = std::max(seen.x1, x);
+      seen.y0 = std::min(seen.y0, y), seen.y1 = std::max(seen.y1, y);
+      seen.darkest = std::min(seen.darkest, drawn.luminance(x, y));
+      seen.brightest = std::max(seen.brightest, drawn.luminance(x, y));
     }
   }
   if (seen.count > 0) seen.across /= seen.count;
@@ -418,7 +420,9 @@ TEST_F(FestiveLivesTest, TheKitchensPumpkinsStandBeforeTheRockingChair) {
   const auto chairInside = [&](const Drawn& drawn) {
     int n = 0;
     for (int y = static_cast<int>(inside.y0 * kHeight) + 1; y < static_cast<int>(inside.y1 * kHeight); ++y) {
-      for (int x = static_cast<int>(inside.x0 * kWidth) + 1; x < static_cast<int>(inside.x1 * kWidth); ++x) n += oak(drawn, x, y) ? 1 : 0;
+      for (int x = static_cast<int>(inside.x0 * kWidth) + 1; x < static_cast<int>(inside.x1 * kWidth); ++x) {
+        n += oak(drawn, x, y) ? 1 : 0;
+      }
     }
     return n;
   };
@@ -459,8 +463,9 @@ TEST_F(FestiveLivesTest, TheKitchensLightsGlowRoundTheirOwnBulbs) {
     EXPECT_NEAR(sumX / brighter, bulb[0] + 0.5, 2.0) << "round its own bulb";
     EXPECT_NEAR(sumY / brighter, bulb[1] + 0.5, 3.0);
     // The glass just under the bulbs, inside the window's frame.
-    const std::array<int, 2> glass = pixelOf(framing, {std::clamp(shelf.x + along, window.x - 0.4f * window.width, window.x + 0.4f * window.width),
-                                                       window.y + 0.9f * window.height, window.z + window.depth / 2});
+    const float across = std::clamp(shelf.x + along, window.x - 0.4f * window.width, window.x + 0.4f * window.width);
+    const float below = window.y + 0.9f * window.height;
+    const std::array<int, 2> glass = pixelOf(framing, {across, below, window.z + window.depth / 2});
     EXPECT_FALSE(lit.at(glass[0], glass[1])) << "the glass is left to the rain";
   }
   EXPECT_TRUE(refusals().empty()) << said();

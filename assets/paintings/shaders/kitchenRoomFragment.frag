@@ -232,7 +232,6 @@ bool chairHidden(vec3 eye, vec3 way, float distance) {
 // The chair met here, drawn lit, or its shadow on the floor; false where neither is.
 bool rockingChair(out vec4 drawn) {
   drawn = vec4(0.0);
-  const vec3 size = thingSize(kChair);
   const vec4 place = frame.rows[15 + kChair];
   if (place.w <= 0.0) return false;
   // A cheap first look: the pixel within the chair's reach on the picture.
@@ -246,8 +245,9 @@ bool rockingChair(out vec4 drawn) {
   float nearest = 1e9;
   vec3 normal = vec3(0.0);
   chairParts(o, w, nearest, normal);
-  // The room's light where the chair stands, from the wall behind it, and the window's light on its faces.
-  const vec3 wall = vec3(place.x, 1.1, -3.5);
+  // The room's light where the chair stands, from the back wall's face behind it (thing 0), and the window's light
+  // on its faces.
+  const vec3 wall = vec3(place.x, 1.1, frame.rows[15].z + 0.5 * thingSize(0).z);
   const vec3 roomLight = composedLight(seenAt(wall).xy) / 0.75;
   if (nearest < 1e8) {
     if (chairHidden(eye, way, nearest)) return false;
@@ -271,6 +271,19 @@ bool rockingChair(out vec4 drawn) {
   return true;
 }
 
+// The copper pans standing on the shelf, and whether this pixel lies in their band of the picture at all.
+vec3 panWorld(int k) {
+  const vec3 shelf = thingSize(6);
+  return thingWorld(6, vec3(-0.5 * shelf.x + 0.2 * shelf.x * (float(k) + 0.5) / 1.2, 0.12, 0.0));
+}
+bool alongThePans() {
+  const vec3 first = seenAt(panWorld(0)), last = seenAt(panWorld(5));
+  if (first.z <= 0.0 || last.z <= 0.0) return false;
+  const vec2 reach = 0.1 / metresAPixel(min(first.z, last.z)) / liveSize();
+  const vec2 low = min(first.xy, last.xy) - reach, high = max(first.xy, last.xy) + reach;
+  return all(greaterThanEqual(pictureCoordinate, low)) && all(lessThanEqual(pictureCoordinate, high));
+}
+
 void main() {
   float shade;
   vec4 drawn;
@@ -278,13 +291,13 @@ void main() {
     colour = drawn;
     return;
   }
-  const vec3 shelf = thingSize(6);
-  for (int k = 0; k < 6; ++k) {
-    const vec3 pan = thingWorld(6, vec3(-0.5 * shelf.x + 0.2 * shelf.x * (float(k) + 0.5) / 1.2, 0.12, 0.0));
-    if (dot3(pan, 0.07, shade)) {
-      const float glint = liveValue(17 + k);
-      colour = vec4(vec3(0.55, 0.3, 0.16) * (0.5 + 0.5 * shade) + vec3(1.0, 0.8, 0.5) * glint * pow(shade, 3.0), 1.0);
-      return;
+  if (alongThePans()) {
+    for (int k = 0; k < 6; ++k) {
+      if (dot3(panWorld(k), 0.07, shade)) {
+        const float glint = liveValue(17 + k);
+        colour = vec4(vec3(0.55, 0.3, 0.16) * (0.5 + 0.5 * shade) + vec3(1.0, 0.8, 0.5) * glint * pow(shade, 3.0), 1.0);
+        return;
+      }
     }
   }
   const vec3 oven = thingSize(3);
