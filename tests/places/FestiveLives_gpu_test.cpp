@@ -1,8 +1,9 @@
 // The festive paintings' live fragments drawn small on the software graphics through their shipped framings and
 // read back where their things stand: the toy shop's toys are lit by its lamps, the village's skater stays the
 // size of a figurine on her pond however she leans and its baubles hang on threads from the boughs, the window
-// seat's cat has a cat's pointed ears and its birds are birds and not balls, and the kitchen's rain runs down the glass in unbroken trails and shows the
-// farm through its drops.
+// seat's cat has a cat's pointed ears and its birds are birds and not balls, the kitchen's rain runs down the glass
+// in unbroken trails and shows the farm through its drops, its rocking chair is a whole shaded chair that rocks on
+// its runners behind the table's pumpkins, and each of its ten lights glows on the wall as the music lights it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ class FestiveLivesTest : public DeviceTest {
       scope.setUniforms(compose.rows.data(), sizeof compose.rows);
       scope.setTexture(held ? held->readView() : noHeld->readView(), 48);
       scope.setTexture(plate->readView(), 50);
+      scope.setTexture(plate->readView(), 51);
     });
     return drawn ? Drawn{readHalves(*target)} : Drawn{};
   }
@@ -337,6 +339,135 @@ TEST_F(FestiveLivesTest, TheKitchensRainRunsInUnbrokenTrailsAndShowsTheFarmThrou
     ++rows, trailed += found ? 1 : 0;
   }
   EXPECT_GE(trailed, rows - 3) << "the trail is unbroken but where the sash's bar crosses it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The kitchen's rocking chair, drawn whole by the room's fragment: its oak pixels within reach of it, on a picture
+// lit a middle grey.
+struct ChairSeen {
+  int count = 0, x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+  double across = 0;  // the oak pixels' mean column
+  float darkest = 1e9f, brightest = 0;
+};
+
+// A lamp's bulb and the chair are orange; the shadow under the chair is the grey of the picture, darkened.
+bool oak(const Drawn& drawn, int x, int y) {
+  const std::array<float, 3> c = drawn.rgb(x, y);
+  return drawn.at(x, y) && c[0] > 1.4f * c[2];
+}
+
+ChairSeen chairSeen(const Drawn& drawn, const Framing& framing) {
+  const ScreenBox box = thingScreenBox(framing, 7, {-0.7f, 0.0f, -0.7f}, {0.7f, 1.2f, 0.7f}, kAspect, 0.0f);
+  ChairSeen seen;
+  if (!box.ok) return seen;
+  for (int y = static_cast<int>(box.y0 * kHeight); y < static_cast<int>(box.y1 * kHeight); ++y) {
+    for (int x = static_cast<int>(box.x0 * kWidth); x < static_cast<int>(box.x1 * kWidth); ++x) {
+      if (!oak(drawn, x, y)) continue;
+      ++seen.count, seen.across += x;
+      seen.x0 = std::min(seen.x0, x), seen.x1 = std::max(seen.x1, x);
+      seen.y0 = std::min(seen.y0, y), seen.y1 = std::max(seen.y1, y);
+      seen.darkest = std::min(seen.darkest, drawn.luminance(x, y));
+      seen.brightest = std::max(seen.brightest, drawn.luminance(x, y));
+    }
+  }
+  if (seen.count > 0) seen.across /= seen.count;
+  return seen;
+}
+
+// The chair is a chair, not a plank across it: as tall on the picture as a chair a metre high, with light and shade
+// across its faces, standing at rest on the floor under its place. Rocked back and forward by the rocker's position
+// and reach it swings either side of where it rests.
+TEST_F(FestiveLivesTest, TheKitchensRockingChairIsAWholeShadedChairThatRocksOnItsRunners) {
+  Framing framing = shippedFraming("kitchen");
+  framing.things[4].shown = 0;  // no table before it
+  const FramingThing& chair = framing.things[7];
+  const std::array<int, 2> foot = pixelOf(framing, {chair.x, 0.0f, chair.z});
+  const std::array<int, 2> head = pixelOf(framing, {chair.x, chair.height, chair.z});
+  // The floor its runners reach, their tips risen a little off it.
+  const ScreenBox runners = thingScreenBox(framing, 7, {-0.25f, 0.0f, -0.45f}, {0.25f, 0.0f, 0.45f}, kAspect, 0.0f);
+  ASSERT_TRUE(runners.ok);
+  std::array<ChairSeen, 3> seen;
+  const std::array<float, 3> rock{0.0f, 1.0f, -1.0f};
+  for (std::size_t k = 0; k < rock.size(); ++k) {
+    Values values = given();
+    values[5] = rock[k], values[6] = k == 0 ? 0.0f : 1.0f;
+    seen[k] = chairSeen(draw("kitchenRoomFragment", framing, values, 1.0f, nullptr, 128), framing);
+    SCOPED_TRACE(rock[k]);
+    ASSERT_GT(seen[k].count, 60) << "the chair is drawn";
+    EXPECT_GT(seen[k].y1 - seen[k].y0, (foot[1] - head[1]) * 8 / 10) << "as tall as a chair";
+    EXPECT_GT(seen[k].brightest, 1.5f * seen[k].darkest) << "lit and shaded";
+    if (k == 0) {
+      EXPECT_LE(seen[k].y1, runners.y1 * kHeight + 1) << "not sunk into the floor";
+      EXPECT_GE(seen[k].y1, runners.y1 * kHeight - 6) << "nor standing off it";
+    }
+  }
+  EXPECT_GT(std::abs(seen[1].across - seen[2].across), 1.5) << "it rocks";
+  EXPECT_LT((seen[1].across - seen[0].across) * (seen[2].across - seen[0].across), 0.0) << "either side of its rest";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A pumpkin on the table before the chair hides it: set behind the larger pumpkin, the chair shows where the
+// pumpkin is when the table and its pumpkins are taken away, and not there when they stand before it.
+TEST_F(FestiveLivesTest, TheKitchensPumpkinsStandBeforeTheRockingChair) {
+  Framing framing = shippedFraming("kitchen");
+  const FramingThing& table = framing.things[4];
+  const std::array<float, 3> pumpkin{table.x - 0.45f, table.height + 0.1f, table.z + 0.1f};
+  framing.things[7].x = pumpkin[0], framing.things[7].z = pumpkin[2] - 0.6f;
+  // Well inside the pumpkin's outline on the picture.
+  const ScreenBox inside = worldScreenBox(framing, {pumpkin[0] - 0.08f, pumpkin[1] - 0.05f, pumpkin[2]},
+                                          {pumpkin[0] + 0.08f, pumpkin[1] + 0.05f, pumpkin[2]}, kAspect, 0.0f);
+  ASSERT_TRUE(inside.ok);
+  const auto chairInside = [&](const Drawn& drawn) {
+    int n = 0;
+    for (int y = static_cast<int>(inside.y0 * kHeight) + 1; y < static_cast<int>(inside.y1 * kHeight); ++y) {
+      for (int x = static_cast<int>(inside.x0 * kWidth) + 1; x < static_cast<int>(inside.x1 * kWidth); ++x) {
+        n += oak(drawn, x, y) ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const Drawn before = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  framing.things[4].shown = 0;
+  const Drawn alone = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  ASSERT_EQ(before.texels.size(), std::size_t{kWidth} * kHeight * 4);
+  ASSERT_GT(chairInside(alone), 4) << "the chair stands behind where the pumpkin is";
+  EXPECT_GT(chairSeen(before, framing).count, 30) << "it shows round the pumpkin";
+  EXPECT_EQ(chairInside(before), 0) << "but not through it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Each of the ten lights is a light: lit, it glows on the wall round its own bulb, several pixels across even on a
+// small picture, and its glow leaves the window's glass (and the rain drawn on it) alone.
+TEST_F(FestiveLivesTest, TheKitchensLightsGlowRoundTheirOwnBulbs) {
+  const Framing framing = shippedFraming("kitchen");
+  const FramingThing &shelf = framing.things[6], &window = framing.things[1];
+  ASSERT_EQ(shelf.turn, 0.0f) << "the shelf runs along the back wall";
+  const Drawn dark = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  for (const int light : {0, 4, 9}) {
+    SCOPED_TRACE(light);
+    Values values = given();
+    values[7 + static_cast<std::size_t>(light)] = 0.035f;
+    const Drawn lit = draw("kitchenRoomFragment", framing, values, 1.0f, nullptr, 128);
+    ASSERT_EQ(lit.texels.size(), dark.texels.size());
+    const float along = -0.45f * shelf.width + 0.1f * shelf.width * static_cast<float>(light);
+    const std::array<int, 2> bulb = pixelOf(framing, {shelf.x + along, shelf.y - 0.05f, shelf.z + shelf.depth / 2});
+    int brighter = 0;
+    double sumX = 0, sumY = 0;
+    for (int y = 0; y < static_cast<int>(kHeight); ++y) {
+      for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+        if (lit.luminance(x, y) < dark.luminance(x, y) + 20.0f / 255.0f) continue;
+        ++brighter, sumX += x, sumY += y;
+      }
+    }
+    ASSERT_GT(brighter, 20) << "a glow, not a dot";
+    EXPECT_NEAR(sumX / brighter, bulb[0] + 0.5, 2.0) << "round its own bulb";
+    EXPECT_NEAR(sumY / brighter, bulb[1] + 0.5, 3.0);
+    // The glass just under the bulbs, inside the window's frame.
+    const float across = std::clamp(shelf.x + along, window.x - 0.4f * window.width, window.x + 0.4f * window.width);
+    const float below = window.y + 0.9f * window.height;
+    const std::array<int, 2> glass = pixelOf(framing, {across, below, window.z + window.depth / 2});
+    EXPECT_FALSE(lit.at(glass[0], glass[1])) << "the glass is left to the rain";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

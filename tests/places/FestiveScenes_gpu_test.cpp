@@ -6,6 +6,7 @@
 // up on its stand where the eye can see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -173,6 +174,43 @@ TEST_F(FestiveScenesTest, TheKitchensPieStandsUpOnItsCakeStand) {
     }
   }
   EXPECT_GE(crust, 3) << "the pie is seen above the sill";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Through the kitchen's window lies a farm, not a grey haze: its red barn shows red in the right-hand panes, and the
+// view holds dark things (the fence, the ground, the trees) against the bright rain sky.
+TEST_F(FestiveScenesTest, TheKitchensWindowLooksOutOnAFarm) {
+  const Framing framing = shippedFraming("kitchen");
+  const std::vector<float> picture = trace("kitchenTraceFragment", framing, 8);
+  ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
+  const auto count = [&](const ScreenBox& box, const auto& counted) {
+    int n = 0;
+    for (int y = static_cast<int>(box.y0 * kHeight); y <= static_cast<int>(box.y1 * kHeight); ++y) {
+      for (int x = static_cast<int>(box.x0 * kWidth); x <= static_cast<int>(box.x1 * kWidth); ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        n += counted(picture[i], picture[i + 1], picture[i + 2]) ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const ScreenBox barn = worldScreenBox(framing, {-18.3f, -0.4f, -73.0f}, {-7.3f, 5.1f, -73.0f}, aspect(), 0.0f);
+  ASSERT_TRUE(barn.ok);
+  EXPECT_GE(count(barn, [](float r, float g, float b) { return r > 1.25f * g && r > 1.25f * b; }), 4) << "the red barn";
+  // The glass's lower panes, under the window's middle bar and over its sill.
+  const FramingThing& window = framing.things[1];
+  const ScreenBox lower = thingScreenBox(framing, 1, {-0.4f * window.width, 0.15f * window.height, 0.0f},
+                                         {0.4f * window.width, 0.45f * window.height, 0.0f}, aspect(), 0.0f);
+  ASSERT_TRUE(lower.ok);
+  float brightest = 0;
+  for (int y = static_cast<int>(lower.y0 * kHeight); y <= static_cast<int>(lower.y1 * kHeight); ++y) {
+    for (int x = static_cast<int>(lower.x0 * kWidth); x <= static_cast<int>(lower.x1 * kWidth); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+      brightest = std::max(brightest, luminance({picture[i], picture[i + 1], picture[i + 2]}));
+    }
+  }
+  ASSERT_GT(brightest, 0.0f);
+  const int dark = count(lower, [&](float r, float g, float b) { return luminance({r, g, b}) < 0.4f * brightest; });
+  EXPECT_GE(dark, 8) << "the farm's things stand dark against the sky";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

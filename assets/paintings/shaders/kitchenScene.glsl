@@ -1,7 +1,7 @@
 // A farmhouse kitchen on a rainy Thanksgiving morning: a sash window in the back wall with a pie cooling on its
-// sill and the wet farm beyond (a red barn, a fence, bare trees in the mist), copper pans on the shelf above it, the
-// enamel range to the right with dinner roasting behind its glowing oven door, a clock over it, the scrubbed table
-// with its pumpkins and the rocking chair.
+// sill and the wet farm beyond (fields, a fence, a red barn and its silo, bare trees in the rain), copper pans on the
+// shelf above it, the enamel range to the right with dinner roasting behind its glowing oven door, a clock over it,
+// and the scrubbed table with its pumpkins. The rocking chair rocks with the music, so the live draw makes it.
 #include "paintingShapes.glsl"
 #include "snowSpruces.glsl"
 
@@ -17,16 +17,19 @@ vec3 pieAt() { return thingAt(8); }
 float pieRadius() { return 0.5 * thingSized(8).x; }
 const float kStandHeight = 0.085;
 
-// The slice cut out of the pie, towards the room: a point's depth inside the wedge (positive inside).
+// The slice cut out of the pie, on its right towards the room, so that the eye meets the crust in front and the red
+// of the cut at its side: a point's depth inside the wedge (positive inside).
 float pieCut(vec3 q) {
-  const vec2 toward = normalize(vec2(0.35, 1.0)), side = vec2(toward.y, -toward.x);
-  const float half_ = 0.42;  // half the slice's angle, in radians
+  const vec2 toward = normalize(vec2(1.0, 0.75)), side = vec2(toward.y, -toward.x);
+  const float half_ = 0.3;  // half the slice's angle, in radians
   const vec2 d = q.xz;
   return min(dot(d, cos(half_) * side + sin(half_) * toward), dot(d, -cos(half_) * side + sin(half_) * toward));
 }
 
-// A cherry pie with a lattice crust, a slice of it taken, on a glass cake stand: seen from across the kitchen
-// nearly edge on, it reads by its domed, crimped outline raised against the bright window and by the red cut.
+// A lattice-topped cherry pie, a slice of it taken, on a glass cake stand. Seen from across the kitchen nearly edge
+// on, it reads by its outline against the bright window: a tin, a thick fluted rim of crust and a high golden dome
+// over it, with the red of the cut.
+const float kPieRim = 0.04, kPieDome = 0.085;
 float pieShape(vec3 p) {
   const vec3 q = p - pieAt();
   const float r = pieRadius();
@@ -35,29 +38,30 @@ float pieShape(vec3 p) {
   const float plate = shapeCylinder(q - vec3(0.0, kStandHeight - 0.01, 0.0), r, 0.01);
   const float stand = min(min(stem, foot), plate);
   const vec3 u = q - vec3(0.0, kStandHeight, 0.0);
-  const float crimp = 0.005 * sin(atan(u.z, u.x) * 24.0);
-  const float dish = max(length(u.xz) - 0.74 * r - 0.25 * u.y, abs(u.y - 0.022) - 0.022);
-  const float dome = max(shapeEllipsoid(u - vec3(0.0, 0.04, 0.0), vec3(0.76 * r, 0.05, 0.76 * r)), 0.038 - u.y);
-  const float rim = shapeTorus(u - vec3(0.0, 0.043, 0.0), 0.8 * r, 0.016 + crimp);
-  const float pie = max(min(min(dish, dome), rim), pieCut(u));
+  const float flutes = 0.5 + 0.5 * sin(atan(u.z, u.x) * 18.0);
+  const float tin = max(length(u.xz) - 0.78 * r - 0.3 * u.y, abs(u.y - 0.5 * kPieRim) - 0.5 * kPieRim);
+  const float dome = max(shapeEllipsoid(u - vec3(0.0, kPieRim - 0.01, 0.0), vec3(0.8 * r, kPieDome - kPieRim + 0.01, 0.8 * r)), kPieRim - 0.01 - u.y);
+  const float rim = shapeTorus(u - vec3(0.0, kPieRim, 0.0), 0.86 * r, 0.014 + 0.008 * flutes);
+  const float pie = max(min(min(tin, dome), rim), pieCut(u));
   return min(stand, pie);
 }
 
 DioramaHit pieSurface(vec3 p, vec3 normal, float t) {
   const vec3 q = p - pieAt();
   const float r = pieRadius();
-  if (q.y < kStandHeight + 0.001) return dioramaSurface(t, normal, vec3(0.82, 0.86, 0.84)) ;  // the stand's pressed glass
+  if (q.y < kStandHeight + 0.001) return dioramaSurface(t, normal, vec3(0.82, 0.86, 0.84));  // the stand's pressed glass
   const vec3 u = q - vec3(0.0, kStandHeight, 0.0);
-  vec3 crust = vec3(0.8, 0.52, 0.22);
-  if (pieCut(u) > -0.004 && u.y > 0.012) {
-    crust = u.y < 0.022 ? vec3(0.85, 0.62, 0.34) : vec3(0.5, 0.05, 0.07);  // the cut: bottom crust, then the cherries
-  } else if (u.y < 0.03 && length(u.xz) < 0.79 * r) {
-    crust = vec3(0.72, 0.74, 0.78);  // the tin's side
-  } else {
-    const vec2 lattice = abs(fract(vec2(u.x + u.z, u.x - u.z) * 11.0) - 0.5);
-    if (length(u.xz) < 0.74 * r && min(lattice.x, lattice.y) > 0.16) crust = vec3(0.48, 0.04, 0.06);  // cherries between the strips
+  // Golden crust, browner where it rises most in the oven.
+  vec3 crust = mix(vec3(0.9, 0.64, 0.3), vec3(0.62, 0.36, 0.14), smoothstep(0.05, kPieDome, u.y));
+  if (pieCut(u) > -0.004 && u.y > 0.008) {
+    crust = u.y < 0.016 ? vec3(0.88, 0.68, 0.4) : vec3(0.52, 0.05, 0.08);  // the cut: bottom crust, then the cherries
+  } else if (u.y < kPieRim - 0.012 && length(u.xz) < 0.84 * r) {
+    crust = vec3(0.7, 0.72, 0.76);  // the tin's side
+  } else if (length(u.xz) < 0.76 * r) {
+    const vec2 lattice = abs(fract(vec2(u.x + u.z, u.x - u.z) * 9.0) - 0.5);
+    if (min(lattice.x, lattice.y) > 0.3) crust = vec3(0.46, 0.04, 0.07);  // cherries between the strips
   }
-  crust *= 0.85 + 0.25 * shapeNoise(u * 90.0);
+  crust *= 0.88 + 0.2 * shapeNoise(u * 90.0);
   return dioramaSurface(t, normal, crust);
 }
 
@@ -85,51 +89,137 @@ DioramaHit sceneShapeSurface(int group, vec3 p, vec3 normal, float t, bool bulbs
                                                                                           : vec3(0.8, 0.38, 0.08));
 }
 
-// The wet farm seen through the glass: a field, a fence, a red barn and bare trees going grey in the rain.
-DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs) {
-  DioramaHit hit = dioramaMiss();
-  if (way.y < 0.0) {
-    const float t = (-0.4 - origin.y) / way.y;
-    const vec3 at = origin + way * t;
-    hit = dioramaSurface(t, vec3(0.0, 1.0, 0.0), vec3(0.2, 0.26, 0.12) * (0.7 + 0.4 * shapeNoise(at * 0.8)));
-    if (abs(at.x + 3.0 + 0.3 * sin(at.z * 0.2)) < 1.2) hit.albedo = vec3(0.3, 0.22, 0.14);  // the lane, puddled
-  }
-  for (int k = 0; k < 7; ++k) {
-    if (shapeCylinder(origin, way, vec3(-7.0 + 2.2 * float(k), 0.2, -9.0), 1, 0.06, 0.6, hit)) shapePaint(hit, vec3(0.25, 0.2, 0.15));
-  }
-  if (shapeCylinder(origin, way, vec3(-0.4, 0.5, -9.0), 0, 0.04, 6.6, hit)) shapePaint(hit, vec3(0.3, 0.25, 0.18));
-  // The barn: red boards under a grey roof, its big door white-framed.
-  const vec3 barn = vec3(4.5, -0.4, -28.0);
+// The farm beyond the glass, laid out for the narrow view the window gives from across the kitchen: the wet yard
+// and a post-and-rail fence, ploughed and stubbled fields behind it, a red barn with a gambrel roof and a silo
+// beside it, bare trees along the muddy lane and a line of woods on the horizon, all softened by the rain's veil.
+const float kFarmGround = -0.4;
+
+// A bare tree: its trunk and a crown of twigs, thinning out towards its edge, that the light passes through here
+// and there (a sample at a time, so that the settled picture shows a soft grey crown).
+void bareTree(vec3 origin, vec3 way, vec3 foot, float height, inout DioramaHit hit) {
+  if (shapeCylinder(origin, way, foot + vec3(0.0, 0.3 * height, 0.0), 1, 0.025 * height, 0.3 * height, hit)) shapePaint(hit, vec3(0.14, 0.12, 0.1));
+  const vec3 crown = foot + vec3(0.0, 0.62 * height, 0.0);
+  const float radius = 0.34 * height;
+  const vec3 oc = origin - crown;
+  const float b = dot(oc, way), d = b * b - dot(oc, oc) + radius * radius;
+  if (d < 0.0) return;
+  const float t = -b - sqrt(d), thick = sqrt(d) / radius;  // the way's share of the crown's width it crosses
+  if (t <= 1e-4 || t >= hit.t || dioramaRandom() > 0.7 * thick) return;
+  hit = dioramaSurface(t, normalize(origin + way * t - crown), vec3(0.17, 0.15, 0.13));
+}
+
+// The barn, far across the fields: red boards with white corners, a white-framed big door with its cross brace,
+// and a gambrel roof whose gable holds the hayloft door; the silo stands beside it under its dome.
+void barn(vec3 origin, vec3 way, inout DioramaHit hit) {
+  const vec3 at = vec3(-12.8, kFarmGround, -80.0);
+  const float half_ = 5.5, deep = 7.0, eaves = 5.5, knee = 8.0, ridge = 9.8, shoulder = 3.7, overhang = deep + 0.3;
+  if (!shapeCrosses(origin, way, at - vec3(16.0, 0.0, 10.0), at + vec3(7.0, 14.0, 10.0), hit.t)) return;
+  const vec3 trim = vec3(0.9, 0.8, 0.66), boards = vec3(0.56, 0.1, 0.07);  // the trim warm, that the grey day cools
   DioramaHit shed = dioramaMiss();
   shed.t = hit.t;
-  if (shapeBox(origin, way, barn + vec3(-4.0, 0.0, -3.0), barn + vec3(4.0, 4.5, 3.0), shed)) shapePaint(shed, vec3(0.5, 0.1, 0.07));
-  vec4 roof[6];
-  roof[0] = vec4(normalize(vec3(0.0, 3.3, 3.0)), dot(normalize(vec3(0.0, 3.3, 3.0)), barn + vec3(0.0, 7.8, 0.0)));
-  roof[1] = vec4(normalize(vec3(0.0, 3.3, -3.0)), dot(normalize(vec3(0.0, 3.3, -3.0)), barn + vec3(0.0, 7.8, 0.0)));
-  roof[2] = vec4(0.0, -1.0, 0.0, -(barn.y + 4.5));
-  roof[3] = vec4(1.0, 0.0, 0.0, barn.x + 4.3);
-  roof[4] = vec4(-1.0, 0.0, 0.0, -(barn.x - 4.3));
-  roof[5] = roof[4];
-  if (shapeConvex(origin, way, roof, 5, shed)) shapePaint(shed, vec3(0.32, 0.32, 0.34));
-  if (shed.t < hit.t) {
-    hit = shed;
-    const vec3 p = origin + way * hit.t - barn;
-    if (hit.normal.z > 0.5 && abs(p.x) < 1.4 && p.y < 3.2) hit.albedo = abs(p.x) > 1.3 || p.y > 3.1 || abs(abs(p.x) - abs(p.y - 1.6) * 0.8) < 0.08 ? vec3(0.75) : vec3(0.4, 0.08, 0.06);
+  if (shapeBox(origin, way, at + vec3(-half_, 0.0, -deep), at + vec3(half_, eaves, deep), shed)) {
+    shapePaint(shed, boards);
+    const vec3 p = origin + way * shed.t - at;
+    const vec2 door = vec2(abs(p.x), p.y);
+    if (shed.normal.z > 0.5) {
+      const bool frame = (door.x < 2.1 && door.x > 1.8 && door.y < 4.3) || (door.x < 2.1 && abs(door.y - 4.15) < 0.15);
+      const bool brace = door.x < 1.85 && door.y < 4.0 && abs(door.x - abs(door.y - 2.0) * 0.92) < 0.16;
+      if (frame || brace || door.x > half_ - 0.25) shed.albedo = trim;
+    } else if (abs(abs(p.z) - deep) < 0.25) {
+      shed.albedo = trim;
+    }
   }
-  // Bare trees along the lane.
-  for (int k = 0; k < 4; ++k) {
-    const vec3 foot = vec3(-6.0 + 1.5 * float(k) + float(k % 2) * 0.8, -0.4, -14.0 - 5.0 * float(k));
-    if (shapeCylinder(origin, way, foot + vec3(0.0, 3.0, 0.0), 1, 0.18, 3.0, hit)) shapePaint(hit, vec3(0.15, 0.13, 0.12));
-    if (shapeSphere(origin, way, foot + vec3(0.0, 6.5, 0.0), 2.6, hit)) shapePaint(hit, vec3(0.22, 0.2, 0.17));
+  vec4 lower[6], upper[6];
+  const float slope = (half_ + 0.3 - shoulder) / (knee - eaves);
+  const vec3 side = normalize(vec3(1.0, slope, 0.0)), otherSide = normalize(vec3(-1.0, slope, 0.0));
+  lower[0] = vec4(0.0, -1.0, 0.0, -(at.y + eaves));
+  lower[1] = vec4(0.0, 1.0, 0.0, at.y + knee);
+  lower[2] = vec4(side, dot(side, at + vec3(half_ + 0.3, eaves, 0.0)));
+  lower[3] = vec4(otherSide, dot(otherSide, at + vec3(-half_ - 0.3, eaves, 0.0)));
+  lower[4] = vec4(0.0, 0.0, 1.0, at.z + overhang);
+  lower[5] = vec4(0.0, 0.0, -1.0, -(at.z - overhang));
+  const vec3 right = normalize(vec3(ridge - knee, shoulder, 0.0)), left = normalize(vec3(-(ridge - knee), shoulder, 0.0));
+  upper[0] = vec4(0.0, -1.0, 0.0, -(at.y + knee));
+  upper[1] = vec4(right, dot(right, at + vec3(shoulder, knee, 0.0)));
+  upper[2] = vec4(left, dot(left, at + vec3(-shoulder, knee, 0.0)));
+  upper[3] = lower[4];
+  upper[4] = lower[5];
+  upper[5] = lower[5];
+  if (shapeConvex(origin, way, lower, 6, shed) || shapeConvex(origin, way, upper, 5, shed)) {
+    shapePaint(shed, vec3(0.22, 0.22, 0.24));
+    const vec3 p = origin + way * shed.t - at;
+    if (shed.normal.z > 0.5) {  // the gable, and its hayloft door
+      const vec2 loft = vec2(abs(p.x), p.y - 7.0);
+      shed.albedo = loft.x < 1.1 && abs(loft.y) < 1.0 ? (loft.x > 0.9 || abs(loft.y) > 0.82 ? trim : boards * 0.5) : boards;
+    }
   }
-  // The rain's grey veil: what lies further off fades into it.
-  const vec3 veil = vec3(0.3, 0.32, 0.34);
-  if (hit.t >= dioramaNoHit) return skySeen(way, mix(veil, vec3(0.24, 0.26, 0.3), clamp(way.y * 3.0, 0.0, 1.0)), bulbs);
-  if (bulbs) {
-    const float mist = 1.0 - exp(-hit.t / 22.0);
-    hit.albedo *= 1.0 - mist;
-    hit.emission += shapeSkyGlow(bulbs, veil * mist);
+  if (shed.t < hit.t) hit = shed;
+  const vec3 silo = vec3(-24.3, kFarmGround, -84.6);
+  if (shapeCylinder(origin, way, silo + vec3(0.0, 5.5, 0.0), 1, 2.2, 5.5, hit)) {
+    const vec3 p = origin + way * hit.t - silo;
+    shapePaint(hit, vec3(0.6, 0.62, 0.64) * (fract(p.y / 1.1) < 0.1 ? 0.78 : 1.0));
   }
+  if (shapeSphere(origin, way, silo + vec3(0.0, 11.0, 0.0), 2.2, hit)) shapePaint(hit, vec3(0.46, 0.48, 0.5));
+}
+
+// The lane from the yard out to the barn: its middle's x at a depth z.
+float laneAt(float z) { return -2.0 + 0.185 * min(z + 18.0, 0.0); }
+
+// The ground: the yard's wet grass, the muddy lane with puddles mirroring the sky, and beyond the fence a ploughed
+// field in furrows right of the lane and a stubble field in rows left of it, then pasture out to the woods.
+DioramaHit farmGround(vec3 origin, vec3 way) {
+  if (way.y >= 0.0) return dioramaMiss();
+  const float t = (kFarmGround - origin.y) / way.y;
+  const vec3 at = origin + way * t;
+  const float grain = 0.8 + 0.3 * shapeNoise(at * vec3(0.7, 0.7, 0.25));
+  DioramaHit hit = dioramaSurface(t, vec3(0.0, 1.0, 0.0), vec3(0.2, 0.27, 0.12) * grain);
+  const float lane = at.x - laneAt(at.z);
+  if (abs(lane) < 1.5 && at.z > -80.0) {
+    hit.albedo = vec3(0.3, 0.23, 0.15) * grain;
+    if (shapeNoise(at * vec3(0.9, 1.0, 0.45)) > 0.6) hit.mirror = 0.7;  // a puddle
+  } else if (at.z < -19.0 && at.z > -90.0) {
+    if (lane > 0.0) {
+      hit.albedo = vec3(0.26, 0.16, 0.1) * (fract(at.x * 1.2) < 0.45 ? 0.55 : 1.0) * grain;  // ploughed furrows
+    } else {
+      hit.albedo = vec3(0.6, 0.5, 0.28) * (fract(at.x * 0.9) < 0.3 ? 0.7 : 1.0) * grain;  // stubble
+    }
+  }
+  return hit;
+}
+
+// `outdoors` for a path that goes on from the farm's own surfaces: they are lit by the overcast sky of the rain.
+DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs, bool outdoors) {
+  DioramaHit hit = farmGround(origin, way);
+  // The fence across the yard's end: posts and two rails.
+  const float fence = -18.0;
+  if (shapeCrosses(origin, way, vec3(-9.0, kFarmGround, fence - 0.1), vec3(1.0, 0.9, fence + 0.1), hit.t)) {
+    for (int k = 0; k < 6; ++k) {
+      const float x = -8.0 + 1.6 * float(k);
+      if (shapeBox(origin, way, vec3(x - 0.07, kFarmGround, fence - 0.07), vec3(x + 0.07, 0.85, fence + 0.07), hit)) shapePaint(hit, vec3(0.3, 0.25, 0.19));
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (shapeBox(origin, way, vec3(-9.0, 0.05 + 0.45 * float(k), fence - 0.03), vec3(1.0, 0.15 + 0.45 * float(k), fence + 0.03), hit)) shapePaint(hit, vec3(0.4, 0.33, 0.24));
+    }
+  }
+  barn(origin, way, hit);
+  bareTree(origin, way, vec3(-14.0, kFarmGround, -42.0), 9.0, hit);
+  bareTree(origin, way, vec3(-8.6, kFarmGround, -33.0), 7.0, hit);
+  bareTree(origin, way, vec3(-4.4, kFarmGround, -56.0), 10.0, hit);
+  // The woods along the horizon.
+  const float woods = 5.0 + 3.0 * shapeNoise(vec3(origin.x + way.x * 150.0 / max(-way.z, 1e-3), 0.0, 0.0) * 0.25);
+  if (shapeBox(origin, way, vec3(-120.0, kFarmGround, -151.0), vec3(40.0, kFarmGround + woods, -150.0), hit)) shapePaint(hit, vec3(0.15, 0.16, 0.12));
+  // The rain's veil: what lies further off fades into it. The veil is painted over the surface, lit as it is,
+  // rather than given off: light given off by a surface would be smoothed as if its paint had lit it, and tint
+  // its pale neighbours with its own paint's opposite.
+  const vec3 veil = vec3(0.36, 0.36, 0.37);
+  const vec3 overcast = mix(veil, vec3(0.28, 0.29, 0.32), clamp(way.y * 3.0, 0.0, 1.0));
+  if (hit.t >= dioramaNoHit && (bulbs || !outdoors)) return skySeen(way, overcast, bulbs);
+  if (hit.t >= dioramaNoHit) {
+    DioramaHit sky = dioramaSurface(9e8, -way, vec3(0.0));
+    sky.emission = tracesFarLight() ? overcast : vec3(0.0);
+    return sky;
+  }
+  if (bulbs) hit.albedo = mix(hit.albedo, vec3(0.92, 0.92, 0.94), 1.0 - exp(-hit.t / 160.0));
   return hit;
 }
 
@@ -147,7 +237,7 @@ void kitchenWindow(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
     return;
   }
   dioramaPane(t, vec3(0.0, 0.0, 1.0));
-  hit = farmOutside(origin, way, bulbs);
+  hit = farmOutside(origin, way, bulbs, false);
 }
 
 // The room's shell: walls with beadboard below the rail, plank floor, plaster ceiling.
@@ -229,7 +319,7 @@ void shelfAndClock(vec3 origin, vec3 way, inout DioramaHit hit) {
   }
 }
 
-void tableAndChair(vec3 origin, vec3 way, inout DioramaHit hit) {
+void kitchenTable(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 table = thingAt(4), size = thingSized(4);
   const float degrees = 4.0;
   const vec3 top = vec3(0.5 * size.x, size.y, 0.5 * size.z);
@@ -238,36 +328,21 @@ void tableAndChair(vec3 origin, vec3 way, inout DioramaHit hit) {
     const vec2 leg = vec2(k % 2 == 0 ? -1.0 : 1.0, k < 2 ? -1.0 : 1.0) * (top.xz - 0.08);
     if (shapeTurnedBox(origin, way, table, degrees, vec3(leg.x - 0.035, 0.0, leg.y - 0.035), vec3(leg.x + 0.035, size.y - 0.05, leg.y + 0.035), hit)) shapePaint(hit, kOak * 0.8);
   }
-  // The rocking chair, turned to the window.
-  const vec3 chair = thingAt(7);
-  const float c = 35.0;
-  if (shapeTurnedBox(origin, way, chair, c, vec3(-0.25, 0.42, -0.25), vec3(0.25, 0.46, 0.22), hit)) shapePaint(hit, kOak);
-  for (int k = 0; k < 5; ++k) {
-    const float x = -0.2 + 0.1 * float(k);
-    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.46, -0.3), vec3(x + 0.02, 1.0, -0.26), hit)) shapePaint(hit, kOak);
-  }
-  if (shapeTurnedBox(origin, way, chair, c, vec3(-0.26, 0.98, -0.32), vec3(0.26, 1.04, -0.24), hit)) shapePaint(hit, kOak);
-  for (int side = 0; side < 2; ++side) {
-    const float x = side == 0 ? -0.24 : 0.24;
-    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.0, -0.38), vec3(x + 0.02, 0.04, 0.36), hit)) shapePaint(hit, kOak * 0.8);
-    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.04, -0.26), vec3(x + 0.02, 0.42, -0.22), hit)) shapePaint(hit, kOak * 0.8);
-    if (shapeTurnedBox(origin, way, chair, c, vec3(x - 0.02, 0.04, 0.18), vec3(x + 0.02, 0.42, 0.22), hit)) shapePaint(hit, kOak * 0.8);
-  }
 }
 
 DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
   DioramaHit hit = dioramaMiss();
-  if (origin.z < kWall - 0.01) return farmOutside(origin, way, bulbs);
+  if (origin.z < kWall - 0.01) return farmOutside(origin, way, bulbs, true);
   kitchenShell(origin, way, hit);
   if (hit.normal.z > 0.5) kitchenWindow(origin, way, bulbs, hit);
   // The deep sill the pie cools on.
   const vec3 sill = thingAt(2), sillSize = thingSized(2);
   if (shapeBox(origin, way, sill - vec3(0.5 * sillSize.x, 0.0, 0.5 * sillSize.z), sill + vec3(0.5 * sillSize.x, sillSize.y, 0.5 * sillSize.z), hit)) shapePaint(hit, vec3(0.84, 0.82, 0.76));
   const float pieReach = pieRadius() + 0.02;
-  shapeMarch(kPieGroup, origin, way, pieAt() - vec3(pieReach, 0.01, pieReach), pieAt() + vec3(pieReach, kStandHeight + 0.1, pieReach), 48, hit, bulbs);
+  shapeMarch(kPieGroup, origin, way, pieAt() - vec3(pieReach, 0.01, pieReach), pieAt() + vec3(pieReach, kStandHeight + kPieDome + 0.02, pieReach), 48, hit, bulbs);
   range(origin, way, bulbs, hit);
   shelfAndClock(origin, way, hit);
-  tableAndChair(origin, way, hit);
+  kitchenTable(origin, way, hit);
   const vec3 table = thingAt(4) + vec3(0.0, thingSized(4).y, 0.0);
   shapeMarch(kPumpkinGroup, origin, way, table + vec3(-0.65, 0.0, -0.1), table + vec3(-0.05, 0.3, 0.4), 40, hit, bulbs);
   return hit;
