@@ -304,6 +304,30 @@ TEST_F(WoodFireGpuTest, TheLogsAreRoundWithBarkAllRound) {
   EXPECT_LT(cut, bark / 8) << "sawn ends only";
 }
 
+// Each log's sawn ends are burnt round at their edges, so a log's outline curves into its ends rather than
+// meeting them in square corners, which made the logs read as a stack of boards: in the room's second picture a
+// band of wood round each end faces half along the log and half out of it, between the bark, which faces across
+// the log, and the sawn face, which faces along it. The logs lie along x within a few degrees.
+TEST_F(WoodFireGpuTest, TheLogsEndsCurveRoundIntoTheirBark) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  frame(*place, false);
+  const testing::LinearPicture colour = readHalves(*place->composed()[0]);
+  const testing::LinearPicture facing = readHalves(*place->composed()[1]);
+  int rounded = 0, bark = 0;
+  for (std::size_t at = 0; at < colour.size(); at += 4) {
+    const int material = int(colour[at + 3] * 16 + 0.5f);
+    if (material != 2 && material != 3) continue;
+    const float along = std::abs(facing[at]);
+    bark += along < 0.25f;
+    rounded += along > 0.4f && along < 0.85f;
+  }
+  ASSERT_GT(bark, 500) << "the logs show";
+  EXPECT_GT(rounded, 60);
+}
+
 // The cones lie in the fire on the logs: where each shows, the flames still play over it, so the middle of a
 // cone is not a dark hole in the fire, at least half as bright as the fire round it.
 TEST_F(WoodFireGpuTest, TheConesLieInTheFireWithItsFlamesOverThem) {

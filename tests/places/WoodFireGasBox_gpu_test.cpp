@@ -1,6 +1,6 @@
 // The hearth's gas box on the software graphics: one step's pressure solve takes most of the divergence out of a
-// noisy velocity, a box whose sides are not whole groups stays finite, and boxes the program should never ask for
-// are refused with one line.
+// noisy velocity, a box whose sides are not whole groups stays finite, the fire burns behind and over the logs
+// rather than before the front log's face, and boxes the program should never ask for are refused with one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "places/vol8/WoodFireBlocks.h"
 #include "places/vol8/WoodFireGasBox.h"
 #include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
@@ -156,6 +157,55 @@ TEST_F(WoodFireGasBoxGpuTest, TheLogsCatchAndTheirFlamesLightTheRoom) {
   float hottest = 0;
   for (float h : heat) hottest = std::max(hottest, h);
   EXPECT_GT(hottest, 0.5f) << "the logs are hot";
+}
+
+// The logs give off their fuel over their tops and backs and the bed burns behind the front log, so the flames
+// rise behind and over the logs and the front log's face to the eye stays clear: in the processor's box, the bed
+// in the gap behind that log burns far hotter than the bed under its face, and the air just before the face holds
+// a twentieth of the heat of the air over the top log, or less.
+TEST_F(WoodFireGasBoxGpuTest, TheFireBurnsBehindAndOverTheLogsNotBeforeTheFrontLogsFace) {
+  const WoodFireTierShape& shape = kWoodFireProcessorTier;
+  std::unique_ptr<WoodFireGasBox> box =
+      WoodFireGasBox::make(device(), shape.grid[0], shape.grid[1], shape.grid[2], shape.cell);
+  ASSERT_TRUE(box) << said();
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    for (int i = 0; i < 90; ++i) {
+      box->params.flameClock = float(i) * box->params.stepTime;
+      box->step(passes);
+    }
+  })) << said();
+  const std::vector<float> heat = firstChannel(*box, *box->gas[0]);
+  ASSERT_FALSE(heat.empty());
+  // Mean heat of the cells whose centres lie in a block of the room, in metres.
+  const auto meanHeat = [&](std::array<float, 3> low, std::array<float, 3> high) {
+    double sum = 0;
+    int counted = 0;
+    for (std::uint32_t z = 0; z < shape.grid[2]; ++z) {
+      for (std::uint32_t y = 0; y < shape.grid[1]; ++y) {
+        for (std::uint32_t x = 0; x < shape.grid[0]; ++x) {
+          const std::array<std::uint32_t, 3> at{x, y, z};
+          bool inside = true;
+          for (int axis = 0; axis < 3; ++axis) {
+            const float metres = box->params.origin[axis] + (float(at[axis]) + 0.5f) * shape.cell;
+            inside = inside && metres >= low[axis] && metres <= high[axis];
+          }
+          if (!inside) continue;
+          sum += heat[(std::size_t{z} * shape.grid[1] + y) * shape.grid[0] + x];
+          ++counted;
+        }
+      }
+    }
+    EXPECT_GT(counted, 0);
+    return counted > 0 ? sum / counted : 0.0;
+  };
+  // The front log lies along x at about y 0.127, z 0.025, radius 0.062; the top log's bark reaches y 0.275.
+  const double beforeTheFace = meanHeat({-0.15f, 0.07f, 0.095f}, {0.15f, 0.18f, 0.15f});
+  const double overTheTop = meanHeat({-0.15f, 0.28f, -0.15f}, {0.15f, 0.36f, 0.0f});
+  const double bedBehind = meanHeat({-0.15f, 0.0f, -0.12f}, {0.15f, 0.05f, -0.02f});
+  const double bedBefore = meanHeat({-0.15f, 0.0f, 0.0f}, {0.15f, 0.05f, 0.08f});
+  ASSERT_GT(overTheTop, 0.3) << "the fire burns over the logs";
+  EXPECT_GT(bedBehind, 4 * bedBefore) << "the coals burn in the gap behind the front log, not under its face";
+  EXPECT_LT(beforeTheFace, 0.05 * overTheTop) << beforeTheFace << " before, " << overTheTop << " over";
 }
 
 TEST_F(WoodFireGasBoxGpuTest, BoxesTheProgramShouldNeverAskForAreRefusedWithOneLine) {

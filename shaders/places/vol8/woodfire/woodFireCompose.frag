@@ -200,8 +200,13 @@ void main() {
   const vec3 night = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * hit.normal.y) + vec3(0.012, 0.006, 0.003);
   vec3 lit = hit.albedo * (fire + night);
   // The flames stand over and behind the logs, so a log's upper side takes their light and its flank to the eye
-  // and its underside fall dark: each log reads round, its bark lit along its top.
-  if (hit.material == kBark) lit *= 0.3 + 1.1 * smoothstep(-0.5, 0.95, hit.normal.y);
+  // and its underside fall dark: each log reads round, its bark lit along its top and shading away below it.
+  if (hit.material == kBark) {
+    const float upper = smoothstep(-0.6, 0.9, hit.normal.y);
+    lit *= 0.12 + 1.3 * upper * upper;
+    const float topLight = 1.6 * smoothstep(0.3, 0.98, hit.normal.y) * (0.7 + 0.3 * view.heat) * view.fade;
+    lit += hit.albedo * vec3(1.0, 0.42, 0.12) * topLight;
+  }
   if (hit.material == kCopper) {
     // The kettle is hand-beaten: small dents break up what its copper mirrors.
     const vec3 dents = textureLod(sampler3D(detail, linearRepeat), p * 11.0, 0.0).rgb - 0.5;
@@ -219,7 +224,7 @@ void main() {
   // Things before the firebox dim the flames behind them; a cone lies in the fire, its flames playing over it.
   // The flames before a log are a thin sheet licking up its bark, so the log shows through them.
   const bool log = hit.material == kBark || hit.material == kCutWood;
-  const float flameShare = inFront ? (hit.material == kCone ? 0.75 : 0.25) : (log ? 0.4 : 1.0);
+  const float flameShare = inFront ? (hit.material == kCone ? 0.75 : 0.25) : (log ? 0.25 : 1.0);
   vec3 shown = lit * (1.0 - 0.55 * flame.a * flameShare) + flame.rgb * flameShare;
   vec3 bloom = vec3(0.0);
   [[dont_unroll]] for (int level = 2; level < 7; ++level) {

@@ -31,22 +31,35 @@ vec4 corrected(ivec3 c) {
   return clamp(texelFetch(forward, c, 0) + 0.5 * error, low, high);
 }
 
-// How much the fire feeds a point with fuel: the whole length of the coal bed breathes it out in tongues that
-// wander along the bed, and the logs give it off from a thin skin round their bark and sawn ends, so the
-// flames rise in a row along the bed and lick up round the logs instead of gathering into one column.
+// How much the fire feeds a point with fuel: the coal bed behind the front log and in the gaps between the logs
+// breathes it out in tongues that wander along the bed, and the logs give it off from a thin skin over their tops
+// and backs, so the flames rise behind and between the logs and lick over them, and the logs' faces to the eye
+// stay clear of fuel: each log stands dark and round before its flames rather than drowned inside them.
 float tongues(vec2 at, float t) {
   return 0.65 * gasNoise(vec3(at * 22.0, t * 1.9)) + 0.45 * gasNoise(vec3(at * 47.0 + 3.1, t * 3.7));
+}
+
+// How much of a log's skin at a point gives off fuel: its top and the side turned from the eye, not its face.
+float skinFeed(vec3 p, int i) {
+  vec3 a, b;
+  float r;
+  woodLog(i, a, b, r);
+  const vec3 u = normalize(b - a);
+  const vec3 across = p - a - u * dot(p - a, u);
+  const float facing = dot(across / max(length(across), 1e-5), normalize(vec3(0.0, 1.0, -0.8)));
+  return smoothstep(-0.35, 0.45, facing);
 }
 
 float logFeed(vec3 p) {
   const float t = gas.flameClock;
   const float bed = smoothstep(0.31, 0.2, abs(p.x)) * smoothstep(0.17, 0.09, abs(p.z + 0.07)) *
-                    (1.0 - smoothstep(0.03, 0.075, p.y));
+                    smoothstep(0.03, -0.02, p.z) * (1.0 - smoothstep(0.03, 0.075, p.y));
   float skin = 0.0;
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
     bool endGrain;
     const float d = logDistance(p, i, endGrain);
-    skin = max(skin, smoothstep(-0.012, 0.0, d) * smoothstep(0.03, 0.008, d));
+    const float near = smoothstep(-0.012, 0.0, d) * smoothstep(0.03, 0.008, d);
+    if (near > skin) skin = max(skin, near * skinFeed(p, i));
   }
   const float along = 0.7 * smoothstep(0.26, 0.16, abs(p.x));
   return max(bed, along * skin) * smoothstep(0.32, 0.8, tongues(p.xz + vec2(0.0, 0.4 * p.y), t));

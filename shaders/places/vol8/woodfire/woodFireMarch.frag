@@ -31,13 +31,15 @@ vec4 coneTint(vec3 p) {
   return tint;
 }
 
-// The flames thin out towards the box's lid and its sides, ragged with the detail noise, so what burns high in the
-// box or against its walls fades into the dark instead of stopping at a flat top or a straight side.
-float edgeFade(vec3 p) {
+// The flames thin out towards the box's lid and its sides, ragged with the broad detail noise (`ragged`, about
+// -0.5..0.5), so what burns high in the box or against its walls fades into the dark in uneven tongues instead of
+// stopping at a flat top or a straight side.
+float edgeFade(vec3 p, float ragged) {
   const vec3 low = view.boxLow, high = view.boxHigh;
-  const float sides =
-      smoothstep(0.0, 0.09, min(p.x - low.x, high.x - p.x)) * smoothstep(0.0, 0.06, min(p.z - low.z, high.z - p.z));
-  const float top = smoothstep(high.y - 0.02, high.y - 0.24, p.y);
+  const float shift = 0.08 * ragged;
+  const float sides = smoothstep(0.0, 0.09, min(p.x - low.x, high.x - p.x) + shift) *
+                      smoothstep(0.0, 0.06, min(p.z - low.z, high.z - p.z));
+  const float top = smoothstep(high.y - 0.02, high.y - 0.24, p.y - 2.0 * shift);
   return sides * top * top;
 }
 
@@ -61,15 +63,19 @@ void main() {
     if (t > end) break;
     const vec3 p = view.eye + ray * t;
     const vec4 g = textureLod(sampler3D(gasNow, linearClamp), (p - view.boxLow) / extent, 0.0);
-    const vec4 fine = textureLod(sampler3D(detail, linearRepeat),
-                                 p * vec3(2.2, 1.3, 2.2) - vec3(0.0, view.fireTime * 2.6, 0.0), 0.0);
-    const float tongues = 0.45 + 1.1 * fine.g * (0.6 + 0.8 * fine.b);
-    const float flame = max(g.w, 0.0) * tongues * edgeFade(p);
-    const float hot = clamp(0.1 * g.x + 0.22 * flame, 0.0, 1.0);
-    vec3 glow = flameColour(hot) * (flame * 1.6 + 0.05 * max(g.x - 0.6, 0.0));
-    const vec4 tint = coneTint(p);
-    glow = mix(glow, tint.rgb / max(tint.a, 1e-3) * dot(glow, vec3(0.45, 0.45, 0.1)) * 2.4, min(0.85, tint.a * 1.4));
-    light += clear * glow * (step / 0.012);
+    // Most of the box holds no flame and gas too cool to glow: only the smoke is counted there.
+    if (g.w > 0.002 || g.x > 0.6) {
+      const vec4 fine = textureLod(sampler3D(detail, linearRepeat),
+                                   p * vec3(2.2, 1.3, 2.2) - vec3(0.0, view.fireTime * 2.6, 0.0), 0.0);
+      // Tongues with dark gaps between them: the finer noise cuts the flame, not just brightens it.
+      const float tongues = 2.1 * smoothstep(0.22, 0.72, fine.g * (0.6 + 0.8 * fine.b));
+      const float flame = max(g.w, 0.0) * tongues * edgeFade(p, fine.r - 0.5);
+      const float hot = clamp(0.1 * g.x + 0.22 * flame, 0.0, 1.0);
+      vec3 glow = flameColour(hot) * (flame * 1.6 + 0.05 * max(g.x - 0.6, 0.0));
+      const vec4 tint = coneTint(p);
+      glow = mix(glow, tint.rgb / max(tint.a, 1e-3) * dot(glow, vec3(0.45, 0.45, 0.1)) * 2.4, min(0.85, tint.a * 1.4));
+      light += clear * glow * (step / 0.012);
+    }
     clear *= exp(-max(g.y, 0.0) * view.smokeShade * step * 14.0);
     if (clear < 0.02) break;
   }

@@ -24,7 +24,7 @@ void woodLog(int i, out vec3 a, out vec3 b, out float r) {
   }
 }
 
-// The distance to log i, a round log with its ends sawn square; `endGrain` tells whether a sawn end is the
+// The distance to log i, a round log with its ends sawn across; `endGrain` tells whether a sawn end is the
 // nearest part. Every log is drawn round with its bark all the way round: a split face turned to the eye reads
 // as a flat board, not as firewood.
 float logDistance(vec3 p, int i, out bool endGrain) {
@@ -37,7 +37,10 @@ float logDistance(vec3 p, int i, out bool endGrain) {
   const float round_ = length(p - a - u * along) - r;
   const float ends = abs(along - 0.5 * length_) - 0.5 * length_;
   endGrain = ends > round_;
-  return length(max(vec2(round_, ends), 0.0)) + min(max(round_, ends), 0.0);
+  // The sawn edges burnt round, so each end's outline curves into the bark instead of a square corner.
+  const float edge = 0.3 * r;
+  const vec2 inner = vec2(round_, ends) + edge;
+  return length(max(inner, 0.0)) + min(max(inner.x, inner.y), 0.0) - edge;
 }
 
 // The bed of coals and ash under the logs, lumpy.
