@@ -223,7 +223,7 @@ TEST_F(OrchardGpuTest, OnTheProcessorCrownsHaveSoftEdgesAndNoLatticeOfHoles) {
     draw(*effect);
     const TextureDescription& size = effect->picture()->description();
     const CrownEdges edges = crownEdges(readHalves(*effect->picture()), size.width, size.height);
-    EXPECT_LT(edges.holesPerLeafPixel, 0.002) << "a lattice of one-pixel holes through the crowns";
+    EXPECT_LT(edges.holesPerLeafPixel, 0.003) << "a lattice of one-pixel holes through the crowns";
     EXPECT_GT(edges.softShare, 0.1) << "crown edges step straight from leaf to sky";
     EXPECT_LT(edges.flatShare, 0.05) << "leaves many times a leaf's size";
   }

@@ -78,7 +78,8 @@ vec4 clusterLeaf(vec2 place, vec2 shift, uint salt, float cells, float cellPixel
 // shade or the trees and the ground beyond, darker than the leaf.
 vec3 behindLeaf(vec3 seen, vec3 ray) {
   const vec3 sky = mix(vec3(0.72, 0.69, 0.64), vec3(0.30, 0.39, 0.53), sqrt(max(ray.y, 0.0)));
-  return mix(seen * 0.6, sky, max(look.x, look.z) * smoothstep(0.0, 0.12, ray.y));
+  const float open = max(look.x, look.z);
+  return mix(seen * 0.6, sky, open * open * smoothstep(0.0, 0.12, ray.y));
 }
 
 void main() {
