@@ -162,6 +162,73 @@ TEST_F(OrchardGpuTest, OnTheProcessorTheCrownsKeepTheGrainOfSingleLeaves) {
   EXPECT_GT(processor, 0.55 * whole) << "leaves, not cut-outs";
 }
 
+// The crowns against the sky in the effect's own picture (one sample a pixel on the processor), summed red, green
+// and blue: how many pixels are lone holes to the sky (a light pixel whose eight neighbours are all dark leaf) for
+// each leaf pixel; how many of the pixels on a crown's edge (the sky beside them one way and a dark leaf the other)
+// lie part way between the two; and how many leaf pixels lie flat inside a leaf, their four neighbours leaf of
+// nearly their own light, as in a cut-out many times a leaf's size.
+struct CrownEdges {
+  double holesPerLeafPixel = 0;
+  double softShare = 0;
+  double flatShare = 0;
+};
+
+CrownEdges crownEdges(const lum::testing::LinearPicture& picture, std::uint32_t width, std::uint32_t height) {
+  const auto light = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * width + x) * 4;
+    return double{picture[at]} + picture[at + 1] + picture[at + 2];
+  };
+  constexpr double kSky = 1.4, kHole = 1.0, kLeaf = 0.6;
+  const auto near = [](double a, double b) { return std::abs(a - b) < 0.02 * b + 0.002; };
+  std::size_t leafPixels = 0, holes = 0, edges = 0, soft = 0, flat = 0;
+  for (std::uint32_t y = 1; y < height * 11 / 20; ++y) {
+    for (std::uint32_t x = 1; x + 1 < width; ++x) {
+      const double here = light(x, y);
+      leafPixels += here < kLeaf ? 1 : 0;
+      flat += here < kLeaf && near(light(x - 1, y), here) && near(light(x + 1, y), here) &&
+                      near(light(x, y - 1), here) && near(light(x, y + 1), here)
+                  ? 1
+                  : 0;
+      double brightestAround = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (dx != 0 || dy != 0) brightestAround = std::max(brightestAround, light(x + dx, y + dy));
+        }
+      }
+      holes += here > kHole && brightestAround < kLeaf ? 1 : 0;
+      const double left = light(x - 1, y), right = light(x + 1, y);
+      if (std::min(left, right) < kLeaf && std::max(left, right) > kSky) {
+        ++edges;
+        soft += here > kLeaf + 0.1 && here < kSky - 0.1 ? 1 : 0;
+      }
+    }
+  }
+  const auto leafShare = [&](std::size_t count) {
+    return static_cast<double>(count) / static_cast<double>(std::max<std::size_t>(leafPixels, 1));
+  };
+  return {leafShare(holes), static_cast<double>(soft) / static_cast<double>(std::max<std::size_t>(edges, 1)),
+          leafShare(flat)};
+}
+
+// On the processor a cluster's leaves are each long enough to show their shape and lie over the shaded leaves
+// behind them, so a crown is no mosaic with a lattice of one-pixel holes to the sky, nor a few cut-outs many times
+// a leaf's size; and a leaf's edge, drawn at one sample a pixel, fades into the sky over its edge's pixel rather
+// than stepping from leaf to sky.
+TEST_F(OrchardGpuTest, OnTheProcessorCrownsHaveSoftEdgesAndNoLatticeOfHoles) {
+  for (const bool music : {false, true}) {
+    SCOPED_TRACE(music ? "with music" : "in silence");
+    std::unique_ptr<OrchardEffect> effect = open(true);
+    ASSERT_TRUE(effect) << said();
+    hear(*effect, music, 30);
+    draw(*effect);
+    const TextureDescription& size = effect->picture()->description();
+    const CrownEdges edges = crownEdges(readHalves(*effect->picture()), size.width, size.height);
+    EXPECT_LT(edges.holesPerLeafPixel, 0.003) << "a lattice of one-pixel holes through the crowns";
+    EXPECT_GT(edges.softShare, 0.1) << "crown edges step straight from leaf to sky";
+    EXPECT_LT(edges.flatShare, 0.05) << "leaves many times a leaf's size";
+  }
+}
+
 TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {
   lum::testing::ScopedEnvironment environment;
   environment.set("LUM_ORCHARD_ONLY", "ground");

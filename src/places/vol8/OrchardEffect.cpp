@@ -134,8 +134,8 @@ bool OrchardEffect::makeDynamicBuffers() {
 }
 
 bool OrchardEffect::makePipelines() {
-  // The leaves' and the blades' pipelines are told how many vertices each takes when drawn as one list, and the
-  // blades' how many corners their strips have.
+  // The leaves' and the blades' pipelines are told how many vertices each takes when drawn as one list, the
+  // blades' how many corners their strips have, and the leaves' how many taps of the sun's map a pixel takes.
   const auto scene = [&](const char* vertex, const char* fragment, std::vector<PipelineConstant> constants = {}) {
     if (constants.empty()) {
       return device_->createPipeline(vertex, fragment, PixelFormat::RGBA16Float, true, false, false, false,
@@ -159,15 +159,19 @@ bool OrchardEffect::makePipelines() {
     return device_->createDescribedPipeline(description);
   };
   const auto leafVertices = static_cast<std::uint32_t>(kLeafCardReduced.size());
-  std::vector<PipelineConstant> leafList, bladeStrip;
+  std::vector<PipelineConstant> leafList, bladeStrip, leafTaps;
   if (shape_.listed) leafList.push_back({0, 1, leafVertices});
+  if (shape_.leafSunTaps != OrchardFrameShape{}.leafSunTaps) {
+    leafList.push_back({2, 1, shape_.leafSunTaps});
+    leafTaps.push_back({2, 1, shape_.leafSunTaps});
+  }
   if (shape_.listed) bladeStrip.push_back({0, 1, bladeListVertices(shape_.bladeCorners)});
   if (shape_.bladeCorners != OrchardFrameShape{}.bladeCorners) bladeStrip.push_back({1, 1, shape_.bladeCorners});
   barkPipeline_ = scene("orchardBarkVertex", "orchardBarkFragment");
   leafPipeline_ = scene("orchardLeafVertex", "orchardLeafFragment", leafList);
   applePipeline_ = scene("orchardAppleVertex", "orchardAppleFragment");
   fallenPipeline_ = scene("orchardFallenVertex", "orchardAppleFragment");
-  tornPipeline_ = scene("orchardTornVertex", "orchardLeafFragment");
+  tornPipeline_ = scene("orchardTornVertex", "orchardLeafFragment", leafTaps);
   grassPipeline_ = scene("orchardGrassVertex", "orchardGrassFragment", bladeStrip);
   skyPipeline_ = scene("orchardFarVertex", "orchardSkyFragment");
   barkShadowPipeline_ = shadow("orchardBarkShadowVertex");

@@ -10,8 +10,10 @@
 // and five rows (a deer is a few dozen pixels), apples of a quarter of the triangles (a few pixels each, thousands of
 // them) and an eighth of the grass, each blade one triangle leaning with the wind rather than four segments (a few
 // pixels tall): the same orchard in the same light, plainer. It draws the leaves and the grass blades as one list of
-// triangles each rather than as instances, which it would take through its whole vertex stage one by one, and draws the
-// sun's shadow map every fourth frame, as the trees sway too slowly for a few frames' lag to show in their shadows.
+// triangles each rather than as instances, which it would take through its whole vertex stage one by one, draws the
+// sun's shadow map every fourth frame, as the trees sway too slowly for a few frames' lag to show in their shadows, and
+// has a leaf's pixel look the sun up in that map once rather than four times (the crowns' dappled light hides the
+// harder edge).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -39,10 +41,11 @@ struct OrchardFrameShape {
   std::uint32_t farTrunkStep = 1;  // a tree past 70 m draws every this many'th side and ring of its trunk
   std::uint32_t sphereSegments = 14;  // the sphere every animal's ellipsoid is drawn from, around and
   std::uint32_t sphereRows = 9;       // from pole to pole
+  std::uint32_t leafSunTaps = 4;      // the shadow map's taps a leaf's pixel takes
 };
 
 constexpr OrchardFrameShape orchardFrameShape(bool processor) {
-  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 4, 15, {5, 7}, true, 3, 4, 2, 8, 5}
+  return processor ? OrchardFrameShape{1, 2048, 512, 2, true, true, 0.75f, 4, 15, {5, 7}, true, 3, 4, 2, 8, 5, 1}
                    : OrchardFrameShape{};
 }
 

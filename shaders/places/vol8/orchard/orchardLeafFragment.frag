@@ -1,9 +1,12 @@
 #version 460
 // An apple leaf in November: a pointed oval with a paler midrib, most still a dull green, many yellowing, some
 // turned brown; the low sun glows through the leaves it stands behind, and deep in a crown they lie in shade. A
-// card grown to cover for leaves left out carries a cluster of leaves each of a leaf's own size, every one turned
-// and tinted its own way, rather than one leaf many times too large; a far card, whose leaves would be specks,
-// carries fewer of them, each a few pixels.
+// card grown to cover for leaves left out carries a cluster of leaves, every one turned and tinted its own way,
+// rather than one leaf many times too large; a far card, whose leaves would be specks, carries fewer of them, each
+// still long enough to show its shape. Between a cluster's leaves lie the leaves behind them, in shade. A leaf's
+// edge is soft: over the edge's pixel its colour fades, as far as the leaf covers the pixel, into what most likely
+// lies behind it, which keeps the soft edge however many samples a pixel the picture has and whatever order the
+// leaves are drawn in.
 #extension GL_GOOGLE_include_directive : require
 #include "orchardLight.glsl"
 layout(location = 0) in vec3 world;
@@ -13,8 +16,16 @@ layout(location = 3) in vec4 look;  // sky light, autumn, crown depth, random
 layout(location = 4) flat in float grown;  // the card's sides in leaf sizes: 1 for a leaf drawn at its own size
 layout(location = 0) out vec4 colour;
 
-// The fewest pixels a cluster's leaf is drawn across: a far card carries fewer, larger leaves rather than specks.
-const float kClusterLeastPixels = 2.0;
+// The shadow map's taps a leaf's pixel takes: four, or one where every pixel's shading costs (its dappled light in
+// the crowns hides the harder edge).
+layout(constant_id = 2) const uint kOrchardLeafSunTaps = 4u;
+
+// The fewest pixels a cluster's leaf is drawn along: a far card carries fewer, larger leaves rather than specks.
+const float kClusterLeastPixels = 5.0;
+// Within this far out on the cluster's outline the cluster is solid: the leaves behind fill its gaps.
+const float kClusterBody = 0.7;
+// A pixel that a leaf covers less of than this is left to what lies behind it.
+const float kLeastCover = 0.3;
 
 vec3 autumnColour(float autumn, float random) {
   const vec3 green = vec3(0.075, 0.15, 0.035);
@@ -29,62 +40,87 @@ vec3 autumnColour(float autumn, float random) {
 // How far across the leaf's midrib its edge lies at `along` (0 at the stalk, 1 at the tip).
 float leafHalfWidth(float along) {
   const float t = clamp((along - 0.04) / 0.96, 0.0, 1.0);
-  return 0.34 * pow(sin(kOrchardPi * pow(t, 0.8)), 0.75);
+  const float swell = sqrt(sin(kOrchardPi * pow(t, 0.8)));
+  return 0.34 * swell * sqrt(swell);
+}
+
+// How far inside the leaf's edge a point (along, across) of it lies, in leaf lengths; negative outside.
+float leafInside(vec2 onLeaf) {
+  return min(leafHalfWidth(onLeaf.x) + 0.01 - abs(onLeaf.y), min(onLeaf.x, 1.0 - onLeaf.x));
 }
 
 // How far out a point of a card lies in the cluster: 0 in its middle, 1 on the oval it thins out to, which keeps
 // inside the card's corners so that no straight edge of the card shows.
 float clusterOutline(vec2 card) { return length((card - vec2(0.5, -0.02)) / vec2(0.42, 0.19)); }
 
-// The leaf of one cell of a cluster's grid, shifted by `shift` cells: each cell holds a leaf of about a leaf's
-// size, set off its cell's centre and turned its own way, and toward the cluster's outline fewer cells hold one,
-// so the rim is ragged with leaves. Answers the point's (along, across) on that leaf and the leaf's own random
-// value in `leaf`, or false off the leaf.
-bool clusterLeaf(vec2 place, vec2 shift, uint salt, float cells, out vec3 leaf) {
+// The leaf of one cell of a cluster's grid, shifted by `shift` cells: each cell holds a leaf a little shorter than
+// the cell, set off its centre and turned its own way but always inside it, so that no cell's edge cuts a leaf
+// straight; toward the cluster's outline fewer cells hold one, so the rim is ragged with leaves. Answers the
+// point's (along, across) on that leaf, the leaf's own random value and how many pixels inside the leaf's edge the
+// point lies (far below 0 when the cell holds no leaf).
+vec4 clusterLeaf(vec2 place, vec2 shift, uint salt, float cells, float cellPixels) {
   const vec2 shifted = place + shift;
   const vec2 cell = floor(shifted);
   const uint key = lowbias32(uint(int(cell.x) + 4096) * 0x8da6b343u ^ uint(int(cell.y) + 4096) * 0xd8163841u ^ salt);
   const vec4 draws = vec4(key & 255u, (key >> 8) & 255u, (key >> 16) & 255u, key >> 24) * (1.0 / 255.0);
   const vec2 centre = (cell + 0.5 - shift) / cells;
-  if (draws.w < smoothstep(0.45, 1.05, clusterOutline(centre))) return false;
-  const float angle = 2.0 * kOrchardPi * draws.x;
-  const float size = 0.95 + 0.35 * draws.y;
-  const vec2 from = shifted - cell - 0.5 - 0.3 * (draws.zy - 0.5);
-  const vec2 way = vec2(cos(angle), sin(angle));
+  if (draws.w < smoothstep(0.45, 1.05, clusterOutline(centre))) return vec4(0.0, 0.0, 0.0, -1e4);
+  const float size = 0.8 + 0.2 * draws.y;
+  const vec2 offCentre = (1.0 - size) * (vec2(draws.z, fract(draws.y * 16.0)) - 0.5);
+  const vec2 from = shifted - cell - 0.5 - offCentre;
+  const vec2 way = normalize(vec2(draws.x, fract(draws.x * 16.0)) - 0.498);
   const vec2 onLeaf = vec2(dot(from, way), dot(from, vec2(-way.y, way.x))) / size + vec2(0.5, 0.0);
-  leaf = vec3(onLeaf, unit24(key));
-  return onLeaf.x >= 0.0 && onLeaf.x <= 1.0 && abs(onLeaf.y) <= leafHalfWidth(onLeaf.x) + 0.01;
+  return vec4(onLeaf, unit24(key), leafInside(onLeaf) * size * cellPixels);
+}
+
+// What most likely lies behind a leaf's edge: the sky (its grey-blue without the clouds and the sun's glow, which
+// an edge's pixel would not show) for a leaf on a crown's outside seen well above the horizon, else the crown's
+// shade or the trees and the ground beyond, darker than the leaf.
+vec3 behindLeaf(vec3 seen, vec3 ray) {
+  const vec3 sky = mix(vec3(0.72, 0.69, 0.64), vec3(0.30, 0.39, 0.53), sqrt(max(ray.y, 0.0)));
+  const float open = max(look.x, look.z);
+  return mix(seen * 0.6, sky, open * open * smoothstep(0.0, 0.12, ray.y));
 }
 
 void main() {
-  vec2 onLeaf = card;
-  float autumn = look.y, random = look.w, tint = 1.0;
-  // The leaves a card carries along its length: its grown size in leaf sizes, fewer (by halves, so that a card
-  // seldom changes its count part way across) where they would be smaller than the fewest pixels.
   const float cardPixels = 1.0 / max(max(fwidth(card.x), fwidth(card.y)), 1e-6);
-  const float cells = min(grown, exp2(floor(log2(max(cardPixels / kClusterLeastPixels, 1.0)))));
+  // The leaves a card carries along its length: its grown size in leaf sizes, fewer (by halves, so that a card
+  // seldom changes its count part way across) where they would be shorter than the fewest pixels, but never fewer
+  // than two, as a grown card drawn as one leaf would show a leaf many times too large.
+  const float cells = min(grown, exp2(floor(log2(max(cardPixels / kClusterLeastPixels, 2.0)))));
+  vec4 leaf = vec4(card, 0.0, leafInside(card) * cardPixels);
+  float leafPixels = cardPixels;
+  float bodyInside = -1e4;
+  float autumn = look.y, random = look.w, tint = 1.0;
   if (grown > 1.5 && cells > 1.5) {
-    if (clusterOutline(card) > 1.25) discard;
-    vec3 leaf;
-    if (!clusterLeaf(card * cells, vec2(0.0), 0x51edu, cells, leaf) &&
-        !clusterLeaf(card * cells, vec2(0.5), 0x2b7fu, cells, leaf)) {
-      discard;
+    const float outline = clusterOutline(card);
+    if (outline > 1.25) discard;
+    const float cellPixels = cardPixels / cells;
+    leafPixels = cellPixels;
+    leaf = clusterLeaf(card * cells, vec2(0.0), 0x51edu, cells, cellPixels);
+    if (leaf.w < 0.5) {
+      const vec4 other = clusterLeaf(card * cells, vec2(0.5), 0x2b7fu, cells, cellPixels);
+      if (other.w > leaf.w) leaf = other;
     }
-    onLeaf = leaf.xy;
+    bodyInside = (kClusterBody - outline) * 0.19 * cardPixels;
     autumn = clamp(autumn + 0.3 * (leaf.z - 0.5), 0.0, 1.0);
     random = fract(random + leaf.z);
     tint = 0.85 + 0.3 * fract(leaf.z * 7.0);
-  } else if (abs(card.y) > leafHalfWidth(card.x) + 0.01) {
-    discard;
   }
+  const float leafCover = clamp(0.5 + leaf.w, 0.0, 1.0);
+  const float cover = max(leafCover, clamp(0.5 + bodyInside, 0.0, 1.0));
+  if (cover < kLeastCover) discard;
   vec3 n = normalize(normal);
   const vec3 toEye = normalize(orchardEye() - world);
   if (dot(n, toEye) < 0.0) n = -n;
   vec3 albedo = autumnColour(autumn, random) * tint;
+  const float midrib = exp(-abs(leaf.y) * 60.0) * 0.5 * smoothstep(4.0, 10.0, leafPixels);
+  albedo = mix(albedo, albedo * 1.5 + 0.02, midrib);
+  albedo = mix(autumnColour(look.y, look.w) * 0.7, albedo, leafCover / cover);
   albedo *= gl_FrontFacing ? 1.0 : 1.15;
-  albedo = mix(albedo, albedo * 1.5 + 0.02, exp(-abs(onLeaf.y) * 60.0) * 0.5);
   const float shade = mix(0.5, 1.0, max(look.z, look.x));
-  const vec3 lit = orchardLit(albedo, n, look.x, orchardSunLit(world), 0.55) * shade;
+  const vec3 lit = orchardLit(albedo, n, look.x, orchardSunLitTaps(world, kOrchardLeafSunTaps), 0.55) * shade;
   const float distance = length(world - orchardEye());
-  colour = vec4(orchardHazed(lit, -toEye, distance), 1.0);
+  const vec3 seen = orchardHazed(lit, -toEye, distance);
+  colour = vec4(cover < 1.0 ? mix(behindLeaf(seen, -toEye), seen, cover) : seen, 1.0);
 }

@@ -13,11 +13,12 @@ const vec3 kOrchardSun = vec3(1.00, 0.80, 0.58) * 2.3;
 const vec3 kOrchardSkyLight = vec3(0.30, 0.36, 0.46) * 0.85;
 const vec3 kOrchardGroundBounce = vec3(0.16, 0.14, 0.08);
 
-// 1 where the sun reaches `world`, 0 in a tree's shadow; four taps soften the edge.
-float orchardSunLit(vec3 world) {
+// 1 where the sun reaches `world`, 0 in a tree's shadow; four taps soften the edge, one (`taps` 1) leaves it hard.
+float orchardSunLitTaps(vec3 world, uint taps) {
   const vec3 box = orchardSunBox(world);
   if (any(greaterThan(abs(box.xy), vec2(1.0))) || box.z >= 1.0) return 1.0;
   const vec2 at = vec2(0.5 + 0.5 * box.x, 0.5 - 0.5 * box.y);
+  if (taps == 1u) return texture(sampler2DShadow(orchardShadowMap, orchardShadowCompare), vec3(at, box.z));
   const vec2 texel = vec2(1.0 / 4096.0, 1.0 / 1024.0);
   float lit = 0.0;
   for (int i = 0; i < 4; ++i) {
@@ -26,6 +27,8 @@ float orchardSunLit(vec3 world) {
   }
   return lit * 0.25;
 }
+
+float orchardSunLit(vec3 world) { return orchardSunLitTaps(world, 4u); }
 
 // The sky seen along a unit ray: pale and warm low towards the sun, a soft bank of cloud, grey-blue above.
 vec3 orchardSky(vec3 ray) {
