@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,9 @@ struct Picture {
 class RoomScenesTest : public ComputeDeviceTest {
  protected:
   // One lamp group of a shipped painting, developed after `frames` passes of one ray a pixel.
-  Picture traced(const std::string& name, int group, int frames) {
-    const Framing framing = shippedFraming(name);
+  Picture traced(const std::string& name, int group, int frames) { return traced(shippedFraming(name), group, frames); }
+  Picture traced(const Framing& framing, int group, int frames) {
+    const std::string& name = framing.name;
     PaintingParameters block;
     paintingParameters(block, framing, static_cast<float>(group), namedGroupCount(framing));
     RaysBake bake;
@@ -150,6 +152,47 @@ TEST_F(RoomScenesTest, TheCourtBeyondTheDelftDoorwayLiesInSunlight) {
   const Picture morning = traced("delftroom", 0, 12);
   ASSERT_FALSE(morning.pixels.empty());
   EXPECT_GT(morning.meanOver(door), 1.5 * morning.mean()) << "the doorway is brighter than the room";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The Delft room's leaded window seen at the pixel size of a 640x360 picture (a longer lens over a smaller picture):
+// its leads read as leading, and where two cross the crossing is no darker than the leads running out of it, so it
+// never shows as a lone dark speck on the bright glass.
+TEST_F(RoomScenesTest, TheDelftWindowsLeadsCrossWithoutLoneDarkSpecks) {
+  Framing framing = shippedFraming("delftroom");
+  framing.look = {-2.6f, 1.72f, -1.85f};
+  framing.focalLength *= 640.0f / kWidth;
+  const Picture window = traced(framing, 0, 24);
+  ASSERT_FALSE(window.pixels.empty());
+  const double brightest = window.mostOver(ScreenBox{1, 0, 0, 1, 1});
+  ASSERT_GT(brightest, 0.0);
+  // Shown as a screen shows it: the glass's light as white, in the screen's steps of brightness.
+  const auto seen = [&](std::uint32_t x, std::uint32_t y) {
+    return std::pow(std::min(window.luminance(x, y) / (0.8 * brightest), 1.0), 1.0 / 2.2);
+  };
+  int glass = 0, leads = 0, specks = 0;
+  for (std::uint32_t y = 1; y + 1 < kHeight; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+      const double here = seen(x, y);
+      glass += here > 0.8 ? 1 : 0;
+      leads += here < 0.4 ? 1 : 0;
+      double nearestAbove = 1e9, around = 0;
+      for (std::uint32_t v = y - 1; v <= y + 1; ++v) {
+        for (std::uint32_t u = x - 1; u <= x + 1; ++u) {
+          if (u == x && v == y) continue;
+          nearestAbove = std::min(nearestAbove, seen(u, v) - here);
+          around = std::max(around, seen(u, v));
+        }
+      }
+      // Counted on the glass: the grain of the dim wall around the window is the smoothing's to clean.
+      specks += nearestAbove > 40.0 / 255.0 && around > 0.8 ? 1 : 0;
+    }
+  }
+  const int pixels = static_cast<int>(kWidth * kHeight);
+  EXPECT_GT(glass, pixels / 5) << "the window's glass fills much of the picture";
+  EXPECT_GT(leads, pixels / 10) << "and its leads read as leading";
+  // Hair-thin leads left some thirty here; a few stray pixels of the traced grain may remain.
+  EXPECT_LE(specks, 6) << "no crossing of the leads shows as a lone dark speck";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

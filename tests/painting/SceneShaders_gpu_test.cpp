@@ -548,13 +548,13 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
   const Case cases[] = {
       {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, nullptr,
        delftRoomLiveBox, 0.005},
-      // Half a second apart in a steady tune the springs stand nearly still, but the beat knocks them forward.
-      {"delftroom", "delftRoomLiveFragment", 8,
-       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f, v[4] = v[5] = -0.06f; },
+      // Half a second apart in a steady tune the springs stand nearly still, but the beat knocks them forward: the
+      // quicker of the two that follow the whole music runs ahead of the slower (or, sinking, behind it). The row
+      // keeps the springs' four places only, and so the fragment is given those four, as the program gives them.
+      {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[2] = v[3] = 0.46f, v[1] = 0.4744f; },
        [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f; }, delftRoomLiveBox, 0.002},
       // At the music's loudest too: a beat swings the leaves on, not against a door already as wide as it goes.
-      {"delftroom", "delftRoomLiveFragment", 8,
-       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f, v[4] = v[5] = 0.08f; },
+      {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[2] = v[3] = 0.8f, v[1] = 0.7808f; },
        [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, delftRoomLiveBox, 0.002},
       {"longwater", "longWaterLifeFragment", 26, [](auto& v) { v[0] = 0.9f, v[1] = 0.2f, v[3] = 30, v[10] = 1; },
        nullptr, longWaterLifeBox, 0.03},

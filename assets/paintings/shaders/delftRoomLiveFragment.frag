@@ -15,6 +15,10 @@ layout(set = 0, binding = 147) uniform texture2D plateThing;     // the thing me
 const float kCase = 0.105, kLeafThickness = 0.0318, kWidest = 1.2;  // the case's width; a leaf's; about 69 degrees
 // How far a leaf turns, in radians, for each unit a second of its spring's speed.
 const float kRocked = 4.0;
+// The picture is given the springs' places only, not their speeds. The first two springs follow the same level, the
+// second 0.12 s slower, and a critically damped spring trails a steady rise by twice its time constant: so the first
+// runs ahead of the second by 0.24 s of the level's rise, and their gap over that is the springs' speed.
+const float kSpeedFromGap = 1.0 / 0.24;
 
 // The doorway as the painting's scene finds it: its wall's line x0 (x), its middle along the wall (y), its width
 // (z) and its sill (w); and its height.
@@ -84,7 +88,7 @@ void main() {
   for (int k = 0; k < 2; ++k) {
     const float side = k == 0 ? -1.0 : 1.0;
     const float swing = k == 0 ? 0.65 * liveValue(0) + 0.35 * liveValue(3) : 0.65 * liveValue(1) + 0.35 * liveValue(2);
-    const float rock = liveValue(4 + k);
+    const float rock = kSpeedFromGap * (liveValue(0) - liveValue(1));
     const vec3 hinge = vec3(hinges, door.w, door.y + side * (0.5 * door.z - kCase));
     vec2 on;
     // Shut in silence, wide open at the music's loudest, and quick to answer its swells in between; and stirred

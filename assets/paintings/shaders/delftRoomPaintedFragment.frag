@@ -30,9 +30,10 @@ float cloudCover(vec2 at, float aspect, float turn) {
 vec3 sky(vec2 at, float aspect, float turn) {
   const vec3 clear = mix(vec3(0.52, 0.62, 0.72), vec3(0.2, 0.32, 0.52), smoothstep(0.45, 0.0, at.y));
   const float cover = cloudCover(at, aspect, turn);
-  // The clouds' sunlit tops and their grey undersides.
+  // The clouds' sunlit tops and their slate-grey undersides, dark and light far apart so that their drift reads
+  // on a canvas hung in the room's shade.
   const float lit = smoothstep(0.0, 0.12, cloudCover(at + vec2(0.0, 0.03), aspect, turn) - cover + 0.06);
-  return mix(clear, mix(vec3(0.72, 0.72, 0.7), vec3(1.0, 0.97, 0.88), lit), cover);
+  return mix(clear, mix(vec3(0.3, 0.31, 0.35), vec3(1.0, 0.97, 0.88), lit), cover);
 }
 
 // A boat's hull and sail at a point, `place` its middle along the shore (below 0 or past 1 it is off the

@@ -155,6 +155,8 @@ vec3 delftWall(vec3 at, vec3 normal) {
   if (at.y < 0.39) return at.y < 0.02 ? vec3(0.1) : delftTiles(vec2(abs(normal.x) > 0.5 ? at.z : at.x, at.y - 0.02));
   return shapePlaster(at, vec3(0.78, 0.75, 0.66));
 }
+// The window's diamond quarrels, their diagonals in metres, and half a lead's width measured along a diagonal.
+const float delftQuarrel = 0.22, delftLeadHalfWidth = 0.017;
 // The window's diamond leads and its frame; true where the glass lets light through.
 bool delftGlass(vec3 at) {
   const vec4 w = delftWindowSpan;
@@ -163,8 +165,10 @@ bool delftGlass(vec3 at) {
       at.y < w.z + 0.05 || at.y > w.w - 0.05) {
     return false;
   }
-  const vec2 d = vec2(at.z + at.y, at.z - at.y) / 0.11;
-  return min(abs(fract(d.x) - 0.5), abs(fract(d.y) - 0.5)) > 0.05;
+  // Leads about two pixels wide at the usual window size, so that where two cross the crossing is no darker than
+  // the leads running out of it and reads as leading, not as a dark speck on the glass.
+  const vec2 d = vec2(at.z + at.y, at.z - at.y) / delftQuarrel;
+  return min(abs(fract(d.x) - 0.5), abs(fract(d.y) - 0.5)) > delftLeadHalfWidth / delftQuarrel;
 }
 
 // The court beyond the doorway: its reveal in the wall, a floor of brick, brick walls and the sky above.
@@ -291,7 +295,7 @@ DioramaHit paintingSceneTrace(vec3 origin, vec3 way, bool bulbs) {
       hit.mirror = 0.15;
     } else if (m == dCanvas) {
       // A pale primed canvas: the picture painted over it takes the light this canvas shows as its own.
-      hit.albedo = vec3(0.62, 0.56, 0.44);
+      hit.albedo = vec3(0.8, 0.74, 0.6);
     } else if (m == dBrass) {
       hit.albedo = vec3(0.8, 0.6, 0.28);
       hit.mirror = 0.5;
