@@ -333,7 +333,7 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
       hit.albedo = vec3(0.4, 0.39, 0.35);
       float tSign;
       const bool slat = local.y < winSize.y - 0.07;
-      if (bulbs && slat && way.z < -1e-4) hit.emission = 0.8 * officeSignGlow(officeSignPlane(at, way, tSign), 0.12);
+      if (bulbs && slat && way.z < -1e-4) hit.emission = 1.3 * officeSignGlow(officeSignPlane(at, way, tSign), 0.12);
     }
   }
   // The lamp's bulb, seen only from below its shade.
