@@ -144,8 +144,9 @@ TEST_F(RoomScenesTest, EachTubeOfTheSignThrowsItsOwnColourIntoTheRoom) {
 }
 
 // The sign's tubes are lit glass, not outlines: seen through the blind, the O in its own band's group glows over
-// the whole of its letter's square, slats and all, well above the blind beside the sign, and in the group of
-// another tube it is dark.
+// the whole of its letter's square, slats and all, well above the blind beside the sign (its square's mean is a
+// good share of its brightest, where an outline seen between the slats leaves most of the square dark), and in
+// the group of another tube it is dark.
 TEST_F(RoomScenesTest, ThroughTheBlindALitLetterGlowsOverItsWholeSquare) {
   const Framing framing = shippedFraming("nightoffice");
   // The sign hangs 9 m out at x 0.9; its second letter, the O, stands 0.52 m wide and 0.4 m high.
@@ -159,6 +160,7 @@ TEST_F(RoomScenesTest, ThroughTheBlindALitLetterGlowsOverItsWholeSquare) {
   ASSERT_FALSE(o.pixels.empty());
   ASSERT_FALSE(l.pixels.empty());
   EXPECT_GT(o.meanOver(letter), 2.0 * o.meanOver(beside)) << "the lit letter glows out of the blind";
+  EXPECT_GT(o.meanOver(letter), 0.28 * o.mostOver(letter)) << "over its whole square, not along an outline";
   EXPECT_GT(o.meanOver(letter), 3.0 * l.meanOver(letter)) << "and only in its own tube's group";
   EXPECT_TRUE(refusals().empty()) << said();
 }
