@@ -291,7 +291,7 @@ float turnsUp(vec3 p) { return ((p.y - kTreeFoot.y) / kTreeHeight - 0.07) / kTre
 const float kRunTurns = 0.36;
 float treeRun(vec3 p) {
   const float wave = 0.5 + 0.5 * cos(6.2831853 * turnsUp(p) / kRunTurns);
-  return 0.1 + 1.2 * pow(wave, 8.0);
+  return 0.08 + 1.4 * pow(wave, 5.0);
 }
 
 // Bulb i's light: its colour, the music's level for its group, a twinkle of its own, and on the tree its share
