@@ -270,6 +270,7 @@ float segmentDistance(vec2 p, vec2 a, vec2 b, out float along) {
 // Two neighbours on the tree's string are near each other; the string runs round the back of the tree between the
 // last bulb of one turn's front and the first of the next.
 const float kStringGap = 0.55;
+// The string's spiral: its foot on the big fir's axis, the height it climbs and its widest reach from the axis.
 const vec3 kTreeFoot = vec3(2.4, 0.42, 81.6);
 const float kTreeHeight = 7.6, kTreeReach = 2.3 * 0.8;
 
@@ -362,7 +363,8 @@ vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
         const vec2 spot = toPicture(place.xyz, aspect) * pixel;
         const vec2 d = spot - here;
         const float r2 = dot(d, d);
-        const bool turnBegins = group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) >= kStringGap;
+        const bool turnBegins =
+            group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) >= kStringGap;
         // The far side between two turns lies between their heights on the picture.
         if (turnBegins && here.y > min(spot.y, previousSpot.y) - 3.0 && here.y < max(spot.y, previousSpot.y) + 3.0) {
           sum += farSide(here, lights.bulbs[3 + 2 * i].xyz, place.xyz, bulbGlow(i - 1, group, beat[group]),
@@ -371,7 +373,10 @@ vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
         // A bulb and the string from its neighbour reach a few pixels at most.
         if (r2 < 100.0) {
           const vec3 glow = bulbGlow(i, group, beat[group]);
-          sum += glow * (group == 0 ? 1.3 * exp(-r2 / 0.3) + 0.03 * exp(-r2 / 3.0) : 1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0));
+          // The tree's bulbs are finer points, so that the slope of each arc shows.
+          const float spread = group == 0 ? 1.3 * exp(-r2 / 0.3) + 0.03 * exp(-r2 / 3.0)
+                                          : 1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0);
+          sum += glow * spread;
           if (group == 0 && i > first && !turnBegins) {
             float along;
             const float off = segmentDistance(here, previousSpot, spot, along);
