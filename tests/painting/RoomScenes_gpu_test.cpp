@@ -1,9 +1,9 @@
 // The modelled rooms of the sixth volume traced small on the software graphics, one lamp group at a time: each
 // group's light falls where the room puts it. A candle burns and lights the table in its own group and not in the
-// dusk's; the hearth's fire in the fire's groups; each tube of the hotel's sign glows in its band's group, and
-// lights the room in its own colour, and the desk lamp in its own; the court beyond the Delft doorway lies in
-// sunlight; the lacemaker's window shines. And the village's board under its tree, whose cotton snow lies white
-// in the tree's lights.
+// dusk's; the hearth's fire in the fire's groups; each tube of the hotel's sign glows in its band's group, lights
+// the room in its own colour and glows through the blind over its letter's whole square, and the desk lamp in its
+// own; the court beyond the Delft doorway lies in sunlight; the lacemaker's window shines. And the village's board
+// under its tree, whose cotton snow lies white in the tree's lights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +142,28 @@ TEST_F(RoomScenesTest, EachTubeOfTheSignThrowsItsOwnColourIntoTheRoom) {
   const double redTint = red.meanOver(room, 0) / std::max(red.meanOver(room, 2), 1e-6);
   const double violetTint = violet.meanOver(room, 0) / std::max(violet.meanOver(room, 2), 1e-6);
   EXPECT_GT(redTint, 3.0 * violetTint) << "each tube's light in its own colour";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The sign's tubes are lit glass, not outlines: seen through the blind, the O in its own band's group glows over
+// the whole of its letter's square, slats and all, well above the blind beside the sign (its square's mean is a
+// good share of its brightest, where an outline seen between the slats leaves most of the square dark), and in
+// the group of another tube it is dark.
+TEST_F(RoomScenesTest, ThroughTheBlindALitLetterGlowsOverItsWholeSquare) {
+  const Framing framing = shippedFraming("nightoffice");
+  // The sign hangs 9 m out at x 0.9; its second letter, the O, stands 0.52 m wide and 0.4 m high.
+  const ScreenBox letter = worldScreenBox(framing, {0.64f, 2.09f, -9.0f}, {1.16f, 2.49f, -9.0f}, kAspect, 0.0f);
+  const ScreenBox window = nightOfficeThing1Box(framing, kAspect, 0.0f);
+  ASSERT_EQ(letter.ok, 1);
+  ASSERT_EQ(window.ok, 1);
+  const float side = 0.25f * (window.x1 - window.x0);
+  const ScreenBox beside{1, window.x0 + 0.05f * side, letter.y0, window.x0 + side, letter.y1};
+  const Picture o = traced("nightoffice", 1, 12), l = traced("nightoffice", 4, 12);
+  ASSERT_FALSE(o.pixels.empty());
+  ASSERT_FALSE(l.pixels.empty());
+  EXPECT_GT(o.meanOver(letter), 2.0 * o.meanOver(beside)) << "the lit letter glows out of the blind";
+  EXPECT_GT(o.meanOver(letter), 0.28 * o.mostOver(letter)) << "over its whole square, not along an outline";
+  EXPECT_GT(o.meanOver(letter), 3.0 * l.meanOver(letter)) << "and only in its own tube's group";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

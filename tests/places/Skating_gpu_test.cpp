@@ -2,7 +2,8 @@
 // size): the picture being built from the first frame, then the dusk pond, whose skaters and learner move and cut
 // the ice when the music kicks; the cuts stay in the ice's kept layer. A larger window starts the bake afresh
 // behind the picture carried over, and the pond opened as the program opens it takes up a bake shipped for its
-// window's shape. Loud music never burns the tree's string lights white.
+// window's shape. Loud music never burns the tree's string lights white, and at a window's size the tree's string
+// climbs its cone on the slant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol8/SkatingEffect.h"
+#include "places/vol8/PondView.h"
 #include "places/vol8/SkatingLights.h"
 #include "rays/KeptFile.h"
 #include "rays/RaysKeeper.h"
@@ -31,7 +33,7 @@ namespace {
 class SkatingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTest> {
  protected:
   static constexpr PixelSize kScreen{240, 160};
-  SkatingGpuTest() : PlaceScreenTest(kScreen) {}
+  explicit SkatingGpuTest(PixelSize screen = kScreen) : PlaceScreenTest(screen), screenSize_(screen) {}
 
   // `count` frames at 60 a second of a window of `window` (the screen's when empty), drawn onto the screen; with
   // music the bands and the sound are loud and every 30th frame kicks.
@@ -60,12 +62,13 @@ class SkatingGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTes
           if (read != nullptr) reads.push_back(read);
         }
       };
-      EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, kScreen, options));
+      EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, screenSize_, options));
       for (const auto& buffer : place.frameWatchers()) buffer->frameCompleted();
     }
     return readHalves(*screen_);
   }
 
+  const PixelSize screenSize_;
   int frame_ = 0;
 };
 
@@ -189,6 +192,61 @@ TEST_F(SkatingGpuTest, WithLoudMusicTheTreesBulbsKeepTheirColours) {
   ASSERT_GT(inBox, 50) << "the tree's lights cover a patch of the picture";
   EXPECT_LT(burnt, inBox / 8) << "no white blot";
   EXPECT_GT(coloured, inBox / 20) << "the bulbs show their colours";
+}
+
+// The big fir at a window's size, where its string's turns stand a few pixels apart.
+class SkatingTreeGpuTest : public SkatingGpuTest {
+ protected:
+  static constexpr PixelSize kWindow{640, 360};
+  SkatingTreeGpuTest() : SkatingGpuTest(kWindow) {}
+};
+
+// The tree's string winds up the cone as a spiral, not in level rows: along each turn's front arc the brightest
+// stretch sits a step further along than on the turn below, so the lit stretches climb the cone on the slant.
+// An arc's brightest stretch is the three neighbouring bulbs brightest together, its place from 0 at the arc's
+// first bulb to 1 at its last.
+TEST_F(SkatingTreeGpuTest, TheTreesLitStretchesClimbTheConeOnTheSlant) {
+  std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
+  ASSERT_TRUE(place);
+  const testing::LinearPicture picture = frames(*place, 3, true);
+  const float aspect = float(kWindow.width) / float(kWindow.height);
+  const SkatingLightsRecord lights = skatingLights(aspect);
+  const float half = pond::halfHeight(aspect);
+  const auto luminanceAt = [&](const float* bulb) {
+    const pond::ViewPoint view = pond::seen(bulb[0], bulb[1], bulb[2]);
+    const auto x = std::uint32_t((view.u / (2 * half * aspect) + 0.5f) * float(kWindow.width));
+    const auto y = std::uint32_t((0.5f - view.v / (2 * half)) * float(kWindow.height));
+    const std::size_t at = (std::size_t{y} * kWindow.width + x) * 4;
+    return 0.2126f * picture[at] + 0.7152f * picture[at + 1] + 0.0722f * picture[at + 2];
+  };
+  const auto brightestStretch = [](const std::vector<float>& arc) {
+    std::size_t best = 1;
+    for (std::size_t k = 1; k + 1 < arc.size(); ++k) {
+      if (arc[k - 1] + arc[k] + arc[k + 1] > arc[best - 1] + arc[best] + arc[best + 1]) best = k;
+    }
+    return float(best) / float(arc.size() - 1);
+  };
+  // The front arcs: runs of bulbs whose neighbours hang close on the string.
+  std::vector<float> places, arc;
+  const int count = int(lights.treeCount);
+  for (int i = 0; i <= count; ++i) {
+    const float* bulb = lights.bulbs[std::min(i, count - 1)];
+    const float* before = lights.bulbs[std::max(i - 1, 0)];
+    if (i == count || std::hypot(bulb[0] - before[0], bulb[1] - before[1], bulb[2] - before[2]) > 0.55f) {
+      if (arc.size() >= 10) places.push_back(brightestStretch(arc));
+      arc.clear();
+    }
+    if (i < count) arc.push_back(luminanceAt(bulb));
+  }
+  ASSERT_GE(places.size(), 6u) << "the tree shows most of its turns";
+  int forward = 0;
+  for (std::size_t k = 1; k < places.size(); ++k) {
+    const float step = places[k] - places[k - 1];
+    // A stretch that passes an arc's end comes back in at its start.
+    forward += (step > 0.05f && step < 0.5f) || step < -0.5f ? 1 : 0;
+  }
+  EXPECT_GE(forward, int(places.size()) - 2) << "each turn's lit stretch sits further along than the last: "
+                                             << ::testing::PrintToString(places);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ float officeTube(int k, vec2 p) {
 const vec3 officeSignAt = vec3(0.9, 0.0, -9.0);
 const vec3 officeNeon[7] = vec3[7](vec3(2.6, 0.25, 0.4), vec3(2.4, 0.3, 0.9), vec3(1.4, 0.3, 2.6), vec3(2.6, 0.6, 0.25),
                                    vec3(0.3, 2.3, 0.9), vec3(2.7, 0.35, 0.3), vec3(2.4, 1.2, 0.3));
-const float officeTubeRadius = 0.05;
+const float officeTubeRadius = 0.065;
 
 // A tube's block sends its light in through the blind in the tube's own colour; the other blocks keep the moon's.
 vec3 paintingSceneFarHue() {
@@ -182,28 +182,52 @@ vec3 paintingSceneFarHue() {
   return block >= 0 && block < 7 ? officeNeon[block] : row(5).rgb;
 }
 
+// Where a ray from the room going out toward the street meets the sign's plane.
+vec2 officeSignPlane(vec3 origin, vec3 way, out float t) {
+  t = (officeSignAt.z - origin.z) / way.z;
+  return (origin + way * t - officeSignAt).xy;
+}
+bool officeOnBoard(vec2 at) {
+  const vec2 b = abs(at - vec2(0.0, 1.75)) - vec2(0.62, 1.42);
+  return max(b.x, b.y) < 0.0;
+}
+
+// The glow the sign's lit tubes throw on what lies round them at a point of its plane, falling off over `reach`.
+vec3 officeSignGlow(vec2 at, float reach) {
+  vec3 glow = vec3(0.0);
+  for (int k = 0; k < 7; ++k) {
+    if (dioramaGroup() >= 0 && dioramaGroup() != k) continue;
+    glow += officeNeon[k] * 0.9 * exp(-max(officeTube(k, at) - officeTubeRadius, 0.0) / reach);
+  }
+  return glow;
+}
+
+// The tube met at a point of the sign's plane, or -1: a lit tube's glass shows a white-hot core fading to the
+// tube's colour at its edge.
+int officeTubeAt(vec2 at) {
+  for (int k = 0; k < 7; ++k) {
+    if (officeTube(k, at) < officeTubeRadius) return k;
+  }
+  return -1;
+}
+vec3 officeTubeLight(int k, vec2 at) {
+  if (dioramaGroup() >= 0 && dioramaGroup() != k) return vec3(0.0);
+  const float core = 1.0 - officeTube(k, at) / officeTubeRadius;
+  const vec3 hot = vec3(dot(officeNeon[k], vec3(0.2126, 0.7152, 0.0722)));
+  return officeNeon[k] * (3.0 + 4.0 * core) + hot * 6.0 * core * core * core;
+}
+
 DioramaHit officeOutside(vec3 origin, vec3 way) {
   if (way.z >= -1e-4) return dioramaMiss();
   // The sign hangs out from the hotel's face, which stands behind it across the street: glass tubes on a dark
   // board, each lit tube glowing round itself on the board in its colour.
-  const float tSign = (officeSignAt.z - origin.z) / way.z;
-  const vec3 s = origin + way * tSign - officeSignAt;
-  const vec2 b = abs(s.xy - vec2(0.0, 1.75)) - vec2(0.62, 1.42);
-  if (max(b.x, b.y) < 0.0) {
-    vec3 glow = vec3(0.0);
-    for (int k = 0; k < 7; ++k) {
-      const float d = officeTube(k, s.xy);
-      const bool lit = dioramaGroup() < 0 || dioramaGroup() == k;
-      if (d < officeTubeRadius) {
-        DioramaHit tube = dioramaSurface(tSign, vec3(0, 0, 1), vec3(0.3, 0.25, 0.25));
-        if (lit) tube.emission = officeNeon[k] * 4.0 * (1.0 - 0.4 * d / officeTubeRadius);
-        return tube;
-      }
-      if (lit) glow += officeNeon[k] * 0.5 * exp(-(d - officeTubeRadius) / 0.07);
-    }
-    DioramaHit board = dioramaSurface(tSign, vec3(0, 0, 1), vec3(0.05, 0.05, 0.06));
-    board.emission = glow;
-    return board;
+  float tSign;
+  const vec2 s = officeSignPlane(origin, way, tSign);
+  if (officeOnBoard(s)) {
+    const int tube = officeTubeAt(s);
+    DioramaHit hit = dioramaSurface(tSign, vec3(0, 0, 1), tube >= 0 ? vec3(0.3, 0.25, 0.25) : vec3(0.05, 0.05, 0.06));
+    hit.emission = tube >= 0 ? officeTubeLight(tube, s) : officeSignGlow(s, 0.1);
+    return hit;
   }
   const float tFace = (-10.0 - origin.z) / way.z;
   const vec3 f = origin + way * tFace;
@@ -303,7 +327,13 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     } else if (m == oFelt) {
       hit.albedo = vec3(0.08, 0.2, 0.1);
     } else if (m == oSlat) {
-      hit.albedo = vec3(0.62, 0.6, 0.54);
+      // Thin and greyed by the years, the slats pass on little light from slat to slat, and seen from the room each
+      // glows with a share of the sign's light behind it: the lit letters show through the blind as soft
+      // coloured shapes, not only in the gaps between the slats.
+      hit.albedo = vec3(0.4, 0.39, 0.35);
+      float tSign;
+      const bool slat = local.y < winSize.y - 0.07;
+      if (bulbs && slat && way.z < -1e-4) hit.emission = 1.3 * officeSignGlow(officeSignPlane(at, way, tSign), 0.12);
     }
   }
   // The lamp's bulb, seen only from below its shade.

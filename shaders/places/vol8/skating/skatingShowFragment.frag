@@ -270,30 +270,82 @@ float segmentDistance(vec2 p, vec2 a, vec2 b, out float along) {
 // Two neighbours on the tree's string are near each other; the string runs round the back of the tree between the
 // last bulb of one turn's front and the first of the next.
 const float kStringGap = 0.55;
+// The string's spiral: its foot on the big fir's axis, the height it climbs and its widest reach from the axis.
+const vec3 kTreeFoot = vec3(2.4, 0.42, 81.6);
+const float kTreeHeight = 7.6, kTreeReach = 2.3 * 0.8;
 
-// A tree bulb's share of its light seen from the eye. Each turn of the spiral shows as one front arc; along it the
-// bulbs brighten the way the string climbs, and each arc dims toward the tree's sides, where the needles hide part
-// of the light, so that every turn reads as a rounded band leading round and up into the next.
+// A tree bulb's share of its light seen from the eye: full on the front of the tree, dimming toward its sides,
+// where the needles hide part of the light.
 float treeShare(vec3 bulb) {
-  const vec2 foot = kFirs[0].xy;  // the big fir's foot
-  const vec2 toEye = normalize(kEye.xz - foot), out2 = normalize(bulb.xz - foot);
-  const float facing = dot(out2, toEye);
-  // The sine of the way round from the front's middle, which grows the way the string runs.
-  const float round_ = out2.x * toEye.y - out2.y * toEye.x;
-  return (0.45 + 0.55 * smoothstep(0.3, 0.95, facing)) * (0.3 + 0.7 * clamp(0.5 + 0.53 * round_, 0.0, 1.0));
+  const vec2 toEye = normalize(kEye.xz - kTreeFoot.xz), out2 = normalize(bulb.xz - kTreeFoot.xz);
+  return 0.55 + 0.45 * smoothstep(0.3, 0.95, dot(out2, toEye));
 }
 
-// Bulb i's light: its colour, the music's level for its group, a twinkle of its own, and on the tree its share.
+// How many turns of the spiral lie below a point of the tree's string, from its height: the string climbs the
+// same height each turn.
+const float kTreeTurns = 53.407078 / 6.2831853, kTreeClimb = 0.86;
+float turnsUp(vec3 p) { return ((p.y - kTreeFoot.y) / kTreeHeight - 0.07) / kTreeClimb * kTreeTurns; }
+
+// The tree's string is lit in runs: a bright run every 0.36 of a turn, a little more than a third, so that the
+// runs of one turn's front sit a step to the right of those of the turn below and climb the cone on the slant,
+// the way the string itself winds, rather than standing in level rows.
+const float kRunTurns = 0.36;
+float treeRun(vec3 p) {
+  const float wave = 0.5 + 0.5 * cos(6.2831853 * turnsUp(p) / kRunTurns);
+  return 0.08 + 1.4 * pow(wave, 5.0);
+}
+
+// Bulb i's light: its colour, the music's level for its group, a twinkle of its own, and on the tree its share
+// and its run.
 vec3 bulbGlow(int i, int group, float level) {
   const vec4 place = lights.bulbs[5 + 2 * i], paint = lights.bulbs[6 + 2 * i];
   const float twinkle = 0.75 + 0.25 * sin(float(i) * 12.9898 + show.rows[1].y * 9.0 + float(i % 7));
-  return paint.rgb * level * twinkle * (group == 0 ? treeShare(place.xyz) : 1.0);
+  return paint.rgb * level * twinkle * (group == 0 ? treeShare(place.xyz) * treeRun(place.xyz) : 1.0);
+}
+
+// The way round the tree's trunk of a point on its string, in radians.
+float roundTheTree(vec3 p) { return atan(p.x - kTreeFoot.x, p.z - kTreeFoot.z); }
+
+// The string's point a share `s` of the way round the back of the tree from bulb `from` to bulb `to` (a turn
+// apart on the spiral): it keeps winding the same way at the cone's radius for its height.
+vec3 behindTheTree(vec3 from, vec3 to, float s) {
+  const float start = roundTheTree(from), turn = mod(roundTheTree(to) - start, 6.2831853);
+  const float y = mix(from.y, to.y, s), a = start + turn * s;
+  const float r = pow(max(1.0 - (y - kTreeFoot.y) / kTreeHeight, 0.0), 1.02) * kTreeReach;
+  return vec3(kTreeFoot.x + r * sin(a), y, kTreeFoot.z + r * cos(a));
+}
+
+// The glow, seen through the needles, of the string's hidden bulbs between the end of one turn's front and the
+// start of the next: the spiral's far side, faint where it passes behind the trunk, so that each lit front arc
+// visibly leads round and up into the next and the turns read as one winding string.
+const int kBehindSteps = 10;
+vec3 farSide(vec2 here, vec3 from, vec3 to, vec3 fromGlow, vec3 toGlow, float aspect, vec2 pixel) {
+  const vec2 toEye = normalize(kEye.xz - kTreeFoot.xz);
+  vec3 sum = vec3(0.0);
+  vec3 last = from;
+  vec2 lastSpot = toPicture(from, aspect) * pixel;
+  [[dont_unroll]] for (int k = 1; k <= kBehindSteps; ++k) {
+    const float s = float(k) / float(kBehindSteps);
+    const vec3 next = behindTheTree(from, to, s);
+    const vec2 spot = toPicture(next, aspect) * pixel;
+    float along;
+    const float off = segmentDistance(here, lastSpot, spot, along);
+    if (off < 2.5) {
+      const vec3 middle = 0.5 * (last + next);
+      const float facing = dot(normalize(middle.xz - kTreeFoot.xz), toEye);
+      const float seen = 0.04 + 0.36 * smoothstep(-0.3, 0.5, facing);
+      sum = max(sum, mix(fromGlow, toGlow, s) * seen * exp(-off * off / 0.5));
+    }
+    last = next;
+    lastSpot = spot;
+  }
+  return sum;
 }
 
 // The string lights: a small bright core a bulb and a short halo, the tree's string glowing between neighbouring
-// bulbs so that each turn of its spiral reads as one sloping line, and their mirror images stretched down the ice.
-// The light is gathered first and then eased toward each colour's brightest, so that crowded bulbs never burn to a
-// white blot or fringe with rainbow colours.
+// bulbs so that each front arc of its spiral reads as one sloping line, the spiral's far side faintly between the
+// arcs, and their mirror images stretched down the ice. The light is gathered first and then eased toward each
+// colour's brightest, so that crowded bulbs never burn to a white blot or fringe with rainbow colours.
 vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
   vec3 sum = vec3(0.0);
   const int total = int(lights.bulbs[0].x), tree = int(lights.bulbs[0].y);
@@ -311,14 +363,24 @@ vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
         const vec2 spot = toPicture(place.xyz, aspect) * pixel;
         const vec2 d = spot - here;
         const float r2 = dot(d, d);
+        const bool turnBegins =
+            group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) >= kStringGap;
+        // The far side between two turns lies between their heights on the picture.
+        if (turnBegins && here.y > min(spot.y, previousSpot.y) - 3.0 && here.y < max(spot.y, previousSpot.y) + 3.0) {
+          sum += farSide(here, lights.bulbs[3 + 2 * i].xyz, place.xyz, bulbGlow(i - 1, group, beat[group]),
+                         bulbGlow(i, group, beat[group]), aspect, pixel);
+        }
         // A bulb and the string from its neighbour reach a few pixels at most.
         if (r2 < 100.0) {
           const vec3 glow = bulbGlow(i, group, beat[group]);
-          sum += glow * (1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0));
-          if (group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) < kStringGap) {
+          // The tree's bulbs are finer points, so that the slope of each arc shows.
+          const float spread = group == 0 ? 1.3 * exp(-r2 / 0.3) + 0.03 * exp(-r2 / 3.0)
+                                          : 1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0);
+          sum += glow * spread;
+          if (group == 0 && i > first && !turnBegins) {
             float along;
             const float off = segmentDistance(here, previousSpot, spot, along);
-            sum += mix(bulbGlow(i - 1, group, beat[group]), glow, along) * 0.22 * exp(-off * off / 0.7);
+            sum += mix(bulbGlow(i - 1, group, beat[group]), glow, along) * 0.3 * exp(-off * off / 0.3);
           }
         }
         previousSpot = spot;
