@@ -125,6 +125,16 @@ std::int32_t sweepBands(std::uint32_t width, std::uint32_t height, std::uint32_t
   return static_cast<std::int32_t>(std::min<std::uint64_t>(ceilDivide(pixels, pixelBudget), most));
 }
 
+bool sweepLatticeGrows(std::int32_t traced, std::int32_t bands) {
+  if (bands < 1 || traced < 1 || traced > bands) return false;
+  if (traced == 1) return true;
+  for (std::int64_t ranks = 4; ranks <= kMostBands; ranks *= 4) {
+    // The first band count after which every block ranked below `ranks` is traced.
+    if (traced == (ranks - 1) * bands / kMostBands + 1) return true;
+  }
+  return false;
+}
+
 bool RaysBake::encodeWithoutBinds(const FrameEncoder& encoder, const RaysPassSettings& settings, float aspectNow,
                                   double timeStep, const void* uniforms, std::size_t uniformBytes) {
   const RaysPassBinds binds;
@@ -409,13 +419,16 @@ void RaysBake::develop(FramePasses& passes, RenderTarget& source, std::int32_t b
 
 void RaysBake::developPass(FramePasses& passes, const RaysPassPlan& plan) {
   // A film's first sweep leaves the blocks of its later bands empty: they are shown filled in from the bands
-  // traced so far, so the picture is whole from the first pass on.
+  // traced so far, so the picture is whole from the first pass on. That picture changes only when the traced bands
+  // complete a finer lattice, and each develop costs the processor a pass over the whole film, so the bands between
+  // leave the developed picture as it stands.
   const bool firstSweep = progress.raysPerPixel == 0 && plan.counts && !plan.region && !plan.endsSweep;
   if (!firstSweep) {
     develop(passes, *film);
     return;
   }
-  develop(passes, *film, plan.bandIndex + 1, plan.bands);
+  const std::int32_t traced = plan.bandIndex + 1;
+  if (sweepLatticeGrows(traced, plan.bands)) develop(passes, *film, traced, plan.bands);
 }
 
 bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {

@@ -287,6 +287,10 @@ std::unique_ptr<PassScope> openBakePass(FramePasses& passes, RenderTarget& targe
 // The bands a sweep of a film starting now is cut into: as many as the pixel budget asks, at most bandsMost
 // (0 counts as 1) and 1024.
 std::int32_t sweepBands(std::uint32_t width, std::uint32_t height, std::uint32_t pixelBudget, std::int32_t bandsMost);
+// Whether, after the first `traced` of a sweep's `bands` bands, the bands traced cover a finer lattice of the
+// film's blocks than one band fewer did (the first band always does): the one change a first sweep's developed
+// picture shows.
+bool sweepLatticeGrows(std::int32_t traced, std::int32_t bands);
 // The region's pixel rectangle within a film.
 PixelRect regionRect(const std::array<float, 4>& region, std::uint32_t width, std::uint32_t height);
 // LUM_RAYS_BAND as (count << 32) | index, 0 for the whole picture; and the same read once a run.

@@ -168,6 +168,34 @@ TEST_F(SkatingGpuTest, OpenedAsTheProgramOpensItThePondTakesUpTheBakeShippedForI
   EXPECT_EQ(place->bake().progress.raysPerPixel, 40u) << "built on, not started afresh";
 }
 
+// On the processor the picture the pond's bake is building is drawn plainly, each screen pixel the developed
+// picture's nearest as it stands, without the skaters, lights and ice the show pass works out for every pixel.
+TEST_F(SkatingGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
+  context_.tier.processor = true;
+  std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
+  ASSERT_TRUE(place);
+  const testing::LinearPicture first = frames(*place, 1, false);
+  ASSERT_EQ(place->bake().state(), 0) << "the first sweep is still under way";
+  EXPECT_TRUE(place->drawsBuildingPlainly());
+  const RenderTarget& developed = *place->bake().developed;
+  const std::uint32_t width = developed.description().width, height = developed.description().height;
+  const testing::LinearPicture film = readHalves(developed);
+  ASSERT_EQ(film.size(), std::size_t{width} * height * 4);
+  float worst = 0, brightest = 0;
+  for (std::uint32_t y = 0; y < kScreen.height; ++y) {
+    for (std::uint32_t x = 0; x < kScreen.width; ++x) {
+      const std::size_t from = (std::size_t{y * height / kScreen.height} * width + x * width / kScreen.width) * 4;
+      const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        worst = std::max(worst, std::abs(first[at + c] - film[from + c]));
+        brightest = std::max(brightest, first[at + c]);
+      }
+    }
+  }
+  EXPECT_LT(worst, 0.01f) << "the screen is the developed picture as it stands";
+  EXPECT_GT(brightest, 0.05f) << "a picture, not a dark screen";
+}
+
 // Loud music brightens the string lights of the big fir toward each bulb's own colour and no further: the tree
 // keeps its coloured bulbs rather than burning to a white shape with fringes of colour.
 TEST_F(SkatingGpuTest, WithLoudMusicTheTreesBulbsKeepTheirColours) {

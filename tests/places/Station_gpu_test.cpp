@@ -71,6 +71,45 @@ TEST_F(StationGpuTest, ShowsThePictureBeingBuiltFromTheFirstFrameWithNoDrawRefus
   EXPECT_EQ(vulkan::drawsRefused(device()) - refusedBefore, 0u);
 }
 
+// On the processor the picture being built is drawn plainly, its light toned as the station tones it, without the
+// sign, pumps and flies the screen pass works out for every pixel: the screen is the developed picture's nearest
+// pixel, toned. Once the film shows, the screen pass draws again with what the music moves.
+TEST_F(StationGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
+  context_.tier.processor = true;
+  place_ = std::make_unique<StationEffect>();
+  ASSERT_TRUE(place_->create(context_));
+  // How far the screen lies from the developed picture's nearest pixels, toned.
+  const auto apartFromPlain = [&](const testing::LinearPicture& screen) {
+    const RenderTarget& developed = *place_->bake().developed;
+    const std::uint32_t width = developed.description().width, height = developed.description().height;
+    const testing::LinearPicture film = readHalves(developed);
+    EXPECT_EQ(film.size(), std::size_t{width} * height * 4);
+    const auto tone = [](float value) {
+      const float light = value * 1.8f;
+      return std::clamp((light * (2.51f * light + 0.03f)) / (light * (2.43f * light + 0.59f) + 0.14f), 0.0f, 1.0f);
+    };
+    float worst = 0;
+    for (std::uint32_t y = 0; y < kScreen.height && film.size() == std::size_t{width} * height * 4; ++y) {
+      for (std::uint32_t x = 0; x < kScreen.width; ++x) {
+        const std::size_t from = (std::size_t{y * height / kScreen.height} * width + x * width / kScreen.width) * 4;
+        const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(screen[at + c] - tone(film[from + c])));
+      }
+    }
+    return worst;
+  };
+  const testing::LinearPicture first = framesAsShown(1);
+  ASSERT_EQ(place_->bake().state(), 0) << "the first sweep is still under way";
+  EXPECT_TRUE(place_->drawsBuildingPlainly());
+  EXPECT_LT(apartFromPlain(first), 0.01f) << "the screen is the developed picture toned";
+  EXPECT_GT(coloursIn(first), 40u) << "a coarse picture, not a dark screen";
+  testing::LinearPicture shown = first;
+  for (int n = 0; n < 200 && !place_->bake().shows(); ++n) shown = framesAsShown(1);
+  ASSERT_TRUE(place_->bake().shows());
+  EXPECT_FALSE(place_->drawsBuildingPlainly());
+  EXPECT_GT(apartFromPlain(shown), 0.1f) << "the sign, pumps and people drawn over the picture once it shows";
+}
+
 // The wet forecourt mirrors the lit window, the lamps and the canopy: traced at 160×120, the smoothing that the
 // mirrored surfaces guide keeps their images apart on the flat ground instead of spreading them into one glow.
 TEST_F(StationGpuTest, TheWetForecourtKeepsItsMirrorImagesThroughTheSmoothing) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "rays/RaysBake.h"
 #include "testing/ScopedEnvironment.h"
@@ -34,6 +35,23 @@ TEST(SweepBandsTest, TheBudgetCutsASweep) {
   for (const Case& c : cases) {
     EXPECT_EQ(sweepBands(1000, 500, c.budget, c.bandsMost), c.bands) << c.budget << ", " << c.bandsMost;
   }
+}
+
+// A first sweep's developed picture changes only with the bands after which a finer lattice of blocks is whole: the
+// first band, and those completing every block ranked below 16, 64, 256 and 1024 of a tile's 1024.
+TEST(SweepBandsTest, TheLatticeGrowsOnlyAfterTheBandsThatCompleteIt) {
+  struct Case {
+    std::int32_t bands;
+    std::vector<std::int32_t> grows;
+  } cases[] = {{1, {1}}, {5, {1, 2, 5}}, {64, {1, 4, 16, 64}}, {60, {1, 4, 15, 60}}, {1024, {1, 4, 16, 64, 256, 1024}}};
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> grows;
+    for (std::int32_t traced = 0; traced <= c.bands + 1; ++traced) {
+      if (sweepLatticeGrows(traced, c.bands)) grows.push_back(traced);
+    }
+    EXPECT_EQ(grows, c.grows) << c.bands << " bands";
+  }
+  EXPECT_FALSE(sweepLatticeGrows(1, 0)) << "a sweep of no bands";
 }
 
 TEST(RegionRectTest, CornersInAnyOrderClampedToTheFilm) {

@@ -181,6 +181,31 @@ TEST_F(BakeTest, TheFirstBandsOfAFilmAreShownWholeBeforeItsSweepEnds) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The bands of a first sweep that complete no finer lattice leave the developed picture as it stands: after every
+// band it is still what developing the film then would give, so no band's new blocks are missing from it.
+TEST_F(BakeTest, AFirstSweepsDevelopedPictureIsCurrentAfterEveryBand) {
+  constexpr std::uint32_t kW = 160, kH = 24;
+  constexpr std::int32_t kBands = 60;
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
+  settings_.pixelBudget = 64;
+  settings_.bandsMost = 64;
+  const auto developedNow = [&] {
+    std::shared_ptr<PixelsBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) { back = passes.readBack(*bake.developed, {}); }));
+    return pixelsToFloats(back.get(), std::uint64_t{kW} * kH, true);
+  };
+  for (std::int32_t traced = 1; traced < kBands; ++traced) {
+    ASSERT_TRUE(frame(bake, kW, kH));
+    ASSERT_EQ(bake.progress.passes, std::uint64_t(traced));
+    ASSERT_EQ(bake.progress.bandsInSweep, kBands);
+    const std::vector<float> kept = developedNow();
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) { bake.develop(passes, *bake.film, traced, kBands); }));
+    ASSERT_EQ(kept, developedNow()) << "the developed picture after band " << traced;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 TEST_F(BakeTest, ATimeStepOfZeroMakesTheFilmAndTracesNothing) {
   RaysBake bake;
   ASSERT_TRUE(makeBake(bake));

@@ -8,10 +8,14 @@
 
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
+#include "os/Log.h"
 #include "rays/PlateExport.h"
 #include "rays/RayPlaceHint.h"
 #include "rays/SettleThreshold.h"
 #include "rays/TracedSize.h"
+#include "render/EncodeScope.h"
+#include "render/PixelFormat.h"
+#include "render/RenderDevice.h"
 #include "win/AppBundle.h"
 
 namespace lum {
@@ -53,6 +57,26 @@ RaysPassSettings TracedPlace::plateSettings() const {
 RenderTarget* TracedPlace::bestOnScreen() const {
   RenderTarget* best = bake_.bestPicture();
   return best != nullptr ? best : bake_.shownPicture();
+}
+
+bool TracedPlace::drawsBuildingPlainly() const {
+  return processor_ && buildingPipeline_ && !bake_.shows() && !(bake_.setAside && bake_.setAsideDeveloped) &&
+         bake_.shownPicture() != nullptr;
+}
+
+bool TracedPlace::createBuildingPass() {
+  buildingPipeline_ = device_->createPipeline("fullscreenVertex", "raysBuildingFragment", PixelFormat::RGBA16Float,
+                                              false, false, false, false, 1);
+  if (!buildingPipeline_) logErr("%s: the pipeline for the picture being built could not be made.\n", scene_.tag);
+  return buildingPipeline_ != nullptr;
+}
+
+void TracedPlace::drawBuilding(EncodeScope& scope, float exposure) const {
+  const std::array<float, 4> block = {exposure, 0.0f, 0.0f, 0.0f};
+  scope.setPipeline(buildingPipeline_);
+  scope.setTexture(bake_.shownPicture()->readView(), 0);
+  scope.setUniforms(block.data(), sizeof block);
+  scope.drawFullscreenTriangle();
 }
 
 bool TracedPlace::couldTakeUp() const {

@@ -4,6 +4,7 @@
 // The place adds its scene, its uniforms and what the music moves over the baked picture; the caption's hint,
 // readiness and bake progress are answered here from the keeper and the bake.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "rays/TracePace.h"
 
 namespace lum {
+
+class EncodeScope;
+class Pipeline;
 
 // What one traced place is called and how it traces.
 struct TracedJourney {
@@ -58,6 +62,9 @@ class TracedPlace : public EffectModule {
 
   // The bake's best picture; while its first film is only being built, the picture shown of it.
   RenderTarget* bestOnScreen() const;
+  // On the processor, while the bake's film is only being built (nothing of it shows yet and nothing is set aside):
+  // the place draws the picture being built plainly rather than through its own screen pass.
+  bool drawsBuildingPlainly() const;
 
   const RaysBake& bake() const { return bake_; }
   const TracePace& pace() const { return pace_; }
@@ -79,6 +86,10 @@ class TracedPlace : public EffectModule {
                       std::size_t bytes);
   // Writes the plate once when LUM_RAYS_PLATE names a folder.
   void keepPlate(const void* uniforms, std::size_t bytes);
+  // Makes the pipeline `drawBuilding` draws with; false (with its line) when it cannot be made.
+  bool createBuildingPass();
+  // Draws the film being built stretched over the screen, its light toned at `exposure` (0: left as it is).
+  void drawBuilding(EncodeScope& scope, float exposure) const;
   // The bake's and the pace's statistics, from "paths traced" on.
   void bakeStatistics(std::vector<StatLine>& lines) const;
 
@@ -96,6 +107,7 @@ class TracedPlace : public EffectModule {
   bool plateWritten_ = false;
   PixelSize tracedPicture_;  // the picture size the last frame traced for
   bool processor_ = false;  // the processor draws: the window's own size is traced unless a shipped picture waits
+  std::shared_ptr<Pipeline> buildingPipeline_;
 
  private:
   // Whether the keeper could take up a shipped picture now, or one of its own.

@@ -20,6 +20,8 @@ namespace lum {
 namespace {
 
 constexpr std::uint32_t kStationTag = 0x53544154;  // "STAT"
+// The light's exposure before the screen pass tones it.
+constexpr float kExposure = 1.8f;
 
 constexpr TracedJourney kStationScene{.tag = StationEffect::kTag,
                                       .place = "station",
@@ -55,7 +57,7 @@ bool StationEffect::create(const EffectContext& context) {
   // On the processor every fly is worked out for every pixel round the lamp: it draws a third of them.
   showPipeline_ = pipeline(processor_ ? "stationShowFewerFliesFragment" : "stationShowFragment");
   darkPipeline_ = pipeline("raysDarkFragment");
-  if (!showPipeline_ || !darkPipeline_) {
+  if (!showPipeline_ || !darkPipeline_ || (processor_ && !createBuildingPass())) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
@@ -105,6 +107,10 @@ void StationEffect::drawToScreen(const ScreenDraw& screen) {
   if (shown == nullptr || best == nullptr) {
     scope.setPipeline(darkPipeline_);
     scope.drawFullscreenTriangle();
+    return;
+  }
+  if (drawsBuildingPlainly()) {
+    drawBuilding(scope, kExposure);
     return;
   }
   const StationBlock block = stationBlock(aspect_, thirds_, gauges_, blockClock_, flies_);

@@ -128,8 +128,10 @@ vec3 mirroredPeople(vec3 way, vec3 light) {
   const vec3 back = vec3(way.x, -way.y, way.z);
   vec2 at;
   if (!onPlaneFrom(ground, back, -1.0, at) || !inWindow(at)) return light;
-  if (stTrace(kEye, way).kind != 1.0 || stTrace(ground + vec3(0.0, 1e-3, 0.0), back).kind != 3.0) return light;
+  // Dry ground mirrors no one: the two traces, the costliest steps here, are spared there.
   const float wetness = stWetness(ground.xz);
+  if (wetness <= 0.0) return light;
+  if (stTrace(kEye, way).kind != 1.0 || stTrace(ground + vec3(0.0, 1e-3, 0.0), back).kind != 3.0) return light;
   const float share = stSheen(ground.xz, wetness, way.y) * wetness;
   const float mirrored = clamp(share * stLuminance(kWindowGlow) / max(stLuminance(light), 1e-4), 0.0, 1.0);
   return mix(light, peopleAt(at, light), mirrored);
