@@ -3,6 +3,7 @@
 // next rays where the eye would still see noise.
 // The block: rays a pixel, exposure, the tile's side in pixels, the share of tiles a steered pass traces; then
 // the picture's width and height and its tiles across and down.
+#include "filmShoulder.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer GrainBlock {
   vec4 head;
   vec4 size;
@@ -12,11 +13,6 @@ layout(set = 0, binding = 96) uniform texture2D grainSource;
 // Grain below half a level cannot be seen; 32 levels or more is as grainy as the maps tell apart.
 const float grainClear = 0.5;
 const float grainMost = 32.0;
-
-// The shown light of a traced light, with the frame's soft shoulder.
-vec3 grainShown(vec3 light) {
-  return clamp(light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
-}
 
 // How far a tile's grain is between clear and the grainiest: 0 at half a level, 1 at 32 levels.
 float grainOrder(float levels) {

@@ -1,4 +1,6 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
+#include "filmShoulder.glsl"
 // A painting's frame: its lamp groups' traced pictures weighed by the music and summed, by its exposure, then
 // brought into range with a soft shoulder so that a lamp's brightest glow keeps its colour.
 layout(std430, set = 0, binding = 16) readonly buffer ComposeBlock {
@@ -28,6 +30,5 @@ void main() {
   // The named groups show the same far light at different hours: they share it, and the music moves it between
   // them; the free lamps' group adds its own.
   light = (light + hours / float(max(named, 1))) * block.head.x;
-  const vec3 shown = light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14);
-  colour = vec4(clamp(shown, 0.0, 1.0), 1.0);
+  colour = vec4(filmShoulder(light), 1.0);
 }

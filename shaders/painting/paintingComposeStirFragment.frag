@@ -1,4 +1,6 @@
 #version 460
+#extension GL_GOOGLE_include_directive : require
+#include "filmShoulder.glsl"
 // A painting's frame with a moving thing shown at its live phase: inside the thing's box each lamp group's light
 // is its two gatherings nearest the phase, blended; outside it, the group's settled picture. A gathering holds the
 // box alone, so it is read at the pixel's place within the box. The gatherings are traced a few pixels wider
@@ -84,6 +86,5 @@ void main() {
   // As in the plain frame: the named groups share the far light between their hours, the free lamps add theirs,
   // and a soft shoulder keeps a bright glow's colour.
   light = (light + hours / float(max(named, 1))) * block.head.x;
-  const vec3 shown = light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14);
-  colour = vec4(clamp(shown, 0.0, 1.0), 1.0);
+  colour = vec4(filmShoulder(light), 1.0);
 }

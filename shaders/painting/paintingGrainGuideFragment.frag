@@ -14,7 +14,7 @@ void main() {
   const float luminance = dot(max(film.rgb, vec3(0.0)), vec3(0.2126, 0.7152, 0.0722));
   const float variance = grain.head.x < 0.5 ? film.a : (film.a - luminance * luminance) / rays;
   const float spread = sqrt(max(variance, 0.0));
-  const float shown = grainShown(vec3(luminance * exposure)).g;
-  const float levels = 255.0 * abs(grainShown(vec3((luminance + spread) * exposure)).g - shown);
+  const float shown = filmShoulder(vec3(luminance * exposure)).g;
+  const float levels = 255.0 * abs(filmShoulder(vec3((luminance + spread) * exposure)).g - shown);
   colour = vec4(levels, shown, spread, 1.0);
 }

@@ -1,5 +1,7 @@
 #version 460
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
+#include "filmShoulder.glsl"
 // A traced place's film while it is only being built, drawn on the processor: the developed picture stretched over
 // the screen and toned as the place tones its light (float 0 of the block the exposure, 0 for none), without the
 // place's own drawing over it, which costs the processor as much again as the picture.
@@ -17,6 +19,5 @@ void main() {
     colour = vec4(film, 1.0);
     return;
   }
-  const vec3 light = film * exposure;
-  colour = vec4(clamp((light * (2.51 * light + 0.03)) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0), 1.0);
+  colour = vec4(filmShoulder(film * exposure), 1.0);
 }

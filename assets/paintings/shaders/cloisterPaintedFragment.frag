@@ -125,7 +125,7 @@ void main() {
   const vec3 light = groupsLight();
   const vec3 way = viewThrough(pictureCoordinate);
   if (block.blend.z < 0.5 || !aboveRidge(frame.rows[0].xyz, way)) {
-    colour = vec4(shoulder(light), 1.0);
+    colour = vec4(filmShoulder(light), 1.0);
     return;
   }
   const float azimuth = frame.rows[3].x, elevation = frame.rows[3].y;
@@ -140,5 +140,5 @@ void main() {
   sky = mix(sky, cloudy, clouds.x);
   // The traced sky's brightness is the light the painting gets there.
   const float falling = dot(light, vec3(0.2126, 0.7152, 0.0722)) / 0.55;
-  colour = vec4(shoulder(sky * max(falling, 0.05)), 1.0);
+  colour = vec4(filmShoulder(sky * max(falling, 0.05)), 1.0);
 }

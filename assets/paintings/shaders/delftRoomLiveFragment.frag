@@ -103,5 +103,5 @@ void main() {
     drawn = met.y == 0.0 ? paint * roomLight : met.y == 1.0 ? paint * courtLight : paint * 0.7 * mix(roomLight, courtLight, 0.5);
   }
   if (nearest > 1e8 || standsBefore(nearest)) discard;
-  colour = vec4(composedTone(drawn), 1.0);
+  colour = vec4(filmShoulder(drawn), 1.0);
 }

@@ -108,8 +108,7 @@ vec4 curtain() {
   light /= max(total, 1.0);
   const vec3 linen = vec3(0.93, 0.9, 0.82) * cloth;
   const vec3 seenLight = linen * light * max(compose.head.x, 0.05) * 1.6;
-  const vec3 shown = seenLight * (2.51 * seenLight + 0.03) / (seenLight * (2.43 * seenLight + 0.59) + 0.14);
-  return vec4(clamp(shown, 0.0, 1.0), t);
+  return vec4(filmShoulder(seenLight), t);
 }
 
 // Whether the eye's way through this pixel passes through the room the bobbins of a pillow of scale `s` may swing

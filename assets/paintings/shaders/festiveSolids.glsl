@@ -168,5 +168,5 @@ vec3 solidLit(vec3 at, vec3 normal, vec3 way, vec3 albedo, float shine, float fi
   light += far * (max(dot(normal, compose.farLight.xyz), 0.0) + fill);
   if (shine > 0.0) glint += far * pow(max(dot(mirrored, compose.farLight.xyz), 0.0), shine) * (0.02 * shine + 1.0);
   const vec3 seen = (albedo * light + glint * mix(vec3(1.0), albedo, 0.5)) * max(compose.head.x, 0.0);
-  return clamp(seen * (2.51 * seen + 0.03) / (seen * (2.43 * seen + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(seen);
 }

@@ -15,7 +15,7 @@ vec3 beyond(vec2 offset) {
   const ivec2 size = ivec2(liveSize());
   const ivec2 at = clamp(ivec2(pictureCoordinate * vec2(size) + offset), ivec2(0), size - 1);
   const vec3 light = texelFetch(groupPictures[0], at, 0).rgb * max(solidGroupWeight(0), 0.0) * max(compose.head.x, 0.0);
-  return clamp(light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(light);
 }
 
 // A water lens at `q` (in its own radii, inside the unit circle) of `radius` pixels.

@@ -83,7 +83,7 @@ bool stringOfLights(out vec4 drawn) {
     }
   }
   if (max(glow.r, max(glow.g, glow.b)) < 0.004 || onTheGlass()) return false;
-  drawn = vec4(composedTone(composedLight(pictureCoordinate) + glow), 1.0);
+  drawn = vec4(filmShoulder(composedLight(pictureCoordinate) + glow), 1.0);
   return true;
 }
 
@@ -256,7 +256,7 @@ bool rockingChair(out vec4 drawn) {
     const vec3 window = thingWorld(1, vec3(0.0, 0.5 * thingSize(1).y, 0.0));
     const float facing = max(dot(n, normalize(window - at)), 0.0), above = max(n.y, 0.0);
     const vec3 oak = vec3(0.42, 0.25, 0.12) * (0.9 + 0.2 * festiveHash(vec2(floor(at.y * 40.0), floor((at.x + at.z) * 9.0))));
-    drawn = vec4(composedTone(oak * roomLight * (0.4 + 1.1 * facing + 0.3 * above)), 1.0);
+    drawn = vec4(filmShoulder(oak * roomLight * (0.4 + 1.1 * facing + 0.3 * above)), 1.0);
     return true;
   }
   // Its shadow on the floor under it, soft, following the chair as it rolls.
@@ -267,7 +267,7 @@ bool rockingChair(out vec4 drawn) {
   const float d = length(floorAt.xz / vec2(0.3, 0.42));
   const float shadow = 0.55 * (1.0 - smoothstep(0.5, 1.15, d));
   if (shadow < 0.01) return false;
-  drawn = vec4(composedTone(composedLight(pictureCoordinate) * (1.0 - shadow)), 1.0);
+  drawn = vec4(filmShoulder(composedLight(pictureCoordinate) * (1.0 - shadow)), 1.0);
   return true;
 }
 

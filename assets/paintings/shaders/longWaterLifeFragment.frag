@@ -101,7 +101,7 @@ vec4 rippled() {
   const vec3 normal = normalize(vec3(-0.12 * slope.x, 1.0, -0.12 * slope.y));
   const vec3 mirrored = reflect(viewThrough(pictureCoordinate), normal);
   light += vec3(1.0, 0.92, 0.78) * pow(max(dot(mirrored, sun), 0.0), 300.0) * 6.0 * frame.rows[3].z * lively;
-  return vec4(composedTone(light), 1.0);
+  return vec4(filmShoulder(light), 1.0);
 }
 
 void main() {

@@ -2,6 +2,7 @@
 // in the world, and the camera that sees them as the traced picture does. A live fragment draws its things over
 // the picture where they are and leaves every other pixel as it was.
 #extension GL_EXT_samplerless_texture_functions : require
+#include "filmShoulder.glsl"
 layout(std430, set = 0, binding = 17) readonly buffer LiveBytes {
   float values[64];
   vec4 box;   // the moving thing's box in pixels: x0, y0, x1, y1
@@ -88,10 +89,5 @@ vec3 composedLight(vec2 at) {
     }
   }
   return (light + hours / float(max(named, 1))) * liveCompose.head.x;
-}
-
-// The compose pass's soft shoulder, that brings light into range keeping a bright glow's colour.
-vec3 composedTone(vec3 light) {
-  return clamp(light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
 }
 #endif

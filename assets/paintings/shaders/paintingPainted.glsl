@@ -2,6 +2,7 @@
 // inside the painted thing's box its painted area, lit by the light the traced picture shows falling there. The
 // person's own picture is shown on it when one is given; until then each painting paints its own canvas.
 #include "chosenPictureSpot.glsl"
+#include "filmShoulder.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer ComposeUniforms {
   vec4 head;        // exposure, 1, named groups, group count
   vec4 weights[4];  // the sixteen lamp groups' weights
@@ -36,8 +37,6 @@ vec3 groupsLight() {
   return (light + hours / float(max(named, 1))) * block.head.x;
 }
 
-vec3 shoulder(vec3 light) { return clamp(light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0); }
-
 void paintedPass() {
   vec3 light = groupsLight();
   const vec4 box = block.box;
@@ -58,5 +57,5 @@ void paintedPass() {
       light = canvas * falling;
     }
   }
-  colour = vec4(shoulder(light), 1.0);
+  colour = vec4(filmShoulder(light), 1.0);
 }

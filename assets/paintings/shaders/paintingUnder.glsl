@@ -23,7 +23,7 @@ vec3 underTexel(ivec2 at) {
     }
   }
   light = (light + hours / float(max(named, 1))) * under.head.x;
-  return clamp(light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(light);
 }
 
 // The picture under a point (0..1, y down), filtered between its four nearest pixels.

@@ -144,5 +144,5 @@ void main() {
                      flash * 10.0 * texture(sampler2D(groupPictures[0], liveSampler), pictureCoordinate).rgb *
                          liveCompose.head.x +
                      vec3(0.05, 0.055, 0.07) * flash + vec3(0.75, 0.8, 1.0) * bolt(view, liveValue(12));
-  colour = vec4(composedTone(light), 1.0);
+  colour = vec4(filmShoulder(light), 1.0);
 }

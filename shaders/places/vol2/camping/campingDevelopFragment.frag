@@ -1,5 +1,7 @@
 #version 460
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
+#include "filmShoulder.glsl"
 // The pasture's developed picture on the screen: exposed by the block's fourth value, brought into range by a
 // filmic curve that keeps the fire's core soft, and darkened a little towards the corners like a night photograph.
 // Block: two unused scales, 1 to filter (the picture is not the screen's size) or 0 to fetch texels, exposure.
@@ -9,11 +11,6 @@ layout(set = 0, binding = 160) uniform sampler developedLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-vec3 filmic(vec3 x) {
-  const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
-  return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
-}
-
 void main() {
   vec3 light = develop.z > 0.5 ? texture(sampler2D(developed, developedLinear), pictureCoordinate).rgb
                                : texelFetch(developed, ivec2(gl_FragCoord.xy), 0).rgb;
@@ -21,5 +18,5 @@ void main() {
   light = clamp(light, vec3(0.0), vec3(60000.0));
   const vec2 off = pictureCoordinate - 0.5;
   const float vignette = 1.0 - 0.35 * dot(off, off);
-  colour = vec4(filmic(light * develop.w * vignette), 1.0);
+  colour = vec4(filmShoulder(light * develop.w * vignette), 1.0);
 }

@@ -1,5 +1,7 @@
 #version 460
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
+#include "filmShoulder.glsl"
 // Dancing's picture developed for the screen: a filmic curve that keeps the key's gleam soft and a theatre's
 // vignette; the picture is stretched smoothly when it was drawn smaller than the screen, else read pixel for
 // pixel.
@@ -8,11 +10,6 @@ layout(set = 0, binding = 96) uniform texture2D feetPicture;
 layout(set = 0, binding = 160) uniform sampler feetLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
-
-vec3 filmic(vec3 x) {
-  const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
-  return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
-}
 
 void main() {
   vec3 light;
@@ -26,5 +23,5 @@ void main() {
   light = clamp(light, vec3(0.0), vec3(60000.0));
   const vec2 off = pictureCoordinate - 0.5;
   const float vignette = 1.0 - 0.45 * dot(off, off) * 2.0;
-  colour = vec4(filmic(light * 1.1 * vignette), 1.0);
+  colour = vec4(filmShoulder(light * 1.1 * vignette), 1.0);
 }

@@ -1,5 +1,7 @@
 #version 460
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
+#include "filmShoulder.glsl"
 // The night shore's stretched picture developed for the screen: exposed for moonlight, the darkest tones drawn
 // towards blue as eyes see at night, brought into range by a filmic curve, and darkened a little towards the
 // corners. Block: two unused scales, 1 to filter (the picture is not the screen's size) or 0 to fetch texels,
@@ -10,11 +12,6 @@ layout(set = 0, binding = 160) uniform sampler shoreLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
 
-vec3 filmic(vec3 x) {
-  const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
-  return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
-}
-
 void main() {
   vec3 light = develop.z > 0.5 ? texture(sampler2D(shorePicture, shoreLinear), pictureCoordinate).rgb
                                : texelFetch(shorePicture, ivec2(gl_FragCoord.xy), 0).rgb;
@@ -24,5 +21,5 @@ void main() {
   const float night = 1.0 - smoothstep(0.02, 0.5, luminance);
   light = mix(light, luminance * vec3(0.78, 0.88, 1.15), 0.3 * night);
   const vec2 off = pictureCoordinate - 0.5;
-  colour = vec4(filmic(light * (1.0 - 0.35 * dot(off, off))), 1.0);
+  colour = vec4(filmShoulder(light * (1.0 - 0.35 * dot(off, off))), 1.0);
 }

@@ -4,6 +4,7 @@
 // music, its glaze painted in bands by the melody, lit by the light traced around the wheel. While a finished pot
 // is lifted away to the shelves it rises out of the picture above the fresh lump.
 #include "wheelScene.glsl"
+#include "filmShoulder.glsl"
 // Rows: 0 aspect, the wheel's angle, the live pot's march factor, the picture's height; 1 to 4 the live pot;
 // 5 and 6 the lifted pot (height, belly, lip, wall; shoulder, base); 7 its rise, its march factor, whether it
 // shows, whether the probe is bound; 8 to 11 the live glaze; 12 to 15 the lifted pot's glaze.
@@ -151,8 +152,7 @@ vec3 studioAt(vec2 uv, vec3 way, float aspect) {
 
 // A filmic curve from the traced light to the screen's colour.
 vec3 tone(vec3 light) {
-  light *= 1.6;
-  return clamp((light * (2.51 * light + 0.03)) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(light * 1.6);
 }
 
 Pot livePot() { return Pot(block.rows[1], block.rows[2], block.rows[3], block.rows[4]); }

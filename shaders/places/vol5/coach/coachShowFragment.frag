@@ -7,6 +7,7 @@
 // spokes blurring at speed; and each of the eight windows is lit from inside by one of eight bands of the music,
 // low notes at the rear, high ones at the front. A few stars come out overhead.
 #include "coachScene.glsl"
+#include "filmShoulder.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer CoachFrame { float values[16]; } coachFrame;
 layout(set = 0, binding = 96) uniform texture2D bakedPicture;
 layout(set = 0, binding = 97) uniform texture2D meetsPicture;
@@ -95,8 +96,7 @@ float uprightAt(vec3 way, float planeZ, float every, float halfWidth, float heig
 }
 
 vec3 tone(vec3 light) {
-  light *= 1.15;
-  return clamp((light * (2.51 * light + 0.03)) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(light * 1.15);
 }
 
 void main() {

@@ -7,6 +7,7 @@
 // each twelfth of the bands) and the clock. Outside, a shooting star crosses the sky now and then, and once in a
 // while another aircraft's lights go by over the cloud.
 #include "flightDeckScene.glsl"
+#include "filmShoulder.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer DeckBlock { vec4 rows[11]; } deckBlock;
 layout(set = 0, binding = 96) uniform texture2D shownPicture;
 layout(set = 0, binding = 97) uniform texture2D bestPicture;
@@ -106,8 +107,7 @@ vec3 outside(vec3 way, vec3 light) {
 }
 
 vec3 tone(vec3 light) {
-  light *= 2.4;
-  return clamp((light * (2.51 * light + 0.03)) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(light * 2.4);
 }
 
 void main() {

@@ -4,6 +4,7 @@
 // mirrored in the puddles; the lamp pulses every four beats and its flies circle it, gathering in silence. The
 // including fragment says how many of the flies it draws, STATION_FLIES_DRAWN, the first of them.
 #include "stationScene.glsl"
+#include "filmShoulder.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer StationBlock { vec4 rows[6]; float flies[900]; } block;
 layout(set = 0, binding = 96) uniform texture2D shownPicture;
 layout(set = 0, binding = 97) uniform texture2D bestPicture;
@@ -155,8 +156,7 @@ vec3 lampAndFlies(vec3 way, vec3 light) {
 }
 
 vec3 tone(vec3 light) {
-  light *= 1.8;
-  return clamp((light * (2.51 * light + 0.03)) / (light * (2.43 * light + 0.59) + 0.14), 0.0, 1.0);
+  return filmShoulder(light * 1.8);
 }
 
 void main() {
