@@ -3,7 +3,8 @@
 // and the statistics count what was made and heard; a new drawn size makes its pictures again; quick graphics
 // are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; the
 // logs are round, darker in the gaps between them and showing through the flames before them; and the flames fade
-// before the lid and sides of their box.
+// before the lid and sides of their box; the front log shades round from its lit top to a dark underside, its
+// sawn ends show their pale wood, and the cones burn with flames of their colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -457,6 +458,80 @@ TEST_F(WoodFireGpuTest, TheLogsShowThroughTheFlamesBeforeThem) {
   }
   ASSERT_GT(counted, 50) << "flames burn before the logs";
   EXPECT_LT(picture, 0.65 * ownLight);
+}
+
+// A picture's pixel (x, y) as red, green and blue.
+std::array<double, 3> rgbAt(const testing::LinearPicture& picture, std::uint32_t x, std::uint32_t y) {
+  const float* p = &picture[(std::size_t{y} * kWidth + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+// The front log is a cylinder lit by the flames over and behind it: across its face the picture falls from its
+// top, turned up to the flames, to its middle, turned to the eye, and its underside, lit only by the glow of the
+// bed under it; a log shaded flat, or lit as much from below as from above, reads as a plank. Its sawn ends,
+// turned to the room, show pale wood, brighter than the middle of its bark. The processor's gas is small enough
+// to burn here as it burns on screen, where a box of a few cells floods the bed under the log with flames.
+TEST_F(WoodFireGpuTest, TheFrontLogShadesRoundAndShowsItsPaleSawnEnds) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", std::nullopt);
+  context_.tier.processor = true;
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 16; ++i) shown = frame(*place, false);
+  ASSERT_EQ(sizeOf(place->shown()), (PixelSize{kWidth, kHeight}));
+  ASSERT_EQ(place->view().fade, 1.0f);
+  const testing::LinearPicture colour = readHalves(*place->composed()[0]);
+  const testing::LinearPicture facing = readHalves(*place->composed()[1]);
+  const testing::LinearPicture flames = readHalves(*place->composed()[2]);
+  // The front log lies about 1.6 m from the eye, the logs behind it 1.75 m and more.
+  constexpr float kFrontLog = 1.7f;
+  struct Band {
+    const char* name;
+    int material;
+    float lowest, highest;  // of the normal's height
+    double sum = 0;
+    int count = 0;
+  } bands[] = {{"top", 2, 0.55f, 1.0f}, {"middle", 2, -0.15f, 0.15f}, {"underside", 2, -1.0f, -0.45f},
+               {"sawn ends", 3, -0.3f, 0.3f}};
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+      if (facing[at + 3] > kFrontLog || luma(flames, x, y) > 0.03) continue;
+      for (Band& band : bands) {
+        if (int(colour[at + 3] * 16 + 0.5f) != band.material) continue;
+        if (facing[at + 1] < band.lowest || facing[at + 1] > band.highest) continue;
+        band.sum += luma(shown, x, y);
+        ++band.count;
+      }
+    }
+  }
+  for (const Band& band : bands) {
+    ASSERT_GT(band.count, 8) << band.name;
+  }
+  const auto mean = [](const Band& band) { return band.sum / band.count; };
+  EXPECT_GT(mean(bands[0]), 2.5 * mean(bands[1])) << "the top, lit by the flames, over the face";
+  EXPECT_GT(mean(bands[0]), 1.5 * mean(bands[2])) << "the top over the underside, though the bed's glow lights it";
+  EXPECT_GT(mean(bands[3]), 2.3 * mean(bands[1])) << "the pale sawn ends over the bark";
+}
+
+// The cones burn with flames of their colours, as cones soaked in salts do, rather than showing as flat blobs of
+// those colours: in silence each keeps the colour of its first note, and over the top of the front log's cone,
+// red, rises a tongue far redder than the fire beside it.
+TEST_F(WoodFireGpuTest, TheConesBurnWithFlamesOfTheirColours) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", "lower");
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 15; ++i) shown = frame(*place, false);
+  ASSERT_EQ(place->view().fade, 1.0f);
+  // The front log's cone (size 0.078) as drawn, 3 cm over its top.
+  const auto [x, y] = pixelOf(0.02, 0.2064 + 0.3 * 0.078 + 0.03, 0.036);
+  const std::array<double, 3> tongue = rgbAt(shown, std::uint32_t(x), std::uint32_t(y));
+  const std::array<double, 3> beside = rgbAt(shown, std::uint32_t(x + 12), std::uint32_t(y));
+  EXPECT_LT(tongue[1] / tongue[0], 0.7 * beside[1] / beside[0]) << "a red tongue over the red cone";
+  EXPECT_GT(tongue[0], beside[0]) << "the tongue burns brighter than the fire beside it";
 }
 
 }  // namespace

@@ -67,18 +67,46 @@ void chestnuts(vec3 ray, inout Hit hit) {
   }
 }
 
+// The pine cones: brown scales in the two spirals of a cone, each scale's lip catching the light and the gaps
+// between them dark; the glow's fraction is how deep a point lies in a gap, where the cone's colour burns.
 void cones(vec3 ray, inout Hit hit) {
   [[dont_unroll]] for (int i = 0; i < 3; ++i) {
-    const vec4 place = scene.rows[2 * i], shown = scene.rows[2 * i + 1];
+    const vec4 place = scene.rows[2 * i];
     vec3 normal, local;
     const mat3 turn = turnAbout(0.6 * float(i) - 0.4, vec2(0.0, 0.25));
     const vec3 r = vec3(0.5, 0.3, 0.3) * place.w;
     const float t = ellipsoidHit(view.eye, ray, coneMiddle(place, i), r, turn, normal, local);
     if (t <= 0.0 || t >= hit.t) continue;
-    const float scales = 0.499 + 0.499 * sin(local.x * 26.0) * sin(atan(local.y, local.z) * 6.0 + local.x * 12.0);
-    const vec3 wood = mix(vec3(0.1, 0.05, 0.025), vec3(0.3, 0.16, 0.07), scales);
-    hit = Hit(t, normal, wood, kCone, float(i) + scales);
+    const float turnRound = atan(local.y, local.z) / 6.2832;
+    const vec2 spirals = fract(vec2(turnRound * 8.0 + local.x * 4.0, turnRound * 5.0 - local.x * 6.0));
+    const float lip = max(spirals.x, spirals.y);
+    const float gap = 1.0 - smoothstep(0.0, 0.22, min(spirals.x, spirals.y));
+    const vec3 wood = mix(vec3(0.16, 0.085, 0.04), vec3(0.36, 0.2, 0.09), lip * lip) * (1.0 - 0.85 * gap);
+    hit = Hit(t, normal, wood, kCone, float(i) + 0.999 * gap);
   }
+}
+
+// The coloured flames the cones give off as the salts they were soaked in burn: from each, a small flickering
+// tongue of its colour rising over the fire, hidden where something stands before the cone.
+vec3 coneFlames(vec3 ray, float seenT) {
+  vec3 sum = vec3(0.0);
+  [[dont_unroll]] for (int i = 0; i < 3; ++i) {
+    const vec4 place = scene.rows[2 * i], shown = scene.rows[2 * i + 1];
+    const vec3 middle = coneMiddle(place, i);
+    // Where the ray passes the cone, in metres right of and above its middle.
+    const float along = dot(middle - view.eye, ray);
+    const vec2 d = (view.eye + ray * along - middle).xy;
+    const float h = (d.y - 0.3 * place.w) / 0.08;
+    if (h < -0.3 || h > 1.3 || abs(d.x) > 0.06 || seenT < along - 0.04) continue;
+    const vec3 at = vec3(d * vec2(7.0, 5.0) - vec2(0.0, 1.3 * view.fireTime), 0.3 * float(i));
+    const vec4 n = textureLod(sampler3D(detail, linearRepeat), at, 0.0);
+    const float sway = (n.g - 0.5) * 0.035 * max(h, 0.0);
+    const float width = 0.013 * (1.0 - 0.8 * clamp(h, 0.0, 1.0)) * (0.7 + 0.6 * n.r);
+    const float body = smoothstep(width, 0.3 * width, abs(d.x - sway)) * smoothstep(-0.25, 0.05, h) *
+                       smoothstep(0.85 + 0.4 * n.b, 0.15, h);
+    sum += shown.rgb * body * (0.6 + 0.8 * n.a);
+  }
+  return sum * 2.2 * (0.5 + 0.5 * view.heat) * view.fade;
 }
 
 void lid(vec3 ray, inout Hit hit) {
@@ -122,7 +150,7 @@ vec3 hearthGlow(vec3 p, vec3 n) {
 
 // The glow of a surface in the fire: coals and log faces where the gas over them is hot or a breath has landed,
 // brightest in the cracks of the detail noise, and the coals under the logs always a little alight.
-vec3 emberGlow(vec3 p, vec3 n, int material) {
+vec3 emberGlow(vec3 p, vec3 n, int material, float fissure) {
   if (material != kCoals && material != kBark && material != kCutWood && material != kCone) return vec3(0.0);
   const vec3 extent = view.boxHigh - view.boxLow;
   const vec4 g = textureLod(sampler3D(gasNow, levelsClamp), (p + n * 0.015 - view.boxLow) / extent, 1.0);
@@ -138,26 +166,32 @@ vec3 emberGlow(vec3 p, vec3 n, int material) {
   const float underLogs = max(0.0, 1.0 - dot(bed, bed));
   const float low = material == kCoals ? 0.5 + 0.5 * underLogs : smoothstep(0.2, 0.1, p.y + 0.04 * n.y);
   const float heat = clamp(0.1 * g.x + 0.45 * breath + 0.3 * view.afterglow * low + 0.35 * low * view.heat, 0.0, 1.0);
-  // A log glows most on its underside over the coals and in its cracks, its flank to the eye darker: round.
-  const float under = material == kBark ? 0.35 + 0.65 * smoothstep(0.4, -0.5, n.y) : 1.0;
-  const float ember = heat * (material == kCoals ? 0.55 + 0.6 * crack : (0.12 + 1.0 * crack) * under) * (0.4 + 0.6 * low);
+  // A log glows in the fissures of its bark, most on its underside over the coals, its face to the eye dark
+  // between them: round, not lit evenly from top to bottom. A sawn end glows faintly, its pale wood kept.
+  const float under = smoothstep(0.0, -0.7, n.y);
+  const float wood = material == kBark ? 0.8 * fissure * crack * under
+                                       : (0.12 + 1.0 * crack) * (material == kCutWood ? 0.3 : 1.0);
+  const float ember = (material == kBark ? min(heat, 0.6) : heat) * (material == kCoals ? 0.55 + 0.6 * crack : wood) *
+                      (0.4 + 0.6 * low);
   return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
 }
 
 // What polished copper mirrors: the opening of the firebox, bright and warm low down where the fire burns and
 // swelling with it, the sooty brick around it dim, and the dark room elsewhere; the copper tints what it mirrors,
-// and a grazing view mirrors more.
+// and a grazing view mirrors more. The kettle's round body squeezes the opening's edges into a few pixels, so
+// they are mirrored soft: hard ones step from pixel to pixel across the copper.
 vec3 copperMirror(vec3 p, vec3 ray, vec3 n, vec3 tint) {
   const vec3 r = reflect(ray, n);
   const float grazing = 0.45 + 0.55 * pow(1.0 - max(dot(-ray, n), 0.0), 3.0);
   vec3 seen = vec3(0.01, 0.011, 0.016) * (0.5 + 0.5 * r.y);
-  if (r.z < -0.05) {
-    const vec3 q = p + r * ((0.2 - p.z) / r.z);
-    const float opening = smoothstep(0.44, 0.38, abs(q.x)) * smoothstep(0.64, 0.56, q.y) * smoothstep(-0.02, 0.02, q.y);
+  const float back = smoothstep(0.0, -0.2, r.z);
+  if (back > 0.0) {
+    const vec3 q = p + r * ((0.2 - p.z) / min(r.z, -0.05));
+    const float opening = smoothstep(0.62, 0.26, abs(q.x)) * smoothstep(0.85, 0.45, q.y) * smoothstep(-0.15, 0.1, q.y);
     const float strength = 0.6 + 0.35 * view.heat + 0.35 * view.afterglow + 0.1 * view.swell;
     const float core = exp(-(q.y - 0.14) * (q.y - 0.14) / 0.014 - q.x * q.x / 0.05);
     const vec3 fire = vec3(1.0, 0.46, 0.15) * strength * (0.12 + 1.3 * core) * view.fade;
-    seen = mix(vec3(0.035, 0.02, 0.014) * strength * view.fade + seen, fire, opening);
+    seen = mix(seen, mix(vec3(0.035, 0.02, 0.014) * strength * view.fade + seen, fire, opening), back);
   }
   return seen * tint * grazing;
 }
@@ -199,24 +233,29 @@ void main() {
   const vec3 fire = (fireLight(p, hit.normal, -ray, metal) * 0.9 * music + hearthGlow(p, hit.normal)) * view.fade;
   const vec3 night = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * hit.normal.y) + vec3(0.012, 0.006, 0.003);
   vec3 lit = hit.albedo * (fire + night);
-  // The flames stand over and behind the logs, so a log's upper side takes their light and its flank to the eye
-  // and its underside fall dark: each log reads round, its bark lit along its top and shading away below it.
+  // The flames stand over and behind the logs, so a log's upper side takes their light and its face to the eye
+  // falls off round to a dark underside: each log reads as a cylinder, lit along its top, with a soft warm rim
+  // where its outline turns from the eye against the flames behind it.
   if (hit.material == kBark) {
-    const float upper = smoothstep(-0.6, 0.9, hit.normal.y);
-    lit *= 0.12 + 1.3 * upper * upper;
-    const float topLight = 1.6 * smoothstep(0.3, 0.98, hit.normal.y) * (0.7 + 0.3 * view.heat) * view.fade;
-    lit += hit.albedo * vec3(1.0, 0.42, 0.12) * topLight;
+    const float upper = smoothstep(-0.35, 0.95, hit.normal.y);
+    lit *= 0.05 + 1.25 * upper * upper;
+    const float topLight = 1.7 * pow(smoothstep(0.15, 0.98, hit.normal.y), 1.5) * (0.7 + 0.3 * view.heat);
+    const float rim = pow(1.0 - max(dot(hit.normal, -ray), 0.0), 3.0) * smoothstep(-0.3, 0.5, hit.normal.y);
+    lit += hit.albedo * vec3(1.0, 0.42, 0.12) * (topLight + 1.2 * rim) * view.fade;
   }
+  // A sawn end turns from the fire, but the firebox's glow round it still shows its pale wood and rings.
+  if (hit.material == kCutWood) lit += hit.albedo * vec3(1.0, 0.5, 0.22) * 0.45 * (0.7 + 0.3 * view.heat) * view.fade;
   if (hit.material == kCopper) {
     // The kettle is hand-beaten: small dents break up what its copper mirrors.
     const vec3 dents = textureLod(sampler3D(detail, linearRepeat), p * 11.0, 0.0).rgb - 0.5;
     const vec3 beaten = normalize(hit.normal + 0.22 * (dents - hit.normal * dot(dents, hit.normal)));
     lit += copperMirror(p, ray, beaten, hit.albedo) * 1.8;
   }
-  lit += emberGlow(p, hit.normal, hit.material) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
+  const float fissure = hit.material == kBark ? clamp((surface.a * 16.0 - float(kBark)) / 0.45, 0.0, 1.0) : 0.0;
+  lit += emberGlow(p, hit.normal, hit.material, fissure) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
   if (hit.material == kCone) {
     const vec4 shown = scene.rows[2 * int(hit.glow) + 1];
-    lit += shown.rgb * (0.25 + 0.5 * fract(hit.glow)) * (0.4 + 0.6 * view.heat) * view.fade;
+    lit += shown.rgb * (0.03 + 0.15 * fract(hit.glow)) * (0.4 + 0.6 * view.heat) * view.fade;
   }
   lit = steam(ray, hit.t, lit, fire * 0.3);
   const vec4 flame = textureLod(sampler2D(flames, levelsClamp), uv, 0.0);
@@ -230,6 +269,6 @@ void main() {
   [[dont_unroll]] for (int level = 2; level < 7; ++level) {
     bloom += textureLod(sampler2D(flames, levelsClamp), uv, float(level)).rgb;
   }
-  shown += bloom * 0.05;
+  shown += bloom * 0.05 + coneFlames(ray, hit.t);
   colour = vec4(shown / (1.0 + 0.2 * dot(shown, vec3(0.2126, 0.7152, 0.0722))), 1.0);
 }

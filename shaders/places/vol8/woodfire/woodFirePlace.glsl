@@ -24,6 +24,11 @@ void woodLog(int i, out vec3 a, out vec3 b, out float r) {
   }
 }
 
+// The way the sawn end of a log lying along `u` faces out of it: `side` -1 at its first end, 1 at its second.
+// Firewood is sawn across at a slant, each end turned towards the room, so the eye, which stands between the
+// ends of every log, sees their pale cut wood instead of only their bark.
+vec3 sawnFacing(vec3 u, float side) { return normalize(side * u + vec3(0.0, 0.0, 0.42)); }
+
 // The distance to log i, a round log with its ends sawn across; `endGrain` tells whether a sawn end is the
 // nearest part. Every log is drawn round with its bark all the way round: a split face turned to the eye reads
 // as a flat board, not as firewood.
@@ -31,14 +36,13 @@ float logDistance(vec3 p, int i, out bool endGrain) {
   vec3 a, b;
   float r;
   woodLog(i, a, b, r);
-  const float length_ = distance(a, b);
-  const vec3 u = (b - a) / length_;
-  const float along = dot(p - a, u);
-  const float round_ = length(p - a - u * along) - r;
-  const float ends = abs(along - 0.5 * length_) - 0.5 * length_;
-  endGrain = ends > round_;
-  // The sawn edges burnt round, so each end's outline curves into the bark instead of a square corner.
+  const vec3 u = normalize(b - a);
+  const float round_ = length(p - a - u * dot(p - a, u)) - r;
+  const float ends = max(dot(p - a, sawnFacing(u, -1.0)), dot(p - b, sawnFacing(u, 1.0)));
+  // The sawn edges burnt round, so each end's outline curves into the bark instead of a square corner; the
+  // bark wraps that curve, so the cut wood is the end's flat face.
   const float edge = 0.3 * r;
+  endGrain = ends > round_ + 0.5 * edge;
   const vec2 inner = vec2(round_, ends) + edge;
   return length(max(inner, 0.0)) + min(max(inner.x, inner.y), 0.0) - edge;
 }
