@@ -404,8 +404,8 @@ TEST_F(SkatingTreeGpuTest, TheTreesLightsSwellOnlyALittleWithLoudMusic) {
     }
     return sum;
   };
-  const double silent = treeLight(stringLight(*place, 20, false));
-  const double loud = treeLight(stringLight(*place, 45, true));
+  const double silent = treeLight(stringLight(*place, 6, false));
+  const double loud = treeLight(stringLight(*place, 30, true));
   ASSERT_GT(silent, 0.0) << "lit in silence";
   EXPECT_LT(loud, 1.6 * silent) << "silent " << silent << ", loud " << loud;
 }
