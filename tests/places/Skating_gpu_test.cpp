@@ -3,7 +3,8 @@
 // the ice when the music kicks; the cuts stay in the ice's kept layer. A larger window starts the bake afresh
 // behind the picture carried over, and the pond opened as the program opens it takes up a bake shipped for its
 // window's shape. Loud music never burns the tree's string lights white, and at a window's size the tree's string
-// climbs its cone on the slant.
+// climbs its cone on the slant, each turn a thin strand lit at its middle and apart from the next, its lights
+// swelling only a little with the music.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -222,59 +223,191 @@ TEST_F(SkatingGpuTest, WithLoudMusicTheTreesBulbsKeepTheirColours) {
   EXPECT_GT(coloured, inBox / 20) << "the bulbs show their colours";
 }
 
+// A bulb's place on the picture, in pixels across and down.
+struct Spot {
+  float x, y;
+};
+
 // The big fir at a window's size, where its string's turns stand a few pixels apart.
 class SkatingTreeGpuTest : public SkatingGpuTest {
  protected:
   static constexpr PixelSize kWindow{640, 360};
   SkatingTreeGpuTest() : SkatingGpuTest(kWindow) {}
+
+  // The whole front arcs of the tree's string as the window shows them, each turn's bulbs in the string's order.
+  static std::vector<std::vector<Spot>> frontArcs() {
+    const float aspect = float(kWindow.width) / float(kWindow.height);
+    const SkatingLightsRecord lights = skatingLights(aspect);
+    const float half = pond::halfHeight(aspect);
+    std::vector<std::vector<Spot>> arcs(1);
+    for (int i = 0; i < int(lights.treeCount); ++i) {
+      const float* bulb = lights.bulbs[i];
+      const float* before = lights.bulbs[std::max(i - 1, 0)];
+      if (std::hypot(bulb[0] - before[0], bulb[1] - before[1], bulb[2] - before[2]) > 0.55f) arcs.emplace_back();
+      const pond::ViewPoint view = pond::seen(bulb[0], bulb[1], bulb[2]);
+      arcs.back().push_back({(view.u / (2 * half * aspect) + 0.5f) * float(kWindow.width),
+                             (0.5f - view.v / (2 * half)) * float(kWindow.height)});
+    }
+    std::erase_if(arcs, [](const std::vector<Spot>& arc) { return arc.size() < 10; });
+    return arcs;
+  }
+
+  // `count` frames, with music or in silence, and then the string lights' brightness alone at each pixel: the
+  // picture's luminance less that of the traced picture the show pass drew the lights over, sampled as the pass
+  // samples it.
+  std::vector<float> stringLight(SkatingEffect& place, int count = 3, bool music = true) {
+    const testing::LinearPicture picture = frames(place, count, music);
+    const RenderTarget& traced = *place.bake().shownPicture();
+    const int width = int(traced.description().width), height = int(traced.description().height);
+    const testing::LinearPicture under = readHalves(traced);
+    const auto luminance = [](const float* rgb) { return 0.2126f * rgb[0] + 0.7152f * rgb[1] + 0.0722f * rgb[2]; };
+    const auto tracedAt = [&](int x, int y) {
+      return luminance(&under[(std::size_t(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)) * 4]);
+    };
+    std::vector<float> light(std::size_t{kWindow.width} * kWindow.height);
+    for (std::uint32_t y = 0; y < kWindow.height; ++y) {
+      for (std::uint32_t x = 0; x < kWindow.width; ++x) {
+        const float fx = (float(x) + 0.5f) * float(width) / float(kWindow.width) - 0.5f;
+        const float fy = (float(y) + 0.5f) * float(height) / float(kWindow.height) - 0.5f;
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+        const float sx = fx - float(x0), sy = fy - float(y0);
+        const float below = (tracedAt(x0, y0) * (1 - sx) + tracedAt(x0 + 1, y0) * sx) * (1 - sy) +
+                            (tracedAt(x0, y0 + 1) * (1 - sx) + tracedAt(x0 + 1, y0 + 1) * sx) * sy;
+        const std::size_t pixel = std::size_t{y} * kWindow.width + x;
+        light[pixel] = luminance(&picture[pixel * 4]) - below;
+      }
+    }
+    return light;
+  }
+
+  static float at(const std::vector<float>& light, int x, int y) { return light[std::size_t(y) * kWindow.width + x]; }
+
+  // Where the light of a column lies within three pixels of the row `near`, weighted by its brightness.
+  static float litRow(const std::vector<float>& light, int x, float near) {
+    const int middle = int(std::lround(near));
+    float weights = 0, rows = 0;
+    for (int y = middle - 3; y <= middle + 3; ++y) {
+      const float weight = std::pow(std::max(at(light, x, y), 0.0f), 2.0f);
+      weights += weight;
+      rows += weight * float(y);
+    }
+    return weights > 0 ? rows / weights : near;
+  }
+
+  // The brightest light on a bulb's pixel and those beside it.
+  static float bulbLight(const std::vector<float>& light, Spot bulb) {
+    float brightest = 0;
+    for (int y = int(bulb.y) - 1; y <= int(bulb.y) + 1; ++y) {
+      for (int x = int(bulb.x) - 1; x <= int(bulb.x) + 1; ++x) brightest = std::max(brightest, at(light, x, y));
+    }
+    return brightest;
+  }
 };
 
-// The tree's string winds up the cone as a spiral, not in level rows: along each turn's front arc the brightest
-// stretch sits a step further along than on the turn below, so the lit stretches climb the cone on the slant.
-// An arc's brightest stretch is the three neighbouring bulbs brightest together, its place from 0 at the arc's
-// first bulb to 1 at its last.
-TEST_F(SkatingTreeGpuTest, TheTreesLitStretchesClimbTheConeOnTheSlant) {
+// The tree's string winds up the cone as a spiral, not in level rows: across each turn's front the lit line
+// climbs from one end to the other as its bulbs do, a thin strand rather than a level band of blots. Each arc's
+// lit row is found in the columns of its outer thirds, near the row its bulbs give there.
+TEST_F(SkatingTreeGpuTest, EachTurnsStrandClimbsAcrossTheTreeOnTheSlant) {
   std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
   ASSERT_TRUE(place);
-  const testing::LinearPicture picture = frames(*place, 3, true);
+  const std::vector<float> light = stringLight(*place);
+  const std::vector<std::vector<Spot>> arcs = frontArcs();
+  ASSERT_GE(arcs.size(), 6u) << "the tree shows most of its turns";
+  for (const std::vector<Spot>& arc : arcs) {
+    const float left = arc.front().x, right = arc.back().x;
+    ASSERT_GT(right - left, 5.0f) << "the string runs across the tree to the right as it climbs";
+    // Rows down of the bulbs and of the lit line, summed over the arc's left and right thirds.
+    float bulbRows[2] = {0, 0}, litRows[2] = {0, 0};
+    int counts[2] = {0, 0};
+    for (const Spot& bulb : arc) {
+      const float share = (bulb.x - left) / (right - left);
+      if (share >= 1.0f / 3 && share <= 2.0f / 3) continue;
+      const int side = share < 0.5f ? 0 : 1;
+      bulbRows[side] += bulb.y;
+      litRows[side] += litRow(light, int(bulb.x), bulb.y);
+      ++counts[side];
+    }
+    ASSERT_GT(counts[0], 0);
+    ASSERT_GT(counts[1], 0);
+    const float bulbRise = bulbRows[0] / float(counts[0]) - bulbRows[1] / float(counts[1]);
+    const float litRise = litRows[0] / float(counts[0]) - litRows[1] / float(counts[1]);
+    EXPECT_GT(bulbRise, 0.5f) << "the arc's right third hangs higher than its left";
+    EXPECT_GT(litRise, 0.6f * bulbRise) << "the lit strand climbs with its bulbs, at row " << arc.front().y;
+  }
+}
+
+// Each turn is lit brightest at its middle, nearest the eye, and fades toward the tree's sides where the string
+// turns away; and the turns stay apart even with loud music: between two turns, at the tree's middle, the light
+// falls well below either turn's, and only the string's faint way round the back crosses the gap.
+TEST_F(SkatingTreeGpuTest, EachTurnIsBrightestAtItsMiddleAndTheTurnsStayApart) {
+  std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
+  ASSERT_TRUE(place);
+  const std::vector<float> light = stringLight(*place);
+  const std::vector<std::vector<Spot>> arcs = frontArcs();
+  ASSERT_GE(arcs.size(), 6u);
+  float middles = 0, ends = 0;
+  int middleCount = 0, endCount = 0;
+  for (const std::vector<Spot>& arc : arcs) {
+    const std::size_t n = arc.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      if (3 * k >= n && 3 * k < 2 * n) {
+        middles += bulbLight(light, arc[k]);
+        ++middleCount;
+      } else if (6 * k < n || 6 * k >= 5 * n) {
+        ends += bulbLight(light, arc[k]);
+        ++endCount;
+      }
+    }
+  }
+  ASSERT_GT(middleCount, 0);
+  ASSERT_GT(endCount, 0);
+  EXPECT_GT(middles / float(middleCount), 1.3f * ends / float(endCount)) << "middles against ends";
+
+  for (std::size_t k = 0; k + 1 < arcs.size(); ++k) {
+    const Spot lower = arcs[k][arcs[k].size() / 2];
+    // The turn above at the same column: its bulb nearest across.
+    const Spot upper = *std::min_element(arcs[k + 1].begin(), arcs[k + 1].end(), [&](const Spot& a, const Spot& b) {
+      return std::abs(a.x - lower.x) < std::abs(b.x - lower.x);
+    });
+    const int x = int(lower.x);
+    float lowerPeak = 0, upperPeak = 0, between = 1e9f;
+    for (int y = int(upper.y) - 1; y <= int(lower.y) + 1; ++y) {
+      if (std::abs(float(y) - lower.y) <= 1.5f) lowerPeak = std::max(lowerPeak, at(light, x, y));
+      if (std::abs(float(y) - upper.y) <= 1.5f) upperPeak = std::max(upperPeak, at(light, x, y));
+      if (float(y) > upper.y + 1.5f && float(y) < lower.y - 1.5f) between = std::min(between, at(light, x, y));
+    }
+    ASSERT_LT(between, 1e9f) << "the turns stand more than three pixels apart";
+    EXPECT_LT(between, 0.3f * std::min(lowerPeak, upperPeak)) << "turns at " << lower.y << " and " << upper.y;
+    // The string's way round the back crosses the gap near the tree's middle, faintly.
+    float behind = 0;
+    for (int y = int(std::ceil(upper.y + 2)); float(y) < lower.y - 2; ++y) {
+      for (int across = x - 4; across <= x + 4; ++across) behind = std::max(behind, at(light, across, y));
+    }
+    EXPECT_GT(behind, 0.02f) << "the string round the back shows between the turns at " << lower.y;
+    EXPECT_LT(behind, 0.5f * std::min(lowerPeak, upperPeak)) << "and only faintly, at " << lower.y;
+  }
+}
+
+// The tree's lights glow steadily and follow the music only with a calm swell: as lit in silence as they can be
+// with loud music, give or take a little, never dimmed to a glimmer in silence nor blazing when the music plays.
+TEST_F(SkatingTreeGpuTest, TheTreesLightsSwellOnlyALittleWithLoudMusic) {
+  std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
+  ASSERT_TRUE(place);
   const float aspect = float(kWindow.width) / float(kWindow.height);
   const SkatingLightsRecord lights = skatingLights(aspect);
-  const float half = pond::halfHeight(aspect);
-  const auto luminanceAt = [&](const float* bulb) {
-    const pond::ViewPoint view = pond::seen(bulb[0], bulb[1], bulb[2]);
-    const auto x = std::uint32_t((view.u / (2 * half * aspect) + 0.5f) * float(kWindow.width));
-    const auto y = std::uint32_t((0.5f - view.v / (2 * half)) * float(kWindow.height));
-    const std::size_t at = (std::size_t{y} * kWindow.width + x) * 4;
-    return 0.2126f * picture[at] + 0.7152f * picture[at + 1] + 0.0722f * picture[at + 2];
-  };
-  const auto brightestStretch = [](const std::vector<float>& arc) {
-    std::size_t best = 1;
-    for (std::size_t k = 1; k + 1 < arc.size(); ++k) {
-      if (arc[k - 1] + arc[k] + arc[k + 1] > arc[best - 1] + arc[best] + arc[best + 1]) best = k;
+  const auto treeLight = [&](const std::vector<float>& light) {
+    double sum = 0;
+    for (auto y = int(lights.treeBox[1] * kWindow.height); y < int(lights.treeBox[3] * kWindow.height); ++y) {
+      for (auto x = int(lights.treeBox[0] * kWindow.width); x < int(lights.treeBox[2] * kWindow.width); ++x) {
+        sum += std::max(at(light, x, y), 0.0f);
+      }
     }
-    return float(best) / float(arc.size() - 1);
+    return sum;
   };
-  // The front arcs: runs of bulbs whose neighbours hang close on the string.
-  std::vector<float> places, arc;
-  const int count = int(lights.treeCount);
-  for (int i = 0; i <= count; ++i) {
-    const float* bulb = lights.bulbs[std::min(i, count - 1)];
-    const float* before = lights.bulbs[std::max(i - 1, 0)];
-    if (i == count || std::hypot(bulb[0] - before[0], bulb[1] - before[1], bulb[2] - before[2]) > 0.55f) {
-      if (arc.size() >= 10) places.push_back(brightestStretch(arc));
-      arc.clear();
-    }
-    if (i < count) arc.push_back(luminanceAt(bulb));
-  }
-  ASSERT_GE(places.size(), 6u) << "the tree shows most of its turns";
-  int forward = 0;
-  for (std::size_t k = 1; k < places.size(); ++k) {
-    const float step = places[k] - places[k - 1];
-    // A stretch that passes an arc's end comes back in at its start.
-    forward += (step > 0.05f && step < 0.5f) || step < -0.5f ? 1 : 0;
-  }
-  EXPECT_GE(forward, int(places.size()) - 2) << "each turn's lit stretch sits further along than the last: "
-                                             << ::testing::PrintToString(places);
+  const double silent = treeLight(stringLight(*place, 6, false));
+  const double loud = treeLight(stringLight(*place, 30, true));
+  ASSERT_GT(silent, 0.0) << "lit in silence";
+  EXPECT_LT(loud, 1.6 * silent) << "silent " << silent << ", loud " << loud;
 }
 
 }  // namespace

@@ -267,40 +267,45 @@ float segmentDistance(vec2 p, vec2 a, vec2 b, out float along) {
   return length(p - a - ab * along);
 }
 
-// Two neighbours on the tree's string are near each other; the string runs round the back of the tree between the
-// last bulb of one turn's front and the first of the next.
-const float kStringGap = 0.55;
-// The string's spiral: its foot on the big fir's axis, the height it climbs and its widest reach from the axis.
+// The big fir's string: its foot on the tree's axis, the height it climbs and its widest reach from the axis.
 const vec3 kTreeFoot = vec3(2.4, 0.42, 81.6);
 const float kTreeHeight = 7.6, kTreeReach = 2.3 * 0.8;
+// Two neighbours on the tree's string hang near each other; between the last bulb of one turn's front and the
+// first of the next the string runs round the back of the tree.
+const float kStringGap = 0.55;
+// The warm white the bulbs light their wire with, whatever their own colours.
+const vec3 kWireWarmth = vec3(1.0, 0.74, 0.46);
+// How wide, in pixels squared, a tree bulb's point of light and the wire's line spread: a pixel or so, so that
+// the turns, a few pixels apart at a window's size, stay apart and the slope of each shows.
+const float kTreeSpread = 0.22;
 
-// A tree bulb's share of its light seen from the eye: full on the front of the tree, dimming toward its sides,
-// where the needles hide part of the light.
+// How squarely a point of the tree's string faces the eye: 1 at the middle of a turn's front, falling to about
+// 0.3 at the ends of the front, where the string turns away round the tree.
+float treeFacing(vec3 p) { return dot(normalize(p.xz - kTreeFoot.xz), normalize(kEye.xz - kTreeFoot.xz)); }
+
+// A tree bulb's share of its light: full at the middle of its turn's front, nearest the eye, fading toward the
+// tree's sides, where the string turns away and the needles hide it, so each turn reads as a strand round the
+// cone rather than a level row of even lights.
 float treeShare(vec3 bulb) {
-  const vec2 toEye = normalize(kEye.xz - kTreeFoot.xz), out2 = normalize(bulb.xz - kTreeFoot.xz);
-  return 0.55 + 0.45 * smoothstep(0.3, 0.95, dot(out2, toEye));
+  const float facing = treeFacing(bulb);
+  return 0.06 + 0.94 * facing * smoothstep(0.3, 1.0, facing);
 }
 
-// How many turns of the spiral lie below a point of the tree's string, from its height: the string climbs the
-// same height each turn.
-const float kTreeTurns = 53.407078 / 6.2831853, kTreeClimb = 0.86;
-float turnsUp(vec3 p) { return ((p.y - kTreeFoot.y) / kTreeHeight - 0.07) / kTreeClimb * kTreeTurns; }
+// The tree's lights follow the music only a little, a calm swell over their steady glow, so that loud music
+// never merges the turns into one blaze.
+float treeLevel(float heard) { return 0.8 + 0.4 * heard; }
 
-// The tree's string is lit in runs: a bright run every 0.36 of a turn, a little more than a third, so that the
-// runs of one turn's front sit a step to the right of those of the turn below and climb the cone on the slant,
-// the way the string itself winds, rather than standing in level rows.
-const float kRunTurns = 0.36;
-float treeRun(vec3 p) {
-  const float wave = 0.5 + 0.5 * cos(6.2831853 * turnsUp(p) / kRunTurns);
-  return 0.08 + 1.4 * pow(wave, 5.0);
-}
-
-// Bulb i's light: its colour, the music's level for its group, a twinkle of its own, and on the tree its share
-// and its run.
+// Bulb i's light: its colour, its group's level and a twinkle of its own, and on the tree its share.
 vec3 bulbGlow(int i, int group, float level) {
   const vec4 place = lights.bulbs[5 + 2 * i], paint = lights.bulbs[6 + 2 * i];
   const float twinkle = 0.75 + 0.25 * sin(float(i) * 12.9898 + show.rows[1].y * 9.0 + float(i % 7));
-  return paint.rgb * level * twinkle * (group == 0 ? treeShare(place.xyz) * treeRun(place.xyz) : 1.0);
+  return paint.rgb * level * twinkle * (group == 0 ? treeShare(place.xyz) : 1.0);
+}
+
+// The light tree bulb i throws on the wire beside it: its own colour eased toward a warm white, so that the
+// strand reads as one line through bulbs of every colour, fading with the bulb toward the tree's sides.
+vec3 wireLight(int i, float level) {
+  return mix(bulbGlow(i, 0, level), kWireWarmth * level * treeShare(lights.bulbs[5 + 2 * i].xyz), 0.4);
 }
 
 // The way round the tree's trunk of a point on its string, in radians.
@@ -315,41 +320,44 @@ vec3 behindTheTree(vec3 from, vec3 to, float s) {
   return vec3(kTreeFoot.x + r * sin(a), y, kTreeFoot.z + r * cos(a));
 }
 
-// The glow, seen through the needles, of the string's hidden bulbs between the end of one turn's front and the
-// start of the next: the spiral's far side, faint where it passes behind the trunk, so that each lit front arc
-// visibly leads round and up into the next and the turns read as one winding string.
+// The string round the back of the tree between the end of one turn's front and the start of the next, a faint
+// warm line seen through the needles: it crosses the front turns the other way, so that the turns read as one
+// coil winding up the cone.
 const int kBehindSteps = 10;
-vec3 farSide(vec2 here, vec3 from, vec3 to, vec3 fromGlow, vec3 toGlow, float aspect, vec2 pixel) {
-  const vec2 toEye = normalize(kEye.xz - kTreeFoot.xz);
-  vec3 sum = vec3(0.0);
-  vec3 last = from;
+const float kBehindShare = 0.12;
+vec3 farSide(vec2 here, vec3 from, vec3 to, float level, float aspect, vec2 pixel) {
+  float nearest = 1e4;
   vec2 lastSpot = toPicture(from, aspect) * pixel;
   [[dont_unroll]] for (int k = 1; k <= kBehindSteps; ++k) {
-    const float s = float(k) / float(kBehindSteps);
-    const vec3 next = behindTheTree(from, to, s);
-    const vec2 spot = toPicture(next, aspect) * pixel;
+    const vec2 spot = toPicture(behindTheTree(from, to, float(k) / float(kBehindSteps)), aspect) * pixel;
     float along;
-    const float off = segmentDistance(here, lastSpot, spot, along);
-    if (off < 2.5) {
-      const vec3 middle = 0.5 * (last + next);
-      const float facing = dot(normalize(middle.xz - kTreeFoot.xz), toEye);
-      const float seen = 0.04 + 0.36 * smoothstep(-0.3, 0.5, facing);
-      sum = max(sum, mix(fromGlow, toGlow, s) * seen * exp(-off * off / 0.5));
-    }
-    last = next;
+    nearest = min(nearest, segmentDistance(here, lastSpot, spot, along));
     lastSpot = spot;
+  }
+  return kWireWarmth * level * kBehindShare * exp(-nearest * nearest / kTreeSpread);
+}
+
+// Tree bulb i's light over a pixel a squared distance r2 from it, with, when the bulb before it hangs on the same
+// turn, the wire between them: fine points of colour on a faint line, so each turn's front shows as a thin strand
+// climbing across the tree.
+vec3 treeString(vec2 here, vec2 spot, vec2 previousSpot, float r2, int i, bool wired, float level) {
+  vec3 sum = bulbGlow(i, 0, level) * 1.2 * exp(-r2 / kTreeSpread);
+  if (wired) {
+    float along;
+    const float off = segmentDistance(here, previousSpot, spot, along);
+    sum += mix(wireLight(i - 1, level), wireLight(i, level), along) * 0.5 * exp(-off * off / kTreeSpread);
   }
   return sum;
 }
 
-// The string lights: a small bright core a bulb and a short halo, the tree's string glowing between neighbouring
-// bulbs so that each front arc of its spiral reads as one sloping line, the spiral's far side faintly between the
-// arcs, and their mirror images stretched down the ice. The light is gathered first and then eased toward each
-// colour's brightest, so that crowded bulbs never burn to a white blot or fringe with rainbow colours.
+// The string lights: on the tree a fine strand a turn, brightest at its middle, and the string's faint way round
+// the back between the turns; along the eaves a small bright core a bulb and a short halo; and the mirror images
+// of both stretched down the ice. The light is gathered first and then eased toward each colour's brightest, so
+// that crowded bulbs never burn to a white blot or fringe with rainbow colours.
 vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
   vec3 sum = vec3(0.0);
   const int total = int(lights.bulbs[0].x), tree = int(lights.bulbs[0].y);
-  const float beat[2] = float[2](0.45 + 1.6 * show.rows[1].y, 0.45 + 1.6 * show.rows[1].x);
+  const float level[2] = float[2](treeLevel(show.rows[1].y), 0.45 + 1.6 * show.rows[1].x);
   const vec2 here = at * pixel;
   [[dont_unroll]] for (int group = 0; group < 2; ++group) {
     const bool direct = inBox(at, lights.bulbs[1 + 2 * group]);
@@ -363,25 +371,16 @@ vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
         const vec2 spot = toPicture(place.xyz, aspect) * pixel;
         const vec2 d = spot - here;
         const float r2 = dot(d, d);
-        const bool turnBegins =
-            group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) >= kStringGap;
-        // The far side between two turns lies between their heights on the picture.
-        if (turnBegins && here.y > min(spot.y, previousSpot.y) - 3.0 && here.y < max(spot.y, previousSpot.y) + 3.0) {
-          sum += farSide(here, lights.bulbs[3 + 2 * i].xyz, place.xyz, bulbGlow(i - 1, group, beat[group]),
-                         bulbGlow(i, group, beat[group]), aspect, pixel);
+        const bool wired = group == 0 && i > first && distance(place.xyz, lights.bulbs[3 + 2 * i].xyz) < kStringGap;
+        // The way round the back lies between the two turns' heights on the picture.
+        if (group == 0 && i > first && !wired && here.y > min(spot.y, previousSpot.y) - 3.0 &&
+            here.y < max(spot.y, previousSpot.y) + 3.0) {
+          sum += farSide(here, lights.bulbs[3 + 2 * i].xyz, place.xyz, level[0], aspect, pixel);
         }
-        // A bulb and the string from its neighbour reach a few pixels at most.
+        // A bulb and the wire from its neighbour reach a few pixels at most.
         if (r2 < 100.0) {
-          const vec3 glow = bulbGlow(i, group, beat[group]);
-          // The tree's bulbs are finer points, so that the slope of each arc shows.
-          const float spread = group == 0 ? 1.3 * exp(-r2 / 0.3) + 0.03 * exp(-r2 / 3.0)
-                                          : 1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0);
-          sum += glow * spread;
-          if (group == 0 && i > first && !turnBegins) {
-            float along;
-            const float off = segmentDistance(here, previousSpot, spot, along);
-            sum += mix(bulbGlow(i - 1, group, beat[group]), glow, along) * 0.3 * exp(-off * off / 0.3);
-          }
+          sum += group == 0 ? treeString(here, spot, previousSpot, r2, i, wired, level[0])
+                            : bulbGlow(i, group, level[1]) * (1.6 * exp(-r2 / 0.6) + 0.12 * exp(-r2 / 5.0));
         }
         previousSpot = spot;
       }
@@ -392,7 +391,7 @@ vec3 stringLights(vec2 at, float aspect, vec2 pixel) {
         if (r2 < 30.0) {
           const vec3 way = normalize(image - kEye);
           const vec2 ground = (kEye + way * (kEye.y / -way.y)).xz;
-          if (way.y < 0.0 && onIce(ground)) sum += bulbGlow(i, group, beat[group]) * 0.3 * exp(-r2 / 2.0);
+          if (way.y < 0.0 && onIce(ground)) sum += bulbGlow(i, group, level[group]) * 0.3 * exp(-r2 / 2.0);
         }
       }
     }
