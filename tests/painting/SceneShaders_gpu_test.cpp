@@ -689,6 +689,42 @@ TEST_F(SceneShadersTest, TheDelftRoomsLowSunComesInWithTheMusicAndSlidesWithItsS
   EXPECT_EQ(litLeft, 0) << "beyond and to the right of the doorway, not on its own wall";
   EXPECT_EQ(darker, 0) << "where it falls the room is brighter";
   EXPECT_GE(moved, static_cast<int>(kWide * kHigh / 200)) << "half a second of a steady tune moves it";
+  // Where the plate says one of the room's things (the picture, index 10) stands before the room, even a little,
+  // the sun is not laid over it: here every other column.
+  std::vector<float> distances(std::size_t{kWide} * kHigh, 0.0f);
+  std::vector<std::uint16_t> things(std::size_t{kWide} * kHigh * 4, 0);
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 1; x < kWide; x += 2) {
+      distances[std::size_t{y} * kWide + x] = 0.5f;
+      things[(std::size_t{y} * kWide + x) * 4 + 3] = 0x3755;  // 11/24 as a half float: thing 10
+    }
+  }
+  const std::shared_ptr<Texture> plateA = device().createTexture(describePicture(kWide, kHigh, PixelFormat::R32Float),
+                                                                  distances.data(), kWide * 4);
+  const std::shared_ptr<Texture> plateB = device().createTexture(
+      describePicture(kWide, kHigh, PixelFormat::RGBA16Float), things.data(), kWide * 8);
+  std::array<float, 72> values{};
+  values[0] = 0.462f, values[1] = 0.468f, values[2] = 0.442f, values[3] = 0.59f, values[68] = 4;
+  const std::vector<float> before =
+      drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+               "delftRoomLiveFragment", [&](PassScope& scope) {
+                 bindNoCurtain(scope);
+                 bindPictures(scope, *group);
+                 scope.setTexture(plateA->readView(), 50);
+                 scope.setTexture(plateB->readView(), 51);
+                 scope.setFragmentBytes(values.data(), sizeof values, 1);
+                 scope.setFragmentBytes(&block, sizeof block, 2);
+               });
+  ASSERT_EQ(before.size(), silent.size());
+  int litOpen = 0, litCovered = 0;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      if (!outsideDoor(x, y) || before[(std::size_t{y} * kWide + x) * 4 + 3] < 0.5f) continue;
+      (x % 2 == 1 ? litCovered : litOpen) += 1;
+    }
+  }
+  EXPECT_GT(litOpen, lit / 4) << "the sun still falls between the things";
+  EXPECT_EQ(litCovered, 0) << "and never over them";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -25,7 +25,7 @@ const float kSpeedFromGap = 1.0 / 0.24;
 // The low sun the music lets in: where it would stand at no music (radians round from the room's far end, and
 // up), how far round and down the whole music turns it, the wall's depth it comes through and how much it
 // brightens where it falls, facing it squarely, in its warmth.
-const float kBeamAzimuth = 3.6, kBeamElevation = 0.3, kBeamLean = 1.2, kBeamDip = 0.1, kWallDepth = 0.3;
+const float kBeamAzimuth = 3.13, kBeamElevation = 0.3, kBeamLean = 1.9, kBeamDip = 0.1, kWallDepth = 0.3;
 const float kBeamStrength = 3.0;
 const int kTable = 2;
 const vec3 kLowSun = vec3(1.0, 0.84, 0.64);  // a low sun's warmth, through more air
@@ -72,14 +72,15 @@ vec3 leafPaint(vec2 on, float length, float high) {
   return green * (board < 0.06 ? 0.55 : 0.9 + 0.1 * sin(on.y * 37.0 + floor(on.x / 0.11) * 2.3));
 }
 
-// The room's things nearer the eye than `distance` here, leaving out the room and the doorway themselves.
-bool standsBefore(float distance) {
+// The room's things nearer the eye than `distance` here by more than `margin`, leaving out the room and the
+// doorway themselves.
+bool standsBefore(float distance, float margin) {
   const ivec2 size = textureSize(plateDistance, 0);
   if (size.x < 2 || size.y < 2) return false;
   const ivec2 texel = clamp(ivec2(pictureCoordinate * vec2(size)), ivec2(0), size - 1);
   const float met = texelFetch(plateDistance, texel, 0).r;
   const int thing = int(texelFetch(plateThing, texel, 0).a * 24.0 + 0.5) - 1;
-  return met > 0.0 && met < distance - 0.05 && thing > 1;
+  return met > 0.0 && met < distance - margin && thing > 1;
 }
 
 // The music's low sun through the doorway: its way into the room, further round and lower as the music swells.
@@ -170,7 +171,7 @@ void main() {
     nearest = met.x, face = met.y, onNearest = on;
   }
   if (nearest < 1e8) {
-    if (standsBefore(nearest)) discard;
+    if (standsBefore(nearest, 0.05)) discard;
     // The light on the room's side, from the wall beside the doorway; on the court's, from the court's bricks.
     const vec3 wallBeside = vec3(door.x + 0.002, door.w + 0.6, door.y + 0.5 * door.z + 0.3);
     const vec3 roomLight = composedLight(seenAt(wallBeside).xy) / 0.75;
@@ -182,14 +183,16 @@ void main() {
     colour = vec4(composedTone(drawn), 1.0);
     return;
   }
-  // Elsewhere the beam the open leaves let through, on the room's floor and walls where nothing stands before them.
+  // Elsewhere the low sun through the doorway and past the leaves, on the room's floor and walls (not the doorway's
+  // own) where nothing stands before them, however close: the picture hangs a few centimetres from its wall.
   const float music = 0.5 * (liveValue(0) + liveValue(1));
   vec3 at, normal;
-  if (music <= 0.0 || !roomMet(eye, way, at, normal) || normal.x > 0.5 || standsBefore(length(at - eye))) discard;
+  if (music <= 0.0 || !roomMet(eye, way, at, normal) || normal.x > 0.5) discard;
+  if (standsBefore(length(at - eye), 0.001)) discard;
   const vec3 sun = beamWay(music);
   const float facing = dot(normal, -sun);
   if (facing <= 0.0) discard;
-  const float soft = 1.2 * metresAPixel(length(at - eye));
+  const float soft = metresAPixel(length(at - eye));
   // The sun comes in as the music starts, and is full once it is heard at all steadily.
   const float through =
       beamThrough(at, -sun, door, height, soft, hinges, angles, leafLength, high) * smoothstep(0.05, 0.35, music);
