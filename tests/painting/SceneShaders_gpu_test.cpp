@@ -546,16 +546,19 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
     double leastShare;  // of the picture's pixels that the music changes
   };
   const Case cases[] = {
+      // The Delft room's row reaches the whole picture: its low sun falls on the room beyond the doorway.
       {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, nullptr,
-       delftRoomLiveBox, 0.005},
+       delftRoomLiveReach, 0.005},
+      // A beat in music too faint to let the sun in stirs the half-doors alone, within the doorway.
+      {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = 0.04f; }, nullptr, delftRoomLiveBox, 0.002},
       // Half a second apart in a steady tune the springs stand nearly still, but the beat knocks them forward: the
       // quicker of the two that follow the whole music runs ahead of the slower (or, sinking, behind it). The row
       // keeps the springs' four places only, and so the fragment is given those four, as the program gives them.
       {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[2] = v[3] = 0.46f, v[1] = 0.4744f; },
-       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f; }, delftRoomLiveBox, 0.002},
+       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.46f; }, delftRoomLiveReach, 0.002},
       // At the music's loudest too: a beat swings the leaves on, not against a door already as wide as it goes.
       {"delftroom", "delftRoomLiveFragment", 4, [](auto& v) { v[0] = v[2] = v[3] = 0.8f, v[1] = 0.7808f; },
-       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, delftRoomLiveBox, 0.002},
+       [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.8f; }, delftRoomLiveReach, 0.002},
       {"longwater", "longWaterLifeFragment", 26, [](auto& v) { v[0] = 0.9f, v[1] = 0.2f, v[3] = 30, v[10] = 1; },
        nullptr, longWaterLifeBox, 0.03},
       {"plunge", "plungeLiveFragment", 21, [](auto& v) { v[11] = 1, v[17] = 1, v[12] = 2; }, nullptr, nullptr, 0.3},
@@ -624,6 +627,104 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
   EXPECT_GT(other[2], 15) << "a bolt stands out";
   EXPECT_LT(std::max(one[1], other[1]), kHigh / 3.0) << "in the sky at the picture's top";
   EXPECT_GT(std::abs(one[0] - other[0]), 10.0) << "where each plunge's seed puts it";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The Delft room's low sun through its doorway, at 160 by 90 over a plain grey room: in silence it is not there,
+// with the leaves shut; with music it brightens the room beyond the doorway and to its right (the back wall and
+// floor), never the doorway's own wall; and between two moments half a second apart in a steady tune, given the
+// four spring places the row keeps, its patch slides far enough that a share of the picture a person sees at a
+// glance changes by more than 20/255.
+TEST_F(SceneShadersTest, TheDelftRoomsLowSunComesInWithTheMusicAndSlidesWithItsSwells) {
+  constexpr std::uint32_t kWide = 160, kHigh = 90;
+  const std::vector<std::uint8_t> grey(std::size_t{kWide} * kHigh * 4, 110);
+  const std::shared_ptr<Texture> group =
+      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), grey.data(), kWide * 4);
+  const Framing framing = standInFraming("delftroom");
+  const PaintingParameters block = standInBlock(framing);
+  const ScreenBox door = delftRoomLiveBox(framing, static_cast<float>(kWide) / kHigh, 0.0f);
+  ASSERT_EQ(door.ok, 1);
+  const auto drawn = [&](std::array<float, 4> springs) {
+    std::array<float, 72> values{};
+    std::copy(springs.begin(), springs.end(), values.begin());
+    values[68] = 4;
+    return drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+                    "delftRoomLiveFragment", [&](PassScope& scope) {
+                      bindNoCurtain(scope);
+                      bindPictures(scope, *group);
+                      scope.setFragmentBytes(values.data(), sizeof values, 1);
+                      scope.setFragmentBytes(&block, sizeof block, 2);
+                    });
+  };
+  const auto outsideDoor = [&](std::uint32_t x, std::uint32_t y) {
+    const float u = (static_cast<float>(x) + 0.5f) / kWide, v = (static_cast<float>(y) + 0.5f) / kHigh;
+    return u < door.x0 || u > door.x1 || v < door.y0 || v > door.y1;
+  };
+  const std::vector<float> silent = drawn({0, 0, 0, 0});
+  const std::vector<float> beat = drawn({0.462f, 0.468f, 0.442f, 0.59f});
+  const std::vector<float> nextBeat = drawn({0.451f, 0.457f, 0.444f, 0.589f});
+  ASSERT_EQ(silent.size(), std::size_t{kWide} * kHigh * 4);
+  ASSERT_EQ(beat.size(), silent.size());
+  ASSERT_EQ(nextBeat.size(), silent.size());
+  const double under = std::pow(110.0 / 255.0, 2.2);  // the grey beneath, about as the compose shows it
+  int silentLit = 0, lit = 0, litLeft = 0, darker = 0, moved = 0;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      if (!outsideDoor(x, y)) continue;
+      const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+      silentLit += silent[i + 3] > 0.5f ? 1 : 0;
+      if (beat[i + 3] > 0.5f) {
+        ++lit;
+        const float u = (static_cast<float>(x) + 0.5f) / kWide;
+        litLeft += u < door.x0 ? 1 : 0;
+        darker += beat[i] < under ? 1 : 0;
+      }
+      float difference = 0;
+      for (std::size_t k = 0; k < 3; ++k) difference = std::max(difference, std::abs(beat[i + k] - nextBeat[i + k]));
+      moved += difference > 20.0f / 255.0f || (beat[i + 3] > 0.5f) != (nextBeat[i + 3] > 0.5f) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(silentLit, 0) << "in silence the sun is not let in";
+  EXPECT_GT(lit, static_cast<int>(kWide * kHigh / 50)) << "with music it falls on the room";
+  EXPECT_EQ(litLeft, 0) << "beyond and to the right of the doorway, not on its own wall";
+  EXPECT_EQ(darker, 0) << "where it falls the room is brighter";
+  EXPECT_GE(moved, static_cast<int>(kWide * kHigh / 200)) << "half a second of a steady tune moves it";
+  // Where the plate says one of the room's things (the picture, index 10) stands before the room, even a little,
+  // the sun is not laid over it: here every other column.
+  std::vector<float> distances(std::size_t{kWide} * kHigh, 0.0f);
+  std::vector<std::uint16_t> things(std::size_t{kWide} * kHigh * 4, 0);
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 1; x < kWide; x += 2) {
+      distances[std::size_t{y} * kWide + x] = 0.5f;
+      things[(std::size_t{y} * kWide + x) * 4 + 3] = 0x3755;  // 11/24 as a half float: thing 10
+    }
+  }
+  const std::shared_ptr<Texture> plateA = device().createTexture(describePicture(kWide, kHigh, PixelFormat::R32Float),
+                                                                  distances.data(), kWide * 4);
+  const std::shared_ptr<Texture> plateB = device().createTexture(
+      describePicture(kWide, kHigh, PixelFormat::RGBA16Float), things.data(), kWide * 8);
+  std::array<float, 72> values{};
+  values[0] = 0.462f, values[1] = 0.468f, values[2] = 0.442f, values[3] = 0.59f, values[68] = 4;
+  const std::vector<float> before =
+      drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+               "delftRoomLiveFragment", [&](PassScope& scope) {
+                 bindNoCurtain(scope);
+                 bindPictures(scope, *group);
+                 scope.setTexture(plateA->readView(), 50);
+                 scope.setTexture(plateB->readView(), 51);
+                 scope.setFragmentBytes(values.data(), sizeof values, 1);
+                 scope.setFragmentBytes(&block, sizeof block, 2);
+               });
+  ASSERT_EQ(before.size(), silent.size());
+  int litOpen = 0, litCovered = 0;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      if (!outsideDoor(x, y) || before[(std::size_t{y} * kWide + x) * 4 + 3] < 0.5f) continue;
+      (x % 2 == 1 ? litCovered : litOpen) += 1;
+    }
+  }
+  EXPECT_GT(litOpen, lit / 4) << "the sun still falls between the things";
+  EXPECT_EQ(litCovered, 0) << "and never over them";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
