@@ -1,6 +1,7 @@
 // The Flight Deck on the software graphics at 320×240: the picture being built from the first frame, then the
 // night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
-// moon keeps its disc through the smoothing of a small traced picture; every dial shows whole at every shape.
+// moon keeps its disc through the smoothing of a small traced picture; the flood lamp lights the panel; every dial
+// shows whole at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,24 @@ TEST_F(FlightDeckGpuTest, TheMoonKeepsItsDiscThroughTheSmoothing) {
   float moon = 0;
   for (std::size_t at = 0; at < night.size() / 3; at += 4) moon = std::max(moon, night[at] + night[at + 1] + night[at + 2]);
   EXPECT_GT(moon, 2.8f) << "the moon's white disc";
+}
+
+// The moon never falls on the panel's face: the flood lamp under the glareshield's lip lights it, so its paint reads
+// several times brighter than the light that only bounces onto it.
+TEST_F(FlightDeckGpuTest, TheFloodLampLightsThePanel) {
+  const testing::LinearPicture night = frames(40, 0.0f);
+  ASSERT_NE(place_->meetsPicture(), nullptr);
+  const std::vector<float> meets = readFloats(*place_->meetsPicture());
+  ASSERT_EQ(meets.size(), night.size());
+  double light = 0;
+  std::size_t panel = 0;
+  for (std::size_t at = 0; at + 3 < meets.size(); at += 4) {
+    if (meets[at] != 1.0f) continue;
+    light += (night[at] + night[at + 1] + night[at + 2]) / 3.0;
+    ++panel;
+  }
+  ASSERT_GT(panel, 0u);
+  EXPECT_GT(light / double(panel), 0.002) << "the panel's paint under the flood lamp";
 }
 
 // How far each dial's face reaches from its middle in the picture of what each pixel meets: up, down, left and
