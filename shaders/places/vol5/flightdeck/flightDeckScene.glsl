@@ -91,6 +91,16 @@ void fdBox(vec3 origin, vec3 way, vec3 low, vec3 high, inout Hit hit, float kind
   }
 }
 
+// Whether a line may meet anything inside the box from `low` to `high` nearer than `nearest`: the bounds of a group
+// of things, which a line that misses them passes by without testing each.
+bool fdMayMeet(vec3 origin, vec3 way, vec3 low, vec3 high, float nearest) {
+  const vec3 inverse = 1.0 / way;
+  const vec3 t0 = (low - origin) * inverse, t1 = (high - origin) * inverse;
+  const vec3 near = min(t0, t1), far = max(t0, t1);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  return enter <= leave && leave > 0.0 && enter < nearest;
+}
+
 // The one dial whose bezel may hold a point of the panel: the captain's six, the engine gauges' rows and columns
 // and the clock each lie farther apart than their bezels are wide, so only the nearest of its group can.
 int fdNearestDial(vec2 at) {
@@ -137,7 +147,9 @@ Hit fdMeet(vec3 origin, vec3 way, float farthest) {
   fdBox(origin, way, vec3(-1.3, 1.62, -1.2), vec3(1.3, 1.8, 0.6), hit, 4.0, vec3(0.05));  // the roof
   fdBox(origin, way, vec3(-1.45, 0.0, -1.2), vec3(-1.25, 1.8, 0.6), hit, 4.0, vec3(0.04));  // the side walls
   fdBox(origin, way, vec3(1.25, 0.0, -1.2), vec3(1.45, 1.8, 0.6), hit, 4.0, vec3(0.04));
-  // The windscreen's frames: its sill, a post in the middle and one at each side.
+  // The windscreen's frames: its sill, a post in the middle and one at each side; the lines that stay below the
+  // glareshield, as the flood lamp's do, never come near them.
+  if (!fdMayMeet(origin, way, vec3(-1.3, 1.07, -1.06), vec3(1.3, 1.66, -0.96), hit.t)) return hit;
   fdBox(origin, way, vec3(-1.3, 1.07, -1.06), vec3(1.3, 1.12, -0.96), hit, 4.0, vec3(0.06));
   for (int post = 0; post < 3; ++post) {
     const float x = post == 0 ? -1.0 : post == 1 ? 0.02 : 1.0;
