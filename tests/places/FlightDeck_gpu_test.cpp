@@ -12,6 +12,7 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/FlightDeckEffect.h"
+#include "render/PixelFormat.h"
 #include "testing/LinearPicture.h"
 
 namespace lum {
@@ -66,6 +67,36 @@ TEST_F(FlightDeckGpuTest, TheFloodLampLightsThePanel) {
   }
   ASSERT_GT(panel, 0u);
   EXPECT_GT(light / double(panel), 0.002) << "the panel's paint under the flood lamp";
+}
+
+// Every part of the deck is met where it stands, the windscreen's thin frames beside the panel: the paint guide,
+// the mean paint over each traced pixel, holds each part's own paint and kind whole over some pixels.
+TEST_F(FlightDeckGpuTest, EveryPartOfTheDeckIsMetInThePaintGuide) {
+  frames(40, 0.0f);
+  const RenderTarget* paint = place_->bake().guides().second;
+  ASSERT_NE(paint, nullptr);
+  const std::vector<float> guide =
+      paint->description().format == PixelFormat::RGBA32Float ? readFloats(*paint) : readHalves(*paint);
+  struct Part {
+    const char* name;
+    std::array<float, 3> paint;
+    float kind;
+  };
+  const Part parts[] = {
+      {"the panel", {0.045f, 0.052f, 0.048f}, 1},
+      {"the glareshield", {0.03f, 0.03f, 0.03f}, 3},
+      {"the pedestal", {0.035f, 0.035f, 0.035f}, 4},
+      {"the windscreen's frames", {0.06f, 0.06f, 0.06f}, 4},
+  };
+  for (const Part& part : parts) {
+    std::size_t whole = 0;
+    for (std::size_t at = 0; at + 3 < guide.size(); at += 4) {
+      bool same = std::abs(guide[at + 3] - part.kind / 4.0f) < 0.003f;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(guide[at + c] - part.paint[c]) < 0.002f;
+      if (same) ++whole;
+    }
+    EXPECT_GE(whole, 4u) << part.name;
+  }
 }
 
 // How far each dial's face reaches from its middle in the picture of what each pixel meets: up, down, left and
