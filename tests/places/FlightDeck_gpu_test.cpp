@@ -1,6 +1,7 @@
 // The Flight Deck on the software graphics at 320×240: the picture being built from the first frame, then the
 // night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
-// moon keeps its disc through the smoothing of a small traced picture; every dial shows whole at every shape.
+// moon keeps its disc through the smoothing of a small traced picture; the flood lamp lights the panel; every dial
+// shows whole at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/FlightDeckEffect.h"
+#include "render/PixelFormat.h"
 #include "testing/LinearPicture.h"
 
 namespace lum {
@@ -47,6 +49,54 @@ TEST_F(FlightDeckGpuTest, TheMoonKeepsItsDiscThroughTheSmoothing) {
   float moon = 0;
   for (std::size_t at = 0; at < night.size() / 3; at += 4) moon = std::max(moon, night[at] + night[at + 1] + night[at + 2]);
   EXPECT_GT(moon, 2.8f) << "the moon's white disc";
+}
+
+// The moon never falls on the panel's face: the flood lamp under the glareshield's lip lights it, so its paint reads
+// several times brighter than the light that only bounces onto it.
+TEST_F(FlightDeckGpuTest, TheFloodLampLightsThePanel) {
+  const testing::LinearPicture night = frames(40, 0.0f);
+  ASSERT_NE(place_->meetsPicture(), nullptr);
+  const std::vector<float> meets = readFloats(*place_->meetsPicture());
+  ASSERT_EQ(meets.size(), night.size());
+  double light = 0;
+  std::size_t panel = 0;
+  for (std::size_t at = 0; at + 3 < meets.size(); at += 4) {
+    if (meets[at] != 1.0f) continue;
+    light += (night[at] + night[at + 1] + night[at + 2]) / 3.0;
+    ++panel;
+  }
+  ASSERT_GT(panel, 0u);
+  EXPECT_GT(light / double(panel), 0.002) << "the panel's paint under the flood lamp";
+}
+
+// Every part of the deck is met where it stands, the windscreen's thin frames beside the panel: the paint guide,
+// the mean paint over each traced pixel, holds each part's own paint and kind whole over some pixels.
+TEST_F(FlightDeckGpuTest, EveryPartOfTheDeckIsMetInThePaintGuide) {
+  frames(40, 0.0f);
+  const RenderTarget* paint = place_->bake().guides().second;
+  ASSERT_NE(paint, nullptr);
+  const std::vector<float> guide =
+      paint->description().format == PixelFormat::RGBA32Float ? readFloats(*paint) : readHalves(*paint);
+  struct Part {
+    const char* name;
+    std::array<float, 3> paint;
+    float kind;
+  };
+  const Part parts[] = {
+      {"the panel", {0.045f, 0.052f, 0.048f}, 1},
+      {"the glareshield", {0.03f, 0.03f, 0.03f}, 3},
+      {"the pedestal", {0.035f, 0.035f, 0.035f}, 4},
+      {"the windscreen's frames", {0.06f, 0.06f, 0.06f}, 4},
+  };
+  for (const Part& part : parts) {
+    std::size_t whole = 0;
+    for (std::size_t at = 0; at + 3 < guide.size(); at += 4) {
+      bool same = std::abs(guide[at + 3] - part.kind / 4.0f) < 0.003f;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(guide[at + c] - part.paint[c]) < 0.002f;
+      if (same) ++whole;
+    }
+    EXPECT_GE(whole, 4u) << part.name;
+  }
 }
 
 // How far each dial's face reaches from its middle in the picture of what each pixel meets: up, down, left and

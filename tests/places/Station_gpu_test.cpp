@@ -1,9 +1,11 @@
 // The Filling Station on the software graphics at 320×240: the picture being built from the first frame, then the
-// blue hour whose sign and pumps light with the music, over a wet forecourt darker than what it mirrors; and its
-// start in a whole slot of the station clock.
+// blue hour whose sign and pumps light with the music, over a wet forecourt darker than what it mirrors, whose
+// puddles mirror the window's people; every thing of the scene met and the canopy's lamp lighting what stands under
+// it; and its start in a whole slot of the station clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/StationEffect.h"
+#include "render/PixelFormat.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/LinearPicture.h"
 
@@ -135,6 +138,88 @@ TEST_F(StationGpuTest, TheWetForecourtIsDarkerThanWhatItMirrors) {
   const double above = meanOfRows(dusk, 0, kScreen.height / 2);
   EXPECT_GT(ground, 0.0) << "the ground is lit";
   EXPECT_LT(ground, 0.75 * above) << "the ground mirrors darker than the scene above it";
+}
+
+// The puddles mirror the window's people as dark figures and hand the rest of the window's light back untouched:
+// over the lower half, the screen falls far below its film, toned, mostly where a mirrored person stands.
+TEST_F(StationGpuTest, ThePuddlesMirrorThePeopleAndOnlyThem) {
+  const testing::LinearPicture screen = frames(40, 0.0f);
+  ASSERT_TRUE(place_->bake().shows());
+  const RenderTarget& shown = *place_->bake().shownPicture();
+  const std::uint32_t width = shown.description().width, height = shown.description().height;
+  const testing::LinearPicture film = readHalves(shown);
+  ASSERT_EQ(film.size(), std::size_t{width} * height * 4);
+  const auto tone = [](float value) {
+    const float light = value * 1.8f;
+    return std::clamp((light * (2.51f * light + 0.03f)) / (light * (2.43f * light + 0.59f) + 0.14f), 0.0f, 1.0f);
+  };
+  const auto luma = [](float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; };
+  std::size_t bright = 0, darkened = 0;
+  for (std::uint32_t y = kScreen.height / 2; y < kScreen.height; ++y) {
+    for (std::uint32_t x = 0; x < kScreen.width; ++x) {
+      const std::size_t from = (std::size_t{y * height / kScreen.height} * width + x * width / kScreen.width) * 4;
+      const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
+      const float toned = luma(tone(film[from]), tone(film[from + 1]), tone(film[from + 2]));
+      if (toned < 0.3f) continue;
+      ++bright;
+      if (luma(screen[at], screen[at + 1], screen[at + 2]) < 0.5f * toned) ++darkened;
+    }
+  }
+  // Edges the screen pass filters darken a few pixels anyway; the mirrored people add as many again.
+  EXPECT_GT(darkened * 10, bright) << "mirrored people; darkened " << darkened;
+  EXPECT_LT(darkened * 3, bright) << "the window's mirrored light between them kept; bright " << bright;
+}
+
+// Every thing of the scene is met where it stands, the small ones beside the large: the paint guide, the mean
+// paint over each traced pixel, holds each thing's own paint and kind whole over some pixels.
+TEST_F(StationGpuTest, EveryThingOfTheSceneIsMetInThePaintGuide) {
+  frames(40, 0.0f);
+  const RenderTarget* paint = place_->bake().guides().second;
+  ASSERT_NE(paint, nullptr);
+  const std::vector<float> guide =
+      paint->description().format == PixelFormat::RGBA32Float ? readFloats(*paint) : readHalves(*paint);
+  struct Thing {
+    const char* name;
+    std::array<float, 3> paint;
+    float kind;
+  };
+  const Thing things[] = {
+      {"the diner's wall", {0.55f, 0.52f, 0.46f}, 2}, {"its steel base", {0.13f, 0.13f, 0.14f}, 2},
+      {"its roof trim", {0.5f, 0.08f, 0.07f}, 2},     {"the walk before it", {0.2f, 0.195f, 0.185f}, 4},
+      {"the canopy", {0.7f, 0.68f, 0.62f}, 4},        {"the island", {0.3f, 0.3f, 0.3f}, 4},
+      {"the red pump", {0.55f, 0.07f, 0.05f}, 5},     {"the blue pump", {0.08f, 0.22f, 0.45f}, 5},
+      {"a glass globe", {0.8f, 0.8f, 0.8f}, 6},
+  };
+  for (const Thing& thing : things) {
+    std::size_t whole = 0;
+    for (std::size_t at = 0; at + 3 < guide.size(); at += 4) {
+      bool same = std::abs(guide[at + 3] - thing.kind / 7.0f) < 0.005f;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(guide[at + c] - thing.paint[c]) < 0.005f;
+      if (same) ++whole;
+    }
+    EXPECT_GE(whole, 4u) << thing.name;
+  }
+}
+
+// The canopy's lamp, just under its roof, lights the island below it: the film over the island's pixels (found by
+// the island's own paint in the paint guide) is about three times what the blue hour alone would leave it.
+TEST_F(StationGpuTest, TheCanopyLampLightsTheIslandBelowIt) {
+  frames(40, 0.0f);
+  const RenderTarget* paint = place_->bake().guides().second;
+  ASSERT_NE(paint, nullptr);
+  const std::vector<float> guide =
+      paint->description().format == PixelFormat::RGBA32Float ? readFloats(*paint) : readHalves(*paint);
+  const testing::LinearPicture film = readHalves(*place_->bake().shownPicture());
+  ASSERT_EQ(film.size(), guide.size());
+  double light = 0;
+  std::size_t island = 0;
+  for (std::size_t at = 0; at + 3 < guide.size(); at += 4) {
+    if (std::abs(guide[at + 3] - 4.0f / 7.0f) > 0.005f || std::abs(guide[at] - 0.3f) > 0.005f) continue;
+    light += (film[at] + film[at + 1] + film[at + 2]) / 3.0;
+    ++island;
+  }
+  ASSERT_GT(island, 0u);
+  EXPECT_GT(light / double(island), 0.035) << "the island lit from above, not by the blue hour alone";
 }
 
 TEST(StationStart, TheClockStartsInAWholeSlot) {

@@ -14,11 +14,11 @@ vec3 deckLampsOn(vec3 at, vec3 normal, vec3 albedo) {
   vec3 light = vec3(0.0);
   const vec3 toMoon = normalize(kMoon + (vec3(tracedRandom(), tracedRandom(), tracedRandom()) - 0.5) * 0.01);
   const float moonCosine = dot(normal, toMoon);
-  if (moonCosine > 0.0 && fdTrace(at + normal * 1e-3, toMoon).t >= kNoHit) light += kMoonLight * moonCosine;
+  if (moonCosine > 0.0 && fdMeet(at + normal * 1e-3, toMoon, kNoHit).t >= kNoHit) light += kMoonLight * moonCosine;
   const vec3 toFlood = kFlood - at;
   const float distance = length(toFlood);
   const float floodCosine = dot(normal, toFlood / distance);
-  if (floodCosine > 0.0 && fdTrace(at + normal * 1e-3, toFlood / distance).t >= distance) {
+  if (floodCosine > 0.0 && fdMeet(at + normal * 1e-3, toFlood / distance, distance).t >= distance) {
     light += kFloodLight * floodCosine / max(distance * distance, 0.02);
   }
   return light * albedo;

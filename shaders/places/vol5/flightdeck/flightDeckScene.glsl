@@ -26,7 +26,6 @@ struct Hit {
 // climb), 6 to 17 the twelve engine gauges of the centre stack, 18 the clock. Every bezel lies whole in the part
 // of the panel the eye sees: below the line where the glareshield's lip hides the panel (0.951 m up) and above the
 // pedestal's top.
-const int kDials = 19;
 vec3 dial(int i) {
   if (i < 6) return vec3(-0.72 + 0.27 * float(i % 3), i < 3 ? 0.845 : 0.645, 0.088);
   if (i < 18) {
@@ -92,45 +91,75 @@ void fdBox(vec3 origin, vec3 way, vec3 low, vec3 high, inout Hit hit, float kind
   }
 }
 
+// Whether a line may meet anything inside the box from `low` to `high` nearer than `nearest`: the bounds of a group
+// of things, which a line that misses them passes by without testing each.
+bool fdMayMeet(vec3 origin, vec3 way, vec3 low, vec3 high, float nearest) {
+  const vec3 inverse = 1.0 / way;
+  const vec3 t0 = (low - origin) * inverse, t1 = (high - origin) * inverse;
+  const vec3 near = min(t0, t1), far = max(t0, t1);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  return enter <= leave && leave > 0.0 && enter < nearest;
+}
+
+// The one dial whose bezel may hold a point of the panel: the captain's six, the engine gauges' rows and columns
+// and the clock each lie farther apart than their bezels are wide, so only the nearest of its group can.
+int fdNearestDial(vec2 at) {
+  if (at.x < -0.06) return clamp(int(round((at.x + 0.72) / 0.27)), 0, 2) + (at.y < 0.745 ? 3 : 0);
+  if (at.x < 0.53) {
+    const int column = clamp(int(round((at.x - 0.02) / 0.118)), 0, 3);
+    const int row = clamp(int(round((0.88 - at.y) / 0.113)), 0, 2);
+    return 6 + 4 * row + column;
+  }
+  return 18;
+}
+
 // The panel's face where a line meets it: a dial's black face with its ticks and bezel, or the panel's paint.
 void fdPanelFace(vec3 at, inout Hit hit) {
-  for (int i = 0; i < kDials; ++i) {
-    const vec3 d = dial(i);
-    const vec2 offset = (at.xy - d.xy) / d.z;
-    const float r = length(offset);
-    if (r < 1.12) {
-      hit.kind = 2.0;
-      hit.surface = vec3(float(i), offset);
-      if (r > 1.0) {
-        hit.albedo = vec3(0.16, 0.16, 0.15);  // the bezel
-        return;
-      }
-      const float angle = atan(offset.x, offset.y);
-      const float ticks = i == 4 ? 36.0 : i >= 6 && i < 18 ? 10.0 : 20.0;
-      const float tick = abs(fract(angle / (2.0 * PI) * ticks + 0.5) - 0.5);
-      const bool marked = r > 0.78 && r < 0.95 && tick < (r > 0.86 ? 0.09 : 0.05);
-      hit.albedo = marked ? vec3(0.75, 0.74, 0.68) : vec3(0.018);
+  const int i = fdNearestDial(at.xy);
+  const vec3 d = dial(i);
+  const vec2 offset = (at.xy - d.xy) / d.z;
+  const float r = length(offset);
+  if (r < 1.12) {
+    hit.kind = 2.0;
+    hit.surface = vec3(float(i), offset);
+    if (r > 1.0) {
+      hit.albedo = vec3(0.16, 0.16, 0.15);  // the bezel
       return;
     }
+    const float angle = atan(offset.x, offset.y);
+    const float ticks = i == 4 ? 36.0 : i >= 6 && i < 18 ? 10.0 : 20.0;
+    const float tick = abs(fract(angle / (2.0 * PI) * ticks + 0.5) - 0.5);
+    const bool marked = r > 0.78 && r < 0.95 && tick < (r > 0.86 ? 0.09 : 0.05);
+    hit.albedo = marked ? vec3(0.75, 0.74, 0.68) : vec3(0.018);
+    return;
   }
   const float screws = length(fract(at.xy * vec2(6.0, 8.0)) - 0.5);
   hit.albedo = screws < 0.04 ? vec3(0.12) : vec3(0.045, 0.052, 0.048);
 }
 
-Hit fdTrace(vec3 origin, vec3 way) {
-  Hit hit = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, vec3(0.0));
+// The first thing a line meets nearer than `farthest` (none: kind 0, t `farthest`), without the panel's face:
+// enough to know whether anything stands in a light's way.
+Hit fdMeet(vec3 origin, vec3 way, float farthest) {
+  Hit hit = Hit(farthest, vec3(0.0), vec3(0.0), 0.0, vec3(0.0));
   fdBox(origin, way, vec3(-1.3, 0.0, -0.8), vec3(1.3, 1.0, kPanelZ), hit, 1.0, vec3(0.05));  // the panel
   fdBox(origin, way, vec3(-1.25, 1.0, -1.0), vec3(1.25, 1.07, -0.6), hit, 3.0, vec3(0.03));  // the glareshield
   fdBox(origin, way, vec3(-0.25, 0.35, -0.8), vec3(0.62, 0.52, -0.2), hit, 4.0, vec3(0.035));  // the pedestal
   fdBox(origin, way, vec3(-1.3, 1.62, -1.2), vec3(1.3, 1.8, 0.6), hit, 4.0, vec3(0.05));  // the roof
   fdBox(origin, way, vec3(-1.45, 0.0, -1.2), vec3(-1.25, 1.8, 0.6), hit, 4.0, vec3(0.04));  // the side walls
   fdBox(origin, way, vec3(1.25, 0.0, -1.2), vec3(1.45, 1.8, 0.6), hit, 4.0, vec3(0.04));
-  // The windscreen's frames: its sill, a post in the middle and one at each side.
+  // The windscreen's frames: its sill, a post in the middle and one at each side; the lines that stay below the
+  // glareshield, as the flood lamp's do, never come near them.
+  if (!fdMayMeet(origin, way, vec3(-1.3, 1.07, -1.06), vec3(1.3, 1.66, -0.96), hit.t)) return hit;
   fdBox(origin, way, vec3(-1.3, 1.07, -1.06), vec3(1.3, 1.12, -0.96), hit, 4.0, vec3(0.06));
   for (int post = 0; post < 3; ++post) {
     const float x = post == 0 ? -1.0 : post == 1 ? 0.02 : 1.0;
     fdBox(origin, way, vec3(x - 0.05, 1.07, -1.06), vec3(x + 0.05, 1.66, -0.96), hit, 4.0, vec3(0.06));
   }
+  return hit;
+}
+
+Hit fdTrace(vec3 origin, vec3 way) {
+  Hit hit = fdMeet(origin, way, kNoHit);
   if (hit.kind == 1.0 && hit.normal.z > 0.5) fdPanelFace(origin + way * hit.t, hit);
   return hit;
 }

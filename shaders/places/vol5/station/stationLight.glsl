@@ -14,7 +14,9 @@ vec3 stPointOn(vec3 at, vec3 normal, vec3 lamp, vec3 strength) {
   const vec3 to = lamp - at;
   const float distance = length(to);
   const float cosine = dot(normal, to / distance);
-  if (cosine <= 0.0 || stTrace(at + normal * 1e-3, to / distance).t < distance - 0.25) return vec3(0.0);
+  // Only what stands between the point and the lamp matters: the trace looks no farther.
+  const float clear = distance - 0.25;
+  if (cosine <= 0.0 || stTraceWithin(at + normal * 1e-3, to / distance, clear).t < clear) return vec3(0.0);
   return strength * cosine / max(distance * distance, 0.1) * 6.0;
 }
 

@@ -94,27 +94,44 @@ void stSphere(vec3 origin, vec3 way, vec3 centre, float radius, inout Hit hit, f
 
 vec3 stGlobeCentre(int pump) { return vec3(kPumpX[pump], kPumpSize.y + 0.3, -0.5); }
 
-Hit stTrace(vec3 origin, vec3 way) {
-  Hit hit = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0);
+// Whether a line may meet anything inside the box from `low` to `high` nearer than `nearest`: the bounds of a group
+// of things, which a line that misses them passes by without testing each.
+bool stMayMeet(vec3 origin, vec3 way, vec3 low, vec3 high, float nearest) {
+  const vec3 inverse = 1.0 / way;
+  const vec3 t0 = (low - origin) * inverse, t1 = (high - origin) * inverse;
+  const vec3 near = min(t0, t1), far = max(t0, t1);
+  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
+  return enter <= leave && leave > 0.0 && enter < nearest;
+}
+
+// The first thing a line meets nearer than `farthest`; none (kind 0, t `farthest`) when it meets nothing there.
+Hit stTraceWithin(vec3 origin, vec3 way, float farthest) {
+  Hit hit = Hit(farthest, vec3(0.0), vec3(0.0), 0.0);
   if (way.y < -1e-6) {
     const float t = -origin.y / way.y;
-    if (t > 1e-4) hit = Hit(t, vec3(0.0, 1.0, 0.0), vec3(0.05, 0.05, 0.055), 1.0);
+    if (t > 1e-4 && t < hit.t) hit = Hit(t, vec3(0.0, 1.0, 0.0), vec3(0.05, 0.05, 0.055), 1.0);
   }
-  stBox(origin, way, vec3(-7.0, 0.0, -7.0), vec3(0.0, 3.6, -1.0), hit, 2.0, vec3(0.55, 0.52, 0.46));  // diner
-  stBox(origin, way, kWalkLow, kWalkHigh, hit, 4.0, vec3(0.2, 0.195, 0.185));  // its concrete walk and kerb
-  stBox(origin, way, vec3(-7.2, 3.6, -7.2), vec3(0.2, 3.75, -0.8), hit, 2.0, vec3(0.5, 0.08, 0.07));   // roof trim
-  stBox(origin, way, vec3(kSignLow, kSignZ - 0.12), vec3(kSignHigh, kSignZ), hit, 2.0, vec3(0.05));   // the sign
-  stBox(origin, way, vec3(2.5, 4.1, -2.6), vec3(8.5, 4.45, 1.6), hit, 4.0, vec3(0.7, 0.68, 0.62));   // canopy
-  for (int post = 0; post < 2; ++post) {
-    const float x = post == 0 ? 3.0 : 8.0;
-    stBox(origin, way, vec3(x - 0.12, 0.0, -0.62), vec3(x + 0.12, 4.1, -0.38), hit, 4.0, vec3(0.6, 0.58, 0.52));
+  // The diner with its walk, roof trim and sign.
+  if (stMayMeet(origin, way, vec3(-7.4, 0.0, -7.2), vec3(0.4, 4.75, 0.5), hit.t)) {
+    stBox(origin, way, vec3(-7.0, 0.0, -7.0), vec3(0.0, 3.6, -1.0), hit, 2.0, vec3(0.55, 0.52, 0.46));  // diner
+    stBox(origin, way, kWalkLow, kWalkHigh, hit, 4.0, vec3(0.2, 0.195, 0.185));  // its concrete walk and kerb
+    stBox(origin, way, vec3(-7.2, 3.6, -7.2), vec3(0.2, 3.75, -0.8), hit, 2.0, vec3(0.5, 0.08, 0.07));  // roof trim
+    stBox(origin, way, vec3(kSignLow, kSignZ - 0.12), vec3(kSignHigh, kSignZ), hit, 2.0, vec3(0.05));  // the sign
   }
-  stBox(origin, way, vec3(2.9, 0.0, -1.1), vec3(8.1, 0.18, 0.1), hit, 4.0, vec3(0.3));  // the island
-  for (int pump = 0; pump < 2; ++pump) {
-    const vec3 centre = vec3(kPumpX[pump], 0.0, -0.5);
-    stBox(origin, way, centre - vec3(kPumpSize.x, 0.0, kPumpSize.z), centre + kPumpSize, hit, 5.0,
-          pump == 0 ? vec3(0.55, 0.07, 0.05) : vec3(0.08, 0.22, 0.45));
-    stSphere(origin, way, stGlobeCentre(pump), kGlobeRadius, hit, 6.0, vec3(0.8));
+  // The canopy with everything under it: its posts, the island, the pumps and their globes.
+  if (stMayMeet(origin, way, vec3(2.5, 0.0, -2.6), vec3(8.5, 4.45, 1.6), hit.t)) {
+    stBox(origin, way, vec3(2.5, 4.1, -2.6), vec3(8.5, 4.45, 1.6), hit, 4.0, vec3(0.7, 0.68, 0.62));  // canopy
+    for (int post = 0; post < 2; ++post) {
+      const float x = post == 0 ? 3.0 : 8.0;
+      stBox(origin, way, vec3(x - 0.12, 0.0, -0.62), vec3(x + 0.12, 4.1, -0.38), hit, 4.0, vec3(0.6, 0.58, 0.52));
+    }
+    stBox(origin, way, vec3(2.9, 0.0, -1.1), vec3(8.1, 0.18, 0.1), hit, 4.0, vec3(0.3));  // the island
+    for (int pump = 0; pump < 2; ++pump) {
+      const vec3 centre = vec3(kPumpX[pump], 0.0, -0.5);
+      stBox(origin, way, centre - vec3(kPumpSize.x, 0.0, kPumpSize.z), centre + kPumpSize, hit, 5.0,
+            pump == 0 ? vec3(0.55, 0.07, 0.05) : vec3(0.08, 0.22, 0.45));
+      stSphere(origin, way, stGlobeCentre(pump), kGlobeRadius, hit, 6.0, vec3(0.8));
+    }
   }
   stBox(origin, way, vec3(kLamp.x - 0.07, 0.0, kLamp.z - 0.07), vec3(kLamp.x + 0.07, kLamp.y, kLamp.z + 0.07), hit,
         4.0, vec3(0.2));
@@ -133,6 +150,8 @@ Hit stTrace(vec3 origin, vec3 way) {
   }
   return hit;
 }
+
+Hit stTrace(vec3 origin, vec3 way) { return stTraceWithin(origin, way, kNoHit); }
 
 // The blue hour: a deep clear blue overhead fading to a pale band of last light along the horizon, over dark
 // trees.

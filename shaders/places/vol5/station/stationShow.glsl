@@ -102,8 +102,9 @@ vec3 pumps(vec3 way, vec3 light) {
 
 bool inWindow(vec2 at) { return all(greaterThan(at, kWindowLow)) && all(lessThan(at, kWindowHigh)); }
 
-// The three people at the window's point `at`, before the light behind them.
-vec3 peopleAt(vec2 at, vec3 light) {
+// Whether one of the three people, nodding with the music, stands at the window's point `at`. They sit too far
+// apart ever to overlap.
+bool someoneAt(vec2 at) {
   const float presence = block.rows[2].w * 2.0 - 1.0;
   const float phase = block.rows[5].x;
   const float seats[3] = float[3](-5.3, -3.6, -1.7);
@@ -111,14 +112,17 @@ vec3 peopleAt(vec2 at, vec3 light) {
     const float nod = sin(phase * (1.0 + 0.3 * float(i)) * 2.0 + float(i)) * 0.06 * presence;
     const vec2 head = vec2(seats[i] + nod * 0.5, 1.86 + nod);
     const float body = length((at - vec2(seats[i], 1.2)) / vec2(0.42, 0.5));
-    if (length(at - head) < 0.16 || (body < 1.0 && at.y < 1.62)) light = mix(light, vec3(0.03, 0.02, 0.02), 0.97);
+    if (length(at - head) < 0.16 || (body < 1.0 && at.y < 1.62)) return true;
   }
-  return light;
+  return false;
 }
+
+// A person standing dark before the light behind them.
+vec3 personBefore(vec3 light) { return mix(light, vec3(0.03, 0.02, 0.02), 0.97); }
 
 vec3 people(vec3 way, vec3 light) {
   vec2 at;
-  return onPlane(way, -1.0, at) && inWindow(at) ? peopleAt(at, light) : light;
+  return onPlane(way, -1.0, at) && inWindow(at) && someoneAt(at) ? personBefore(light) : light;
 }
 
 // The people again where a puddle mirrors the window: in the share of the light that the puddle turns back from
@@ -128,14 +132,15 @@ vec3 mirroredPeople(vec3 way, vec3 light) {
   const vec3 ground = kEye + way * (kEye.y / -way.y);
   const vec3 back = vec3(way.x, -way.y, way.z);
   vec2 at;
-  if (!onPlaneFrom(ground, back, -1.0, at) || !inWindow(at)) return light;
-  // Dry ground mirrors no one: the two traces, the costliest steps here, are spared there.
+  // Only a mirrored person changes the light: the wetness and the two traces, the costliest steps here, are spared
+  // over the rest of the mirrored window and over dry ground.
+  if (!onPlaneFrom(ground, back, -1.0, at) || !inWindow(at) || !someoneAt(at)) return light;
   const float wetness = stWetness(ground.xz);
   if (wetness <= 0.0) return light;
   if (stTrace(kEye, way).kind != 1.0 || stTrace(ground + vec3(0.0, 1e-3, 0.0), back).kind != 3.0) return light;
   const float share = stSheen(ground.xz, wetness, way.y) * wetness;
   const float mirrored = clamp(share * stLuminance(kWindowGlow) / max(stLuminance(light), 1e-4), 0.0, 1.0);
-  return mix(light, peopleAt(at, light), mirrored);
+  return mix(light, personBefore(light), mirrored);
 }
 
 vec3 lampAndFlies(vec3 way, vec3 light) {
