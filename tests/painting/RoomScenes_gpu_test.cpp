@@ -70,9 +70,10 @@ struct Picture {
 
 class RoomScenesTest : public ComputeDeviceTest {
  protected:
-  // One lamp group of a shipped painting, developed after `frames` passes of one ray a pixel.
+  // One lamp group of a shipped painting, developed after `frames` passes of one ray a pixel (its rays drawn from
+  // the group's own seeds, moved on by `seeds`).
   Picture traced(const std::string& name, int group, int frames) { return traced(shippedFraming(name), group, frames); }
-  Picture traced(const Framing& framing, int group, int frames) {
+  Picture traced(const Framing& framing, int group, int frames, std::int32_t seeds = 0) {
     const std::string& name = framing.name;
     PaintingParameters block;
     paintingParameters(block, framing, static_cast<float>(group), namedGroupCount(framing));
@@ -80,7 +81,7 @@ class RoomScenesTest : public ComputeDeviceTest {
     EXPECT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), RaysSmoothing{})) << said();
     RaysPassSettings settings;
     settings.divisor = 1;
-    settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group));
+    settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(group)) + seeds;
     for (int frame = 0; frame < frames; ++frame) {
       EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
         bake.encodeWithoutBinds(FrameEncoder{nullptr, {kWidth, kHeight}, &passes}, settings, kAspect, 1.0 / 60,
@@ -164,6 +165,90 @@ TEST_F(RoomScenesTest, ThroughTheBlindALitLetterGlowsOverItsWholeSquare) {
   EXPECT_GT(o.meanOver(letter), 2.0 * o.meanOver(beside)) << "the lit letter glows out of the blind";
   EXPECT_GT(o.meanOver(letter), 0.28 * o.mostOver(letter)) << "over its whole square, not along an outline";
   EXPECT_GT(o.meanOver(letter), 3.0 * l.meanOver(letter)) << "and only in its own tube's group";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The sign seen through the blind at the pixel size of a 640x360 picture (a longer lens over a smaller picture),
+// every tube lit and the seven pictures weighed and toned as the compose pass does: the O reads as a coloured
+// letter cut into stripes by the slats, not as a pale wash. Its ring stands well out of the blind inside it, the
+// gaps between the slats show the tube far brighter than the slats over it, and the tube keeps its pink (its green
+// well below its red), the white-hot core only a thin line along its middle.
+TEST_F(RoomScenesTest, ThroughTheBlindTheSignsLettersReadAsColouredTubesCutIntoStripes) {
+  Framing framing = shippedFraming("nightoffice");
+  framing.look = {0.9f, 2.29f, -9.0f};
+  framing.focalLength *= 640.0f / kWidth;
+  // The O: a ring of tube 0.52 m wide and 0.4 m high on the sign's plane.
+  const ScreenBox o = worldScreenBox(framing, {0.64f, 2.09f, -9.0f}, {1.16f, 2.49f, -9.0f}, kAspect, 0.0f);
+  ASSERT_EQ(o.ok, 1);
+  Picture shown;
+  shown.pixels.assign(std::size_t{kWidth} * kHeight * 4, 0.0f);
+  const float exposure = std::exp2(framing.stops) * 0.82f / static_cast<float>(namedGroupCount(framing));
+  for (int tube = 0; tube < 7; ++tube) {
+    const Picture lit = traced(framing, tube, 8);
+    ASSERT_EQ(lit.pixels.size(), shown.pixels.size());
+    for (std::size_t i = 0; i < lit.pixels.size(); ++i) shown.pixels[i] += lit.pixels[i] * exposure;
+  }
+  for (float& value : shown.pixels) {
+    value = std::clamp(value * (2.51f * value + 0.03f) / (value * (2.43f * value + 0.59f) + 0.14f), 0.0f, 1.0f);
+  }
+  const float w = o.x1 - o.x0, h = o.y1 - o.y0;
+  // The ring's two sides, each a sixth of the letter's width at its edge, and the letter's inside between them.
+  const ScreenBox left{1, o.x0, o.y0 + 0.25f * h, o.x0 + w / 6.0f, o.y1 - 0.25f * h};
+  const ScreenBox right{1, o.x1 - w / 6.0f, o.y0 + 0.25f * h, o.x1, o.y1 - 0.25f * h};
+  const ScreenBox inside{1, o.x0 + 0.35f * w, o.y0 + 0.3f * h, o.x1 - 0.35f * w, o.y1 - 0.3f * h};
+  const double ring = 0.5 * (shown.meanOver(left) + shown.meanOver(right));
+  EXPECT_GT(ring, 2.5 * shown.meanOver(inside)) << "the letter's ring stands out of the blind inside it";
+  // Down the ring's side, the gaps' rows against the slats' rows: the brightest and the darkest third.
+  for (const ScreenBox& side : {left, right}) {
+    std::vector<double> rows;
+    const auto y0 = static_cast<std::uint32_t>(side.y0 * kHeight), y1 = static_cast<std::uint32_t>(side.y1 * kHeight);
+    for (std::uint32_t y = y0; y <= y1; ++y) {
+      rows.push_back(shown.mostOver(ScreenBox{1, side.x0, (y + 0.5f) / kHeight, side.x1, (y + 0.5f) / kHeight}));
+    }
+    std::sort(rows.begin(), rows.end());
+    const std::size_t third = std::max<std::size_t>(rows.size() / 3, 1);
+    double dark = 0, bright = 0;
+    for (std::size_t k = 0; k < third; ++k) dark += rows[k], bright += rows[rows.size() - 1 - k];
+    EXPECT_GT(bright, 2.5 * dark) << "the slats cut the tube into stripes";
+  }
+  const double red = 0.5 * (shown.meanOver(left, 0) + shown.meanOver(right, 0));
+  const double green = 0.5 * (shown.meanOver(left, 1) + shown.meanOver(right, 1));
+  EXPECT_LT(green, 0.45 * red) << "the tube's light keeps its colour";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The blind beside the sign at the pixel size of a 640x360 picture, in the H's group and in the street's: its slats
+// glow evenly with the light behind them, rather than with the light a bounce between two slats finds only now and
+// then. Two traces of the same few rays a pixel from other seeds, each weighed and toned as the compose pass shows
+// it, differ there by little: the speckled blind left them some 1.2/255 apart on the mean in each (a group's
+// picture is a tenth of the picture shown), this one under half that.
+TEST_F(RoomScenesTest, TheBlindBesideTheSignIsEvenNotSpeckled) {
+  Framing framing = shippedFraming("nightoffice");
+  framing.look = {0.0f, 1.65f, -4.42f};
+  framing.focalLength *= 640.0f / kWidth;
+  // The blind's left part, from the window's left jamb to short of the sign seen through it.
+  const ScreenBox blind = worldScreenBox(framing, {-0.25f, 1.4f, -4.42f}, {0.25f, 1.9f, -4.42f}, kAspect, 0.0f);
+  ASSERT_EQ(blind.ok, 1);
+  const double exposure = std::exp2(framing.stops) * 0.82 / namedGroupCount(framing);
+  const auto shown = [&](double light) {
+    const double l = light * exposure;
+    return std::clamp(l * (2.51 * l + 0.03) / (l * (2.43 * l + 0.59) + 0.14), 0.0, 1.0);
+  };
+  const auto x0 = static_cast<std::uint32_t>(blind.x0 * kWidth), x1 = static_cast<std::uint32_t>(blind.x1 * kWidth);
+  const auto y0 = static_cast<std::uint32_t>(blind.y0 * kHeight), y1 = static_cast<std::uint32_t>(blind.y1 * kHeight);
+  for (const int group : {0, namedGroupCount(framing) - 1}) {
+    const Picture one = traced(framing, group, 8), other = traced(framing, group, 8, 7919);
+    ASSERT_EQ(one.pixels.size(), other.pixels.size());
+    double apart = 0;
+    int pixels = 0;
+    for (std::uint32_t y = y0; y <= std::min(y1, kHeight - 1); ++y) {
+      for (std::uint32_t x = x0; x <= std::min(x1, kWidth - 1); ++x, ++pixels) {
+        apart += std::abs(shown(one.luminance(x, y)) - shown(other.luminance(x, y)));
+      }
+    }
+    ASSERT_GT(pixels, 0);
+    EXPECT_LT(apart / pixels, 0.65 / 255.0) << "group " << group << ": the blind's grain";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

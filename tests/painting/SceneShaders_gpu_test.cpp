@@ -380,12 +380,13 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
       {"delftroom", "delftRoomLiveFragment", [](auto& v) { v[0] = v[1] = v[2] = v[3] = 0.6f; }, false},
       {"nightoffice", "nightOfficeDeskLiveFragment",
        [](auto& v) { std::fill(v.begin(), v.begin() + 7, 0.8f), v[37] = v[39] = 1; }, false},
+      // The lettering is gilt on the desk's front: it is there at rest too.
       {"nightoffice", "nightOfficeLetteringLiveFragment",
        [](auto& v) {
          for (int m = 0; m < 22; ++m) v[7 + m] = std::sin(static_cast<float>(m));
          v[37] = 1;
        },
-       true},
+       false},
       {"copperkitchen", "copperKitchenFlameFragment", [](auto& v) { v[3] = 0.8f, v[2] = 1; }, false},
       {"copperkitchen", "copperKitchenKettleFragment", [](auto& v) { v[4] = v[5] = 1, v[7] = 0.4f; }, true},
       {"longwater", "longWaterJetFragment", [](auto& v) { v[0] = 1; }, true},
@@ -443,6 +444,7 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
     const std::vector<float> picture = drawInto(
         device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
         "nightOfficeLetteringLiveFragment", [&](PassScope& scope) {
+          bindNoCurtain(scope);
           bindPictures(scope, *sized);
           scope.setFragmentBytes(values.data(), sizeof values, 1);
           scope.setFragmentBytes(&block, sizeof block, 2);
@@ -472,6 +474,52 @@ TEST_F(SceneShadersTest, TheNightOfficesLettersRideTheSoundsTrace) {
   EXPECT_GE(high.runsInBusiestRow, 10) << "letters, not one bar";
   EXPECT_GE(low.runsInBusiestRow, 10) << "letters, not one bar";
   EXPECT_LT(high.meanRow + 1.0, low.meanRow) << "a high trace raises the words";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The night office's lettering is gilt laid on the desk's front, not a light the music switches on: it shows with
+// every value at rest, lit by the light of the desk's front about it, far brighter there than the dark wood it lies
+// on, and brighter on a lighter picture than on a darker one.
+TEST_F(SceneShadersTest, TheNightOfficesGiltLettersTakeTheLightOfTheDesksFront) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  const Framing framing = standInFraming("nightoffice");
+  const PaintingParameters block = standInBlock(framing);
+  struct Seen {
+    int pixels = 0;
+    double brightest = 0;
+  };
+  // The lettering over a grey picture of one sRGB level, every live value 0.
+  const auto lettering = [&](std::uint8_t level) {
+    const std::vector<std::uint8_t> grey(std::size_t{kWide} * kHigh * 4, level);
+    const std::shared_ptr<Texture> under =
+        device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), grey.data(), kWide * 4);
+    std::array<float, 72> values{};
+    values[68] = 50;
+    const std::vector<float> picture = drawInto(
+        device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+        "nightOfficeLetteringLiveFragment", [&](PassScope& scope) {
+          bindNoCurtain(scope);
+          bindPictures(scope, *under);
+          scope.setFragmentBytes(values.data(), sizeof values, 1);
+          scope.setFragmentBytes(&block, sizeof block, 2);
+        });
+    Seen seen;
+    for (std::size_t i = 0; i + 3 < picture.size(); i += 4) {
+      if (picture[i + 3] < 0.5f) continue;
+      ++seen.pixels;
+      const double luminance = 0.2126 * picture[i] + 0.7152 * picture[i + 1] + 0.0722 * picture[i + 2];
+      seen.brightest = std::max(seen.brightest, luminance);
+    }
+    return seen;
+  };
+  // The compose pass's tone of the wood's own light: sRGB 40 is a light of 0.021, 90 of 0.102.
+  const auto toned = [](double light) {
+    return light * (2.51 * light + 0.03) / (light * (2.43 * light + 0.59) + 0.14);
+  };
+  const Seen dim = lettering(40), lit = lettering(90);
+  EXPECT_GT(dim.pixels, 200) << "the words are there with no music";
+  EXPECT_GT(dim.brightest, 4.0 * toned(0.021)) << "the gilt gives back far more light than the wood about it";
+  EXPECT_GT(lit.brightest, 1.5 * dim.brightest) << "and is as lit as the desk's front is";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -21,7 +21,8 @@ const float oWood = 1.0, oSteel = 2.0, oBrass = 3.0, oShade = 4.0, oBlack = 5.0,
             oCloth = 8.0, oLeaf = 9.0, oSlat = 10.0, oPot = 11.0, oFelt = 12.0, oPanel = 13.0;
 
 // ---- the window and its blind (the window thing's frame) ----
-// The slats turn from half shut at rest to open as the thing's phase rises.
+// The slats turn from partly shut at rest, the sign's letters showing between them, to open as the thing's phase
+// rises.
 vec2 officeBlindGroup(vec3 p) {
   const vec3 size = thingSizeOf(officeWindow);
   const float c = 0.08 - 0.5 * size.z;
@@ -31,7 +32,7 @@ vec2 officeBlindGroup(vec3 p) {
   float frame = max(outer, -hole);
   frame = min(frame, shapeBox(p - vec3(0, -0.02, -0.5 * size.z + 0.12), vec3(0.5 * size.x + 0.1, 0.02, 0.12)));
   vec2 best = vec2(frame, oWood);
-  const float angle = -mix(0.62, 0.08, thingPhase(officeWindow));
+  const float angle = -mix(0.4, 0.08, thingPhase(officeWindow));
   const float pitch = 0.05;
   const float y = clamp(p.y, 0.03, size.y - 0.05);
   const float row = (floor(y / pitch) + 0.5) * pitch;
@@ -49,12 +50,14 @@ vec2 officeDeskGroup(vec3 p) {
   const vec3 size = thingSizeOf(officeDesk);
   const float top = size.y;
   float d = shapeRoundBox(p - vec3(0, top - 0.025, 0), vec3(0.5 * size.x, 0.025, 0.5 * size.z), 0.008);
-  // Two pedestals of drawers and a modesty panel between them.
+  // Two pedestals of drawers and a modesty panel between them, flush with their fronts and reaching up under the
+  // top: the desk's lettering runs across the three.
   const vec3 ped = vec3(abs(p.x) - 0.5 * size.x + 0.22, p.y - 0.5 * (top - 0.05), p.z);
   d = min(d, shapeRoundBox(ped, vec3(0.2, 0.5 * (top - 0.05), 0.5 * size.z - 0.03), 0.006));
   const float drawerLines = abs(fract((p.y - 0.02) / (top / 3.0)) - 0.5);
   vec2 best = vec2(d, oWood);
-  const float panel = shapeBox(p - vec3(0, 0.5 * top, 0.5 * size.z - 0.06), vec3(0.5 * size.x - 0.42, 0.3 * top, 0.012));
+  const float panel =
+      shapeBox(p - vec3(0, 0.5 * (top + 0.1), 0.5 * size.z - 0.042), vec3(0.5 * size.x - 0.42, 0.5 * top - 0.1, 0.012));
   best = shapeNearer(best, vec2(panel, oPanel));
   // Brass pulls on the drawers.
   const float pulls = shapeCapsule(vec3(abs(p.x) - 0.5 * size.x + 0.22, p.y - (floor(p.y / (top / 3.0)) + 0.6) * top / 3.0,
@@ -172,9 +175,12 @@ float officeTube(int k, vec2 p) {
   return min(officeSegment(a, vec2(-0.4, 0.1), vec2(0.0, -0.12)), officeSegment(a, vec2(0.4, 0.1), vec2(0.0, -0.12)));
 }
 const vec3 officeSignAt = vec3(0.9, 0.0, -9.0);
-const vec3 officeNeon[7] = vec3[7](vec3(2.6, 0.25, 0.4), vec3(2.4, 0.3, 0.9), vec3(1.4, 0.3, 2.6), vec3(2.6, 0.6, 0.25),
-                                   vec3(0.3, 2.3, 0.9), vec3(2.7, 0.35, 0.3), vec3(2.4, 1.2, 0.3));
+const vec3 officeNeon[7] = vec3[7](vec3(2.6, 0.12, 0.35), vec3(2.4, 0.15, 0.9), vec3(1.3, 0.2, 2.6),
+                                   vec3(2.6, 0.45, 0.12), vec3(0.2, 2.3, 0.7), vec3(2.7, 0.2, 0.2),
+                                   vec3(2.4, 1.1, 0.15));
 const float officeTubeRadius = 0.065;
+// The share of the far light a slat seen from the room gives off, and the share of its bounce it keeps.
+const float officeSlatGlow = 0.0015, officeSlatBounce = 0.08;
 
 // A tube's block sends its light in through the blind in the tube's own colour; the other blocks keep the moon's.
 vec3 paintingSceneFarHue() {
@@ -202,8 +208,8 @@ vec3 officeSignGlow(vec2 at, float reach) {
   return glow;
 }
 
-// The tube met at a point of the sign's plane, or -1: a lit tube's glass shows a white-hot core fading to the
-// tube's colour at its edge.
+// The tube met at a point of the sign's plane, or -1: a lit tube's glass shows its own colour, deep enough to stay
+// coloured once the picture is brought into range, and white-hot only along its middle.
 int officeTubeAt(vec2 at) {
   for (int k = 0; k < 7; ++k) {
     if (officeTube(k, at) < officeTubeRadius) return k;
@@ -214,19 +220,19 @@ vec3 officeTubeLight(int k, vec2 at) {
   if (dioramaGroup() >= 0 && dioramaGroup() != k) return vec3(0.0);
   const float core = 1.0 - officeTube(k, at) / officeTubeRadius;
   const vec3 hot = vec3(dot(officeNeon[k], vec3(0.2126, 0.7152, 0.0722)));
-  return officeNeon[k] * (3.0 + 4.0 * core) + hot * 6.0 * core * core * core;
+  return officeNeon[k] * (1.4 + 0.8 * core) + hot * 4.0 * smoothstep(0.6, 1.0, core);
 }
 
 DioramaHit officeOutside(vec3 origin, vec3 way) {
   if (way.z >= -1e-4) return dioramaMiss();
   // The sign hangs out from the hotel's face, which stands behind it across the street: glass tubes on a dark
-  // board, each lit tube glowing round itself on the board in its colour.
+  // board, each lit tube glowing faintly round itself on the board in its colour, so that its letter keeps its shape.
   float tSign;
   const vec2 s = officeSignPlane(origin, way, tSign);
   if (officeOnBoard(s)) {
     const int tube = officeTubeAt(s);
     DioramaHit hit = dioramaSurface(tSign, vec3(0, 0, 1), tube >= 0 ? vec3(0.3, 0.25, 0.25) : vec3(0.05, 0.05, 0.06));
-    hit.emission = tube >= 0 ? officeTubeLight(tube, s) : officeSignGlow(s, 0.1);
+    hit.emission = tube >= 0 ? officeTubeLight(tube, s) : 0.25 * officeSignGlow(s, 0.07);
     return hit;
   }
   const float tFace = (-10.0 - origin.z) / way.z;
@@ -327,13 +333,20 @@ DioramaHit officeTrace(vec3 origin, vec3 way, bool bulbs) {
     } else if (m == oFelt) {
       hit.albedo = vec3(0.08, 0.2, 0.1);
     } else if (m == oSlat) {
-      // Thin and greyed by the years, the slats pass on little light from slat to slat, and seen from the room each
-      // glows with a share of the sign's light behind it: the lit letters show through the blind as soft
-      // coloured shapes, not only in the gaps between the slats.
+      // Thin and greyed by the years. Seen from the room, a slat glows softly with the light behind it: the sign's,
+      // strongest over the lit letters, and the street's light let in between the slats. That light is given here
+      // evenly, and the slat passes on little of what its own bounce would find: a bounce between slats meets the
+      // light between them only now and then, and would leave the blind speckled.
       hit.albedo = vec3(0.4, 0.39, 0.35);
       float tSign;
       const bool slat = local.y < winSize.y - 0.07;
-      if (bulbs && slat && way.z < -1e-4) hit.emission = 1.3 * officeSignGlow(officeSignPlane(at, way, tSign), 0.12);
+      if (bulbs && slat && way.z < -1e-4) {
+        hit.emission = 0.35 * officeSignGlow(officeSignPlane(at, way, tSign), 0.06);
+        if (!officeShut()) {
+          hit.emission += officeSlatGlow * farLightColour();
+          hit.albedo *= officeSlatBounce;
+        }
+      }
     }
   }
   // The lamp's bulb, seen only from below its shade.
