@@ -88,5 +88,5 @@ void main() {
                      composedLight(nearestCentre + 0.5 * nearestAcross)) / 3.0;
   const vec3 lit = gilt * wood / nearestWood;
   const vec3 under = composedLight(pictureCoordinate);
-  colour = vec4(composedTone(mix(under, lit, cover)), 1.0);
+  colour = vec4(filmShoulder(mix(under, lit, cover)), 1.0);
 }
