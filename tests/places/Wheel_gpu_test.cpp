@@ -96,7 +96,7 @@ TEST_F(WheelGpuTest, OnTheProcessorTheSmoothingKeepsTheTracedEdgesSoft) {
 // follow the screen's own pixels: down each column across the wheel's splash pan and head, the row where the
 // brightness changes most moves by single rows from one column to the next, not in risers of two to four rows
 // every few columns as the traced pixels' steps would, and most of the change across the outline falls in that
-// one row rather than in a ramp three rows wide.
+// one row rather than in a ramp three rows wide, in hardly any column less than half of it.
 TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   place_ = std::make_unique<WheelEffect>();
   context_.tier.processor = true;
@@ -107,8 +107,11 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
     return (screen[at] + screen[at + 1] + screen[at + 2]) / 3;
   };
   std::vector<int> edgeRows;
-  // How much of the change across five rows about each column's outline happens in its one sharpest row.
+  // How much of the change across five rows about each column's outline happens in its one sharpest row, and the
+  // columns where less than half of it does: there the outline ramps over a traced pixel's rows, as it does
+  // wherever the search for it is skipped.
   double sharpness = 0;
+  int ramps = 0;
   for (int x = 10; x < 150; ++x) {
     float sharpest = 0;
     int row = 0;
@@ -117,7 +120,9 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
       if (change > sharpest) std::tie(sharpest, row) = std::pair{change, y};
     }
     edgeRows.push_back(row);
-    sharpness += sharpest / std::max(std::fabs(brightness(x, row + 3) - brightness(x, row - 2)), sharpest);
+    const double share = sharpest / std::max(std::fabs(brightness(x, row + 3) - brightness(x, row - 2)), sharpest);
+    sharpness += share;
+    ramps += share < 0.5 ? 1 : 0;
   }
   sharpness /= double(edgeRows.size());
   int singles = 0, risers = 0;
@@ -129,6 +134,7 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   EXPECT_GT(singles, 10) << "the outlines slope down the screen's rows";
   EXPECT_GT(singles, 3 * risers) << "single-row steps, not the traced pixels' risers";
   EXPECT_GT(sharpness, 0.75) << "each outline crosses one screen row, not a traced pixel's three";
+  EXPECT_LT(ramps, int(edgeRows.size()) / 20) << "hardly a column where the outline ramps over three rows";
 }
 
 // Drawn as the program draws it, the studio and its light probe are both read by the screen pass, so no draw
