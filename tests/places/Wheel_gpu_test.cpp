@@ -1,7 +1,7 @@
 // The Potter's Wheel on the software graphics at 320×240: the studio as it is traced from the first frame, then
 // the studio with the lump on the wheel; music throws the pot up into the wall behind it, and the light probe
-// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft, and the
-// wheel's outlines on the screen follow the screen's own pixels.
+// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft, the wheel's
+// outlines on the screen follow the screen's own pixels, and the turning head keeps the lump's shadow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +96,7 @@ TEST_F(WheelGpuTest, OnTheProcessorTheSmoothingKeepsTheTracedEdgesSoft) {
 // follow the screen's own pixels: down each column across the wheel's splash pan and head, the row where the
 // brightness changes most moves by single rows from one column to the next, not in risers of two to four rows
 // every few columns as the traced pixels' steps would, and most of the change across the outline falls in that
-// one row rather than in a ramp three rows wide.
+// one row rather than in a ramp three rows wide, in hardly any column less than half of it.
 TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   place_ = std::make_unique<WheelEffect>();
   context_.tier.processor = true;
@@ -107,8 +107,11 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
     return (screen[at] + screen[at + 1] + screen[at + 2]) / 3;
   };
   std::vector<int> edgeRows;
-  // How much of the change across five rows about each column's outline happens in its one sharpest row.
+  // How much of the change across five rows about each column's outline happens in its one sharpest row, and the
+  // columns where less than half of it does: there the outline ramps over a traced pixel's rows, as it does
+  // wherever the search for it is skipped.
   double sharpness = 0;
+  int ramps = 0;
   for (int x = 10; x < 150; ++x) {
     float sharpest = 0;
     int row = 0;
@@ -117,7 +120,9 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
       if (change > sharpest) std::tie(sharpest, row) = std::pair{change, y};
     }
     edgeRows.push_back(row);
-    sharpness += sharpest / std::max(std::fabs(brightness(x, row + 3) - brightness(x, row - 2)), sharpest);
+    const double share = sharpest / std::max(std::fabs(brightness(x, row + 3) - brightness(x, row - 2)), sharpest);
+    sharpness += share;
+    ramps += share < 0.5 ? 1 : 0;
   }
   sharpness /= double(edgeRows.size());
   int singles = 0, risers = 0;
@@ -129,6 +134,32 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   EXPECT_GT(singles, 10) << "the outlines slope down the screen's rows";
   EXPECT_GT(singles, 3 * risers) << "single-row steps, not the traced pixels' risers";
   EXPECT_GT(sharpness, 0.75) << "each outline crosses one screen row, not a traced pixel's three";
+  EXPECT_LT(ramps, int(edgeRows.size()) / 20) << "hardly a column where the outline ramps over three rows";
+}
+
+// On the processor the screen pass shades the turning head only where the wheel can show, and the head must keep
+// that shading: beside the lump the head lies in the lump's shadow, darker than toward its rim, on either side.
+TEST_F(WheelGpuTest, OnTheProcessorTheHeadLiesInTheLumpsShadowBesideItsFoot) {
+  place_ = std::make_unique<WheelEffect>();
+  context_.tier.processor = true;
+  ASSERT_TRUE(place_->create(context_));
+  const testing::LinearPicture screen = frames(30, 0.0f, kScreen, 0.1);
+  const auto mean = [&](int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t at = (std::size_t(y) * kScreen.width + std::size_t(x)) * 4;
+        sum += (screen[at] + screen[at + 1] + screen[at + 2]) / 3;
+      }
+    }
+    return sum / ((x1 - x0) * (y1 - y0));
+  };
+  // Rows across the head's widest, left and right of the lump: just beside its foot, and toward the head's rim.
+  const double leftFoot = mean(59, 159, 63, 163), leftRim = mean(47, 159, 53, 163);
+  const double rightFoot = mean(93, 159, 97, 163), rightRim = mean(103, 159, 109, 163);
+  EXPECT_GT(leftRim, 0.3) << "the head's lit clay";
+  EXPECT_LT(leftFoot, 0.9 * leftRim) << "the lump's shadow left of its foot";
+  EXPECT_LT(rightFoot, 0.9 * rightRim) << "the lump's shadow right of its foot";
 }
 
 // Drawn as the program draws it, the studio and its light probe are both read by the screen pass, so no draw

@@ -11,6 +11,9 @@ struct Pot {
   vec4 d;  // shoulder, base, 0, 0
 };
 
+// The radius of the upright column round the pot's axis that holds every pot the clay can take.
+const float kPotReach = 0.24;
+
 float potBump(float x) { return exp(-x * x); }
 
 float potHeight(Pot pot) { return max(pot.a.x, 0.0001); }
@@ -38,10 +41,9 @@ float potMeet(Pot pot, vec3 origin, vec3 way, float march, out vec3 normal, out 
   normal = vec3(0.0, 1.0, 0.0);
   inside = false;
   const float h = potHeight(pot);
-  const float reach = 0.24;
   // The cylinder that holds the pot: where the line is inside it.
   const vec2 o = origin.xz, w = way.xz;
-  const float a = dot(w, w), b = dot(o, w), c = dot(o, o) - reach * reach;
+  const float a = dot(w, w), b = dot(o, w), c = dot(o, o) - kPotReach * kPotReach;
   const float disc = b * b - a * c;
   if (disc <= 0.0 || a < 1e-9) return -1.0;
   float t = max((-b - sqrt(disc)) / a, 0.0);

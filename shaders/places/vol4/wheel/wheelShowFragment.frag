@@ -53,6 +53,10 @@ struct Seen {
 
 Seen potSeen(Pot pot, vec3 foot, float angle, float march, vec3 way) {
   Seen seen = Seen(-1.0, vec3(0.0, 1.0, 0.0), vec3(0.0), false);
+  // Turning about the pot's upright axis brings no line nearer to it: a line wide of the pot's reach misses it.
+  const vec2 o = kEye.xz - foot.xz, w = way.xz;
+  const float b = dot(o, w);
+  if (b * b - dot(w, w) * (dot(o, o) - kPotReach * kPotReach) <= 0.0) return seen;
   const vec3 origin = turnAbout(kEye - foot, -angle), along = turnAbout(way, -angle);
   vec3 normal;
   bool inside;
@@ -98,56 +102,131 @@ vec3 shadePot(Seen seen, Pot pot, int glazeRow, vec3 way) {
   return light;
 }
 
-// Which part of the wheel a line meets first: 0 none, 1 its body, 2 the splash pan's rim, 3 the head, each a half
-// more on its flat top than on its round side.
-float wheelPartMet(vec3 way) {
-  Hit hit = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, 0.0);
-  wheelCylinder(kEye, way, kWheel, 0.3, 0.0, 0.36, hit, 1.0, vec3(0.0));
-  wheelCylinder(kEye, way, kWheel, 0.36, 0.36, 0.44, hit, 2.0, vec3(0.0));
-  wheelCylinder(kEye, way, kWheel, kHeadRadius, 0.44, kWheel.y, hit, 3.0, vec3(0.0));
-  return hit.kind + (hit.normal.y > 0.5 ? 0.5 : 0.0);
+// Where a point of the picture lies on the plane one unit before the eye, to the right and up.
+vec2 viewPlanePoint(vec2 point, float aspect) {
+  return vec2((point.x - 0.5) * 2.0 * kHalfView * aspect, (0.5 - point.y) * 2.0 * kHalfView);
 }
 
-// 1 when corner k of the three by three grid from `corner` (traced pixels of a picture `size` large) meets `part`.
-float meetsPart(vec2 corner, int k, vec2 size, float aspect, float part) {
-  return wheelPartMet(wheelEyeWay((corner + vec2(k % 3, k / 3)) / size, aspect)) == part ? 1.0 : 0.0;
+// The way from the eye through a place on that plane, of no particular length: it grows evenly across the
+// picture, so the ways through a grid of points are one way and steps.
+vec3 eyeAim(vec2 planePoint) { return kForward + kRight * planePoint.x + kUp * planePoint.y; }
+
+// The upright column that holds the whole wheel, a little wider and taller than it.
+const float kWheelBoundRadius = 0.39;
+const float kWheelBoundTop = 0.5;
+
+// Where the column that holds the wheel falls on the plane one unit before the eye: the least and most places of
+// the corners of the box about it. Made of constants only, so it is worked out once when the shader is built.
+vec4 wheelOnViewPlane() {
+  vec4 box = vec4(1e9, 1e9, -1e9, -1e9);
+  for (int k = 0; k < 8; ++k) {
+    const vec3 offset = vec3(k & 1, (k >> 1) & 1, k >> 2) * 2.0 - 1.0;
+    const vec3 at = vec3(kWheel.x + offset.x * kWheelBoundRadius, offset.y > 0.0 ? kWheelBoundTop : 0.0,
+                         kWheel.z + offset.z * kWheelBoundRadius) - kEye;
+    const vec2 seen = vec2(dot(at, kRight), dot(at, kUp)) / dot(at, kForward);
+    box = vec4(min(box.xy, seen), max(box.zw, seen));
+  }
+  return box;
 }
+
+// Whether a place on that plane may show the wheel: most of the picture is far from it and is spared the search
+// for its outlines.
+bool nearTheWheel(vec2 planePoint) {
+  const vec4 box = wheelOnViewPlane();
+  return all(greaterThanEqual(planePoint, box.xy)) && all(lessThanEqual(planePoint, box.zw));
+}
+
+// A line from the eye along `aim` (going down) as seen from above the wheel's axis: its squared distance from the
+// axis at s·aim is c + s·(2b + a·s), nearest at s = lowest; it reaches a height h at s = (h − eye)·perHeight.
+struct AxisLine {
+  float a, b, c, lowest, perHeight;
+};
+
+AxisLine axisLine(vec3 aim) {
+  const vec2 o = kEye.xz - kWheel.xz, w = aim.xz;
+  const float a = dot(w, w), b = dot(o, w);
+  return AxisLine(a, b, dot(o, o), -b / max(a, 1e-12), 1.0 / min(aim.y, -1e-6));
+}
+
+float axisDistance2(AxisLine line, float s) { return line.c + s * (2.0 * line.b + line.a * s); }
+
+// Whether the line comes within `radius` of the axis between two heights, the higher first.
+bool passesWithin(AxisLine line, float high, float low, float radius) {
+  const float sHigh = (high - kEye.y) * line.perHeight, sLow = (low - kEye.y) * line.perHeight;
+  return axisDistance2(line, clamp(line.lowest, sHigh, sLow)) <= radius * radius;
+}
+
+// How the line meets a round part of the wheel standing between two heights: `kind` and a half on its flat top,
+// `kind` on its round side, 0 when it misses.
+float partMet(AxisLine line, float high, float low, float radius, float kind) {
+  const float sHigh = (high - kEye.y) * line.perHeight, sLow = (low - kEye.y) * line.perHeight;
+  const float radius2 = radius * radius;
+  if (axisDistance2(line, sHigh) <= radius2) return kind + 0.5;
+  return axisDistance2(line, clamp(line.lowest, sHigh, sLow)) <= radius2 ? kind : 0.0;
+}
+
+// Which part of the wheel a line from the eye going down meets first: 0 none, 1 its body, 2 the splash pan's rim,
+// 3 the head, each a half more on its flat top than on its round side. The eye is above the wheel, so a line going
+// down passes the parts' heights in turn from the head's down, and the highest part it comes near is the one met.
+float wheelPartMet(AxisLine line) {
+  const float head = partMet(line, kWheel.y, 0.44, kHeadRadius, 3.0);
+  const float rim = partMet(line, 0.44, 0.36, 0.36, 2.0);
+  const float body = partMet(line, 0.36, 0.0, 0.3, 1.0);
+  return head > 0.0 ? head : rim > 0.0 ? rim : body;
+}
+
+float wheelPartMet(vec3 aim) { return aim.y < 0.0 ? wheelPartMet(axisLine(aim)) : 0.0; }
 
 // The traced studio at a point of the picture. The studio is traced smaller than the window, so the wheel's
 // outlines would step along its coarse pixels: about the wheel, of the four traced pixels around the point only
 // those that lie wholly on the same part of the wheel as the point itself (all four corners meeting it) are
 // blended, or failing those the ones most on it, so that the outline follows the window's own pixels.
-vec3 studioAt(vec2 uv, vec3 way, float aspect) {
-  const vec3 smooth_ = texture(sampler2D(studioPicture, wheelLinear), uv).rgb;
-  Hit bound = Hit(kNoHit, vec3(0.0), vec3(0.0), 0.0, 0.0);
-  wheelCylinder(kEye, way, kWheel, 0.39, 0.0, kWheel.y + 0.02, bound, 1.0, vec3(0.0));
-  if (bound.t >= kNoHit) return smooth_;
-  const float part = wheelPartMet(way);
-  const vec2 size = vec2(textureSize(sampler2D(studioPicture, wheelLinear), 0));
-  const vec2 corner = floor(uv * size - 0.5), f = uv * size - 0.5 - corner;
-  // Whether each corner of the four traced pixels, on a grid of three by three, meets the point's part; when the
-  // grid's two far corners do as well as the point, no outline worth the cost crosses the four and they blend as
-  // they are.
-  const int rest[7] = int[7](1, 2, 3, 4, 5, 6, 7);
-  float same[9];
-  same[0] = meetsPart(corner, 0, size, aspect, part);
-  same[8] = meetsPart(corner, 8, size, aspect, part);
-  if (same[0] + same[8] == 2.0) return smooth_;
-  for (int k = 0; k < 7; ++k) same[rest[k]] = meetsPart(corner, rest[k], size, aspect, part);
-  vec3 sum = vec3(0.0);
+vec3 studioAt(vec2 uv, vec2 planePoint, float aspect) {
+  const vec3 aim = eyeAim(planePoint);
+  float part = 0.0, same[9];
+  vec2 size, corner;
+  vec3 cornerAim, across, down;
+  // The search is for the four traced pixels about the point that an outline may cross: near the wheel, and only
+  // when the two far corners of the four, on a grid of three by three corners, do not both meet the point's part
+  // (when they do, no outline worth the search crosses the four and they blend as they are).
+  bool search = false;
+  if (nearTheWheel(planePoint) && aim.y < 0.0) {
+    const AxisLine line = axisLine(aim);
+    if (passesWithin(line, kWheelBoundTop, 0.0, kWheelBoundRadius)) {
+      part = wheelPartMet(line);
+      size = vec2(textureSize(sampler2D(studioPicture, wheelLinear), 0));
+      corner = floor(uv * size - 0.5);
+      cornerAim = eyeAim(viewPlanePoint(corner / size, aspect));
+      across = kRight * 2.0 * kHalfView * aspect / size.x;
+      down = -kUp * 2.0 * kHalfView / size.y;
+      same[0] = wheelPartMet(cornerAim) == part ? 1.0 : 0.0;
+      same[8] = wheelPartMet(cornerAim + 2.0 * (across + down)) == part ? 1.0 : 0.0;
+      search = same[0] + same[8] < 2.0;
+    }
+  }
+  if (!search) return texture(sampler2D(studioPicture, wheelLinear), uv).rgb;
+  for (int k = 1; k < 8; ++k) {
+    same[k] = wheelPartMet(cornerAim + float(k % 3) * across + float(k / 3) * down) == part ? 1.0 : 0.0;
+  }
+  const vec2 f = uv * size - 0.5 - corner;
+  // The four traced pixels blended as the filter would blend them, and weighted by how much of each lies on the
+  // point's part.
+  vec3 blend = vec3(0.0), sum = vec3(0.0);
   float weights = 0.0;
   for (int k = 0; k < 4; ++k) {
     const ivec2 offset = ivec2(k & 1, k >> 1);
     const int first = offset.y * 3 + offset.x;
     const float on = same[first] + same[first + 1] + same[first + 3] + same[first + 4];
     const vec2 weight2 = mix(1.0 - f, f, vec2(offset));
+    const vec2 texel = clamp(corner + vec2(offset), vec2(0.0), size - 1.0);
+    const vec3 traced = texelFetch(sampler2D(studioPicture, wheelLinear), ivec2(texel), 0).rgb;
+    blend += traced * (weight2.x * weight2.y);
     // A traced pixel wholly on the part counts far above one only partly on it.
     const float w = (weight2.x * weight2.y + 1e-3) * (on == 4.0 ? 1.0 : on * on * 1e-3);
-    const vec2 texel = clamp(corner + vec2(offset), vec2(0.0), size - 1.0);
-    sum += texelFetch(sampler2D(studioPicture, wheelLinear), ivec2(texel), 0).rgb * w;
+    sum += traced * w;
     weights += w;
   }
-  return weights > 0.0 ? sum / weights : smooth_;
+  return weights > 0.0 ? sum / weights : blend;
 }
 
 // A filmic curve from the traced light to the screen's colour.
@@ -163,13 +242,15 @@ Pot liftedPot() {
 
 void main() {
   const vec2 uv = pictureCoordinate;
-  const vec3 way = wheelEyeWay(uv, max(block.rows[0].x, 1e-3));
-  vec3 light = studioAt(uv, way, max(block.rows[0].x, 1e-3));
+  const float aspect = max(block.rows[0].x, 1e-3);
+  const vec3 way = wheelEyeWay(uv, aspect);
+  const vec2 planePoint = viewPlanePoint(uv, aspect);
+  vec3 light = studioAt(uv, planePoint, aspect);
   const float angle = block.rows[0].y;
   const Pot live = livePot();
   Seen seen = potSeen(live, kWheel, angle, block.rows[0].z, way);
   // The wheel's head turning under the pot: its spokes of slip, and the pot's shadow at its foot.
-  if (way.y < 0.0) {
+  if (way.y < 0.0 && nearTheWheel(planePoint)) {
     const float t = (kWheel.y - kEye.y) / way.y;
     const vec3 p = kEye + way * t - kWheel;
     const float r = length(p.xz);
