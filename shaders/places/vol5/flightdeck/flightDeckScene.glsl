@@ -3,6 +3,8 @@
 // to the right, y up, z back toward the eye. The dials are faces on the panel: black with white ticks and a
 // bezel; their needles are drawn over the baked picture from what each pixel meets.
 
+#include "rayBoxEntry.glsl"
+
 const float PI = 3.14159265;
 const float kNoHit = 1e9;
 const vec3 kEye = vec3(-0.38, 1.3, 0.32);
@@ -94,11 +96,7 @@ void fdBox(vec3 origin, vec3 way, vec3 low, vec3 high, inout Hit hit, float kind
 // Whether a line may meet anything inside the box from `low` to `high` nearer than `nearest`: the bounds of a group
 // of things, which a line that misses them passes by without testing each.
 bool fdMayMeet(vec3 origin, vec3 way, vec3 low, vec3 high, float nearest) {
-  const vec3 inverse = 1.0 / way;
-  const vec3 t0 = (low - origin) * inverse, t1 = (high - origin) * inverse;
-  const vec3 near = min(t0, t1), far = max(t0, t1);
-  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
-  return enter <= leave && leave > 0.0 && enter < nearest;
+  return rayBoxEntry(origin, 1.0 / way, low, high, nearest) < kRayBoxMiss;
 }
 
 // The one dial whose bezel may hold a point of the panel: the captain's six, the engine gauges' rows and columns

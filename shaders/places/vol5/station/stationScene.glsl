@@ -4,6 +4,8 @@
 // in the window and the flies at the lamp are drawn over the baked picture by the show pass, which finds them with
 // the same measures.
 
+#include "rayBoxEntry.glsl"
+
 const float PI = 3.14159265;
 const float kNoHit = 1e9;
 const vec3 kEye = vec3(2.2, 1.7, 16.0);
@@ -97,11 +99,7 @@ vec3 stGlobeCentre(int pump) { return vec3(kPumpX[pump], kPumpSize.y + 0.3, -0.5
 // Whether a line may meet anything inside the box from `low` to `high` nearer than `nearest`: the bounds of a group
 // of things, which a line that misses them passes by without testing each.
 bool stMayMeet(vec3 origin, vec3 way, vec3 low, vec3 high, float nearest) {
-  const vec3 inverse = 1.0 / way;
-  const vec3 t0 = (low - origin) * inverse, t1 = (high - origin) * inverse;
-  const vec3 near = min(t0, t1), far = max(t0, t1);
-  const float enter = max(max(near.x, near.y), near.z), leave = min(min(far.x, far.y), far.z);
-  return enter <= leave && leave > 0.0 && enter < nearest;
+  return rayBoxEntry(origin, 1.0 / way, low, high, nearest) < kRayBoxMiss;
 }
 
 // The first thing a line meets nearer than `farthest`; none (kind 0, t `farthest`) when it meets nothing there.
