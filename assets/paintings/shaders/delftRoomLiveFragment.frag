@@ -11,6 +11,7 @@
 // the leaves shut, it is gone.
 #define PAINTING_LIVE_COMPOSED
 #include "paintingLive.glsl"
+#include "rayBoxEntry.glsl"
 
 layout(set = 0, binding = 146) uniform texture2D plateDistance;  // the distance to the thing the eye meets
 layout(set = 0, binding = 147) uniform texture2D plateThing;     // the thing met, its index + 1 over 24
@@ -115,10 +116,8 @@ bool meetsThing(int thing, vec3 from, vec3 way) {
   const vec3 lo = vec3(o.x * turn.x + o.z * turn.y, o.y, -o.x * turn.y + o.z * turn.x);
   const vec3 lw = vec3(way.x * turn.x + way.z * turn.y, way.y, -way.x * turn.y + way.z * turn.x);
   const vec3 inverse = 1.0 / mix(lw, vec3(1e-9), lessThan(abs(lw), vec3(1e-9)));
-  const vec3 t0 = (vec3(-0.5 * size.x, 0.0, -0.5 * size.z) - lo) * inverse;
-  const vec3 t1 = (vec3(0.5 * size.x, size.y, 0.5 * size.z) - lo) * inverse;
-  const vec3 near = min(t0, t1), far = max(t0, t1);
-  return max(max(near.x, near.y), max(near.z, 1e-4)) < min(min(far.x, far.y), far.z);
+  return rayBoxEntry(lo, inverse, vec3(-0.5 * size.x, 0.0, -0.5 * size.z), vec3(0.5 * size.x, size.y, 0.5 * size.z),
+                     kRayBoxMiss) < kRayBoxMiss;
 }
 
 // How much of the beam reaches a point of the room, 0..1: the doorway, through the wall's depth, less what the two
