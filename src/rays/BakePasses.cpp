@@ -415,6 +415,7 @@ void RaysBake::develop(FramePasses& passes, RenderTarget& source, std::int32_t b
   scope->setTexture(source.readView(), 0);
   scope->setUniforms(sweep.data(), sizeof sweep);
   scope->drawFullscreenTriangle();
+  ++developments;
 }
 
 void RaysBake::developPass(FramePasses& passes, const RaysPassPlan& plan) {

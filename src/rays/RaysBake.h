@@ -176,6 +176,7 @@ struct RaysBake {
   std::uint64_t totalAtRoundStart = 0;
   std::uint64_t totalSmoothed = 0;
   std::uint64_t smoothings = 0;
+  std::uint64_t developments = 0;  // times `developed` was drawn
   std::int32_t regionRaysThisPass = 1;
   bool carriedShows = false;
   bool limitByRaysCopy = false;

@@ -1,7 +1,7 @@
-// The Flight Deck on the software graphics at 320×240: the picture being built from the first frame, then the
-// night deck whose needles move with the music, and the notice of a slow first minute when it is asked for; the
-// moon keeps its disc through the smoothing of a small traced picture; the flood lamp lights the panel; every dial
-// shows whole at every shape.
+// The Flight Deck on the software graphics at 320×240: the picture being built from the first frame (on the
+// processor shown from a canvas between the bake's develops), then the night deck whose needles move with the
+// music, and the notice of a slow first minute when it is asked for; the moon keeps its disc through the smoothing
+// of a small traced picture; the flood lamp lights the panel; every dial shows whole at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +40,20 @@ TEST_F(FlightDeckGpuTest, BuiltFromTheFirstFrameThenANightDeckWhoseNeedlesFollow
   for (std::size_t i = music.size() / 2; i < music.size(); ++i) moved += std::abs(music[i] - silent[i]);
   EXPECT_GT(moved / double(music.size() / 2), 0.004) << "needles swing up from their rests";
   EXPECT_GT(place_->flight().clock, 0.0) << "the flight clock runs with the beat";
+}
+
+// On the processor the picture being built is shown from a canvas of the screen's size that holds what the
+// screen pass would draw, so that the frames between the bake's develops need no screen pass.
+TEST_F(FlightDeckGpuTest, OnTheProcessorThePictureBeingBuiltIsShownFromACanvas) {
+  context_.tier.processor = true;
+  place_ = std::make_unique<FlightDeckEffect>();
+  ASSERT_TRUE(place_->create(context_));
+  const testing::LinearPicture first = framesAsShown(1);
+  ASSERT_TRUE(place_->drawsBuildingPlainly());
+  const std::shared_ptr<RenderTarget> canvas = place_->pictureAsDrawn();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_LT(testing::meanDifference(readHalves(*canvas), first), 1e-3);
+  EXPECT_GT(testing::lumaSpread(first), 0.05) << "the coarse picture, not a dark screen";
 }
 
 // Traced at 160×120, the smoothing's widest rounds span a fifth of the picture: guided by the night's own light,

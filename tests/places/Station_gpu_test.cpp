@@ -76,7 +76,9 @@ TEST_F(StationGpuTest, ShowsThePictureBeingBuiltFromTheFirstFrameWithNoDrawRefus
 
 // On the processor the picture being built is drawn plainly, its light toned as the station tones it, without the
 // sign, pumps and flies the screen pass works out for every pixel: the screen is the developed picture's nearest
-// pixel, toned. Once the film shows, the screen pass draws again with what the music moves.
+// pixel, toned. The program shows it from a canvas of the screen's size, drawn again whenever the bake develops,
+// so that the frames between need no screen pass. Once the film shows, the screen pass draws again with what the
+// music moves.
 TEST_F(StationGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
   context_.tier.processor = true;
   place_ = std::make_unique<StationEffect>();
@@ -106,10 +108,25 @@ TEST_F(StationGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
   EXPECT_TRUE(place_->drawsBuildingPlainly());
   EXPECT_LT(apartFromPlain(first), 0.01f) << "the screen is the developed picture toned";
   EXPECT_GT(coloursIn(first), 40u) << "a coarse picture, not a dark screen";
+  const std::shared_ptr<RenderTarget> canvas = place_->pictureAsDrawn();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->description().width, kScreen.width);
+  EXPECT_EQ(canvas->description().height, kScreen.height);
+  EXPECT_LT(testing::meanDifference(readHalves(*canvas), first), 1e-3) << "the canvas is the screen's picture";
+  const std::uint64_t developedFirst = place_->bake().developments;
+  bool followed = false;
   testing::LinearPicture shown = first;
-  for (int n = 0; n < 200 && !place_->bake().shows(); ++n) shown = framesAsShown(1);
+  for (int n = 0; n < 200 && !place_->bake().shows(); ++n) {
+    shown = framesAsShown(1);
+    if (followed || !place_->drawsBuildingPlainly() || place_->bake().developments == developedFirst) continue;
+    ASSERT_NE(place_->pictureAsDrawn(), nullptr);
+    EXPECT_LT(apartFromPlain(readHalves(*place_->pictureAsDrawn())), 0.01f) << "the canvas follows the develop";
+    followed = true;
+  }
+  EXPECT_TRUE(followed) << "the bake developed again while it was drawn plainly";
   ASSERT_TRUE(place_->bake().shows());
   EXPECT_FALSE(place_->drawsBuildingPlainly());
+  EXPECT_EQ(place_->pictureAsDrawn(), nullptr) << "the screen pass draws the film that shows";
   EXPECT_GT(apartFromPlain(shown), 0.1f) << "the sign, pumps and people drawn over the picture once it shows";
 }
 

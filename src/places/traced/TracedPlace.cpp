@@ -14,8 +14,11 @@
 #include "rays/SettleThreshold.h"
 #include "rays/TracedSize.h"
 #include "render/EncodeScope.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 #include "win/AppBundle.h"
 
 namespace lum {
@@ -78,6 +81,38 @@ void TracedPlace::drawBuilding(EncodeScope& scope, float exposure) const {
   scope.setUniforms(block.data(), sizeof block);
   scope.drawFullscreenTriangle();
 }
+
+void TracedPlace::encodeBuildingCanvas(const FrameEncoder& encoder, float exposure) {
+  if (!drawsBuildingPlainly() || encoder.passes == nullptr || encoder.size.empty()) {
+    canvas_.reset();
+    return;
+  }
+  RenderTarget* shown = bake_.shownPicture();
+  const bool sized = canvas_ && canvas_->description().width == encoder.size.width &&
+                     canvas_->description().height == encoder.size.height;
+  if (sized && canvasDrawn_.source == shown && canvasDrawn_.developments == bake_.developments &&
+      canvasDrawn_.exposure == exposure) {
+    encoder.passes->keep(canvas_);
+    return;
+  }
+  if (!sized) {
+    TextureDescription picture = describePicture(encoder.size.width, encoder.size.height, PixelFormat::RGBA16Float);
+    picture.read = 1;
+    canvas_ = device_->createRenderTarget(picture);
+    if (!canvas_) return;
+  }
+  RenderTarget* const reads[] = {shown};
+  std::unique_ptr<PassScope> scope = openBakePass(*encoder.passes, *canvas_, "the picture being built", reads);
+  if (!scope) {
+    canvas_.reset();
+    return;
+  }
+  drawBuilding(*scope, exposure);
+  encoder.passes->keep(canvas_);
+  canvasDrawn_ = {shown, bake_.developments, exposure};
+}
+
+std::shared_ptr<RenderTarget> TracedPlace::pictureAsDrawn() { return canvas_; }
 
 bool TracedPlace::couldTakeUp() const {
   return keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));

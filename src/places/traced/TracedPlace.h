@@ -51,6 +51,9 @@ class TracedPlace : public EffectModule {
   std::string_view hint() override;
   float readiness() override;
   BakeProgress bakeProgress() override;
+  // The canvas `encodeBuildingCanvas` drew while the film is drawn plainly; none otherwise, and for a place that
+  // never draws one.
+  std::shared_ptr<RenderTarget> pictureAsDrawn() override;
 
   // The settings of this frame's pass of rays.
   RaysPassSettings traceSettings() const;
@@ -90,6 +93,11 @@ class TracedPlace : public EffectModule {
   bool createBuildingPass();
   // Draws the film being built stretched over the screen, its light toned at `exposure` (0: left as it is).
   void drawBuilding(EncodeScope& scope, float exposure) const;
+  // While the film is drawn plainly: draws it as `drawBuilding` does onto a canvas of the picture's size, only
+  // when the bake has developed it anew (or the size or exposure changed), so that the frames between show the
+  // canvas without a screen pass, which costs the processor a full pass every frame. Lets the canvas go once
+  // the film is no longer drawn plainly.
+  void encodeBuildingCanvas(const FrameEncoder& encoder, float exposure);
   // The bake's and the pace's statistics, from "paths traced" on.
   void bakeStatistics(std::vector<StatLine>& lines) const;
 
@@ -110,10 +118,19 @@ class TracedPlace : public EffectModule {
   std::shared_ptr<Pipeline> buildingPipeline_;
 
  private:
+  // What the building canvas last drew: the picture, which development of the bake, at which exposure.
+  struct CanvasDrawn {
+    const RenderTarget* source = nullptr;
+    std::uint64_t developments = 0;
+    float exposure = 0;
+  };
+
   // Whether the keeper could take up a shipped picture now, or one of its own.
   bool couldTakeUp() const;
 
   std::string hint_;
+  std::shared_ptr<RenderTarget> canvas_;
+  CanvasDrawn canvasDrawn_;
 };
 
 }  // namespace lum

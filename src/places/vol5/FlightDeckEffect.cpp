@@ -97,6 +97,7 @@ void FlightDeckEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr) return;
   if (meets_) encoder.passes->keep(meets_);
   bake_.keepChoices(*encoder.passes);
+  encodeBuildingCanvas(encoder, kExposure);
 }
 
 void FlightDeckEffect::drawMeets(const FrameEncoder& encoder) {

@@ -95,6 +95,7 @@ void StationEffect::encode(const FrameEncoder& encoder) {
   }
   if (encoder.passes == nullptr) return;
   bake_.keepChoices(*encoder.passes);
+  encodeBuildingCanvas(encoder, kExposure);
 }
 
 void StationEffect::drawToScreen(const ScreenDraw& screen) {
