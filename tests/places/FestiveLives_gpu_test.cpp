@@ -70,13 +70,14 @@ class FestiveLivesTest : public DeviceTest {
   // `grey` fills the first lamp group's picture (its size is the picture's), `held` stands for what is the same
   // for every pixel.
   Drawn draw(const char* fragment, const Framing& framing, const Values& values, float lamps = 1.0f,
-             const std::shared_ptr<RenderTarget>& held = nullptr, std::uint8_t grey = 0, int blackPixel = -1) {
+             const std::shared_ptr<RenderTarget>& held = nullptr, std::uint8_t grey = 0,
+             const std::vector<int>& blackPixels = {}) {
     const ComposeRows compose(framing, lamps);
     const std::array<float, 52 * 4> none{};
     const std::shared_ptr<Texture> plate = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), none.data(), 4);
     const std::shared_ptr<Texture> noHeld = device().createTexture(describePicture(52, 1, PixelFormat::RGBA32Float), none.data(), 52 * 16);
     const std::shared_ptr<RenderTarget> target = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    const bool drawn = fullscreen(fragment, target, framing, values, grey, held, blackPixel, [&](PassScope& scope) {
+    const bool drawn = fullscreen(fragment, target, framing, values, grey, held, blackPixels, [&](PassScope& scope) {
       scope.setUniforms(compose.rows.data(), sizeof compose.rows);
       scope.setTexture(held ? held->readView() : noHeld->readView(), 48);
       scope.setTexture(plate->readView(), 50);
@@ -88,19 +89,19 @@ class FestiveLivesTest : public DeviceTest {
   // What is the same for every pixel of the village's live draw, drawn by its own fragment from the values.
   std::shared_ptr<RenderTarget> villageHeld(const Framing& framing, const Values& values) {
     std::shared_ptr<RenderTarget> held = device().createRenderTarget(describePicture(52, 1, PixelFormat::RGBA32Float));
-    return fullscreen("villageHeldFragment", held, framing, values, 0, nullptr, -1, [](PassScope&) {}) ? held : nullptr;
+    return fullscreen("villageHeldFragment", held, framing, values, 0, nullptr, {}, [](PassScope&) {}) ? held : nullptr;
   }
 
   // A fullscreen pass of `fragment` into `target`, given the painting's block, the values and a first lamp
-  // group's picture of the live picture's size (one pixel of it black, when `blackPixel` names one); `bind` adds
-  // what the fragment reads besides.
+  // group's picture of the live picture's size (the pixels `blackPixels` names black); `bind` adds what the fragment
+  // reads besides.
   bool fullscreen(const char* fragment, const std::shared_ptr<RenderTarget>& target, const Framing& framing,
-                  const Values& values, std::uint8_t grey, const std::shared_ptr<RenderTarget>& read, int blackPixel,
+                  const Values& values, std::uint8_t grey, const std::shared_ptr<RenderTarget>& read, const std::vector<int>& blackPixels,
                   const std::function<void(PassScope&)>& bind) {
     PaintingParameters block;
     paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
     std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, grey);
-    if (blackPixel >= 0) std::fill_n(texels.begin() + blackPixel * 4, 3, std::uint8_t{0});
+    for (const int black : blackPixels) std::fill_n(texels.begin() + black * 4, 3, std::uint8_t{0});
     const std::shared_ptr<Texture> picture =
         device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), texels.data(), kWidth * 4);
     std::shared_ptr<Pipeline> pipeline =
@@ -554,8 +555,9 @@ TEST_F(FestiveLivesTest, TheKitchensPansArePansWithRimsAndHandles) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// A lone dark speck of the traced light, a pixel black amid the lit wall, is drawn again with its neighbours' light;
-// the room's things a pixel across are drawn as they are, and the wall round the speck is left to the picture.
+// A lone dark speck of the traced light, a pixel black amid the lit wall, is drawn again with its neighbours' light,
+// and the wall round the speck is left to the picture; a dark thing two pixels long, its second pixel any one of
+// the eight round the first, is no speck and is left as it is.
 TEST_F(FestiveLivesTest, TheKitchensLoneDarkSpecksTakeTheirNeighboursLight) {
   const Framing framing = shippedFraming("kitchen");
   const FramingThing& wall = framing.things[0];
@@ -563,7 +565,7 @@ TEST_F(FestiveLivesTest, TheKitchensLoneDarkSpecksTakeTheirNeighboursLight) {
   const std::array<int, 2> at = pixelOf(framing, {wall.x - 2.0f, 1.5f, wall.z + wall.depth / 2});
   const int pixel = at[1] * static_cast<int>(kWidth) + at[0];
   const Drawn plain = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
-  const Drawn specked = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128, pixel);
+  const Drawn specked = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128, {pixel});
   ASSERT_EQ(specked.texels.size(), std::size_t{kWidth} * kHeight * 4);
   EXPECT_FALSE(plain.at(at[0], at[1])) << "the bare wall is the picture's";
   ASSERT_TRUE(specked.at(at[0], at[1])) << "the speck is drawn again";
@@ -575,6 +577,13 @@ TEST_F(FestiveLivesTest, TheKitchensLoneDarkSpecksTakeTheirNeighboursLight) {
         EXPECT_FALSE(specked.at(x, y)) << x << ", " << y;
       }
     }
+  }
+  for (int k = 0; k < 9; ++k) {
+    if (k == 4) continue;
+    const int beside = pixel + (k / 3 - 1) * static_cast<int>(kWidth) + k % 3 - 1;
+    const Drawn pair = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128, {pixel, beside});
+    ASSERT_EQ(pair.texels.size(), specked.texels.size());
+    EXPECT_FALSE(pair.at(at[0], at[1])) << "a dark pair is left as it is, its second pixel " << k;
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
