@@ -254,4 +254,10 @@ std::string placesThatShowText(const std::vector<std::string>& places, std::stri
   return text;
 }
 
+std::string noBrowserText(std::string_view address) {
+  return "No web browser could be started to open the site.\n\nTo visit it, type this address into a web browser "
+         "yourself:\n\n" +
+         std::string(address);
+}
+
 }  // namespace lum::win

@@ -70,6 +70,10 @@ MenuState menuStateOf(PlaceRows rows, const EffectEntry* live, const Settings& s
 inline constexpr std::string_view makerDomain = "sonorelume.app";
 inline constexpr std::string_view makerSite = "https://sonorelume.app/";
 
+// What "Visit …" says when no web browser could be started: the address stands on a line of its own at the end,
+// nothing after it, so that it is read and copied whole.
+std::string noBrowserText(std::string_view address);
+
 // The model with every place in one placeholder submenu of Volumes.
 MenuRows menuModel(const MenuState& state);
 

@@ -100,8 +100,7 @@ void ShellWorld::offerPack() {
 void ShellWorld::visitWebsite() {
   const std::string address(makerSite);
   if (shell_.window_->openAddress(address)) return;
-  os::showWarning(noBrowserCaption, "No web browser could be started to open " + address +
-                                        ".\n\nTo visit the site, type that address into a web browser yourself.");
+  os::showWarning(noBrowserCaption, noBrowserText(address));
 }
 
 // The box holds the loop until it is closed: the menu that asked for it is first painted over with the picture.

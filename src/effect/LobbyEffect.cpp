@@ -19,6 +19,11 @@ constexpr const char* kMedium = "HelveticaNeue-Medium";
 constexpr const char* kNeeds =
     "Requires Linux with Vulkan 1.4 and a graphics card with ray tracing and 8 GB of its own memory, an NVIDIA "
     "GeForce RTX 3060, an AMD Radeon RX 6700 XT or an Intel Arc B580, or better.";
+// Said in the same place and type where the graphics draw with the processor and still trace rays: there every
+// place runs, so the line tells what this computer will do rather than what it lacks.
+constexpr const char* kRunsOnTheProcessor =
+    "This computer's graphics draw with its processor: every place runs here, and the ray-traced places trace "
+    "their light on the processor, more slowly than a graphics card with ray tracing would.";
 constexpr const char* kFooter1 = "Sonorelume listens to what this computer plays and draws it as it sounds.";
 constexpr const char* kFooter2 = "\u00a9 The makers of Sonorelume. All rights reserved.";
 
@@ -27,6 +32,10 @@ bool sameCard(const win::StartCard& a, const win::StartCard& b) {
 }
 
 }  // namespace
+
+std::string_view lobbyNeedsWords(bool drawsOnProcessor, bool tracesRays) {
+  return drawsOnProcessor && tracesRays ? kRunsOnTheProcessor : kNeeds;
+}
 
 bool LobbyEffect::create(const EffectContext& context) {
   device_ = context.device;
@@ -49,7 +58,7 @@ bool LobbyEffect::create(const EffectContext& context) {
     return false;
   }
   title_ = setInType("Sonorelume", kBold);
-  needs_ = setInType(kNeeds, kBold);
+  needs_ = setInType(std::string(lobbyNeedsWords(context.tier.processor, device_->canTraceRays())), kBold);
   footer1_ = setInType(kFooter1, kMedium);
   footer2_ = setInType(kFooter2, kMedium);
   return title_.texture && footer1_.texture && footer2_.texture;

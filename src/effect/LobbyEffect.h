@@ -4,6 +4,7 @@
 // start card the shell gives it, and two small footer lines at the bottom left.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "effect/Effect.h"
 #include "effect/LobbyCard.h"
@@ -62,6 +63,10 @@ class LobbyEffect final : public EffectModule {
   double level_ = 0;
   float aspect_ = 1;
 };
+
+// The line under the title: what the program needs, or, on graphics that draw with the processor and trace rays,
+// what this computer will do.
+std::string_view lobbyNeedsWords(bool drawsOnProcessor, bool tracesRays);
 
 std::unique_ptr<EffectModule> makeLobby();
 

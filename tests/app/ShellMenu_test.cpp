@@ -346,5 +346,16 @@ TEST(MenuTexts, PlacesThatShowJoinsUpToThreeNames) {
   EXPECT_EQ(placesThatShowText({"A", "B", "C", "D"}, "videos"), "in a place that shows videos");
 }
 
+// Without a browser the person is given the site's address to type: on a line of its own, no full stop or other
+// mark run into it, so that it is read and copied as it is.
+TEST(MenuTexts, TheAddressGivenWithoutABrowserStandsApart) {
+  const std::string text = noBrowserText(makerSite);
+  const std::string alone = "\n" + std::string(makerSite);
+  ASSERT_GE(text.size(), alone.size());
+  EXPECT_EQ(text.substr(text.size() - alone.size()), alone) << text;
+  EXPECT_EQ(text.find(makerSite), text.size() - makerSite.size()) << "the address is given once, last";
+  EXPECT_NE(text.find("web browser"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lum::win

@@ -110,11 +110,12 @@ class LobbyGpuTest : public testing::DeviceTest {
     DeviceTest::TearDown();
   }
 
-  void openLobby(VideoWall* film = nullptr) {
+  void openLobby(VideoWall* film = nullptr, bool processor = false) {
     EffectContext context;
     context.device = device_;
     context.text = text_.get();
     context.ownVideo = film;
+    context.tier.processor = processor;
     ASSERT_TRUE(lobby_->create(context)) << said();
   }
 
@@ -210,6 +211,29 @@ TEST_F(LobbyGpuTest, TheBarWidensWithTheLoudnessAndSinksInSilence) {
   const std::uint32_t sinking = barPixels(frame(640, 360, 0.0f));
   EXPECT_LT(sinking, loud);
   EXPECT_GT(sinking, quiet);
+}
+
+// On graphics that draw with the processor and trace rays every place runs, so the amber line under the title says
+// so where the needs stand elsewhere, in the same type.
+TEST_F(LobbyGpuTest, TheLineUnderTheTitleSaysWhatTheseGraphicsWillDo) {
+  const bool traces = device_->canTraceRays();
+  for (const bool processor : {false, true}) {
+    lobby_ = std::make_unique<LobbyEffect>();
+    text_->asked.clear();
+    openLobby(nullptr, processor);
+    const std::string line(lobbyNeedsWords(processor, traces));
+    EXPECT_EQ(std::count(text_->asked.begin(), text_->asked.end(), line + " in HelveticaNeue-Bold"), 1)
+        << "processor " << processor;
+    EXPECT_EQ(line.starts_with("Requires"), !(processor && traces));
+    const Picture picture = frame(640, 360, 0.0f);
+    const std::uint32_t row = picture.rowOf(0.435f);
+    std::uint32_t amber = 0;
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const Colour c = picture.at(x, row);
+      amber += c[0] > 0.3f && c[0] > 2 * c[2] ? 1 : 0;
+    }
+    EXPECT_GT(amber, 40u) << "the line is inked in amber where the needs stand, processor " << processor;
+  }
 }
 
 TEST_F(LobbyGpuTest, TheStartCardIsSetAgainOnlyWhenItChanges) {

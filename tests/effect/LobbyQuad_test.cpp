@@ -223,5 +223,22 @@ TEST(LobbyEffect, RefusesToStartWithoutADeviceOrTheTextService) {
   EXPECT_FALSE(lobby.create(EffectContext{}));
 }
 
+// Only graphics that draw with the processor and still trace rays run every place, the traced ones slowly; any
+// other computer short of the needs is told them.
+TEST(LobbyNeedsWords, TellWhatTheseGraphicsWillDoOnlyWhereEveryPlaceRuns) {
+  struct Case {
+    bool processor, traces, runsEverything;
+  };
+  for (const Case& c : {Case{false, true, false}, Case{false, false, false}, Case{true, false, false},
+                        Case{true, true, true}}) {
+    const std::string words(lobbyNeedsWords(c.processor, c.traces));
+    SCOPED_TRACE(words);
+    EXPECT_EQ(words.starts_with("Requires Linux with Vulkan 1.4"), !c.runsEverything);
+    EXPECT_EQ(words.find("every place runs") != std::string::npos, c.runsEverything);
+    EXPECT_EQ(words.find("ray-traced places trace their light on the processor, more slowly") != std::string::npos,
+              c.runsEverything);
+  }
+}
+
 }  // namespace
 }  // namespace lum

@@ -3,7 +3,8 @@
 // size of a figurine on her pond however she leans and its baubles hang on threads from the boughs, the window
 // seat's cat has a cat's pointed ears and its birds are birds and not balls, the kitchen's rain runs down the glass
 // in unbroken trails and shows the farm through its drops, its rocking chair is a whole shaded chair that rocks on
-// its runners behind the table's pumpkins, and each of its ten lights glows on the wall as the music lights it.
+// its runners behind the table's pumpkins, each of its ten lights glows on the wall as the music lights it, and its
+// copper pans are pans with rims and handles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,13 +70,14 @@ class FestiveLivesTest : public DeviceTest {
   // `grey` fills the first lamp group's picture (its size is the picture's), `held` stands for what is the same
   // for every pixel.
   Drawn draw(const char* fragment, const Framing& framing, const Values& values, float lamps = 1.0f,
-             const std::shared_ptr<RenderTarget>& held = nullptr, std::uint8_t grey = 0) {
+             const std::shared_ptr<RenderTarget>& held = nullptr, std::uint8_t grey = 0,
+             const std::vector<int>& blackPixels = {}) {
     const ComposeRows compose(framing, lamps);
     const std::array<float, 52 * 4> none{};
     const std::shared_ptr<Texture> plate = device().createTexture(describePicture(1, 1, PixelFormat::R32Float), none.data(), 4);
     const std::shared_ptr<Texture> noHeld = device().createTexture(describePicture(52, 1, PixelFormat::RGBA32Float), none.data(), 52 * 16);
     const std::shared_ptr<RenderTarget> target = device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
-    const bool drawn = fullscreen(fragment, target, framing, values, grey, held, [&](PassScope& scope) {
+    const bool drawn = fullscreen(fragment, target, framing, values, grey, held, blackPixels, [&](PassScope& scope) {
       scope.setUniforms(compose.rows.data(), sizeof compose.rows);
       scope.setTexture(held ? held->readView() : noHeld->readView(), 48);
       scope.setTexture(plate->readView(), 50);
@@ -87,17 +89,19 @@ class FestiveLivesTest : public DeviceTest {
   // What is the same for every pixel of the village's live draw, drawn by its own fragment from the values.
   std::shared_ptr<RenderTarget> villageHeld(const Framing& framing, const Values& values) {
     std::shared_ptr<RenderTarget> held = device().createRenderTarget(describePicture(52, 1, PixelFormat::RGBA32Float));
-    return fullscreen("villageHeldFragment", held, framing, values, 0, nullptr, [](PassScope&) {}) ? held : nullptr;
+    return fullscreen("villageHeldFragment", held, framing, values, 0, nullptr, {}, [](PassScope&) {}) ? held : nullptr;
   }
 
   // A fullscreen pass of `fragment` into `target`, given the painting's block, the values and a first lamp
-  // group's picture of the live picture's size; `bind` adds what the fragment reads besides.
+  // group's picture of the live picture's size (the pixels `blackPixels` names black); `bind` adds what the fragment
+  // reads besides.
   bool fullscreen(const char* fragment, const std::shared_ptr<RenderTarget>& target, const Framing& framing,
-                  const Values& values, std::uint8_t grey, const std::shared_ptr<RenderTarget>& read,
+                  const Values& values, std::uint8_t grey, const std::shared_ptr<RenderTarget>& read, const std::vector<int>& blackPixels,
                   const std::function<void(PassScope&)>& bind) {
     PaintingParameters block;
     paintingParameters(block, framing, -1, static_cast<std::int32_t>(framing.groups.size()));
-    const std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, grey);
+    std::vector<std::uint8_t> texels(std::size_t{kWidth} * kHeight * 4, grey);
+    for (const int black : blackPixels) std::fill_n(texels.begin() + black * 4, 3, std::uint8_t{0});
     const std::shared_ptr<Texture> picture =
         device().createTexture(describePicture(kWidth, kHeight, PixelFormat::RGBA8sRGB), texels.data(), kWidth * 4);
     std::shared_ptr<Pipeline> pipeline =
@@ -467,6 +471,119 @@ TEST_F(FestiveLivesTest, TheKitchensLightsGlowRoundTheirOwnBulbs) {
     const float below = window.y + 0.9f * window.height;
     const std::array<int, 2> glass = pixelOf(framing, {across, below, window.z + window.depth / 2});
     EXPECT_FALSE(lit.at(glass[0], glass[1])) << "the glass is left to the rain";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The kitchen's copper pans seen close on a picture lit a middle grey: each is a round pan, its flat rim brighter
+// than the pan's deep base, with an iron handle rising to its right and nothing else reaching out of its round;
+// copper, and darker than the cream wall the grey stands for. The music's glint shines on its own pan only.
+TEST_F(FestiveLivesTest, TheKitchensPansArePansWithRimsAndHandles) {
+  Framing framing = shippedFraming("kitchen");
+  const FramingThing& shelf = framing.things[6];
+  ASSERT_EQ(shelf.turn, 0.0f);
+  framing.look = {shelf.x, shelf.y + 0.2f, shelf.z};
+  framing.focalLength *= 3.0f;
+  const Drawn drawn = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  ASSERT_EQ(drawn.texels.size(), std::size_t{kWidth} * kHeight * 4);
+  const float wall = std::pow((128.0f / 255.0f + 0.055f) / 1.055f, 2.4f);  // the grey's light
+  int seen = 0;
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const float radius = 0.07f + 0.01f * static_cast<float>(k % 3);
+    const float across = -0.5f * shelf.width + 0.2f * shelf.width * (static_cast<float>(k) + 0.5f) / 1.2f;
+    const std::array<float, 3> middle{shelf.x + across, shelf.y + shelf.height + radius, shelf.z + 0.025f};
+    const std::array<int, 2> at = pixelOf(framing, middle);
+    const std::array<int, 2> edge = pixelOf(framing, {middle[0] + radius, middle[1], middle[2]});
+    const float r = static_cast<float>(edge[0] - at[0]);
+    if (at[0] - 2 * r < 0 || at[0] + 3 * r >= static_cast<int>(kWidth) || at[1] - 3 * r < 0) continue;
+    ASSERT_GT(r, 6.0f) << "seen close";
+    ++seen;
+    int inside = 0, filled = 0, handle = 0, astray = 0;
+    double rim = 0, base = 0, copper = 0;
+    int rims = 0, bases = 0;
+    for (int y = at[1] - static_cast<int>(3 * r); y <= at[1] + static_cast<int>(2 * r); ++y) {
+      for (int x = at[0] - static_cast<int>(2 * r); x <= at[0] + static_cast<int>(3 * r); ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(at[0]) - 0.5f;
+        const float dy = static_cast<float>(at[1]) + 0.5f - static_cast<float>(y) - 0.5f;
+        const float d = std::hypot(dx, dy);
+        if (d < 0.8f * r) {
+          ++inside, filled += drawn.at(x, y) ? 1 : 0;
+          copper += drawn.luminance(x, y);
+        }
+        if (d > r - 1.6f && d < r - 0.6f && drawn.at(x, y)) rim += drawn.luminance(x, y), ++rims;
+        if (d < 0.35f * r) base += drawn.luminance(x, y), ++bases;
+        // Above the shelf, clear of the string of lights under it.
+        if (d > r + 1.5f && d < 2.4f * r && dy > -0.5f * r && drawn.at(x, y)) {
+          // Up and to the right, as the handle rises.
+          const float angle = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+          (angle > 35.0f && angle < 75.0f ? handle : astray) += 1;
+        }
+      }
+    }
+    EXPECT_GE(filled, inside * 95 / 100) << "a round pan";
+    ASSERT_GT(rims, 0);
+    ASSERT_GT(bases, 0);
+    EXPECT_GT(rim / rims, 1.2 * base / bases) << "its flat rim brighter than its deep base";
+    EXPECT_GE(handle, static_cast<int>(r)) << "its handle rises to the right";
+    EXPECT_LE(astray, handle / 4) << "and nothing else reaches out of its round";
+    EXPECT_LT(copper / inside, 0.8 * wall) << "copper darker than the wall";
+    const std::array<float, 3> c = drawn.rgb(at[0], at[1]);
+    EXPECT_GT(c[0], 1.5f * c[2]) << "and copper-coloured";
+  }
+  EXPECT_GE(seen, 3) << "the pans in the middle of the shelf are seen";
+  // The glint of pan 2 shines on pan 2's rim, up and to the left.
+  Values values = given();
+  values[17 + 2] = 1.0f;
+  const Drawn glinting = draw("kitchenRoomFragment", framing, values, 1.0f, nullptr, 128);
+  ASSERT_EQ(glinting.texels.size(), drawn.texels.size());
+  std::array<float, 6> brighter{};
+  for (int y = 0; y < static_cast<int>(kHeight); ++y) {
+    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+      const float gain = glinting.luminance(x, y) - drawn.luminance(x, y);
+      if (gain <= 0.0f) continue;
+      const float px = static_cast<float>(x);
+      for (int k = 0; k < 6; ++k) {
+        const float across = -0.5f * shelf.width + 0.2f * shelf.width * (static_cast<float>(k) + 0.5f) / 1.2f;
+        const std::array<int, 2> at = pixelOf(framing, {shelf.x + across, shelf.y + 0.12f, shelf.z});
+        if (std::abs(px - static_cast<float>(at[0])) < 20.0f) brighter[static_cast<std::size_t>(k)] += gain;
+      }
+    }
+  }
+  EXPECT_GT(brighter[2], 0.2f) << "the glint shines";
+  for (const int k : {1, 3}) EXPECT_LT(brighter[static_cast<std::size_t>(k)], 0.05f * brighter[2]) << k;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A lone dark speck of the traced light, a pixel black amid the lit wall, is drawn again with its neighbours' light,
+// and the wall round the speck is left to the picture; a dark thing two pixels long, its second pixel any one of
+// the eight round the first, is no speck and is left as it is.
+TEST_F(FestiveLivesTest, TheKitchensLoneDarkSpecksTakeTheirNeighboursLight) {
+  const Framing framing = shippedFraming("kitchen");
+  const FramingThing& wall = framing.things[0];
+  // A point of the bare wall left of the window, between the rail and the shelf.
+  const std::array<int, 2> at = pixelOf(framing, {wall.x - 2.0f, 1.5f, wall.z + wall.depth / 2});
+  const int pixel = at[1] * static_cast<int>(kWidth) + at[0];
+  const Drawn plain = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128);
+  const Drawn specked = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128, {pixel});
+  ASSERT_EQ(specked.texels.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_FALSE(plain.at(at[0], at[1])) << "the bare wall is the picture's";
+  ASSERT_TRUE(specked.at(at[0], at[1])) << "the speck is drawn again";
+  const float wallLight = std::pow((128.0f / 255.0f + 0.055f) / 1.055f, 2.4f);
+  EXPECT_GT(specked.luminance(at[0], at[1]), 0.8f * wallLight) << "with the wall's light";
+  for (int y = at[1] - 1; y <= at[1] + 1; ++y) {
+    for (int x = at[0] - 1; x <= at[0] + 1; ++x) {
+      if (x != at[0] || y != at[1]) {
+        EXPECT_FALSE(specked.at(x, y)) << x << ", " << y;
+      }
+    }
+  }
+  for (int k = 0; k < 9; ++k) {
+    if (k == 4) continue;
+    const int beside = pixel + (k / 3 - 1) * static_cast<int>(kWidth) + k % 3 - 1;
+    const Drawn pair = draw("kitchenRoomFragment", framing, given(), 1.0f, nullptr, 128, {pixel, beside});
+    ASSERT_EQ(pair.texels.size(), specked.texels.size());
+    EXPECT_FALSE(pair.at(at[0], at[1])) << "a dark pair is left as it is, its second pixel " << k;
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

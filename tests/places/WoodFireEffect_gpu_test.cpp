@@ -534,5 +534,35 @@ TEST_F(WoodFireGpuTest, TheConesBurnWithFlamesOfTheirColours) {
   EXPECT_GT(tongue[0], beside[0]) << "the tongue burns brighter than the fire beside it";
 }
 
+// The bed of coals glows as embers do, under white however hot the music makes the fire: a clipped bar of coals
+// loses their cracks and lumps. Its glow still varies across the bed.
+TEST_F(WoodFireGpuTest, TheBedOfCoalsGlowsUnderWhite) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", std::nullopt);
+  context_.tier.processor = true;
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  testing::LinearPicture shown;
+  for (int i = 0; i < 24; ++i) shown = frame(*place, true);
+  ASSERT_EQ(sizeOf(place->shown()), (PixelSize{kWidth, kHeight}));
+  const testing::LinearPicture colour = readHalves(*place->composed()[0]);
+  int coals = 0;
+  double reddest = 0, sum = 0, squares = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+      if (int(colour[at + 3] * 16 + 0.5f) != 4) continue;
+      ++coals;
+      reddest = std::max(reddest, double(shown[at]));
+      sum += shown[at], squares += double(shown[at]) * shown[at];
+    }
+  }
+  ASSERT_GT(coals, 20) << "the bed is seen";
+  EXPECT_LT(reddest, 0.8) << "under white";
+  const double mean = sum / coals;
+  EXPECT_GT(mean, 0.05) << "and aglow";
+  EXPECT_GT(std::sqrt(std::max(squares / coals - mean * mean, 0.0)), 0.15 * mean) << "in lumps, not one flat bar";
+}
+
 }  // namespace
 }  // namespace lum

@@ -72,12 +72,16 @@ bool stringOfLights(out vec4 drawn) {
       return true;
     }
     glow += bulbHue(i) * level * 0.9 * exp(-3.0 * (d / kGlowReach) * (d / kGlowReach)) * step(d, kGlowReach);
-    // The wire's swag from each hook down to the bulb, in two pieces a side.
+    // The wire's swag from each hook down to the bulb, in two pieces a side. A wire thinner than a pixel darkens
+    // the pixels it crosses by the share of them it covers, so that it reads as a fine line rather than a trail of
+    // dark dots where its pieces meet.
     for (int side = 0; side < 2; ++side) {
       const vec3 hook = hookWorld(i + side), bend = mix(hook, bulbWorld(i), vec3(0.5, 0.75, 0.5));
       const vec2 a = seenAt(hook).xy, m = seenAt(bend).xy;
-      if (min(pixelsToSegment(a, m), pixelsToSegment(m, seen.xy)) < max(0.004 / perPixel, 0.6)) {
-        drawn = vec4(0.1, 0.08, 0.06, 1.0);
+      const float width = 0.004 / perPixel, away = min(pixelsToSegment(a, m), pixelsToSegment(m, seen.xy));
+      const float cover = min(width, 1.0) * clamp(0.5 * (width + 1.0) - away, 0.0, 1.0);
+      if (cover > 0.0) {
+        drawn = vec4(filmShoulder(mix(composedLight(pictureCoordinate), vec3(0.03, 0.024, 0.018), cover)), 1.0);
         return true;
       }
     }
@@ -271,17 +275,116 @@ bool rockingChair(out vec4 drawn) {
   return true;
 }
 
-// The copper pans standing on the shelf, and whether this pixel lies in their band of the picture at all.
-vec3 panWorld(int k) {
+// The copper pans standing on the shelf against the wall, their insides to the room, where the scene stands them:
+// each a round pan with a flat rolled rim, a base a shade deeper than its sloping side, and an iron handle rising
+// to the right with a hole to hang it by. Copper is darker than the cream wall and lit as the wall beside it is;
+// the six glints the music's centre moves shine on their rims. Their outlines are shaded by how much of a pixel
+// they cover, so that a small picture shows round pans and straight handles.
+const float kPanDepth = 0.05, kPanRim = 0.011, kHandleLength = 0.12, kHandleWidth = 0.018;
+const vec2 kHandleWay = vec2(0.574, 0.819);
+const vec3 kCopper = vec3(0.5, 0.24, 0.11), kHandleIron = vec3(0.06, 0.055, 0.05), kWallCream = vec3(0.77, 0.71, 0.58);
+
+float panRadius(int k) { return 0.07 + 0.01 * float(k % 3); }
+vec2 panLocal(int k) {  // the pan's middle across the shelf and up from its foot
   const vec3 shelf = thingSize(6);
-  return thingWorld(6, vec3(-0.5 * shelf.x + 0.2 * shelf.x * (float(k) + 0.5) / 1.2, 0.12, 0.0));
+  return vec2(-0.5 * shelf.x + 0.2 * shelf.x * (float(k) + 0.5) / 1.2, shelf.y + panRadius(k));
 }
+vec3 panWorld(int k) { return thingWorld(6, vec3(panLocal(k), 0.0)); }
+
 bool alongThePans() {
   const vec3 first = seenAt(panWorld(0)), last = seenAt(panWorld(5));
   if (first.z <= 0.0 || last.z <= 0.0) return false;
-  const vec2 reach = 0.1 / metresAPixel(min(first.z, last.z)) / liveSize();
+  const vec2 reach = 0.3 / metresAPixel(min(first.z, last.z)) / liveSize();
   const vec2 low = min(first.xy, last.xy) - reach, high = max(first.xy, last.xy) + reach;
   return all(greaterThanEqual(pictureCoordinate, low)) && all(lessThanEqual(pictureCoordinate, high));
+}
+
+// How far a point of the pans' plane (`q` from pan k's middle) lies outside its handle: a strap from under the rim
+// out along the handle's way, its end rounded, with a hole near the end.
+float handleOutside(vec2 q, float radius) {
+  const float along = dot(q, kHandleWay), side = dot(q, vec2(-kHandleWay.y, kHandleWay.x));
+  const float from = 0.85 * radius, to = radius + kHandleLength - 0.5 * kHandleWidth;
+  const float strap = length(vec2(max(max(from - along, along - to), 0.0), side)) - 0.5 * kHandleWidth;
+  const float hole = 0.0045 - length(vec2(along - to + 0.004, side));
+  return max(strap, hole);
+}
+
+// Pan k as this pixel sees it: its colour, lit by `light`, and in alpha how much of the pixel it covers.
+vec4 copperPan(int k, vec3 met, vec3 light) {
+  const float radius = panRadius(k), pixel = metresAPixel(met.z);
+  const vec2 q = met.xy - panLocal(k);
+  const float r = length(q), body = r - radius, handle = handleOutside(q, radius);
+  const float cover = clamp(0.5 - min(body, handle) / pixel, 0.0, 1.0);
+  if (cover <= 0.0) return vec4(0.0);
+  if (handle < body) {
+    // The iron strap, its upper edge catching the light.
+    const float side = dot(q, vec2(-kHandleWay.y, kHandleWay.x)) / (0.5 * kHandleWidth);
+    return vec4(kHandleIron * light * (1.0 + 0.8 * smoothstep(0.0, 1.0, -side)), cover);
+  }
+  const float glint = liveValue(17 + k);
+  const vec2 toGlint = q - radius * vec2(-0.62, 0.62);
+  const vec3 shine = vec3(1.0, 0.78, 0.5) * glint * exp(-dot(toGlint, toGlint) / (0.0004 + 4.0 * pixel * pixel));
+  if (r > radius - kPanRim) {
+    // The flat rim faces the room and takes its light whole.
+    return vec4(kCopper * light * 1.15 + shine, cover);
+  }
+  // Inside: the way into the pan carries this point back to its base, or to the sloping side round it. The side's
+  // upper part looks down at the room and the window below, so it is the brighter; the base, deep in the pan, a
+  // shade darker than the rim.
+  const vec3 way = viewThrough(pictureCoordinate);
+  const vec3 across = thingWorld(6, vec3(1.0, 0.0, 0.0)) - thingWorld(6, vec3(0.0));
+  const vec3 out_ = thingWorld(6, vec3(0.0, 0.0, 1.0)) - thingWorld(6, vec3(0.0));
+  const float into = max(-dot(way, out_), 0.05);
+  const vec2 base = q + vec2(dot(way, across), way.y) * kPanDepth / into;
+  const float baseRadius = 0.72 * radius;
+  if (length(base) < baseRadius) {
+    const float hammered = 0.9 + 0.2 * festiveHash(floor(base * 120.0));
+    return vec4(kCopper * light * 0.72 * hammered + 0.4 * shine, cover);
+  }
+  const vec2 toward = normalize(q + 1e-6);
+  const float side = 0.55 + 0.45 * toward.y, streak = exp(-8.0 * pow(dot(toward, vec2(-0.8, 0.6)) - 1.0, 2.0));
+  return vec4(kCopper * light * (side + 0.5 * streak) + shine, cover);
+}
+
+// The pan this pixel meets, drawn over what lies behind its outline; false where none is.
+bool copperPans(out vec4 drawn) {
+  drawn = vec4(0.0);
+  if (!alongThePans()) return false;
+  const vec3 met = frontMet(6, 0.5 * kPanDepth);
+  if (met.z <= 0.0) return false;
+  const float wall = frame.rows[15].z + 0.5 * thingSize(0).z;
+  for (int k = 0; k < 6; ++k) {
+    const vec3 beside = vec3(panWorld(k).x - panRadius(k) - 0.06, panWorld(k).y, wall);
+    const vec3 light = composedLight(seenAt(beside).xy) / kWallCream;
+    const vec4 pan = copperPan(k, met, light);
+    if (pan.a <= 0.0) continue;
+    drawn = vec4(filmShoulder(mix(composedLight(pictureCoordinate), pan.rgb, pan.a)), 1.0);
+    return true;
+  }
+  return false;
+}
+
+// A lone dark speck of the traced light, a pixel far darker than each of its eight neighbours, is a ray or two
+// that met a shadow where an edge crosses the pixel, not a dark thing of the room: no thing here is a single pixel
+// dark against light all round it. The window's white sash against the farm beyond holds many such edges, and the
+// room's light there is drawn again with the light of the speck's darkest neighbour.
+bool liftedSpeck(out vec4 drawn) {
+  drawn = vec4(0.0);
+  const vec2 size = liveSize(), texel = 1.0 / size;
+  const vec2 at = (floor(pictureCoordinate * size) + 0.5) * texel;
+  const vec3 luminance = vec3(0.2126, 0.7152, 0.0722);
+  const float here = dot(composedLight(at), luminance);
+  float darkest = 1e9;
+  vec3 lifted = vec3(0.0);
+  for (int k = 0; k < 9; ++k) {
+    if (k == 4) continue;
+    const vec3 light = composedLight(at + vec2(k % 3 - 1, k / 3 - 1) * texel);
+    const float l = dot(light, luminance);
+    if (l < darkest) darkest = l, lifted = light;
+  }
+  if (here >= 0.5 * darkest - 0.002) return false;
+  drawn = vec4(filmShoulder(lifted), 1.0);
+  return true;
 }
 
 void main() {
@@ -291,14 +394,9 @@ void main() {
     colour = drawn;
     return;
   }
-  if (alongThePans()) {
-    for (int k = 0; k < 6; ++k) {
-      if (dot3(panWorld(k), 0.07, shade)) {
-        const float glint = liveValue(17 + k);
-        colour = vec4(vec3(0.55, 0.3, 0.16) * (0.5 + 0.5 * shade) + vec3(1.0, 0.8, 0.5) * glint * pow(shade, 3.0), 1.0);
-        return;
-      }
-    }
+  if (copperPans(drawn)) {
+    colour = drawn;
+    return;
   }
   const vec3 oven = thingSize(3);
   for (int j = 0; j < 8; ++j) {
@@ -336,6 +434,10 @@ void main() {
     return;
   }
   if (rockingChair(drawn)) {
+    colour = drawn;
+    return;
+  }
+  if (liftedSpeck(drawn)) {
     colour = drawn;
     return;
   }

@@ -94,18 +94,25 @@ DioramaHit sceneShapeSurface(int group, vec3 p, vec3 normal, float t, bool bulbs
 // beside it, bare trees along the muddy lane and a line of woods on the horizon, all softened by the rain's veil.
 const float kFarmGround = -0.4;
 
-// A bare tree: its trunk and a crown of twigs, thinning out towards its edge, that the light passes through here
-// and there (a sample at a time, so that the settled picture shows a soft grey crown).
+// A bare tree's trunk; its crown of twigs is `crownCover`'s.
 void bareTree(vec3 origin, vec3 way, vec3 foot, float height, inout DioramaHit hit) {
   if (shapeCylinder(origin, way, foot + vec3(0.0, 0.3 * height, 0.0), 1, 0.025 * height, 0.3 * height, hit)) shapePaint(hit, vec3(0.14, 0.12, 0.1));
+}
+
+// How much of what lies beyond a bare tree's crown its twigs hide from a ray, 0 to 1: most through the crown's
+// middle, thinning out towards its edge, in clumps. The twigs are painted over what lies beyond, as the rain's veil
+// is, not met one ray at a time: a crown the rays pass or meet at random is a black-and-white speckle until many
+// rays a pixel have been taken, where this one is the same soft grey lace at the first ray.
+float crownCover(vec3 origin, vec3 way, vec3 foot, float height, float before) {
   const vec3 crown = foot + vec3(0.0, 0.62 * height, 0.0);
   const float radius = 0.34 * height;
   const vec3 oc = origin - crown;
   const float b = dot(oc, way), d = b * b - dot(oc, oc) + radius * radius;
-  if (d < 0.0) return;
-  const float t = -b - sqrt(d), thick = sqrt(d) / radius;  // the way's share of the crown's width it crosses
-  if (t <= 1e-4 || t >= hit.t || dioramaRandom() > 0.7 * thick) return;
-  hit = dioramaSurface(t, normalize(origin + way * t - crown), vec3(0.17, 0.15, 0.13));
+  if (d <= 0.0 || -b - sqrt(d) >= before || -b + sqrt(d) <= 0.0) return 0.0;
+  const float chord = sqrt(d) / radius;
+  const vec3 middle = origin + way * max(-b, 0.0) - crown;
+  const float clumps = smoothstep(0.3, 0.7, shapeNoise(middle * 1.3 + foot));
+  return sqrt(chord) * (0.5 + 0.4 * clumps);
 }
 
 // The barn, far across the fields: red boards with white corners, a white-framed big door with its cross brace,
@@ -202,9 +209,9 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs, bool outdoors) {
     }
   }
   barn(origin, way, hit);
-  bareTree(origin, way, vec3(-14.0, kFarmGround, -42.0), 9.0, hit);
-  bareTree(origin, way, vec3(-8.6, kFarmGround, -33.0), 7.0, hit);
-  bareTree(origin, way, vec3(-4.4, kFarmGround, -56.0), 10.0, hit);
+  const vec3 trees[3] = vec3[3](vec3(-14.0, kFarmGround, -42.0), vec3(-8.6, kFarmGround, -33.0), vec3(-4.4, kFarmGround, -56.0));
+  const float heights[3] = float[3](9.0, 7.0, 10.0);
+  for (int k = 0; k < 3; ++k) bareTree(origin, way, trees[k], heights[k], hit);
   // The woods along the horizon.
   const float woods = 5.0 + 3.0 * shapeNoise(vec3(origin.x + way.x * 150.0 / max(-way.z, 1e-3), 0.0, 0.0) * 0.25);
   if (shapeBox(origin, way, vec3(-120.0, kFarmGround, -151.0), vec3(40.0, kFarmGround + woods, -150.0), hit)) shapePaint(hit, vec3(0.15, 0.16, 0.12));
@@ -213,12 +220,25 @@ DioramaHit farmOutside(vec3 origin, vec3 way, bool bulbs, bool outdoors) {
   // its pale neighbours with its own paint's opposite.
   const vec3 veil = vec3(0.36, 0.36, 0.37);
   const vec3 overcast = mix(veil, vec3(0.28, 0.29, 0.32), clamp(way.y * 3.0, 0.0, 1.0));
-  if (hit.t >= dioramaNoHit && (bulbs || !outdoors)) return skySeen(way, overcast, bulbs);
-  if (hit.t >= dioramaNoHit) {
-    DioramaHit sky = dioramaSurface(9e8, -way, vec3(0.0));
-    sky.emission = tracesFarLight() ? overcast : vec3(0.0);
+  float twigs = 0.0;
+  for (int k = 0; k < 3; ++k) twigs = 1.0 - (1.0 - twigs) * (1.0 - crownCover(origin, way, trees[k], heights[k], hit.t));
+  const vec3 twigPaint = vec3(0.17, 0.15, 0.13);
+  // Against the sky the twigs show dark, greyed a little by the rain between.
+  const vec3 skyThroughTwigs = mix(overcast, mix(twigPaint * 0.5, overcast, 0.3), twigs);
+  if (hit.t >= dioramaNoHit && (bulbs || !outdoors)) {
+    // The smoothing's paint guide takes the rainy sky for a grey paint of its own light, not for black paint:
+    // taken for black, a pixel on the sash's white edge that saw the sky through its single ray was evened as light
+    // on the sash's paint and showed as a lone dark speck.
+    DioramaHit sky = skySeen(way, skyThroughTwigs, bulbs);
+    DIORAMA_GUIDES_ONLY(if (sky.t < dioramaNoHit) sky.albedo = min(skyThroughTwigs, vec3(1.0));)
     return sky;
   }
+  if (hit.t >= dioramaNoHit) {
+    DioramaHit sky = dioramaSurface(9e8, -way, vec3(0.0));
+    sky.emission = tracesFarLight() ? skyThroughTwigs : vec3(0.0);
+    return sky;
+  }
+  hit.albedo = mix(hit.albedo, twigPaint, twigs);
   if (bulbs) hit.albedo = mix(hit.albedo, vec3(0.92, 0.92, 0.94), 1.0 - exp(-hit.t / 160.0));
   return hit;
 }
@@ -261,21 +281,54 @@ void kitchenShell(vec3 origin, vec3 way, inout DioramaHit hit) {
   hit = dioramaSurface(leave, n, albedo);
 }
 
-// The range: cream enamel, a black top, a nickel rail and an oven door whose window shows the roast in its glow.
+// The range: cream enamel panels held in a cast-iron frame, a band of green enamel under its black top, a nickel
+// rail, the stovepipe and a pot on the back of the top, and on its front the oven door, whose window shows the roast
+// in its glow, beside the firebox's iron door with the fire behind its draught. The iron, the green and the doors'
+// nickel frames break up its front, which the oven's warm light would otherwise wash one orange.
+const vec3 kEnamel = vec3(0.74, 0.7, 0.58), kGreenEnamel = vec3(0.2, 0.34, 0.26), kIron = vec3(0.05, 0.048, 0.045),
+           kNickel = vec3(0.72, 0.72, 0.7);
+
+// The enamel a point of the range's front (`p` from its foot's middle, its face `size` wide) shows.
+vec3 rangeFront(vec3 p, vec3 size, bool bulbs, inout vec3 emission) {
+  const float across = abs(p.x) - 0.5 * size.x, top = p.y - size.y;
+  vec3 paint = kEnamel * (0.94 + 0.08 * shapeNoise(p * 40.0));
+  if (top > -0.16) paint = kGreenEnamel;
+  if (across > -0.035 || p.y < 0.15 || top > -0.045 || abs(p.x - 0.23) < 0.015) paint = kIron;
+  const vec2 door = vec2(p.x + 0.1, p.y - 0.45);
+  if (abs(door.x) < 0.3 && abs(door.y) < 0.25) {
+    const float edge = min(0.3 - abs(door.x), 0.25 - abs(door.y));
+    paint = edge < 0.012 ? kNickel : edge < 0.03 ? kEnamel * 0.8 : kEnamel;
+  }
+  if (abs(door.x) < 0.16 && abs(door.y) < 0.1) {
+    // The oven's window: the roast dark against the glow of the oven, in a nickel frame.
+    const float roast = length((door - vec2(0.0, -0.04)) / vec2(0.1, 0.045));
+    const bool frame = min(0.16 - abs(door.x), 0.1 - abs(door.y)) < 0.012;
+    paint = frame ? kNickel : vec3(0.02);
+    if (!frame) emission = shapeGlow(bulbs, (roast < 1.0 ? vec3(0.5, 0.2, 0.05) : vec3(1.0, 0.45, 0.12) * 2.6) * (1.0 - 2.0 * max(0.0, door.y)));
+  }
+  if (abs(door.x) < 0.31 && abs(door.y - 0.2) < 0.015) paint = kNickel;  // the handle
+  const vec2 firebox = vec2(p.x - 0.38, p.y - 0.45);
+  if (abs(firebox.x) < 0.12 && abs(firebox.y) < 0.2) {
+    paint = min(0.12 - abs(firebox.x), 0.2 - abs(firebox.y)) < 0.01 ? kNickel * 0.6 : kIron * 1.6;
+    if (abs(firebox.x) < 0.08 && abs(firebox.y + 0.1) < 0.02) emission = shapeGlow(bulbs, vec3(1.0, 0.35, 0.08) * 3.0);
+  }
+  return paint;
+}
+
 void range(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   const vec3 at = thingAt(3), size = thingSized(3);
   float enter, leave;
   if (!shapeSpan(origin, way, at - vec3(0.5 * size.x + 0.1, 0.0, 0.5 * size.z + 0.1), at + vec3(0.5 * size.x + 0.1, kCeilingHeight, 0.5 * size.z + 0.1), enter, leave) || enter >= hit.t) return;
   DioramaHit body = dioramaMiss();
   body.t = hit.t;
-  if (shapeBox(origin, way, at + vec3(-0.5 * size.x, 0.1, -0.5 * size.z), at + vec3(0.5 * size.x, size.y - 0.04, 0.5 * size.z), body)) shapePaint(body, kCream * 1.05);
+  if (shapeBox(origin, way, at + vec3(-0.5 * size.x, 0.1, -0.5 * size.z), at + vec3(0.5 * size.x, size.y - 0.04, 0.5 * size.z), body)) shapePaint(body, kEnamel);
   if (shapeBox(origin, way, at + vec3(-0.5 * size.x - 0.02, size.y - 0.04, -0.5 * size.z - 0.02), at + vec3(0.5 * size.x + 0.02, size.y, 0.5 * size.z + 0.02), body)) shapePaint(body, vec3(0.06));
   for (int k = 0; k < 4; ++k) {
     const vec2 corner = vec2(k % 2 == 0 ? -0.45 : 0.45, k < 2 ? -0.3 : 0.3) * size.xz / vec2(1.1, 0.7);
     if (shapeCylinder(origin, way, at + vec3(corner.x, 0.05, corner.y), 1, 0.03, 0.05, body)) shapePaint(body, vec3(0.08));
   }
   if (shapeCylinder(origin, way, at + vec3(0.0, size.y - 0.2, 0.5 * size.z + 0.05), 0, 0.012, 0.5 * size.x - 0.05, body)) {
-    shapePaint(body, vec3(0.8));
+    shapePaint(body, kNickel);
     body.mirror = 0.6;
   }
   // The stovepipe and a pot on the back of the top.
@@ -284,31 +337,48 @@ void range(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   if (body.t >= hit.t) return;
   hit = body;
   const vec3 p = origin + way * hit.t - at;
+  if (hit.mirror > 0.0 || p.y > size.y - 0.04 || p.y < 0.1) return;
   if (hit.normal.z > 0.5 && p.z > 0.5 * size.z - 0.01) {
-    const vec2 door = vec2(p.x + 0.1, p.y - 0.45);
-    if (abs(door.x) < 0.3 && abs(door.y) < 0.25) hit.albedo = kCream * 0.9;
-    if (abs(door.x) < 0.16 && abs(door.y) < 0.1) {
-      // The oven's window: the roast dark against the glow of the oven.
-      const float roast = length((door - vec2(0.0, -0.04)) / vec2(0.1, 0.045));
-      hit.albedo = vec3(0.02);
-      hit.emission = shapeGlow(bulbs, (roast < 1.0 ? vec3(0.5, 0.2, 0.05) : vec3(1.0, 0.45, 0.12) * 2.6) * (1.0 - 2.0 * max(0.0, door.y)));
-    }
-    if (abs(door.x) < 0.31 && abs(door.y - 0.2) < 0.015) hit.albedo = vec3(0.75);  // the handle
-    if (abs(p.x - 0.38) < 0.12 && abs(p.y - 0.45) < 0.2) hit.albedo = vec3(0.1);  // the firebox door
-    if (abs(p.x - 0.38) < 0.08 && abs(p.y - 0.35) < 0.02) hit.emission = shapeGlow(bulbs, vec3(1.0, 0.35, 0.08) * 3.0);
+    hit.albedo = rangeFront(p, size, bulbs, hit.emission);
+  } else if (abs(hit.normal.x) > 0.5) {
+    // Its sides: enamel in the iron frame, the green band along the top.
+    const float edge = min(0.5 * size.z - abs(p.z), min(p.y - 0.1, size.y - 0.04 - p.y));
+    hit.albedo = edge < 0.035 ? kIron : p.y > size.y - 0.16 ? kGreenEnamel : kEnamel * (0.94 + 0.08 * shapeNoise(p * 40.0));
   }
 }
 
-// The shelf over the window with its copper pans, the clock over the range.
+// The shelf over the window with its copper pans, the clock over the range. The pans stand on the shelf against
+// the wall, their insides to the room, each with its iron handle rising to the right; the room's fragment draws
+// them over the picture in these places and sizes (it shines them with the music), so the trace only has to give
+// the wall their shadows and their copper's warmth.
+const float kPanDepth = 0.05, kHandleLength = 0.12, kHandleWidth = 0.018;
+const vec2 kHandleWay = vec2(0.574, 0.819);
+float panRadius(int k) { return 0.07 + 0.01 * float(k % 3); }
+vec3 panMiddle(int k) {
+  const vec3 shelf = thingAt(6), size = thingSized(6);
+  return shelf + vec3(-0.5 * size.x + 0.2 * size.x * (float(k) + 0.5) / 1.2, size.y + panRadius(k), 0.0);
+}
+
+void copperPan(vec3 origin, vec3 way, int k, inout DioramaHit hit) {
+  const vec3 middle = panMiddle(k);
+  const float r = panRadius(k);
+  if (shapeCylinder(origin, way, middle, 2, r, 0.5 * kPanDepth, hit)) shapePaint(hit, vec3(0.5, 0.24, 0.11));
+  const vec3 along = vec3(kHandleWay, 0.0), side = vec3(-kHandleWay.y, kHandleWay.x, 0.0);
+  vec4 handle[6];
+  handle[0] = vec4(along, dot(along, middle) + r + kHandleLength);
+  handle[1] = vec4(-along, -dot(along, middle) - 0.85 * r);
+  handle[2] = vec4(side, dot(side, middle) + 0.5 * kHandleWidth);
+  handle[3] = vec4(-side, -dot(side, middle) + 0.5 * kHandleWidth);
+  handle[4] = vec4(0.0, 0.0, 1.0, middle.z + 0.5 * kPanDepth);
+  handle[5] = vec4(0.0, 0.0, -1.0, -(middle.z + 0.5 * kPanDepth - 0.008));
+  if (shapeConvex(origin, way, handle, 6, hit)) shapePaint(hit, vec3(0.06, 0.055, 0.05));
+}
+
 void shelfAndClock(vec3 origin, vec3 way, inout DioramaHit hit) {
   const vec3 shelf = thingAt(6), size = thingSized(6);
   if (shapeBox(origin, way, shelf - vec3(0.5 * size.x, 0.0, 0.5 * size.z), shelf + vec3(0.5 * size.x, size.y, 0.5 * size.z), hit)) shapePaint(hit, kOak);
-  for (int k = 0; k < 6; ++k) {
-    const vec3 pan = shelf + vec3(-0.5 * size.x + 0.2 * size.x * (float(k) + 0.5) / 1.2, 0.12, 0.0);
-    if (shapeCylinder(origin, way, pan, 2, 0.07 + 0.01 * float(k % 3), 0.02, hit)) {
-      shapePaint(hit, vec3(0.75, 0.4, 0.22));
-      hit.mirror = 0.25;
-    }
+  if (shapeCrosses(origin, way, shelf + vec3(-0.5 * size.x, size.y, -0.5 * size.z), shelf + vec3(0.5 * size.x + 0.15, size.y + 0.45, 0.5 * size.z), hit.t)) {
+    for (int k = 0; k < 6; ++k) copperPan(origin, way, k, hit);
   }
   const vec3 clock = thingAt(5), face = thingSized(5);
   if (shapeBox(origin, way, clock - vec3(0.5 * face.x, 0.0, 0.5 * face.z), clock + vec3(0.5 * face.x, face.y, 0.5 * face.z), hit)) shapePaint(hit, kOak * 0.7);

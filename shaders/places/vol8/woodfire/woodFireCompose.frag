@@ -148,6 +148,15 @@ vec3 hearthGlow(vec3 p, vec3 n) {
   return vec3(1.0, 0.42, 0.13) * (max(dot(n, toFire), 0.0) * 0.85 + 0.15) * strength * 0.05 / (d2 + 0.03);
 }
 
+// Embers glow, they do not blaze: the hottest are held under the screen's white, their red rising to at most 0.75
+// on a soft shoulder from 0.45 up, so a bed of them keeps its cracks and lumps instead of one clipped bar. Dull
+// embers are left as they are.
+vec3 emberShoulder(vec3 glow) {
+  const float red = max(glow.r, 1e-5);
+  if (red <= 0.45) return glow;
+  return glow * (0.45 + 0.3 * (1.0 - exp(-(red - 0.45) / 0.3))) / red;
+}
+
 // The glow of a surface in the fire: coals and log faces where the gas over them is hot or a breath has landed,
 // brightest in the cracks of the detail noise, and the coals under the logs always a little alight.
 vec3 emberGlow(vec3 p, vec3 n, int material, float fissure) {
@@ -163,7 +172,8 @@ vec3 emberGlow(vec3 p, vec3 n, int material, float fissure) {
   const vec4 cracks = textureLod(sampler3D(detail, linearRepeat), p * vec3(2.3, 3.1, 2.3), 0.0);
   const float crack = smoothstep(0.42, 0.78, cracks.b * 0.55 + cracks.a * 0.65);
   const vec2 bed = vec2(p.x / 0.3, (p.z + 0.07) / 0.17);
-  const float underLogs = max(0.0, 1.0 - dot(bed, bed));
+  // The bed under the logs glows in lumps whose edge breaks up where the coals' noise runs out, not in a ruled band.
+  const float underLogs = smoothstep(0.3, 0.7, max(0.0, 1.0 - dot(bed, bed)) + 0.7 * (cracks.g - 0.5));
   const float low = material == kCoals ? 0.5 + 0.5 * underLogs : smoothstep(0.2, 0.1, p.y + 0.04 * n.y);
   const float heat = clamp(0.1 * g.x + 0.45 * breath + 0.3 * view.afterglow * low + 0.35 * low * view.heat, 0.0, 1.0);
   // A log glows in the fissures of its bark, most on its underside over the coals, its face to the eye dark
@@ -173,7 +183,8 @@ vec3 emberGlow(vec3 p, vec3 n, int material, float fissure) {
                                        : (0.12 + 1.0 * crack) * (material == kCutWood ? 0.3 : 1.0);
   const float ember = (material == kBark ? min(heat, 0.6) : heat) * (material == kCoals ? 0.55 + 0.6 * crack : wood) *
                       (0.4 + 0.6 * low);
-  return textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
+  const vec3 glow = textureLod(sampler2D(table, linearClamp), vec2(ember, 0.75), 0.0).rgb * 2.4;
+  return emberShoulder(glow);
 }
 
 // What polished copper mirrors: the opening of the firebox, bright and warm low down where the fire burns and
@@ -184,7 +195,7 @@ vec3 copperMirror(vec3 p, vec3 ray, vec3 n, vec3 tint) {
   const vec3 r = reflect(ray, n);
   const float grazing = 0.45 + 0.55 * pow(1.0 - max(dot(-ray, n), 0.0), 3.0);
   vec3 seen = vec3(0.01, 0.011, 0.016) * (0.5 + 0.5 * r.y);
-  const float back = smoothstep(0.0, -0.2, r.z);
+  const float back = smoothstep(0.15, -0.45, r.z);
   if (back > 0.0) {
     const vec3 q = p + r * ((0.2 - p.z) / min(r.z, -0.05));
     const float opening = smoothstep(0.62, 0.26, abs(q.x)) * smoothstep(0.85, 0.45, q.y) * smoothstep(-0.15, 0.1, q.y);
@@ -194,6 +205,31 @@ vec3 copperMirror(vec3 p, vec3 ray, vec3 n, vec3 tint) {
     seen = mix(seen, mix(vec3(0.035, 0.02, 0.014) * strength * view.fade + seen, fire, opening), back);
   }
   return seen * tint * grazing;
+}
+
+// The kettle's outline, softened. A pixel whose ray passes by the kettle within the pixel's own width takes the
+// kettle's colour by the share of the pixel it would cover (up to a half), so that its round body and handle,
+// drawn into a smaller picture that is stretched onto the screen, are not stepped pixel by pixel. The share, with
+// the point the ray passes nearest and the kettle's facing there.
+float kettleFringe(vec3 ray, float before, out vec3 nearPoint, out vec3 facing) {
+  nearPoint = vec3(0.0);
+  facing = vec3(0.0, 0.0, 1.0);
+  float t = sphereHit(view.eye, ray, vec3(-0.3, 0.1, 0.45), 0.17);
+  if (t < 0.0) return 0.0;
+  float nearest = 1e9, at = t;
+  [[dont_unroll]] for (int i = 0; i < 24 && t < before; ++i) {
+    const float d = kettleDistance(view.eye + ray * t);
+    if (d < 0.0005 * t) return 0.0;
+    if (d / t < nearest) nearest = d / t, at = t;
+    t += max(d, 0.002);
+  }
+  const float share = clamp(0.5 - nearest * max(view.size.y, 1.0) / (2.0 * view.lens), 0.0, 0.5);
+  if (share <= 0.0) return 0.0;
+  nearPoint = view.eye + ray * at;
+  const vec2 e = vec2(0.0007, -0.0007);
+  facing = normalize(e.xyy * kettleDistance(nearPoint + e.xyy) + e.yyx * kettleDistance(nearPoint + e.yyx) +
+                     e.yxy * kettleDistance(nearPoint + e.yxy) + e.xxx * kettleDistance(nearPoint + e.xxx));
+  return share;
 }
 
 vec3 steam(vec3 ray, float far, vec3 behind, vec3 warmth) {
@@ -246,10 +282,23 @@ void main() {
   // A sawn end turns from the fire, but the firebox's glow round it still shows its pale wood and rings.
   if (hit.material == kCutWood) lit += hit.albedo * vec3(1.0, 0.5, 0.22) * 0.45 * (0.7 + 0.3 * view.heat) * view.fade;
   if (hit.material == kCopper) {
-    // The kettle is hand-beaten: small dents break up what its copper mirrors.
-    const vec3 dents = textureLod(sampler3D(detail, linearRepeat), p * 11.0, 0.0).rgb - 0.5;
-    const vec3 beaten = normalize(hit.normal + 0.22 * (dents - hit.normal * dot(dents, hit.normal)));
-    lit += copperMirror(p, ray, beaten, hit.albedo) * 1.8;
+    // The kettle is hand-beaten: broad, shallow dents ripple what its body mirrors. Its handle is a thin rod, a
+    // pixel or two across, and mirrors plainly: dents on it would flash from pixel to pixel along it.
+    const vec3 h = p - vec3(-0.3, 0.175, 0.45);
+    const bool handle = h.y > 0.0 && abs(length(h.xy) - 0.065) < 0.012 && abs(h.z) < 0.012;
+    const vec3 dents = textureLod(sampler3D(detail, linearRepeat), p * 4.0, 0.0).rgb - 0.5;
+    const vec3 beaten = normalize(hit.normal + (handle ? 0.0 : 0.1) * (dents - hit.normal * dot(dents, hit.normal)));
+    lit += copperMirror(p, ray, beaten, hit.albedo) * (handle ? 1.0 : 1.8);
+  }
+  if (hit.material != kCopper) {
+    vec3 edge, edgeFacing;
+    const float share = kettleFringe(ray, hit.t, edge, edgeFacing);
+    if (share > 0.0) {
+      const vec3 copper = vec3(0.85, 0.45, 0.28);
+      const vec3 edgeFire = (fireLight(edge, edgeFacing, -ray, true) * 0.9 * music + hearthGlow(edge, edgeFacing)) * view.fade;
+      const vec3 edgeNight = vec3(0.010, 0.012, 0.02) * (0.6 + 0.4 * edgeFacing.y) + vec3(0.012, 0.006, 0.003);
+      lit = mix(lit, copper * (edgeFire + edgeNight) + copperMirror(edge, ray, edgeFacing, copper) * 1.8, share);
+    }
   }
   const float fissure = hit.material == kBark ? clamp((surface.a * 16.0 - float(kBark)) / 0.45, 0.0, 1.0) : 0.0;
   lit += emberGlow(p, hit.normal, hit.material, fissure) * view.fade * (hit.material == kCone ? 0.5 : 1.0);
@@ -270,5 +319,8 @@ void main() {
     bloom += textureLod(sampler2D(flames, levelsClamp), uv, float(level)).rgb;
   }
   shown += bloom * 0.05 + coneFlames(ray, hit.t);
+  // The bed of coals seen under the logs, with the foot of the flames and their glow over it, glows as embers do:
+  // under white.
+  if (hit.material == kCoals) shown = emberShoulder(shown);
   colour = vec4(shown / (1.0 + 0.2 * dot(shown, vec3(0.2126, 0.7152, 0.0722))), 1.0);
 }
