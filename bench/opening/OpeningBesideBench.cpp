@@ -1,7 +1,7 @@
 // How the place on screen keeps its pace while another place opens beside it, as the program does it: the shown
 // place drawn on the frame loop at most sixty times a second, the other opened by the shell's opening thread.
 // Prints the shown place's pictures a second alone, then while the other opens (and the longest gap between two
-// of its pictures meanwhile), and how long the opening took.
+// of its pictures meanwhile, each wait over half a second told as it ends), and how long the opening took.
 //   lum-bench-opening-beside [--size WxH] [--alone SECONDS] SHOWN OPENED
 // An opening on a computer that has never opened the place: XDG_DATA_HOME and MESA_SHADER_CACHE_DIR naming empty
 // folders. Run it on as many processors as are to be judged, for example under `taskset -c 4,5`.
@@ -33,6 +33,7 @@ using namespace lum;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kPictureSeconds = 1.0 / 60.0;  // the program's own clock at sixty pictures a second
+constexpr double kStallSeconds = 0.5;           // a wait between two pictures that is told as it happens
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -85,7 +86,11 @@ Pictures drawUntil(bench::TimedPlace& timed, RenderDevice& device, vulkan::Offsc
     fill(*frame);
     if (!frame->submit() || !frame->wait()) pictures.failed = true;
     const Clock::time_point now = Clock::now();
-    pictures.longestGap = std::max(pictures.longestGap, std::chrono::duration<double>(now - last).count());
+    const double gap = std::chrono::duration<double>(now - last).count();
+    if (gap > kStallSeconds) {
+      std::printf("no picture for %.2f s, until %.2f s in\n", gap, std::chrono::duration<double>(now - start).count());
+    }
+    pictures.longestGap = std::max(pictures.longestGap, gap);
     last = now;
     ++pictures.count;
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPictureSeconds));

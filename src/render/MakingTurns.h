@@ -17,6 +17,7 @@ class MakingTurns {
   void take();
   void giveBack();
   std::size_t held() const;
+  std::size_t turns() const { return turns_; }
 
   // The turns of this process: as many as the threads beside the frames may keep busy on the processors it
   // may run on when first asked.
