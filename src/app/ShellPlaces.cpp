@@ -8,6 +8,7 @@
 #include "effect/EffectRegistry.h"
 #include "os/Log.h"
 #include "os/ThreadName.h"
+#include "os/ThreadPriority.h"
 #include "render/RenderDevice.h"
 #include "render/vulkan/Presenter.h"
 #include "render/vulkan/VulkanDevice.h"
@@ -38,6 +39,9 @@ struct OpeningStart {
 
 void openingThread(OpeningStart start) {
   os::nameThisThread("Sonorelume: opening a place");
+  // The place on screen keeps its pace while this one is made: the making yields to the frames, and the threads
+  // it starts inherit that.
+  os::beneathFramesForThisThread();
   render::ShaderMaking::install(start.job->making.get());
   render::ShaderMaking::mark() = render::steadyNanoseconds();
   start.services.mayProject = &start.mayShowInside;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os/MachineFacts.h"
+#include "os/ThreadPriority.h"
 
 namespace lum {
 namespace {
@@ -39,7 +40,9 @@ void eachOnCores(std::uint64_t count, const std::function<void(std::uint64_t)>& 
   Shared shared;
   shared.count = count;
   shared.job = &job;
-  const std::uint64_t cores = os::usableProcessors();
+  // Beside the frames (a place being opened) one processor is left to them.
+  const std::uint64_t cores = os::thisThreadIsBeneathFrames() ? os::threadsBesideFrames(os::usableProcessors())
+                                                              : os::usableProcessors();
   const std::uint64_t workers = std::min(count, cores);
   std::vector<std::thread> threads;
   threads.reserve(workers - 1);

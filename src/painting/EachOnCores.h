@@ -1,6 +1,7 @@
 #pragma once
 // Jobs spread over every core: one job an index, handed out one at a time as threads come free, the calling
-// thread working too. Each job writes only its own index's slot, so results come out in index order.
+// thread working too; called beneath the frames' priority (while a place opens), one core is left to the frames.
+// Each job writes only its own index's slot, so results come out in index order.
 #include <cstdint>
 #include <functional>
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "os/ThreadPriority.h"
 #include "painting/PaintingRows.h"
 #include "painting/ShaderNames.h"
 #include "render/PipelinesAtOnce.h"
@@ -21,6 +22,7 @@ std::future<std::shared_ptr<KernelPipeline>> kernelAhead(RenderDevice* device, c
                                                         std::vector<FunctionTable> tables,
                                                         render::ShaderMaking* context) {
   return std::async(std::launch::async, [device, name, tables = std::move(tables), context] {
+    os::beneathFramesForThisThread();
     BorrowedMaking borrowed(context);
     if (tables.empty()) return device->makeKernel(name);
     return device->hasFunctionTables() ? device->makeKernelTable() : std::shared_ptr<KernelPipeline>();
@@ -56,6 +58,7 @@ MadeAhead::MadeAhead(const PaintingMadeAhead& ahead, RenderDevice* device, const
   for (std::size_t k = 0; k < fragments.size(); ++k) {
     if (fragments[k] == nullptr) continue;
     pipelines_[k] = std::async(std::launch::async, [device, fragment = fragments[k], tables, context] {
+      os::beneathFramesForThisThread();
       BorrowedMaking borrowed(context);
       return fullscreenPipeline(*device, fragment, tables);
     });

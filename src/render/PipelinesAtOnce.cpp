@@ -1,11 +1,45 @@
 #include "render/PipelinesAtOnce.h"
 
-#include <future>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 
+#include "os/MachineFacts.h"
+#include "os/ThreadPriority.h"
 #include "render/RenderDevice.h"
 #include "render/ShaderMaking.h"
 
 namespace lum {
+namespace {
+
+// The makers of one call, taken in order by whichever making thread is free next.
+struct MakersInTurn {
+  std::span<const PipelineMaker> makers;
+  render::ShaderMaking* context = nullptr;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::shared_ptr<Pipeline>> made;
+  std::vector<std::exception_ptr> failures;
+};
+
+void makeInTurn(MakersInTurn& turn) {
+  for (std::size_t i = turn.next.fetch_add(1); i < turn.makers.size(); i = turn.next.fetch_add(1)) {
+    try {
+      BorrowedMaking borrowed(turn.context);
+      turn.made[i] = turn.makers[i]();
+    } catch (...) {
+      turn.failures[i] = std::current_exception();
+    }
+  }
+}
+
+void makeBesideFrames(MakersInTurn& turn) {
+  os::beneathFramesForThisThread();
+  makeInTurn(turn);
+}
+
+}  // namespace
 
 BorrowedMaking::BorrowedMaking(render::ShaderMaking* context) {
   render::ShaderMaking::install(context);
@@ -15,21 +49,28 @@ BorrowedMaking::BorrowedMaking(render::ShaderMaking* context) {
 BorrowedMaking::~BorrowedMaking() { render::ShaderMaking::install(nullptr); }
 
 std::vector<std::shared_ptr<Pipeline>> madeAtOnce(std::span<const PipelineMaker> makers) {
-  render::ShaderMaking* context = render::ShaderMaking::current();
-  std::vector<std::future<std::shared_ptr<Pipeline>>> tasks;
-  tasks.reserve(makers.size());
-  for (const PipelineMaker& maker : makers) {
-    tasks.push_back(std::async(std::launch::async, [context, &maker] {
-      BorrowedMaking borrowed(context);
-      return maker();
-    }));
+  MakersInTurn turn;
+  turn.makers = makers;
+  turn.context = render::ShaderMaking::current();
+  turn.made.resize(makers.size());
+  turn.failures.resize(makers.size());
+  const std::size_t wanted = std::min<std::size_t>(makers.size(), os::threadsBesideFrames(os::usableProcessors()));
+  std::vector<std::thread> threads;
+  threads.reserve(wanted);
+  for (std::size_t t = 0; t < wanted; ++t) {
+    try {
+      threads.emplace_back(makeBesideFrames, std::ref(turn));
+    } catch (const std::system_error&) {
+      break;  // the threads already started take the rest
+    }
   }
-  std::vector<std::shared_ptr<Pipeline>> made;
-  made.reserve(makers.size());
-  // A future of std::async waits for its task when destroyed, so a maker's exception leaves only after every
-  // task has ended.
-  for (auto& task : tasks) made.push_back(task.get());
-  return made;
+  // With no thread to spare the caller makes them itself, at its own priority.
+  if (threads.empty()) makeInTurn(turn);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : turn.failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return std::move(turn.made);
 }
 
 std::vector<std::shared_ptr<Pipeline>> pipelinesAtOnce(RenderDevice& device, std::span<const PipelineAsked> asked) {

@@ -1,6 +1,8 @@
 #pragma once
-// Pipelines a place needs before its first frame, made together: each on its own task of the standard pool,
-// the answers in the order asked. What the tasks spend is booked to the caller's shader-making context.
+// Pipelines a place needs before its first frame, made together: on making threads beneath the frames' priority,
+// one fewer than the processors the frames may use (at least one), each thread taking the next pipeline asked
+// when it is free; the answers in the order asked. What the threads spend is booked to the caller's
+// shader-making context.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +42,8 @@ struct PipelineAsked {
 
 using PipelineMaker = std::function<std::shared_ptr<Pipeline>()>;
 
-// One answer a maker, in order; an empty one for a maker that the device refused.
+// One answer a maker, in order; an empty one for a maker that the device refused. A maker's exception reaches
+// the caller (the first in order), once every making thread has ended.
 std::vector<std::shared_ptr<Pipeline>> madeAtOnce(std::span<const PipelineMaker> makers);
 
 // createPipeline for each asked pipeline (no stencil, no additive blending, one sample), at once.

@@ -1,10 +1,13 @@
 // The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
 // pipelines counted toward the caption's percentage, an opening that fails telling how far it got, a place closed
 // only after its frames are finished, and the end of the program asking a slow opening to stop and leaving one
-// stuck in a step behind, its note gone.
+// stuck in a step behind, its note gone; and the opening yielding to the frames.
 #include "app/ShellPlaces.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,10 +19,13 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "effect/EffectRegistry.h"
+#include "os/ThreadPriority.h"
 #include "places/vol1/Volume1Makers.h"
 #include "render/DeviceFixture.h"
+#include "render/PipelinesAtOnce.h"
 #include "render/vulkan/Presenter.h"
 #include "testing/TempFolder.h"
 
@@ -80,6 +86,34 @@ class PipelinePlace final : public EffectModule {
 };
 
 std::unique_ptr<EffectModule> makePipelinePlace() { return std::make_unique<PipelinePlace>(); }
+
+int threadNiceness() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
+
+// A place that notes the niceness it is made ready at, and that of the threads its pipelines are made on.
+struct OpeningNiceness {
+  int opening = -100;
+  std::vector<int> makers;
+};
+OpeningNiceness openingNiceness;
+
+class NicenessPlace final : public EffectModule {
+ public:
+  bool create(const EffectContext&) override {
+    openingNiceness.opening = threadNiceness();
+    std::mutex noted;
+    const PipelineMaker noting = [&noted]() -> std::shared_ptr<Pipeline> {
+      const std::lock_guard lock(noted);
+      openingNiceness.makers.push_back(threadNiceness());
+      return nullptr;
+    };
+    madeAtOnce(std::vector<PipelineMaker>(3, noting));
+    return true;
+  }
+  void hear(const Hearing&) override {}
+  void encode(const FrameEncoder&) override {}
+};
+
+std::unique_ptr<EffectModule> makeNicenessPlace() { return std::make_unique<NicenessPlace>(); }
 
 // A presenter that shows nothing and runs `onFinish` each time it is asked to finish its frames.
 class WatchingPresenter final : public vulkan::VulkanPresenter {
@@ -171,6 +205,8 @@ class ShellPlacesTest : public testing::DeviceTest {
 
   EffectDescriptor heldDescriptor_{.slug = "held-place"};
   EffectEntry heldEntry_{&heldDescriptor_, makeHeldPlace, 1};
+  EffectDescriptor nicenessDescriptor_{.slug = "niceness-place"};
+  EffectEntry nicenessEntry_{&nicenessDescriptor_, makeNicenessPlace, 1};
   EffectDescriptor pipelineDescriptor_{.slug = "pipeline-place"};
   EffectEntry pipelineEntry_{&pipelineDescriptor_, makePipelinePlace, 1};
   WatchingPresenter presenter_;
@@ -200,6 +236,17 @@ TEST_F(ShellPlacesTest, APlaceOpensOnTheOpeningThreadAndIsHandedOverAtThePicture
 
 // Closing the open place finishes the frames in flight first, while the place still holds what they read, and
 // only then lets the place go; with it goes its pipeline, which the device does not hold for itself.
+TEST_F(ShellPlacesTest, APlaceIsMadeReadyBeneathTheFramesPriorityAndSoAreItsPipelines) {
+  const int frames = threadNiceness();
+  openingNiceness = {};
+  places_->startOpening(OpeningOrder{&nicenessEntry_});
+  ASSERT_TRUE(waitUntilDone());
+  ASSERT_TRUE(places_->endOpening().opened);
+  EXPECT_EQ(openingNiceness.opening, os::nicenessBeneath(frames));
+  EXPECT_EQ(openingNiceness.makers, std::vector<int>(3, os::nicenessBeneath(frames)));
+  EXPECT_EQ(threadNiceness(), frames) << "the frames' own thread keeps its priority";
+}
+
 TEST_F(ShellPlacesTest, ClosingFinishesTheFramesBeforeThePlaceLetsGoOfItsPipelines) {
   places_->startOpening(OpeningOrder{&pipelineEntry_});
   ASSERT_TRUE(waitUntilDone());

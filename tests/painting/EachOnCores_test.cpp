@@ -1,5 +1,6 @@
 // Jobs on every core: each index runs once, on as many threads as the cores the process may use (and no more
-// than jobs), and a job's exception reaches the caller only once every other job has run.
+// than jobs; one core fewer beneath the frames), and a job's exception reaches the caller only once every other
+// job has run.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "os/MachineFacts.h"
+#include "os/ThreadPriority.h"
 #include "painting/EachOnCores.h"
 
 namespace lum::testing {
@@ -18,10 +20,10 @@ namespace {
 
 std::uint64_t cores() { return os::usableProcessors(); }
 
-// Runs `count` jobs that each wait (a while at most) until `expected` threads have taken one; answers the
-// threads that ran jobs and how often each index ran.
-std::set<std::thread::id> threadsFor(std::uint64_t count, std::vector<int>& runs) {
-  const std::uint64_t expected = std::min(count, cores());
+// Runs `count` jobs that each wait (a while at most) until as many threads as `workers` allows have taken one;
+// answers the threads that ran jobs and how often each index ran.
+std::set<std::thread::id> threadsFor(std::uint64_t count, std::vector<int>& runs, std::uint64_t workers = cores()) {
+  const std::uint64_t expected = std::min(count, workers);
   std::mutex mutex;
   std::set<std::thread::id> seen;
   std::vector<std::atomic<int>> counted(count);
@@ -55,6 +57,22 @@ TEST(EachOnCores, EveryIndexRunsOnceOnNoMoreThreadsThanCoresOrJobs) {
   bool ran = false;
   eachOnCores(0, [&](std::uint64_t) { ran = true; });
   EXPECT_FALSE(ran);
+}
+
+TEST(EachOnCores, BeneathTheFramesOneCoreIsLeftToThem) {
+  const std::uint64_t beside = os::threadsBesideFrames(static_cast<unsigned>(cores()));
+  const std::uint64_t count = cores() + 5;
+  std::vector<int> runs;
+  std::set<std::thread::id> threads;
+  std::thread::id opening;
+  std::thread([&] {
+    os::beneathFramesForThisThread();
+    opening = std::this_thread::get_id();
+    threads = threadsFor(count, runs, beside);
+  }).join();
+  EXPECT_EQ(threads.size(), std::min(count, beside));
+  EXPECT_EQ(runs, std::vector<int>(count, 1));
+  EXPECT_EQ(threads.count(opening), 1u) << "the caller works too";
 }
 
 TEST(EachOnCores, AFailingJobStopsNoOtherAndReachesTheCallerAtTheEnd) {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -32,6 +35,7 @@
 #include "render/ComputeFixture.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
+#include "render/MakingTurns.h"
 #include "render/PassScope.h"
 #include "render/PipelineDescription.h"
 #include "render/TextureDescription.h"
@@ -502,6 +506,29 @@ TEST_F(MadeAheadTest, EachIsTakenOnce) {
   EXPECT_NE(withTables.takeKernel("kernelsDoubleKernel"), nullptr);
   EXPECT_NE(fullscreenPipeline(device(), "paintingComposeFragment", tables), nullptr)
       << "without a Direct variant the plain fragment is made";
+  forget();
+}
+
+// Made ahead beside the frames: while every making turn is held, its pipeline and its kernel are not made,
+// whichever thread asked for them. (Made without waiting, they would be long done before the turns are given
+// back; made in their turn, they cannot be, however busy the machine.)
+TEST_F(MadeAheadTest, ItsPipelinesAndKernelsAreMadeInTheirTurnBeneathTheFrames) {
+  render::MakingTurns& turns = render::MakingTurns::forMaking();
+  for (std::size_t i = 0; i < turns.turns(); ++i) turns.take();
+  std::atomic<bool> givenBack{false};
+  MadeAhead ahead({"paintingComposeFragment", nullptr, "kernelsSquaresKernel", "kernelsDoubleKernel"}, &device(), {});
+  const auto madeAfterGivingBack = [&givenBack](std::function<bool()> take) {
+    return std::async(std::launch::async, [&givenBack, take = std::move(take)] { return take() && givenBack.load(); });
+  };
+  std::future<bool> pipeline = madeAfterGivingBack([&ahead] { return ahead.takePipeline(0) != nullptr; });
+  std::future<bool> kernel = madeAfterGivingBack([&ahead] { return ahead.takeKernel("kernelsDoubleKernel") != nullptr; });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  pipeline.wait_until(until);
+  kernel.wait_until(until);
+  givenBack = true;
+  for (std::size_t i = 0; i < turns.turns(); ++i) turns.giveBack();
+  EXPECT_TRUE(pipeline.get()) << "made only after a turn was given back";
+  EXPECT_TRUE(kernel.get()) << "made only after a turn was given back";
   forget();
 }
 

@@ -1,13 +1,20 @@
 // Pipelines made for real on the software device from the test shaders: what the builder accepts and refuses,
 // one build per recipe however many ask, pipelines and kernels made at once and ahead, slow makes logged, the
-// pipelines asked this run, and the kept cache handed from one device to the next.
+// pipelines asked this run, the kept cache handed from one device to the next, and threads beneath the frames
+// making only in their turn.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "os/ThreadPriority.h"
+#include "render/MakingTurns.h"
 #include "render/PipelineDescription.h"
 #include "render/PipelinesAhead.h"
 #include "render/PipelinesAtOnce.h"
@@ -340,6 +347,41 @@ PipelineDescription describe(const char* fragment, std::vector<PixelFormat> colo
   description.fragment = fragment;
   description.colors = std::move(colors);
   return description;
+}
+
+// While every making turn is held, a thread beneath the frames waits before the driver makes its pipeline or its
+// kernel, and the frames' own thread does not. (A maker that did not wait would be done long before the turns are
+// given back; a maker that waits cannot be, however busy the machine.)
+TEST_F(PipelinesGpu, ThreadsBeneathTheFramesMakeOnlyInTheirTurn) {
+  std::string why;
+  testing::CountedKernelMakes makes;
+  std::unique_ptr<vulkan::ComputeDevice> compute = makes.makeComputeDevice(*device_, why);
+  ASSERT_TRUE(compute) << why;
+  impl_->attachCompute(compute.get());
+  render::MakingTurns& turns = render::MakingTurns::forMaking();
+  for (std::size_t i = 0; i < turns.turns(); ++i) turns.take();
+  std::atomic<bool> givenBack{false};
+  const auto beside = [&givenBack](std::function<bool()> make) {
+    return std::async(std::launch::async, [&givenBack, make = std::move(make)] {
+      os::beneathFramesForThisThread();
+      return make() && givenBack.load();
+    });
+  };
+  std::future<bool> graphics = beside([this] {
+    return device_->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm, false, false,
+                                   false, false, 1) != nullptr;
+  });
+  std::future<bool> kernel = beside([this] { return device_->makeKernel("kernelsDoubleKernel") != nullptr; });
+  EXPECT_TRUE(device_->createPipeline("testTriangleVertex", "testSecondSolidFragment", PixelFormat::RGBA8Unorm, false,
+                                      false, false, false, 1));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  graphics.wait_until(until);
+  kernel.wait_until(until);
+  givenBack = true;
+  for (std::size_t i = 0; i < turns.turns(); ++i) turns.giveBack();
+  EXPECT_TRUE(graphics.get()) << "made only after a turn was given back";
+  EXPECT_TRUE(kernel.get()) << "made only after a turn was given back";
+  EXPECT_EQ(turns.held(), 0u);
 }
 
 TEST_F(PipelinesGpu, RefusesDescribedPipelinesBeforeMakingThem) {

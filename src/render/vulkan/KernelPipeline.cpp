@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "render/MakingTurns.h"
 #include "render/ShaderMaking.h"
 #include "render/vulkan/ComputeDeviceShared.h"
 #include "render/vulkan/DeviceState.h"
@@ -96,6 +97,7 @@ bool makeVulkanObjects(DeviceState& device, const SpirvModule& module, const Ker
   info.stage.module = made.shaderModule;
   info.stage.pName = name.c_str();
   info.layout = made.pipelineLayout;
+  const render::MakingTurn turn;
   const std::int64_t start = render::steadyNanoseconds();
   VkResult result = vkCreateComputePipelines(device.device, device.pipelineCache, 1, &info, nullptr, &made.pipeline);
   if (render::ShaderMaking* making = render::ShaderMaking::current()) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "render/MakingTurns.h"
 #include "render/ShaderMaking.h"
 #include "render/vulkan/PictureRecord.h"
 #include "render/vulkan/VulkanRecord.h"
@@ -202,6 +203,7 @@ VkPipeline VulkanPipeline::makeVariant(std::uint8_t primitive, std::uint8_t wire
   info.pDynamicState = &dynamic;
   info.layout = layout;
 
+  const render::MakingTurn turn;
   render::ShaderMaking* making = render::ShaderMaking::current();
   const std::int64_t start = render::steadyNanoseconds();
   const int slot = making != nullptr ? making->claimSlot(start) : -1;
