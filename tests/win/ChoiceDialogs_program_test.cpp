@@ -305,6 +305,30 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
   EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden")}) << "it opened beside the picture";
 }
 
+// A folder chosen last and removed since: the picker opens on a folder that is there (the person's folder of
+// pictures, or the home folder, which here holds a picture), not on the one that is gone, so that Use This Whole
+// Folder, clicked at once, takes a folder of the file system.
+TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved) {
+  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+  ASSERT_TRUE(os::writePng(home.file("lake.png"), 8, 8, pixels));
+  std::filesystem::create_directories(home.file("Holiday"));
+  ASSERT_TRUE(os::writePng(home.file("Holiday") + "/view.png", 8, 8, pixels));
+  ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", home.file("Holiday") + "/"); }));
+  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")});
+  std::filesystem::remove_all(home.file("Holiday"));
+
+  const bool answered = chooseThrough(pictures, [&] {
+    keysFor("Use My Pictures", "shift");
+    clickButton("Use My Pictures", "Use This Whole Folder");
+  });
+  EXPECT_TRUE(answered) << "the picker took a folder and no notice waits";
+  ASSERT_EQ(pictures.lists().use.size(), 1u);
+  const std::string& taken = pictures.lists().use[0];
+  EXPECT_NE(taken, home.file("Holiday")) << "the picker opened on the folder chosen last, which is gone";
+  EXPECT_TRUE(std::filesystem::is_directory(taken)) << taken;
+}
+
 // A folder's path typed into the folder picker and Return pressed takes the picker into that folder, which is
 // then a choice at once: the accept button stays usable and a second Return answers the folder.
 TEST_F(GtkChoices, AFolderTypedIntoTheFolderPickerCanBeUsedAtOnce) {
