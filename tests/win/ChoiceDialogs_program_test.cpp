@@ -306,17 +306,20 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
 }
 
 // A folder chosen last and removed since: the picker opens on a folder that is there (the person's folder of
-// pictures, or the home folder, which here holds a picture), not on the one that is gone, so that Use This Whole
-// Folder, clicked at once, takes a folder of the file system.
+// pictures, or the home folder, which here holds a picture), not on the one that is gone, which the toolkit would
+// leave for the nearest folder above it that is there, so that Use This Whole Folder, clicked at once, takes the
+// folder beside the gone one.
 TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved) {
   const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  ASSERT_TRUE(os::writePng(home.file("lake.png"), 8, 8, pixels));
-  std::filesystem::create_directories(home.file("Holiday"));
-  ASSERT_TRUE(os::writePng(home.file("Holiday") + "/view.png", 8, 8, pixels));
+  const std::string trips = home.file("Trips"), gone = home.file("Trips/Holiday");
+  std::filesystem::create_directories(gone);
+  for (const std::string& folder : {home.path(), trips, gone}) {
+    ASSERT_TRUE(os::writePng(folder + "/view.png", 8, 8, pixels));
+  }
   ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", home.file("Holiday") + "/"); }));
-  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")});
-  std::filesystem::remove_all(home.file("Holiday"));
+  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", gone + "/"); }));
+  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{gone});
+  std::filesystem::remove_all(gone);
 
   const bool answered = chooseThrough(pictures, [&] {
     keysFor("Use My Pictures", "shift");
@@ -325,7 +328,9 @@ TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved
   EXPECT_TRUE(answered) << "the picker took a folder and no notice waits";
   ASSERT_EQ(pictures.lists().use.size(), 1u);
   const std::string& taken = pictures.lists().use[0];
-  EXPECT_NE(taken, home.file("Holiday")) << "the picker opened on the folder chosen last, which is gone";
+  EXPECT_NE(taken, gone) << "the picker opened on the folder chosen last, which is gone";
+  EXPECT_NE(taken, trips) << "the picker opened on the folder chosen last, which is gone, and the toolkit left it "
+                             "for the folder above";
   EXPECT_TRUE(std::filesystem::is_directory(taken)) << taken;
 }
 
