@@ -278,13 +278,13 @@ TEST_F(StationGpuTest, TheFieldOffThePavingMirrorsNothing) {
       bool grass = true;
       for (int c = 0; c < 3; ++c) grass = grass && std::abs(guide[at + c] - kGrass[c]) < 0.004f;
       if (!grass && ++mirroring <= 5) {
-        ADD_FAILURE() << "the field mirrors at " << x << ", " << y << ": its paint guide is " << guide[at] << ", "
-                      << guide[at + 1] << ", " << guide[at + 2];
+        ADD_FAILURE() << "off the paving at " << x << ", " << y << " the paint guide is " << guide[at] << ", "
+                      << guide[at + 1] << ", " << guide[at + 2] << ", not the grass's (a mirrored thing's, or asphalt)";
       }
     }
   }
   EXPECT_GT(field, std::size_t{width} * height / 100) << "the field is seen beyond the forecourt";
-  EXPECT_EQ(mirroring, 0u) << "pixels of the field off the paving mirror what is above them";
+  EXPECT_EQ(mirroring, 0u) << "pixels of the field off the paving whose paint guide is not the grass's, of " << field;
 }
 
 // The canopy's lamp, just under its roof, lights the island below it: the film over the island's pixels (found by

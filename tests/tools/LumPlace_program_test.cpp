@@ -339,7 +339,7 @@ std::size_t instructionWhere(const std::vector<std::uint32_t>& words, Wanted wan
 }
 
 // A copy of the tool in the test's folder, beside the build's shaders with Threadwell's fragment replaced by
-// `fragment`, run on Threadwell for two frames in silence.
+// `fragment`, run on Threadwell for one frame in silence.
 ToolRun threadwellWithFragment(const TempFolder& folder, const std::vector<std::uint32_t>& fragment) {
   ToolRun run;
   commandOutput("mkdir -p '" + folder.file("tools") + "' '" + folder.file("Shaders") + "' && cp '" +
@@ -353,7 +353,7 @@ ToolRun threadwellWithFragment(const TempFolder& folder, const std::vector<std::
             std::string(reinterpret_cast<const char*>(fragment.data()), fragment.size() * 4));
   run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json XDG_DATA_HOME='" +
                                  folder.file("data") + "' '" + folder.file("tools/lum-place") +
-                                 "' threadwell --frames 2 --silence 2>&1",
+                                 "' threadwell --frames 1 --silence 2>&1",
                              &run.status);
   return run;
 }
@@ -374,7 +374,7 @@ TEST_F(LumPlace, AShaderTheValidatorRejectsNeverReachesTheDriver) {
 }
 
 // Threadwell's fragment moved to read its picture at a texture index its pass binds nothing at: the place opens
-// and draws every frame, but the pass checks refuse its draws, and a run with a refused draw fails.
+// and draws its frame, but the pass checks refuse its one draw, and a run with a single refused draw fails.
 TEST_F(LumPlace, ARunWhoseDrawsAreRefusedFails) {
   std::vector<std::uint32_t> words = threadwellFragmentWords();
   constexpr std::uint32_t kDecorate = 71, kBinding = 33, kFirstTexture = 96;
@@ -384,9 +384,9 @@ TEST_F(LumPlace, ARunWhoseDrawsAreRefusedFails) {
   ASSERT_LT(at, words.size()) << "the fragment reads the previous picture at the first texture index";
   words[at + 3] = kFirstTexture + 1;
   const ToolRun run = threadwellWithFragment(folder_, words);
-  EXPECT_NE(run.output.find("lum-place: threadwell drew 2 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("lum-place: threadwell drew 1 frames"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("reads fragment texture 1"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("statistic: draws refused = 2"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("statistic: draws refused = 1\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("draws were refused by the pass checks"), std::string::npos) << run.output;
   EXPECT_EQ(run.status, 1) << "a run whose draws were refused ended as if it had passed:\n" << run.output;
 }

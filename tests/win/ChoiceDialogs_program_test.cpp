@@ -308,12 +308,13 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
 // A folder chosen last and removed since: the picker opens on a folder that is there (the person's folder of
 // pictures, or the home folder, which here holds a picture), not on the one that is gone, which the toolkit would
 // leave for the nearest folder above it that is there, so that Use This Whole Folder, clicked at once, takes the
-// folder beside the gone one.
+// folder that held the gone one.
 TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved) {
   const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  const std::string trips = home.file("Trips"), gone = home.file("Trips/Holiday");
+  TempFolder trips;
+  const std::string gone = trips.file("Holiday");
   std::filesystem::create_directories(gone);
-  for (const std::string& folder : {home.path(), trips, gone}) {
+  for (const std::string& folder : {home.path(), trips.path(), gone}) {
     ASSERT_TRUE(os::writePng(folder + "/view.png", 8, 8, pixels));
   }
   ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
@@ -329,8 +330,8 @@ TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved
   ASSERT_EQ(pictures.lists().use.size(), 1u);
   const std::string& taken = pictures.lists().use[0];
   EXPECT_NE(taken, gone) << "the picker opened on the folder chosen last, which is gone";
-  EXPECT_NE(taken, trips) << "the picker opened on the folder chosen last, which is gone, and the toolkit left it "
-                             "for the folder above";
+  EXPECT_NE(taken, trips.path()) << "the picker opened on the folder chosen last, which is gone, and the toolkit "
+                                    "left it for the folder above";
   EXPECT_TRUE(std::filesystem::is_directory(taken)) << taken;
 }
 
