@@ -219,7 +219,7 @@ TEST_F(StationGpuTest, EveryThingOfTheSceneIsMetInThePaintGuide) {
   }
 }
 
-// Where the eye's way through the point `picture` of a picture of `aspect` meets the ground, as the station's eye
+// Where the eye's way through the point (u, v) of a picture of `aspect` meets the ground, as the station's eye
 // looks: x and z in metres; none when it looks level or up.
 std::optional<std::array<float, 2>> groundSeenAt(float u, float v, float aspect) {
   constexpr float kEyeX = 2.2f, kEyeY = 1.7f, kEyeZ = 16.0f;
