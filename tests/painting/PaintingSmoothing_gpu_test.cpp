@@ -316,6 +316,35 @@ TEST_F(PaintingSmoothingTest, ASpeckIsKeptOnlyWhenItsManyRaysAgree) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A pixel of dark paint in a lighter wall, its film a few times its neighbours' (a bright thing's outline whose
+// paint guide is the dark ground's): the light on its paint stands far out of theirs, but the film itself does not,
+// so it is no stray ray and keeps its light. A speck is one only when its film stands out fourfold.
+TEST_F(PaintingSmoothingTest, APixelOfDarkPaintFewTimesBrighterThanItsNeighboursInTheFilmKeepsItsLight) {
+  constexpr float kDarkPaint = 0.05f;
+  for (const float times : {2.0f, 3.0f}) {
+    std::array<Texels, 3> scene = brightPatchOnAWall({"the wall", 0.0f, 0.5f, 0.0f, 0, 0});
+    const std::size_t at = (std::size_t{kPatchY} * kWidth + kPatchX) * 4;
+    const float light = times * kWall;
+    scene[0][at] = scene[0][at + 1] = scene[0][at + 2] = light;
+    scene[0][at + 3] = light * light;
+    scene[2][at] = scene[2][at + 1] = scene[2][at + 2] = kDarkPaint;
+    float brightestNeighbour = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const std::size_t i = (std::size_t(int(kPatchY) + dy) * kWidth + std::size_t(int(kPatchX) + dx)) * 4;
+        if (dx != 0 || dy != 0) brightestNeighbour = std::max(brightestNeighbour, scene[0][i]);
+      }
+    }
+    ASSERT_GT(light, brightestNeighbour + 0.01f) << times << " times the wall: brighter than each neighbour";
+    ASSERT_LT(light, 4 * brightestNeighbour) << times << " times the wall: not fourfold";
+    const Texels evened = smoothed("parasolSmoothFragment", scene[0], {scene[1], scene[2]});
+    ASSERT_EQ(evened.size(), scene[0].size());
+    EXPECT_GT(evened[at], 0.6f * light) << "a pixel of dark paint " << times
+                                        << " times as bright as the wall in the film was pulled down as a speck";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A bright bar lit by a lamp, its slanting edges against the dark open sky. Each pixel's rays and its guides are
 // spread over its square, so a pixel on the bar's edge holds part bar and part sky: its paint guide is the mean of
 // the bar's paint and the sky's colour no paint has, a faint paint under a light that is part bar and part sky.

@@ -682,7 +682,7 @@ TEST_F(SceneShadersTest, TheMusicMovesWhatEachPaintingMovesVisiblyWhereItsRowPla
 // with the leaves shut; with music it brightens the room beyond the doorway and to its right (the back wall and
 // floor), never the doorway's own wall; and between two moments half a second apart in a steady tune, given the
 // four spring places the row keeps, its patch slides far enough that a share of the picture a person sees at a
-// glance changes by more than 20/255.
+// glance changes by more than 20/255. The room's things keep it off them, and the table throws its shadow in it.
 TEST_F(SceneShadersTest, TheDelftRoomsLowSunComesInWithTheMusicAndSlidesWithItsSwells) {
   constexpr std::uint32_t kWide = 160, kHigh = 90;
   const std::vector<std::uint8_t> grey(std::size_t{kWide} * kHigh * 4, 110);
@@ -773,6 +773,32 @@ TEST_F(SceneShadersTest, TheDelftRoomsLowSunComesInWithTheMusicAndSlidesWithItsS
   }
   EXPECT_GT(litOpen, lit / 4) << "the sun still falls between the things";
   EXPECT_EQ(litCovered, 0) << "and never over them";
+  // The table under its carpet stands in the sun's way once the music turns it far enough round: taken out of the
+  // framing, the sun falls where its shadow lay, and nowhere the table left dark.
+  Framing noTable = framing;
+  noTable.things[2].shown = 0;
+  const PaintingParameters noTableBlock = standInBlock(noTable);
+  std::array<float, 72> loud{};
+  loud[0] = loud[1] = loud[2] = loud[3] = 0.9f, loud[68] = 4;
+  const auto sunAt = [&](const PaintingParameters& parameters) {
+    return drawInto(device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+                    "delftRoomLiveFragment", [&](PassScope& scope) {
+                      bindNoCurtain(scope);
+                      bindPictures(scope, *group);
+                      scope.setFragmentBytes(loud.data(), sizeof loud, 1);
+                      scope.setFragmentBytes(&parameters, sizeof parameters, 2);
+                    });
+  };
+  const std::vector<float> withTable = sunAt(block), unshaded = sunAt(noTableBlock);
+  ASSERT_EQ(withTable.size(), silent.size());
+  ASSERT_EQ(unshaded.size(), silent.size());
+  int shaded = 0, litOnlyWithTable = 0;
+  for (std::size_t i = 0; i < withTable.size(); i += 4) {
+    shaded += unshaded[i + 3] > 0.5f && withTable[i + 3] < 0.5f ? 1 : 0;
+    litOnlyWithTable += withTable[i + 3] > 0.5f && unshaded[i + 3] < 0.5f ? 1 : 0;
+  }
+  EXPECT_GT(shaded, static_cast<int>(kWide * kHigh / 400)) << "the table throws no shadow in the low sun";
+  EXPECT_EQ(litOnlyWithTable, 0) << "the table lets the sun in";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -54,6 +54,15 @@ TEST_F(FlightDeckGpuTest, OnTheProcessorThePictureBeingBuiltIsShownFromACanvas) 
   ASSERT_NE(canvas, nullptr);
   EXPECT_LT(testing::meanDifference(readHalves(*canvas), first), 1e-3);
   EXPECT_GT(testing::lumaSpread(first), 0.05) << "the coarse picture, not a dark screen";
+  // A picture of a new size, either side kept, is drawn on a canvas of its own size.
+  for (const PixelSize size : {PixelSize{320, 180}, PixelSize{240, 180}}) {
+    framesAsShown(1, size);
+    ASSERT_TRUE(place_->drawsBuildingPlainly()) << size.width << "x" << size.height;
+    const std::shared_ptr<RenderTarget> resized = place_->pictureAsDrawn();
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->description().width, size.width) << "the canvas kept the size before";
+    EXPECT_EQ(resized->description().height, size.height) << "the canvas kept the size before";
+  }
 }
 
 // Traced at 160×120, the smoothing's widest rounds span a fifth of the picture: guided by the night's own light,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -216,6 +217,74 @@ TEST_F(StationGpuTest, EveryThingOfTheSceneIsMetInThePaintGuide) {
     }
     EXPECT_GE(whole, 4u) << thing.name;
   }
+}
+
+// Where the eye's way through the point (u, v) of a picture of `aspect` meets the ground, as the station's eye
+// looks: x and z in metres; none when it looks level or up.
+std::optional<std::array<float, 2>> groundSeenAt(float u, float v, float aspect) {
+  constexpr float kEyeX = 2.2f, kEyeY = 1.7f, kEyeZ = 16.0f;
+  const float lens = 0.4f * std::max(1.0f, 1.5f / std::max(aspect, 0.2f));
+  const auto normalised = [](std::array<float, 3> a) {
+    const float length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    return std::array<float, 3>{a[0] / length, a[1] / length, a[2] / length};
+  };
+  const std::array<float, 3> forward = normalised({-0.05f, 0.1f, -1.0f});
+  const std::array<float, 3> right = normalised({-forward[2], 0.0f, forward[0]});
+  const std::array<float, 3> up = {right[1] * forward[2] - right[2] * forward[1],
+                                   right[2] * forward[0] - right[0] * forward[2],
+                                   right[0] * forward[1] - right[1] * forward[0]};
+  const float across = (u * 2.0f - 1.0f) * aspect * lens, upward = (1.0f - v * 2.0f) * lens;
+  std::array<float, 3> way{};
+  for (int k = 0; k < 3; ++k) way[k] = forward[k] + right[k] * across + up[k] * upward;
+  if (way[1] >= -1e-4f) return std::nullopt;
+  const float t = kEyeY / -way[1];
+  return std::array<float, 2>{kEyeX + way[0] * t, kEyeZ + way[2] * t};
+}
+
+// The forecourt's asphalt ends some way about the pumps and the diner; beyond it lies the field's wet grass, where
+// no water stands deep enough to lie flat as a mirror. Where the eye meets the ground well off the asphalt, the
+// paint guide holds the grass's own colour, never the guides of something mirrored (the open sky's black).
+TEST_F(StationGpuTest, TheFieldOffThePavingMirrorsNothing) {
+  frames(2, 0.0f);
+  const RenderTarget* paint = place_->bake().guides().second;
+  ASSERT_NE(paint, nullptr);
+  const std::uint32_t width = paint->description().width, height = paint->description().height;
+  const std::vector<float> guide =
+      paint->description().format == PixelFormat::RGBA32Float ? readFloats(*paint) : readHalves(*paint);
+  ASSERT_EQ(guide.size(), std::size_t{width} * height * 4);
+  const float aspect = float(width) / float(height);
+  // Off the asphalt, which spans x from -11 to 15 metres and z from -8 to 40, by half a metre at every corner of the
+  // pixel.
+  const auto offThePaving = [&](std::uint32_t x, std::uint32_t y) {
+    for (const float cornerX : {0.0f, 1.0f}) {
+      for (const float cornerY : {0.0f, 1.0f}) {
+        const auto ground = groundSeenAt((x + cornerX) / width, (y + cornerY) / height, aspect);
+        if (!ground) return false;
+        const float inside = std::min(std::min((*ground)[0] + 11.0f, 15.0f - (*ground)[0]),
+                                      std::min((*ground)[1] + 8.0f, 40.0f - (*ground)[1]));
+        if (inside > -0.5f) return false;
+      }
+    }
+    return true;
+  };
+  constexpr std::array<float, 3> kGrass = {0.035f, 0.045f, 0.03f};
+  std::size_t field = 0, mirroring = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = (std::size_t{y} * width + x) * 4;
+      // The ground's kind over the whole pixel: nothing of the scene stands before it, and no sky beside it.
+      if (std::abs(guide[at + 3] - 1.0f / 7.0f) > 0.002f || !offThePaving(x, y)) continue;
+      ++field;
+      bool grass = true;
+      for (int c = 0; c < 3; ++c) grass = grass && std::abs(guide[at + c] - kGrass[c]) < 0.004f;
+      if (!grass && ++mirroring <= 5) {
+        ADD_FAILURE() << "off the paving at " << x << ", " << y << " the paint guide is " << guide[at] << ", "
+                      << guide[at + 1] << ", " << guide[at + 2] << ", not the grass's (a mirrored thing's, or asphalt)";
+      }
+    }
+  }
+  EXPECT_GT(field, std::size_t{width} * height / 100) << "the field is seen beyond the forecourt";
+  EXPECT_EQ(mirroring, 0u) << "pixels of the field off the paving whose paint guide is not the grass's, of " << field;
 }
 
 // The canopy's lamp, just under its roof, lights the island below it: the film over the island's pixels (found by

@@ -393,15 +393,17 @@ TEST_F(EncodeScopeTest, RefusalsAreSaidOncePerPassAndOnlyTheRefusedCallIsSkipped
 }
 
 // The device counts every draw the checks refuse, though a pass says each reason once, and nothing else: a run
-// tells from the count alone whether any draw of its frames was not made. Each row's draws are made three times
-// in one pass, after a pass that draws the picture some of them sample.
+// tells from the count alone whether any draw of its frames was not made. Every way a draw is refused counts:
+// the checks before any draw, an indexed draw's indices, an indirect draw's records and quad patches' factors.
+// Each row's draws are made three times in one pass, after a pass that draws the picture some of them sample.
 TEST_F(EncodeScopeTest, EveryRefusedDrawIsCountedAndNothingElse) {
   auto picture = target(16, 16, PixelFormat::RGBA8Unorm);
   auto other = target(16, 16, PixelFormat::RGBA8Unorm);
   auto paint = pipeline("scopesUniformColourFragment");
   auto sample = pipeline("scopesPictureFragment");
-  const std::vector<std::uint8_t> bytes(64, 0);
+  const std::vector<std::uint8_t> bytes(100, 0);
   auto sixty = device().createBuffer(bytes.data(), 60);
+  auto hundred = device().createBuffer(bytes.data(), 100);
 
   struct Case {
     const char* name;
@@ -422,6 +424,33 @@ TEST_F(EncodeScopeTest, EveryRefusedDrawIsCountedAndNothingElse) {
          s.setPipeline(paint);
          s.setUniforms(kRed, sizeof kRed);
          s.drawIndexedTriangles(sixty, 30);
+       },
+       1},
+      {"indices from no buffer", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.drawIndexedTriangles(nullptr, 3);
+       },
+       1},
+      {"indirect records past the end of their buffer", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.setUniforms(kRed, sizeof kRed);
+         s.drawTrianglesIndirect(sixty, 48, 1);
+       },
+       1},
+      {"indirect records at an odd place", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.setUniforms(kRed, sizeof kRed);
+         s.drawTrianglesIndirect(hundred, 2, 1);
+       },
+       1},
+      {"indirect records from no buffer", false, [&](PassScope& s) {
+         s.setPipeline(paint);
+         s.drawTrianglesIndirect(nullptr, 0, 1);
+       },
+       1},
+      {"patches beyond their factors", false, [&](PassScope& s) {
+         s.setTessellationFactorBuffer(hundred);
+         s.drawQuadPatches(10, 0);
        },
        1},
       {"a draw below its least count", false, [&](PassScope& s) {

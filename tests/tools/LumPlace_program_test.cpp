@@ -319,33 +319,76 @@ TEST_F(LumPlace, APlaceThatCannotBeMadeReadyEndsTheRun) {
   EXPECT_NE(run.output.find("threadwell did not open (at making it ready)"), std::string::npos) << run.output;
 }
 
+// The words of Threadwell's fragment shader as the build compiled it.
+std::vector<std::uint32_t> threadwellFragmentWords() {
+  const std::string text = readFile(buildFolder() + "/Shaders/threadwellFragment.spv");
+  std::vector<std::uint32_t> words(text.size() / 4);
+  std::memcpy(words.data(), text.data(), words.size() * 4);
+  return words;
+}
+
+// The place of the first instruction for which `wanted(its words)` holds; the module's length when there is none.
+template <class Wanted>
+std::size_t instructionWhere(const std::vector<std::uint32_t>& words, Wanted wanted) {
+  std::size_t at = 5;
+  while (at < words.size() && (words[at] >> 16) != 0 && at + (words[at] >> 16) <= words.size()) {
+    if (wanted(&words[at])) return at;
+    at += words[at] >> 16;
+  }
+  return words.size();
+}
+
+// A copy of the tool in the test's folder, beside the build's shaders with Threadwell's fragment replaced by
+// `fragment`, run on Threadwell for one frame in silence.
+ToolRun threadwellWithFragment(const TempFolder& folder, const std::vector<std::uint32_t>& fragment) {
+  ToolRun run;
+  commandOutput("mkdir -p '" + folder.file("tools") + "' '" + folder.file("Shaders") + "' && cp '" +
+                    toolPath("lum-place") + "' '" + folder.file("tools/lum-place") + "' && ln -s '" + buildFolder() +
+                    "'/Shaders/*.spv '" + folder.file("Shaders") + "/' && ln -s '" + buildFolder() +
+                    "/beatnet_ballroom.bin' '" + folder.file("beatnet_ballroom.bin") + "'",
+                &run.status);
+  if (run.status != 0) return run;
+  std::remove(folder.file("Shaders/threadwellFragment.spv").c_str());
+  writeFile(folder.file("Shaders/threadwellFragment.spv"),
+            std::string(reinterpret_cast<const char*>(fragment.data()), fragment.size() * 4));
+  run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json XDG_DATA_HOME='" +
+                                 folder.file("data") + "' '" + folder.file("tools/lum-place") +
+                                 "' threadwell --frames 1 --silence 2>&1",
+                             &run.status);
+  return run;
+}
+
 // A shader that uses an id nothing defines is refused by the validator before the driver sees it (a driver may
 // crash on it), and the place says why it did not open.
 TEST_F(LumPlace, AShaderTheValidatorRejectsNeverReachesTheDriver) {
-  int status = -1;
-  commandOutput("mkdir -p '" + file("tools") + "' '" + file("Shaders") + "' && cp '" + toolPath("lum-place") + "' '" +
-                    file("tools/lum-place") + "' && ln -s '" + buildFolder() + "'/Shaders/*.spv '" + file("Shaders") +
-                    "/' && ln -s '" + buildFolder() + "/beatnet_ballroom.bin' '" + file("beatnet_ballroom.bin") + "'",
-                &status);
-  ASSERT_EQ(status, 0);
-  std::string text = readFile(buildFolder() + "/Shaders/threadwellFragment.spv");
-  std::vector<std::uint32_t> words(text.size() / 4);
-  std::memcpy(words.data(), text.data(), words.size() * 4);
+  std::vector<std::uint32_t> words = threadwellFragmentWords();
   const std::uint32_t undefined = words[3]++;  // an id within the bound that no instruction defines
   constexpr std::uint32_t kStore = 62;
-  std::size_t at = 5;
-  while (at < words.size() && (words[at] & 0xFFFF) != kStore) at += words[at] >> 16;
+  const std::size_t at = instructionWhere(words, [](const std::uint32_t* in) { return (in[0] & 0xFFFF) == kStore; });
   ASSERT_LT(at, words.size()) << "the fragment stores its colour";
   words[at + 2] = undefined;
-  std::remove(file("Shaders/threadwellFragment.spv").c_str());
-  writeFile(file("Shaders/threadwellFragment.spv"), std::string(reinterpret_cast<const char*>(words.data()), text.size()));
-  ToolRun run;
-  run.output = commandOutput("VK_DRIVER_FILES=/usr/share/vulkan/icd.d/lvp_icd.json '" + file("tools/lum-place") +
-                                 "' threadwell --frames 2 --silence 2>&1",
-                             &run.status);
+  const ToolRun run = threadwellWithFragment(folder_, words);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("the SPIR-V validator refuses it ("), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("threadwell did not open"), std::string::npos) << run.output;
+}
+
+// Threadwell's fragment moved to read its picture at a texture index its pass binds nothing at: the place opens
+// and draws its frame, but the pass checks refuse its one draw, and a run with a single refused draw fails.
+TEST_F(LumPlace, ARunWhoseDrawsAreRefusedFails) {
+  std::vector<std::uint32_t> words = threadwellFragmentWords();
+  constexpr std::uint32_t kDecorate = 71, kBinding = 33, kFirstTexture = 96;
+  const std::size_t at = instructionWhere(words, [](const std::uint32_t* in) {
+    return (in[0] & 0xFFFF) == kDecorate && (in[0] >> 16) == 4 && in[2] == kBinding && in[3] == kFirstTexture;
+  });
+  ASSERT_LT(at, words.size()) << "the fragment reads the previous picture at the first texture index";
+  words[at + 3] = kFirstTexture + 1;
+  const ToolRun run = threadwellWithFragment(folder_, words);
+  EXPECT_NE(run.output.find("lum-place: threadwell drew 1 frames"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("reads fragment texture 1"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("statistic: draws refused = 1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("draws were refused by the pass checks"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 1) << "a run whose draws were refused ended as if it had passed:\n" << run.output;
 }
 
 TEST_F(LumPlace, AMissingSoundFileIsRefused) {

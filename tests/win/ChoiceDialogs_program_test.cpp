@@ -305,6 +305,36 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
   EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden")}) << "it opened beside the picture";
 }
 
+// A folder chosen last and removed since: the picker opens on a folder that is there (the person's folder of
+// pictures, or the home folder, which here holds a picture), not on the one that is gone, which the toolkit would
+// leave for the nearest folder above it that is there, so that Use This Whole Folder, clicked at once, takes the
+// folder that held the gone one.
+TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved) {
+  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+  TempFolder trips;
+  const std::string gone = trips.file("Holiday");
+  std::filesystem::create_directories(gone);
+  for (const std::string& folder : {home.path(), trips.path(), gone}) {
+    ASSERT_TRUE(os::writePng(folder + "/view.png", 8, 8, pixels));
+  }
+  ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", gone + "/"); }));
+  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{gone});
+  std::filesystem::remove_all(gone);
+
+  const bool answered = chooseThrough(pictures, [&] {
+    keysFor("Use My Pictures", "shift");
+    clickButton("Use My Pictures", "Use This Whole Folder");
+  });
+  EXPECT_TRUE(answered) << "the picker took a folder and no notice waits";
+  ASSERT_EQ(pictures.lists().use.size(), 1u);
+  const std::string& taken = pictures.lists().use[0];
+  EXPECT_NE(taken, gone) << "the picker opened on the folder chosen last, which is gone";
+  EXPECT_NE(taken, trips.path()) << "the picker opened on the folder chosen last, which is gone, and the toolkit "
+                                    "left it for the folder above";
+  EXPECT_TRUE(std::filesystem::is_directory(taken)) << taken;
+}
+
 // A folder's path typed into the folder picker and Return pressed takes the picker into that folder, which is
 // then a choice at once: the accept button stays usable and a second Return answers the folder.
 TEST_F(GtkChoices, AFolderTypedIntoTheFolderPickerCanBeUsedAtOnce) {
