@@ -523,6 +523,56 @@ TEST_F(SceneShadersTest, TheNightOfficesGiltLettersTakeTheLightOfTheDesksFront) 
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The night office's desk lamp lays one soft pool of light on the desk, over the desk's own light: from its
+// brightest pixel outward along its row the light only fades, with no dark rings between, until it meets the
+// desk's own light where the pool ends, with no edge there.
+TEST_F(SceneShadersTest, TheNightOfficesLampPoolFadesSmoothlyFromItsMiddle) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  constexpr std::uint8_t kDesk = 60;  // sRGB 60 is a light of 0.045, which the compose pass tones to 0.014
+  const Framing framing = standInFraming("nightoffice");
+  const PaintingParameters block = standInBlock(framing);
+  const std::vector<std::uint8_t> grey(std::size_t{kWide} * kHigh * 4, kDesk);
+  const std::shared_ptr<Texture> under =
+      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), grey.data(), kWide * 4);
+  std::array<float, 72> values{};
+  values[37] = values[39] = 1, values[68] = 50;
+  const std::vector<float> picture = drawInto(
+      device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+      "nightOfficeDeskLiveFragment", [&](PassScope& scope) {
+        bindNoCurtain(scope);
+        bindPictures(scope, *under);
+        scope.setFragmentBytes(values.data(), sizeof values, 1);
+        scope.setFragmentBytes(&block, sizeof block, 2);
+      });
+  ASSERT_EQ(picture.size(), std::size_t{kWide} * kHigh * 4);
+  const auto shown = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+    return picture[i + 3] < 0.5f ? -1.0 : 0.2126 * picture[i] + 0.7152 * picture[i + 1] + 0.0722 * picture[i + 2];
+  };
+  std::uint32_t middleX = 0, middleY = 0;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      if (shown(x, y) > shown(middleX, middleY)) middleX = x, middleY = y;
+    }
+  }
+  const double toned = 0.045 * (2.51 * 0.045 + 0.03) / (0.045 * (2.43 * 0.045 + 0.59) + 0.14);
+  ASSERT_GT(shown(middleX, middleY), toned + 0.05) << "the pool is lit";
+  for (const int way : {-1, 1}) {
+    int run = 0, rises = 0;
+    double last = shown(middleX, middleY);
+    for (int x = static_cast<int>(middleX) + way; x >= 0 && x < static_cast<int>(kWide); x += way) {
+      const double here = shown(static_cast<std::uint32_t>(x), middleY);
+      if (here < 0.0) break;
+      rises += here > last + 0.004 ? 1 : 0;
+      last = here, ++run;
+    }
+    EXPECT_GE(run, 12) << "side " << way << ": one pool many pixels wide, not a ring a pixel thick";
+    EXPECT_EQ(rises, 0) << "side " << way << ": fading outward, no rings";
+    EXPECT_NEAR(last, toned, 0.01) << "side " << way << ": its rim is the desk's own light";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The plunge's water lies on the pool's top where the eye sees it and bends with the cast's heights: a flat cast
 // and a rippled one cover the same pixels in different colours, and nothing is drawn beyond the pool's rim.
 TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
