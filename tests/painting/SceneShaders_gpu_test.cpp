@@ -1014,6 +1014,39 @@ TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPictu
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The woman's veil is white gauze in the sun: laid over a pale sky by its cover, as the picture lays it, it shows
+// brighter than the sky all along its length, never as grey pieces between brighter ones, at every turn of the
+// ripples that run along it.
+TEST_F(SceneShadersTest, TheParasolsVeilShowsBrighterThanThePaleSkyAllAlong) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  constexpr float kSky = 0.8f;
+  const Framing framing = standInFraming("parasol");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  for (const float ripples : {0.0f, 1.0f, 2.5f, 4.0f}) {
+    std::array<float, 72> woman{};
+    woman[0] = 1, woman[3] = ripples, woman[5] = 1, woman[6] = 0.02f, woman[8] = 0.01f;
+    woman[68] = 23, woman[69] = 2;
+    const std::vector<float> veil =
+        drawInto(device().createRenderTarget(describePicture(kWide / 2, kHigh / 2, PixelFormat::RGBA16Float)),
+                 "parasolWomanFragment", [&](PassScope& scope) {
+                   scope.setTexture(sized->readView(), 0);
+                   scope.setFragmentBytes(woman.data(), sizeof woman, 1);
+                   scope.setFragmentBytes(&block, sizeof block, 2);
+                 });
+    ASSERT_EQ(veil.size(), std::size_t{kWide / 2} * (kHigh / 2) * 4);
+    int gauze = 0, grey = 0;
+    for (std::size_t i = 0; i < veil.size(); i += 4) {
+      if (veil[i + 3] < 0.3f) continue;
+      ++gauze;
+      grey += veil[i] + (1.0f - veil[i + 3]) * kSky < kSky ? 1 : 0;
+    }
+    EXPECT_GT(gauze, 3) << "ripples at " << ripples << ": the veil shows";
+    EXPECT_EQ(grey, 0) << "ripples at " << ripples << ": nowhere darker than the sky behind it";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The parasol's clouds come from the kept field slid by the drift, only in the sky: one dense column of cells
 // shows as a band of cloud above the horizon, moved across by a quarter of the picture as the drift runs on.
 TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
