@@ -886,6 +886,85 @@ TEST_F(SceneShadersTest, TheLongWatersFountainStandsOutOverTheWaterAndRisesWithT
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// Drawn on a picture half the painting's size and laid over it enlarged, as the long water's rows are, the jet's
+// bell and the splash's ring take each pixel they cross by the share they cover: the bell's outline shades off in
+// most of its rows instead of stepping a whole pixel at a time, and the thin ring spreading from a splash is one
+// unbroken ellipse, not a dashed one.
+TEST_F(SceneShadersTest, TheLongWatersBellAndSplashRingStaySmoothOnTheSmallerPicture) {
+  constexpr std::uint32_t kWide = 640, kHigh = 360, kSmallWide = kWide / 2, kSmallHigh = kHigh / 2;
+  const Framing framing = standInFraming("longwater");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  const auto halfSized = [&](const char* fragment, const std::array<float, 72>& values) {
+    return drawInto(device().createRenderTarget(describePicture(kSmallWide, kSmallHigh, PixelFormat::RGBA16Float)),
+                    fragment, [&](PassScope& scope) {
+                      bindOneGroupWeights(scope);
+                      bindPictures(scope, *sized);
+                      scope.setFragmentBytes(values.data(), sizeof values, 1);
+                      scope.setFragmentBytes(&block, sizeof block, 2);
+                    });
+  };
+  const auto cover = [&](const std::vector<float>& picture, int x, int y) {
+    return picture[(static_cast<std::size_t>(y) * kSmallWide + static_cast<std::size_t>(x)) * 4 + 3];
+  };
+  std::array<float, 72> jet{};
+  jet[0] = 1, jet[68] = 1, jet[69] = 2;  // the jet at its full height, drawn at half the size
+  const std::vector<float> bell = halfSized("longWaterJetFragment", jet);
+  ASSERT_EQ(bell.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  // Each row's outermost pixels of water on either side, in the rows where the bell stands well clear of its
+  // column, above where it tears into drops.
+  int rows = 0, shaded = 0, top = -1, bottom = -1;
+  for (int y = 0; y < static_cast<int>(kSmallHigh); ++y) {
+    for (int x = 0; x < static_cast<int>(kSmallWide); ++x) {
+      if (cover(bell, x, y) > 0.01f) top = top < 0 ? y : top, bottom = y;
+    }
+  }
+  ASSERT_GT(bottom - top, 12) << "the jet shows";
+  for (int y = top + (bottom - top) / 5; y < top + (bottom - top) / 2; ++y) {
+    int left = -1, right = -1;
+    for (int x = 0; x < static_cast<int>(kSmallWide); ++x) {
+      if (cover(bell, x, y) > 0.01f) right = x, left = left < 0 ? x : left;
+    }
+    if (left < 0 || right - left < 8) continue;
+    rows += 2;
+    shaded += (cover(bell, left, y) < 0.4f ? 1 : 0) + (cover(bell, right, y) < 0.4f ? 1 : 0);
+  }
+  ASSERT_GT(rows, 6) << "the bell's upper rows";
+  EXPECT_GT(shaded, rows / 5) << "its outline shades off over the pixels it crosses";
+  // A splash a second and a half old, the ducks far off the picture and the water still, so that only its ring
+  // is drawn; its pieces are its covered pixels joined to their eight neighbours.
+  std::array<float, 72> life{};
+  life[2] = 1.5f, life[68] = 26, life[69] = 2;
+  for (int w = 0; w < 3; ++w) life[static_cast<std::size_t>(11 + 5 * w)] = -500.0f;
+  const std::vector<float> ring = halfSized("longWaterLifeFragment", life);
+  ASSERT_EQ(ring.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  std::vector<int> piece(std::size_t{kSmallWide} * kSmallHigh, -1);
+  int pieces = 0, covered = 0;
+  for (std::size_t first = 0; first < piece.size(); ++first) {
+    if (ring[first * 4 + 3] <= 0.02f || piece[first] >= 0) continue;
+    std::vector<std::size_t> open{first};
+    piece[first] = pieces;
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      ++covered;
+      const int x = static_cast<int>(at % kSmallWide), y = static_cast<int>(at / kSmallWide);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= static_cast<int>(kSmallWide) || ny >= static_cast<int>(kSmallHigh)) continue;
+          const std::size_t next = static_cast<std::size_t>(ny) * kSmallWide + static_cast<std::size_t>(nx);
+          if (ring[next * 4 + 3] > 0.02f && piece[next] < 0) piece[next] = pieces, open.push_back(next);
+        }
+      }
+    }
+    ++pieces;
+  }
+  EXPECT_GT(covered, 20) << "the ring shows";
+  EXPECT_EQ(pieces, 1) << "one unbroken ring";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The long water's ripples over a stand-in picture of a bright sky above water of one grey, where moving what the
 // water mirrors shows nothing: each ripple's faces still shade the water, lighter where they catch the sky and
 // darker where they show the depth, while the beat runs; the bar's ramps move them on, round the swans but not over
