@@ -246,21 +246,26 @@ TEST_F(StationGpuTest, TheCanopyLampLightsTheIslandBelowIt) {
 // The open sky carries no grain, so a round of the smoothing leaves it as traced: over a sky that brightens toward
 // the horizon, with a canopy of one surface standing in it, every pixel whose guides see the sky itself keeps its
 // light, also where the round's widest taps fall on the canopy, which would otherwise lift or sink the sky about it
-// in bands following its outline.
+// in bands following its outline. A puddle mirroring that sky, whose light is grainy with the mirror's chance, is
+// still evened out.
 using StationSmoothingTest = testing::DeviceTest;
 
 TEST_F(StationSmoothingTest, ARoundLeavesTheOpenSkyAsTraced) {
   constexpr std::uint32_t kWide = 96, kHigh = 64;
   std::vector<float> light(std::size_t{kWide} * kHigh * 4), facing(light.size()), paint(light.size());
   const auto canopy = [](std::uint32_t x, std::uint32_t y) { return x >= 40 && x < 70 && y >= 30 && y < 36; };
+  const auto puddle = [](std::uint32_t x, std::uint32_t y) { return x >= 4 && x < 92 && y >= 42 && y < 64; };
   for (std::uint32_t y = 0; y < kHigh; ++y) {
     for (std::uint32_t x = 0; x < kWide; ++x) {
       const std::size_t at = (std::size_t{y} * kWide + x) * 4;
       const float glow = 0.02f + 0.3f * std::exp(-0.08f * static_cast<float>(kHigh - y));
-      const bool under = canopy(x, y);
-      for (int c = 0; c < 3; ++c) light[at + c] = under ? 0.5f : glow;
+      const bool under = canopy(x, y), mirror = puddle(x, y);
+      const float wave = std::sin(1.7f * static_cast<float>(x) + 2.9f * static_cast<float>(y));
+      const float grain = mirror ? 1.0f + 0.5f * wave : 1.0f;
+      for (int c = 0; c < 3; ++c) light[at + c] = under ? 0.5f : glow * grain;
       facing[at + 1] = under ? 1.0f : 0.0f, facing[at + 3] = under ? 6.0f : 100.0f;
-      paint[at] = paint[at + 1] = paint[at + 2] = under ? 0.7f : 0.0f, paint[at + 3] = under ? 4.0f / 7.0f : 0.0f;
+      paint[at] = paint[at + 1] = paint[at + 2] = under ? 0.7f : 0.0f;
+      paint[at + 3] = under ? 4.0f / 7.0f : mirror ? 1.0f / 7.0f : 0.0f;
     }
   }
   const auto picture = [&](const std::vector<float>& texels) {
@@ -293,13 +298,19 @@ TEST_F(StationSmoothingTest, ARoundLeavesTheOpenSkyAsTraced) {
   const std::vector<float> smoothed = readHalves(*target);
   ASSERT_EQ(smoothed.size(), light.size());
   std::size_t apart = 0;
+  double grainBefore = 0, grainAfter = 0;
   for (std::uint32_t y = 0; y < kHigh; ++y) {
     for (std::uint32_t x = 0; x < kWide; ++x) {
       const std::size_t at = (std::size_t{y} * kWide + x) * 4;
-      if (!canopy(x, y)) apart += std::abs(smoothed[at] - light[at]) > 0.002f * light[at] ? 1 : 0;
+      if (puddle(x, y) && puddle(x + 1, y)) {
+        grainBefore += std::abs(light[at + 4] - light[at]), grainAfter += std::abs(smoothed[at + 4] - smoothed[at]);
+      } else if (!canopy(x, y) && !puddle(x, y)) {
+        apart += std::abs(smoothed[at] - light[at]) > 0.002f * light[at] ? 1 : 0;
+      }
     }
   }
   EXPECT_EQ(apart, 0u) << "sky pixels whose light the round moved";
+  EXPECT_LT(grainAfter, 0.5 * grainBefore) << "the puddle's grain evened out";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
