@@ -523,6 +523,56 @@ TEST_F(SceneShadersTest, TheNightOfficesGiltLettersTakeTheLightOfTheDesksFront) 
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The night office's desk lamp lays one soft pool of light on the desk, over the desk's own light: from its
+// brightest pixel outward along its row the light only fades, with no dark rings between, until it meets the
+// desk's own light where the pool ends, with no edge there.
+TEST_F(SceneShadersTest, TheNightOfficesLampPoolFadesSmoothlyFromItsMiddle) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  constexpr std::uint8_t kDesk = 60;  // sRGB 60 is a light of 0.045, which the compose pass tones to 0.014
+  const Framing framing = standInFraming("nightoffice");
+  const PaintingParameters block = standInBlock(framing);
+  const std::vector<std::uint8_t> grey(std::size_t{kWide} * kHigh * 4, kDesk);
+  const std::shared_ptr<Texture> under =
+      device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA8sRGB), grey.data(), kWide * 4);
+  std::array<float, 72> values{};
+  values[37] = values[39] = 1, values[68] = 50;
+  const std::vector<float> picture = drawInto(
+      device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float)),
+      "nightOfficeDeskLiveFragment", [&](PassScope& scope) {
+        bindNoCurtain(scope);
+        bindPictures(scope, *under);
+        scope.setFragmentBytes(values.data(), sizeof values, 1);
+        scope.setFragmentBytes(&block, sizeof block, 2);
+      });
+  ASSERT_EQ(picture.size(), std::size_t{kWide} * kHigh * 4);
+  const auto shown = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+    return picture[i + 3] < 0.5f ? -1.0 : 0.2126 * picture[i] + 0.7152 * picture[i + 1] + 0.0722 * picture[i + 2];
+  };
+  std::uint32_t middleX = 0, middleY = 0;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      if (shown(x, y) > shown(middleX, middleY)) middleX = x, middleY = y;
+    }
+  }
+  const double toned = 0.045 * (2.51 * 0.045 + 0.03) / (0.045 * (2.43 * 0.045 + 0.59) + 0.14);
+  ASSERT_GT(shown(middleX, middleY), toned + 0.05) << "the pool is lit";
+  for (const int way : {-1, 1}) {
+    int run = 0, rises = 0;
+    double last = shown(middleX, middleY);
+    for (int x = static_cast<int>(middleX) + way; x >= 0 && x < static_cast<int>(kWide); x += way) {
+      const double here = shown(static_cast<std::uint32_t>(x), middleY);
+      if (here < 0.0) break;
+      rises += here > last + 0.004 ? 1 : 0;
+      last = here, ++run;
+    }
+    EXPECT_GE(run, 12) << "side " << way << ": one pool many pixels wide, not a ring a pixel thick";
+    EXPECT_EQ(rises, 0) << "side " << way << ": fading outward, no rings";
+    EXPECT_NEAR(last, toned, 0.01) << "side " << way << ": its rim is the desk's own light";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The plunge's water lies on the pool's top where the eye sees it and bends with the cast's heights: a flat cast
 // and a rippled one cover the same pixels in different colours, and nothing is drawn beyond the pool's rim.
 TEST_F(SceneShadersTest, ThePlungesWaterLiesInThePoolAndBendsWithItsCast) {
@@ -862,6 +912,85 @@ TEST_F(SceneShadersTest, TheLongWatersFountainStandsOutOverTheWaterAndRisesWithT
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// Drawn on a picture half the painting's size and laid over it enlarged, as the long water's rows are, the jet's
+// bell and the splash's ring take each pixel they cross by the share they cover: the bell's outline shades off in
+// most of its rows instead of stepping a whole pixel at a time, and the thin ring spreading from a splash is one
+// unbroken ellipse, not a dashed one.
+TEST_F(SceneShadersTest, TheLongWatersBellAndSplashRingStaySmoothOnTheSmallerPicture) {
+  constexpr std::uint32_t kWide = 640, kHigh = 360, kSmallWide = kWide / 2, kSmallHigh = kHigh / 2;
+  const Framing framing = standInFraming("longwater");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  const auto halfSized = [&](const char* fragment, const std::array<float, 72>& values) {
+    return drawInto(device().createRenderTarget(describePicture(kSmallWide, kSmallHigh, PixelFormat::RGBA16Float)),
+                    fragment, [&](PassScope& scope) {
+                      bindOneGroupWeights(scope);
+                      bindPictures(scope, *sized);
+                      scope.setFragmentBytes(values.data(), sizeof values, 1);
+                      scope.setFragmentBytes(&block, sizeof block, 2);
+                    });
+  };
+  const auto cover = [&](const std::vector<float>& picture, int x, int y) {
+    return picture[(static_cast<std::size_t>(y) * kSmallWide + static_cast<std::size_t>(x)) * 4 + 3];
+  };
+  std::array<float, 72> jet{};
+  jet[0] = 1, jet[68] = 1, jet[69] = 2;  // the jet at its full height, drawn at half the size
+  const std::vector<float> bell = halfSized("longWaterJetFragment", jet);
+  ASSERT_EQ(bell.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  // Each row's outermost pixels of water on either side, in the rows where the bell stands well clear of its
+  // column, above where it tears into drops.
+  int rows = 0, shaded = 0, top = -1, bottom = -1;
+  for (int y = 0; y < static_cast<int>(kSmallHigh); ++y) {
+    for (int x = 0; x < static_cast<int>(kSmallWide); ++x) {
+      if (cover(bell, x, y) > 0.01f) top = top < 0 ? y : top, bottom = y;
+    }
+  }
+  ASSERT_GT(bottom - top, 12) << "the jet shows";
+  for (int y = top + (bottom - top) / 5; y < top + (bottom - top) / 2; ++y) {
+    int left = -1, right = -1;
+    for (int x = 0; x < static_cast<int>(kSmallWide); ++x) {
+      if (cover(bell, x, y) > 0.01f) right = x, left = left < 0 ? x : left;
+    }
+    if (left < 0 || right - left < 8) continue;
+    rows += 2;
+    shaded += (cover(bell, left, y) < 0.4f ? 1 : 0) + (cover(bell, right, y) < 0.4f ? 1 : 0);
+  }
+  ASSERT_GT(rows, 6) << "the bell's upper rows";
+  EXPECT_GT(shaded, rows / 5) << "its outline shades off over the pixels it crosses";
+  // A splash a second and a half old, the ducks far off the picture and the water still, so that only its ring
+  // is drawn; its pieces are its covered pixels joined to their eight neighbours.
+  std::array<float, 72> life{};
+  life[2] = 1.5f, life[68] = 26, life[69] = 2;
+  for (int w = 0; w < 3; ++w) life[static_cast<std::size_t>(11 + 5 * w)] = -500.0f;
+  const std::vector<float> ring = halfSized("longWaterLifeFragment", life);
+  ASSERT_EQ(ring.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  std::vector<int> piece(std::size_t{kSmallWide} * kSmallHigh, -1);
+  int pieces = 0, covered = 0;
+  for (std::size_t first = 0; first < piece.size(); ++first) {
+    if (ring[first * 4 + 3] <= 0.02f || piece[first] >= 0) continue;
+    std::vector<std::size_t> open{first};
+    piece[first] = pieces;
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      ++covered;
+      const int x = static_cast<int>(at % kSmallWide), y = static_cast<int>(at / kSmallWide);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= static_cast<int>(kSmallWide) || ny >= static_cast<int>(kSmallHigh)) continue;
+          const std::size_t next = static_cast<std::size_t>(ny) * kSmallWide + static_cast<std::size_t>(nx);
+          if (ring[next * 4 + 3] > 0.02f && piece[next] < 0) piece[next] = pieces, open.push_back(next);
+        }
+      }
+    }
+    ++pieces;
+  }
+  EXPECT_GT(covered, 20) << "the ring shows";
+  EXPECT_EQ(pieces, 1) << "one unbroken ring";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // The long water's ripples over a stand-in picture of a bright sky above water of one grey, where moving what the
 // water mirrors shows nothing: each ripple's faces still shade the water, lighter where they catch the sky and
 // darker where they show the depth, while the beat runs; the bar's ramps move them on, round the swans but not over
@@ -987,6 +1116,39 @@ TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPictu
     strings += cover > 0.85f && cover < 0.999f && clouds[i] < 0.8f * cover ? 1 : 0;
   }
   EXPECT_GT(strings, 3) << "a kite's string runs in front of the cloud";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The woman's veil is white gauze in the sun: laid over a pale sky by its cover, as the picture lays it, it shows
+// brighter than the sky all along its length, never as grey pieces between brighter ones, at every turn of the
+// ripples that run along it.
+TEST_F(SceneShadersTest, TheParasolsVeilShowsBrighterThanThePaleSkyAllAlong) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  constexpr float kSky = 0.8f;
+  const Framing framing = standInFraming("parasol");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  for (const float ripples : {0.0f, 1.0f, 2.5f, 4.0f}) {
+    std::array<float, 72> woman{};
+    woman[0] = 1, woman[3] = ripples, woman[5] = 1, woman[6] = 0.02f, woman[8] = 0.01f;
+    woman[68] = 23, woman[69] = 2;
+    const std::vector<float> veil =
+        drawInto(device().createRenderTarget(describePicture(kWide / 2, kHigh / 2, PixelFormat::RGBA16Float)),
+                 "parasolWomanFragment", [&](PassScope& scope) {
+                   scope.setTexture(sized->readView(), 0);
+                   scope.setFragmentBytes(woman.data(), sizeof woman, 1);
+                   scope.setFragmentBytes(&block, sizeof block, 2);
+                 });
+    ASSERT_EQ(veil.size(), std::size_t{kWide / 2} * (kHigh / 2) * 4);
+    int gauze = 0, grey = 0;
+    for (std::size_t i = 0; i < veil.size(); i += 4) {
+      if (veil[i + 3] < 0.3f) continue;
+      ++gauze;
+      grey += veil[i] + (1.0f - veil[i + 3]) * kSky < kSky ? 1 : 0;
+    }
+    EXPECT_GT(gauze, 3) << "ripples at " << ripples << ": the veil shows";
+    EXPECT_EQ(grey, 0) << "ripples at " << ripples << ": nowhere darker than the sky behind it";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -213,7 +213,7 @@ CrownEdges crownEdges(const lum::testing::LinearPicture& picture, std::uint32_t 
 // On the processor a cluster's leaves are each long enough to show their shape and lie over the shaded leaves
 // behind them, so a crown is no mosaic with a lattice of one-pixel holes to the sky, nor a few cut-outs many times
 // a leaf's size; and a leaf's edge, drawn at one sample a pixel, fades into the sky over its edge's pixel rather
-// than stepping from leaf to sky.
+// than stepping from leaf to sky, as it does where the leaf is seen edge on and drawn a pixel wide.
 TEST_F(OrchardGpuTest, OnTheProcessorCrownsHaveSoftEdgesAndNoLatticeOfHoles) {
   for (const bool music : {false, true}) {
     SCOPED_TRACE(music ? "with music" : "in silence");
@@ -224,7 +224,7 @@ TEST_F(OrchardGpuTest, OnTheProcessorCrownsHaveSoftEdgesAndNoLatticeOfHoles) {
     const TextureDescription& size = effect->picture()->description();
     const CrownEdges edges = crownEdges(readHalves(*effect->picture()), size.width, size.height);
     EXPECT_LT(edges.holesPerLeafPixel, 0.003) << "a lattice of one-pixel holes through the crowns";
-    EXPECT_GT(edges.softShare, 0.1) << "crown edges step straight from leaf to sky";
+    EXPECT_GT(edges.softShare, 0.155) << "crown edges step straight from leaf to sky";
     EXPECT_LT(edges.flatShare, 0.05) << "leaves many times a leaf's size";
   }
 }

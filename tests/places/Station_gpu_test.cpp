@@ -1,7 +1,7 @@
 // The Filling Station on the software graphics at 320×240: the picture being built from the first frame, then the
 // blue hour whose sign and pumps light with the music, over a wet forecourt darker than what it mirrors, whose
 // puddles mirror the window's people; every thing of the scene met and the canopy's lamp lighting what stands under
-// it; and its start in a whole slot of the station clock.
+// it; a round of its smoothing leaving the open sky as traced; and its start in a whole slot of the station clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,11 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/StationEffect.h"
+#include "render/DeviceFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
 #include "render/PixelFormat.h"
+#include "render/TextureDescription.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/LinearPicture.h"
 
@@ -306,6 +310,77 @@ TEST_F(StationGpuTest, TheCanopyLampLightsTheIslandBelowIt) {
   }
   ASSERT_GT(island, 0u);
   EXPECT_GT(light / double(island), 0.035) << "the island lit from above, not by the blue hour alone";
+}
+
+// The open sky carries no grain, so a round of the smoothing leaves it as traced: over a sky that brightens toward
+// the horizon, with a canopy of one surface standing in it, every pixel whose guides see the sky itself keeps its
+// light, also where the round's widest taps fall on the canopy, which would otherwise lift or sink the sky about it
+// in bands following its outline. A puddle mirroring that sky, whose light is grainy with the mirror's chance, is
+// still evened out.
+using StationSmoothingTest = testing::DeviceTest;
+
+TEST_F(StationSmoothingTest, ARoundLeavesTheOpenSkyAsTraced) {
+  constexpr std::uint32_t kWide = 96, kHigh = 64;
+  std::vector<float> light(std::size_t{kWide} * kHigh * 4), facing(light.size()), paint(light.size());
+  const auto canopy = [](std::uint32_t x, std::uint32_t y) { return x >= 40 && x < 70 && y >= 30 && y < 36; };
+  const auto puddle = [](std::uint32_t x, std::uint32_t y) { return x >= 4 && x < 92 && y >= 42 && y < 64; };
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      const std::size_t at = (std::size_t{y} * kWide + x) * 4;
+      const float glow = 0.02f + 0.3f * std::exp(-0.08f * static_cast<float>(kHigh - y));
+      const bool under = canopy(x, y), mirror = puddle(x, y);
+      const float wave = std::sin(1.7f * static_cast<float>(x) + 2.9f * static_cast<float>(y));
+      const float grain = mirror ? 1.0f + 0.5f * wave : 1.0f;
+      for (int c = 0; c < 3; ++c) light[at + c] = under ? 0.5f : glow * grain;
+      facing[at + 1] = under ? 1.0f : 0.0f, facing[at + 3] = under ? 6.0f : 100.0f;
+      paint[at] = paint[at + 1] = paint[at + 2] = under ? 0.7f : 0.0f;
+      paint[at + 3] = under ? 4.0f / 7.0f : mirror ? 1.0f / 7.0f : 0.0f;
+    }
+  }
+  const auto picture = [&](const std::vector<float>& texels) {
+    return device().createTexture(describePicture(kWide, kHigh, PixelFormat::RGBA32Float), texels.data(), kWide * 16);
+  };
+  const std::shared_ptr<Texture> read = picture(light), facings = picture(facing), paints = picture(paint);
+  const std::shared_ptr<RenderTarget> target =
+      device().createRenderTarget(describePicture(kWide, kHigh, PixelFormat::RGBA16Float));
+  std::shared_ptr<Pipeline> pipeline = device().createPipeline("fullscreenVertex", "stationSmoothFragment",
+                                                               PixelFormat::RGBA16Float, false, false, false, false, 1);
+  ASSERT_TRUE(read && facings && paints && target && pipeline) << said();
+  std::array<float, 32> header{};
+  header[12] = 16;  // the widest round's spacing
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    PassDescription pass;
+    pass.label = "a round of the station's smoothing";
+    ColorAttachment colour;
+    colour.target = target.get();
+    colour.load = LoadAction::Clear;
+    pass.colorAttachments.push_back(colour);
+    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+    ASSERT_TRUE(scope);
+    scope->setPipeline(pipeline);
+    scope->setFragmentBytes(header.data(), sizeof header, 0);
+    scope->setTexture(read->readView(), 0);
+    scope->setTexture(facings->readView(), 1);
+    scope->setTexture(paints->readView(), 2);
+    scope->drawFullscreenTriangle();
+  }));
+  const std::vector<float> smoothed = readHalves(*target);
+  ASSERT_EQ(smoothed.size(), light.size());
+  std::size_t apart = 0;
+  double grainBefore = 0, grainAfter = 0;
+  for (std::uint32_t y = 0; y < kHigh; ++y) {
+    for (std::uint32_t x = 0; x < kWide; ++x) {
+      const std::size_t at = (std::size_t{y} * kWide + x) * 4;
+      if (puddle(x, y) && puddle(x + 1, y)) {
+        grainBefore += std::abs(light[at + 4] - light[at]), grainAfter += std::abs(smoothed[at + 4] - smoothed[at]);
+      } else if (!canopy(x, y) && !puddle(x, y)) {
+        apart += std::abs(smoothed[at] - light[at]) > 0.002f * light[at] ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(apart, 0u) << "sky pixels whose light the round moved";
+  EXPECT_LT(grainAfter, 0.5 * grainBefore) << "the puddle's grain evened out";
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST(StationStart, TheClockStartsInAWholeSlot) {

@@ -11,19 +11,22 @@ const int jet = 1;
 float sprayHash(vec2 p) { return fract(sin(dot(floor(p), vec2(12.9898, 78.233))) * 43758.547); }
 
 // How much water the eye looks through at (x, y) metres from the bowl's lip (across, up), for a jet of height
-// `top` whose bell reaches `reach` round it and lands at `landing` (below the lip); `pixel` is a pixel's metres.
-float jetCover(float x, float y, float top, float reach, float landing, float pixel, float seed) {
+// `top` whose bell reaches `reach` round it and lands at `landing` (below the lip); `pixel` is a traced pixel's
+// metres and `drawn` the metres of a pixel of the picture the jet is drawn on. Each outline covers its share of the
+// drawn pixel it crosses, so that the enlarged picture shows it smooth rather than stepped.
+float jetCover(float x, float y, float top, float reach, float landing, float pixel, float drawn, float seed) {
   float cover = 0.0;
   // The column, thin at its foot and swelling a little as it slows toward its top.
   const float column = max(0.05 + 0.04 * clamp(y / top, 0.0, 1.0), 0.6 * pixel);
-  if (y >= -0.05 && y <= top && abs(x) < column) cover = 0.95;
+  const float upright = 0.5 * (top + 0.05);
+  cover = 0.95 * stripCover(x, column, drawn) * stripCover(y - (upright - 0.05), upright, drawn);
   // The burst just under the top, where the water stalls and spreads.
   const float burst = max(0.12 + 0.1 * reach, pixel), fromBurst = length(vec2(x, y - top + burst));
-  if (fromBurst < burst) cover = max(cover, 0.9 * (1.0 - 0.5 * fromBurst / burst));
+  cover = max(cover, 0.9 * (1.0 - 0.5 * min(fromBurst / burst, 1.0)) * stripCover(fromBurst, burst, drawn));
   // The bell: a parabola from the crown down to the island; its half width at this height.
   const float fall = max(top - landing, 1e-3), below = clamp((top - y) / fall, 0.0, 1.0);
   const float halfWidth = reach * sqrt(below);
-  if (y >= landing && y <= top && abs(x) < halfWidth + 0.5 * pixel) {
+  if (y >= landing - drawn && y <= top + drawn && abs(x) < halfWidth + drawn) {
     const float across = clamp(abs(x) / max(halfWidth, 1e-4), 0.0, 1.0);
     // Looking through a thin shell: the path in the water grows toward the outline.
     float sheet = 0.22 / sqrt(max(1.0 - across * across, 0.05));
@@ -32,7 +35,9 @@ float jetCover(float x, float y, float top, float reach, float landing, float pi
     sheet *= 0.65 + 0.5 * stream;
     const float torn = smoothstep(0.55, 1.0, below);
     if (sprayHash(vec2(x, y) / max(pixel, 1e-4) + seed) < 0.75 * torn) sheet *= 0.25;
-    cover = max(cover, min(sheet, 0.85));
+    // Its outline and its foot on the island, each over the drawn pixel it crosses.
+    const float inside = stripCover(x, halfWidth, drawn) * stripCover(y - 0.5 * (top + landing), 0.5 * fall, drawn);
+    cover = max(cover, min(sheet, 0.85) * inside);
   }
   // Spray where the bell lands: a soft cloud at the island and the drops thrown from it, kept within the jet's box
   // (1.7 of its 1.6 reaches round the column).
@@ -64,7 +69,7 @@ void main() {
   const vec2 p = (pictureCoordinate - foot.xy) * pixels;
   const float x = dot(p, side) * pixel, y = dot(p, upright) * pixel;
   const float seed = floor(top * 40.0);
-  const float cover = jetCover(x, y, top, reach, landing, pixel, seed);
+  const float cover = jetCover(x, y, top, reach, landing, pixel, pixel * max(live.info.y, 1.0), seed);
   if (cover <= 0.0) discard;
   // The sun's side of the water is brightest.
   const float azimuth = frame.rows[3].x;

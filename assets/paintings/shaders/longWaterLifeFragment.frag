@@ -104,6 +104,23 @@ vec4 rippled() {
   return vec4(filmShoulder(light), 1.0);
 }
 
+// The splash's ring spreading on the water from where it fell, thinning as it goes: its colour already times its
+// cover (the share of the drawn pixel it takes), and that cover.
+vec4 splashRing() {
+  const float clock = liveValue(2), thin = 1.0 - clock / 3.4;
+  if (clock <= 0.0 || thin <= 0.0 || frame.rows[15 + water].w <= 0.0) return vec4(0.0);
+  const vec3 seen = seenAt(frame.rows[15 + water].xyz + vec3(liveValue(7), 0.05, liveValue(8)));
+  if (seen.z <= 0.0) return vec4(0.0);
+  // The ring lies flat, so it is seen as an ellipse 0.35 as high as it is wide; `across` is the picture's pixels
+  // from its middle stretched back round, and a drawn pixel spans `drawnMetres` of it across the ring's line.
+  const vec2 across = (pictureCoordinate - seen.xy) * liveSize() / vec2(1.0, 0.35);
+  const float perPixel = metresAPixel(seen.z), radius = max(length(across), 1e-4);
+  const float stretch = length(across / vec2(1.0, 0.35)) / radius;
+  const float drawnMetres = perPixel * stretch * max(live.info.y, 1.0);
+  const float cover = stripCover(radius * perPixel - 0.6 * clock, 0.05 * thin + 0.01, drawnMetres);
+  return vec4(vec3(0.9, 0.93, 0.95) * (0.6 + 0.4 * thin), 1.0) * cover;
+}
+
 void main() {
   const vec2 anchors[3] = vec2[3](vec2(-1.93, -3.93), vec2(-1.58, -7.53), vec2(-1.88, -11.23));
   vec3 drawn = vec3(-1.0);
@@ -115,21 +132,14 @@ void main() {
     const vec2 d = (pictureCoordinate - seen.xy) * liveSize() / vec2(1.0, 0.55);
     if (length(d) < max(r, 1.0)) drawn = d.y < 0.0 ? vec3(0.2, 0.17, 0.12) : vec3(0.75, 0.72, 0.64);
   }
-  const float clock = liveValue(2);
-  if (drawn.x < 0.0 && clock > 0.0 && frame.rows[15 + water].w > 0.0) {
-    const vec3 centre = frame.rows[15 + water].xyz + vec3(liveValue(7), 0.05, liveValue(8));
-    const vec3 seen = seenAt(centre);
-    if (seen.z > 0.0) {
-      const float metres = length((pictureCoordinate - seen.xy) * liveSize() / vec2(1.0, 0.35)) * metresAPixel(seen.z);
-      const float ring = abs(metres - 0.6 * clock), thin = 1.0 - clock / 3.4;
-      if (ring < 0.05 * thin + 0.01 && thin > 0.0) drawn = vec3(0.9, 0.93, 0.95) * (0.6 + 0.4 * thin);
-    }
-  }
   if (drawn.x >= 0.0) {
     colour = vec4(drawn, 1.0);
     return;
   }
+  // The splash's ring, laid over the water by the share of the drawn pixel it covers: a ring finer than the
+  // picture it is drawn on stays one unbroken ellipse.
+  const vec4 ring = splashRing();
   const vec4 ruffled = rippled();
-  if (ruffled.a <= 0.0) discard;
-  colour = ruffled;
+  if (ring.a <= 0.0 && ruffled.a <= 0.0) discard;
+  colour = ring + (1.0 - ring.a) * ruffled;
 }

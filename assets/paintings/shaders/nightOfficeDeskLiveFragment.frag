@@ -1,8 +1,13 @@
 #version 460
 #extension GL_GOOGLE_include_directive : require
 // The night office's desk: the little radio's seven band lights and the bell-lamp's pool of light, which comes on
-// with the music, pulses with the beat and flashes on a burst of onsets.
+// with the music, pulses with the beat and flashes on a burst of onsets. The pool is light added to the desk's own
+// as the compose pass lit it, falling off smoothly from under the lamp, so that it has no edge and no rings.
+#define PAINTING_LIVE_COMPOSED
 #include "paintingLive.glsl"
+
+// The pool's warm light at its middle with the light fully on, before the beat's pulse and the flash.
+const vec3 poolLight = vec3(1.0, 0.86, 0.6) * 0.4;
 
 void main() {
   const vec3 desk = thingSize(3);
@@ -29,12 +34,9 @@ void main() {
     const float d = length((pictureCoordinate - lamp.xy) * liveSize() * vec2(1.0, 2.6));
     const float glow = second * (0.55 + 0.25 * pulse + 0.6 * sin(3.14159 * flash));
     if (d < reach && glow > 0.02) {
-      // Without blending the pool is drawn as rings of light that thin out towards its edge.
       const float fall = 1.0 - d / reach;
-      if (fract(d * 0.5) < fall) {
-        drawn = vec3(1.0, 0.86, 0.6) * glow * fall;
-        any = true;
-      }
+      drawn = filmShoulder(composedLight(pictureCoordinate) + poolLight * glow * fall * fall);
+      any = true;
     }
   }
   if (!any) discard;

@@ -57,6 +57,14 @@ float pixelsToSegment(vec2 a, vec2 b) {
   return length(pa - ba * t);
 }
 
+// The share of a pixel `pixel` wide that a strip of half width `halfWidth` covers, seen `distance` from the strip's
+// middle line (all three in one unit): a strip thinner than the pixel covers its share of it rather than the whole
+// pixel or none, so that a thin line drawn once a pixel stays whole and its edges step no pixel.
+float stripCover(float distance, float halfWidth, float pixel) {
+  const float p = max(pixel, 1e-6), d = abs(distance);
+  return clamp((min(d + 0.5 * p, halfWidth) - max(d - 0.5 * p, -halfWidth)) / p, 0.0, 1.0);
+}
+
 // Metres a pixel covers at a distance along the view.
 float metresAPixel(float depth) { return 2.0 * frame.rows[0].w * depth / liveSize().y; }
 

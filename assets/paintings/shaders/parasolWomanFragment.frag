@@ -22,15 +22,21 @@ void main() {
   const float drawnPixel = max(live.info.y, 1.0);
   float nearest = 1e9, along = 0.0, pixel = 1.0, depth = 0.0;
   vec3 previous = seenAt(thingWorld(woman, veilPoint(0.0, scale)));
+  const vec2 size = liveSize();
   for (int i = 1; i <= 16; ++i) {
     const float s = float(i) / 16.0;
     const vec3 next = seenAt(thingWorld(woman, veilPoint(s, scale)));
     if (previous.z > 0.0 && next.z > 0.0) {
+      // Where along the piece this pixel lies, so that the width and the sheen run on smoothly from piece to piece
+      // rather than stepping at each piece's end.
+      const vec2 from = (pictureCoordinate - previous.xy) * size, piece = (next.xy - previous.xy) * size;
+      const float t = clamp(dot(from, piece) / max(dot(piece, piece), 1e-6), 0.0, 1.0);
+      const float here = s - (1.0 - t) / 16.0;
       // Half its width, in pixels: the gauze gathers at the hat and fans a little where it flutters.
-      const float flutter = 1.0 + 0.25 * sin(17.0 * s - liveValue(5));
-      const float wide = (0.032 - 0.02 * s) * flutter * scale / metresAPixel(next.z);
-      const float d = pixelsToSegment(previous.xy, next.xy) - wide;
-      if (d < nearest) nearest = d, along = s, pixel = wide, depth = next.z;
+      const float flutter = 1.0 + 0.25 * sin(17.0 * here - liveValue(5));
+      const float wide = (0.032 - 0.02 * here) * flutter * scale / metresAPixel(mix(previous.z, next.z, t));
+      const float d = length(from - piece * t) - wide;
+      if (d < nearest) nearest = d, along = here, pixel = wide, depth = mix(previous.z, next.z, t);
     }
     previous = next;
   }
@@ -44,6 +50,8 @@ void main() {
   const float figure = parasolFigureHit(eye, way, frame.rows[15 + woman].xyz, frame.rows[63 + woman].xy, scale, true,
                                         normal, part);
   if (figure * scale < depth / max(dot(way, normalize(frame.rows[1].xyz - eye)), 1e-3) - 0.02) discard;
-  const float sheen = 0.82 + 0.18 * sin(along * 23.0 - liveValue(3));
-  colour = vec4(vec3(0.95, 0.95, 0.92) * sheen * cover, cover);
+  // The sun catches its folds a little as the ripples run along it: a faint sheen, so that the gauze reads as one
+  // white length and not as pale and grey pieces in turn.
+  const float sheen = 0.95 + 0.05 * sin(along * 9.0 - liveValue(3));
+  colour = vec4(vec3(0.97, 0.97, 0.94) * sheen * cover, cover);
 }

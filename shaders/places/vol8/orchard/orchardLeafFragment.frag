@@ -6,7 +6,7 @@
 // still long enough to show its shape. Between a cluster's leaves lie the leaves behind them, in shade. A leaf's
 // edge is soft: over the edge's pixel its colour fades, as far as the leaf covers the pixel, into what most likely
 // lies behind it, which keeps the soft edge however many samples a pixel the picture has and whatever order the
-// leaves are drawn in.
+// leaves are drawn in. A card seen edge on, drawn a pixel wide, fades the same way by the share it truly takes.
 #extension GL_GOOGLE_include_directive : require
 #include "orchardLight.glsl"
 layout(location = 0) in vec3 world;
@@ -14,6 +14,7 @@ layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 card;  // along 0 to 1 from the stalk, across in leaf sizes
 layout(location = 3) in vec4 look;  // sky light, autumn, crown depth, random
 layout(location = 4) flat in float grown;  // the card's sides in leaf sizes: 1 for a leaf drawn at its own size
+layout(location = 5) flat in float thin;   // the share of its drawn width a card seen edge on truly takes
 layout(location = 0) out vec4 colour;
 
 // The shadow map's taps a leaf's pixel takes: four, or one where every pixel's shading costs (its dappled light in
@@ -73,13 +74,12 @@ vec4 clusterLeaf(vec2 place, vec2 shift, uint salt, float cells, float cellPixel
   return vec4(onLeaf, unit24(key), leafInside(onLeaf) * size * cellPixels);
 }
 
-// What most likely lies behind a leaf's edge: the sky (its grey-blue without the clouds and the sun's glow, which
-// an edge's pixel would not show) for a leaf on a crown's outside seen well above the horizon, else the crown's
-// shade or the trees and the ground beyond, darker than the leaf.
+// What most likely lies behind a leaf's edge: the sky itself, as the sky's pass draws it along this ray, for a leaf
+// on a crown's outside seen well above the horizon, else the crown's shade or the trees and the ground beyond,
+// darker than the leaf.
 vec3 behindLeaf(vec3 seen, vec3 ray) {
-  const vec3 sky = mix(vec3(0.72, 0.69, 0.64), vec3(0.30, 0.39, 0.53), sqrt(max(ray.y, 0.0)));
   const float open = max(look.x, look.z);
-  return mix(seen * 0.6, sky, open * open * smoothstep(0.0, 0.12, ray.y));
+  return mix(seen * 0.6, orchardSky(ray), open * open * smoothstep(0.0, 0.12, ray.y));
 }
 
 void main() {
@@ -122,5 +122,6 @@ void main() {
   const vec3 lit = orchardLit(albedo, n, look.x, orchardSunLitTaps(world, kOrchardLeafSunTaps), 0.55) * shade;
   const float distance = length(world - orchardEye());
   const vec3 seen = orchardHazed(lit, -toEye, distance);
-  colour = vec4(cover < 1.0 ? mix(behindLeaf(seen, -toEye), seen, cover) : seen, 1.0);
+  const float shown = cover * clamp(thin, 0.0, 1.0);
+  colour = vec4(shown < 1.0 ? mix(behindLeaf(seen, -toEye), seen, shown) : seen, 1.0);
 }
