@@ -313,6 +313,48 @@ TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The soft picture is the film's light in its place, only softer: a film whose light rises evenly across it is
+// shown rising as evenly, each pixel at its own light, away from the edges (where the lattice ends), from every
+// block and from a lattice of every eighth block alike; a blend weighted the wrong way round, or off by a part
+// of a pixel, shifts the picture.
+TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
+  constexpr std::uint32_t kW = 128, kH = 8;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+  EXPECT_FALSE(frame(bake, kW, kH, 0.0));
+  ASSERT_TRUE(bake.film && bake.developed);
+  const auto light = [](std::uint32_t x) { return (float(x) + 0.5f) / float(kW); };
+  std::vector<float> film(std::size_t{kW} * kH * 4, 1.0f);
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      for (std::size_t c = 0; c < 3; ++c) film[(std::size_t{y} * kW + x) * 4 + c] = light(x);
+    }
+  }
+  struct Case {
+    const char* what;
+    std::int32_t traced, bands;
+    std::uint32_t first, last;  // the columns whose blend lies within the lattice
+  };
+  const Case cases[] = {{"from every block", 1, 1, 8, kW - 12}, {"from every eighth block", 1, 64, 34, 66}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<PixelsBack> back;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      ASSERT_TRUE(passes.upload(*bake.film, film.data(), std::uint64_t{kW} * 16, {}));
+      bake.develop(passes, *bake.film, c.traced, c.bands);
+      back = passes.readBack(*bake.developed, {});
+    }));
+    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kW} * kH, true);
+    ASSERT_EQ(shown.size(), film.size());
+    float worst = 0;
+    for (std::uint32_t x = c.first; x < c.last; ++x) {
+      worst = std::max(worst, std::abs(shown[(std::size_t{kH / 2} * kW + x) * 4 + 1] - light(x)));
+    }
+    EXPECT_LT(worst, 2e-3f);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A film is carried to a new size only when it is fit to show. The program's opening draws its first frames small,
 // unseen: a film of those few rays stretched to the window's size would show as blocks and grain that the new
 // size's bands then cover one by one. It is begun afresh at the new size instead, and its first sweep shows whole.
