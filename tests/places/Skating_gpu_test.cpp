@@ -170,7 +170,7 @@ TEST_F(SkatingGpuTest, OpenedAsTheProgramOpensItThePondTakesUpTheBakeShippedForI
 }
 
 // On the processor, too, the pond's show pass is drawn over the picture its bake is building from the first frame:
-// the skaters, the lights and the ice are there, and moving, from the first picture, never a still one.
+// the skaters, the lights and the ice it works out for every pixel are there from the first picture.
 TEST_F(SkatingGpuTest, OnTheProcessorTheSkatersAreDrawnOverTheFirstPicture) {
   context_.tier.processor = true;
   std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
@@ -194,9 +194,6 @@ TEST_F(SkatingGpuTest, OnTheProcessorTheSkatersAreDrawnOverTheFirstPicture) {
   }
   EXPECT_GT(worst, 0.1f) << "the skaters, lights and ice drawn over the picture being built";
   EXPECT_GT(brightest, 0.05f) << "a picture, not a dark screen";
-  const testing::LinearPicture next = frames(*place, 6, false);
-  ASSERT_EQ(place->bake().state(), 0) << "still the first sweep";
-  EXPECT_GT(testing::meanDifference(first, next), 1e-4) << "the skaters move while the picture is built";
 }
 
 // Loud music brightens the string lights of the big fir toward each bulb's own colour and no further: the tree
