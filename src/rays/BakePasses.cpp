@@ -185,10 +185,11 @@ bool RaysBake::remakeFilm(FramePasses& passes, const RaysSize& size, float newAs
   smoothedCurrentFlag = false;
   round = 0;
   const float scale = newAspect > 0 && aspect > 0 ? newAspect / aspect : 1.0f;
-  // Only a film fit to be shown is carried. One that is not (a few rays a pixel, often of the small picture an
-  // opening's unseen first frames trace) would be stretched into blocks and grain that the new size's rays then
-  // cover band by band, a patchwork; the new film begins afresh instead and its first band shows at once.
-  if (oldFilm && progress.raysPerPixel > 0 && filmShowed && carry(passes, *oldFilm, scale)) {
+  // For an owner that asks it, only a film fit to be shown is carried. One that is not (a few rays a pixel, often
+  // of the small picture an opening's unseen first frames trace) would be stretched into blocks and grain that the
+  // new size's rays then cover band by band, a patchwork; the new film begins afresh instead and its first band
+  // shows at once.
+  if (oldFilm && progress.raysPerPixel > 0 && (filmShowed || !carriesOnlyShown) && carry(passes, *oldFilm, scale)) {
     progress.raysPerPixel = std::min(progress.raysPerPixel, kMostCarriedRays);
     progress.seconds = 0;
     progress.band = 0;
@@ -197,7 +198,7 @@ bool RaysBake::remakeFilm(FramePasses& passes, const RaysSize& size, float newAs
     passes.keep(oldFilm);
     preCarryFilm = std::move(oldFilm);
     ++carries;
-    carriedShows = true;
+    carriedShows = filmShowed;
     develop(passes, *film);
   } else {
     progress = {};

@@ -188,6 +188,10 @@ struct RaysBake {
   bool emptySweep = false;
   bool firstRoundFlag = false;
   bool develops = true;
+  // Owner: at a new size a film not fit to show is begun afresh rather than carried. An owner that shows the
+  // picture being built sets it: the few rays of a small first picture, stretched, would show as blocks and grain
+  // that the new size's bands then cover one by one.
+  bool carriesOnlyShown = false;
 
   bool create(RenderDevice* device, const char* traceFragment, const RaysSmoothing& smoothing,
               const char* drawnFragment = nullptr);

@@ -74,6 +74,19 @@ TEST_F(StationGpuTest, ShowsThePictureBeingBuiltFromTheFirstFrameWithNoDrawRefus
   EXPECT_EQ(vulkan::drawsRefused(device()) - refusedBefore, 0u);
 }
 
+// The program opens a place with two small frames no one sees. Their few rays are not stretched over the window
+// at its first real frame, where they would show as blocks that the window's own rays then cover band by band: the
+// window's film begins afresh, and its first picture is whole.
+TEST_F(StationGpuTest, TheSmallUnseenFramesOfAnOpeningAreNotStretchedOverTheWindow) {
+  frames(2, 0.0f, PixelSize{80, 60});
+  ASSERT_GT(place_->bake().progress.raysPerPixel, 0u) << "the small frames traced their picture whole";
+  ASSERT_EQ(place_->bake().state(), 0) << "a picture not fit to show yet";
+  const testing::LinearPicture first = framesAsShown(1);
+  EXPECT_EQ(place_->bake().carries, 0u) << "begun afresh at the window's size";
+  EXPECT_GT(place_->bake().width, 80u);
+  EXPECT_GT(coloursIn(first), 40u) << "a picture, not a dark screen";
+}
+
 // On the processor, too, the station's own screen pass is drawn over its picture from the first frame, while the
 // film is only being built: the sign, the pumps and the flies the music moves are there from the first picture,
 // never a still one, and the picture under them grows finer as the bands come in.

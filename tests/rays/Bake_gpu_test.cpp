@@ -355,23 +355,26 @@ TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// A film is carried to a new size only when it is fit to show. The program's opening draws its first frames small,
-// unseen: a film of those few rays stretched to the window's size would show as blocks and grain that the new
-// size's bands then cover one by one. It is begun afresh at the new size instead, and its first sweep shows whole.
-TEST_F(BakeTest, OnlyAFilmFitToShowIsCarriedToANewSize) {
+// For an owner that shows the picture being built, a film is carried to a new size only when it is fit to show. The
+// program's opening draws its first frames small, unseen: a film of those few rays stretched to the window's size
+// would show as blocks and grain that the new size's bands then cover one by one. It is begun afresh at the new
+// size instead, and its first sweep shows whole. An owner that does not ask it has every film with rays carried.
+TEST_F(BakeTest, AnOwnerMayHaveOnlyAFilmFitToShowCarriedToANewSize) {
   struct Case {
     const char* what;
-    bool smooths;
+    bool smooths, onlyShown;
     std::uint64_t carries, rays;
   };
-  const Case cases[] = {{"a film not fit to show, begun afresh", true, 0, 1},
-                        {"a film that shows, carried", false, 1, 2}};
+  const Case cases[] = {{"a film not fit to show, begun afresh", true, true, 0, 1},
+                        {"a film that shows, carried", false, true, 1, 2},
+                        {"a film not fit to show, of an owner that keeps its rays, carried", true, false, 1, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RaysBake bake;
     const RaysSmoothing smoothing =
         c.smooths ? RaysSmoothing{"testGuideFragment", "testSmoothFragment", 0} : RaysSmoothing{};
     ASSERT_TRUE(bake.create(&device(), "testFlatFragment", smoothing));
+    bake.carriesOnlyShown = c.onlyShown;
     ASSERT_TRUE(frame(bake, 16, 9));
     ASSERT_EQ(bake.progress.raysPerPixel, 1u);
     ASSERT_TRUE(frame(bake, 64, 36));

@@ -94,6 +94,7 @@ bool DepartureEffect::create(const EffectContext& context) {
                      RaysSmoothing{"departureGuideFragment", "departureSmoothFragment", 0})) {
       return false;
     }
+    bake.carriesOnlyShown = true;
   }
   // Pictures are taken up through the frame's passes, which the device records on its own queue.
   keeper_.device = device_;
