@@ -185,7 +185,11 @@ bool RaysBake::remakeFilm(FramePasses& passes, const RaysSize& size, float newAs
   smoothedCurrentFlag = false;
   round = 0;
   const float scale = newAspect > 0 && aspect > 0 ? newAspect / aspect : 1.0f;
-  if (oldFilm && progress.raysPerPixel > 0 && carry(passes, *oldFilm, scale)) {
+  // For an owner that asks it, only a film fit to be shown is carried. One that is not (a few rays a pixel, often
+  // of the small picture an opening's unseen first frames trace) would be stretched into blocks and grain that the
+  // new size's rays then cover band by band, a patchwork; the new film begins afresh instead and its first band
+  // shows at once.
+  if (oldFilm && progress.raysPerPixel > 0 && (filmShowed || !carriesOnlyShown) && carry(passes, *oldFilm, scale)) {
     progress.raysPerPixel = std::min(progress.raysPerPixel, kMostCarriedRays);
     progress.seconds = 0;
     progress.band = 0;
@@ -374,15 +378,13 @@ bool RaysBake::tracePass(FramePasses& passes, const FrameEncoder& encoder, const
     if (passTaker->take(handed)) {
       handedSnapshot = {progress, totalRays, freshStarts};
       handedPending = true;
-      if (!smoothedCurrent()) developPass(passes, plan);
-      countPass(plan, settings, timeStep);
+      countAndDevelop(passes, plan, settings, timeStep);
       return true;
     }
   }
   if (ownTracer != nullptr) return false;
   if (!drawPassOfRays(passes, plan, blockOf(header, uniforms, length), binds)) return false;
-  if (!smoothedCurrent()) developPass(passes, plan);
-  countPass(plan, settings, timeStep);
+  countAndDevelop(passes, plan, settings, timeStep);
   return true;
 }
 
@@ -418,14 +420,24 @@ void RaysBake::develop(FramePasses& passes, RenderTarget& source, std::int32_t b
   ++developments;
 }
 
-void RaysBake::developPass(FramePasses& passes, const RaysPassPlan& plan) {
-  // A film's first sweep leaves the blocks of its later bands empty: they are shown filled in from the bands
-  // traced so far, so the picture is whole from the first pass on. That picture changes only when the traced bands
-  // complete a finer lattice, and each develop costs the processor a pass over the whole film, so the bands between
-  // leave the developed picture as it stands.
-  const bool firstSweep = progress.raysPerPixel == 0 && plan.counts && !plan.region && !plan.endsSweep;
-  if (!firstSweep) {
+void RaysBake::countAndDevelop(FramePasses& passes, const RaysPassPlan& plan, const RaysPassSettings& settings,
+                               double timeStep) {
+  const bool firstSweepBand = progress.raysPerPixel == 0 && plan.counts && !plan.region && !plan.endsSweep;
+  countPass(plan, settings, timeStep);
+  if (smoothedCurrent()) return;
+  if (shows()) {
     develop(passes, *film);
+    return;
+  }
+  // A film that does not show yet is still shown while nothing better stands, never as its raw rays: during its
+  // first sweep the blocks of its later bands are empty, and once it is whole it holds a ray or two a pixel, a
+  // glitter of grain. Each pixel is shown blended from the blocks about it instead: from the widest lattice the
+  // bands traced so far cover, then, once the sweep is whole, from every block, until its smoothing or its rays
+  // make the film fit to show. During the first sweep that picture changes only when the traced bands complete a
+  // finer lattice, and each develop costs the processor a pass over the whole film, so the bands between leave the
+  // developed picture as it stands.
+  if (!firstSweepBand) {
+    develop(passes, *film, 1, 1);
     return;
   }
   const std::int32_t traced = plan.bandIndex + 1;

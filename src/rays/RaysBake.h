@@ -188,6 +188,10 @@ struct RaysBake {
   bool emptySweep = false;
   bool firstRoundFlag = false;
   bool develops = true;
+  // Owner: at a new size a film not fit to show is begun afresh rather than carried. An owner that shows the
+  // picture being built sets it: the few rays of a small first picture, stretched, would show as blocks and grain
+  // that the new size's bands then cover one by one.
+  bool carriesOnlyShown = false;
 
   bool create(RenderDevice* device, const char* traceFragment, const RaysSmoothing& smoothing,
               const char* drawnFragment = nullptr);
@@ -237,10 +241,13 @@ struct RaysBake {
   bool smoothingPasses(FramePasses& passes, const RaysPassSettings& settings, const void* uniforms,
                        std::size_t uniformBytes, const RaysPassBinds& binds,
                        const std::pair<RenderTarget*, RenderTarget*>* roundPictures);
-  // Develops `source` into `developed`; during a film's first sweep, with the bands traced of the sweep's bands.
+  // Develops `source` into `developed`: as it is, or, for a film not fit to show, blended from the blocks of the
+  // widest lattice that the first `bandsTraced` of a sweep's `bands` bands cover (all of them when the two are
+  // equal).
   void develop(FramePasses& passes, RenderTarget& source, std::int32_t bandsTraced = 0, std::int32_t bands = 0);
-  // Develops the film after the pass of `plan`.
-  void developPass(FramePasses& passes, const RaysPassPlan& plan);
+  // Counts the pass of `plan`, then develops the film it drew into.
+  void countAndDevelop(FramePasses& passes, const RaysPassPlan& plan, const RaysPassSettings& settings,
+                       double timeStep);
   bool carry(FramePasses& passes, RenderTarget& oldFilm, float scale);
   bool ensureTarget(std::shared_ptr<RenderTarget>& target, PixelFormat pictureFormat);
 

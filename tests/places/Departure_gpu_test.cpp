@@ -1,6 +1,6 @@
-// The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): dark until the shown eye has
-// something to show, then the hall with its board through the live frame, drawn last over the bakes, the still
-// hall and the figures; the tree made once for every eye, its size counted; the board turning with the beat;
+// The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): from its first frame the hall,
+// soft while the shown eye's film is only being built, with its board through the live frame, drawn last over the
+// bakes, the still hall and the figures; the tree made once for every eye, its size counted; the board turning with the beat;
 // with only the eyes baking, no live frame but a presentable eye's grain looked at and counted; pinned with an eye
 // asked for, the board's fixed facts and the eye kept whatever the music does; the working figure drawn where its
 // pose sets it and mirrored in the floor; and the maps' packed normals coming back as they went in.
@@ -53,9 +53,11 @@ class DepartureGpuTest : public testing::TracedJourneyTest<DepartureEffect, test
   }
 };
 
-TEST_F(DepartureGpuTest, DarkUntilTracedThenTheHallWithItsBoardTurningOnTheBeat) {
+TEST_F(DepartureGpuTest, TheHallFromItsFirstFrameWithItsBoardTurningOnTheBeat) {
   const testing::LinearPicture first = frames(1, 0.0f);
-  EXPECT_LT(testing::lumaSpread(first), 1e-3) << "nothing traced to show yet";
+  ASSERT_EQ(place_->bake().state(), 0) << "the shown eye's film does not show yet";
+  ASSERT_NE(place_->liveFrame(), nullptr) << "the picture being built is shown through the live frame";
+  EXPECT_GT(testing::lumaSpread(first), 0.1) << "lamps and stone, soft, from the first frame";
   const testing::LinearPicture hall = frames(8, 0.3f);
   EXPECT_GT(testing::lumaSpread(hall), 0.2) << "lamps, stone, the board";
   for (float value : hall) ASSERT_TRUE(std::isfinite(value));

@@ -1,5 +1,5 @@
 // The Flight Deck on the software graphics at 320×240: the picture being built from the first frame (on the
-// processor shown from a canvas between the bake's develops), then the night deck whose needles move with the
+// processor too, with the dials drawn over it), then the night deck whose needles move with the
 // music, and the notice of a slow first minute when it is asked for; the moon keeps its disc through the smoothing
 // of a small traced picture; the flood lamp lights the panel; every dial shows whole at every shape.
 #include <gtest/gtest.h>
@@ -42,27 +42,16 @@ TEST_F(FlightDeckGpuTest, BuiltFromTheFirstFrameThenANightDeckWhoseNeedlesFollow
   EXPECT_GT(place_->flight().clock, 0.0) << "the flight clock runs with the beat";
 }
 
-// On the processor the picture being built is shown from a canvas of the screen's size that holds what the
-// screen pass would draw, so that the frames between the bake's develops need no screen pass.
-TEST_F(FlightDeckGpuTest, OnTheProcessorThePictureBeingBuiltIsShownFromACanvas) {
+// On the processor, too, the deck's own screen pass is drawn over its picture from the first frame, while the film
+// is only being built: the dials and needles the music moves are there from the first picture.
+TEST_F(FlightDeckGpuTest, OnTheProcessorTheDialsAreDrawnOverTheFirstPicture) {
   context_.tier.processor = true;
   place_ = std::make_unique<FlightDeckEffect>();
   ASSERT_TRUE(place_->create(context_));
   const testing::LinearPicture first = framesAsShown(1);
-  ASSERT_TRUE(place_->drawsBuildingPlainly());
-  const std::shared_ptr<RenderTarget> canvas = place_->pictureAsDrawn();
-  ASSERT_NE(canvas, nullptr);
-  EXPECT_LT(testing::meanDifference(readHalves(*canvas), first), 1e-3);
+  ASSERT_EQ(place_->bake().state(), 0) << "the first sweep is still under way";
   EXPECT_GT(testing::lumaSpread(first), 0.05) << "the coarse picture, not a dark screen";
-  // A picture of a new size, either side kept, is drawn on a canvas of its own size.
-  for (const PixelSize size : {PixelSize{320, 180}, PixelSize{240, 180}}) {
-    framesAsShown(1, size);
-    ASSERT_TRUE(place_->drawsBuildingPlainly()) << size.width << "x" << size.height;
-    const std::shared_ptr<RenderTarget> resized = place_->pictureAsDrawn();
-    ASSERT_NE(resized, nullptr);
-    EXPECT_EQ(resized->description().width, size.width) << "the canvas kept the size before";
-    EXPECT_EQ(resized->description().height, size.height) << "the canvas kept the size before";
-  }
+  EXPECT_GT(apartFromDeveloped(first, 2.4f), 0.1f) << "the panel's dials drawn over the picture";
 }
 
 // Traced at 160×120, the smoothing's widest rounds span a fifth of the picture: guided by the night's own light,

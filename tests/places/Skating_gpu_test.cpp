@@ -169,15 +169,14 @@ TEST_F(SkatingGpuTest, OpenedAsTheProgramOpensItThePondTakesUpTheBakeShippedForI
   EXPECT_EQ(place->bake().progress.raysPerPixel, 40u) << "built on, not started afresh";
 }
 
-// On the processor the picture the pond's bake is building is drawn plainly, each screen pixel the developed
-// picture's nearest as it stands, without the skaters, lights and ice the show pass works out for every pixel.
-TEST_F(SkatingGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
+// On the processor, too, the pond's show pass is drawn over the picture its bake is building from the first frame:
+// the skaters, the lights and the ice it works out for every pixel are there from the first picture.
+TEST_F(SkatingGpuTest, OnTheProcessorTheSkatersAreDrawnOverTheFirstPicture) {
   context_.tier.processor = true;
   std::unique_ptr<SkatingEffect> place = openPlace<SkatingEffect>();
   ASSERT_TRUE(place);
   const testing::LinearPicture first = frames(*place, 1, false);
   ASSERT_EQ(place->bake().state(), 0) << "the first sweep is still under way";
-  EXPECT_TRUE(place->drawsBuildingPlainly());
   const RenderTarget& developed = *place->bake().developed;
   const std::uint32_t width = developed.description().width, height = developed.description().height;
   const testing::LinearPicture film = readHalves(developed);
@@ -193,7 +192,7 @@ TEST_F(SkatingGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
       }
     }
   }
-  EXPECT_LT(worst, 0.01f) << "the screen is the developed picture as it stands";
+  EXPECT_GT(worst, 0.1f) << "the skaters, lights and ice drawn over the picture being built";
   EXPECT_GT(brightest, 0.05f) << "a picture, not a dark screen";
 }
 

@@ -79,60 +79,30 @@ TEST_F(StationGpuTest, ShowsThePictureBeingBuiltFromTheFirstFrameWithNoDrawRefus
   EXPECT_EQ(vulkan::drawsRefused(device()) - refusedBefore, 0u);
 }
 
-// On the processor the picture being built is drawn plainly, its light toned as the station tones it, without the
-// sign, pumps and flies the screen pass works out for every pixel: the screen is the developed picture's nearest
-// pixel, toned. The program shows it from a canvas of the screen's size, drawn again whenever the bake develops,
-// so that the frames between need no screen pass. Once the film shows, the screen pass draws again with what the
-// music moves.
-TEST_F(StationGpuTest, OnTheProcessorThePictureBeingBuiltIsDrawnPlainly) {
+// The program opens a place with two small frames no one sees. Their few rays are not stretched over the window
+// at its first real frame, where they would show as blocks that the window's own rays then cover band by band: the
+// window's film begins afresh, and its first picture is whole.
+TEST_F(StationGpuTest, TheSmallUnseenFramesOfAnOpeningAreNotStretchedOverTheWindow) {
+  frames(2, 0.0f, PixelSize{80, 60});
+  ASSERT_GT(place_->bake().progress.raysPerPixel, 0u) << "the small frames traced their picture whole";
+  ASSERT_EQ(place_->bake().state(), 0) << "a picture not fit to show yet";
+  const testing::LinearPicture first = framesAsShown(1);
+  EXPECT_EQ(place_->bake().carries, 0u) << "begun afresh at the window's size";
+  EXPECT_GT(place_->bake().width, 80u);
+  EXPECT_GT(coloursIn(first), 40u) << "a picture, not a dark screen";
+}
+
+// On the processor, too, the station's own screen pass is drawn over its picture from the first frame, while the
+// film is only being built: the sign, the pumps and the flies the music moves are there from the first picture,
+// never a still one, and the picture under them grows finer as the bands come in.
+TEST_F(StationGpuTest, OnTheProcessorTheSignAndPumpsAreDrawnOverTheFirstPicture) {
   context_.tier.processor = true;
   place_ = std::make_unique<StationEffect>();
   ASSERT_TRUE(place_->create(context_));
-  // How far the screen lies from the developed picture's nearest pixels, toned.
-  const auto apartFromPlain = [&](const testing::LinearPicture& screen) {
-    const RenderTarget& developed = *place_->bake().developed;
-    const std::uint32_t width = developed.description().width, height = developed.description().height;
-    const testing::LinearPicture film = readHalves(developed);
-    EXPECT_EQ(film.size(), std::size_t{width} * height * 4);
-    const auto tone = [](float value) {
-      const float light = value * 1.8f;
-      return std::clamp((light * (2.51f * light + 0.03f)) / (light * (2.43f * light + 0.59f) + 0.14f), 0.0f, 1.0f);
-    };
-    float worst = 0;
-    for (std::uint32_t y = 0; y < kScreen.height && film.size() == std::size_t{width} * height * 4; ++y) {
-      for (std::uint32_t x = 0; x < kScreen.width; ++x) {
-        const std::size_t from = (std::size_t{y * height / kScreen.height} * width + x * width / kScreen.width) * 4;
-        const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(screen[at + c] - tone(film[from + c])));
-      }
-    }
-    return worst;
-  };
   const testing::LinearPicture first = framesAsShown(1);
   ASSERT_EQ(place_->bake().state(), 0) << "the first sweep is still under way";
-  EXPECT_TRUE(place_->drawsBuildingPlainly());
-  EXPECT_LT(apartFromPlain(first), 0.01f) << "the screen is the developed picture toned";
   EXPECT_GT(coloursIn(first), 40u) << "a coarse picture, not a dark screen";
-  const std::shared_ptr<RenderTarget> canvas = place_->pictureAsDrawn();
-  ASSERT_NE(canvas, nullptr);
-  EXPECT_EQ(canvas->description().width, kScreen.width);
-  EXPECT_EQ(canvas->description().height, kScreen.height);
-  EXPECT_LT(testing::meanDifference(readHalves(*canvas), first), 1e-3) << "the canvas is the screen's picture";
-  const std::uint64_t developedFirst = place_->bake().developments;
-  bool followed = false;
-  testing::LinearPicture shown = first;
-  for (int n = 0; n < 200 && !place_->bake().shows(); ++n) {
-    shown = framesAsShown(1);
-    if (followed || !place_->drawsBuildingPlainly() || place_->bake().developments == developedFirst) continue;
-    ASSERT_NE(place_->pictureAsDrawn(), nullptr);
-    EXPECT_LT(apartFromPlain(readHalves(*place_->pictureAsDrawn())), 0.01f) << "the canvas follows the develop";
-    followed = true;
-  }
-  EXPECT_TRUE(followed) << "the bake developed again while it was drawn plainly";
-  ASSERT_TRUE(place_->bake().shows());
-  EXPECT_FALSE(place_->drawsBuildingPlainly());
-  EXPECT_EQ(place_->pictureAsDrawn(), nullptr) << "the screen pass draws the film that shows";
-  EXPECT_GT(apartFromPlain(shown), 0.1f) << "the sign, pumps and people drawn over the picture once it shows";
+  EXPECT_GT(apartFromDeveloped(first, 1.8f), 0.1f) << "the sign, pumps and people drawn over the picture";
 }
 
 // The wet forecourt mirrors the lit window, the lamps and the canopy: traced at 160×120, the smoothing that the

@@ -2,6 +2,9 @@
 // What the traced journeys' GPU tests stand on: the place opened on a 320×240 screen (a shape outside 16:9 and
 // 16:10, so it traces at its own size), and frames at 60 a second, two beats a second, drawn as the live place
 // draws them with the pictures its screen pass samples, or with only those the place kept for it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -81,6 +84,30 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
       EXPECT_TRUE(frame->submit() && frame->wait());
     }
     return this->readHalves(*this->screen_);
+  }
+
+  // How far `screen` lies, at its worst channel, from the bake's developed picture stretched over it, each pixel
+  // its nearest, with its light toned at `exposure` as the traced places tone theirs (0: left as it is): near 0
+  // when the screen shows the picture being built and nothing over it.
+  float apartFromDeveloped(const LinearPicture& screen, float exposure) {
+    const RenderTarget& developed = *place_->bake().developed;
+    const std::uint32_t width = developed.description().width, height = developed.description().height;
+    const LinearPicture film = this->readHalves(developed);
+    EXPECT_EQ(film.size(), std::size_t{width} * height * 4);
+    const auto tone = [exposure](float value) {
+      if (exposure <= 0) return value;
+      const float light = value * exposure;
+      return std::clamp((light * (2.51f * light + 0.03f)) / (light * (2.43f * light + 0.59f) + 0.14f), 0.0f, 1.0f);
+    };
+    float worst = 0;
+    for (std::uint32_t y = 0; y < kScreen.height && film.size() == std::size_t{width} * height * 4; ++y) {
+      for (std::uint32_t x = 0; x < kScreen.width; ++x) {
+        const std::size_t from = (std::size_t{y * height / kScreen.height} * width + x * width / kScreen.width) * 4;
+        const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(screen[at + c] - tone(film[from + c])));
+      }
+    }
+    return worst;
   }
 
   double beats_ = 0;

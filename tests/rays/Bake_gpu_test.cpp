@@ -2,6 +2,7 @@
 // a fresh start, the smoothing, settling, and kept pictures written and taken up again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +203,192 @@ TEST_F(BakeTest, AFirstSweepsDevelopedPictureIsCurrentAfterEveryBand) {
     const std::vector<float> kept = developedNow();
     ASSERT_TRUE(device().runNow([&](FramePasses& passes) { bake.develop(passes, *bake.film, traced, kBands); }));
     ASSERT_EQ(kept, developedNow()) << "the developed picture after band " << traced;
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The mean step in green between neighbouring pixels of a picture of four floats a pixel: the grain a ray or two
+// a pixel leave, which a soft picture has little of.
+double grainOf(const std::vector<float>& picture, std::uint32_t w, std::uint32_t h) {
+  double sum = 0;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x + 1 < w; ++x) {
+      const std::size_t at = (std::size_t{y} * w + x) * 4 + 1;
+      sum += std::abs(picture[at + 4] - picture[at]);
+    }
+  }
+  return sum / (double(w - 1) * h);
+}
+
+// A film not fit to show yet (a smoothing bake's, before its smoothing or sixteen rays a pixel) is still shown
+// while nothing better stands, but soft, never as its raw rays: at the end of its first sweep, whether traced
+// whole or in bands, and through the sweeps after it. A film that shows develops as it is. Under the flat plane's
+// sky one ray a pixel is a glitter of grain about the plane's green of 0.4.
+TEST_F(BakeTest, AFilmNotFitToShowIsShownSoftNeverAsItsRawRays) {
+  constexpr std::uint32_t kW = 64, kH = 36;
+  struct Case {
+    const char* what;
+    bool smooths;
+    std::uint32_t pixelBudget;
+    int passes;
+    bool soft;
+  };
+  const Case cases[] = {{"a first sweep traced whole", true, 0, 1, true},
+                        {"the last band of a first sweep of five", true, (kW * kH + 4) / 5, 5, true},
+                        {"three sweeps, not smoothed", true, 0, 3, true},
+                        {"a bake that does not smooth, whose film shows", false, 0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaysBake bake;
+    const RaysSmoothing smoothing =
+        c.smooths ? RaysSmoothing{"testGuideFragment", "testSmoothFragment", 0} : RaysSmoothing{};
+    ASSERT_TRUE(bake.create(&device(), "testFlatFragment", smoothing));
+    settings_.pixelBudget = c.pixelBudget;
+    settings_.bandsMost = 64;
+    for (int pass = 0; pass < c.passes; ++pass) ASSERT_TRUE(frame(bake, kW, kH));
+    ASSERT_GE(bake.progress.raysPerPixel, 1u) << "the sweep is whole";
+    ASSERT_EQ(bake.shows(), !c.soft);
+    ASSERT_EQ(bake.shownPicture(), bake.developed.get());
+    const std::vector<float> film = bake.heldFloats();
+    std::shared_ptr<PixelsBack> back;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) { back = passes.readBack(*bake.developed, {}); }));
+    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kW} * kH, true);
+    ASSERT_EQ(shown.size(), film.size());
+    const double filmGrain = grainOf(film, kW, kH), shownGrain = grainOf(shown, kW, kH);
+    ASSERT_GT(filmGrain, 0.05) << "the raw rays are grainy";
+    double mean = 0;
+    for (std::size_t at = 1; at < shown.size(); at += 4) mean += shown[at];
+    mean /= double(kW) * kH;
+    if (c.soft) {
+      EXPECT_LT(shownGrain, filmGrain * 0.35) << "shown soft";
+      EXPECT_NEAR(mean, 0.4, 0.08) << "the plane's own light";
+    } else {
+      EXPECT_NEAR(shownGrain, filmGrain, filmGrain * 0.01) << "shown as it is";
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The soft picture of a film not fit to show takes each block's light from its sixteen pixels, any ray far brighter
+// than the block held down: the rare ray that finds a lamp brightens its block a little rather than spreading over
+// the lattice as a bright blotch. One such ray, of 400, among rays of 0.2; the film developed as it is keeps it.
+TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
+  constexpr std::uint32_t kSide = 32;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+  EXPECT_FALSE(frame(bake, kSide, kSide, 0.0));
+  ASSERT_TRUE(bake.film && bake.developed);
+  std::vector<float> film(std::size_t{kSide} * kSide * 4, 0.2f);
+  for (std::size_t c = 0; c < 3; ++c) film[(std::size_t{2} * kSide + 1) * 4 + c] = 400.0f;
+  struct Case {
+    const char* what;
+    std::int32_t traced, bands;
+    float least, most;
+  };
+  const Case cases[] = {{"from every block", 1, 1, 0.15f, 0.5f},
+                        {"from the widest lattice, after the first of 64 bands", 1, 64, 0.15f, 0.5f},
+                        {"as it is", 0, 0, 0.15f, 1000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<PixelsBack> back;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      ASSERT_TRUE(passes.upload(*bake.film, film.data(), std::uint64_t{kSide} * 16, {}));
+      bake.develop(passes, *bake.film, c.traced, c.bands);
+      back = passes.readBack(*bake.developed, {});
+    }));
+    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kSide} * kSide, true);
+    ASSERT_EQ(shown.size(), film.size());
+    float least = shown[0], most = shown[0];
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+      if (at % 4 == 3) continue;  // the opaque alpha
+      least = std::min(least, shown[at]);
+      most = std::max(most, shown[at]);
+    }
+    EXPECT_GT(least, c.least);
+    EXPECT_LT(most, c.most);
+    if (c.traced == 0) {
+      EXPECT_GT(most, 100.0f) << "the bright ray is in the film";
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The soft picture is the film's light in its place, only softer: a film whose light rises evenly across it is
+// shown rising as evenly, each pixel at its own light, away from the edges (where the lattice ends), from every
+// block and from a lattice of every eighth block alike; a blend weighted the wrong way round, or off by a part
+// of a pixel, shifts the picture.
+TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
+  constexpr std::uint32_t kW = 128, kH = 8;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+  EXPECT_FALSE(frame(bake, kW, kH, 0.0));
+  ASSERT_TRUE(bake.film && bake.developed);
+  const auto light = [](std::uint32_t x) { return (float(x) + 0.5f) / float(kW); };
+  std::vector<float> film(std::size_t{kW} * kH * 4, 1.0f);
+  for (std::uint32_t y = 0; y < kH; ++y) {
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      for (std::size_t c = 0; c < 3; ++c) film[(std::size_t{y} * kW + x) * 4 + c] = light(x);
+    }
+  }
+  struct Case {
+    const char* what;
+    std::int32_t traced, bands;
+    std::uint32_t first, last;  // the columns whose blend lies within the lattice
+  };
+  const Case cases[] = {{"from every block", 1, 1, 8, kW - 12}, {"from every eighth block", 1, 64, 34, 66}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<PixelsBack> back;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      ASSERT_TRUE(passes.upload(*bake.film, film.data(), std::uint64_t{kW} * 16, {}));
+      bake.develop(passes, *bake.film, c.traced, c.bands);
+      back = passes.readBack(*bake.developed, {});
+    }));
+    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kW} * kH, true);
+    ASSERT_EQ(shown.size(), film.size());
+    float worst = 0;
+    for (std::uint32_t x = c.first; x < c.last; ++x) {
+      worst = std::max(worst, std::abs(shown[(std::size_t{kH / 2} * kW + x) * 4 + 1] - light(x)));
+    }
+    EXPECT_LT(worst, 2e-3f);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// For an owner that shows the picture being built, a film is carried to a new size only when it is fit to show. The
+// program's opening draws its first frames small, unseen: a film of those few rays stretched to the window's size
+// would show as blocks and grain that the new size's bands then cover one by one. It is begun afresh at the new
+// size instead, and its first sweep shows whole. An owner that does not ask it has every film with rays carried.
+TEST_F(BakeTest, AnOwnerMayHaveOnlyAFilmFitToShowCarriedToANewSize) {
+  struct Case {
+    const char* what;
+    bool smooths, onlyShown;
+    std::uint64_t carries, rays;
+  };
+  const Case cases[] = {{"a film not fit to show, begun afresh", true, true, 0, 1},
+                        {"a film that shows, carried", false, true, 1, 2},
+                        {"a film not fit to show, of an owner that keeps its rays, carried", true, false, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaysBake bake;
+    const RaysSmoothing smoothing =
+        c.smooths ? RaysSmoothing{"testGuideFragment", "testSmoothFragment", 0} : RaysSmoothing{};
+    ASSERT_TRUE(bake.create(&device(), "testFlatFragment", smoothing));
+    bake.carriesOnlyShown = c.onlyShown;
+    ASSERT_TRUE(frame(bake, 16, 9));
+    ASSERT_EQ(bake.progress.raysPerPixel, 1u);
+    ASSERT_TRUE(frame(bake, 64, 36));
+    EXPECT_EQ(bake.width, 64u);
+    EXPECT_EQ(bake.carries, c.carries);
+    EXPECT_EQ(bake.progress.raysPerPixel, c.rays);
+    EXPECT_EQ(bake.freshStarts, 2 - c.carries);
+    std::shared_ptr<PixelsBack> back;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) { back = passes.readBack(*bake.developed, {}); }));
+    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{64} * 36, true);
+    ASSERT_EQ(shown.size(), std::size_t{64} * 36 * 4);
+    std::uint64_t dark = 0;
+    for (std::size_t at = 1; at < shown.size(); at += 4) dark += shown[at] > 0.0f ? 0 : 1;
+    EXPECT_EQ(dark, 0u) << "the new size's picture is whole";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

@@ -62,58 +62,6 @@ RenderTarget* TracedPlace::bestOnScreen() const {
   return best != nullptr ? best : bake_.shownPicture();
 }
 
-bool TracedPlace::drawsBuildingPlainly() const {
-  return processor_ && buildingPipeline_ && !bake_.shows() && !(bake_.setAside && bake_.setAsideDeveloped) &&
-         bake_.shownPicture() != nullptr;
-}
-
-bool TracedPlace::createBuildingPass() {
-  buildingPipeline_ = device_->createPipeline("fullscreenVertex", "raysBuildingFragment", PixelFormat::RGBA16Float,
-                                              false, false, false, false, 1);
-  if (!buildingPipeline_) logErr("%s: the pipeline for the picture being built could not be made.\n", scene_.tag);
-  return buildingPipeline_ != nullptr;
-}
-
-void TracedPlace::drawBuilding(EncodeScope& scope, float exposure) const {
-  const std::array<float, 4> block = {exposure, 0.0f, 0.0f, 0.0f};
-  scope.setPipeline(buildingPipeline_);
-  scope.setTexture(bake_.shownPicture()->readView(), 0);
-  scope.setUniforms(block.data(), sizeof block);
-  scope.drawFullscreenTriangle();
-}
-
-void TracedPlace::encodeBuildingCanvas(const FrameEncoder& encoder, float exposure) {
-  if (!drawsBuildingPlainly() || encoder.passes == nullptr || encoder.size.empty()) {
-    canvas_.reset();
-    return;
-  }
-  RenderTarget* shown = bake_.shownPicture();
-  const bool sized = canvas_ && canvas_->description().width == encoder.size.width &&
-                     canvas_->description().height == encoder.size.height;
-  if (sized && canvasDrawn_.source == shown && canvasDrawn_.developments == bake_.developments &&
-      canvasDrawn_.exposure == exposure) {
-    encoder.passes->keep(canvas_);
-    return;
-  }
-  if (!sized) {
-    TextureDescription picture = describePicture(encoder.size.width, encoder.size.height, PixelFormat::RGBA16Float);
-    picture.read = 1;
-    canvas_ = device_->createRenderTarget(picture);
-    if (!canvas_) return;
-  }
-  RenderTarget* const reads[] = {shown};
-  std::unique_ptr<PassScope> scope = openBakePass(*encoder.passes, *canvas_, "the picture being built", reads);
-  if (!scope) {
-    canvas_.reset();
-    return;
-  }
-  drawBuilding(*scope, exposure);
-  encoder.passes->keep(canvas_);
-  canvasDrawn_ = {shown, bake_.developments, exposure};
-}
-
-std::shared_ptr<RenderTarget> TracedPlace::pictureAsDrawn() { return canvas_; }
-
 bool TracedPlace::couldTakeUp() const {
   return keeper_.shipped.canTakeUp() || (keeper_.own.canTakeUp() && (!keeper_.ownClock || keeper_.keepAsked));
 }
@@ -152,6 +100,7 @@ bool TracedPlace::createTraced(const EffectContext& context, const char* guideFr
   // leave the keeper unable to take anything up.
   queue_ = device_;
   if (!bake_.create(device_, scene_.traceFragment, RaysSmoothing{guideFragment, smoothFragment, 0})) return false;
+  bake_.carriesOnlyShown = true;
   keeper_.device = device_;
   keeper_.queue = device_;
   const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();

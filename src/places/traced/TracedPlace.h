@@ -17,9 +17,6 @@
 
 namespace lum {
 
-class EncodeScope;
-class Pipeline;
-
 // What one traced place is called and how it traces.
 struct TracedJourney {
   const char* tag = "";          // the component tag of its log lines
@@ -51,9 +48,6 @@ class TracedPlace : public EffectModule {
   std::string_view hint() override;
   float readiness() override;
   BakeProgress bakeProgress() override;
-  // The canvas `encodeBuildingCanvas` drew while the film is drawn plainly; none otherwise, and for a place that
-  // never draws one.
-  std::shared_ptr<RenderTarget> pictureAsDrawn() override;
 
   // The settings of this frame's pass of rays.
   RaysPassSettings traceSettings() const;
@@ -65,9 +59,6 @@ class TracedPlace : public EffectModule {
 
   // The bake's best picture; while its first film is only being built, the picture shown of it.
   RenderTarget* bestOnScreen() const;
-  // On the processor, while the bake's film is only being built (nothing of it shows yet and nothing is set aside):
-  // the place draws the picture being built plainly rather than through its own screen pass.
-  bool drawsBuildingPlainly() const;
 
   const RaysBake& bake() const { return bake_; }
   const TracePace& pace() const { return pace_; }
@@ -89,15 +80,6 @@ class TracedPlace : public EffectModule {
                       std::size_t bytes);
   // Writes the plate once when LUM_RAYS_PLATE names a folder.
   void keepPlate(const void* uniforms, std::size_t bytes);
-  // Makes the pipeline `drawBuilding` draws with; false (with its line) when it cannot be made.
-  bool createBuildingPass();
-  // Draws the film being built stretched over the screen, its light toned at `exposure` (0: left as it is).
-  void drawBuilding(EncodeScope& scope, float exposure) const;
-  // While the film is drawn plainly: draws it as `drawBuilding` does onto a canvas of the picture's size, only
-  // when the bake has developed it anew (or the size or exposure changed), so that the frames between show the
-  // canvas without a screen pass, which costs the processor a full pass every frame. Lets the canvas go once
-  // the film is no longer drawn plainly.
-  void encodeBuildingCanvas(const FrameEncoder& encoder, float exposure);
   // The bake's and the pace's statistics, from "paths traced" on.
   void bakeStatistics(std::vector<StatLine>& lines) const;
 
@@ -115,22 +97,12 @@ class TracedPlace : public EffectModule {
   bool plateWritten_ = false;
   PixelSize tracedPicture_;  // the picture size the last frame traced for
   bool processor_ = false;  // the processor draws: the window's own size is traced unless a shipped picture waits
-  std::shared_ptr<Pipeline> buildingPipeline_;
 
  private:
-  // What the building canvas last drew: the picture, which development of the bake, at which exposure.
-  struct CanvasDrawn {
-    const RenderTarget* source = nullptr;
-    std::uint64_t developments = 0;
-    float exposure = 0;
-  };
-
   // Whether the keeper could take up a shipped picture now, or one of its own.
   bool couldTakeUp() const;
 
   std::string hint_;
-  std::shared_ptr<RenderTarget> canvas_;
-  CanvasDrawn canvasDrawn_;
 };
 
 }  // namespace lum

@@ -94,6 +94,7 @@ bool DepartureEffect::create(const EffectContext& context) {
                      RaysSmoothing{"departureGuideFragment", "departureSmoothFragment", 0})) {
       return false;
     }
+    bake.carriesOnlyShown = true;
   }
   // Pictures are taken up through the frame's passes, which the device records on its own queue.
   keeper_.device = device_;
@@ -296,7 +297,11 @@ void DepartureEffect::smoothOne(const FrameEncoder& traced, int shownEye, const 
 }
 
 void DepartureEffect::drawFrame(const FrameEncoder& encoder, const RaysBake& shownBake) {
-  if (shownBake.progress.raysPerPixel == 0 || !figures_) return;
+  // The eye's best picture; while its film is only being built, the soft picture developed of it, so that the hall
+  // shows from the eye's first band rather than staying dark until its first smoothing.
+  RenderTarget* best = shownBake.bestPicture();
+  if (best == nullptr) best = shownBake.shownPicture();
+  if (best == nullptr || !figures_) return;
   const PixelSize live = DepartureEyes::liveFrameSize(encoder.size);
   const std::uint32_t width = live.width, height = live.height;
   if (!framePicture_ || framePicture_->description().width != width || framePicture_->description().height != height) {
@@ -309,14 +314,12 @@ void DepartureEffect::drawFrame(const FrameEncoder& encoder, const RaysBake& sho
       !figures_->drawFigures(passes, width, height, frameRecord_, stillHall_.view())) {
     return;
   }
-  RenderTarget* best = shownBake.bestPicture();
   RenderTarget* meets = stillHall_.map(0);
   RenderTarget* mirrorMeets = stillHall_.map(1);
   RenderTarget* seen = figures_->figuresPicture();
   RenderTarget* mirrored = figures_->mirroredFiguresPicture();
   RenderTarget* pane = stillHall_.clerksPane();
-  if (best == nullptr || meets == nullptr || mirrorMeets == nullptr || seen == nullptr || mirrored == nullptr ||
-      pane == nullptr) {
+  if (meets == nullptr || mirrorMeets == nullptr || seen == nullptr || mirrored == nullptr || pane == nullptr) {
     return;
   }
   PassDescription description;
@@ -330,7 +333,7 @@ void DepartureEffect::drawFrame(const FrameEncoder& encoder, const RaysBake& sho
   scope->setTexture(pane->readView(), 5);
   scope->setFragmentBytes(&figures_->record(), sizeof(DepartureLiveRecord), 1);
   scope->setPipeline(livePipeline_);
-  if (!shownBake.bindBest(*scope, 0)) return;
+  scope->setTexture(best->readView(), 0);
   scope->setTexture(meets->readView(), 1);
   scope->setTexture(mirrorMeets->readView(), 2);
   scope->setUniforms(frameRecord_.data(), frameRecord_.size());

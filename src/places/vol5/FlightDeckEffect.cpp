@@ -23,8 +23,6 @@ namespace lum {
 namespace {
 
 constexpr std::uint32_t kFlightTag = 0x464C4454;  // "FLDT"
-// The light's exposure before the screen pass tones it.
-constexpr float kExposure = 2.4f;
 
 constexpr TracedJourney kDeckScene{.tag = FlightDeckEffect::kTag,
                                    .place = "flightdeck",
@@ -72,7 +70,7 @@ bool FlightDeckEffect::create(const EffectContext& context) {
   showPipeline_ = pipeline("flightDeckShowFragment", PixelFormat::RGBA16Float);
   darkPipeline_ = pipeline("raysDarkFragment", PixelFormat::RGBA16Float);
   meetsPipeline_ = pipeline("flightDeckMeetsFragment", PixelFormat::RGBA32Float);
-  if (!showPipeline_ || !darkPipeline_ || !meetsPipeline_ || (processor_ && !createBuildingPass())) {
+  if (!showPipeline_ || !darkPipeline_ || !meetsPipeline_) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
@@ -97,7 +95,6 @@ void FlightDeckEffect::encode(const FrameEncoder& encoder) {
   if (encoder.passes == nullptr) return;
   if (meets_) encoder.passes->keep(meets_);
   bake_.keepChoices(*encoder.passes);
-  encodeBuildingCanvas(encoder, kExposure);
 }
 
 void FlightDeckEffect::drawMeets(const FrameEncoder& encoder) {
@@ -129,10 +126,6 @@ void FlightDeckEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setCullMode(EncodeScope::CullMode::None);
   RenderTarget* shown = bake_.shownPicture();
   RenderTarget* best = bestOnScreen();
-  if (shown != nullptr && drawsBuildingPlainly()) {
-    drawBuilding(scope, kExposure);
-    return;
-  }
   if (!meets_ || meetsSize_.width == 0 || shown == nullptr || best == nullptr) {
     scope.setPipeline(darkPipeline_);
     scope.drawFullscreenTriangle();

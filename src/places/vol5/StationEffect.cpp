@@ -20,8 +20,6 @@ namespace lum {
 namespace {
 
 constexpr std::uint32_t kStationTag = 0x53544154;  // "STAT"
-// The light's exposure before the screen pass tones it.
-constexpr float kExposure = 1.8f;
 
 constexpr TracedJourney kStationScene{.tag = StationEffect::kTag,
                                       .place = "station",
@@ -57,7 +55,7 @@ bool StationEffect::create(const EffectContext& context) {
   // On the processor every fly is worked out for every pixel round the lamp: it draws a third of them.
   showPipeline_ = pipeline(processor_ ? "stationShowFewerFliesFragment" : "stationShowFragment");
   darkPipeline_ = pipeline("raysDarkFragment");
-  if (!showPipeline_ || !darkPipeline_ || (processor_ && !createBuildingPass())) {
+  if (!showPipeline_ || !darkPipeline_) {
     logErr("%s: its pipelines could not be built.\n", kTag);
     return false;
   }
@@ -95,7 +93,6 @@ void StationEffect::encode(const FrameEncoder& encoder) {
   }
   if (encoder.passes == nullptr) return;
   bake_.keepChoices(*encoder.passes);
-  encodeBuildingCanvas(encoder, kExposure);
 }
 
 void StationEffect::drawToScreen(const ScreenDraw& screen) {
@@ -108,10 +105,6 @@ void StationEffect::drawToScreen(const ScreenDraw& screen) {
   if (shown == nullptr || best == nullptr) {
     scope.setPipeline(darkPipeline_);
     scope.drawFullscreenTriangle();
-    return;
-  }
-  if (drawsBuildingPlainly()) {
-    drawBuilding(scope, kExposure);
     return;
   }
   const StationBlock block = stationBlock(aspect_, thirds_, gauges_, blockClock_, flies_);

@@ -101,7 +101,7 @@ bool SkatingEffect::create(const EffectContext& context) {
   }
   clearKernel_ = device_->makeKernel("skatingClear");
   cutKernel_ = device_->makeKernel("skatingCut");
-  if (!showPipeline_ || !darkPipeline_ || (processor_ && (!stretchPipeline_ || !createBuildingPass()))) {
+  if (!showPipeline_ || !darkPipeline_ || (processor_ && !stretchPipeline_)) {
     logErr("%s: its pipelines could not be made (said above).\n", kTag);
     return false;
   }
@@ -246,7 +246,7 @@ PixelSize SkatingEffect::showSize(PixelSize picture, bool processor) {
 }
 
 void SkatingEffect::encodeShownPicture(const FrameEncoder& encoder) {
-  if (!stretchPipeline_ || drawsBuildingPlainly()) return;
+  if (!stretchPipeline_) return;
   const PixelSize size = showSize(encoder.size, true);
   if (size == encoder.size) {
     // A window no larger than the processor's size is drawn on directly.
@@ -359,9 +359,7 @@ void SkatingEffect::drawToScreen(const ScreenDraw& screen) {
   EncodeScope& scope = *screen.scope;
   scope.setDepthState(screen.depthOff);
   scope.setCullMode(EncodeScope::CullMode::None);
-  if (drawsBuildingPlainly()) {
-    drawBuilding(scope, 0.0f);
-  } else if (shownPicture_) {
+  if (shownPicture_) {
     scope.setPipeline(stretchPipeline_);
     scope.setTexture(shownPicture_->readView(), 0);
     scope.drawFullscreenTriangle();
