@@ -36,6 +36,39 @@
 namespace lum::testing {
 namespace {
 
+// The pieces a drawn shape falls into: its covered pixels (coverage above `least`) joined to their eight
+// neighbours, and how many pixels they cover.
+struct CoveredPieces {
+  int pieces = 0;
+  int covered = 0;
+};
+
+CoveredPieces coveredPieces(const std::vector<float>& rgba, std::uint32_t wide, std::uint32_t high, float least) {
+  CoveredPieces found;
+  std::vector<int> piece(std::size_t{wide} * high, -1);
+  for (std::size_t first = 0; first < piece.size(); ++first) {
+    if (rgba[first * 4 + 3] <= least || piece[first] >= 0) continue;
+    std::vector<std::size_t> open{first};
+    piece[first] = found.pieces;
+    while (!open.empty()) {
+      const std::size_t at = open.back();
+      open.pop_back();
+      ++found.covered;
+      const int x = static_cast<int>(at % wide), y = static_cast<int>(at / wide);
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= static_cast<int>(wide) || ny >= static_cast<int>(high)) continue;
+          const std::size_t next = static_cast<std::size_t>(ny) * wide + static_cast<std::size_t>(nx);
+          if (rgba[next * 4 + 3] > least && piece[next] < 0) piece[next] = found.pieces, open.push_back(next);
+        }
+      }
+    }
+    ++found.pieces;
+  }
+  return found;
+}
+
 class SceneShadersTest : public DeviceTest {
  protected:
   static constexpr std::uint32_t kWidth = 64, kHeight = 40;
@@ -964,28 +997,7 @@ TEST_F(SceneShadersTest, TheLongWatersBellAndSplashRingStaySmoothOnTheSmallerPic
   for (int w = 0; w < 3; ++w) life[static_cast<std::size_t>(11 + 5 * w)] = -500.0f;
   const std::vector<float> ring = halfSized("longWaterLifeFragment", life);
   ASSERT_EQ(ring.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
-  std::vector<int> piece(std::size_t{kSmallWide} * kSmallHigh, -1);
-  int pieces = 0, covered = 0;
-  for (std::size_t first = 0; first < piece.size(); ++first) {
-    if (ring[first * 4 + 3] <= 0.02f || piece[first] >= 0) continue;
-    std::vector<std::size_t> open{first};
-    piece[first] = pieces;
-    while (!open.empty()) {
-      const std::size_t at = open.back();
-      open.pop_back();
-      ++covered;
-      const int x = static_cast<int>(at % kSmallWide), y = static_cast<int>(at / kSmallWide);
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= static_cast<int>(kSmallWide) || ny >= static_cast<int>(kSmallHigh)) continue;
-          const std::size_t next = static_cast<std::size_t>(ny) * kSmallWide + static_cast<std::size_t>(nx);
-          if (ring[next * 4 + 3] > 0.02f && piece[next] < 0) piece[next] = pieces, open.push_back(next);
-        }
-      }
-    }
-    ++pieces;
-  }
+  const auto [pieces, covered] = coveredPieces(ring, kSmallWide, kSmallHigh, 0.02f);
   EXPECT_GT(covered, 20) << "the ring shows";
   EXPECT_EQ(pieces, 1) << "one unbroken ring";
   EXPECT_TRUE(refusals().empty()) << said();
@@ -1079,28 +1091,7 @@ TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPictu
   const std::vector<float> veil = halfSized("parasolWomanFragment", woman, nullptr);
   ASSERT_EQ(veil.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
   // The veil's pieces: its covered pixels, joined to their eight neighbours.
-  std::vector<int> piece(std::size_t{kSmallWide} * kSmallHigh, -1);
-  int pieces = 0, covered = 0;
-  for (std::size_t first = 0; first < piece.size(); ++first) {
-    if (veil[first * 4 + 3] <= 0.01f || piece[first] >= 0) continue;
-    std::vector<std::size_t> open{first};
-    piece[first] = pieces;
-    while (!open.empty()) {
-      const std::size_t at = open.back();
-      open.pop_back();
-      ++covered;
-      const int x = static_cast<int>(at % kSmallWide), y = static_cast<int>(at / kSmallWide);
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= static_cast<int>(kSmallWide) || ny >= static_cast<int>(kSmallHigh)) continue;
-          const std::size_t next = static_cast<std::size_t>(ny) * kSmallWide + static_cast<std::size_t>(nx);
-          if (veil[next * 4 + 3] > 0.01f && piece[next] < 0) piece[next] = pieces, open.push_back(next);
-        }
-      }
-    }
-    ++pieces;
-  }
+  const auto [pieces, covered] = coveredPieces(veil, kSmallWide, kSmallHigh, 0.01f);
   EXPECT_GT(covered, 3) << "the veil shows";
   EXPECT_LE(pieces, 2) << "one length of gauze, parted at most where her hat stands before it";
   // Cloud over the whole sky: the strings show through it, darker than the cloud, where it covers most.
