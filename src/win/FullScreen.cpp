@@ -10,9 +10,11 @@ void Win32Window::placeWindow(const Rect& rect) {
 }
 
 // The normal window's rectangle follows every move and resize, but not while full screen, minimised,
-// maximised or the live wallpaper: it is what the window comes back to.
+// maximised, the live wallpaper or off the screen: it is what the window comes back to. A window taken off the
+// screen loses its frame (the window manager lets it go and puts the bare window where the frame stood), so
+// what it reports then is no longer the window the person saw.
 void Win32Window::rememberRect() {
-  if (window == nullptr || window->maximised() || window->minimised() || fullscreen) return;
+  if (window == nullptr || window->maximised() || window->minimised() || fullscreen || hidden) return;
   if (desktopHost != 0 || liveWallpaper) return;
   const Rect frame = window->frameRect();
   if (frame.empty()) return;
@@ -94,7 +96,7 @@ WindowPlacement Win32Window::placement() const {
   kept.monitor = monitorName;
   kept.span = span;
   kept.repeat = repeat;
-  if (!fullscreen && window != nullptr && !window->minimised() && !window->maximised() &&
+  if (!fullscreen && !hidden && window != nullptr && !window->minimised() && !window->maximised() &&
       !window->frameRect().empty()) {
     kept.setWindow(window->frameRect());
     kept.dpi = windowDpi();

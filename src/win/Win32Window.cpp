@@ -156,8 +156,10 @@ std::string Win32Window::describe() const {
   return "an X11 window on " + name + " at " + std::to_string(dpi) + " DPI" + (fullscreen ? ", full screen" : "");
 }
 
+// The rectangle is taken while the window still stands in its frame: the settings keep that one.
 void Win32Window::hide() {
   if (window == nullptr) return;
+  rememberRect();
   hidden = true;
   layOverlays();
   window->hide();

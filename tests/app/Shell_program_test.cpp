@@ -36,13 +36,15 @@ std::string program() { return testing::buildFolder() + "/sonorelume"; }
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // An X server of the test's own, so that the screen's size is known and no other test's windows are on it. The
-// server picks a free display number and writes it once it accepts clients.
+// server picks a free display number and writes it once it accepts clients. It does not reset when its last
+// client leaves (a program ended, a look taken with a tool): a program started just then would be dropped with
+// the clients of the old session and refused its window.
 class OwnDisplay {
  public:
   explicit OwnDisplay(const TempFolder& folder) {
     const std::string numberFile = folder.file("display.txt");
     server_ = std::make_unique<ChildProcess>(
-        "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>" + numberFile},
+        "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>" + numberFile},
         std::map<std::string, std::optional<std::string>>{}, folder.file("xvfb.txt"));
     const std::string number = waitForText(numberFile, "\n", 30);
     if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);

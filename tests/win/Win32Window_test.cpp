@@ -357,6 +357,29 @@ TEST_F(WindowTest, PlacementForTheSettings) {
   EXPECT_FALSE(window->placement().fullscreen) << "the live wallpaper keeps the state from before it";
 }
 
+// Taken off the screen (as at the end, while work still runs), the window manager lets the window go: its frame
+// goes and the bare window stands where the frame stood, and a slow program reads the placement only after
+// that. The settings keep the window as it stood in its frame, also a move not yet pumped, or every start
+// would open it smaller by the frame.
+TEST_F(WindowTest, AWindowTakenOffTheScreenKeepsTheRectangleOfItsFrame) {
+  WindowPlacement saved;
+  saved.setWindow(centredLeft);
+  const Rect moved{400, 200, 1696, 979};
+  for (const bool movedFirst : {false, true}) {
+    SCOPED_TRACE(movedFirst ? "moved just before" : "untouched");
+    std::unique_ptr<Win32Window> window = make(saved);
+    window->pump();
+    if (movedFirst) native->place(moved);
+    const Rect framed = native->frame;
+    window->hide();
+    native->frame = {framed.left, framed.top, framed.right - 16, framed.bottom - 59};
+    native->post({.kind = Kind::moved});
+    window->pump();
+    EXPECT_EQ(window->placement().window(), framed);
+    EXPECT_EQ(window->restoredRect, framed);
+  }
+}
+
 TEST_F(WindowTest, SurfaceSide) {
   std::unique_ptr<Win32Window> window = make();
   EXPECT_EQ(window->pixelSize(), (PixelSize{1280, 720}));

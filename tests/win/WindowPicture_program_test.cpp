@@ -19,12 +19,14 @@ namespace {
 
 constexpr char xvfb[] = "/usr/bin/Xvfb";
 
-// An X server on a display number of this process's own, with DISPLAY pointed at it while it runs.
+// An X server on a display number of this process's own, with DISPLAY pointed at it while it runs. It must not
+// reset when its last client leaves: the check that it answers is such a client, and a server resetting as the
+// window's connection comes in drops that connection, so the window would be refused on a busy computer.
 class OwnDisplay {
  public:
   OwnDisplay() : number_(std::to_string(300 + ::getpid() % 600)) {
     server_ = std::make_unique<testing::ChildProcess>(
-        xvfb, std::vector<std::string>{":" + number_, "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+        xvfb, std::vector<std::string>{":" + number_, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::optional<std::string>>{});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (server_->started() && !answers() && std::chrono::steady_clock::now() < end) {
