@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <future>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "os/ChoiceDialogs.h"
@@ -47,27 +50,190 @@ class GtkChoices : public ::testing::Test {
   }
 
   // Pumps the toolkit, as the main loop does, while `person` acts on the screen from a thread of its own, until
-  // `done` answers true (at most 30 s).
+  // `done` answers true (at most 30 s) or the person is stuck. A window other than a picker that shows meanwhile
+  // fails the test, named, and is closed at once: the toolkit's own error box runs a loop of its own inside the
+  // pump, which would otherwise wait for a click that never comes. The pump goes on until the person is done, as
+  // the person's questions to the toolkit are answered on this thread.
   bool pumpWhile(const std::function<void()>& person, const std::function<bool()>& done) {
-    std::thread acting(person);
+    stuck = false;
+    std::atomic<bool> acted{false};
+    std::thread acting([&] {
+      person();
+      acted = true;
+    });
+    const guint watch = g_timeout_add(50, closeUnexpectedWindows, this);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      windows->dispatchPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    while (!done() && !stuck && std::chrono::steady_clock::now() < end) pumpAMoment();
+    while (!acted) pumpAMoment();
     acting.join();
     windows->dispatchPending();
+    g_source_remove(watch);
     return done();
   }
 
-  // Once the dialog titled `title` shows and has the keyboard: `keys` pressed, then `typed` typed (when given)
-  // and Return pressed.
-  static void keysFor(const std::string& title, const std::string& keys, const std::string& typed = {}) {
+  void pumpAMoment() {
+    windows->dispatchPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  static gboolean closeUnexpectedWindows(gpointer data) {
+    auto* test = static_cast<GtkChoices*>(data);
+    const Toplevels shown;
+    for (GList* item = shown.list; item != nullptr; item = item->next) {
+      GtkWindow* window = GTK_WINDOW(item->data);
+      if (!gtk_widget_get_mapped(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL ||
+          isPicker(window)) {
+        continue;
+      }
+      ADD_FAILURE() << "a window other than the picker showed: " << describe(window);
+      test->stuck = true;
+      if (GTK_IS_DIALOG(window)) {
+        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_DELETE_EVENT);
+      } else {
+        gtk_window_close(window);
+      }
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  // The toolkit's windows, each held while the list lives, as closing one can destroy others.
+  struct Toplevels {
+    Toplevels() : list(gtk_window_list_toplevels()) {
+      g_list_foreach(list, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
+    }
+    ~Toplevels() { g_list_free_full(list, g_object_unref); }
+    Toplevels(const Toplevels&) = delete;
+    Toplevels& operator=(const Toplevels&) = delete;
+    GList* list;
+  };
+
+  static bool isPicker(GtkWindow* window) {
+    const gchar* title = gtk_window_get_title(window);
+    return GTK_IS_FILE_CHOOSER(window) && title != nullptr &&
+           (std::string_view(title) == kPictures || std::string_view(title) == kVideos);
+  }
+
+  // A window's title and, for a message box, its texts.
+  static std::string describe(GtkWindow* window) {
+    const gchar* title = gtk_window_get_title(window);
+    std::string said = "\"" + std::string(title != nullptr ? title : "") + "\"";
+    if (!GTK_IS_MESSAGE_DIALOG(window)) return said;
+    for (const char* property : {"text", "secondary-text"}) {
+      gchar* text = nullptr;
+      g_object_get(window, property, &text, nullptr);
+      if (text != nullptr && *text != '\0') said += std::string(" \"") + text + "\"";
+      g_free(text);
+    }
+    return said;
+  }
+
+  // Closes the pickers still open, as cancelled, and pumps until `done`: the end of a test that failed, so that
+  // no picker outlives it.
+  void closePickers(const std::function<bool()>& done) {
+    {
+      const Toplevels shown;
+      for (GList* item = shown.list; item != nullptr; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_widget_get_mapped(GTK_WIDGET(window)) && isPicker(window)) {
+          gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+        }
+      }
+    }
+    pumpWhile([] {}, done);
+  }
+
+  // Waits until the window titled `title` shows, then gives it the keyboard (without a window manager nothing
+  // has it).
+  static void giveTheKeyboardTo(const std::string& title) {
     commandOutput("timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
-                  "$' windowfocus --sync %1 sleep 0.5 key " + keys);
-    if (typed.empty()) return;
-    commandOutput("xdotool sleep 0.3 type --delay 30 '" + typed + "'");
+                  "$' windowfocus --sync %1 sleep 0.5");
+  }
+
+  // Once the dialog titled `title` shows and has the keyboard: `keys` pressed.
+  static void keysFor(const std::string& title, const std::string& keys) {
+    giveTheKeyboardTo(title);
+    commandOutput("xdotool key " + keys);
+  }
+
+  // Once the picker titled `title` shows: its location entry opened and emptied, `typed` typed into it and Return
+  // pressed.
+  void pathFor(const std::string& title, const std::string& typed) {
+    giveTheKeyboardTo(title);
+    if (!openEmptyLocation(title)) return;
+    commandOutput("xdotool type --delay 30 '" + typed + "'");
+    const std::optional<std::string> text = locationText(title);
+    if (!text || !text->starts_with(typed)) {
+      ADD_FAILURE() << "the location entry of " << title << " holds \"" << text.value_or("(closed)")
+                    << "\" after \"" << typed << "\" was typed";
+      stuck = true;
+      return;
+    }
     commandOutput("xdotool sleep 0.5 key Return");
+  }
+
+  // The picker's location entry opened, with the keyboard, and emptied, as a person does it: Ctrl+L opens the
+  // entry or gives it the keyboard (and closes it when it has the keyboard already, so it is pressed only when
+  // the entry has not), and what the entry holds is selected and deleted. Each key is seen through before the
+  // next is chosen, so that a key lost or a modifier not seen on a busy machine is pressed again; a failure, and
+  // the person stuck, when a few presses do not get there.
+  bool openEmptyLocation(const std::string& title) {
+    std::optional<std::string> text;
+    for (int presses = 0; presses < 6; ++presses) {
+      text = locationText(title);
+      if (text && text->empty()) return true;
+      commandOutput(text ? "xdotool key ctrl+a BackSpace" : "xdotool key ctrl+l");
+    }
+    ADD_FAILURE() << "the location entry of " << title << " did not open empty: it holds \""
+                  << text.value_or("(closed)") << "\"";
+    stuck = true;
+    return false;
+  }
+
+  // The text of the location entry of the picker titled `title` while the entry has the keyboard; nothing while
+  // the keyboard is elsewhere or no such picker shows.
+  static std::optional<std::string> locationText(const std::string& title) {
+    return onToolkit<std::optional<std::string>>([title]() -> std::optional<std::string> {
+      std::optional<std::string> text;
+      GList* shown = gtk_window_list_toplevels();
+      for (GList* item = shown; item != nullptr; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        const gchar* named = gtk_window_get_title(window);
+        GtkWidget* focus = gtk_window_get_focus(window);
+        if (!gtk_widget_get_mapped(GTK_WIDGET(window)) || named == nullptr || title != named || focus == nullptr ||
+            !gtk_widget_get_mapped(focus) || std::string_view(G_OBJECT_TYPE_NAME(focus)) != "GtkFileChooserEntry") {
+          continue;
+        }
+        text = gtk_entry_get_text(GTK_ENTRY(focus));
+      }
+      g_list_free(shown);
+      return text;
+    });
+  }
+
+  // `ask` answered on the toolkit's thread, which the test's main thread pumps, once the toolkit has taken the
+  // input sent to the display before: the display is synced first, and its events, dispatched ahead of an idle
+  // source, are then all handled before the second idle asks.
+  template <typename Answer>
+  static Answer onToolkit(std::function<Answer()> ask) {
+    struct Asked {
+      std::function<Answer()> ask;
+      std::promise<Answer> answer;
+    } asked{std::move(ask), {}};
+    auto answer = asked.answer.get_future();
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          gdk_display_sync(gdk_display_get_default());
+          g_idle_add(
+              [](gpointer data) -> gboolean {
+                auto* question = static_cast<Asked*>(data);
+                question->answer.set_value(question->ask());
+                return G_SOURCE_REMOVE;
+              },
+              data);
+          return G_SOURCE_REMOVE;
+        },
+        &asked);
+    return answer.get();
   }
 
   // `typed` typed as a person types, then a pause in which the location entry fills in what the names in the
@@ -81,20 +247,7 @@ class GtkChoices : public ::testing::Test {
   // test's main thread pumps. The list of suggestions under the location entry takes the first click anywhere, to
   // close; a person then clicks again, so the click lands first in an empty corner of the window.
   static void clickButton(const std::string& title, const std::string& label) {
-    struct Find {
-      std::string title;
-      std::string label;
-      std::promise<Spots> spots;
-    } find{title, label, {}};
-    auto spots = find.spots.get_future();
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* asked = static_cast<Find*>(data);
-          asked->spots.set_value(spotsOf(asked->title, asked->label));
-          return G_SOURCE_REMOVE;
-        },
-        &find);
-    const Spots at = spots.get();
+    const Spots at = onToolkit<Spots>([&] { return spotsOf(title, label); });
     ASSERT_GE(at.buttonX, 0) << "no button " << label << " on " << title;
     commandOutput("xdotool mousemove --sync " + std::to_string(at.cornerX) + " " + std::to_string(at.cornerY) +
                   " sleep 0.2 click 1 sleep 0.3 mousemove --sync " + std::to_string(at.buttonX) + " " +
@@ -148,19 +301,19 @@ class GtkChoices : public ::testing::Test {
     return found;
   }
 
-  // One choice through the picker while `person` acts on it; false when the picker or a notice was still open
-  // after 30 s (they are then closed with Escape).
+  // One choice through the picker while `person` acts on it; false when the picker was still open after 30 s, the
+  // person got stuck or another window showed (the picker is then closed).
   bool chooseThrough(ShellPictures& pictures, const std::function<void()>& person) {
     pictures.choose(nullptr);
     const bool answered = pumpWhile(person, [&] { return !pictures.busy(); });
-    if (!answered) {
-      commandOutput("xdotool key Escape sleep 0.5 key Escape");
-      pumpWhile([] {}, [&] { return !pictures.busy(); });
-    }
+    if (!answered) closePickers([&] { return !pictures.busy(); });
     pictures.poll();
     return answered;
   }
 
+  static constexpr const char* kPictures = "Use My Pictures";
+  static constexpr const char* kVideos = "Use My Videos";
+  std::atomic<bool> stuck{false};
   testing::ScopedEnvironment environment;
   TempFolder home;
   os::WindowSystem* windows = nullptr;
@@ -177,18 +330,12 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
   const auto writer = [list](std::string text) { os::replaceWhole(list, text); };
   {
     ShellPictures pictures(std::nullopt, writer, pictureTools(dialogs));
-    pictures.choose(nullptr);
-    ASSERT_TRUE(pumpWhile(
-        [&] { keysFor("Use My Pictures", "ctrl+l", folder + "/hills.png"); },
-        [&] { return !pictures.busy(); }));
-    pictures.poll();
+    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, folder + "/hills.png"); }));
     EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
     EXPECT_EQ(testing::readFile(list), std::string(kPicturesHeader) + "use=" + folder + "/hills.png\n");
 
     // Escape closes the picker as cancelled: nothing changes.
-    pictures.choose(nullptr);
-    ASSERT_TRUE(pumpWhile([&] { keysFor("Use My Pictures", "Escape"); }, [&] { return !pictures.busy(); }));
-    pictures.poll();
+    ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor(kPictures, "Escape"); }));
     EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
   }
   ShellPictures again(os::readUpTo(list, kLargestChoiceFile + 1), writer, pictureTools(dialogs));
@@ -213,12 +360,8 @@ TEST_F(GtkChoices, AFolderTypedIntoThePicturePickerIsTakenWhole) {
   for (const std::string& typed : {folder + "/", folder, std::string("~/Pictures/"), std::string("~/Pictures")}) {
     SCOPED_TRACE(typed);
     ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-    pictures.choose(nullptr);
-    const bool answered =
-        pumpWhile([&] { keysFor("Use My Pictures", "ctrl+l", typed); }, [&] { return !pictures.busy(); });
-    if (!answered) commandOutput("xdotool key Escape key Escape");
-    ASSERT_TRUE(answered) << "the picker took the folder and no notice waits";
-    pictures.poll();
+    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, typed); }))
+        << "the picker took the folder and no notice waits";
     EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder});
     std::uint32_t count = 0;
     EXPECT_EQ(pictures.choice()->snapshot(count),
@@ -249,12 +392,13 @@ TEST_F(GtkChoices, AFolderTypedIsTakenWholeHoweverThePersonGoesOn) {
     SCOPED_TRACE(std::string(way.typed) + " then " + way.then);
     ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
     const bool answered = chooseThrough(pictures, [&] {
-      keysFor("Use My Pictures", "ctrl+l");
+      giveTheKeyboardTo(kPictures);
+      if (!openEmptyLocation(kPictures)) return;
       typeAsAPerson(way.typed);
       if (std::string_view(way.then) == "Return") {
         commandOutput("xdotool key Return");
       } else {
-        clickButton("Use My Pictures", way.then);
+        clickButton(kPictures, way.then);
       }
     });
     EXPECT_TRUE(answered) << "the picker took the folder and no notice waits";
@@ -271,16 +415,16 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
     ASSERT_TRUE(os::writePng(home.file(folder) + "/view.png", 8, 8, pixels));
   }
   ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", home.file("Holiday") + "/"); }));
+  ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, home.file("Holiday") + "/"); }));
   ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")});
 
   std::string size;
   std::string screen;
   const bool answered = chooseThrough(pictures, [&] {
-    keysFor("Use My Pictures", "shift");
-    size = commandOutput("xdotool search --onlyvisible --name '^Use My Pictures$' getwindowgeometry");
+    keysFor(kPictures, "shift");
+    size = commandOutput("xdotool search --onlyvisible --name '^" + std::string(kPictures) + "$' getwindowgeometry");
     screen = commandOutput("xdotool getdisplaygeometry");
-    clickButton("Use My Pictures", "Use This Whole Folder");
+    clickButton(kPictures, "Use This Whole Folder");
   });
   int width = 0;
   int height = 0;
@@ -296,11 +440,11 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
   ASSERT_TRUE(answered);
   EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")}) << "it opened in that folder";
 
-  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", home.file("Garden/view.png")); }));
+  ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, home.file("Garden/view.png")); }));
   ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden/view.png")});
   ASSERT_TRUE(chooseThrough(pictures, [&] {
-    keysFor("Use My Pictures", "shift");
-    clickButton("Use My Pictures", "Use This Whole Folder");
+    keysFor(kPictures, "shift");
+    clickButton(kPictures, "Use This Whole Folder");
   }));
   EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden")}) << "it opened beside the picture";
 }
@@ -344,18 +488,18 @@ TEST_F(GtkChoices, AFolderTypedIntoTheFolderPickerCanBeUsedAtOnce) {
   std::atomic<bool> answered{false};
   std::thread asking([&] {
     os::FolderPickAsk ask;
-    ask.title = "Use My Videos";
+    ask.title = kVideos;
     ask.acceptLabel = "Use This Folder";
     picked = dialogs->pickFolder(ask);
     answered = true;
   });
   const bool done = pumpWhile(
       [&] {
-        keysFor("Use My Videos", "ctrl+l", folder + "/");
+        pathFor(kVideos, folder + "/");
         if (!answered) commandOutput("xdotool sleep 0.5 key Return");
       },
       [&] { return answered.load(); });
-  if (!done) commandOutput("xdotool key Escape");
+  if (!done) closePickers([&] { return answered.load(); });
   for (int spins = 0; !answered && spins < 2000; ++spins) {
     windows->dispatchPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <gtk/gtk.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -48,8 +52,11 @@ class GtkPopups : public ::testing::Test {
 
   // Shows the items at `at` while another thread waits for the menu to appear on the screen, gives it the
   // keyboard (without a window manager nothing has it) and a moment to settle, then runs the xdotool command
-  // `then`, in which "{centre}" stands for the menu's middle; answers the popup's choice.
+  // `then`, in which "{centre}" stands for the menu's middle; answers the popup's choice. A menu still open 30 s
+  // after the person is done fails the test and is closed, so that the popup's loop cannot wait for ever.
   std::uint32_t trackWhile(const std::vector<MenuItem>& items, ScreenPoint at, const std::string& then) {
+    Watch watch;
+    const guint watching = g_timeout_add(50, closeMenusLeftOpen, &watch);
     std::thread person([&] {
       geometry = commandOutput("timeout 10 xdotool search --sync --onlyvisible --classname '^" +
                                std::string(program_invocation_short_name) +
@@ -61,10 +68,33 @@ class GtkPopups : public ::testing::Test {
                                    std::to_string(shown("Y") + shown("HEIGHT") / 2));
       }
       std::system(("sleep 0.3; timeout 10 xdotool " + command + " >/dev/null 2>&1").c_str());
+      watch.actedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     });
     const std::uint32_t chosen = menus->track(items, at);
     person.join();
+    g_source_remove(watching);
     return chosen;
+  }
+
+  // When the person was done, in steady-clock ticks; 0 while acting.
+  struct Watch {
+    std::atomic<std::int64_t> actedAt{0};
+  };
+
+  // Runs in the popup's loop, which dispatches the toolkit's sources.
+  static gboolean closeMenusLeftOpen(gpointer data) {
+    const std::int64_t actedAt = static_cast<Watch*>(data)->actedAt;
+    const std::chrono::steady_clock::time_point acted{std::chrono::steady_clock::duration(actedAt)};
+    if (actedAt == 0 || std::chrono::steady_clock::now() < acted + std::chrono::seconds(30)) return G_SOURCE_CONTINUE;
+    GList* shown = gtk_window_list_toplevels();
+    for (GList* item = shown; item != nullptr; item = item->next) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+      if (child == nullptr || !GTK_IS_MENU(child) || !gtk_widget_get_mapped(child)) continue;
+      ADD_FAILURE() << "a menu was still open 30 s after the person's input";
+      gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
+    }
+    g_list_free(shown);
+    return G_SOURCE_CONTINUE;
   }
 
   // A value of the last shown menu's geometry ("X", "Y", "WIDTH", "HEIGHT").
