@@ -462,7 +462,7 @@ TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved
     ASSERT_TRUE(os::writePng(folder + "/view.png", 8, 8, pixels));
   }
   ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-  ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor("Use My Pictures", "ctrl+l", gone + "/"); }));
+  ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, gone + "/"); }));
   ASSERT_EQ(pictures.lists().use, std::vector<std::string>{gone});
   std::filesystem::remove_all(gone);
 
