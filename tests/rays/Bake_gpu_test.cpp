@@ -45,6 +45,19 @@ class BakeTest : public DeviceTest {
     return traced;
   }
 
+  // The bake's film set to `film` (RGBA floats, `w` pixels a row) and developed as after `traced` of `bands`
+  // bands; the developed picture read back as floats.
+  std::vector<float> developedFrom(RaysBake& bake, const std::vector<float>& film, std::uint32_t w, std::uint32_t h,
+                                   std::int32_t traced, std::int32_t bands) {
+    std::shared_ptr<PixelsBack> back;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      EXPECT_TRUE(passes.upload(*bake.film, film.data(), std::uint64_t{w} * 16, {}));
+      bake.develop(passes, *bake.film, traced, bands);
+      back = passes.readBack(*bake.developed, {});
+    }));
+    return pixelsToFloats(back.get(), std::uint64_t{w} * h, true);
+  }
+
   RaysPassSettings settings_;
 };
 
@@ -290,13 +303,7 @@ TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
                         {"as it is", 0, 0, 0.15f, 1000.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::shared_ptr<PixelsBack> back;
-    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-      ASSERT_TRUE(passes.upload(*bake.film, film.data(), std::uint64_t{kSide} * 16, {}));
-      bake.develop(passes, *bake.film, c.traced, c.bands);
-      back = passes.readBack(*bake.developed, {});
-    }));
-    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kSide} * kSide, true);
+    const std::vector<float> shown = developedFrom(bake, film, kSide, kSide, c.traced, c.bands);
     ASSERT_EQ(shown.size(), film.size());
     float least = shown[0], most = shown[0];
     for (std::size_t at = 0; at < shown.size(); ++at) {
@@ -338,13 +345,7 @@ TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
   const Case cases[] = {{"from every block", 1, 1, 8, kW - 12}, {"from every eighth block", 1, 64, 34, 66}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::shared_ptr<PixelsBack> back;
-    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-      ASSERT_TRUE(passes.upload(*bake.film, film.data(), std::uint64_t{kW} * 16, {}));
-      bake.develop(passes, *bake.film, c.traced, c.bands);
-      back = passes.readBack(*bake.developed, {});
-    }));
-    const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kW} * kH, true);
+    const std::vector<float> shown = developedFrom(bake, film, kW, kH, c.traced, c.bands);
     ASSERT_EQ(shown.size(), film.size());
     float worst = 0;
     for (std::uint32_t x = c.first; x < c.last; ++x) {
