@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "os/MachineFacts.h"
+#include "os/ThreadName.h"
 #include "os/ThreadPriority.h"
 #include "render/RenderDevice.h"
 #include "render/ShaderMaking.h"
@@ -35,6 +36,7 @@ void makeInTurn(MakersInTurn& turn) {
 }
 
 void makeBesideFrames(MakersInTurn& turn) {
+  os::nameThisThread("lum pipelines");
   os::beneathFramesForThisThread();
   makeInTurn(turn);
 }
