@@ -66,9 +66,9 @@ class OrchardGpuTest : public testing::ComputeDeviceTest {
       hearing.beats = number_ / 15.0;
       hearing.kick = music && number_ % 15 == 1;
       hearing.dt = 1.0 / 30;
-      hearing.width = kSize.width;
-      hearing.height = kSize.height;
-      hearing.aspect = static_cast<float>(kSize.width) / static_cast<float>(kSize.height);
+      hearing.width = heardSize_.width;
+      hearing.height = heardSize_.height;
+      hearing.aspect = static_cast<float>(heardSize_.width) / static_cast<float>(heardSize_.height);
       effect.hear(hearing);
       for (const auto& buffer : effect.frameWatchers()) buffer->frameCompleted();
     }
@@ -99,6 +99,8 @@ class OrchardGpuTest : public testing::ComputeDeviceTest {
   }
 
   std::shared_ptr<RenderTarget> screen_;
+  // The window's size as the hearing tells it; the test draws onto a small screen of the same shape.
+  PixelSize heardSize_ = kSize;
   std::vector<float> wave_ = std::vector<float>(512, 0.0f);
   std::vector<float> bands_ = std::vector<float>(FrameUniforms::bandCount, 0.0f);
   int number_ = 0;
@@ -227,6 +229,61 @@ TEST_F(OrchardGpuTest, OnTheProcessorCrownsHaveSoftEdgesAndNoLatticeOfHoles) {
     EXPECT_GT(edges.softShare, 0.155) << "crown edges step straight from leaf to sky";
     EXPECT_LT(edges.flatShare, 0.05) << "leaves many times a leaf's size";
   }
+}
+
+// How many pixels of the crowns against the sky, in the effect's own picture (red, green and blue summed), lie
+// between two leaf pixels (across or down) and are paler than both by far without being the sky seen through a gap,
+// for each leaf pixel: the pale rim a leaf's edge leaves where it lies over another leaf and fades toward the sky.
+double paleRimsPerLeafPixel(const lum::testing::LinearPicture& picture, std::uint32_t width, std::uint32_t height) {
+  const auto light = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * width + x) * 4;
+    return double{picture[at]} + picture[at + 1] + picture[at + 2];
+  };
+  constexpr double kLeaf = 0.6, kGap = 1.0, kPaler = 0.25;
+  std::size_t leafPixels = 0, paleRims = 0;
+  for (std::uint32_t y = 1; y < height * 11 / 20; ++y) {
+    for (std::uint32_t x = 1; x + 1 < width; ++x) {
+      const double here = light(x, y);
+      leafPixels += here < kLeaf ? 1 : 0;
+      const auto paleBetween = [&](double a, double b) {
+        return a < kLeaf && b < kLeaf && here > std::max(a, b) + kPaler && here < kGap;
+      };
+      const bool across = paleBetween(light(x - 1, y), light(x + 1, y));
+      paleRims += across || paleBetween(light(x, y - 1), light(x, y + 1)) ? 1 : 0;
+    }
+  }
+  return static_cast<double>(paleRims) / static_cast<double>(std::max<std::size_t>(leafPixels, 1));
+}
+
+// On the processor the window's picture is drawn smaller than the window and stretched to it. A leaf's edge fades
+// into whatever lies behind it in the finished picture, so a leaf over a darker leaf keeps no pale rim, and no
+// pixel is left with what the mend pass reads in its alpha. A leaf card seen edge on or a twig thinner than a pixel
+// is set out to a pixel of the picture drawn, not of the window: the picture for a window of 1280 by 720 is the
+// very picture drawn for one of 320 by 180, where it would otherwise set its lines out to a third of a pixel and
+// break them into dots.
+TEST_F(OrchardGpuTest, OnTheProcessorLeafEdgesFadeIntoWhatLiesBehindAndThinThingsAreSetOutToThePictures) {
+  const auto drawFor = [&](PixelSize window) {
+    heardSize_ = window;
+    number_ = 0;
+    std::unique_ptr<OrchardEffect> effect = open(true);
+    EXPECT_TRUE(effect) << said();
+    if (!effect) return lum::testing::LinearPicture{};
+    hear(*effect, false, 30);
+    draw(*effect);
+    const TextureDescription& size = effect->picture()->description();
+    const lum::testing::LinearPicture picture = readHalves(*effect->picture());
+    EXPECT_LT(paleRimsPerLeafPixel(picture, size.width, size.height), 0.033) << "pale rims where a leaf lies on a leaf";
+    float mostAlphaOff = 0;
+    for (std::size_t i = 3; i < picture.size(); i += 4) {
+      mostAlphaOff = std::max(mostAlphaOff, std::abs(picture[i] - 1.0f));
+    }
+    EXPECT_LT(mostAlphaOff, 1e-3f) << "a pixel left unmended";
+    return picture;
+  };
+  const lum::testing::LinearPicture small = drawFor(kSize);
+  const lum::testing::LinearPicture large = drawFor({1280, 720});
+  ASSERT_EQ(small.size(), large.size());
+  EXPECT_EQ(lum::testing::meanDifference(small, large), 0.0) << "thin things set out to the window's pixels";
 }
 
 TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {

@@ -56,7 +56,11 @@ bool OrchardEffect::create(const EffectContext& context) {
   shadowMap_ = device_->createRenderTarget(shadow);
   showPipeline_ = device_->createPipeline("fullscreenVertex", "orchardShowFragment", PixelFormat::RGBA16Float, false,
                                           false, false, false, 1);
-  if (!meshes || !dynamic || !pipelines || !shadowMap_ || !showPipeline_) {
+  if (orchardMends(shape_)) {
+    mendPipeline_ = device_->createPipeline("fullscreenVertex", "orchardMendFragment", PixelFormat::RGBA16Float,
+                                            false, false, false, false, 1);
+  }
+  if (!meshes || !dynamic || !pipelines || !shadowMap_ || !showPipeline_ || (orchardMends(shape_) && !mendPipeline_)) {
     logErr("%s: its pipelines or buffers could not be made, so the Orchard cannot run.  A message just above may "
            "say why.  Any other visualizer will still start.\n",
            kTag);
@@ -160,14 +164,18 @@ bool OrchardEffect::makePipelines() {
   };
   const auto leafVertices = static_cast<std::uint32_t>(kLeafCardReduced.size());
   std::vector<PipelineConstant> leafList, bladeStrip, leafTaps;
+  std::vector<PipelineConstant> bark;
   if (shape_.listed) leafList.push_back({0, 1, leafVertices});
   if (shape_.leafSunTaps != OrchardFrameShape{}.leafSunTaps) {
     leafList.push_back({2, 1, shape_.leafSunTaps});
     leafTaps.push_back({2, 1, shape_.leafSunTaps});
   }
+  if (orchardMends(shape_)) {
+    for (std::vector<PipelineConstant>* constants : {&leafList, &leafTaps, &bark}) constants->push_back({3, 1, 1});
+  }
   if (shape_.listed) bladeStrip.push_back({0, 1, bladeListVertices(shape_.bladeCorners)});
   if (shape_.bladeCorners != OrchardFrameShape{}.bladeCorners) bladeStrip.push_back({1, 1, shape_.bladeCorners});
-  barkPipeline_ = scene("orchardBarkVertex", "orchardBarkFragment");
+  barkPipeline_ = scene("orchardBarkVertex", "orchardBarkFragment", bark);
   leafPipeline_ = scene("orchardLeafVertex", "orchardLeafFragment", leafList);
   applePipeline_ = scene("orchardAppleVertex", "orchardAppleFragment");
   fallenPipeline_ = scene("orchardFallenVertex", "orchardAppleFragment");

@@ -3,7 +3,8 @@
 // turkeys, crows, robins, waxwings and foxes among them. The world lives on the processor (OrchardWorld); the
 // six grown tree kinds are uploaded once, and each frame carries the planted trees, their branch sway, the loose
 // apples and leaves and the animals' blobs to the graphics. Kernels decide there where every drawn leaf, apple
-// and grass blade goes; the sun's shadow map and a four-sample main pass, resolved into one picture, draw it.
+// and grass blade goes; the sun's shadow map and a four-sample main pass, resolved into one picture, draw it (at
+// one sample a pixel a mend pass fades the pixels leaves and twigs cover in part into what lies behind them).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,7 @@ class OrchardEffect final : public EffectModule {
   void shadowPass(FramePasses& passes);
   void drawBlobs(PassScope& scope, const std::shared_ptr<Pipeline>& pipeline);
   void mainPass(FramePasses& passes);
+  void mendPass(FramePasses& passes);
   void drawLoose(PassScope& scope);
   void drawGrass(PassScope& scope);
   void drawTrees(PassScope& scope, bool sun);
@@ -127,11 +129,13 @@ class OrchardEffect final : public EffectModule {
   std::shared_ptr<DepthState> depthBehind_;
   std::shared_ptr<RenderTarget> shadowMap_;
   std::shared_ptr<RenderTarget> picture_;
-  std::shared_ptr<RenderTarget> colour_;  // the samples resolved into the picture; none at one sample
+  // What the main pass draws: its samples resolved into the picture, or at one sample mended into it.
+  std::shared_ptr<RenderTarget> colour_;
   std::shared_ptr<RenderTarget> depth_;
   std::uint32_t targetWidth_ = 0, targetHeight_ = 0;
   OrchardFrameShape shape_;
   std::shared_ptr<Pipeline> showPipeline_;
+  std::shared_ptr<Pipeline> mendPipeline_;  // none with several samples a pixel
   std::uint32_t seed_ = 0;
   bool groundOnly_ = false;
   std::uint32_t blobsDrawn_ = 0;  // the animals' blobs this frame
@@ -142,6 +146,7 @@ class OrchardEffect final : public EffectModule {
   KernelPassDescription placeDescription_;
   PassDescription shadowDescription_;
   PassDescription mainDescription_;
+  PassDescription mendDescription_;
 };
 
 std::unique_ptr<EffectModule> makeOrchard();

@@ -49,6 +49,10 @@ constexpr OrchardFrameShape orchardFrameShape(bool processor) {
                    : OrchardFrameShape{};
 }
 
+// At one sample a pixel the leaves' and twigs' pixels that they cover only in part are mended after the main pass
+// from what was drawn beside them; with several, the samples cover them.
+constexpr bool orchardMends(const OrchardFrameShape& shape) { return shape.samples == 1; }
+
 // The picture the orchard draws for a screen: the screen's own size, or the small picture's.
 inline PixelSize orchardPictureSize(const OrchardFrameShape& shape, std::uint32_t width, std::uint32_t height) {
   if (!shape.smallPicture) return {width, height};

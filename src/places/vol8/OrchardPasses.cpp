@@ -1,6 +1,6 @@
 // The orchard's frame: a kernel pass that places every drawn leaf, apple and grass blade, the sun's shadow map,
 // and the four-sample main pass (trees, loose apples and leaves, animals, grass, then sky and ground behind them)
-// resolved into the picture the screen pass shows.
+// resolved into the picture the screen pass shows; at one sample a pixel the main pass's picture is mended into it.
 #include <algorithm>
 #include <cmath>
 
@@ -61,14 +61,13 @@ void OrchardEffect::encode(const FrameEncoder& encoder) {
 }
 
 bool OrchardEffect::ensureTargets(std::uint32_t width, std::uint32_t height) {
-  const bool resolved = shape_.samples > 1;
-  if (picture_ && (colour_ || !resolved) && depth_ && targetWidth_ == width && targetHeight_ == height) return true;
+  if (picture_ && colour_ && depth_ && targetWidth_ == width && targetHeight_ == height) return true;
   targetWidth_ = width;
   targetHeight_ = height;
   picture_ = frameTarget(*device_, width, height, PixelFormat::RGBA16Float, 1);
-  colour_ = resolved ? frameTarget(*device_, width, height, PixelFormat::RGBA16Float, shape_.samples) : nullptr;
+  colour_ = frameTarget(*device_, width, height, PixelFormat::RGBA16Float, shape_.samples);
   depth_ = frameTarget(*device_, width, height, PixelFormat::Depth32Float, shape_.samples);
-  if (picture_ && (colour_ || !resolved) && depth_) return true;
+  if (picture_ && colour_ && depth_) return true;
   logErr("%s: the %ux%u picture could not be made; the next frame tries again.\n", kTag, width, height);
   picture_.reset();
   colour_.reset();
@@ -82,6 +81,7 @@ void OrchardEffect::recordPasses(FramePasses& passes) {
   if (!groundOnly_) placeInstances(passes, sun);
   if (sun) shadowPass(passes);
   mainPass(passes);
+  if (orchardMends(shape_)) mendPass(passes);
 }
 
 // The sun's map every frame, or on a device that draws with the processor every few: the trees sway slowly, so
@@ -210,20 +210,20 @@ void OrchardEffect::mainPass(FramePasses& passes) {
     mainDescription_.colorAttachments.resize(1);
     ColorAttachment& colour = mainDescription_.colorAttachments[0];
     colour.load = LoadAction::Clear;
-    // At one sample the pass draws the picture itself and keeps it.
-    colour.store = colour_ ? StoreAction::DontCare : StoreAction::Store;
+    // At one sample the pass keeps what it drew for the mend pass.
+    colour.store = orchardMends(shape_) ? StoreAction::Store : StoreAction::DontCare;
     colour.clearColor = {0, 0, 0, 1};
     mainDescription_.depth.load = LoadAction::Clear;
     mainDescription_.depth.store = StoreAction::DontCare;
     mainDescription_.depth.clearDepth = 1.0;
   }
-  mainDescription_.colorAttachments[0].target = colour_ ? colour_.get() : picture_.get();
-  mainDescription_.colorAttachments[0].resolveTarget = colour_ ? picture_.get() : nullptr;
+  mainDescription_.colorAttachments[0].target = colour_.get();
+  mainDescription_.colorAttachments[0].resolveTarget = orchardMends(shape_) ? nullptr : picture_.get();
   mainDescription_.depth.target = depth_.get();
   mainDescription_.reads = {shadowMap_.get()};
   std::unique_ptr<PassScope> scope = passes.renderPass(mainDescription_);
   if (!scope) return;
-  const OrchardSceneBlock& view = world_.sceneBlock;
+  const OrchardSceneBlock view = world_.sceneBlockFor(targetHeight_);
   scope->setDepthState(depthWrite_);
   scope->setCullMode(EncodeScope::CullMode::None);
   scope->setVertexBytes(&view, sizeof view, 0);
@@ -237,6 +237,23 @@ void OrchardEffect::mainPass(FramePasses& passes) {
   scope->setDepthState(depthBehind_);
   scope->setPipeline(skyPipeline_);
   scope->drawTriangles(3, 0);
+}
+
+void OrchardEffect::mendPass(FramePasses& passes) {
+  if (mendDescription_.colorAttachments.empty()) {
+    mendDescription_.label = "orchard mend";
+    mendDescription_.colorAttachments.resize(1);
+    mendDescription_.colorAttachments[0].load = LoadAction::DontCare;
+    mendDescription_.colorAttachments[0].store = StoreAction::Store;
+  }
+  mendDescription_.colorAttachments[0].target = picture_.get();
+  mendDescription_.reads = {colour_.get()};
+  std::unique_ptr<PassScope> scope = passes.renderPass(mendDescription_);
+  if (!scope) return;
+  scope->setPipeline(mendPipeline_);
+  scope->setCullMode(EncodeScope::CullMode::None);
+  scope->setTexture(colour_->readView(), 0);
+  scope->drawFullscreenTriangle();
 }
 
 void OrchardEffect::drawLoose(PassScope& scope) {

@@ -14,6 +14,9 @@ constexpr std::uint32_t kKindSeedStep = 7919u;
 // How much of its grown sway each level of wood keeps: the trunk stands, the finest twigs move freely.
 constexpr std::array<float, 5> kSwayByLevel = {0.0f, 0.25f, 0.55f, 0.85f, 1.0f};
 
+// Where the picture's height in pixels lies in the scene block: the fourth value of its row 2.
+constexpr std::size_t kHeightValue = 2 * 4 + 3;
+
 float finiteFloat(double value) { return std::isfinite(value) ? static_cast<float>(value) : 0.0f; }
 
 void putRow(std::array<float, 68>& values, std::size_t row, orchard::Point p, float fourth) {
@@ -155,6 +158,12 @@ void OrchardWorld::writeSceneBlock() {
   putRow(v, 11, layout.sunForward, 1 / layout.sunExtent[2]);
   putRow(v, 12, layout.sunCentre, layout.sunConstant);
   for (std::size_t i = 0; i < wind.phases.size(); ++i) v[52 + i] = finiteFloat(wind.phases[i]);
+}
+
+OrchardSceneBlock OrchardWorld::sceneBlockFor(std::uint32_t pictureHeight) const {
+  OrchardSceneBlock block = sceneBlock;
+  block.values[kHeightValue] = static_cast<float>(std::max(pictureHeight, 1u));
+  return block;
 }
 
 OrchardPerch OrchardWorld::perchAt(int column, int row, int spot) const {

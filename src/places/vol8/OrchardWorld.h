@@ -87,6 +87,10 @@ class OrchardWorld {
   std::array<OrchardLooseRecord, kTornSlots> leafInstances{};
   std::array<std::array<std::uint64_t, 32>, 24> fallenMasks{};  // [row + 12][column]: bit i, apple i has fallen
   OrchardSceneBlock sceneBlock;
+  // The scene block for a picture drawn `pictureHeight` pixels high: the block carries the hearing's height, where a
+  // device that draws with the processor draws a smaller picture and stretches it, and a leaf or twig set out to a
+  // pixel's width must be set out to a pixel of the picture drawn.
+  OrchardSceneBlock sceneBlockFor(std::uint32_t pictureHeight) const;
   std::vector<OrchardSwayEntry> swayTable;  // every branch record of the six kinds, kinds in order
   OrchardAnimals animals;
   std::array<std::uint64_t, kKinds> swayStart{};

@@ -1,12 +1,15 @@
 #version 460
 // Old apple bark: grey-brown and rough, split into scaly plates with dark furrows, grey-green lichen on the
-// shaded side of the trunk and limbs, and the twigs smoother and redder.
+// shaded side of the trunk and limbs, and the twigs smoother and redder. A twig set out to a pixel's width is a
+// line that covers only its share of the pixel; the mend pass fades the rest into what lies either side of it.
 #extension GL_GOOGLE_include_directive : require
 #include "orchardLight.glsl"
+#include "orchardPartly.glsl"
 layout(location = 0) in vec3 world;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 local;
 layout(location = 3) in vec3 ring;
+layout(location = 4) in float thin;  // the share of its drawn width a twig truly takes
 layout(location = 0) out vec4 colour;
 
 float noise3(vec3 p) {
@@ -24,6 +27,8 @@ float noise3(vec3 p) {
 }
 
 void main() {
+  // Across the twig: square to the way its length runs over the picture.
+  const vec2 across = vec2(-dFdy(ring.x), dFdx(ring.x));
   const vec3 n = normalize(gl_FrontFacing ? normal : -normal);
   const float distance = length(world - orchardEye());
   const float detail = 1.0 - smoothstep(8.0, 30.0, distance);
@@ -35,5 +40,5 @@ void main() {
   const float lichen = smoothstep(0.55, 0.75, noise3(local * 4.0 + 7.0)) * (1.0 - twig) * max(0.3, -n.z);
   albedo = mix(albedo, vec3(0.26, 0.29, 0.22), lichen * 0.7);
   const vec3 lit = orchardLit(albedo, n, ring.z, orchardSunLit(world), 0.0);
-  colour = vec4(orchardHazed(lit, normalize(world - orchardEye()), distance), 1.0);
+  colour = orchardLine(orchardHazed(lit, normalize(world - orchardEye()), distance), thin, across);
 }

@@ -5,6 +5,9 @@
 #define ORCHARD_LEAF_CARD_GLSL
 #include "orchardListed.glsl"
 
+// The width in pixels a card drawn at its own width is taken to have: wide enough never to be drawn as a line.
+const float kOrchardSeenWide = 1e4;
+
 const float kOrchardCardAlong[3] = float[3](0.08, 0.5, 1.0);
 const float kOrchardCardWidth[3] = float[3](0.26, 0.40, 0.05);
 

@@ -4,22 +4,30 @@
 // card grown to cover for leaves left out carries a cluster of leaves, every one turned and tinted its own way,
 // rather than one leaf many times too large; a far card, whose leaves would be specks, carries fewer of them, each
 // still long enough to show its shape. Between a cluster's leaves lie the leaves behind them, in shade. A leaf's
-// edge is soft: over the edge's pixel its colour fades, as far as the leaf covers the pixel, into what most likely
-// lies behind it, which keeps the soft edge however many samples a pixel the picture has and whatever order the
-// leaves are drawn in. A card seen edge on, drawn a pixel wide, fades the same way by the share it truly takes.
+// edge is soft: over the edge's pixel its colour fades, as far as the leaf covers the pixel, into what lies behind
+// it. At one sample a pixel the picture's mend pass does the fading from what was drawn there (orchardPartly.glsl),
+// so a leaf's edge over another leaf fades into that leaf and over the sky into the sky; a card seen edge on, drawn
+// a pixel wide, is a line shaded along its length by the share of the pixel its leaves take, rather than cut in
+// and out by the leaves' outlines into a row of dots. With several samples a pixel the edge fades into what most
+// likely lies behind it.
 #extension GL_GOOGLE_include_directive : require
 #include "orchardLight.glsl"
+#include "orchardPartly.glsl"
 layout(location = 0) in vec3 world;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 card;  // along 0 to 1 from the stalk, across in leaf sizes
 layout(location = 3) in vec4 look;  // sky light, autumn, crown depth, random
 layout(location = 4) flat in float grown;  // the card's sides in leaf sizes: 1 for a leaf drawn at its own size
-layout(location = 5) flat in float thin;   // the share of its drawn width a card seen edge on truly takes
+layout(location = 5) flat in float seenWidth;  // how many pixels wide the card truly is
+layout(location = 6) flat in float runsAlong;  // 1 where a card drawn as a line runs along its axis, 0 across it
 layout(location = 0) out vec4 colour;
 
 // The shadow map's taps a leaf's pixel takes: four, or one where every pixel's shading costs (its dappled light in
 // the crowns hides the harder edge).
 layout(constant_id = 2) const uint kOrchardLeafSunTaps = 4u;
+
+// 1 where the picture is drawn at one sample a pixel and mended after, 0 with several samples a pixel.
+layout(constant_id = 3) const uint kOrchardMended = 0u;
 
 // The fewest pixels a cluster's leaf is drawn along: a far card carries fewer, larger leaves rather than specks.
 const float kClusterLeastPixels = 5.0;
@@ -27,6 +35,10 @@ const float kClusterLeastPixels = 5.0;
 const float kClusterBody = 0.7;
 // A pixel that a leaf covers less of than this is left to what lies behind it.
 const float kLeastCover = 0.3;
+// A line's pixel that its leaves cover less of than this is left to what lies behind it.
+const float kLeastLineCover = 0.04;
+// Half the card's widest width, in leaf sizes.
+const float kCardHalfWidth = 0.40;
 
 vec3 autumnColour(float autumn, float random) {
   const vec3 green = vec3(0.075, 0.15, 0.035);
@@ -74,6 +86,15 @@ vec4 clusterLeaf(vec2 place, vec2 shift, uint salt, float cells, float cellPixel
   return vec4(onLeaf, unit24(key), leafInside(onLeaf) * size * cellPixels);
 }
 
+// The share of a card's width that its leaves take `along` it, as a line seen edge on along its axis shows them:
+// one leaf's own width, or a cluster's outline; a line across the card shows about half of it all along.
+float lineShare(float along, bool cluster) {
+  if (runsAlong < 0.5) return 0.5;
+  if (!cluster) return leafHalfWidth(along) / kCardHalfWidth;
+  const float fromMiddle = (along - 0.5) / 0.42;
+  return 0.19 * sqrt(max(1.0 - fromMiddle * fromMiddle, 0.0)) / kCardHalfWidth;
+}
+
 // What most likely lies behind a leaf's edge: the sky itself, as the sky's pass draws it along this ray, for a leaf
 // on a crown's outside seen well above the horizon, else the crown's shade or the trees and the ground beyond,
 // darker than the leaf.
@@ -82,7 +103,31 @@ vec3 behindLeaf(vec3 seen, vec3 ray) {
   return mix(seen * 0.6, orchardSky(ray), open * open * smoothstep(0.0, 0.12, ray.y));
 }
 
+// The leaf's light at this pixel, hazed with the distance.
+vec3 leafSeen(vec3 albedo, vec3 toEye) {
+  vec3 n = normalize(normal);
+  if (dot(n, toEye) < 0.0) n = -n;
+  albedo *= gl_FrontFacing ? 1.0 : 1.15;
+  const float shade = mix(0.5, 1.0, max(look.z, look.x));
+  const vec3 lit = orchardLit(albedo, n, look.x, orchardSunLitTaps(world, kOrchardLeafSunTaps), 0.55) * shade;
+  return orchardHazed(lit, -toEye, length(world - orchardEye()));
+}
+
+// A card seen edge on, drawn a pixel wide: the share of the pixel its leaves take along it, in their colour.
+void drawLine(vec2 across) {
+  const float cover = min(seenWidth / (2.0 * kOrchardLineHalf), 1.0) * lineShare(card.x, grown > 1.5);
+  if (cover < kLeastLineCover) discard;
+  const vec3 toEye = normalize(orchardEye() - world);
+  colour = orchardLine(leafSeen(autumnColour(look.y, look.w), toEye), cover, across);
+}
+
 void main() {
+  // Across the line: where the card's across coordinate changes fastest, or its along one for a line across it.
+  const vec2 across = runsAlong > 0.5 ? vec2(dFdx(card.y), dFdy(card.y)) : vec2(dFdx(card.x), dFdy(card.x));
+  if (kOrchardMended != 0u && seenWidth < kOrchardLinePixels) {
+    drawLine(across);
+    return;
+  }
   const float cardPixels = 1.0 / max(max(fwidth(card.x), fwidth(card.y)), 1e-6);
   // The leaves a card carries along its length: its grown size in leaf sizes, fewer (by halves, so that a card
   // seldom changes its count part way across) where they would be shorter than the fewest pixels, but never fewer
@@ -94,34 +139,39 @@ void main() {
   float autumn = look.y, random = look.w, tint = 1.0;
   if (grown > 1.5 && cells > 1.5) {
     const float outline = clusterOutline(card);
-    if (outline > 1.25) discard;
     const float cellPixels = cardPixels / cells;
     leafPixels = cellPixels;
-    leaf = clusterLeaf(card * cells, vec2(0.0), 0x51edu, cells, cellPixels);
-    if (leaf.w < 0.5) {
-      const vec4 other = clusterLeaf(card * cells, vec2(0.5), 0x2b7fu, cells, cellPixels);
-      if (other.w > leaf.w) leaf = other;
+    leaf = vec4(card, 0.0, -1e4);
+    if (outline <= 1.25) {
+      leaf = clusterLeaf(card * cells, vec2(0.0), 0x51edu, cells, cellPixels);
+      if (leaf.w < 0.5) {
+        const vec4 other = clusterLeaf(card * cells, vec2(0.5), 0x2b7fu, cells, cellPixels);
+        if (other.w > leaf.w) leaf = other;
+      }
+      bodyInside = (kClusterBody - outline) * 0.19 * cardPixels;
     }
-    bodyInside = (kClusterBody - outline) * 0.19 * cardPixels;
     autumn = clamp(autumn + 0.3 * (leaf.z - 0.5), 0.0, 1.0);
     random = fract(random + leaf.z);
     tint = 0.85 + 0.3 * fract(leaf.z * 7.0);
   }
   const float leafCover = clamp(0.5 + leaf.w, 0.0, 1.0);
-  const float cover = max(leafCover, clamp(0.5 + bodyInside, 0.0, 1.0));
+  const float bodyCover = clamp(0.5 + bodyInside, 0.0, 1.0);
+  // Which way from the pixel the edge it lies on gives onto what is behind: down the slope of how far inside the
+  // leaf (or the cluster's solid middle) the pixel lies, taken before any pixel of the quad is discarded.
+  const float inside = leafCover >= bodyCover ? leaf.w : bodyInside;
+  const vec2 outward = -vec2(dFdx(inside), dFdy(inside));
+  const float cover = max(leafCover, bodyCover);
   if (cover < kLeastCover) discard;
-  vec3 n = normalize(normal);
   const vec3 toEye = normalize(orchardEye() - world);
-  if (dot(n, toEye) < 0.0) n = -n;
   vec3 albedo = autumnColour(autumn, random) * tint;
   const float midrib = exp(-abs(leaf.y) * 60.0) * 0.5 * smoothstep(4.0, 10.0, leafPixels);
   albedo = mix(albedo, albedo * 1.5 + 0.02, midrib);
   albedo = mix(autumnColour(look.y, look.w) * 0.7, albedo, leafCover / cover);
-  albedo *= gl_FrontFacing ? 1.0 : 1.15;
-  const float shade = mix(0.5, 1.0, max(look.z, look.x));
-  const vec3 lit = orchardLit(albedo, n, look.x, orchardSunLitTaps(world, kOrchardLeafSunTaps), 0.55) * shade;
-  const float distance = length(world - orchardEye());
-  const vec3 seen = orchardHazed(lit, -toEye, distance);
-  const float shown = cover * clamp(thin, 0.0, 1.0);
+  const vec3 seen = leafSeen(albedo, toEye);
+  if (kOrchardMended != 0u) {
+    colour = orchardEdge(seen, cover, outward);
+    return;
+  }
+  const float shown = cover * clamp(seenWidth, 0.0, 1.0);
   colour = vec4(shown < 1.0 ? mix(behindLeaf(seen, -toEye), seen, shown) : seen, 1.0);
 }

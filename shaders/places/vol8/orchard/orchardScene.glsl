@@ -4,9 +4,9 @@
 #ifndef ORCHARD_SCENE_GLSL
 #define ORCHARD_SCENE_GLSL
 
-// Rows: 0 eye position, tan of half the height; 1 forward, aspect; 2 right, height in pixels; 3 up; 4 toward the
-// sun; 5 wind direction, strength; 6 drifts; 7 far drifts; 8 gust front, swell; 9-12 the sun box; 13-16 the
-// wind's sixteen phases.
+// Rows: 0 eye position, tan of half the height; 1 forward, aspect; 2 right, the drawn picture's height in pixels;
+// 3 up; 4 toward the sun; 5 wind direction, strength; 6 drifts; 7 far drifts; 8 gust front, swell; 9-12 the sun
+// box; 13-16 the wind's sixteen phases.
 layout(std430, set = 0, binding = ORCHARD_VIEW_BINDING) readonly buffer OrchardView { vec4 rows[17]; } view;
 
 // A planted tree: (x, yaw, z, scale), (wind direction in the tree's frame, pressure, bend), (lean, gust excess,
@@ -107,6 +107,11 @@ vec4 orchardClip(vec3 world) {
   const float z = (w - kOrchardNear) * kOrchardFar / (kOrchardFar - kOrchardNear);
   return vec4(dot(q, view.rows[2].xyz) / (tanY * aspect), dot(q, view.rows[3].xyz) / tanY, z, w);
 }
+
+// How far in front of the eye a world point lies, and half a pixel of the drawn picture across the line of sight
+// at that depth, in metres.
+float orchardDepth(vec3 world) { return max(dot(world - orchardEye(), view.rows[1].xyz), kOrchardNear); }
+float orchardHalfPixel(float depth) { return view.rows[0].w * depth / max(view.rows[2].w, 1.0); }
 
 // The sun box's coordinates of a world point: x and y across the shadow map (-1 to 1), z its depth (0 to 1).
 vec3 orchardSunBox(vec3 world) {

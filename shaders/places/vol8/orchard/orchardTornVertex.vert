@@ -10,7 +10,8 @@ layout(location = 1) out vec3 normal;
 layout(location = 2) out vec2 card;
 layout(location = 3) out vec4 look;
 layout(location = 4) flat out float grown;  // a torn leaf is drawn at its own size
-layout(location = 5) flat out float thin;   // drawn at its own width
+layout(location = 5) flat out float seen;   // drawn at its own width, taken as wide
+layout(location = 6) flat out float runsAlong;
 
 void main() {
   const OrchardLoose leaf = torn[gl_InstanceIndex];
@@ -21,6 +22,7 @@ void main() {
   const float random = unit24(uint(gl_InstanceIndex) * 747796405u + 11u);
   look = vec4(1.0, 0.65 + 0.35 * random, 1.0, random);
   grown = 1.0;
-  thin = 1.0;
+  seen = kOrchardSeenWide;
+  runsAlong = 1.0;
   gl_Position = leaf.place.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
 }

@@ -11,6 +11,7 @@ struct OrchardBarkPoint {
   vec3 world;
   vec3 normal;
   OrchardBarkVertex record;
+  float radius;  // the ring's radius in the world, metres
 };
 
 OrchardBarkPoint orchardBarkPoint() {
@@ -20,7 +21,8 @@ OrchardBarkPoint orchardBarkPoint() {
   vec3 normal = record.normal.xyz;
   vec3 unused = vec3(0.0, 1.0, 0.0);
   orchardSwayChain(point, normal, unused, int(record.position.w), tree);
-  return OrchardBarkPoint(orchardToWorld(point, tree), orchardDirectionToWorld(normal, tree), record);
+  return OrchardBarkPoint(orchardToWorld(point, tree), orchardDirectionToWorld(normal, tree), record,
+                          record.ring.y * tree.place.w);
 }
 
 #endif
