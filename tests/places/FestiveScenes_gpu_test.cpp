@@ -2,8 +2,8 @@
 // back where a feature belongs: the calendar's door openings show niches lit warm from within, brighter than the
 // plaster between them; the workshop's windows show the green of the northern lights where its wall beside them
 // shows none; the window seat's glass lets the garden through and faintly mirrors the lamplit room; and the far
-// light of a painting at night is the moon's cool light, where a morning's is warm; and the kitchen's pie stands
-// up on its stand where the eye can see it.
+// light of a painting at night is the moon's cool light, where a morning's is warm; the kitchen's pie stands up on
+// its stand where the eye can see it, and its range is cream enamel rather than a block of orange.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,6 +211,29 @@ TEST_F(FestiveScenesTest, TheKitchensWindowLooksOutOnAFarm) {
   ASSERT_GT(brightest, 0.0f);
   const int dark = count(lower, [&](float r, float g, float b) { return luminance({r, g, b}) < 0.4f * brightest; });
   EXPECT_GE(dark, 8) << "the farm's things stand dark against the sky";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The kitchen's range is cream enamel in a cast-iron frame, not a block of orange: its oven door's enamel is
+// plainly less saturated than the pumpkins' orange on the table, and both the door and the body beside it darken
+// towards the floor.
+TEST_F(FestiveScenesTest, TheKitchensRangeIsCreamEnamelDarkerTowardsTheFloor) {
+  const Framing framing = shippedFraming("kitchen");
+  const std::vector<float> picture = trace("kitchenTraceFragment", framing, 16);
+  ASSERT_EQ(picture.size(), std::size_t{kWidth} * kHeight * 4);
+  const FramingThing& range = framing.things[3];
+  const float front = range.z + range.depth / 2 + 0.001f, door = range.x - 0.1f - 0.23f;
+  const auto at = [&](float x, float y, float z) { return around(picture, seenPoint(framing, {x, y, z}, aspect())); };
+  const auto saturation = [](const std::array<float, 3>& c) {
+    const float most = std::max({c[0], c[1], c[2]}), least = std::min({c[0], c[1], c[2]});
+    return most > 0.0f ? (most - least) / most : 0.0f;
+  };
+  const std::array<float, 3> doorHigh = at(door, 0.62f, front), doorLow = at(door, 0.28f, front);
+  const std::array<float, 3> bodyHigh = at(range.x + 0.42f, 0.68f, front), bodyLow = at(range.x + 0.42f, 0.2f, front);
+  const std::array<float, 3> pumpkin = at(-0.75f, 0.86f, -1.1f);
+  EXPECT_LT(saturation(doorHigh), 0.8f * saturation(pumpkin)) << "the door's enamel is orange";
+  EXPECT_LT(luminance(doorLow), luminance(doorHigh)) << "the door lit as brightly at its foot";
+  EXPECT_LT(luminance(bodyLow), luminance(bodyHigh)) << "the body lit as brightly at its foot";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -283,33 +283,53 @@ void kitchenShell(vec3 origin, vec3 way, inout DioramaHit hit) {
 
 // The range: cream enamel panels held in a cast-iron frame, a band of green enamel under its black top, a nickel
 // rail, the stovepipe and a pot on the back of the top, and on its front the oven door, whose window shows the roast
-// in its glow, beside the firebox's iron door with the fire behind its draught. The iron, the green and the doors'
-// nickel frames break up its front, which the oven's warm light would otherwise wash one orange.
+// in its glow, beside the firebox's iron door with the fire behind its draught. The enamel is glazed: it gives back
+// a little of the room's light as a sheen where the window's light falls on it, and it darkens towards the floor,
+// where less of the room's light reaches under the top's overhang, and in the grooves round its doors. The iron,
+// the green and the doors' nickel frames break up its front.
 const vec3 kEnamel = vec3(0.74, 0.7, 0.58), kGreenEnamel = vec3(0.2, 0.34, 0.26), kIron = vec3(0.05, 0.048, 0.045),
            kNickel = vec3(0.72, 0.72, 0.7);
+// The share of the light the glazed enamel gives back as a mirror does.
+const float kEnamelGlaze = 0.06;
 
-// The enamel a point of the range's front (`p` from its foot's middle, its face `size` wide) shows.
-vec3 rangeFront(vec3 p, vec3 size, bool bulbs, inout vec3 emission) {
+// The cream enamel at a height `y` on a panel running from `bottom` to `top`: darker towards the floor.
+vec3 enamelAt(vec3 p, float bottom, float top) {
+  const float low = 1.0 - smoothstep(bottom, top, p.y);
+  return kEnamel * (0.94 + 0.08 * shapeNoise(p * 40.0)) * (1.0 - 0.35 * low * low);
+}
+
+// The enamel a point of the range's front (`p` from its foot's middle, its face `size` wide) shows, and how much
+// of it is glaze.
+vec3 rangeFront(vec3 p, vec3 size, bool bulbs, inout vec3 emission, out float glaze) {
   const float across = abs(p.x) - 0.5 * size.x, top = p.y - size.y;
-  vec3 paint = kEnamel * (0.94 + 0.08 * shapeNoise(p * 40.0));
+  vec3 paint = enamelAt(p, 0.15, size.y - 0.16);
+  glaze = kEnamelGlaze;
   if (top > -0.16) paint = kGreenEnamel;
-  if (across > -0.035 || p.y < 0.15 || top > -0.045 || abs(p.x - 0.23) < 0.015) paint = kIron;
-  const vec2 door = vec2(p.x + 0.1, p.y - 0.45);
-  if (abs(door.x) < 0.3 && abs(door.y) < 0.25) {
-    const float edge = min(0.3 - abs(door.x), 0.25 - abs(door.y));
-    paint = edge < 0.012 ? kNickel : edge < 0.03 ? kEnamel * 0.8 : kEnamel;
+  const vec2 door = vec2(p.x + 0.1, p.y - 0.45), firebox = vec2(p.x - 0.38, p.y - 0.45);
+  // The groove between each door and the body round it, in shadow.
+  const float doorGap = max(abs(door.x) - 0.3, abs(door.y) - 0.25);
+  const float fireboxGap = max(abs(firebox.x) - 0.12, abs(firebox.y) - 0.2);
+  if ((doorGap > 0.0 && doorGap < 0.01) || (fireboxGap > 0.0 && fireboxGap < 0.01)) paint *= 0.35;
+  if (across > -0.035 || p.y < 0.15 || top > -0.045 || abs(p.x - 0.23) < 0.015) {
+    paint = kIron;
+    glaze = 0.0;
+  }
+  if (doorGap <= 0.0) {
+    const float edge = -doorGap;
+    paint = edge < 0.012 ? kNickel : enamelAt(p, 0.2, 0.7) * (edge < 0.03 ? 0.62 : 1.0);
   }
   if (abs(door.x) < 0.16 && abs(door.y) < 0.1) {
     // The oven's window: the roast dark against the glow of the oven, in a nickel frame.
     const float roast = length((door - vec2(0.0, -0.04)) / vec2(0.1, 0.045));
     const bool frame = min(0.16 - abs(door.x), 0.1 - abs(door.y)) < 0.012;
     paint = frame ? kNickel : vec3(0.02);
+    glaze = 0.0;
     if (!frame) emission = shapeGlow(bulbs, (roast < 1.0 ? vec3(0.5, 0.2, 0.05) : vec3(1.0, 0.45, 0.12) * 2.6) * (1.0 - 2.0 * max(0.0, door.y)));
   }
   if (abs(door.x) < 0.31 && abs(door.y - 0.2) < 0.015) paint = kNickel;  // the handle
-  const vec2 firebox = vec2(p.x - 0.38, p.y - 0.45);
-  if (abs(firebox.x) < 0.12 && abs(firebox.y) < 0.2) {
-    paint = min(0.12 - abs(firebox.x), 0.2 - abs(firebox.y)) < 0.01 ? kNickel * 0.6 : kIron * 1.6;
+  if (fireboxGap <= 0.0) {
+    paint = -fireboxGap < 0.01 ? kNickel * 0.6 : kIron * 1.6;
+    glaze = 0.0;
     if (abs(firebox.x) < 0.08 && abs(firebox.y + 0.1) < 0.02) emission = shapeGlow(bulbs, vec3(1.0, 0.35, 0.08) * 3.0);
   }
   return paint;
@@ -339,11 +359,13 @@ void range(vec3 origin, vec3 way, bool bulbs, inout DioramaHit hit) {
   const vec3 p = origin + way * hit.t - at;
   if (hit.mirror > 0.0 || p.y > size.y - 0.04 || p.y < 0.1) return;
   if (hit.normal.z > 0.5 && p.z > 0.5 * size.z - 0.01) {
-    hit.albedo = rangeFront(p, size, bulbs, hit.emission);
+    hit.albedo = rangeFront(p, size, bulbs, hit.emission, hit.mirror);
   } else if (abs(hit.normal.x) > 0.5) {
     // Its sides: enamel in the iron frame, the green band along the top.
     const float edge = min(0.5 * size.z - abs(p.z), min(p.y - 0.1, size.y - 0.04 - p.y));
-    hit.albedo = edge < 0.035 ? kIron : p.y > size.y - 0.16 ? kGreenEnamel : kEnamel * (0.94 + 0.08 * shapeNoise(p * 40.0));
+    const bool enamel = edge >= 0.035 && p.y <= size.y - 0.16;
+    hit.albedo = edge < 0.035 ? kIron : p.y > size.y - 0.16 ? kGreenEnamel : enamelAt(p, 0.1, size.y - 0.16);
+    hit.mirror = enamel ? kEnamelGlaze : 0.0;
   }
 }
 
