@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "hearing/Hearing.h"
 #include "places/vol8/OrchardEffect.h"
 #include "render/ComputeFixture.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
@@ -284,6 +287,79 @@ TEST_F(OrchardGpuTest, OnTheProcessorLeafEdgesFadeIntoWhatLiesBehindAndThinThing
   const lum::testing::LinearPicture large = drawFor({1280, 720});
   ASSERT_EQ(small.size(), large.size());
   EXPECT_EQ(lum::testing::meanDifference(small, large), 0.0) << "thin things set out to the window's pixels";
+}
+
+// The mend pass over a picture of 3 by 3 pixels, each neighbour its own colour: a pixel a surface wholly covers
+// keeps its colour; a partly covered one mixes its colour by its cover with the neighbour its way names, or for a
+// line with the two neighbours either side of it; a way that points off the picture takes the pixel itself.
+TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItNames) {
+  struct Case {
+    const char* name;
+    std::uint32_t x, y;  // the partly covered pixel
+    int way;             // -1: wholly covered
+    float cover;
+    std::vector<std::array<int, 2>> behind;  // the pixels that show what lies behind it
+  };
+  const Case cases[] = {
+      {"wholly covered", 1, 1, -1, 1.0f, {}},
+      {"edge, the right behind", 1, 1, 0, 0.25f, {{{2, 1}}}},
+      {"edge, below behind", 1, 1, 2, 0.5f, {{{1, 2}}}},
+      {"edge, up and left behind", 1, 1, 5, 0.8f, {{{0, 0}}}},
+      {"line across the rising diagonal", 1, 1, 9, 0.3f, {{{2, 2}}, {{0, 0}}}},
+      {"line across the rows", 1, 1, 10, 0.6f, {{{1, 2}}, {{1, 0}}}},
+      {"edge off the picture's left", 0, 1, 4, 0.4f, {{{0, 1}}}},
+  };
+  std::shared_ptr<Pipeline> mend = device_->createPipeline("fullscreenVertex", "orchardMendFragment",
+                                                           PixelFormat::RGBA16Float, false, false, false, false, 1);
+  const std::shared_ptr<RenderTarget> target =
+      device_->createRenderTarget(describePicture(3, 3, PixelFormat::RGBA16Float));
+  ASSERT_TRUE(mend && target) << said();
+  const auto colourOf = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<float, 3>{0.1f + 0.3f * x, 0.1f + 0.3f * y, 0.2f + 0.1f * (x + y)};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> drawn(3 * 3 * 4);
+    for (std::uint32_t y = 0; y < 3; ++y) {
+      for (std::uint32_t x = 0; x < 3; ++x) {
+        const std::array<float, 3> colour = colourOf(x, y);
+        std::copy(colour.begin(), colour.end(), drawn.begin() + (y * 3 + x) * 4);
+        drawn[(y * 3 + x) * 4 + 3] = 1.0f;
+      }
+    }
+    const std::size_t at = (std::size_t{c.y} * 3 + c.x) * 4;
+    const std::array<float, 3> own{0.9f, 0.8f, 0.7f};
+    std::copy(own.begin(), own.end(), drawn.begin() + static_cast<std::ptrdiff_t>(at));
+    if (c.way >= 0) drawn[at + 3] = -(1.0f + static_cast<float>(c.way) + 0.01f + 0.98f * c.cover);
+    const std::shared_ptr<Texture> picture =
+        device_->createTexture(describePicture(3, 3, PixelFormat::RGBA32Float), drawn.data(), 3 * 16);
+    ASSERT_TRUE(picture) << said();
+    ASSERT_TRUE(device_->runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the orchard's mend over a small picture";
+      ColorAttachment colour;
+      colour.target = target.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      scope->setPipeline(mend);
+      scope->setTexture(picture->readView(), 0);
+      scope->drawFullscreenTriangle();
+    }));
+    const lum::testing::LinearPicture mended = readHalves(*target);
+    ASSERT_EQ(mended.size(), drawn.size());
+    for (std::size_t k = 0; k < 3; ++k) {
+      float behind = c.behind.empty() ? own[k] : 0.0f;
+      for (const std::array<int, 2>& b : c.behind) {
+        behind += drawn[static_cast<std::size_t>(b[1] * 3 + b[0]) * 4 + k] / static_cast<float>(c.behind.size());
+      }
+      const float expected = behind + (own[k] - behind) * c.cover;
+      EXPECT_NEAR(mended[at + k], expected, 0.01f) << "channel " << k;
+    }
+    EXPECT_NEAR(mended[at + 3], 1.0f, 1e-3f);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST_F(OrchardGpuTest, TheGroundAloneKeepsTheTreesShadowsWithoutAPlacedLeaf) {
