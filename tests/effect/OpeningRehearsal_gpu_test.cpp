@@ -1,0 +1,143 @@
+// An opening rehearsed on a device of its own, on the software graphics: the place is made ready there and its
+// unseen frames drawn, and all of it is let go before the rehearsal ends; a place that cannot be made ready, or
+// an opening asked to stop, ends the rehearsal with a reason. The maker of rehearsal devices makes working
+// devices on the software graphics, and none when the driver's cache on disk is turned off.
+#include "effect/OpeningRehearsal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "render/DeviceFixture.h"
+#include "render/vulkan/VulkanDevice.h"
+
+namespace lum::win {
+namespace {
+
+// What the rehearsed test place was given and did; registry factories are plain functions, so it reports here.
+struct Rehearsed {
+  int made = 0;
+  int drawn = 0;
+  bool refuse = false;
+  std::weak_ptr<Pipeline> pipeline;
+};
+Rehearsed rehearsed;
+
+class RehearsedPlace final : public EffectModule {
+ public:
+  bool create(const EffectContext& context) override {
+    ++rehearsed.made;
+    if (rehearsed.refuse) return false;
+    pipeline_ = context.device->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm,
+                                               false, false, false, false, 1);
+    rehearsed.pipeline = pipeline_;
+    return pipeline_ != nullptr;
+  }
+  void hear(const Hearing&) override {}
+  void encode(const FrameEncoder&) override { ++rehearsed.drawn; }
+
+ private:
+  std::shared_ptr<Pipeline> pipeline_;
+};
+
+std::unique_ptr<EffectModule> makeRehearsedPlace() { return std::make_unique<RehearsedPlace>(); }
+
+// Sets an environment variable for one test, and puts back what was there.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    setenv(name, value, 1);
+  }
+  ~EnvironmentValue() {
+    if (was_) {
+      setenv(name_, was_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  EnvironmentValue(const EnvironmentValue&) = delete;
+  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+class OpeningRehearsalTest : public testing::DeviceTest {
+ protected:
+  Rehearsal rehearsal() const {
+    Rehearsal asked;
+    asked.launch = 1;
+    asked.size = PixelSize{64, 48};
+    asked.shaderFolder = options_.shaderFolder;
+    return asked;
+  }
+
+  EffectDescriptor descriptor_{.slug = "rehearsed-place"};
+  EffectEntry entry_{&descriptor_, makeRehearsedPlace, 1};
+};
+
+TEST_F(OpeningRehearsalTest, ThePlaceIsMadeReadyAndDrawsItsUnseenFramesThenIsLetGo) {
+  rehearsed = {};
+  std::string why;
+  EXPECT_TRUE(rehearseOpening(entry_, *device_, rehearsal(), why)) << why;
+  EXPECT_EQ(rehearsed.made, 1);
+  EXPECT_EQ(rehearsed.drawn, 2) << "both unseen frames, each going its own road, are drawn";
+  EXPECT_TRUE(rehearsed.pipeline.expired()) << "the rehearsed place still holds its pipeline";
+  EXPECT_EQ(device_->compute(), nullptr) << "the kernels made for the rehearsal stay attached to its device";
+  EXPECT_EQ(device_->structures(), nullptr);
+}
+
+TEST_F(OpeningRehearsalTest, AnOpeningThatCannotGoOnEndsTheRehearsalWithAReason) {
+  struct Case {
+    const char* what;
+    bool refuse;
+    bool stop;
+    int made;
+    const char* why;
+  };
+  for (const Case& asked :
+       {Case{"a place that refuses", true, false, 1,
+             "rehearsed-place could not be made ready (said in the log); its shaders are looked for in the "
+             "program's Shaders folder, its framing in its Resources folder"},
+        Case{"an opening asked to stop", false, true, 0, "the opening was stopped"}}) {
+    rehearsed = {};
+    rehearsed.refuse = asked.refuse;
+    std::atomic<bool> stop{asked.stop};
+    Rehearsal given = rehearsal();
+    given.services.stop = &stop;
+    std::string why;
+    EXPECT_FALSE(rehearseOpening(entry_, *device_, given, why)) << asked.what;
+    EXPECT_EQ(why, asked.why) << asked.what;
+    EXPECT_EQ(rehearsed.made, asked.made) << asked.what;
+    EXPECT_EQ(rehearsed.drawn, 0) << asked.what;
+  }
+}
+
+// The rehearsal devices are made as asked, on the software graphics, whose code is compiled at its first draw;
+// with the driver's cache on disk turned off a rehearsal would leave nothing behind, and none is made.
+TEST_F(OpeningRehearsalTest, RehearsalDevicesAreMadeOnlyWhileTheDriverKeepsWhatItCompiles) {
+  {
+    const EnvironmentValue kept("MESA_SHADER_CACHE_DISABLE", "false");
+    const RehearsalDevice maker = rehearsalDevices(*device_, options_);
+    ASSERT_TRUE(maker);
+    const std::unique_ptr<RenderDevice> made = maker();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made.get(), static_cast<RenderDevice*>(device_));
+    EXPECT_TRUE(made->facts().isCpu);
+    rehearsed = {};
+    std::string why;
+    EXPECT_TRUE(rehearseOpening(entry_, *made, rehearsal(), why)) << why;
+    EXPECT_EQ(rehearsed.drawn, 2);
+  }
+  const EnvironmentValue off("MESA_SHADER_CACHE_DISABLE", "true");
+  EXPECT_FALSE(rehearsalDevices(*device_, options_));
+}
+
+}  // namespace
+}  // namespace lum::win
