@@ -5,7 +5,8 @@
 //   lum-bench-opening-beside [--size WxH] [--alone SECONDS] SHOWN OPENED
 // An opening on a computer that has never opened the place: XDG_DATA_HOME and MESA_SHADER_CACHE_DIR naming empty
 // folders. On the software graphics the opening is rehearsed on a device of its own first, as the program does,
-// unless MESA_SHADER_CACHE_DISABLE turns the driver's cache off. Run it on as many processors as are to be judged, for example under `taskset -c 4,5`.
+// unless MESA_SHADER_CACHE_DISABLE turns the driver's cache off. Run it on as many processors as are to be
+// judged, for example under `taskset -c 4,5`.
 // VK_DRIVER_FILES chooses the graphics; lavapipe when unset.
 #include <algorithm>
 #include <chrono>
