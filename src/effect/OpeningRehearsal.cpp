@@ -3,12 +3,14 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "effect/RaysCheck.h"
 #include "os/Log.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "win/AppBundle.h"
 
 namespace lum::win {
 namespace {
@@ -20,6 +22,21 @@ bool sameLetters(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// The program's files as a rehearsed place reaches them: what ships with the program and its pictures, but no
+// folder to keep in or cache in, so that a place closed after its unseen frames writes nothing over what a
+// person's own sessions kept, and reads nothing kept that the opening after it would read again.
+class KeepingNothing final : public AppBundle {
+ public:
+  explicit KeepingNothing(AppBundle& bundle) : bundle_(bundle) {}
+  std::string resourcesFolder() const override { return bundle_.resourcesFolder(); }
+  std::string cachesFolder() const override { return {}; }
+  std::string keptFolder() const override { return {}; }
+  DecodedImage decodePicture(const std::string& path) override { return bundle_.decodePicture(path); }
+
+ private:
+  AppBundle& bundle_;
+};
 
 }  // namespace
 
@@ -49,7 +66,10 @@ bool rehearseOpening(const EffectEntry& entry, RenderDevice& device, const Rehea
   // Every device this program makes is a Vulkan one.
   auto& vulkanDevice = static_cast<vulkan::VulkanDevice&>(device);
   const RaysCheck services(vulkanDevice, rehearsal.shaderFolder);
-  std::unique_ptr<LivePlace> place = LivePlace::open(entry, vulkanDevice, rehearsal.bundle, rehearsal.services,
+  std::optional<KeepingNothing> files;
+  if (rehearsal.bundle != nullptr) files.emplace(*rehearsal.bundle);
+  AppBundle* bundle = files ? &*files : nullptr;
+  std::unique_ptr<LivePlace> place = LivePlace::open(entry, vulkanDevice, bundle, rehearsal.services,
                                                      rehearsal.beatNetPath, rehearsal.launch, rehearsal.size, why,
                                                      nullptr);
   return place && place->drawUnseenFrame(why);

@@ -43,8 +43,8 @@ struct Rehearsal {
 };
 
 // Opens the row's place on `device`, draws its unseen frames and closes it, with the device's kernel and ray
-// services made for it and gone before it returns. False, with one sentence in `why`, when the place could not
-// be opened or drawn there.
+// services made for it and gone before it returns. The place is given no folder to keep or cache in. False, with
+// one sentence in `why`, when the place could not be opened or drawn there.
 bool rehearseOpening(const EffectEntry& entry, RenderDevice& device, const Rehearsal& rehearsal, std::string& why);
 
 }  // namespace lum::win

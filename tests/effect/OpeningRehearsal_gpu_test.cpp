@@ -14,6 +14,8 @@
 
 #include "render/DeviceFixture.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "win/AppBundle.h"
+#include "win/DecodedImage.h"
 
 namespace lum::win {
 namespace {
@@ -24,6 +26,9 @@ struct Rehearsed {
   int drawn = 0;
   bool refuse = false;
   std::weak_ptr<Pipeline> pipeline;
+  bool bundleGiven = false;
+  std::string resources, caches, kept;  // the folders the bundle it was given named
+  bool pictureDecoded = false;
 };
 Rehearsed rehearsed;
 
@@ -31,6 +36,13 @@ class RehearsedPlace final : public EffectModule {
  public:
   bool create(const EffectContext& context) override {
     ++rehearsed.made;
+    if (context.bundle != nullptr) {
+      rehearsed.bundleGiven = true;
+      rehearsed.resources = context.bundle->resourcesFolder();
+      rehearsed.caches = context.bundle->cachesFolder();
+      rehearsed.kept = context.bundle->keptFolder();
+      rehearsed.pictureDecoded = !context.bundle->decodePicture("picture.png").pixels.empty();
+    }
     if (rehearsed.refuse) return false;
     pipeline_ = context.device->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm,
                                                false, false, false, false, 1);
@@ -45,6 +57,19 @@ class RehearsedPlace final : public EffectModule {
 };
 
 std::unique_ptr<EffectModule> makeRehearsedPlace() { return std::make_unique<RehearsedPlace>(); }
+
+// The program's files with every folder named, decoding one picture.
+class NamedFolders final : public AppBundle {
+ public:
+  std::string resourcesFolder() const override { return "/resources"; }
+  std::string cachesFolder() const override { return "/caches"; }
+  std::string keptFolder() const override { return "/kept"; }
+  DecodedImage decodePicture(const std::string& path) override {
+    DecodedImage image;
+    if (path == "picture.png") image.pixels.assign(4, 255);
+    return image;
+  }
+};
 
 // Sets an environment variable for one test, and puts back what was there.
 class EnvironmentValue {
@@ -91,6 +116,23 @@ TEST_F(OpeningRehearsalTest, ThePlaceIsMadeReadyAndDrawsItsUnseenFramesThenIsLet
   EXPECT_TRUE(rehearsed.pipeline.expired()) << "the rehearsed place still holds its pipeline";
   EXPECT_EQ(device_->compute(), nullptr) << "the kernels made for the rehearsal stay attached to its device";
   EXPECT_EQ(device_->structures(), nullptr);
+  EXPECT_FALSE(rehearsed.bundleGiven) << "no files given, none are made up";
+}
+
+// A place closed after its unseen frames may keep what it drew: the rehearsal gives it no folder to keep or
+// cache in, only what ships with the program and its pictures.
+TEST_F(OpeningRehearsalTest, TheRehearsedPlaceReadsTheProgramsFilesButKeepsNothing) {
+  rehearsed = {};
+  NamedFolders files;
+  Rehearsal given = rehearsal();
+  given.bundle = &files;
+  std::string why;
+  EXPECT_TRUE(rehearseOpening(entry_, *device_, given, why)) << why;
+  ASSERT_TRUE(rehearsed.bundleGiven);
+  EXPECT_EQ(rehearsed.resources, "/resources");
+  EXPECT_EQ(rehearsed.caches, "");
+  EXPECT_EQ(rehearsed.kept, "");
+  EXPECT_TRUE(rehearsed.pictureDecoded);
 }
 
 TEST_F(OpeningRehearsalTest, AnOpeningThatCannotGoOnEndsTheRehearsalWithAReason) {
