@@ -27,6 +27,7 @@
 #include "places/vol1/Volume1Makers.h"
 #include "render/DeviceFixture.h"
 #include "render/PipelinesAtOnce.h"
+#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/Presenter.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
@@ -89,9 +90,11 @@ class PipelinePlace final : public EffectModule {
 
 std::unique_ptr<EffectModule> makePipelinePlace() { return std::make_unique<PipelinePlace>(); }
 
-// A place that asks for one pipeline as it makes itself ready and counts how often it was made and drawn.
+// A place that asks for one pipeline as it makes itself ready and counts how often it was made (and how often
+// on a device whose kernels could be made) and drawn.
 struct Counted {
   int made = 0;
+  int madeWithKernels = 0;
   int drawn = 0;
 };
 Counted counted;
@@ -100,6 +103,9 @@ class CountedPlace final : public EffectModule {
  public:
   bool create(const EffectContext& context) override {
     ++counted.made;
+    // Every device this program makes is a Vulkan one.
+    vulkan::ComputeDevice* compute = static_cast<vulkan::VulkanDevice*>(context.device)->compute();
+    if (compute != nullptr && compute->makeKernelPipeline("kernelsDoubleKernel")) ++counted.madeWithKernels;
     pipeline_ = context.device->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm,
                                                false, false, false, false, 1);
     return pipeline_ != nullptr;
@@ -324,7 +330,8 @@ TEST_F(ShellPlacesTest, APlaceIsKeptFromAnEarlierRunOrOnceItOpened) {
 
 // A place not yet kept is opened first on a device of its own, made on the opening's thread beneath the frames
 // (so its queue, where the driver compiles the place's code, runs beneath them too), and drawn there; the
-// caption's percentage counts only the pipelines made on the program's device. A place kept from an earlier run,
+// caption's percentage counts only the pipelines made on the program's device. The rehearsal device has its
+// kernels, read from the shaders folder (the test's own device has none). A place kept from an earlier run,
 // or opened already in this one, is not rehearsed, and an opening whose rehearsal device could not be made goes
 // on without it.
 TEST_F(ShellPlacesTest, APlaceNotYetKeptIsRehearsedOnADeviceOfItsOwnFirst) {
@@ -335,13 +342,14 @@ TEST_F(ShellPlacesTest, APlaceNotYetKeptIsRehearsedOnADeviceOfItsOwnFirst) {
     int opensBefore;
     int asked;
     int made;
+    int madeWithKernels;
     int drawn;
   };
   const int frames = threadNiceness();
-  for (const Case& asked : {Case{"a place not yet kept", &countedEntry_, true, 0, 1, 2, 4},
-                            Case{"a place kept from an earlier run", &keptEntry_, true, 0, 0, 1, 2},
-                            Case{"a place opened already in this run", &countedEntry_, true, 1, 0, 1, 2},
-                            Case{"no rehearsal device to be had", &countedEntry_, false, 0, 1, 1, 2}}) {
+  for (const Case& asked : {Case{"a place not yet kept", &countedEntry_, true, 0, 1, 2, 1, 4},
+                            Case{"a place kept from an earlier run", &keptEntry_, true, 0, 0, 1, 0, 2},
+                            Case{"a place opened already in this run", &countedEntry_, true, 1, 0, 1, 0, 2},
+                            Case{"no rehearsal device to be had", &countedEntry_, false, 0, 1, 1, 0, 2}}) {
     int devicesAsked = 0;
     std::vector<int> askedAt;
     makePlaces([&, made = asked.deviceMade]() -> std::unique_ptr<RenderDevice> {
@@ -373,6 +381,7 @@ TEST_F(ShellPlacesTest, APlaceNotYetKeptIsRehearsedOnADeviceOfItsOwnFirst) {
     EXPECT_EQ(devicesAsked, asked.asked) << asked.what;
     EXPECT_EQ(askedAt, std::vector<int>(asked.asked, os::nicenessBeneath(frames))) << asked.what;
     EXPECT_EQ(counted.made, asked.made) << asked.what;
+    EXPECT_EQ(counted.madeWithKernels, asked.madeWithKernels) << asked.what;
     EXPECT_EQ(counted.drawn, asked.drawn) << asked.what << ": two unseen frames on each device it was opened on";
   }
 }
