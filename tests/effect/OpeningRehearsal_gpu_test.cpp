@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/DeviceFixture.h"
 #include "render/vulkan/VulkanDevice.h"
+#include "render/vulkan/WindowSurface.h"
 #include "win/AppBundle.h"
 #include "win/DecodedImage.h"
 
@@ -69,6 +71,24 @@ class NamedFolders final : public AppBundle {
     if (path == "picture.png") image.pixels.assign(4, 255);
     return image;
   }
+};
+
+// A window that counts how often a device asked it for anything.
+class CountingWindow final : public vulkan::WindowSurface {
+ public:
+  std::vector<std::string> instanceExtensions() const override {
+    ++asked;
+    return {};
+  }
+  VkSurfaceKHR makeSurface(VkInstance, std::string& whyNot) override {
+    ++asked;
+    whyNot = "the test's window shows nothing";
+    return VK_NULL_HANDLE;
+  }
+  PixelSize pixelSize() const override { return {64, 48}; }
+  std::string describe() const override { return "the test's window"; }
+
+  mutable int asked = 0;
 };
 
 // Sets an environment variable for one test, and puts back what was there.
@@ -179,6 +199,20 @@ TEST_F(OpeningRehearsalTest, RehearsalDevicesAreMadeOnlyWhileTheDriverKeepsWhatI
   }
   const EnvironmentValue off("MESA_SHADER_CACHE_DISABLE", "true");
   EXPECT_FALSE(rehearsalDevices(*device_, options_));
+}
+
+// The program's device shows in its window; a rehearsal device shows nothing and never asks the window for a
+// surface, nor takes the pipeline cache the program's device was made with.
+TEST_F(OpeningRehearsalTest, ARehearsalDeviceIsMadeWithoutTheProgramsWindow) {
+  const EnvironmentValue kept("MESA_SHADER_CACHE_DISABLE", "false");
+  CountingWindow window;
+  vulkan::DeviceOptions options = options_;
+  options.window = &window;
+  const RehearsalDevice maker = rehearsalDevices(*device_, options);
+  ASSERT_TRUE(maker);
+  const std::unique_ptr<RenderDevice> made = maker();
+  EXPECT_NE(made, nullptr) << "a device that must show in the test's window cannot be made";
+  EXPECT_EQ(window.asked, 0);
 }
 
 }  // namespace
