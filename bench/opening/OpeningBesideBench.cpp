@@ -4,7 +4,9 @@
 // of its pictures meanwhile, each wait over half a second told as it ends), and how long the opening took.
 //   lum-bench-opening-beside [--size WxH] [--alone SECONDS] SHOWN OPENED
 // An opening on a computer that has never opened the place: XDG_DATA_HOME and MESA_SHADER_CACHE_DIR naming empty
-// folders. Run it on as many processors as are to be judged, for example under `taskset -c 4,5`.
+// folders. On the software graphics the opening is rehearsed on a device of its own first, as the program does,
+// unless MESA_SHADER_CACHE_DISABLE turns the driver's cache off. Run it on as many processors as are to be
+// judged, for example under `taskset -c 4,5`.
 // VK_DRIVER_FILES chooses the graphics; lavapipe when unset.
 #include <algorithm>
 #include <chrono>
@@ -143,6 +145,8 @@ int run(const Options& options) {
   supplies.beatWeightsPath = supplies.services.beatNetPath;
   supplies.pipelinesPerPlace = &noCounts;
   supplies.pictureArea = [size = options.size] { return size; };
+  supplies.rehearsalDevice = win::rehearsalDevices(*device, bench::benchDeviceOptions());
+  supplies.shaderFolder = bench::buildFolder() + "/Shaders";
   win::ShellPlaces places(std::move(supplies));
   places.startOpening(win::OpeningOrder{openedEntry});
   const Pictures beside =

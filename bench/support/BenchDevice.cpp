@@ -15,15 +15,20 @@ namespace lum::bench {
 
 std::string buildFolder() { return os::executableFolder() + ".."; }
 
+vulkan::DeviceOptions benchDeviceOptions() {
+  vulkan::DeviceOptions options;
+  options.shaderFolder = buildFolder() + "/Shaders";
+  options.allowCpuGraphics = true;
+  return options;
+}
+
 std::unique_ptr<RenderDevice> makeBenchDevice(const char* benchmark, std::span<const std::byte> keptCache) {
   if (std::getenv("VK_DRIVER_FILES") == nullptr) {
     setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.json", 1);
   }
   // Without a display the places hear the refresh rate the program tells them when a display reports none.
   setDisplayRefreshHz(refreshHzWhenUnknown);
-  vulkan::DeviceOptions options;
-  options.shaderFolder = buildFolder() + "/Shaders";
-  options.allowCpuGraphics = true;
+  vulkan::DeviceOptions options = benchDeviceOptions();
   options.keptPipelineCache = keptCache;
   std::string whyNot;
   std::unique_ptr<RenderDevice> device = vulkan::makeVulkanDevice(options, whyNot);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "render/RenderDevice.h"
+#include "render/vulkan/DeviceOptions.h"
 #include "render/vulkan/Frame.h"
 
 namespace lum::bench {
@@ -16,6 +17,9 @@ namespace lum::bench {
 std::string buildFolder();
 
 // A device over the build's Shaders folder; empty after a line on standard error naming the benchmark.
+// The options of the benchmarks' devices: the build's shaders, software graphics allowed.
+vulkan::DeviceOptions benchDeviceOptions();
+
 std::unique_ptr<RenderDevice> makeBenchDevice(const char* benchmark, std::span<const std::byte> keptCache = {});
 
 using FillFrame = std::function<void(vulkan::Frame&)>;

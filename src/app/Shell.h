@@ -139,6 +139,7 @@ class Shell {
   MachineProbe probe_;
   MachineVerdict verdict_;
   std::string shaderFolder_;
+  RehearsalDevice rehearsalDevices_;  // empty when openings are not rehearsed
   std::string dataBase_;  // the user's local data folder, the base of every kept file's path
   std::future<std::vector<std::byte>> pipelineCacheRead_;
   std::unique_ptr<WriteBehind> writer_;

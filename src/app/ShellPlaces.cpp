@@ -35,7 +35,28 @@ struct OpeningStart {
   std::string beatWeightsPath;
   std::uint32_t launch = 0;
   PixelSize size;
+  RehearsalDevice rehearsalDevice;  // empty when the opening is not rehearsed
+  std::string shaderFolder;
 };
+
+// The place opened first on a device of its own, whose making is not the opening's: the caption's percentage
+// counts the program's device alone. The device goes before the opening goes on, and with it what it compiled
+// reaches the driver's cache on disk.
+void rehearse(const OpeningStart& start) {
+  render::ShaderMaking own(render::steadyNanoseconds());
+  render::ShaderMaking::install(&own);
+  std::string why;
+  if (std::unique_ptr<RenderDevice> device = start.rehearsalDevice()) {
+    const Rehearsal rehearsal{start.bundle,      start.services, start.beatWeightsPath,
+                              start.launch,      start.size,     start.shaderFolder};
+    if (!rehearseOpening(*start.job->entry, *device, rehearsal, why) && !start.job->stop.load()) {
+      logErr("place: %s could not be rehearsed on a device of its own: %s\n", effectSlug(start.job->entry),
+             why.c_str());
+    }
+  }
+  render::ShaderMaking::install(start.job->making.get());
+  render::ShaderMaking::mark() = render::steadyNanoseconds();
+}
 
 void openingThread(OpeningStart start) {
   os::nameThisThread("Sonorelume: opening a place");
@@ -46,6 +67,7 @@ void openingThread(OpeningStart start) {
   render::ShaderMaking::mark() = render::steadyNanoseconds();
   start.services.mayProject = &start.mayShowInside;
   start.services.stop = &start.job->stop;
+  if (start.rehearsalDevice) rehearse(start);
   OpeningJob& job = *start.job;
   std::unique_ptr<LivePlace> place = LivePlace::open(*job.entry, *start.device, start.bundle, start.services,
                                                      start.beatWeightsPath, start.launch, start.size, job.why,
@@ -173,6 +195,11 @@ void ShellPlaces::startOpening(const OpeningOrder& order) {
   start.beatWeightsPath = supplies_.beatWeightsPath;
   start.launch = ++launchCounter_;
   start.size = supplies_.pictureArea();
+  // What the driver compiled for a place kept from an earlier run, or opened in this one, is on disk already.
+  if (supplies_.rehearsalDevice && !placeKept(order.entry)) {
+    start.rehearsalDevice = supplies_.rehearsalDevice;
+    start.shaderFolder = supplies_.shaderFolder;
+  }
   note_.note(slug);
   job.thread = std::thread(openingThread, std::move(start));
 }

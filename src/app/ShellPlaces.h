@@ -14,6 +14,7 @@
 #include "app/OpeningNote.h"
 #include "app/PlaceChoice.h"
 #include "effect/LivePlace.h"
+#include "effect/OpeningRehearsal.h"
 #include "render/ShaderMaking.h"
 
 namespace lum {
@@ -66,6 +67,10 @@ struct OpeningSupplies {
   std::function<void(const EffectEntry* first)> startWarmUp;
   // The size a place draws at: the largest repeat tile, else the window's.
   std::function<PixelSize()> pictureArea;
+  // Makes the device a place not yet kept is first opened on (effect/OpeningRehearsal.h); absent, no opening is
+  // rehearsed. Its kernels are read from `shaderFolder`.
+  RehearsalDevice rehearsalDevice;
+  std::string shaderFolder;
 };
 
 class ShellPlaces final : public PlaceWorld {

@@ -189,7 +189,10 @@ bool Shell::makeDevice() {
     options.keptPipelineCache = keptCache;
     device_ = vulkan::makeVulkanDevice(options, why);
   }
-  if (device_) return true;
+  if (device_) {
+    rehearsalDevices_ = rehearsalDevices(*device_, options);
+    return true;
+  }
   messageBox("Sonorelume cannot draw", why);
   return false;
 }
@@ -308,6 +311,8 @@ void Shell::startPlaces() {
   supplies.openingNotePath = openingNotePath(dataBase_);
   supplies.startWarmUp = [this](const EffectEntry* first) { startWarmUp(first); };
   supplies.pictureArea = [this] { return pictureArea(); };
+  supplies.rehearsalDevice = rehearsalDevices_;
+  supplies.shaderFolder = shaderFolder_;
   places_ = std::make_unique<ShellPlaces>(std::move(supplies));
   // Cycling's order differs from run to run, unless every random choice is asked to repeat.
   const auto shuffleSeed = fixedSeeds() ? 1u : static_cast<std::uint64_t>(secondsNow() * 1000.0);

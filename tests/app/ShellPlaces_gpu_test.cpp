@@ -1,7 +1,8 @@
 // The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
 // pipelines counted toward the caption's percentage, an opening that fails telling how far it got, a place closed
 // only after its frames are finished, and the end of the program asking a slow opening to stop and leaving one
-// stuck in a step behind, its note gone; and the opening yielding to the frames.
+// stuck in a step behind, its note gone; the opening yielding to the frames; and a place not yet kept rehearsed
+// first on a device of its own.
 #include "app/ShellPlaces.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@
 #include "places/vol1/Volume1Makers.h"
 #include "render/DeviceFixture.h"
 #include "render/PipelinesAtOnce.h"
+#include "render/vulkan/ComputeDevice.h"
 #include "render/vulkan/Presenter.h"
+#include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
 
 namespace lum::win {
@@ -86,6 +89,35 @@ class PipelinePlace final : public EffectModule {
 };
 
 std::unique_ptr<EffectModule> makePipelinePlace() { return std::make_unique<PipelinePlace>(); }
+
+// A place that asks for one pipeline as it makes itself ready and counts how often it was made (and how often
+// on a device whose kernels could be made) and drawn.
+struct Counted {
+  int made = 0;
+  int madeWithKernels = 0;
+  int drawn = 0;
+};
+Counted counted;
+
+class CountedPlace final : public EffectModule {
+ public:
+  bool create(const EffectContext& context) override {
+    ++counted.made;
+    // Every device this program makes is a Vulkan one.
+    vulkan::ComputeDevice* compute = static_cast<vulkan::VulkanDevice*>(context.device)->compute();
+    if (compute != nullptr && compute->makeKernelPipeline("kernelsDoubleKernel")) ++counted.madeWithKernels;
+    pipeline_ = context.device->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm,
+                                               false, false, false, false, 1);
+    return pipeline_ != nullptr;
+  }
+  void hear(const Hearing&) override {}
+  void encode(const FrameEncoder&) override { ++counted.drawn; }
+
+ private:
+  std::shared_ptr<Pipeline> pipeline_;
+};
+
+std::unique_ptr<EffectModule> makeCountedPlace() { return std::make_unique<CountedPlace>(); }
 
 int threadNiceness() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
 
@@ -155,7 +187,15 @@ class ShellPlacesTest : public testing::DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     if (HasFatalFailure()) return;
+    makePlaces({});
+  }
+
+  // The shell's places, whose openings are rehearsed on the devices `rehearsal` makes (none when empty).
+  void makePlaces(RehearsalDevice rehearsal) {
+    places_.reset();
     OpeningSupplies supplies;
+    supplies.rehearsalDevice = std::move(rehearsal);
+    supplies.shaderFolder = options_.shaderFolder;
     supplies.device = device_;
     supplies.pipelinesPerPlace = &pipelinesPerPlace_;
     supplies.keptPlaces = &keptPlaces_;
@@ -209,9 +249,13 @@ class ShellPlacesTest : public testing::DeviceTest {
   EffectEntry nicenessEntry_{&nicenessDescriptor_, makeNicenessPlace, 1};
   EffectDescriptor pipelineDescriptor_{.slug = "pipeline-place"};
   EffectEntry pipelineEntry_{&pipelineDescriptor_, makePipelinePlace, 1};
+  EffectDescriptor countedDescriptor_{.slug = "counted-place"};
+  EffectEntry countedEntry_{&countedDescriptor_, makeCountedPlace, 1};
+  EffectDescriptor keptDescriptor_{.slug = "kept-place"};
+  EffectEntry keptEntry_{&keptDescriptor_, makeCountedPlace, 1};
   WatchingPresenter presenter_;
-  std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}};
-  std::set<std::string, std::less<>> keptPlaces_{"braid"};
+  std::map<std::string, std::int32_t> pipelinesPerPlace_{{"threadwell", 2}, {"counted-place", 2}};
+  std::set<std::string, std::less<>> keptPlaces_{"braid", "kept-place"};
   testing::TempFolder folder_;
   std::unique_ptr<ShellPlaces> places_;
 };
@@ -282,6 +326,64 @@ TEST_F(ShellPlacesTest, APlaceIsKeptFromAnEarlierRunOrOnceItOpened) {
   ASSERT_TRUE(waitUntilDone());
   ASSERT_FALSE(places_->endOpening().opened);
   EXPECT_FALSE(places_->placeKept(row(kPlaceWithoutCode)));
+}
+
+// A place not yet kept is opened first on a device of its own, made on the opening's thread beneath the frames
+// (so its queue, where the driver compiles the place's code, runs beneath them too), and drawn there; the
+// caption's percentage counts only the pipelines made on the program's device. The rehearsal device has its
+// kernels, read from the shaders folder (the test's own device has none). A place kept from an earlier run,
+// or opened already in this one, is not rehearsed, and an opening whose rehearsal device could not be made goes
+// on without it.
+TEST_F(ShellPlacesTest, APlaceNotYetKeptIsRehearsedOnADeviceOfItsOwnFirst) {
+  struct Case {
+    const char* what;
+    const EffectEntry* entry;
+    bool deviceMade;
+    int opensBefore;
+    int asked;
+    int made;
+    int madeWithKernels;
+    int drawn;
+  };
+  const int frames = threadNiceness();
+  for (const Case& asked : {Case{"a place not yet kept", &countedEntry_, true, 0, 1, 2, 1, 4},
+                            Case{"a place kept from an earlier run", &keptEntry_, true, 0, 0, 1, 0, 2},
+                            Case{"a place opened already in this run", &countedEntry_, true, 1, 0, 1, 0, 2},
+                            Case{"no rehearsal device to be had", &countedEntry_, false, 0, 1, 1, 0, 2}}) {
+    int devicesAsked = 0;
+    std::vector<int> askedAt;
+    makePlaces([&, made = asked.deviceMade]() -> std::unique_ptr<RenderDevice> {
+      ++devicesAsked;
+      askedAt.push_back(threadNiceness());
+      if (!made) return nullptr;
+      std::string why;
+      std::unique_ptr<RenderDevice> device = vulkan::makeVulkanDevice(options_, why);
+      EXPECT_NE(device, nullptr) << why;
+      return device;
+    });
+    for (int i = 0; i < asked.opensBefore; ++i) {
+      places_->startOpening(OpeningOrder{asked.entry});
+      ASSERT_TRUE(waitUntilDone()) << asked.what;
+      ASSERT_TRUE(places_->endOpening().opened) << asked.what;
+      places_->dropOpened();
+    }
+    devicesAsked = 0;
+    askedAt.clear();
+    counted = {};
+    places_->startOpening(OpeningOrder{asked.entry});
+    ASSERT_TRUE(waitUntilDone()) << asked.what;
+    if (asked.entry == &countedEntry_) {
+      EXPECT_EQ(places_->openingPercent(), 50) << asked.what << ": one of its two pipelines was made on its device";
+    }
+    const OpeningEnd end = places_->endOpening();
+    EXPECT_TRUE(end.opened) << asked.what << ": " << end.why;
+    places_->dropOpened();
+    EXPECT_EQ(devicesAsked, asked.asked) << asked.what;
+    EXPECT_EQ(askedAt, std::vector<int>(asked.asked, os::nicenessBeneath(frames))) << asked.what;
+    EXPECT_EQ(counted.made, asked.made) << asked.what;
+    EXPECT_EQ(counted.madeWithKernels, asked.madeWithKernels) << asked.what;
+    EXPECT_EQ(counted.drawn, asked.drawn) << asked.what << ": two unseen frames on each device it was opened on";
+  }
 }
 
 TEST_F(ShellPlacesTest, AnOpeningForAPlaceWithoutCodeFailsAtTheRow) {
