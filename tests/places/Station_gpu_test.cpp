@@ -1,7 +1,9 @@
 // The Filling Station on the software graphics at 320×240: the picture being built from the first frame, then the
 // blue hour whose sign and pumps light with the music, over a wet forecourt darker than what it mirrors, whose
 // puddles mirror the window's people; every thing of the scene met and the canopy's lamp lighting what stands under
-// it; a round of its smoothing leaving the open sky as traced; and its start in a whole slot of the station clock.
+// it; each traced pixel of the forecourt guided wholly as water or wholly as asphalt, and the screen pass drawing the
+// puddles' edges at the screen's pixels; a round of its smoothing leaving the open sky as traced; and its start in a
+// whole slot of the station clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "places/TracedJourneyTest.h"
 #include "places/vol5/StationEffect.h"
+#include "places/vol5/StationMusic.h"
 #include "render/DeviceFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
@@ -259,6 +262,200 @@ TEST_F(StationGpuTest, TheFieldOffThePavingMirrorsNothing) {
   }
   EXPECT_GT(field, std::size_t{width} * height / 100) << "the field is seen beyond the forecourt";
   EXPECT_EQ(mirroring, 0u) << "pixels of the field off the paving whose paint guide is not the grass's, of " << field;
+}
+
+// The forecourt as the station's scene measures it, for the tests to know where its water stands: a cell's hash,
+// the smooth value noise over the ground, the asphalt's extent and how wet a ground point lies (1 in a puddle).
+float cellHash(float x, float y) {
+  const std::uint32_t u = std::uint32_t(std::int32_t(x) + 4096), v = std::uint32_t(std::int32_t(y) + 4096);
+  std::uint32_t h = (u * 0x8da6b343u) ^ (v * 0xd8163841u);
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  return float(h >> 8) / 16777216.0f;
+}
+
+float mixOf(float a, float b, float t) { return a * (1.0f - t) + b * t; }
+
+float smoothStep(float from, float to, float x) {
+  const float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+float groundNoise(float x, float y) {
+  const float cx = std::floor(x), cy = std::floor(y), fx = x - cx, fy = y - cy;
+  const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
+  return mixOf(mixOf(cellHash(cx, cy), cellHash(cx + 1, cy), ux), mixOf(cellHash(cx, cy + 1), cellHash(cx + 1, cy + 1), ux),
+               uy);
+}
+
+float pavedAt(float x, float z) {
+  return smoothStep(0.0f, 0.4f, std::min(std::min(x + 11.0f, 15.0f - x), std::min(z + 8.0f, 40.0f - z)));
+}
+
+float wetnessAt(float x, float z) {
+  const float hollows = groundNoise(x * 0.42f, z * 0.42f) * 0.65f + groundNoise(x * 1.3f + 7.1f, z * 1.3f + 7.1f) * 0.35f;
+  const float puddle = smoothStep(0.54f, 0.6f, hollows);
+  const float streak = smoothStep(0.62f, 0.7f, groundNoise(x * 2.6f + 3.3f, z * 0.22f + 3.3f));
+  return std::max(puddle, 0.8f * streak * smoothStep(-1.0f, 2.0f, z)) * pavedAt(x, z);
+}
+
+// How wet the ground lies where the eye's way through (u, v) meets it; none when it looks level or up.
+std::optional<float> wetnessSeenAt(float u, float v, float aspect) {
+  const auto ground = groundSeenAt(u, v, aspect);
+  if (!ground) return std::nullopt;
+  return wetnessAt((*ground)[0], (*ground)[1]);
+}
+
+// A traced pixel is guided as water or as asphalt whole, by the point of the forecourt its centre sees: one whose
+// centre sees dry asphalt holds, over all four of its guide's points, the asphalt's own paint, never a share of a
+// puddle's mirrored sky (whose kind is the ground's too), so that the smoothing evens it out with the asphalt
+// around it rather than leaving its grain as bright dots along the puddle's edge.
+TEST_F(StationGpuTest, TheGuidesTellEachForecourtPixelWhollyWaterOrWhollyAsphalt) {
+  frames(2, 0.0f);
+  const RenderTarget* paint = place_->bake().guides().second;
+  ASSERT_NE(paint, nullptr);
+  const std::uint32_t width = paint->description().width, height = paint->description().height;
+  const std::vector<float> guide =
+      paint->description().format == PixelFormat::RGBA32Float ? readFloats(*paint) : readHalves(*paint);
+  ASSERT_EQ(guide.size(), std::size_t{width} * height * 4);
+  const float aspect = float(width) / float(height);
+  constexpr float kPoints[4][2] = {{0.375f, 0.125f}, {0.875f, 0.375f}, {0.625f, 0.875f}, {0.125f, 0.625f}};
+  std::size_t asphalt = 0, edges = 0, apart = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = (std::size_t{y} * width + x) * 4;
+      const auto centre = wetnessSeenAt((x + 0.5f) / width, (y + 0.5f) / height, aspect);
+      // Only the ground's kind over the whole pixel, whose centre lies clearly on dry ground.
+      if (!centre || *centre > 0.45f || std::abs(guide[at + 3] - 1.0f / 7.0f) > 0.002f) continue;
+      float expected = 0, wettest = 0;
+      bool seen = true;
+      for (const auto& point : kPoints) {
+        const auto ground = groundSeenAt((x + point[0]) / width, (y + point[1]) / height, aspect);
+        if (!ground) seen = false;
+        if (!ground) break;
+        const float wetness = wetnessAt((*ground)[0], (*ground)[1]);
+        wettest = std::max(wettest, wetness);
+        expected += mixOf(0.035f, 0.058f * (1.0f - 0.45f * wetness), pavedAt((*ground)[0], (*ground)[1])) / 4;
+      }
+      if (!seen) continue;
+      ++asphalt;
+      if (wettest >= 0.5f) ++edges;
+      if (std::abs(guide[at] - expected) > 0.003f && ++apart <= 5) {
+        ADD_FAILURE() << "the dry pixel " << x << ", " << y << " guides as " << guide[at] << ", not as asphalt "
+                      << expected << (wettest >= 0.5f ? " (a puddle's edge crosses it)" : "");
+      }
+    }
+  }
+  EXPECT_GT(asphalt, std::size_t{width} * height / 20) << "the forecourt's asphalt is seen";
+  EXPECT_GT(edges, 10u) << "puddles' edges cross some of its pixels";
+  EXPECT_EQ(apart, 0u) << "dry pixels not guided as asphalt, of " << asphalt;
+}
+
+// The screen pass stretches the half-sized picture on either side of a puddle's edge apart: over a picture whose
+// pixels are bright where their centre sees still water and dark elsewhere, with a paint guide that says so (the
+// water guiding as the diner it mirrors, the rest as asphalt), a screen pixel that lies clearly on one side, among
+// the picture's nearest four pixels of both sides, shows its own side's light alone, as the puddle's outline runs
+// through the screen's pixels; a plain stretch would blend both sides there, in steps of the picture's pixels.
+// Without the guide the stretch is plain.
+TEST_F(StationGpuTest, TheScreenPassDrawsThePuddlesEdgesAtTheScreensPixels) {
+  const std::uint32_t width = kScreen.width / 2, height = kScreen.height / 2;
+  const float aspect = float(kScreen.width) / float(kScreen.height);
+  constexpr float kWater = 0.4f, kDry = 0.05f;
+  std::vector<float> picture(std::size_t{width} * height * 4, 1.0f), paint(picture.size());
+  std::vector<bool> water(std::size_t{width} * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = std::size_t{y} * width + x;
+      const auto wetness = wetnessSeenAt((x + 0.5f) / width, (y + 0.5f) / height, aspect);
+      water[at] = wetness && *wetness >= 0.5f;
+      for (int c = 0; c < 3; ++c) picture[at * 4 + c] = water[at] ? kWater : kDry;
+      for (int c = 0; c < 3; ++c) paint[at * 4 + c] = water[at] ? 0.55f : 0.058f;
+      paint[at * 4 + 3] = water[at] ? 1.6f / 7.0f : 1.0f / 7.0f;
+    }
+  }
+  const auto texture = [&](const std::vector<float>& texels) {
+    return device().createTexture(describePicture(width, height, PixelFormat::RGBA32Float), texels.data(), width * 16);
+  };
+  const std::shared_ptr<Texture> shown = texture(picture), guide = texture(paint);
+  const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
+      "fullscreenVertex", "stationShowFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+  ASSERT_TRUE(shown && guide && pipeline) << said();
+  const StationBlock block = stationBlock(aspect, false, StationGauges{}, 0.0, StationFlies{});
+  const auto drawn = [&](float guided) {
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the station's screen pass";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      scope->setPipeline(pipeline);
+      scope->setUniforms(block.data(), sizeof block);
+      const std::array<float, 4> flag{guided, 0, 0, 0};
+      scope->setFragmentBytes(flag.data(), sizeof flag, 1);
+      scope->setTexture(shown->readView(), 0);
+      scope->setTexture(shown->readView(), 1);
+      scope->setTexture(guide->readView(), 2);
+      scope->drawFullscreenTriangle();
+    }));
+    return readHalves(*screen_);
+  };
+  const testing::LinearPicture screen = drawn(1.0f), unguided = drawn(0.0f);
+  const auto tone = [](float value) {
+    const float light = value * 1.8f;
+    return std::clamp((light * (2.51f * light + 0.03f)) / (light * (2.43f * light + 0.59f) + 0.14f), 0.0f, 1.0f);
+  };
+  std::size_t edge = 0, ownSide = 0, ownSideUnguided = 0;
+  for (std::uint32_t y = kScreen.height / 2; y + 1 < kScreen.height; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kScreen.width; ++x) {
+      const auto wetnessOf = [&](std::uint32_t atX, std::uint32_t atY) {
+        return wetnessSeenAt((atX + 0.5f) / kScreen.width, (atY + 0.5f) / kScreen.height, aspect);
+      };
+      const auto wetness = wetnessOf(x, y);
+      if (!wetness || std::abs(*wetness - 0.5f) < 0.15f) continue;
+      // Far off, where the water's edges crowd within a pixel, the pixel is shared between both sides.
+      float change = 0;
+      for (const auto& [nextX, nextY] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+        const auto next = wetnessOf(nextX, nextY);
+        change = std::max(change, next ? std::abs(*next - *wetness) : 1.0f);
+      }
+      if (2 * change > std::abs(*wetness - 0.5f)) continue;
+      const float fx = (x + 0.5f) * width / kScreen.width - 0.5f, fy = (y + 0.5f) * height / kScreen.height - 0.5f;
+      int wet = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t tx = std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, width - 1);
+        const std::uint32_t ty = std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, height - 1);
+        wet += water[std::size_t{ty} * width + tx] ? 1 : 0;
+      }
+      if (wet == 0 || wet == 4) continue;
+      ++edge;
+      const float expected = tone(*wetness >= 0.5f ? kWater : kDry);
+      const std::size_t at = (std::size_t{y} * kScreen.width + x) * 4 + 1;
+      if (std::abs(screen[at] - expected) < 0.01f) ++ownSide;
+      if (std::abs(unguided[at] - expected) < 0.01f) ++ownSideUnguided;
+    }
+  }
+  ASSERT_GT(edge, 40u) << "puddles' edges cross the forecourt";
+  EXPECT_GT(ownSide * 10, edge * 9) << "screen pixels along the edges showing their own side alone: " << ownSide
+                                    << " of " << edge;
+  EXPECT_LT(ownSideUnguided * 2, edge) << "without the guide, the stretch blends both sides: " << ownSideUnguided;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The screen pass is handed the bake's paint guide, the one of the picture it shows, to tell the puddles from the
+// asphalt with.
+TEST_F(StationGpuTest, TheScreenPassIsHandedThePaintGuideOfTheShownPicture) {
+  frames(40, 0.0f);
+  const RenderTarget* shown = place_->bake().shownPicture();
+  ASSERT_NE(shown, nullptr);
+  const RenderTarget* guide = place_->guideOnScreen();
+  ASSERT_NE(guide, nullptr) << "the forecourt's sides told apart on screen";
+  EXPECT_EQ(guide, place_->bake().guides().second);
+  EXPECT_EQ(guide->description().width, shown->description().width);
+  EXPECT_EQ(guide->description().height, shown->description().height);
 }
 
 // The canopy's lamp, just under its roof, lights the island below it: the film over the island's pixels (found by

@@ -139,6 +139,9 @@ class TracedJourneyTest : public PlaceScreenTest<Base> {
     if constexpr (requires { place_->probePicture(); }) {
       if (place_->probePicture() != nullptr) reads.push_back(place_->probePicture());
     }
+    if constexpr (requires { place_->guideOnScreen(); }) {
+      if (place_->guideOnScreen() != nullptr) reads.push_back(place_->guideOnScreen());
+    }
     if constexpr (requires { place_->liveFrame(); }) {
       if (place_->liveFrame() != nullptr) reads.push_back(place_->liveFrame());
     }

@@ -4,7 +4,8 @@
 // are judged to burn the finer tier; tiers or pictures the graphics cannot make are refused with their lines; the
 // logs are round, darker in the gaps between them and showing through the flames before them; and the flames fade
 // before the lid and sides of their box; the front log shades round from its lit top to a dark underside, its
-// sawn ends show their pale wood, and the cones burn with flames of their colours.
+// sawn ends show their pale wood, and the cones burn with flames of their colours; the processor's stretch draws the
+// kettle's outline at the screen's pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 #include "hearing/Hearing.h"
 #include "places/PlaceScreenTest.h"
 #include "places/vol8/WoodFireEffect.h"
+#include "places/vol8/WoodFireHearth.h"
+#include "render/FramePasses.h"
+#include "render/PassScope.h"
+#include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -562,6 +567,155 @@ TEST_F(WoodFireGpuTest, TheBedOfCoalsGlowsUnderWhite) {
   const double mean = sum / coals;
   EXPECT_GT(mean, 0.05) << "and aglow";
   EXPECT_GT(std::sqrt(std::max(squares / coals - mean * mean, 0.0)), 0.15 * mean) << "in lumps, not one flat bar";
+}
+
+// The eye's way through the point (u, v) of a picture of `aspect`, as the hearth's view draws it.
+std::array<double, 3> wayThrough(double u, double v, double aspect) {
+  const double forward[3] = {0.0, -0.09036, -0.99591}, upward[3] = {0.0, 0.99591, -0.09036};
+  const double across = (2 * u - 1) * aspect * 0.2752, up = (1 - 2 * v) * 0.2752;
+  std::array<double, 3> way{};
+  for (int k = 0; k < 3; ++k) way[k] = forward[k] + across * (k == 0 ? 1.0 : 0.0) + up * upward[k];
+  const double length = std::sqrt(way[0] * way[0] + way[1] * way[1] + way[2] * way[2]);
+  for (double& w : way) w /= length;
+  return way;
+}
+
+// The eye's way against the kettle's round body: how far, in metres, it passes outside the body (less than 0
+// through it), how far along the way it passes nearest, and how far along it meets the body.
+struct PastKettleBody {
+  double apart, along, met;
+};
+
+PastKettleBody pastKettleBody(const std::array<double, 3>& way) {
+  constexpr double kCentre[3] = {-0.3, 0.085, 0.45}, kRadii[3] = {0.088, 0.085, 0.088}, kEye[3] = {0.0, 0.42, 1.62};
+  double o[3], d[3], od = 0, dd = 0, oo = 0;
+  for (int k = 0; k < 3; ++k) {
+    o[k] = (kEye[k] - kCentre[k]) / kRadii[k], d[k] = way[k] / kRadii[k];
+    od += o[k] * d[k], dd += d[k] * d[k], oo += o[k] * o[k];
+  }
+  const double along = -od / dd;
+  double closest = 0;
+  for (int k = 0; k < 3; ++k) closest += (o[k] + d[k] * along) * (o[k] + d[k] * along);
+  const double h = od * od - dd * (oo - 1);
+  return {(std::sqrt(closest) - 1.0) * 0.087, along, h >= 0 ? (-od - std::sqrt(h)) / dd : 0.0};
+}
+
+// On the processor the hearth is composed at a third of a large screen's size and stretched; the stretch draws
+// the kettle's round body at the screen's own pixels: over a composed picture bright where its pixel's centre
+// sees the body and dark elsewhere, with the room's copper there, a screen pixel clearly inside or outside the
+// body's outline, among composed pixels of both, shows its own side's light alone. A plain stretch would step
+// the outline in the composed pixels.
+TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPixels) {
+  constexpr std::uint32_t kSmallWidth = 104, kSmallHeight = 59;
+  constexpr float kCopperLight = 0.6f, kRoomLight = 0.05f;
+  const double aspect = double(kWidth) / kHeight;
+  std::vector<float> composed(std::size_t{kSmallWidth} * kSmallHeight * 4, 1.0f), room(composed.size(), 0.0f),
+      second(composed.size(), 0.0f);
+  std::vector<bool> copper(std::size_t{kSmallWidth} * kSmallHeight);
+  for (std::uint32_t y = 0; y < kSmallHeight; ++y) {
+    for (std::uint32_t x = 0; x < kSmallWidth; ++x) {
+      const std::size_t at = std::size_t{y} * kSmallWidth + x;
+      const PastKettleBody past = pastKettleBody(wayThrough((x + 0.5) / kSmallWidth, (y + 0.5) / kSmallHeight, aspect));
+      copper[at] = past.apart < 0;
+      for (int c = 0; c < 3; ++c) composed[at * 4 + c] = copper[at] ? kCopperLight : kRoomLight;
+      room[at * 4 + 3] = copper[at] ? 7.0f / 16.0f : 1.0f / 16.0f;
+      second[at * 4 + 3] = copper[at] ? float(past.met) : 100.0f;
+    }
+  }
+  const auto picture = [&](const std::vector<float>& texels) {
+    return device().createTexture(describePicture(kSmallWidth, kSmallHeight, PixelFormat::RGBA32Float), texels.data(),
+                                  kSmallWidth * 16);
+  };
+  const std::shared_ptr<Texture> small = picture(composed), roomColour = picture(room), roomSecond = picture(second);
+  const WoodFireScene scene{};
+  const std::shared_ptr<Buffer> sceneBuffer = device().createStorageBuffer(&scene, sizeof scene);
+  const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
+      "fullscreenVertex", "woodFireStretchFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+  ASSERT_TRUE(small && roomColour && roomSecond && sceneBuffer && pipeline) << said();
+  WoodFireView view;
+  view.aspect = float(aspect);
+  view.width = kSmallWidth, view.height = kSmallHeight;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    PassDescription pass;
+    pass.label = "the hearth stretched";
+    ColorAttachment colour;
+    colour.target = screen_.get();
+    colour.load = LoadAction::Clear;
+    pass.colorAttachments.push_back(colour);
+    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+    ASSERT_TRUE(scope);
+    scope->setPipeline(pipeline);
+    scope->setUniforms(&view, sizeof view);
+    scope->setFragmentBuffer(sceneBuffer, 2);
+    scope->setTexture(small->readView(), 0);
+    scope->setTexture(roomColour->readView(), 1);
+    scope->setTexture(roomSecond->readView(), 2);
+    scope->drawFullscreenTriangle();
+  }));
+  const testing::LinearPicture screen = readHalves(*screen_);
+  // The body's left side, from under its lid and handle down to over its foot; its spout stands on its right.
+  const double left = pixelOf(-0.3 - 0.088, 0.085, 0.45).first, right = pixelOf(-0.3, 0.085, 0.45).first;
+  const double top = pixelOf(-0.3, 0.125, 0.45).second, bottom = pixelOf(-0.3, 0.03, 0.45).second;
+  const double pixel = 2 * 0.2752 / kHeight;
+  std::size_t edge = 0, ownSide = 0;
+  for (std::uint32_t y = std::uint32_t(top); y < std::uint32_t(bottom); ++y) {
+    for (std::uint32_t x = std::uint32_t(std::max(left - 6, 0.0)); x < std::uint32_t(right); ++x) {
+      const PastKettleBody past = pastKettleBody(wayThrough((x + 0.5) / kWidth, (y + 0.5) / kHeight, aspect));
+      if (std::abs(past.apart / (past.along * pixel)) < 1.0) continue;
+      const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
+      int onCopper = 0;
+      for (int k = 0; k < 4; ++k) {
+        const auto tx = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, kSmallWidth - 1));
+        const auto ty = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, kSmallHeight - 1));
+        onCopper += copper[std::size_t{ty} * kSmallWidth + tx] ? 1 : 0;
+      }
+      if (onCopper == 0 || onCopper == 4) continue;
+      ++edge;
+      const float expected = past.apart < 0 ? kCopperLight : kRoomLight;
+      if (std::abs(screen[(std::size_t{y} * kWidth + x) * 4 + 1] - expected) < 0.005f) ++ownSide;
+    }
+  }
+  ASSERT_GT(edge, 20u) << "the body's outline crosses the composed pixels";
+  EXPECT_GT(ownSide * 10, edge * 9) << "screen pixels along the outline showing their own side alone: " << ownSide
+                                    << " of " << edge;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// On the processor the composed picture leaves the kettle's outline to the stretch: the room's pixels beside the
+// kettle's body, on its left against the dark bricks, are lit as the room is a little farther out, not tinted with
+// the kettle's copper, which the stretch would spread into a halo.
+TEST_F(WoodFireGpuTest, OnTheProcessorTheRoomBesideTheKettleIsNotTintedWithItsCopper) {
+  testing::ScopedEnvironment environment;
+  environment.set("LUM_WOODFIRE_TIER", std::nullopt);
+  context_.tier.processor = true;
+  std::unique_ptr<WoodFireEffect> place = open();
+  ASSERT_TRUE(place);
+  for (int i = 0; i < 16; ++i) frame(*place, false, false, {1280, 720});
+  ASSERT_EQ(place->view().fade, 1.0f);
+  const PixelSize size = sizeOf(place->shown());
+  const testing::LinearPicture room = readHalves(*place->composed()[0]), shown = readHalves(*place->shown());
+  ASSERT_EQ(room.size(), std::size_t{size.width} * size.height * 4);
+  const auto copperAt = [&](std::uint32_t x, std::uint32_t y) {
+    return int(room[(std::size_t{y} * size.width + x) * 4 + 3] * 16 + 0.5f) == 7;
+  };
+  const auto lumaAt = [&](std::uint32_t x, std::uint32_t y) {
+    const float* p = &shown[(std::size_t{y} * size.width + x) * 4];
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+  };
+  // Each row through the middle of the body: its first copper pixel from the left, the room's pixel before it and
+  // the room's pixel three farther out.
+  double beside = 0, farther = 0;
+  int rows = 0;
+  for (std::uint32_t y = size.height * 3 / 4; y < size.height * 7 / 8; ++y) {
+    for (std::uint32_t x = 4; x < size.width / 3; ++x) {
+      if (!copperAt(x, y)) continue;
+      if (!copperAt(x - 1, y) && !copperAt(x - 4, y)) beside += lumaAt(x - 1, y), farther += lumaAt(x - 4, y), ++rows;
+      break;
+    }
+  }
+  ASSERT_GT(rows, 5) << "the kettle's body is met";
+  EXPECT_LT(beside, 1.1 * farther) << "the room beside the kettle, " << beside / rows << ", against farther out, "
+                                   << farther / rows;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "places/vol5/StationEffect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "render/PassScope.h"
 #include "render/PixelFormat.h"
 #include "render/RenderDevice.h"
+#include "render/TextureDescription.h"
 
 namespace lum {
 
@@ -93,6 +95,16 @@ void StationEffect::encode(const FrameEncoder& encoder) {
   }
   if (encoder.passes == nullptr) return;
   bake_.keepChoices(*encoder.passes);
+  if (guideOnScreen() != nullptr) encoder.passes->keep(bake_.paintGuide);
+}
+
+RenderTarget* StationEffect::guideOnScreen() const {
+  const RenderTarget* shown = bake_.shownPicture();
+  RenderTarget* paint = bake_.guides().second;
+  if (shown == nullptr || paint == nullptr) return nullptr;
+  const TextureDescription& a = shown->description();
+  const TextureDescription& b = paint->description();
+  return a.width == b.width && a.height == b.height ? paint : nullptr;
 }
 
 void StationEffect::drawToScreen(const ScreenDraw& screen) {
@@ -111,6 +123,11 @@ void StationEffect::drawToScreen(const ScreenDraw& screen) {
   scope.setPipeline(showPipeline_);
   scope.setTexture(shown->readView(), 0);
   scope.setTexture(best->readView(), 1);
+  // The puddles' edges are drawn at the screen's pixels where the paint guide tells the forecourt's sides apart.
+  RenderTarget* guide = guideOnScreen();
+  const std::array<float, 4> guided{guide != nullptr ? 1.0f : 0.0f, 0, 0, 0};
+  scope.setTexture((guide != nullptr ? guide : shown)->readView(), 2);
+  scope.setFragmentBytes(guided.data(), sizeof guided, 1);
   scope.setUniforms(block.data(), sizeof block);
   scope.drawFullscreenTriangle();
   const double built = bake_.progress.seconds;

@@ -30,6 +30,9 @@ class StationEffect final : public TracedPlace {
 
   const StationGauges& gauges() const { return gauges_; }
   double stationClock() const { return clock_; }
+  // The bake's paint guide, which the screen pass reads to tell the puddles from the asphalt, when its pixels are
+  // those of the shown picture; none otherwise.
+  RenderTarget* guideOnScreen() const;
   // The station clock's start for a launch's seed: a whole 16-second slot, 0 to 4,080 s.
   static double clockStartFor(std::uint32_t seed);
 

@@ -82,8 +82,11 @@ bool WoodFireEffect::create(const EffectContext& context) {
   };
   marchPipeline_ = onePicture("fullscreenVertex", "woodFireMarch", false);
   sparkPipeline_ = onePicture("woodFireSparkVertex", "woodFireSparkFragment", true);
-  composePipeline_ = onePicture("fullscreenVertex", "woodFireCompose", false);
-  if (processor_) stretchPipeline_ = onePicture("fullscreenVertex", "compositePlainFragment", false);
+  // The processor composes a smaller picture, without the kettle's soft outline, and its stretch onto the screen
+  // draws that outline at the screen's own pixels.
+  composePipeline_ = onePicture("fullscreenVertex", processor_ ? "woodFireComposeToStretchFragment" : "woodFireCompose",
+                                false);
+  if (processor_) stretchPipeline_ = onePicture("fullscreenVertex", "woodFireStretchFragment", false);
   if ((processor_ && !stretchPipeline_) || !noiseKernel_ || !tableKernel_ || !sparkKernel_ || !roomPipeline_ || !marchPipeline_ || !sparkPipeline_ ||
       !composePipeline_) {
     logErr("%s: one of its shaders could not be prepared (said above), so the fire cannot be drawn.\n", kTag);

@@ -186,7 +186,11 @@ void WoodFireEffect::drawToScreen(const ScreenDraw& screen) {
   if (!shownDrawn_) return;
   scope.setPipeline(stretchPipeline_);
   scope.setCullMode(EncodeScope::CullMode::None);
+  scope.setUniforms(&view_, sizeof view_);
+  scope.setFragmentBuffer(sceneBuffer_, 2);
   scope.setTexture(shown_->readView(), 0);
+  scope.setTexture(roomColour_->readView(), 1);
+  scope.setTexture(roomSecond_->readView(), 2);
   scope.drawFullscreenTriangle();
 }
 

@@ -20,9 +20,12 @@ vec4 guideAt(vec2 picturePoint) {
   const Hit hit = stTrace(kEye, way);
   if (hit.t >= kNoHit || hit.kind != 1.0) return guideOf(hit, 0.0, facing);
   // Between the puddles the rough asphalt blurs what it mirrors: there the ground is its own guide, without its
-  // grain, which the smoothing is there to even out.
+  // grain, which the smoothing is there to even out. Whether the pixel lies in a puddle is asked once for the
+  // whole pixel, at its centre: its guide is then wholly water or wholly asphalt, so the smoothing evens out the
+  // pixels along a puddle's edge with their own side instead of leaving their grain, which shows as bright dots,
+  // and the screen pass finds the same pixels on the same side when it draws the edge at its own pixels.
   const float wetness = stWetness((kEye + way * hit.t).xz);
-  if (wetness < 0.5) {
+  if (!stStillWaterAt(stPixelPoint(false), stAspect())) {
     const vec3 asphalt = vec3(0.058) * (1.0 - 0.45 * wetness);
     const vec3 paint = mix(vec3(0.035, 0.045, 0.03), asphalt, stPaved(kEye.xz + way.xz * hit.t));
     return guideOf(Hit(hit.t, hit.normal, paint, 1.0), 0.0, facing);

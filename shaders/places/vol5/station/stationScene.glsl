@@ -180,3 +180,16 @@ vec3 stEyeWay(vec2 picture, float aspect) {
   const vec3 up = cross(right, forward);
   return normalize(forward + right * centred.x * aspect * lens + up * centred.y * lens);
 }
+
+// How wet the forecourt lies where the eye's line through a picture point meets the ground, whatever stands before
+// that point; 0 where the line looks level or up.
+float stWetnessSeen(vec2 picture, float aspect) {
+  const vec3 way = stEyeWay(picture, aspect);
+  return way.y < -1e-4 ? stWetness((kEye + way * (kEye.y / -way.y)).xz) : 0.0;
+}
+
+// Whether the eye's line through a picture point meets the forecourt where water stands still enough to mirror
+// sharply, whatever stands before that point. The guides class each traced pixel by the point its centre's line
+// meets, and the screen pass classes the same pixels the same way, so that it can stretch the small picture on
+// either side of the water's edge apart and draw that edge at the screen's own pixels.
+bool stStillWaterAt(vec2 picture, float aspect) { return stWetnessSeen(picture, aspect) >= 0.5; }

@@ -8,6 +8,9 @@
 layout(std430, set = 0, binding = 16) readonly buffer StationBlock { vec4 rows[6]; float flies[900]; } block;
 layout(set = 0, binding = 96) uniform texture2D shownPicture;
 layout(set = 0, binding = 97) uniform texture2D bestPicture;
+// The bake's paint guide, when its pixels are those of the shown picture (guided.x 1), else none (0).
+layout(std430, set = 0, binding = 17) readonly buffer StationGuided { vec4 guided; } guidance;
+layout(set = 0, binding = 98) uniform texture2D paintGuide;
 layout(set = 0, binding = 160) uniform sampler stationLinear;
 layout(location = 0) in vec2 pictureCoordinate;
 layout(location = 0) out vec4 colour;
@@ -164,9 +167,63 @@ vec3 tone(vec3 light) {
   return filmShoulder(light * 1.8);
 }
 
+// How much of this pixel, `pixel` picture units across, lies in still water: its wetness against the water's
+// line, over how much the wetness changes across the pixel.
+float stillWaterShare(vec2 pixel, float aspect) {
+  const float wetness = stWetnessSeen(pictureCoordinate, aspect);
+  const float change = abs(stWetnessSeen(pictureCoordinate + vec2(pixel.x, 0.0), aspect) - wetness) +
+                       abs(stWetnessSeen(pictureCoordinate + vec2(0.0, pixel.y), aspect) - wetness);
+  return clamp((wetness - 0.5) / max(change, 1e-4) + 0.5, 0.0, 1.0);
+}
+
+// What a pixel of the small picture shows of the ground, by its paint guide's kind and red: 1 still water, which
+// guides as what it mirrors with the kind of the mirrored thing marked apart from the things' own (the open sky
+// mirrored guides black), 0 the forecourt's asphalt or the field, -1 anything else (a thing of the scene, the sky,
+// or a pixel an outline crosses).
+int groundSide(float paintKind, float paintRed) {
+  const float kind = paintKind * 7.0, mirrored = (kind - 1.0) / 0.3;
+  if (abs(kind - 1.0) < 0.01) return paintRed < 0.005 ? 1 : 0;
+  return abs(mirrored - round(mirrored)) < 0.05 && mirrored > 0.5 && mirrored < 7.5 ? 1 : -1;
+}
+
+// The baked picture at this pixel. It is traced at half the screen's size or less and smoothed on either side of
+// each puddle's edge apart, so a plain stretch would step along that edge in the small picture's pixels. Where the
+// nearest four of them are all forecourt and lie on both sides of the edge, as the paint guide tells, each side is
+// stretched from its own pixels alone, and the two are blended by how much of this pixel lies in the water, which
+// the pixel asks of the forecourt itself: the edge follows the puddle's own outline at the screen's pixels.
+vec3 baked(vec3 way, float aspect) {
+  const vec2 pixel = fwidth(pictureCoordinate);
+  const vec3 plain = texture(sampler2D(shownPicture, stationLinear), pictureCoordinate).rgb;
+  const ivec2 size = textureSize(shownPicture, 0);
+  if (way.y > -1e-4 || guidance.guided.x < 0.5 || textureSize(paintGuide, 0) != size) return plain;
+  // The four small pixels a plain stretch blends here, in the gather's order: (0, 1), (1, 1), (1, 0), (0, 0) from
+  // the lowest.
+  const vec4 kinds = textureGather(sampler2D(paintGuide, stationLinear), pictureCoordinate, 3);
+  const vec4 reds = textureGather(sampler2D(paintGuide, stationLinear), pictureCoordinate, 0);
+  const ivec2 corners[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
+  int sides[4];
+  for (int k = 0; k < 4; ++k) {
+    sides[k] = groundSide(kinds[k], reds[k]);
+    if (sides[k] < 0) return plain;
+  }
+  if (sides[0] == sides[1] && sides[1] == sides[2] && sides[2] == sides[3]) return plain;
+  const vec2 at = pictureCoordinate * vec2(size) - 0.5;
+  const vec2 f = fract(at);
+  vec3 sums[2] = vec3[2](vec3(0.0), vec3(0.0));
+  float weights[2] = float[2](0.0, 0.0);
+  for (int k = 0; k < 4; ++k) {
+    const ivec2 texel = clamp(ivec2(floor(at)) + corners[k], ivec2(0), size - 1);
+    const vec2 share = mix(1.0 - f, f, vec2(corners[k]));
+    sums[sides[k]] += texelFetch(shownPicture, texel, 0).rgb * share.x * share.y;
+    weights[sides[k]] += share.x * share.y;
+  }
+  return mix(sums[0] / weights[0], sums[1] / weights[1], stillWaterShare(pixel, aspect));
+}
+
 void main() {
-  vec3 light = texture(sampler2D(shownPicture, stationLinear), pictureCoordinate).rgb;
-  const vec3 way = stEyeWay(pictureCoordinate, max(block.rows[0].x, 1e-3));
+  const float aspect = max(block.rows[0].x, 1e-3);
+  const vec3 way = stEyeWay(pictureCoordinate, aspect);
+  vec3 light = baked(way, aspect);
   light = people(way, light);
   light = mirroredPeople(way, light);
   light = sign(way, light);
