@@ -40,7 +40,8 @@ void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 // An X server of the test's own, so that the screen's size is known and no other test's windows are on it. The
 // server picks a free display number and writes it once it accepts clients. It does not reset when its last
 // client leaves (a program ended, a look taken with a tool): a program started just then would be dropped with
-// the clients of the old session and refused its window.
+// the clients of the old session and refused its window. On two starved cores the server took half a minute to
+// start, so the wait ends only when it has written its number or has ended.
 class OwnDisplay {
  public:
   explicit OwnDisplay(const TempFolder& folder) {
@@ -48,7 +49,11 @@ class OwnDisplay {
     server_ = std::make_unique<ChildProcess>(
         "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>" + numberFile},
         std::map<std::string, std::optional<std::string>>{}, folder.file("xvfb.txt"));
-    const std::string number = waitForText(numberFile, "\n", 30);
+    std::string number;
+    for (int tries = 0; tries < 1800 && number.find('\n') == std::string::npos; ++tries) {
+      if (server_->waitForExit(0.1).has_value()) break;
+      number = readFile(numberFile);
+    }
     if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
   }
 
@@ -584,7 +589,7 @@ TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
   for (int run = 0; run < 2; ++run) {
     const std::string logName = "log" + std::to_string(run) + ".txt";
     const std::unique_ptr<ChildProcess> program = start(logName);
-    const std::string log = waitForText(home.file(logName), " ready in ", 90);
+    const std::string log = waitForText(home.file(logName), " ready in ", 300);
     ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
     // The second start's window stands at the size the first kept, once framed.
     const FramedView view =
@@ -595,7 +600,7 @@ TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
     ASSERT_GT(view.outerWidth, 0) << "the manager framed the window";
     if (run == 1) second = view;
     program->signal(SIGTERM);
-    ASSERT_EQ(program->waitForExit(30), 0);
+    ASSERT_EQ(program->waitForExit(120), 0);
     std::smatch placed;
     const std::string settings = readFile(dataFile("settings.txt"));
     ASSERT_TRUE(std::regex_search(settings, placed, std::regex("\nwindow=[^\n]*\n"))) << settings;
@@ -636,7 +641,7 @@ TEST_P(WithALateWindowManager, TheWindowKeptIsTheWindowShown) {
   std::filesystem::create_directories(dataFile(""));
   testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "window=320,167,1600,912@96\n");
   const std::unique_ptr<ChildProcess> run = start("log.txt");
-  const testing::ManagedWindow shown = manager.waitForMapAsked("SonorelumeWindow", 90);
+  const testing::ManagedWindow shown = manager.waitForMapAsked("SonorelumeWindow", 300);
   ASSERT_NE(shown.id, 0u) << readFile(home.file("log.txt"));
   if (c.holds == testing::LateFrameManager::Holds::nothing) {
     EXPECT_EQ(shown.width, 1280) << "without a frame known, the window fills the kept rectangle";
@@ -651,15 +656,15 @@ TEST_P(WithALateWindowManager, TheWindowKeptIsTheWindowShown) {
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", shown.id);
   display->run(std::string("xdotool windowfocus ") + id + " key c 2>&1");
-  const std::string settings = waitForText(dataFile("settings.txt"), "\ncycle=1\n", 90);
+  const std::string settings = waitForText(dataFile("settings.txt"), "\ncycle=1\n", 300);
   ASSERT_NE(settings.find("\ncycle=1\n"), std::string::npos) << settings;
   const testing::ManagedWindow framed = manager.waitFor(
-      shown.id, [&c](const testing::ManagedWindow& w) { return w.width == c.width && w.height == c.height; }, 60);
+      shown.id, [&c](const testing::ManagedWindow& w) { return w.width == c.width && w.height == c.height; }, 120);
   EXPECT_EQ(framed.width, c.width);
   EXPECT_EQ(framed.height, c.height);
 
   run->signal(SIGTERM);
-  ASSERT_EQ(run->waitForExit(30), 0);
+  ASSERT_EQ(run->waitForExit(120), 0);
   const std::string kept = readFile(dataFile("settings.txt"));
   EXPECT_NE(kept.find("\n" + c.keptAtTheEnd + "\n"), std::string::npos) << kept;
 }
