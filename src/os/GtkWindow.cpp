@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "os/GtkMenuBar.h"
@@ -97,6 +98,8 @@ GtkNativeWindow::GtkNativeWindow(GtkSharedState& shared, const std::string& titl
   G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_widget_add_events(picture_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                       GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  // The window manager's frame may be published only after the window was placed.
+  gtk_widget_add_events(toplevel_, GDK_PROPERTY_CHANGE_MASK);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(column), picture_, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(toplevel_), column);
@@ -113,6 +116,7 @@ void GtkNativeWindow::connectSignals() {
   g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(toplevel_, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(toplevel_, "window-state-event", G_CALLBACK(onWindowState), this);
+  g_signal_connect(toplevel_, "property-notify-event", G_CALLBACK(onProperty), this);
   g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
   g_signal_connect(toplevel_, "key-release-event", G_CALLBACK(onKeyRelease), this);
   g_signal_connect(toplevel_, "focus-in-event", G_CALLBACK(onFocus), this);
@@ -234,11 +238,42 @@ void GtkNativeWindow::place(const ScreenRect& rect) {
 
 void GtkNativeWindow::applyPlace(const ScreenRect& rect) {
   const int s = scale();
+  gtk_window_move(GTK_WINDOW(toplevel_), windowEdge(rect.left / s), windowEdge(rect.top / s));
+  applySize(rect);
+}
+
+// The window inside the frame sized so that the frame's outside is `rect`'s size. Until the window manager has
+// published the frame on this window, the frame is a guess, and the placing waits for the real one.
+void GtkNativeWindow::applySize(const ScreenRect& rect) {
+  const int s = scale();
   const FrameInsets d = decoration();
   const gint width = windowSide((rect.width() - d.left - d.right) / s);
   const gint height = windowSide((rect.height() - d.top - d.bottom) / s);
-  gtk_window_move(GTK_WINDOW(toplevel_), windowEdge(rect.left / s), windowEdge(rect.top / s));
   gtk_window_resize(GTK_WINDOW(toplevel_), width, height);
+  if (gtk_window_get_decorated(GTK_WINDOW(toplevel_)) && noFrame(publishedFrame(gdkWindow()))) {
+    lateFrame_.placedWithGuess(rect, d, width, height);
+  } else {
+    lateFrame_.forget();
+  }
+}
+
+// A frame published by the window manager is the one the next windows are placed with; when it came after this
+// window was placed with another, the window is sized again for it. Only the size was guessed: where the frame
+// stands was asked without it (the frame's corner is the window's reference point), and may since be the
+// person's choice.
+void GtkNativeWindow::takeLateFrame() {
+  GdkWindow* window = gdkWindow();
+  if (window == nullptr || !gtk_window_get_decorated(GTK_WINDOW(toplevel_))) return;
+  if ((gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0) return;
+  const FrameInsets published = publishedFrame(window);
+  if (!noFrame(published)) shared_.decoration = published;
+  const std::optional<ScreenRect> again = lateFrame_.frameArrived(published);
+  if (!again) return;
+  if (!awaitingFirstConfigure_) {
+    applySize(*again);
+  } else if (!placePending_) {
+    place(*again);  // kept for the display server's first answer, as any placing then; one kept takes the frame too
+  }
 }
 
 bool GtkNativeWindow::minimised() const {
@@ -388,8 +423,9 @@ void GtkNativeWindow::onDestroy(GtkWidget*, gpointer data) {
   window.post({.kind = NativeEvent::Kind::destroyed});
 }
 
-gboolean GtkNativeWindow::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+gboolean GtkNativeWindow::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   GtkNativeWindow& window = self(data);
+  window.lateFrame_.configured(event->width, event->height);
   if (window.awaitingFirstConfigure_) {
     window.awaitingFirstConfigure_ = false;
     if (window.placePending_) {
@@ -414,6 +450,13 @@ gboolean GtkNativeWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, 
   if (minimised != window.lastMinimised_) {
     window.lastMinimised_ = minimised;
     window.postSize(window.clientWidth_, window.clientHeight_);
+  }
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::onProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
+  if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") && event->state == GDK_PROPERTY_NEW_VALUE) {
+    self(data).takeLateFrame();
   }
   return FALSE;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "os/GtkKeys.h"
+#include "os/LateFrame.h"
 #include "os/NativeWindow.h"
 
 namespace lum::os {
@@ -67,11 +68,14 @@ class GtkNativeWindow final : public NativeWindow {
   void postSize(std::int32_t width, std::int32_t height);
   void awaitFirstLayout();
   void applyPlace(const ScreenRect& rect);
+  void applySize(const ScreenRect& rect);
+  void takeLateFrame();
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean onProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
   static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onFocus(GtkWidget*, GdkEventFocus* event, gpointer self);
@@ -104,6 +108,8 @@ class GtkNativeWindow final : public NativeWindow {
   bool awaitingFirstConfigure_ = false;
   bool placePending_ = false;
   ScreenRect pendingPlace_;
+  // A placing made before the window manager published its frame, made again when the frame arrives.
+  LateFrame lateFrame_;
 };
 
 }  // namespace lum::os

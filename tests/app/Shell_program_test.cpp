@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/LateFrameManager.h"
 #include "os/ScreenGrab.h"
 #include "testing/ChildProcess.h"
 #include "testing/NamedPipe.h"
@@ -38,7 +40,8 @@ void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 // An X server of the test's own, so that the screen's size is known and no other test's windows are on it. The
 // server picks a free display number and writes it once it accepts clients. It does not reset when its last
 // client leaves (a program ended, a look taken with a tool): a program started just then would be dropped with
-// the clients of the old session and refused its window.
+// the clients of the old session and refused its window. On two starved cores the server took half a minute to
+// start, so the wait ends only when it has written its number or has ended.
 class OwnDisplay {
  public:
   explicit OwnDisplay(const TempFolder& folder) {
@@ -46,7 +49,11 @@ class OwnDisplay {
     server_ = std::make_unique<ChildProcess>(
         "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>" + numberFile},
         std::map<std::string, std::optional<std::string>>{}, folder.file("xvfb.txt"));
-    const std::string number = waitForText(numberFile, "\n", 30);
+    std::string number;
+    for (int tries = 0; tries < 1800 && number.find('\n') == std::string::npos; ++tries) {
+      if (server_->waitForExit(0.1).has_value()) break;
+      number = readFile(numberFile);
+    }
     if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
   }
 
@@ -516,9 +523,16 @@ TEST_F(ShellOnItsOwnDisplay, AWindowFarLargerThanTheScreenIsFittedToItAndThePlac
   EXPECT_LE(std::stoi(kept[4]) - std::stoi(kept[2]), 1080) << settings;
 }
 
-// The picture window's size under a window manager, which puts it inside a frame window of its own.
-WindowView managedPictureWindow(const OwnDisplay& display) {
-  WindowView view;
+// The picture window's size under a window manager, which puts it inside a frame window of its own, and the
+// size of its outside with the frame the manager says it put round it (none while it has said nothing).
+struct FramedView {
+  WindowView window;
+  int outerWidth = -1;
+  int outerHeight = -1;
+};
+
+FramedView managedPictureWindow(const OwnDisplay& display) {
+  FramedView view;
   const std::string found = display.run("xdotool search --classname '^sonorelume$' 2>/dev/null");
   for (std::size_t at = 0; at < found.size();) {
     const std::size_t end = found.find('\n', at);
@@ -526,15 +540,41 @@ WindowView managedPictureWindow(const OwnDisplay& display) {
     at = end == std::string::npos ? found.size() : end + 1;
     if (display.run("xprop -id " + id + " WM_CLASS").find("\"SonorelumeWindow\"") == std::string::npos) continue;
     const std::string info = display.run("xwininfo -id " + id + " 2>/dev/null");
-    view.id = id;
-    view.width = numberAfter(info, "Width:");
-    view.height = numberAfter(info, "Height:");
+    view.window.id = id;
+    view.window.width = numberAfter(info, "Width:");
+    view.window.height = numberAfter(info, "Height:");
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    const std::string frame = display.run("xprop -id " + id + " _NET_FRAME_EXTENTS");
+    const std::size_t equals = frame.find(" = ");
+    if (equals != std::string::npos &&
+        std::sscanf(frame.c_str() + equals, " = %d, %d, %d, %d", &left, &right, &top, &bottom) == 4) {
+      view.outerWidth = view.window.width + left + right;
+      view.outerHeight = view.window.height + top + bottom;
+    }
+  }
+  return view;
+}
+
+// Waits until the picture window is found, framed, and (when asked) as large as `outerWidth` by `outerHeight`
+// with its frame. The tools' walk of the window tree ends in an error when a window goes while it looks (a
+// menu's, the manager's), so it is asked again; a busy machine may take seconds to frame the window.
+FramedView waitForFramedPictureWindow(const OwnDisplay& display, int outerWidth = -1, int outerHeight = -1) {
+  FramedView view;
+  for (int tries = 0; tries < 600; ++tries) {
+    view = managedPictureWindow(display);
+    const bool framed = !view.window.id.empty() && view.outerWidth > 0;
+    if (framed && (outerWidth < 0 || (view.outerWidth == outerWidth && view.outerHeight == outerHeight))) break;
+    pause(0.1);
   }
   return view;
 }
 
 // Under a window manager the placement kept includes its frame: a start with a kept window gets the same window
-// back, not one grown by the frame at every start.
+// back, not one grown by the frame at every start, also when the manager frames the window after the program
+// placed it.
 TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
   if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is needed";
   ChildProcess manager("openbox", {}, {{"DISPLAY", display->name()}, {"HOME", home.path()}},
@@ -544,26 +584,102 @@ TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
     pause(0.1);
   }
   std::string kept[2];
-  WindowView windows[2];
+  std::smatch keptRect;
+  FramedView second;
   for (int run = 0; run < 2; ++run) {
     const std::string logName = "log" + std::to_string(run) + ".txt";
     const std::unique_ptr<ChildProcess> program = start(logName);
-    const std::string log = waitForText(home.file(logName), " ready in ", 90);
+    const std::string log = waitForText(home.file(logName), " ready in ", 300);
     ASSERT_NE(log.find(" ready in "), std::string::npos) << log;
-    pause(1);
-    windows[run] = managedPictureWindow(*display);
-    ASSERT_FALSE(windows[run].id.empty()) << display->run("xwininfo -root -tree");
+    // The second start's window stands at the size the first kept, once framed.
+    const FramedView view =
+        run == 0 ? waitForFramedPictureWindow(*display)
+                 : waitForFramedPictureWindow(*display, std::stoi(keptRect[3]) - std::stoi(keptRect[1]),
+                                              std::stoi(keptRect[4]) - std::stoi(keptRect[2]));
+    ASSERT_FALSE(view.window.id.empty()) << display->run("xwininfo -root -tree");
+    ASSERT_GT(view.outerWidth, 0) << "the manager framed the window";
+    if (run == 1) second = view;
     program->signal(SIGTERM);
-    ASSERT_EQ(program->waitForExit(30), 0);
+    ASSERT_EQ(program->waitForExit(120), 0);
     std::smatch placed;
     const std::string settings = readFile(dataFile("settings.txt"));
     ASSERT_TRUE(std::regex_search(settings, placed, std::regex("\nwindow=[^\n]*\n"))) << settings;
     kept[run] = placed[0].str();
+    if (run == 0) {
+      static const std::regex rect("window=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+)@");
+      ASSERT_TRUE(std::regex_search(kept[0], keptRect, rect)) << kept[0];
+    }
   }
   EXPECT_EQ(kept[1], kept[0]);
-  EXPECT_EQ(windows[1].width, windows[0].width);
-  EXPECT_EQ(windows[1].height, windows[0].height);
+  EXPECT_EQ(second.outerWidth, std::stoi(keptRect[3]) - std::stoi(keptRect[1])) << kept[0];
+  EXPECT_EQ(second.outerHeight, std::stoi(keptRect[4]) - std::stoi(keptRect[2])) << kept[0];
 }
+
+// A window manager that publishes its frame later than the program waits for it: the window placed from its kept
+// rectangle fills the rectangle without a frame at first, and is sized again for the frame when it comes, so
+// that what is kept at the end is what was kept before. A person who resized the window meanwhile keeps that
+// size; one who moved it keeps the new place. A manager that answers nothing for a while gives the frame before
+// it takes the window's size and shows it.
+struct LateFrameCase {
+  const char* name;
+  testing::LateFrameManager::Holds holds;
+  enum class Person { away, resizes, moves } person;
+  std::string keptAtTheEnd;
+  int width;  // the window inside the frame, at the end
+  int height;
+};
+
+void PrintTo(const LateFrameCase& c, std::ostream* out) { *out << c.name; }
+
+class WithALateWindowManager : public ShellOnItsOwnDisplay, public ::testing::WithParamInterface<LateFrameCase> {};
+
+TEST_P(WithALateWindowManager, TheWindowKeptIsTheWindowShown) {
+  const LateFrameCase& c = GetParam();
+  // openbox's frame: 1 pixel each side, a title of 20 and a bottom edge of 5.
+  testing::LateFrameManager manager(display->name(), {.left = 1, .right = 1, .top = 20, .bottom = 5}, c.holds);
+  ASSERT_TRUE(manager.running());
+  std::filesystem::create_directories(dataFile(""));
+  testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "window=320,167,1600,912@96\n");
+  const std::unique_ptr<ChildProcess> run = start("log.txt");
+  const testing::ManagedWindow shown = manager.waitForMapAsked("SonorelumeWindow", 300);
+  ASSERT_NE(shown.id, 0u) << readFile(home.file("log.txt"));
+  if (c.holds == testing::LateFrameManager::Holds::nothing) {
+    EXPECT_EQ(shown.width, 1280) << "without a frame known, the window fills the kept rectangle";
+    EXPECT_EQ(shown.height, 745);
+  }
+
+  if (c.person == LateFrameCase::Person::resizes) manager.resizeAsPerson(shown.id, 1000, 600);
+  if (c.person == LateFrameCase::Person::moves) manager.moveAsPerson(shown.id, 100, 50);
+  manager.publishFrames();
+  // A key pressed after the frame came reaches the program after it: once the key has taken effect, the program
+  // has seen the frame.
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", shown.id);
+  display->run(std::string("xdotool windowfocus ") + id + " key c 2>&1");
+  const std::string settings = waitForText(dataFile("settings.txt"), "\ncycle=1\n", 300);
+  ASSERT_NE(settings.find("\ncycle=1\n"), std::string::npos) << settings;
+  const testing::ManagedWindow framed = manager.waitFor(
+      shown.id, [&c](const testing::ManagedWindow& w) { return w.width == c.width && w.height == c.height; }, 120);
+  EXPECT_EQ(framed.width, c.width);
+  EXPECT_EQ(framed.height, c.height);
+
+  run->signal(SIGTERM);
+  ASSERT_EQ(run->waitForExit(120), 0);
+  const std::string kept = readFile(dataFile("settings.txt"));
+  EXPECT_NE(kept.find("\n" + c.keptAtTheEnd + "\n"), std::string::npos) << kept;
+}
+
+using Holds = testing::LateFrameManager::Holds;
+using Person = LateFrameCase::Person;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WithALateWindowManager,
+    ::testing::Values(
+        LateFrameCase{"LeftAlone", Holds::nothing, Person::away, "window=320,167,1600,912@96", 1278, 720},
+        LateFrameCase{"ResizedMeanwhile", Holds::nothing, Person::resizes, "window=320,167,1322,792@96", 1000, 600},
+        LateFrameCase{"MovedMeanwhile", Holds::nothing, Person::moves, "window=100,50,1380,795@96", 1278, 720},
+        LateFrameCase{"ShownOnlyOnceFramed", Holds::everything, Person::away, "window=320,167,1600,912@96", 1278,
+                      720}),
+    [](const ::testing::TestParamInfo<LateFrameCase>& info) { return std::string(info.param.name); });
 
 // Two copies on one data folder: the first holds the log, so the second logs nothing (it says so once on its
 // standard error) and leaves the first's lines whole; as the live wallpaper too, it neither writes over nor
