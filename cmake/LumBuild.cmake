@@ -210,18 +210,19 @@ else()
   set(lum_cache_home $ENV{HOME}/.cache)
 endif()
 set(LUM_SHADER_CACHE ${lum_cache_home}/sonorelume-shaders CACHE PATH "Folder of compiled shader modules kept by their text")
-if(LUM_SHADER_CACHE)
+# The sanitizer tree makes no shaders of its own and builds no tools.
+if(LUM_SHADER_CACHE AND NOT LUM_SANITIZE)
   execute_process(COMMAND ${LUM_GLSLANG} --version OUTPUT_VARIABLE glslang_version ERROR_QUIET)
   string(MD5 glslang_version "${glslang_version}")
-  set(LUM_SHADER_COMPILER ${CMAKE_SOURCE_DIR}/cmake/cached-glslang.sh ${LUM_SHADER_CACHE} ${CMAKE_SOURCE_DIR}
-      ${glslang_version} ${LUM_GLSLANG})
+  # The build's own tool (tools/lum-shader-cache), named by its target: the build makes it before any shader.
+  set(LUM_SHADER_COMPILER lum-shader-cache ${LUM_SHADER_CACHE} ${CMAKE_SOURCE_DIR} ${glslang_version} ${LUM_GLSLANG})
 else()
   set(LUM_SHADER_COMPILER ${LUM_GLSLANG})
 endif()
 function(lum_shaders target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   set(outputs)
-  # The kept-shader script makes the output's folders itself: starting CMake for them would cost a shader step
+  # The kept-shader tool makes the output's folders itself: starting CMake for them would cost a shader step
   # more than taking its kept module does.
   set(make_folders)
   if(NOT LUM_SHADER_CACHE)

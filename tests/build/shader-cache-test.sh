@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The folder of compiled shaders: a clone in another folder holding the same text takes the module up again
 # (with a depfile naming its own files), a change to a file the shader includes compiles it anew, and a shader
-# the compiler refuses fails the build and leaves nothing behind.
-#   shader-cache-test.sh CACHED-GLSLANG GLSLANG
+# the compiler refuses fails the build and leaves nothing behind; entries unused for a month leave.
+#   shader-cache-test.sh SHADER-CACHE-TOOL GLSLANG
 set -euo pipefail
 cached=$1 glslang=$2
 work=$(mktemp -d)
@@ -46,9 +46,20 @@ compile "$work/second"
 [ "$(runs)" = 2 ] || fail "a changed included file did not compile the shader anew"
 cmp -s "$work/first/shade.spv" "$work/second/shade.spv" && fail "the changed shader kept the old module"
 
+# Once a day at most, a compile sends away the entries no build has used for a month, and keeps the rest.
+mkdir -p "$work/cache/00"
+touch -d '40 days ago' "$work/cache/00/unused.spv"
+touch -d '2 days ago' "$work/cache/last-pruned"
+tree "$work/third" '0.25, 0.5, 0.25, 1.0'
+compile "$work/third"
+[ ! -e "$work/cache/00/unused.spv" ] || fail "an entry unused for a month was kept"
+tree "$work/fourth" '1.0, 0.5, 0.25, 1.0'
+compile "$work/fourth"
+[ "$(runs)" = 3 ] || fail "pruning sent away entries in use"
+
 tree "$work/broken" 'oops'
 for attempt in 1 2; do
   compile "$work/broken" 2>/dev/null && fail "a shader the compiler refuses was taken ($attempt)"
 done
-[ "$(runs)" = 4 ] || fail "a refused shader was kept"
+[ "$(runs)" = 5 ] || fail "a refused shader was kept"
 echo "shader cache: all cases passed"
