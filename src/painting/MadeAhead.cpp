@@ -20,9 +20,9 @@ const char* liveFragmentOf(const LiveThingRow* row, bool variant) {
 // A kernel made on a task: with tables only where the graphics bind them, else none.
 std::future<std::shared_ptr<KernelPipeline>> kernelAhead(RenderDevice* device, const char* name,
                                                         std::vector<FunctionTable> tables,
-                                                        render::ShaderMaking* context) {
-  return std::async(std::launch::async, [device, name, tables = std::move(tables), context] {
-    os::beneathFramesForThisThread();
+                                                        render::ShaderMaking* context, bool besideFrames) {
+  return std::async(std::launch::async, [device, name, tables = std::move(tables), context, besideFrames] {
+    if (besideFrames) os::beneathFramesForThisThread();
     BorrowedMaking borrowed(context);
     if (tables.empty()) return device->makeKernel(name);
     return device->hasFunctionTables() ? device->makeKernelTable() : std::shared_ptr<KernelPipeline>();
@@ -54,18 +54,20 @@ LiveDivisor liveDivisor(std::string_view name, const LiveThingRow* const* rows, 
 MadeAhead::MadeAhead(const PaintingMadeAhead& ahead, RenderDevice* device, const std::vector<FunctionTable>& tables) {
   if (device == nullptr) return;
   render::ShaderMaking* context = render::ShaderMaking::current();
+  // Made beside the frames only when asked from beside them: the frames' own thread waits for what it asks.
+  const bool besideFrames = os::thisThreadIsBeneathFrames();
   const std::array<const char*, 2> fragments = {ahead.firstFragment, ahead.secondFragment};
   for (std::size_t k = 0; k < fragments.size(); ++k) {
     if (fragments[k] == nullptr) continue;
-    pipelines_[k] = std::async(std::launch::async, [device, fragment = fragments[k], tables, context] {
-      os::beneathFramesForThisThread();
+    pipelines_[k] = std::async(std::launch::async, [device, fragment = fragments[k], tables, context, besideFrames] {
+      if (besideFrames) os::beneathFramesForThisThread();
       BorrowedMaking borrowed(context);
       return fullscreenPipeline(*device, fragment, tables);
     });
   }
   if (ahead.castKernel == nullptr || ahead.castSizeKernel == nullptr) return;
-  kernels_[1] = {ahead.castSizeKernel, kernelAhead(device, ahead.castSizeKernel, {}, context)};
-  kernels_[0] = {ahead.castKernel, kernelAhead(device, ahead.castKernel, tables, context)};
+  kernels_[1] = {ahead.castSizeKernel, kernelAhead(device, ahead.castSizeKernel, {}, context, besideFrames)};
+  kernels_[0] = {ahead.castKernel, kernelAhead(device, ahead.castKernel, tables, context, besideFrames)};
 }
 
 MadeAhead::~MadeAhead() = default;

@@ -35,9 +35,9 @@ void makeInTurn(MakersInTurn& turn) {
   }
 }
 
-void makeBesideFrames(MakersInTurn& turn) {
+void makeOnThread(MakersInTurn& turn, bool besideFrames) {
   os::nameThisThread("lum pipelines");
-  os::beneathFramesForThisThread();
+  if (besideFrames) os::beneathFramesForThisThread();
   makeInTurn(turn);
 }
 
@@ -56,12 +56,18 @@ std::vector<std::shared_ptr<Pipeline>> madeAtOnce(std::span<const PipelineMaker>
   turn.context = render::ShaderMaking::current();
   turn.made.resize(makers.size());
   turn.failures.resize(makers.size());
-  const std::size_t wanted = std::min<std::size_t>(makers.size(), os::threadsBesideFrames(os::usableProcessors()));
+  // Asked from beneath the frames (a place being opened), the making stays beneath them and leaves the frames a
+  // processor; asked by a thread that waits for it with nothing beside (the frames' own, a test), it runs at that
+  // thread's priority on every processor.
+  const bool besideFrames = os::thisThreadIsBeneathFrames();
+  const unsigned processors = os::usableProcessors();
+  const std::size_t wanted =
+      std::min<std::size_t>(makers.size(), besideFrames ? os::threadsBesideFrames(processors) : processors);
   std::vector<std::thread> threads;
   threads.reserve(wanted);
   for (std::size_t t = 0; t < wanted; ++t) {
     try {
-      threads.emplace_back(makeBesideFrames, std::ref(turn));
+      threads.emplace_back(makeOnThread, std::ref(turn), besideFrames);
     } catch (const std::system_error&) {
       break;  // the threads already started take the rest
     }

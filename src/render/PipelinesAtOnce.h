@@ -1,8 +1,9 @@
 #pragma once
-// Pipelines a place needs before its first frame, made together: on making threads beneath the frames' priority,
-// one fewer than the processors the frames may use (at least one), each thread taking the next pipeline asked
-// when it is free; the answers in the order asked. What the threads spend is booked to the caller's
-// shader-making context.
+// Pipelines a place needs before its first frame, made together, each making thread taking the next pipeline
+// asked when it is free; the answers in the order asked. Asked from beneath the frames (a place being opened
+// beside the one shown), the threads run beneath them too, one fewer than the processors the frames may use (at
+// least one); asked by any other thread, they run at its priority, one a processor. What the threads spend is
+// booked to the caller's shader-making context.
 #include <cstdint>
 #include <functional>
 #include <memory>

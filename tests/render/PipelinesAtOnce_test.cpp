@@ -1,12 +1,14 @@
 // Pipelines made at once: answers in the order asked, the caller's shader-making context lent to every task
-// and taken back from it, a maker's exception handed to the caller, and the making beneath the frames' priority
-// on one thread fewer than the processors.
+// and taken back from it, a maker's exception handed to the caller, and, asked from beneath the frames, the making
+// beneath their priority on one thread fewer than the processors.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -100,9 +102,17 @@ struct MakerThread {
   int niceness = 0;
 };
 
-// Runs six makers with the calling thread allowed only its first `processors` processors; the threads they ran
-// on, the caller's own marked.
-std::vector<MakerThread> makersOn(int processors) {
+struct Made {
+  std::vector<MakerThread> threads;
+  std::thread::id caller;
+  // Whether `meeting` makers were running at one moment.
+  bool met = false;
+};
+
+// Runs six makers, asked from a thread allowed only the first `processors` processors of the caller's and, when
+// `besideFrames`, beneath the frames. With `meeting` above one, the first makers wait (a while at most) until
+// that many run at once.
+Made makersOn(int processors, bool besideFrames, std::size_t meeting) {
   cpu_set_t allowed, narrowed;
   sched_getaffinity(0, sizeof allowed, &allowed);
   CPU_ZERO(&narrowed);
@@ -111,39 +121,60 @@ std::vector<MakerThread> makersOn(int processors) {
     CPU_SET(cpu, &narrowed);
     ++kept;
   }
-  sched_setaffinity(0, sizeof narrowed, &narrowed);
+  Made result;
   std::mutex noted;
-  std::vector<MakerThread> threads;
+  std::condition_variable arrived;
+  std::size_t running = 0;
   const PipelineMaker noting = [&]() -> std::shared_ptr<Pipeline> {
-    const std::lock_guard lock(noted);
-    threads.push_back({std::this_thread::get_id(), getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)))});
+    std::unique_lock lock(noted);
+    result.threads.push_back(
+        {std::this_thread::get_id(), getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)))});
+    ++running;
+    arrived.notify_all();
+    if (arrived.wait_for(lock, std::chrono::seconds(20), [&] { return running >= meeting; })) result.met = true;
+    --running;
     return std::make_shared<NumberedPipeline>(0);
   };
-  const auto made = madeAtOnce(std::vector<PipelineMaker>(6, noting));
-  sched_setaffinity(0, sizeof allowed, &allowed);
-  EXPECT_EQ(made.size(), 6u);
-  return threads;
+  std::thread asking([&] {
+    sched_setaffinity(0, sizeof narrowed, &narrowed);
+    if (besideFrames) os::beneathFramesForThisThread();
+    result.caller = std::this_thread::get_id();
+    EXPECT_EQ(madeAtOnce(std::vector<PipelineMaker>(6, noting)).size(), 6u);
+  });
+  asking.join();
+  return result;
 }
 
-TEST(PipelinesAtOnce, MakesBeneathTheFramesOnOneThreadFewerThanTheProcessors) {
+// Asked from beneath the frames (a place opened beside the one shown), the makers run beneath them on one thread
+// fewer than the processors; asked by a thread that only waits (the frames' own), at its priority on them all.
+TEST(PipelinesAtOnce, MakesBeneathTheFramesOnlyWhenAskedFromBeneathThem) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
   const int available = CPU_COUNT(&allowed);
   const int frames = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
-  for (const int processors : {1, 2, 3}) {
-    if (processors > available) continue;
-    const std::vector<MakerThread> threads = makersOn(processors);
-    ASSERT_EQ(threads.size(), 6u) << processors;
-    std::set<std::thread::id> distinct;
-    for (const MakerThread& thread : threads) {
-      distinct.insert(thread.id);
-      EXPECT_NE(thread.id, std::this_thread::get_id()) << "the caller waits; it does not make";
-      EXPECT_EQ(thread.niceness, os::nicenessBeneath(frames)) << processors;
-    }
-    EXPECT_LE(distinct.size(), os::threadsBesideFrames(static_cast<unsigned>(processors))) << processors;
-    // One or two processors leave the making a single thread: every maker on it, whatever the scheduling.
-    if (processors <= 2) {
-      EXPECT_EQ(distinct.size(), 1u) << processors;
+  for (const bool besideFrames : {true, false}) {
+    for (const int processors : {1, 2, 3}) {
+      if (processors > available) continue;
+      SCOPED_TRACE(testing::Message() << processors << " processors, " << (besideFrames ? "beside" : "not beside")
+                                      << " the frames");
+      const std::size_t threadsExpected =
+          besideFrames ? os::threadsBesideFrames(static_cast<unsigned>(processors)) : static_cast<std::size_t>(processors);
+      const Made made = makersOn(processors, besideFrames, besideFrames ? 1 : threadsExpected);
+      ASSERT_EQ(made.threads.size(), 6u);
+      std::set<std::thread::id> distinct;
+      for (const MakerThread& thread : made.threads) {
+        distinct.insert(thread.id);
+        EXPECT_NE(thread.id, made.caller) << "the caller waits; it does not make";
+        EXPECT_EQ(thread.niceness, besideFrames ? os::nicenessBeneath(frames) : frames);
+      }
+      EXPECT_LE(distinct.size(), threadsExpected);
+      // One or two processors leave the making beside the frames a single thread, whatever the scheduling.
+      if (besideFrames && processors <= 2) {
+        EXPECT_EQ(distinct.size(), 1u);
+      }
+      if (!besideFrames) {
+        EXPECT_TRUE(made.met) << threadsExpected << " makers never ran at once";
+      }
     }
   }
 }

@@ -3,6 +3,11 @@
 // scratch, at the pipeline's making and again at its first draw, and frees it; glibc keeps what was freed inside
 // its heaps, so each compile raised the process's resident memory for good, and the next compile or picture was
 // laid on top. Handing the freed pages back after such a step keeps the peak to what is in use.
+//
+// Handing back is not free: every page handed back is a call into the system that, with the driver's threads
+// about, interrupts each processor the process has run on, and the next compile faults the pages in again. So the
+// heaps hand back only once the process has grown by a compile's scratch since they last did.
+#include <cstddef>
 #include <cstdint>
 
 namespace lum::vulkan::detail {
@@ -10,8 +15,16 @@ namespace lum::vulkan::detail {
 // A frame that kept the graphics this long has likely compiled a shader at its first draw.
 inline constexpr std::int64_t kLongFrameNanoseconds = 1'000'000'000;
 
-// Hands the pages the heaps hold free back to the system, on a device that draws with the processor only: a
-// graphics card's driver compiles in its own memory, and there the call would cost time for nothing.
+// How much the process's resident memory grows, after the last hand-back, before the next is worth its cost.
+inline constexpr std::size_t kGrowthWorthHandingBack = std::size_t{64} << 20;
+
+// Whether resident memory of `resident` bytes, `afterLast` bytes just after the last hand-back, is worth handing
+// back.
+bool worthHandingBack(std::size_t resident, std::size_t afterLast);
+
+// Hands the pages the heaps hold free back to the system when that is worth it, on a device that draws with the
+// processor only: a graphics card's driver compiles in its own memory, and there the call would cost time for
+// nothing.
 void handBackFreedMemory(bool processorDevice);
 
 }  // namespace lum::vulkan::detail

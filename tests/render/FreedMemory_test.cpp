@@ -1,0 +1,86 @@
+// The heaps' freed pages handed back to the system after a compile on a device that draws with the processor:
+// only once the process has grown by a compile's scratch since the last time, and for real when it has.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "render/vulkan/FreedMemory.h"
+
+namespace lum::vulkan::detail {
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// Under AddressSanitizer the program's blocks come from the sanitizer's own allocator, not from the heaps the
+// hand-back trims.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+constexpr bool kOwnAllocator = __has_feature(address_sanitizer);
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+TEST(FreedMemory, HandsBackOnlyOnceTheProcessHasGrownByACompilesScratch) {
+  struct Case {
+    std::size_t resident;
+    std::size_t afterLast;
+    bool worth;
+  };
+  const Case cases[] = {
+      {600 * MiB, 600 * MiB, false},                            // nothing grown
+      {600 * MiB + kGrowthWorthHandingBack - 1, 600 * MiB, false},  // a byte short of the growth
+      {600 * MiB + kGrowthWorthHandingBack, 600 * MiB, true},       // grown by exactly the growth
+      {900 * MiB, 600 * MiB, true},                             // a large shader's scratch kept
+      {500 * MiB, 600 * MiB, false},                            // shrunk since
+      {kGrowthWorthHandingBack, 0, true},                       // never handed back yet
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(worthHandingBack(c.resident, c.afterLast), c.worth) << c.resident / MiB << " MiB after " << c.afterLast / MiB;
+  }
+}
+
+std::size_t residentMiB() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long total = 0;
+  unsigned long resident = 0;
+  EXPECT_EQ(std::fscanf(statm, "%lu %lu", &total, &resident), 2);
+  std::fclose(statm);
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / MiB;
+}
+
+// Scratch freed in blocks below the size the heaps map on their own, every other block of it kept, so that
+// the freed ones can neither merge nor leave with the heap's top: they stay inside the heap until handed back.
+struct HeldScratch {
+  explicit HeldScratch(std::size_t freedMiB) {
+    constexpr std::size_t block = 64 * 1024;
+    std::vector<char*> freed;
+    for (std::size_t i = 0; i < freedMiB * MiB / block; ++i) {
+      for (std::vector<char*>* into : {&freed, &kept}) {
+        into->push_back(static_cast<char*>(std::malloc(block)));
+        std::memset(into->back(), 1, block);
+      }
+    }
+    for (char* b : freed) std::free(b);
+  }
+  ~HeldScratch() {
+    for (char* b : kept) std::free(b);
+  }
+  std::vector<char*> kept;
+};
+
+TEST(FreedMemory, AProcessorDeviceHandsAGrownHeapBackAndAGraphicsCardsDoesNot) {
+  if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own heaps";
+  const HeldScratch scratch(2 * kGrowthWorthHandingBack / MiB);
+  const std::size_t held = residentMiB();
+  handBackFreedMemory(false);
+  EXPECT_GT(residentMiB() + kGrowthWorthHandingBack / MiB, held) << "a graphics card's driver compiles elsewhere";
+  handBackFreedMemory(true);
+  EXPECT_LT(residentMiB() + kGrowthWorthHandingBack / MiB, held) << "the freed scratch stayed resident";
+}
+
+}  // namespace
+}  // namespace lum::vulkan::detail
