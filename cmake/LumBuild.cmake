@@ -38,6 +38,14 @@ set(LUM_PRECOMPILED_ENGINE
   <unordered_map> <utility> <vector> <vulkan/vulkan.h>)
 set(LUM_PRECOMPILED_TESTS ${LUM_PRECOMPILED_ENGINE} <gtest/gtest.h>)
 
+# clang's driver takes a header's precompiled form beside it (HEADER.pch) for a plain -include of the header,
+# which the compiler cache reads as a path inside the source folder and keeps relative to it; CMake's own form
+# hands the path to the compiler behind -Xclang, where the cache keys it whole, so that no second build folder
+# would find the first's objects.
+if(LUM_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
+
 # The two targets that own the precompiled headers, made before any folder's: the others reuse theirs.
 function(lum_precompiled_header_owners)
   if(NOT LUM_PRECOMPILED_HEADERS)
@@ -56,9 +64,14 @@ endfunction()
 
 function(lum_make_precompiled_headers target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Without its time of making inside, the same header made again is the same file, which the compiler cache
-    # needs to find the files compiled over it.
+    # The header keeps no times of the files it was made from, so that one the compiler cache gives back, made
+    # before those files were last written out, still loads.
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  if(LUM_CCACHE)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_SOURCE_DIR}/cmake/precompiled-header-sum.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
   endif()
   target_precompile_headers(${target} PRIVATE ${ARGN})
 endfunction()
