@@ -32,6 +32,7 @@ make() {
   [ -f "$root/src/all.hxx" ] || echo '#include "common.h"' >"$root/src/all.hxx"
   (cd "$build" && "$script" "$root" "$build" "$work/compiler" -Xclang -emit-pch -include "$root/src/all.hxx" \
      -I"$root/src" -MD -MT all.pch -MF all.pch.d -o "$build/all.pch" "$@" -c "$build/all.cxx")
+  [ -f "$build/all.pch.sum" ] || fail "no checksum is written beside the header"
   cat "$build/all.pch.sum"
 }
 
@@ -46,6 +47,6 @@ echo "int common2;" >>"$work/one/src/common.h"
 [ ! -e "$work/one/build/plain.o.sum" ] || fail "a compile that makes no header wrote a checksum"
 
 rm -f "$work/one/build/all.pch.sum"
-if make one build -fail >/dev/null 2>&1; then fail "a failed compile succeeded"; fi
+if (make one build -fail) >/dev/null 2>&1; then fail "a failed compile succeeded"; fi
 [ ! -e "$work/one/build/all.pch.sum" ] || fail "a failed compile wrote a checksum"
 echo "precompiled header checksums: one for one header wherever it is made"
