@@ -16,6 +16,11 @@ if(LUM_SANITIZE)
 endif()
 
 function(lum_target_defaults target)
+  lum_compile_flags(${target})
+  lum_take_precompiled_headers(${target})
+endfunction()
+
+function(lum_compile_flags target)
   target_compile_options(${target} PRIVATE ${LUM_WARNINGS})
   get_target_property(baseline ${target} LUM_BASELINE)
   if(NOT baseline)
@@ -23,9 +28,79 @@ function(lum_target_defaults target)
   endif()
 endfunction()
 
-# lum_library(<name> [DEPS <targets...>]) : one static library from every .cpp in the calling folder.
+# The headers precompiled (LUM_PRECOMPILED_HEADERS): those the engine's and the tests' files include most that
+# take longest to parse, into one header of the engine's and one of the tests' that every target takes (the
+# tests' adds GoogleTest, made with its definition). A file built for another processor than the rest (the
+# processor test) cannot take a header compiled for this one and says SKIP_PRECOMPILE_HEADERS.
+set(LUM_PRECOMPILED_ENGINE
+  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio> <cstring>
+  <deque> <functional> <future> <map> <memory> <mutex> <optional> <set> <span> <string> <string_view> <thread>
+  <unordered_map> <utility> <vector> <vulkan/vulkan.h>)
+set(LUM_PRECOMPILED_TESTS ${LUM_PRECOMPILED_ENGINE} <gtest/gtest.h>)
+
+# clang's driver takes a header's precompiled form beside it (HEADER.pch) for a plain -include of the header,
+# which the compiler cache reads as a path inside the source folder and keeps relative to it; CMake's own form
+# hands the path to the compiler behind -Xclang, where the cache keys it whole, so that no second build folder
+# would find the first's objects.
+if(LUM_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
+
+# The two targets that own the precompiled headers, made before any folder's: the others reuse theirs.
+function(lum_precompiled_header_owners)
+  if(NOT LUM_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/lum_precompiled.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The translation unit the precompiled headers are made beside.\n")
+  add_library(lum_precompiled_engine OBJECT ${source})
+  add_library(lum_precompiled_tests OBJECT ${source})
+  target_link_libraries(lum_precompiled_tests PRIVATE GTest::gtest)
+  lum_compile_flags(lum_precompiled_engine)
+  lum_compile_flags(lum_precompiled_tests)
+  lum_make_precompiled_headers(lum_precompiled_engine ${LUM_PRECOMPILED_ENGINE})
+  lum_make_precompiled_headers(lum_precompiled_tests ${LUM_PRECOMPILED_TESTS})
+endfunction()
+
+function(lum_make_precompiled_headers target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The header keeps no times of the files it was made from, so that one the compiler cache gives back, made
+    # before those files were last written out, still loads.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  if(LUM_CCACHE)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_SOURCE_DIR}/cmake/precompiled-header-sum.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
+
+# A target that links GoogleTest takes the tests' header (made with its definition); one that names headers of
+# its own in LUM_OWN_PRECOMPILED makes its own, of the engine's and those; every other takes the engine's. A
+# target built for every x86-64 processor takes none.
+function(lum_take_precompiled_headers target)
+  get_target_property(baseline ${target} LUM_BASELINE)
+  if(NOT LUM_PRECOMPILED_HEADERS OR baseline)
+    return()
+  endif()
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  get_target_property(own ${target} LUM_OWN_PRECOMPILED)
+  if(own)
+    lum_make_precompiled_headers(${target} ${LUM_PRECOMPILED_ENGINE} ${own})
+  elseif("GTest::gtest" IN_LIST libraries)
+    target_precompile_headers(${target} REUSE_FROM lum_precompiled_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM lum_precompiled_engine)
+  endif()
+endfunction()
+
+# lum_library(<name> [DEPS <targets...>] [SOURCES <files...>] [OWN_PRECOMPILED <headers...>]) : one static
+# library from every .cpp in the calling folder (or the sources named). A library whose compile differs from the
+# rest in what the compiler checks a precompiled header against makes its own of the engine's headers and those
+# named in OWN_PRECOMPILED.
 function(lum_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;OWN_PRECOMPILED" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -34,6 +109,9 @@ function(lum_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_OWN_PRECOMPILED)
+    set_property(TARGET ${name} PROPERTY LUM_OWN_PRECOMPILED ${ARG_OWN_PRECOMPILED})
+  endif()
   lum_target_defaults(${name})
 endfunction()
 
