@@ -25,4 +25,14 @@ std::array<unsigned char, 32> Sha256::finish() {
   return digest;
 }
 
+std::string hexDigest(const std::array<unsigned char, 32>& digest) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (const unsigned char byte : digest) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
 }  // namespace lum::os

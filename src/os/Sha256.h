@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace lum::os {
 
@@ -22,5 +23,8 @@ class Sha256 {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// A digest as lower-case hexadecimal digits, two a byte.
+std::string hexDigest(const std::array<unsigned char, 32>& digest);
 
 }  // namespace lum::os

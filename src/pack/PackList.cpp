@@ -92,15 +92,6 @@ std::optional<PackList> parsePackList(std::string_view text) {
   return list;
 }
 
-std::string hexDigest(const std::array<unsigned char, 32>& digest) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const unsigned char byte : digest) {
-    text += digits[byte >> 4];
-    text += digits[byte & 15];
-  }
-  return text;
-}
 
 std::string writePackRecord(const PackList& list) {
   return "# Sonorelume for Linux: the " + std::string(packName) + "\n" + "zip " + list.zip + "\n" + "bytes " +

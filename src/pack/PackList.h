@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/Sha256.h"
+
 namespace lum::win {
 
 inline constexpr std::string_view packZipName = "Sonorelume-Linux-Wide-Pack.zip";
@@ -28,8 +30,7 @@ std::optional<PackList> parsePackList(std::string_view text);
 // The six-line pack record for a list.
 std::string writePackRecord(const PackList& list);
 
-// The digest as 64 lower-case hexadecimal digits.
-std::string hexDigest(const std::array<unsigned char, 32>& digest);
+using os::hexDigest;
 
 // The whole file when it holds at most `limit` bytes; empty when it is missing, unreadable or longer.
 std::string readFileUpTo(const std::string& path, std::size_t limit);

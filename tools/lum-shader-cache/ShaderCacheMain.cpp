@@ -68,20 +68,10 @@ std::optional<std::string> readFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string hex(const std::array<unsigned char, 32>& digest) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const unsigned char byte : digest) {
-    text += digits[byte >> 4];
-    text += digits[byte & 15];
-  }
-  return text;
-}
-
 std::string sha256Hex(std::string_view text) {
   lum::os::Sha256 sha;
   sha.add(std::as_bytes(std::span(text.data(), text.size())));
-  return hex(sha.finish());
+  return lum::os::hexDigest(sha.finish());
 }
 
 // The first 40 digits of the SHA-256 of `text`: the length every entry's name has.
