@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <thread>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "painting/EyeSwing.h"
 #include "painting/Framing.h"
 #include "painting/LampGroups.h"
+#include "os/ThreadPriority.h"
 #include "painting/MadeAhead.h"
 #include "painting/PaintingEffect.h"
 #include "painting/PaintingGuides.h"
@@ -509,26 +511,39 @@ TEST_F(MadeAheadTest, EachIsTakenOnce) {
   forget();
 }
 
-// Made ahead beside the frames: while every making turn is held, its pipeline and its kernel are not made,
-// whichever thread asked for them. (Made without waiting, they would be long done before the turns are given
-// back; made in their turn, they cannot be, however busy the machine.)
-TEST_F(MadeAheadTest, ItsPipelinesAndKernelsAreMadeInTheirTurnBeneathTheFrames) {
-  render::MakingTurns& turns = render::MakingTurns::forMaking();
-  for (std::size_t i = 0; i < turns.turns(); ++i) turns.take();
-  std::atomic<bool> givenBack{false};
-  MadeAhead ahead({"paintingComposeFragment", nullptr, "kernelsSquaresKernel", "kernelsDoubleKernel"}, &device(), {});
-  const auto madeAfterGivingBack = [&givenBack](std::function<bool()> take) {
-    return std::async(std::launch::async, [&givenBack, take = std::move(take)] { return take() && givenBack.load(); });
-  };
-  std::future<bool> pipeline = madeAfterGivingBack([&ahead] { return ahead.takePipeline(0) != nullptr; });
-  std::future<bool> kernel = madeAfterGivingBack([&ahead] { return ahead.takeKernel("kernelsDoubleKernel") != nullptr; });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  pipeline.wait_until(until);
-  kernel.wait_until(until);
-  givenBack = true;
-  for (std::size_t i = 0; i < turns.turns(); ++i) turns.giveBack();
-  EXPECT_TRUE(pipeline.get()) << "made only after a turn was given back";
-  EXPECT_TRUE(kernel.get()) << "made only after a turn was given back";
+// Made ahead for a place opened beside the frames (asked from beneath them): while every making turn is held, its
+// pipeline and its kernel are not made, whichever thread takes them. Asked by a thread that is not beneath the
+// frames (the frames' own, waiting for them), they are made without a turn. (Made without waiting, they would be
+// long done before the turns are given back; made in their turn, they cannot be, however busy the machine.)
+TEST_F(MadeAheadTest, ItsPipelinesAndKernelsWaitForTheirTurnOnlyWhenAskedFromBeneathTheFrames) {
+  for (const bool besideFrames : {true, false}) {
+    SCOPED_TRACE(besideFrames ? "asked from beneath the frames" : "asked by a thread at the frames' priority");
+    render::MakingTurns& turns = render::MakingTurns::forMaking();
+    for (std::size_t i = 0; i < turns.turns(); ++i) turns.take();
+    std::atomic<bool> givenBack{false};
+    std::unique_ptr<MadeAhead> ahead;
+    std::thread([&] {
+      if (besideFrames) os::beneathFramesForThisThread();
+      ahead = std::make_unique<MadeAhead>(
+          PaintingMadeAhead{"paintingComposeFragment", nullptr, "kernelsSquaresKernel", "kernelsDoubleKernel"},
+          &device(), std::vector<FunctionTable>{});
+    }).join();
+    const auto madeAfterGivingBack = [&givenBack](std::function<bool()> take) {
+      return std::async(std::launch::async,
+                        [&givenBack, take = std::move(take)] { return take() && givenBack.load(); });
+    };
+    std::future<bool> pipeline = madeAfterGivingBack([&ahead] { return ahead->takePipeline(0) != nullptr; });
+    std::future<bool> kernel =
+        madeAfterGivingBack([&ahead] { return ahead->takeKernel("kernelsDoubleKernel") != nullptr; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(besideFrames ? 2 : 300);
+    pipeline.wait_until(until);
+    kernel.wait_until(until);
+    givenBack = true;
+    for (std::size_t i = 0; i < turns.turns(); ++i) turns.giveBack();
+    EXPECT_EQ(pipeline.get(), besideFrames) << "made only after a turn was given back, when beside the frames";
+    EXPECT_EQ(kernel.get(), besideFrames) << "made only after a turn was given back, when beside the frames";
+    ahead.reset();
+  }
   forget();
 }
 

@@ -258,6 +258,10 @@ constexpr char usageText[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
   const std::optional<Call> call = readCall(argc, argv);
   if (!call) {
     std::fputs(usageText, stderr);
