@@ -1,9 +1,8 @@
 // The heaps' freed pages handed back to the system after a compile on a device that draws with the processor:
 // only once the process has grown by a compile's scratch since the last time, and for real when it has.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,14 +42,7 @@ TEST(FreedMemory, HandsBackOnlyOnceTheProcessHasGrownByACompilesScratch) {
   }
 }
 
-std::size_t residentMiB() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  unsigned long total = 0;
-  unsigned long resident = 0;
-  EXPECT_EQ(std::fscanf(statm, "%lu %lu", &total, &resident), 2);
-  std::fclose(statm);
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / MiB;
-}
+std::size_t residentMiB() { return residentBytes() / MiB; }
 
 // Scratch freed in blocks below the size the heaps map on their own, every other block of it kept, so that
 // the freed ones can neither merge nor leave with the heap's top: they stay inside the heap until handed back.

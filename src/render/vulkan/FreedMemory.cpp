@@ -12,7 +12,8 @@ namespace {
 // Resident memory just after the last hand-back, shared by every thread that makes pipelines or draws.
 std::atomic<std::size_t> residentAfterLastHandBack{0};
 
-// The process's resident memory in bytes, from the system's own count of its pages; 0 when unreadable.
+}  // namespace
+
 std::size_t residentBytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return 0;
@@ -22,8 +23,6 @@ std::size_t residentBytes() {
   std::fclose(statm);
   return read == 2 ? resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
-
-}  // namespace
 
 bool worthHandingBack(std::size_t resident, std::size_t afterLast) {
   return resident >= afterLast + kGrowthWorthHandingBack;

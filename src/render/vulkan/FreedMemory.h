@@ -18,6 +18,9 @@ inline constexpr std::int64_t kLongFrameNanoseconds = 1'000'000'000;
 // How much the process's resident memory grows, after the last hand-back, before the next is worth its cost.
 inline constexpr std::size_t kGrowthWorthHandingBack = std::size_t{64} << 20;
 
+// The process's resident memory in bytes, from the system's own count of its pages; 0 when unreadable.
+std::size_t residentBytes();
+
 // Whether resident memory of `resident` bytes, `afterLast` bytes just after the last hand-back, is worth handing
 // back.
 bool worthHandingBack(std::size_t resident, std::size_t afterLast);
