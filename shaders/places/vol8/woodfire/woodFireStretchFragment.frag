@@ -47,6 +47,11 @@ int kettlePartIn(ivec2 texel, vec2 size, mat3 frame, bool nearLid, float materia
   return onBody(view.eye + rayIn(frame, point) * distance) ? kOnBody : kOnOtherPart;
 }
 
+// The kettle as the eye sees it: its foot stands sunk into the hearth stone, whose top lies 4 mm up, and the part
+// below that is hidden in the stone. Without the stone the foot reaches lower on the screen than the small
+// picture's pixels show it, and its edge there steps in their pixels.
+float kettleAboveStone(vec3 p) { return max(kettleDistance(p), 0.004 - p.y); }
+
 // How much of the screen pixel whose line is `ray`, `pixel` radians across, the kettle covers, and which part of it
 // the line meets or passes nearest. Where the line passes by, the share the kettle would cover (up to a half);
 // where it meets the round body, the share by how far inside its outline it meets it, so the body's edge is soft
@@ -61,7 +66,7 @@ float kettleCover(vec3 ray, float pixel, out int part) {
   float t = max(sphereHit(view.eye, ray, kKettleMiddle, kKettleReach), 0.0), nearest = 1e9;
   [[dont_unroll]] for (int i = 0; i < 32; ++i) {
     const vec3 p = view.eye + ray * t;
-    const float apart = kettleDistance(p);
+    const float apart = kettleAboveStone(p);
     if (apart < 0.0002 * t) {
       part = onBody(p) ? kOnBody : kOnOtherPart;
       return part == kOnBody ? clamp(body, 0.5, 1.0) : 1.0;
