@@ -681,6 +681,131 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPi
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// The eye close on the kettle's foot: the way through the point (u, v) of a picture of `aspect` seen with `lens`
+// toward `target`, as the hearth's view draws it.
+std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens, double u, double v, double aspect) {
+  constexpr double kEye[3] = {0.0, 0.42, 1.62};
+  double forward[3], length = 0;
+  for (int k = 0; k < 3; ++k) forward[k] = target[k] - kEye[k], length += forward[k] * forward[k];
+  for (double& f : forward) f /= std::sqrt(length);
+  const double level = std::hypot(forward[0], forward[2]);
+  const double right[3] = {-forward[2] / level, 0.0, forward[0] / level};
+  const double up[3] = {right[1] * forward[2] - right[2] * forward[1], right[2] * forward[0] - right[0] * forward[2],
+                        right[0] * forward[1] - right[1] * forward[0]};
+  const double across = (2 * u - 1) * aspect * lens, upward = (1 - 2 * v) * lens;
+  std::array<double, 3> way{};
+  double wayLength = 0;
+  for (int k = 0; k < 3; ++k) way[k] = forward[k] + across * right[k] + upward * up[k], wayLength += way[k] * way[k];
+  for (double& w : way) w /= std::sqrt(wayLength);
+  return way;
+}
+
+// Where the eye's way enters the kettle's foot, a box 10.8 cm square standing from 4 mm under the hearth stone's
+// top to 16 mm over the stone, its rounding left out: how far along, or 0 when it misses.
+double intoKettleFoot(const std::array<double, 3>& way, std::array<double, 3>& entry) {
+  constexpr double kEye[3] = {0.0, 0.42, 1.62}, kLow[3] = {-0.354, -0.004, 0.396}, kHigh[3] = {-0.246, 0.016, 0.504};
+  double enter = 0, leave = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    const double a = (kLow[k] - kEye[k]) / way[k], b = (kHigh[k] - kEye[k]) / way[k];
+    enter = std::max(enter, std::min(a, b)), leave = std::min(leave, std::max(a, b));
+  }
+  if (enter >= leave) return 0;
+  for (int k = 0; k < 3; ++k) entry[k] = kEye[k] + way[k] * enter;
+  return enter;
+}
+
+// On the processor the stretch draws the kettle's foot where the small picture shows it: the part of the foot sunk
+// in the hearth stone, under the stone's top 4 mm up, is hidden by the stone, so a screen pixel whose line would
+// meet only that part shows the stone beside the foot, not the foot's copper, even where the composed pixels it
+// lies among are some of the foot; else the foot's edge there steps in the composed pixels.
+TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone) {
+  constexpr std::uint32_t kSmallWidth = 104, kSmallHeight = 59;
+  constexpr float kCopperLight = 0.6f, kRoomLight = 0.05f, kLens = 0.06f;
+  constexpr std::array<double, 3> kTarget{-0.25, 0.004, 0.5};
+  const double aspect = double(kWidth) / kHeight;
+  // What the small picture's pixel or the screen's pixel at (u, v) shows: the copper body or the foot over the
+  // stone, at the distance met, or the room (0).
+  const auto kettleMet = [&](double u, double v) {
+    const std::array<double, 3> way = wayToward(kTarget, kLens, u, v, aspect);
+    std::array<double, 3> entry{};
+    const double foot = intoKettleFoot(way, entry);
+    const PastKettleBody body = pastKettleBody(way);
+    if (body.apart < 0 && (foot == 0 || body.met < foot)) return body.met;
+    return foot > 0 && entry[1] >= 0.004 ? foot : 0.0;
+  };
+  std::vector<float> composed(std::size_t{kSmallWidth} * kSmallHeight * 4, 1.0f), room(composed.size(), 0.0f),
+      second(composed.size(), 0.0f);
+  std::vector<bool> copper(std::size_t{kSmallWidth} * kSmallHeight);
+  for (std::uint32_t y = 0; y < kSmallHeight; ++y) {
+    for (std::uint32_t x = 0; x < kSmallWidth; ++x) {
+      const std::size_t at = std::size_t{y} * kSmallWidth + x;
+      const double met = kettleMet((x + 0.5) / kSmallWidth, (y + 0.5) / kSmallHeight);
+      copper[at] = met > 0;
+      for (int c = 0; c < 3; ++c) composed[at * 4 + c] = copper[at] ? kCopperLight : kRoomLight;
+      room[at * 4 + 3] = copper[at] ? 7.0f / 16.0f : 5.0f / 16.0f;
+      second[at * 4 + 3] = copper[at] ? float(met) : 1.3f;
+    }
+  }
+  const auto picture = [&](const std::vector<float>& texels) {
+    return device().createTexture(describePicture(kSmallWidth, kSmallHeight, PixelFormat::RGBA32Float), texels.data(),
+                                  kSmallWidth * 16);
+  };
+  const std::shared_ptr<Texture> small = picture(composed), roomColour = picture(room), roomSecond = picture(second);
+  const WoodFireScene scene{};
+  const std::shared_ptr<Buffer> sceneBuffer = device().createStorageBuffer(&scene, sizeof scene);
+  const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
+      "fullscreenVertex", "woodFireStretchFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+  ASSERT_TRUE(small && roomColour && roomSecond && sceneBuffer && pipeline) << said();
+  WoodFireView view;
+  view.aspect = float(aspect);
+  view.lens = kLens;
+  view.target = {float(kTarget[0]), float(kTarget[1]), float(kTarget[2])};
+  view.width = kSmallWidth, view.height = kSmallHeight;
+  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+    PassDescription pass;
+    pass.label = "the kettle's foot stretched";
+    ColorAttachment colour;
+    colour.target = screen_.get();
+    colour.load = LoadAction::Clear;
+    pass.colorAttachments.push_back(colour);
+    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+    ASSERT_TRUE(scope);
+    scope->setPipeline(pipeline);
+    scope->setUniforms(&view, sizeof view);
+    scope->setFragmentBuffer(sceneBuffer, 2);
+    scope->setTexture(small->readView(), 0);
+    scope->setTexture(roomColour->readView(), 1);
+    scope->setTexture(roomSecond->readView(), 2);
+    scope->drawFullscreenTriangle();
+  }));
+  const testing::LinearPicture screen = readHalves(*screen_);
+  // Screen pixels whose line meets the foot only 1.4 mm or more under the stone's top, more than a pixel under it,
+  // away from the foot's rounded upright edges, among composed pixels of the foot and of the room.
+  std::size_t sunk = 0, stone = 0;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::array<double, 3> way = wayToward(kTarget, kLens, (x + 0.5) / kWidth, (y + 0.5) / kHeight, aspect);
+      std::array<double, 3> entry{};
+      if (intoKettleFoot(way, entry) == 0 || entry[1] > 0.0026 || pastKettleBody(way).apart < 0.002) continue;
+      if (std::min(std::abs(entry[0] + 0.3), std::abs(entry[2] - 0.45)) > 0.048) continue;
+      const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
+      int onCopper = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::int64_t tx = std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, kSmallWidth - 1);
+        const std::int64_t ty = std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, kSmallHeight - 1);
+        onCopper += copper[std::size_t(ty) * kSmallWidth + std::size_t(tx)] ? 1 : 0;
+      }
+      if (onCopper == 0 || onCopper == 4) continue;
+      ++sunk;
+      if (std::abs(screen[(std::size_t{y} * kWidth + x) * 4 + 1] - kRoomLight) < 0.01f) ++stone;
+    }
+  }
+  ASSERT_GT(sunk, 20u) << "the foot's sunk part lies among composed pixels of both";
+  EXPECT_GT(stone * 10, sunk * 9) << "screen pixels over the foot's sunk part showing the stone: " << stone << " of "
+                                  << sunk;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // On the processor the composed picture leaves the kettle's outline to the stretch: the room's pixels beside the
 // kettle's body, on its left against the dark bricks, are lit as the room is a little farther out, not tinted with
 // the kettle's copper, which the stretch would spread into a halo.
