@@ -779,15 +779,18 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone)
     scope->drawFullscreenTriangle();
   }));
   const testing::LinearPicture screen = readHalves(*screen_);
-  // Screen pixels whose line meets the foot only 1.4 mm or more under the stone's top, more than a pixel under it,
-  // away from the foot's rounded upright edges, among composed pixels of the foot and of the room.
-  std::size_t sunk = 0, stone = 0;
+  // Screen pixels whose line meets the foot 1.4 mm or more, over a pixel, under the stone's top (sunk) or over it
+  // on its front (standing), away from the foot's rounded edges and its body, among composed pixels of the foot and
+  // of the room.
+  std::size_t sunk = 0, stone = 0, standing = 0, foot = 0;
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     for (std::uint32_t x = 0; x < kWidth; ++x) {
       const std::array<double, 3> way = wayToward(kTarget, kLens, (x + 0.5) / kWidth, (y + 0.5) / kHeight, aspect);
       std::array<double, 3> entry{};
-      if (intoKettleFoot(way, entry) == 0 || entry[1] > 0.0026 || pastKettleBody(way).apart < 0.002) continue;
+      if (intoKettleFoot(way, entry) == 0 || pastKettleBody(way).apart < 0.002) continue;
       if (std::min(std::abs(entry[0] + 0.3), std::abs(entry[2] - 0.45)) > 0.048) continue;
+      const bool under = entry[1] <= 0.0026, over = entry[1] >= 0.0054 && entry[1] <= 0.0126 && entry[2] > 0.5039;
+      if (!under && !over) continue;
       const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
       int onCopper = 0;
       for (int k = 0; k < 4; ++k) {
@@ -796,13 +799,17 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone)
         onCopper += copper[std::size_t(ty) * kSmallWidth + std::size_t(tx)] ? 1 : 0;
       }
       if (onCopper == 0 || onCopper == 4) continue;
-      ++sunk;
-      if (std::abs(screen[(std::size_t{y} * kWidth + x) * 4 + 1] - kRoomLight) < 0.01f) ++stone;
+      const float light = screen[(std::size_t{y} * kWidth + x) * 4 + 1];
+      if (under) ++sunk, stone += std::abs(light - kRoomLight) < 0.01f ? 1 : 0;
+      if (over) ++standing, foot += std::abs(light - kCopperLight) < 0.01f ? 1 : 0;
     }
   }
   ASSERT_GT(sunk, 20u) << "the foot's sunk part lies among composed pixels of both";
+  ASSERT_GT(standing, 20u) << "and its front over the stone";
   EXPECT_GT(stone * 10, sunk * 9) << "screen pixels over the foot's sunk part showing the stone: " << stone << " of "
                                   << sunk;
+  EXPECT_GT(foot * 10, standing * 9) << "screen pixels on the foot's front showing its copper: " << foot << " of "
+                                     << standing;
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
