@@ -32,6 +32,8 @@ namespace lum {
 namespace {
 
 constexpr std::uint32_t kWidth = 320, kHeight = 180;
+// The hearth composed small on the processor, a third of a large screen's size, for the stretch's tests.
+constexpr std::uint32_t kSmallWidth = 104, kSmallHeight = 59;
 // The lower tier's box spanned by a few cells: the same room, a fraction of the work.
 constexpr std::array<WoodFireTierShape, 2> kTinyTiers{
     {{{12, 9, 8}, 0.7f / 12, 1024, 1'166'400}, kWoodFireTiers[1]}};
@@ -81,6 +83,42 @@ class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
     };
     EXPECT_TRUE(testing::drawPlaceFrame(device(), place, *screen_, size_, options));
     return readHalves(*screen_);
+  }
+
+  // The processor's stretch of the small pictures given (colour, the room's first and second pictures) onto the
+  // screen, seen through `view`; empty when the device refuses.
+  testing::LinearPicture stretched(const WoodFireView& view, const std::vector<float>& composed,
+                                   const std::vector<float>& room, const std::vector<float>& second) {
+    const auto picture = [&](const std::vector<float>& texels) {
+      return device().createTexture(describePicture(kSmallWidth, kSmallHeight, PixelFormat::RGBA32Float),
+                                    texels.data(), kSmallWidth * 16);
+    };
+    const std::shared_ptr<Texture> small = picture(composed), roomColour = picture(room), roomSecond = picture(second);
+    const WoodFireScene scene{};
+    const std::shared_ptr<Buffer> sceneBuffer = device().createStorageBuffer(&scene, sizeof scene);
+    const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
+        "fullscreenVertex", "woodFireStretchFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+    if (!small || !roomColour || !roomSecond || !sceneBuffer || !pipeline) return {};
+    bool recorded = false;
+    const bool ran = device().runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the hearth stretched";
+      ColorAttachment colour;
+      colour.target = screen_.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      if (!scope) return;
+      scope->setPipeline(pipeline);
+      scope->setUniforms(&view, sizeof view);
+      scope->setFragmentBuffer(sceneBuffer, 2);
+      scope->setTexture(small->readView(), 0);
+      scope->setTexture(roomColour->readView(), 1);
+      scope->setTexture(roomSecond->readView(), 2);
+      scope->drawFullscreenTriangle();
+      recorded = true;
+    });
+    return ran && recorded ? readHalves(*screen_) : testing::LinearPicture{};
   }
 
   int frames_ = 0;
@@ -569,6 +607,9 @@ TEST_F(WoodFireGpuTest, TheBedOfCoalsGlowsUnderWhite) {
   EXPECT_GT(std::sqrt(std::max(squares / coals - mean * mean, 0.0)), 0.15 * mean) << "in lumps, not one flat bar";
 }
 
+// Where the hearth's view stands.
+constexpr double kKettleEye[3] = {0.0, 0.42, 1.62};
+
 // The eye's way through the point (u, v) of a picture of `aspect`, as the hearth's view draws it.
 std::array<double, 3> wayThrough(double u, double v, double aspect) {
   const double forward[3] = {0.0, -0.09036, -0.99591}, upward[3] = {0.0, 0.99591, -0.09036};
@@ -587,10 +628,10 @@ struct PastKettleBody {
 };
 
 PastKettleBody pastKettleBody(const std::array<double, 3>& way) {
-  constexpr double kCentre[3] = {-0.3, 0.085, 0.45}, kRadii[3] = {0.088, 0.085, 0.088}, kEye[3] = {0.0, 0.42, 1.62};
+  constexpr double kCentre[3] = {-0.3, 0.085, 0.45}, kRadii[3] = {0.088, 0.085, 0.088};
   double o[3], d[3], od = 0, dd = 0, oo = 0;
   for (int k = 0; k < 3; ++k) {
-    o[k] = (kEye[k] - kCentre[k]) / kRadii[k], d[k] = way[k] / kRadii[k];
+    o[k] = (kKettleEye[k] - kCentre[k]) / kRadii[k], d[k] = way[k] / kRadii[k];
     od += o[k] * d[k], dd += d[k] * d[k], oo += o[k] * o[k];
   }
   const double along = -od / dd;
@@ -600,13 +641,24 @@ PastKettleBody pastKettleBody(const std::array<double, 3>& way) {
   return {(std::sqrt(closest) - 1.0) * 0.087, along, h >= 0 ? (-od - std::sqrt(h)) / dd : 0.0};
 }
 
+// How many of the four composed pixels round the screen pixel (x, y) show the kettle's copper.
+int copperAround(const std::vector<bool>& copper, std::uint32_t x, std::uint32_t y) {
+  const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
+  int onCopper = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::int64_t tx = std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, kSmallWidth - 1);
+    const std::int64_t ty = std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, kSmallHeight - 1);
+    onCopper += copper[std::size_t(ty) * kSmallWidth + std::size_t(tx)] ? 1 : 0;
+  }
+  return onCopper;
+}
+
 // On the processor the hearth is composed at a third of a large screen's size and stretched; the stretch draws
 // the kettle's round body at the screen's own pixels: over a composed picture bright where its pixel's centre
 // sees the body and dark elsewhere, with the room's copper there, a screen pixel clearly inside or outside the
 // body's outline, among composed pixels of both, shows its own side's light alone. A plain stretch would step
 // the outline in the composed pixels.
 TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPixels) {
-  constexpr std::uint32_t kSmallWidth = 104, kSmallHeight = 59;
   constexpr float kCopperLight = 0.6f, kRoomLight = 0.05f;
   const double aspect = double(kWidth) / kHeight;
   std::vector<float> composed(std::size_t{kSmallWidth} * kSmallHeight * 4, 1.0f), room(composed.size(), 0.0f),
@@ -622,37 +674,11 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPi
       second[at * 4 + 3] = copper[at] ? float(past.met) : 100.0f;
     }
   }
-  const auto picture = [&](const std::vector<float>& texels) {
-    return device().createTexture(describePicture(kSmallWidth, kSmallHeight, PixelFormat::RGBA32Float), texels.data(),
-                                  kSmallWidth * 16);
-  };
-  const std::shared_ptr<Texture> small = picture(composed), roomColour = picture(room), roomSecond = picture(second);
-  const WoodFireScene scene{};
-  const std::shared_ptr<Buffer> sceneBuffer = device().createStorageBuffer(&scene, sizeof scene);
-  const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
-      "fullscreenVertex", "woodFireStretchFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
-  ASSERT_TRUE(small && roomColour && roomSecond && sceneBuffer && pipeline) << said();
   WoodFireView view;
   view.aspect = float(aspect);
   view.width = kSmallWidth, view.height = kSmallHeight;
-  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-    PassDescription pass;
-    pass.label = "the hearth stretched";
-    ColorAttachment colour;
-    colour.target = screen_.get();
-    colour.load = LoadAction::Clear;
-    pass.colorAttachments.push_back(colour);
-    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
-    ASSERT_TRUE(scope);
-    scope->setPipeline(pipeline);
-    scope->setUniforms(&view, sizeof view);
-    scope->setFragmentBuffer(sceneBuffer, 2);
-    scope->setTexture(small->readView(), 0);
-    scope->setTexture(roomColour->readView(), 1);
-    scope->setTexture(roomSecond->readView(), 2);
-    scope->drawFullscreenTriangle();
-  }));
-  const testing::LinearPicture screen = readHalves(*screen_);
+  const testing::LinearPicture screen = stretched(view, composed, room, second);
+  ASSERT_FALSE(screen.empty()) << said();
   // The body's left side, from under its lid and handle down to over its foot; its spout stands on its right.
   const double left = pixelOf(-0.3 - 0.088, 0.085, 0.45).first, right = pixelOf(-0.3, 0.085, 0.45).first;
   const double top = pixelOf(-0.3, 0.125, 0.45).second, bottom = pixelOf(-0.3, 0.03, 0.45).second;
@@ -662,13 +688,7 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPi
     for (std::uint32_t x = std::uint32_t(std::max(left - 6, 0.0)); x < std::uint32_t(right); ++x) {
       const PastKettleBody past = pastKettleBody(wayThrough((x + 0.5) / kWidth, (y + 0.5) / kHeight, aspect));
       if (std::abs(past.apart / (past.along * pixel)) < 1.0) continue;
-      const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
-      int onCopper = 0;
-      for (int k = 0; k < 4; ++k) {
-        const auto tx = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, kSmallWidth - 1));
-        const auto ty = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, kSmallHeight - 1));
-        onCopper += copper[std::size_t{ty} * kSmallWidth + tx] ? 1 : 0;
-      }
+      const int onCopper = copperAround(copper, x, y);
       if (onCopper == 0 || onCopper == 4) continue;
       ++edge;
       const float expected = past.apart < 0 ? kCopperLight : kRoomLight;
@@ -684,9 +704,8 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPi
 // The eye close on the kettle's foot: the way through the point (u, v) of a picture of `aspect` seen with `lens`
 // toward `target`, as the hearth's view draws it.
 std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens, double u, double v, double aspect) {
-  constexpr double kEye[3] = {0.0, 0.42, 1.62};
   double forward[3], length = 0;
-  for (int k = 0; k < 3; ++k) forward[k] = target[k] - kEye[k], length += forward[k] * forward[k];
+  for (int k = 0; k < 3; ++k) forward[k] = target[k] - kKettleEye[k], length += forward[k] * forward[k];
   for (double& f : forward) f /= std::sqrt(length);
   const double level = std::hypot(forward[0], forward[2]);
   const double right[3] = {-forward[2] / level, 0.0, forward[0] / level};
@@ -703,14 +722,14 @@ std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens
 // Where the eye's way enters the kettle's foot, a box 10.8 cm square standing from 4 mm under the hearth stone's
 // top to 16 mm over the stone, its rounding left out: how far along, or 0 when it misses.
 double intoKettleFoot(const std::array<double, 3>& way, std::array<double, 3>& entry) {
-  constexpr double kEye[3] = {0.0, 0.42, 1.62}, kLow[3] = {-0.354, -0.004, 0.396}, kHigh[3] = {-0.246, 0.016, 0.504};
+  constexpr double kLow[3] = {-0.354, -0.004, 0.396}, kHigh[3] = {-0.246, 0.016, 0.504};
   double enter = 0, leave = 1e9;
   for (int k = 0; k < 3; ++k) {
-    const double a = (kLow[k] - kEye[k]) / way[k], b = (kHigh[k] - kEye[k]) / way[k];
+    const double a = (kLow[k] - kKettleEye[k]) / way[k], b = (kHigh[k] - kKettleEye[k]) / way[k];
     enter = std::max(enter, std::min(a, b)), leave = std::min(leave, std::max(a, b));
   }
   if (enter >= leave) return 0;
-  for (int k = 0; k < 3; ++k) entry[k] = kEye[k] + way[k] * enter;
+  for (int k = 0; k < 3; ++k) entry[k] = kKettleEye[k] + way[k] * enter;
   return enter;
 }
 
@@ -719,7 +738,6 @@ double intoKettleFoot(const std::array<double, 3>& way, std::array<double, 3>& e
 // meet only that part shows the stone beside the foot, not the foot's copper, even where the composed pixels it
 // lies among are some of the foot; else the foot's edge there steps in the composed pixels.
 TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone) {
-  constexpr std::uint32_t kSmallWidth = 104, kSmallHeight = 59;
   constexpr float kCopperLight = 0.6f, kRoomLight = 0.05f, kLens = 0.06f;
   constexpr std::array<double, 3> kTarget{-0.25, 0.004, 0.5};
   const double aspect = double(kWidth) / kHeight;
@@ -746,39 +764,13 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone)
       second[at * 4 + 3] = copper[at] ? float(met) : 1.3f;
     }
   }
-  const auto picture = [&](const std::vector<float>& texels) {
-    return device().createTexture(describePicture(kSmallWidth, kSmallHeight, PixelFormat::RGBA32Float), texels.data(),
-                                  kSmallWidth * 16);
-  };
-  const std::shared_ptr<Texture> small = picture(composed), roomColour = picture(room), roomSecond = picture(second);
-  const WoodFireScene scene{};
-  const std::shared_ptr<Buffer> sceneBuffer = device().createStorageBuffer(&scene, sizeof scene);
-  const std::shared_ptr<Pipeline> pipeline = device().createPipeline(
-      "fullscreenVertex", "woodFireStretchFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
-  ASSERT_TRUE(small && roomColour && roomSecond && sceneBuffer && pipeline) << said();
   WoodFireView view;
   view.aspect = float(aspect);
   view.lens = kLens;
   view.target = {float(kTarget[0]), float(kTarget[1]), float(kTarget[2])};
   view.width = kSmallWidth, view.height = kSmallHeight;
-  ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-    PassDescription pass;
-    pass.label = "the kettle's foot stretched";
-    ColorAttachment colour;
-    colour.target = screen_.get();
-    colour.load = LoadAction::Clear;
-    pass.colorAttachments.push_back(colour);
-    std::unique_ptr<PassScope> scope = passes.renderPass(pass);
-    ASSERT_TRUE(scope);
-    scope->setPipeline(pipeline);
-    scope->setUniforms(&view, sizeof view);
-    scope->setFragmentBuffer(sceneBuffer, 2);
-    scope->setTexture(small->readView(), 0);
-    scope->setTexture(roomColour->readView(), 1);
-    scope->setTexture(roomSecond->readView(), 2);
-    scope->drawFullscreenTriangle();
-  }));
-  const testing::LinearPicture screen = readHalves(*screen_);
+  const testing::LinearPicture screen = stretched(view, composed, room, second);
+  ASSERT_FALSE(screen.empty()) << said();
   // Screen pixels whose line meets the foot 1.4 mm or more, over a pixel, under the stone's top (sunk) or over it
   // on its front (standing), away from the foot's rounded edges and its body, among composed pixels of the foot and
   // of the room.
@@ -791,13 +783,7 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone)
       if (std::min(std::abs(entry[0] + 0.3), std::abs(entry[2] - 0.45)) > 0.048) continue;
       const bool under = entry[1] <= 0.0026, over = entry[1] >= 0.0054 && entry[1] <= 0.0126 && entry[2] > 0.5039;
       if (!under && !over) continue;
-      const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
-      int onCopper = 0;
-      for (int k = 0; k < 4; ++k) {
-        const std::int64_t tx = std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, kSmallWidth - 1);
-        const std::int64_t ty = std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, kSmallHeight - 1);
-        onCopper += copper[std::size_t(ty) * kSmallWidth + std::size_t(tx)] ? 1 : 0;
-      }
+      const int onCopper = copperAround(copper, x, y);
       if (onCopper == 0 || onCopper == 4) continue;
       const float light = screen[(std::size_t{y} * kWidth + x) * 4 + 1];
       if (under) ++sunk, stone += std::abs(light - kRoomLight) < 0.01f ? 1 : 0;
