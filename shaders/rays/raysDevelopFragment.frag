@@ -5,8 +5,10 @@
 // (not a number, below zero, past its largest value) made showable, and an opaque alpha. A film not fit to show
 // yet (header float 0 the bands of its sweep traced, float 1 the sweep's bands, both above 0) is shown soft rather
 // than as its raw rays: every pixel is blended from the sixteen nearest blocks of the widest lattice the bands
-// traced so far cover (every block once they are all traced), so the picture is whole from the first band on, and
-// grows finer with each lattice the bands complete.
+// traced so far cover, so the picture is whole from the first band on, and grows finer with each lattice the bands
+// complete. Once they are all traced it stays at a lattice of every second block, each point of it now taking its
+// light from its whole cell: a lattice of every block, at a ray or two a pixel, showed its sixteen rays' noise as
+// a mottle a few pixels across.
 #include "raysSweepOrder.glsl"
 layout(std430, set = 0, binding = 16) readonly buffer RaysDevelop { float header[4]; } raysDevelop;
 layout(set = 0, binding = 96) uniform texture2D raysFilm;
@@ -16,16 +18,24 @@ vec3 showable(vec3 film) { return clamp(mix(film, vec3(0.0), isnan(film)), vec3(
 
 float luminance(vec3 light) { return dot(light, vec3(0.2126, 0.7152, 0.0722)); }
 
-// The light of lattice block `at`, whose spacing is `spacing` pixels: the mean of its sixteen pixels, with any ray
-// far brighter than the block's own light held down to four times that light. A block holds a ray or two a pixel,
-// and the rare ray that finds a lamp would, spread over a whole lattice cell, show as a bright blotch. The block's
-// own light for that is a mean that weighs each ray down by its brightness, which such a ray hardly moves.
-vec3 latticeLight(ivec2 at, int spacing, ivec2 size) {
+// Where a lattice point takes its sixteen pixels, as offsets within its cell of `spacing` pixels: during the first
+// sweep only the cell's first block is traced, so its four by four pixels; once the sweep is whole, four a row and
+// column spread over the cell (0, 2, 5 and 7 of 8), whose middle is the cell's middle.
+ivec2 latticeSample(int i, bool wholeCell) {
+  const ivec2 step = ivec2(i & 3, i >> 2);
+  return wholeCell ? 2 * step + step / 2 : step;
+}
+
+// The light of lattice point `at`, whose spacing is `spacing` pixels: the mean of its sixteen pixels, with any ray
+// far brighter than the point's own light held down to four times that light. A pixel holds a ray or two, and the
+// rare ray that finds a lamp would, spread over a whole lattice cell, show as a bright blotch. The point's own light
+// for that is a mean that weighs each ray down by its brightness, which such a ray hardly moves.
+vec3 latticeLight(ivec2 at, int spacing, bool wholeCell, ivec2 size) {
   const ivec2 corner = at * spacing;
   vec3 rays[16];
   float weighed = 0.0, weights = 0.0;
   for (int i = 0; i < 16; ++i) {
-    rays[i] = showable(texelFetch(raysFilm, min(corner + ivec2(i & 3, i >> 2), size - 1), 0).rgb);
+    rays[i] = showable(texelFetch(raysFilm, min(corner + latticeSample(i, wholeCell), size - 1), 0).rgb);
     const float weight = 1.0 / (1.0 + luminance(rays[i]));
     weighed += luminance(rays[i]) * weight;
     weights += weight;
@@ -52,9 +62,10 @@ void main() {
     return;
   }
   const ivec2 size = textureSize(raysFilm, 0);
-  const int spacing = 4 * int(raysTracedLattice(min(traced, bands), bands));
+  const bool wholeCell = traced >= bands;
+  const int spacing = wholeCell ? 8 : 4 * int(raysTracedLattice(traced, bands));
   const ivec2 last = (size - 1) / spacing;
-  const vec2 place = (vec2(at) - 1.5) / float(spacing);
+  const vec2 place = (vec2(at) - (wholeCell ? 3.5 : 1.5)) / float(spacing);
   const ivec2 low = ivec2(floor(place));
   const vec2 f = clamp(place - vec2(low), 0.0, 1.0);
   const vec4 across = splineWeights(f.x), down = splineWeights(f.y);
@@ -62,7 +73,7 @@ void main() {
   for (int j = 0; j < 4; ++j) {
     vec3 row = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
-      row += across[i] * latticeLight(clamp(low + ivec2(i - 1, j - 1), ivec2(0), last), spacing, size);
+      row += across[i] * latticeLight(clamp(low + ivec2(i - 1, j - 1), ivec2(0), last), spacing, wholeCell, size);
     }
     light += down[j] * row;
   }

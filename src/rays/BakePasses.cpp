@@ -432,10 +432,10 @@ void RaysBake::countAndDevelop(FramePasses& passes, const RaysPassPlan& plan, co
   // A film that does not show yet is still shown while nothing better stands, never as its raw rays: during its
   // first sweep the blocks of its later bands are empty, and once it is whole it holds a ray or two a pixel, a
   // glitter of grain. Each pixel is shown blended from the blocks about it instead: from the widest lattice the
-  // bands traced so far cover, then, once the sweep is whole, from every block, until its smoothing or its rays
-  // make the film fit to show. During the first sweep that picture changes only when the traced bands complete a
-  // finer lattice, and each develop costs the processor a pass over the whole film, so the bands between leave the
-  // developed picture as it stands.
+  // bands traced so far cover, then, once the sweep is whole, from a lattice of every second block each taking its
+  // light from its whole cell, until its smoothing or its rays make the film fit to show. During the first sweep
+  // that picture changes only when the traced bands complete a finer lattice, and each develop costs the processor
+  // a pass over the whole film, so the bands between leave the developed picture as it stands.
   if (!firstSweepBand) {
     develop(passes, *film, 1, 1);
     return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "os/Random.h"
 #include "rays/RaysBake.h"
 #include "rays/RaysKeeper.h"
 #include "render/DeviceFixture.h"
@@ -282,9 +283,10 @@ TEST_F(BakeTest, AFilmNotFitToShowIsShownSoftNeverAsItsRawRays) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The soft picture of a film not fit to show takes each block's light from its sixteen pixels, any ray far brighter
-// than the block held down: the rare ray that finds a lamp brightens its block a little rather than spreading over
-// the lattice as a bright blotch. One such ray, of 400, among rays of 0.2; the film developed as it is keeps it.
+// The soft picture of a film not fit to show takes each lattice point's light from sixteen pixels, any ray far
+// brighter than the point's own light held down: the rare ray that finds a lamp brightens its cell a little rather
+// than spreading over the lattice as a bright blotch. One such ray, of 400, among rays of 0.2, on a pixel both the
+// first sweep's lattice and the whole sweep's take; the film developed as it is keeps it.
 TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
   constexpr std::uint32_t kSide = 32;
   RaysBake bake;
@@ -292,13 +294,13 @@ TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
   EXPECT_FALSE(frame(bake, kSide, kSide, 0.0));
   ASSERT_TRUE(bake.film && bake.developed);
   std::vector<float> film(std::size_t{kSide} * kSide * 4, 0.2f);
-  for (std::size_t c = 0; c < 3; ++c) film[(std::size_t{2} * kSide + 1) * 4 + c] = 400.0f;
+  for (std::size_t c = 0; c < 3; ++c) film[(std::size_t{2} * kSide + 2) * 4 + c] = 400.0f;
   struct Case {
     const char* what;
     std::int32_t traced, bands;
     float least, most;
   };
-  const Case cases[] = {{"from every block", 1, 1, 0.15f, 0.5f},
+  const Case cases[] = {{"once the sweep is whole", 1, 1, 0.15f, 0.5f},
                         {"from the widest lattice, after the first of 64 bands", 1, 64, 0.15f, 0.5f},
                         {"as it is", 0, 0, 0.15f, 1000.0f}};
   for (const Case& c : cases) {
@@ -321,9 +323,9 @@ TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
 }
 
 // The soft picture is the film's light in its place, only softer: a film whose light rises evenly across it is
-// shown rising as evenly, each pixel at its own light, away from the edges (where the lattice ends), from every
-// block and from a lattice of every eighth block alike; a blend weighted the wrong way round, or off by a part
-// of a pixel, shifts the picture.
+// shown rising as evenly, each pixel at its own light, away from the edges (where the lattice ends), once the sweep
+// is whole (every second block, each from its whole cell) and from a first sweep's lattice of every eighth block
+// alike; a blend weighted the wrong way round, or off by a part of a pixel, shifts the picture.
 TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
   constexpr std::uint32_t kW = 128, kH = 8;
   RaysBake bake;
@@ -342,7 +344,7 @@ TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
     std::int32_t traced, bands;
     std::uint32_t first, last;  // the columns whose blend lies within the lattice
   };
-  const Case cases[] = {{"from every block", 1, 1, 8, kW - 12}, {"from every eighth block", 1, 64, 34, 66}};
+  const Case cases[] = {{"once the sweep is whole", 1, 1, 12, kW - 13}, {"from every eighth block", 1, 64, 34, 66}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<float> shown = developedFrom(bake, film, kW, kH, c.traced, c.bands);
@@ -353,6 +355,30 @@ TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
     }
     EXPECT_LT(worst, 2e-3f);
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A soft picture that sharpens never passes through a grainier one: once its first sweep is whole, a film of a ray
+// or two a pixel is shown no grainier than from the last lattice of that sweep, though every block now holds
+// light. Blended from every block, each block's sixteen rays showed their noise as a mottle a few pixels across,
+// twice as grainy, for the frames until the first smoothing. A film of even light with noise of its own in every
+// pixel, as rays leave it.
+TEST_F(BakeTest, AWholeSweepIsShownNoGrainierThanItsFirstSweepsLastLattice) {
+  constexpr std::uint32_t kW = 192, kH = 96;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+  EXPECT_FALSE(frame(bake, kW, kH, 0.0));
+  ASSERT_TRUE(bake.film && bake.developed);
+  Random noise(7);
+  std::vector<float> film(std::size_t{kW} * kH * 4, 1.0f);
+  for (std::size_t pixel = 0; pixel < std::size_t{kW} * kH; ++pixel) {
+    const float light = static_cast<float>(noise.between(0.0, 0.8));
+    for (std::size_t c = 0; c < 3; ++c) film[pixel * 4 + c] = light;
+  }
+  const double lastLattice = grainOf(developedFrom(bake, film, kW, kH, 32, 64), kW, kH);
+  const double whole = grainOf(developedFrom(bake, film, kW, kH, 1, 1), kW, kH);
+  EXPECT_GT(lastLattice, 0.0);
+  EXPECT_LT(whole, lastLattice * 1.2) << "the whole sweep's picture against the last lattice's";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
