@@ -624,16 +624,16 @@ std::array<double, 3> wayThrough(double u, double v, double aspect) {
   return way;
 }
 
-// The eye's way against the kettle's round body: how far, in metres, it passes outside the body (less than 0
+// The way from `eye` against the kettle's round body: how far, in metres, it passes outside the body (less than 0
 // through it), how far along the way it passes nearest, and how far along it meets the body.
 struct PastKettleBody {
   double apart, along, met;
 };
 
-PastKettleBody pastKettleBody(const std::array<double, 3>& way) {
+PastKettleBody pastKettleBody(const std::array<double, 3>& way, const double* eye = kKettleEye) {
   double o[3], d[3], od = 0, dd = 0, oo = 0;
   for (int k = 0; k < 3; ++k) {
-    o[k] = (kKettleEye[k] - kBodyCentre[k]) / kBodyRadii[k], d[k] = way[k] / kBodyRadii[k];
+    o[k] = (eye[k] - kBodyCentre[k]) / kBodyRadii[k], d[k] = way[k] / kBodyRadii[k];
     od += o[k] * d[k], dd += d[k] * d[k], oo += o[k] * o[k];
   }
   const double along = -od / dd;
@@ -704,10 +704,11 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPi
 }
 
 // The eye close on the kettle's foot: the way through the point (u, v) of a picture of `aspect` seen with `lens`
-// toward `target`, as the hearth's view draws it.
-std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens, double u, double v, double aspect) {
+// from `eye` toward `target`, as the hearth's view draws it.
+std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens, double u, double v, double aspect,
+                                const double* eye = kKettleEye) {
   double forward[3], length = 0;
-  for (int k = 0; k < 3; ++k) forward[k] = target[k] - kKettleEye[k], length += forward[k] * forward[k];
+  for (int k = 0; k < 3; ++k) forward[k] = target[k] - eye[k], length += forward[k] * forward[k];
   for (double& f : forward) f /= std::sqrt(length);
   const double level = std::hypot(forward[0], forward[2]);
   const double right[3] = {-forward[2] / level, 0.0, forward[0] / level};
@@ -801,13 +802,12 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone)
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The eye's way against the kettle's spout: how far along it meets the spout, or 0 when it misses.
-double intoKettleSpout(const std::array<double, 3>& way) {
+// The way from `eye` against the kettle's spout: how far along it meets the spout, or 0 when it misses.
+double intoKettleSpout(const std::array<double, 3>& way, const double* eye) {
   const auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
   double rod[3], fromStart[3], fromEnd[3];
   for (int k = 0; k < 3; ++k) {
-    rod[k] = kSpoutEnd[k] - kSpoutStart[k], fromStart[k] = kKettleEye[k] - kSpoutStart[k];
-    fromEnd[k] = kKettleEye[k] - kSpoutEnd[k];
+    rod[k] = kSpoutEnd[k] - kSpoutStart[k], fromStart[k] = eye[k] - kSpoutStart[k], fromEnd[k] = eye[k] - kSpoutEnd[k];
   }
   const double rr = dot(rod, rod), rw = dot(rod, way.data()), rs = dot(rod, fromStart);
   const double a = rr - rw * rw, b = rr * dot(way.data(), fromStart) - rs * rw;
@@ -841,88 +841,102 @@ double bodyNearerThanSpout(const std::array<double, 3>& p) {
 // (the room's normals there are bent between the two), shows a screen pixel clear of the seam in its own side's
 // light alone, a screen pixel the seam crosses in a blend of both by how much of it each covers, and none darker
 // than the spout. A stretch that gives each screen pixel whole to one side steps the seam in the screen's pixels,
-// and one that stretches the seam's small pixels over their neighbours leaves a dark notch.
+// and one that stretches the seam's small pixels over their neighbours leaves a dark notch. The blend is as wide
+// as a screen pixel however far the eye stands: seen from the hearth's eye, and from three times as far through a
+// lens a third as wide.
 TEST_F(WoodFireGpuTest, TheProcessorsStretchJoinsTheSpoutToTheBodyAlongASmoothSeam) {
   constexpr float kBodyLight = 0.6f, kSpoutLight = 0.25f, kSeamLight = 0.05f, kRoomLight = 0.02f, kLens = 0.06f;
   constexpr std::array<double, 3> kTarget{-0.217, 0.108, 0.47};
   const double aspect = double(kWidth) / kHeight;
   enum Side { kRoom, kBody, kSpout };
-  // What the line through the point (u, v) of the small picture or the screen meets first, and how far along.
-  const auto sideMet = [&](double u, double v, double& met) {
-    const std::array<double, 3> way = wayToward(kTarget, kLens, u, v, aspect);
-    const PastKettleBody body = pastKettleBody(way);
-    const double spout = intoKettleSpout(way);
-    met = body.apart < 0 && (spout <= 0 || body.met < spout) ? body.met : spout;
-    return met <= 0 ? kRoom : met == body.met ? kBody : kSpout;
-  };
-  std::vector<float> composed(std::size_t{kSmallWidth} * kSmallHeight * 4, 1.0f), room(composed.size(), 0.0f),
-      second(composed.size(), 0.0f);
-  std::vector<bool> bodyLit(std::size_t{kSmallWidth} * kSmallHeight), spoutLit(bodyLit.size()), seam(bodyLit.size());
-  for (std::uint32_t y = 0; y < kSmallHeight; ++y) {
-    for (std::uint32_t x = 0; x < kSmallWidth; ++x) {
-      const std::size_t at = std::size_t{y} * kSmallWidth + x;
-      const double u = (x + 0.5) / kSmallWidth, v = (y + 0.5) / kSmallHeight;
-      double met = 0;
-      const Side side = sideMet(u, v, met);
-      const std::array<double, 3> way = wayToward(kTarget, kLens, u, v, aspect);
-      const std::array<double, 3> point{kKettleEye[0] + way[0] * met, kKettleEye[1] + way[1] * met,
-                                        kKettleEye[2] + way[2] * met};
-      seam[at] = side != kRoom && std::abs(bodyNearerThanSpout(point)) < 0.001;
-      bodyLit[at] = side == kBody && !seam[at], spoutLit[at] = side == kSpout && !seam[at];
-      const float light = side == kRoom ? kRoomLight : seam[at] ? kSeamLight : side == kBody ? kBodyLight : kSpoutLight;
-      for (int c = 0; c < 3; ++c) composed[at * 4 + c] = light;
-      room[at * 4 + 3] = side == kRoom ? 5.0f / 16.0f : 7.0f / 16.0f;
-      second[at * 4 + 3] = side == kRoom ? 1.3f : float(met);
-    }
-  }
-  WoodFireView view;
-  view.aspect = float(aspect);
-  view.lens = kLens;
-  view.target = {float(kTarget[0]), float(kTarget[1]), float(kTarget[2])};
-  view.width = kSmallWidth, view.height = kSmallHeight;
-  const testing::LinearPicture screen = stretched(view, composed, room, second);
-  ASSERT_FALSE(screen.empty()) << said();
-  // The share of the body among 25 lines through the square `reach` pixels each way round the screen pixel's
-  // middle, or -1 when one of them misses the kettle.
-  const auto bodyShare = [&](std::uint32_t x, std::uint32_t y, double reach) {
-    int onBody = 0;
-    for (int i = 0; i < 25; ++i) {
-      const double u = (x + 0.5 + reach * (i % 5 - 2) / 2.0) / kWidth, v = (y + 0.5 + reach * (i / 5 - 2) / 2.0) / kHeight;
-      double met = 0;
-      const Side side = sideMet(u, v, met);
-      if (side == kRoom) return -1.0;
-      onBody += side == kBody ? 1 : 0;
-    }
-    return onBody / 25.0;
-  };
-  // Screen pixels among composed pixels of both sides or of the seam, away from the kettle's outline: clear of the
-  // seam by a pixel, or crossed by it near their middle.
-  std::size_t clear = 0, ownSide = 0, crossed = 0, blended = 0, darker = 0;
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::uint32_t x = 0; x < kWidth; ++x) {
-      const bool bothSides = copperAround(bodyLit, x, y) > 0 && copperAround(spoutLit, x, y) > 0;
-      if (!bothSides && copperAround(seam, x, y) == 0) continue;
-      const double around = bodyShare(x, y, 1.0), within = bodyShare(x, y, 0.5);
-      if (around < 0) continue;
-      const float light = screen[(std::size_t{y} * kWidth + x) * 4 + 1];
-      darker += light < kSpoutLight - 0.01f ? 1 : 0;
-      if (around == 0 || around == 1) {
-        ++clear;
-        ownSide += std::abs(light - (around == 1 ? kBodyLight : kSpoutLight)) < 0.01f ? 1 : 0;
-      } else if (within >= 0.3 && within <= 0.7) {
-        ++crossed;
-        const double expected = within * kBodyLight + (1 - within) * kSpoutLight;
-        blended += std::abs(light - expected) < 0.25 * (kBodyLight - kSpoutLight) ? 1 : 0;
+  for (const double farther : {1.0, 3.0}) {
+    SCOPED_TRACE("the eye " + std::to_string(farther) + " times as far");
+    double eye[3];
+    for (int k = 0; k < 3; ++k) eye[k] = kTarget[k] + (kKettleEye[k] - kTarget[k]) * farther;
+    const double lens = kLens / farther;
+    // What the line through the point (u, v) of the small picture or the screen meets first, how far along, and
+    // where.
+    const auto sideMet = [&](double u, double v, double& met, std::array<double, 3>& point) {
+      const std::array<double, 3> way = wayToward(kTarget, lens, u, v, aspect, eye);
+      const PastKettleBody body = pastKettleBody(way, eye);
+      const double spout = intoKettleSpout(way, eye);
+      met = body.apart < 0 && (spout <= 0 || body.met < spout) ? body.met : spout;
+      for (int k = 0; k < 3; ++k) point[k] = eye[k] + way[k] * met;
+      return met <= 0 ? kRoom : met == body.met ? kBody : kSpout;
+    };
+    std::vector<float> composed(std::size_t{kSmallWidth} * kSmallHeight * 4, 1.0f), room(composed.size(), 0.0f),
+        second(composed.size(), 0.0f);
+    std::vector<bool> bodyLit(std::size_t{kSmallWidth} * kSmallHeight), spoutLit(bodyLit.size()),
+        seam(bodyLit.size());
+    for (std::uint32_t y = 0; y < kSmallHeight; ++y) {
+      for (std::uint32_t x = 0; x < kSmallWidth; ++x) {
+        const std::size_t at = std::size_t{y} * kSmallWidth + x;
+        double met = 0;
+        std::array<double, 3> point{};
+        const Side side = sideMet((x + 0.5) / kSmallWidth, (y + 0.5) / kSmallHeight, met, point);
+        seam[at] = side != kRoom && std::abs(bodyNearerThanSpout(point)) < 0.001;
+        bodyLit[at] = side == kBody && !seam[at], spoutLit[at] = side == kSpout && !seam[at];
+        const float light = side == kRoom ? kRoomLight
+                            : seam[at]    ? kSeamLight
+                            : side == kBody ? kBodyLight
+                                            : kSpoutLight;
+        for (int c = 0; c < 3; ++c) composed[at * 4 + c] = light;
+        room[at * 4 + 3] = side == kRoom ? 5.0f / 16.0f : 7.0f / 16.0f;
+        second[at * 4 + 3] = side == kRoom ? float(1.3 * farther) : float(met);
       }
     }
+    WoodFireView view;
+    view.eye = {float(eye[0]), float(eye[1]), float(eye[2])};
+    view.aspect = float(aspect);
+    view.lens = float(lens);
+    view.target = {float(kTarget[0]), float(kTarget[1]), float(kTarget[2])};
+    view.width = kSmallWidth, view.height = kSmallHeight;
+    const testing::LinearPicture screen = stretched(view, composed, room, second);
+    ASSERT_FALSE(screen.empty()) << said();
+    // The share of the body among 25 lines through the square `reach` pixels each way round the screen pixel's
+    // middle, or -1 when one of them misses the kettle.
+    const auto bodyShare = [&](std::uint32_t x, std::uint32_t y, double reach) {
+      int onBody = 0;
+      for (int i = 0; i < 25; ++i) {
+        const double u = (x + 0.5 + reach * (i % 5 - 2) / 2.0) / kWidth;
+        const double v = (y + 0.5 + reach * (i / 5 - 2) / 2.0) / kHeight;
+        double met = 0;
+        std::array<double, 3> point{};
+        const Side side = sideMet(u, v, met, point);
+        if (side == kRoom) return -1.0;
+        onBody += side == kBody ? 1 : 0;
+      }
+      return onBody / 25.0;
+    };
+    // Screen pixels among composed pixels of both sides or of the seam, away from the kettle's outline: clear of
+    // the seam by a pixel, or crossed by it near their middle.
+    std::size_t clear = 0, ownSide = 0, crossed = 0, blended = 0, darker = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const bool bothSides = copperAround(bodyLit, x, y) > 0 && copperAround(spoutLit, x, y) > 0;
+        if (!bothSides && copperAround(seam, x, y) == 0) continue;
+        const double around = bodyShare(x, y, 1.0), within = bodyShare(x, y, 0.5);
+        if (around < 0) continue;
+        const float light = screen[(std::size_t{y} * kWidth + x) * 4 + 1];
+        darker += light < kSpoutLight - 0.01f ? 1 : 0;
+        if (around == 0 || around == 1) {
+          ++clear;
+          ownSide += std::abs(light - (around == 1 ? kBodyLight : kSpoutLight)) < 0.01f ? 1 : 0;
+        } else if (within >= 0.3 && within <= 0.7) {
+          ++crossed;
+          const double expected = within * kBodyLight + (1 - within) * kSpoutLight;
+          blended += std::abs(light - expected) < 0.25 * (kBodyLight - kSpoutLight) ? 1 : 0;
+        }
+      }
+    }
+    ASSERT_GT(clear, 20u) << "the seam lies among composed pixels of both sides";
+    ASSERT_GT(crossed, 10u) << "and crosses screen pixels";
+    EXPECT_GT(ownSide * 10, clear * 9) << "screen pixels clear of the seam in their own side's light: " << ownSide
+                                       << " of " << clear;
+    EXPECT_GT(blended * 10, crossed * 9) << "screen pixels the seam crosses blending both sides: " << blended
+                                         << " of " << crossed;
+    EXPECT_EQ(darker, 0u) << "screen pixels by the seam darker than the spout";
   }
-  ASSERT_GT(clear, 20u) << "the seam lies among composed pixels of both sides";
-  ASSERT_GT(crossed, 10u) << "and crosses screen pixels";
-  EXPECT_GT(ownSide * 10, clear * 9) << "screen pixels clear of the seam in their own side's light: " << ownSide
-                                     << " of " << clear;
-  EXPECT_GT(blended * 10, crossed * 9) << "screen pixels the seam crosses blending both sides: " << blended << " of "
-                                       << crossed;
-  EXPECT_EQ(darker, 0u) << "screen pixels by the seam darker than the spout";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

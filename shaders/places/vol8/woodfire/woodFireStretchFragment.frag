@@ -76,7 +76,8 @@ float pixelsFromSpoutOutline(vec3 ray, float pixel, float met, bool metBody) {
   float along;
   const float outside = pixelsOutsideSpout(ray, pixel, along);
   if (metBody) return along < met ? max(outside, 0.0) : 1e9;
-  return kettleSpoutDistance(view.eye + ray * met) < 0.0005 ? max(-outside, 0.0) : 1e9;
+  return kettleSpoutDistance(view.eye + ray * met) <= kettleFittingsDistance(view.eye + ray * met) ? max(-outside, 0.0)
+                                                                                                  : 1e9;
 }
 
 // The eye's ray through a picture point, in the eye's frame worked out once for the screen pixel.
@@ -124,7 +125,10 @@ float kettleCover(vec3 ray, float pixel, out int part, out float met) {
     const float apart = kettleAboveStone(p);
     if (apart < 0.0002 * t) {
       part = onBody(p) ? kOnBody : kOnOtherPart;
-      met = t;
+      // The march stops short of the surface, by up to a third of a screen pixel where the surface faces the eye
+      // and more where it is seen edge on; a few more steps near it.
+      met = t + apart;
+      [[unroll]] for (int k = 0; k < 3; ++k) met += kettleAboveStone(view.eye + ray * met);
       return part == kOnBody ? clamp(body, 0.5, 1.0) : 1.0;
     }
     if (apart / t < nearest) {
