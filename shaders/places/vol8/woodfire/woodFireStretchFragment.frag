@@ -125,7 +125,7 @@ float kettleCover(vec3 ray, float pixel, out int part, out float met) {
     const float apart = kettleAboveStone(p);
     if (apart < 0.0002 * t) {
       part = onBody(p) ? kOnBody : kOnOtherPart;
-      // The march stops short of the surface, by up to a third of a screen pixel where the surface faces the eye
+      // The march stops short of the surface, by up to a quarter of a screen pixel where the surface faces the eye
       // and more where it is seen edge on; a few more steps near it.
       met = t + apart;
       [[unroll]] for (int k = 0; k < 3; ++k) met += kettleAboveStone(view.eye + ray * met);
