@@ -5,7 +5,7 @@
 // logs are round, darker in the gaps between them and showing through the flames before them; and the flames fade
 // before the lid and sides of their box; the front log shades round from its lit top to a dark underside, its
 // sawn ends show their pale wood, and the cones burn with flames of their colours; the processor's stretch draws the
-// kettle's outline at the screen's pixels.
+// kettle's outline and the seam where its spout enters its body at the screen's pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -609,6 +609,9 @@ TEST_F(WoodFireGpuTest, TheBedOfCoalsGlowsUnderWhite) {
 
 // Where the hearth's view stands.
 constexpr double kKettleEye[3] = {0.0, 0.42, 1.62};
+// The kettle's round body, and its spout: a rod with rounded ends running out of the body.
+constexpr double kBodyCentre[3] = {-0.3, 0.085, 0.45}, kBodyRadii[3] = {0.088, 0.085, 0.088};
+constexpr double kSpoutStart[3] = {-0.235, 0.075, 0.458}, kSpoutEnd[3] = {-0.152, 0.186, 0.485}, kSpoutRadius = 0.01;
 
 // The eye's way through the point (u, v) of a picture of `aspect`, as the hearth's view draws it.
 std::array<double, 3> wayThrough(double u, double v, double aspect) {
@@ -621,17 +624,16 @@ std::array<double, 3> wayThrough(double u, double v, double aspect) {
   return way;
 }
 
-// The eye's way against the kettle's round body: how far, in metres, it passes outside the body (less than 0
+// The way from `eye` against the kettle's round body: how far, in metres, it passes outside the body (less than 0
 // through it), how far along the way it passes nearest, and how far along it meets the body.
 struct PastKettleBody {
   double apart, along, met;
 };
 
-PastKettleBody pastKettleBody(const std::array<double, 3>& way) {
-  constexpr double kCentre[3] = {-0.3, 0.085, 0.45}, kRadii[3] = {0.088, 0.085, 0.088};
+PastKettleBody pastKettleBody(const std::array<double, 3>& way, const double* eye = kKettleEye) {
   double o[3], d[3], od = 0, dd = 0, oo = 0;
   for (int k = 0; k < 3; ++k) {
-    o[k] = (kKettleEye[k] - kCentre[k]) / kRadii[k], d[k] = way[k] / kRadii[k];
+    o[k] = (eye[k] - kBodyCentre[k]) / kBodyRadii[k], d[k] = way[k] / kBodyRadii[k];
     od += o[k] * d[k], dd += d[k] * d[k], oo += o[k] * o[k];
   }
   const double along = -od / dd;
@@ -702,10 +704,11 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheKettlesOutlineAtTheScreensPi
 }
 
 // The eye close on the kettle's foot: the way through the point (u, v) of a picture of `aspect` seen with `lens`
-// toward `target`, as the hearth's view draws it.
-std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens, double u, double v, double aspect) {
+// from `eye` toward `target`, as the hearth's view draws it.
+std::array<double, 3> wayToward(const std::array<double, 3>& target, double lens, double u, double v, double aspect,
+                                const double* eye = kKettleEye) {
   double forward[3], length = 0;
-  for (int k = 0; k < 3; ++k) forward[k] = target[k] - kKettleEye[k], length += forward[k] * forward[k];
+  for (int k = 0; k < 3; ++k) forward[k] = target[k] - eye[k], length += forward[k] * forward[k];
   for (double& f : forward) f /= std::sqrt(length);
   const double level = std::hypot(forward[0], forward[2]);
   const double right[3] = {-forward[2] / level, 0.0, forward[0] / level};
@@ -796,6 +799,144 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchHidesTheKettlesFootInTheHearthStone)
                                   << sunk;
   EXPECT_GT(foot * 10, standing * 9) << "screen pixels on the foot's front showing its copper: " << foot << " of "
                                      << standing;
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The way from `eye` against the kettle's spout: how far along it meets the spout, or 0 when it misses.
+double intoKettleSpout(const std::array<double, 3>& way, const double* eye) {
+  const auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  double rod[3], fromStart[3], fromEnd[3];
+  for (int k = 0; k < 3; ++k) {
+    rod[k] = kSpoutEnd[k] - kSpoutStart[k], fromStart[k] = eye[k] - kSpoutStart[k], fromEnd[k] = eye[k] - kSpoutEnd[k];
+  }
+  const double rr = dot(rod, rod), rw = dot(rod, way.data()), rs = dot(rod, fromStart);
+  const double a = rr - rw * rw, b = rr * dot(way.data(), fromStart) - rs * rw;
+  const double c = rr * dot(fromStart, fromStart) - rs * rs - kSpoutRadius * kSpoutRadius * rr, h = b * b - a * c;
+  if (h < 0) return 0;
+  const double t = (-b - std::sqrt(h)) / a, along = rs + t * rw;
+  if (along > 0 && along < rr) return t;
+  const double* end = along <= 0 ? fromStart : fromEnd;
+  const double endB = dot(way.data(), end), endH = endB * endB - dot(end, end) + kSpoutRadius * kSpoutRadius;
+  return endH > 0 ? -endB - std::sqrt(endH) : 0;
+}
+
+// How much nearer a point lies to the kettle's body than to its spout, in metres, as the shaders measure both.
+double bodyNearerThanSpout(const std::array<double, 3>& p) {
+  double rod = 0, along = 0;
+  for (int k = 0; k < 3; ++k) {
+    rod += (kSpoutEnd[k] - kSpoutStart[k]) * (kSpoutEnd[k] - kSpoutStart[k]);
+    along += (p[k] - kSpoutStart[k]) * (kSpoutEnd[k] - kSpoutStart[k]);
+  }
+  const double share = std::clamp(along / rod, 0.0, 1.0);
+  double off = 0, inBody = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double o = p[k] - kSpoutStart[k] - (kSpoutEnd[k] - kSpoutStart[k]) * share;
+    off += o * o, inBody += (p[k] - kBodyCentre[k]) * (p[k] - kBodyCentre[k]) / (kBodyRadii[k] * kBodyRadii[k]);
+  }
+  return (std::sqrt(inBody) - 1.0) * 0.08 - (std::sqrt(off) - kSpoutRadius);
+}
+
+// On the processor the kettle's spout runs into its body along a smooth seam: the stretch, close on the joint,
+// over a composed picture with the body bright, the spout darker and the small pixels on the seam darker still
+// (the room's normals there are bent between the two), shows a screen pixel clear of the seam in its own side's
+// light alone, a screen pixel the seam crosses in a blend of both by how much of it each covers, and none darker
+// than the spout. A stretch that gives each screen pixel whole to one side steps the seam in the screen's pixels,
+// and one that stretches the seam's small pixels over their neighbours leaves a dark notch. The blend is as wide
+// as a screen pixel however far the eye stands: seen from the hearth's eye, and from three times as far through a
+// lens a third as wide.
+TEST_F(WoodFireGpuTest, TheProcessorsStretchJoinsTheSpoutToTheBodyAlongASmoothSeam) {
+  constexpr float kBodyLight = 0.6f, kSpoutLight = 0.25f, kSeamLight = 0.05f, kRoomLight = 0.02f, kLens = 0.06f;
+  constexpr std::array<double, 3> kTarget{-0.217, 0.108, 0.47};
+  const double aspect = double(kWidth) / kHeight;
+  enum Side { kRoom, kBody, kSpout };
+  for (const double farther : {1.0, 3.0}) {
+    SCOPED_TRACE("the eye " + std::to_string(farther) + " times as far");
+    double eye[3];
+    for (int k = 0; k < 3; ++k) eye[k] = kTarget[k] + (kKettleEye[k] - kTarget[k]) * farther;
+    const double lens = kLens / farther;
+    // What the line through the point (u, v) of the small picture or the screen meets first, how far along, and
+    // where.
+    const auto sideMet = [&](double u, double v, double& met, std::array<double, 3>& point) {
+      const std::array<double, 3> way = wayToward(kTarget, lens, u, v, aspect, eye);
+      const PastKettleBody body = pastKettleBody(way, eye);
+      const double spout = intoKettleSpout(way, eye);
+      met = body.apart < 0 && (spout <= 0 || body.met < spout) ? body.met : spout;
+      for (int k = 0; k < 3; ++k) point[k] = eye[k] + way[k] * met;
+      return met <= 0 ? kRoom : met == body.met ? kBody : kSpout;
+    };
+    std::vector<float> composed(std::size_t{kSmallWidth} * kSmallHeight * 4, 1.0f), room(composed.size(), 0.0f),
+        second(composed.size(), 0.0f);
+    std::vector<bool> bodyLit(std::size_t{kSmallWidth} * kSmallHeight), spoutLit(bodyLit.size()),
+        seam(bodyLit.size());
+    for (std::uint32_t y = 0; y < kSmallHeight; ++y) {
+      for (std::uint32_t x = 0; x < kSmallWidth; ++x) {
+        const std::size_t at = std::size_t{y} * kSmallWidth + x;
+        double met = 0;
+        std::array<double, 3> point{};
+        const Side side = sideMet((x + 0.5) / kSmallWidth, (y + 0.5) / kSmallHeight, met, point);
+        seam[at] = side != kRoom && std::abs(bodyNearerThanSpout(point)) < 0.001;
+        bodyLit[at] = side == kBody && !seam[at], spoutLit[at] = side == kSpout && !seam[at];
+        const float light = side == kRoom ? kRoomLight
+                            : seam[at]    ? kSeamLight
+                            : side == kBody ? kBodyLight
+                                            : kSpoutLight;
+        for (int c = 0; c < 3; ++c) composed[at * 4 + c] = light;
+        room[at * 4 + 3] = side == kRoom ? 5.0f / 16.0f : 7.0f / 16.0f;
+        second[at * 4 + 3] = side == kRoom ? float(1.3 * farther) : float(met);
+      }
+    }
+    WoodFireView view;
+    view.eye = {float(eye[0]), float(eye[1]), float(eye[2])};
+    view.aspect = float(aspect);
+    view.lens = float(lens);
+    view.target = {float(kTarget[0]), float(kTarget[1]), float(kTarget[2])};
+    view.width = kSmallWidth, view.height = kSmallHeight;
+    const testing::LinearPicture screen = stretched(view, composed, room, second);
+    ASSERT_FALSE(screen.empty()) << said();
+    // The share of the body among 25 lines through the square `reach` pixels each way round the screen pixel's
+    // middle, or -1 when one of them misses the kettle.
+    const auto bodyShare = [&](std::uint32_t x, std::uint32_t y, double reach) {
+      int onBody = 0;
+      for (int i = 0; i < 25; ++i) {
+        const double u = (x + 0.5 + reach * (i % 5 - 2) / 2.0) / kWidth;
+        const double v = (y + 0.5 + reach * (i / 5 - 2) / 2.0) / kHeight;
+        double met = 0;
+        std::array<double, 3> point{};
+        const Side side = sideMet(u, v, met, point);
+        if (side == kRoom) return -1.0;
+        onBody += side == kBody ? 1 : 0;
+      }
+      return onBody / 25.0;
+    };
+    // Screen pixels among composed pixels of both sides or of the seam, away from the kettle's outline: clear of
+    // the seam by a pixel, or crossed by it near their middle.
+    std::size_t clear = 0, ownSide = 0, crossed = 0, blended = 0, darker = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const bool bothSides = copperAround(bodyLit, x, y) > 0 && copperAround(spoutLit, x, y) > 0;
+        if (!bothSides && copperAround(seam, x, y) == 0) continue;
+        const double around = bodyShare(x, y, 1.0), within = bodyShare(x, y, 0.5);
+        if (around < 0) continue;
+        const float light = screen[(std::size_t{y} * kWidth + x) * 4 + 1];
+        darker += light < kSpoutLight - 0.01f ? 1 : 0;
+        if (around == 0 || around == 1) {
+          ++clear;
+          ownSide += std::abs(light - (around == 1 ? kBodyLight : kSpoutLight)) < 0.01f ? 1 : 0;
+        } else if (within >= 0.3 && within <= 0.7) {
+          ++crossed;
+          const double expected = within * kBodyLight + (1 - within) * kSpoutLight;
+          blended += std::abs(light - expected) < 0.25 * (kBodyLight - kSpoutLight) ? 1 : 0;
+        }
+      }
+    }
+    ASSERT_GT(clear, 20u) << "the seam lies among composed pixels of both sides";
+    ASSERT_GT(crossed, 10u) << "and crosses screen pixels";
+    EXPECT_GT(ownSide * 10, clear * 9) << "screen pixels clear of the seam in their own side's light: " << ownSide
+                                       << " of " << clear;
+    EXPECT_GT(blended * 10, crossed * 9) << "screen pixels the seam crosses blending both sides: " << blended
+                                         << " of " << crossed;
+    EXPECT_EQ(darker, 0u) << "screen pixels by the seam darker than the spout";
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

@@ -55,15 +55,28 @@ float coalsDistance(vec3 p) {
   return (p.y - mound - lumps) * 0.7;
 }
 
-float kettleDistance(vec3 p) {
+// The kettle's round body.
+float kettleBodyDistance(vec3 p) {
   const vec3 q = (p - vec3(-0.3, 0.085, 0.45)) / vec3(0.088, 0.085, 0.088);
-  const float body = (length(q) - 1.0) * 0.08;
+  return (length(q) - 1.0) * 0.08;
+}
+
+// The kettle's spout, a rod with rounded ends running out of its body.
+const vec3 kKettleSpoutStart = vec3(-0.235, 0.075, 0.458), kKettleSpoutEnd = vec3(-0.152, 0.186, 0.485);
+const float kKettleSpoutRadius = 0.01;
+
+float kettleSpoutDistance(vec3 p) { return capsuleDistance(p, kKettleSpoutStart, kKettleSpoutEnd, kKettleSpoutRadius); }
+
+// The parts fixed to the kettle's body: its foot, its spout and its handle.
+float kettleFittingsDistance(vec3 p) {
   const float foot = boxDistance(p, vec3(-0.3, 0.006, 0.45), vec3(0.05, 0.006, 0.05)) - 0.004;
-  const float spout = capsuleDistance(p, vec3(-0.235, 0.075, 0.458), vec3(-0.152, 0.186, 0.485), 0.01);
+  const float spout = kettleSpoutDistance(p);
   const vec3 h = p - vec3(-0.3, 0.175, 0.45);
   const float handle = max(length(vec2(length(h.xy) - 0.065, h.z)) - 0.006, -h.y);
-  return min(min(body, foot), min(spout, handle));
+  return min(foot, min(spout, handle));
 }
+
+float kettleDistance(vec3 p) { return min(kettleBodyDistance(p), kettleFittingsDistance(p)); }
 
 float panDistance(vec3 p) {
   const vec3 q = p - vec3(0.135, 0.072, 0.175);
