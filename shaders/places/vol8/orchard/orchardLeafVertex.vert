@@ -2,9 +2,10 @@
 // A corner of a placed leaf, seen by the eye; a hidden leaf (size 0) draws nothing. A card seen so nearly edge on
 // that it is thinner than a pixel of the drawn picture has its sides set out across the line of sight, so that the
 // pixels' centres never miss it and leave a row of dots where a thin line should be; `seen` tells the fragment how
-// many pixels wide the card truly is. With several samples a pixel it is set out to a pixel's width; at one sample a
-// pixel, a card seen narrower than a line's width is drawn as a line a little over a pixel wide, running along its
-// axis or across it, whichever it is seen longer.
+// many pixels wide the card truly is. With several samples a pixel it is set out to a pixel's width. At one sample
+// a pixel the card is drawn listed, its two folded pieces a triangle each with corners of their own, and each piece
+// is judged by itself: a piece seen narrower than a line's width is drawn as a line a little over a pixel wide,
+// the other piece, seen wide, as a card.
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
@@ -18,48 +19,144 @@ layout(location = 2) out vec2 card;
 layout(location = 3) out vec4 look;  // sky light, autumn, crown depth, random
 layout(location = 4) flat out float grown;  // the card's sides in leaf sizes
 layout(location = 5) flat out float seen;
-layout(location = 6) flat out float runsAlong;  // 1 where a card drawn as a line runs along its axis, 0 across it
+layout(location = 6) flat out float runsAlong;  // 1 where a piece drawn as a line runs along the card's axis
+layout(location = 7) out vec3 band;  // a line's pixels from its start and from its end, and across from its middle
 
 // 1 where the picture is drawn at one sample a pixel and mended after, 0 with several samples a pixel.
 layout(constant_id = 3) const uint kOrchardMended = 0u;
 
-// The card's widest pair of corners lies this far to either side of its midrib, and its fold from the drooping
-// middle to the lifted tip spans this much, in leaf sizes.
-const float kCardHalfWidth = 0.40, kCardFold = 0.18;
+// The card's widest pair of corners lies this far to either side of its midrib, in leaf sizes.
+const float kCardHalfWidth = 0.40;
 
-// Sets a corner of a card seen thinner than a line's width out to a line's width at one sample a pixel: the line
-// runs the way the card is seen longer, and each corner goes out across it on its own side of the card's middle,
-// no further than it needs to. Answers the card's width in pixels as seen, its fold with it: a card whose flat part
-// is seen edge on but whose fold is seen wide is set out as a line yet drawn as a card, so that its fold keeps its
-// shape.
-float setOutAsLine(OrchardPlacement leaf, vec3 across, float halfPixel) {
-  const vec3 way = normalize(orchardEye() - world);
-  const vec3 along = leaf.b.xyz * (kOrchardCardAlong[2] - kOrchardCardAlong[0]) * leaf.a.w;
-  const vec3 wide = across * (2.0 * kCardHalfWidth * leaf.a.w), fold = leaf.c.xyz * (kCardFold * leaf.a.w);
-  const vec3 alongSeen = along - dot(along, way) * way, wideSeen = wide - dot(wide, way) * way;
-  runsAlong = dot(alongSeen, alongSeen) >= dot(wideSeen, wideSeen) ? 1.0 : 0.0;
-  const vec3 line = runsAlong > 0.5 ? alongSeen : wideSeen;
-  const float flat_ = abs(dot(cross(along, wide), way)) / max(length(line), 1e-9);
-  const float width = (flat_ + length(fold - dot(fold, way) * way)) / (2.0 * halfPixel);
-  if (flat_ >= kOrchardLinePixels * 2.0 * halfPixel) return width;
-  const vec3 out_ = normalize(cross(line, way) + 1e-9);
-  const vec3 middle = leaf.a.xyz + leaf.b.xyz * (0.5 * leaf.a.w);
-  const float side = runsAlong > 0.5 ? sign(card.y) : (card.x < 0.3 ? -1.0 : 1.0);
-  const float offset = dot(world - middle, out_) * side;
-  world += out_ * side * max(kOrchardLineHalf * 2.0 * halfPixel - offset, 0.0);
-  return width;
+// A listed card as the eye sees it: its four corners (the stalk's pair, the middle's first corner and the tip),
+// their places on the card, the way to the eye from its middle and the size of a pixel there.
+struct SeenCard {
+  vec3 corner[4];
+  vec2 onCard[4];
+  vec3 way;
+  float pixel;
+};
+
+// The card's corners among the four, for each of the six vertices of its list: its two flat pieces, from the
+// stalk to the middle and from the middle to the tip, a triangle each.
+const int kSeenCorner[6] = int[6](0, 1, 2, 1, 3, 2);
+
+SeenCard seenCard(OrchardPlacement leaf, vec3 across) {
+  SeenCard seen_;
+  const int corners[4] = int[4](0, 1, 2, 5);
+  for (int k = 0; k < 4; ++k) {
+    const vec3 corner = orchardCardCorner(corners[k], leaf.b.xyz, across, leaf.c.xyz, seen_.onCard[k]);
+    seen_.corner[k] = leaf.a.xyz + leaf.a.w * corner;
+  }
+  const vec3 middle = 0.25 * (seen_.corner[0] + seen_.corner[1] + seen_.corner[2] + seen_.corner[3]);
+  seen_.way = normalize(orchardEye() - middle);
+  seen_.pixel = 2.0 * orchardHalfPixel(orchardDepth(middle));
+  return seen_;
+}
+
+// A vector as the eye sees it: its part across the line of sight.
+vec3 seenOf(vec3 v, vec3 way) { return v - dot(v, way) * way; }
+
+// How long the seen side from corner `a` to corner `b` is.
+float seenLength(SeenCard seen_, int a, int b) { return length(seenOf(seen_.corner[b] - seen_.corner[a], seen_.way)); }
+
+// Twice the seen area of the triangle of three corners.
+float seenArea(SeenCard seen_, ivec3 t) {
+  const vec3 sides = cross(seen_.corner[t.y] - seen_.corner[t.x], seen_.corner[t.z] - seen_.corner[t.x]);
+  return abs(dot(sides, seen_.way));
+}
+
+// How many pixels wide a piece's triangle is seen: its seen area over its longest seen side.
+float seenWidth(SeenCard seen_, ivec3 t) {
+  const float longest = max(seenLength(seen_, t.x, t.y), max(seenLength(seen_, t.y, t.z), seenLength(seen_, t.z, t.x)));
+  return seenArea(seen_, t) / max(longest, 1e-9) / seen_.pixel;
+}
+
+// Sets the three corners of a triangle out into a larger triangle that holds the line through the card's corners
+// from `first` to `last` (those seen furthest apart) a line's width across, its ends rounded out by its half width:
+// the triangle's first two corners go half the line's length beyond its ends on one side and its third to the
+// middle, far out on the other, so that no end of the line tapers to a point. `band` tells the fragment where in
+// the triangle the line lies.
+void setOutAround(SeenCard seen_, int first, int last, int count) {
+  const float longest = seenLength(seen_, first, last);
+  const vec3 along = seenOf(seen_.corner[last] - seen_.corner[first], seen_.way) / max(longest, 1e-9);
+  const vec3 out_ = normalize(cross(along, seen_.way) + 1e-9);
+  // The line's middle across it: halfway between the corners furthest to either side.
+  float least = 1e9, most = -1e9;
+  for (int k = 0; k < count; ++k) {
+    const int corner = count == 4 ? k : kSeenCorner[orchardListedVertex() % 6 / 3 * 3 + k];
+    const float side = dot(seen_.corner[corner] - seen_.corner[first], out_);
+    least = min(least, side);
+    most = max(most, side);
+  }
+  const vec2 ends = seen_.onCard[last] - seen_.onCard[first];
+  runsAlong = abs(ends.x) >= abs(ends.y) ? 1.0 : 0.0;
+  const int role = orchardListedVertex() % 3;
+  const float half_ = kOrchardLineHalf, length_ = longest / seen_.pixel + 2.0 * half_;
+  const float fromStart = -half_ + (role == 0 ? -0.5 : role == 1 ? 1.5 : 0.5) * length_;
+  const float across = role == 2 ? -4.0 * half_ : half_;
+  const vec3 deep = role == 0 ? seen_.corner[first] : role == 1 ? seen_.corner[last] : 0.5 * (seen_.corner[first] + seen_.corner[last]);
+  world = seen_.corner[first] + dot(deep - seen_.corner[first], seen_.way) * seen_.way +
+          along * (fromStart * seen_.pixel) + out_ * (0.5 * (least + most) + across * seen_.pixel);
+  card = mix(seen_.onCard[first], seen_.onCard[last], fromStart * seen_.pixel / max(longest, 1e-9));
+  band = vec3(fromStart, longest / seen_.pixel - fromStart, across);
+}
+
+// The pair of the given corners seen furthest apart.
+ivec2 furthestApart(SeenCard seen_, int corners[4], int count) {
+  ivec2 pair = ivec2(corners[0], corners[1]);
+  float longest = -1.0;
+  for (int a = 0; a < count; ++a) {
+    for (int b = a + 1; b < count; ++b) {
+      const float length_ = seenLength(seen_, corners[a], corners[b]);
+      if (length_ > longest) {
+        longest = length_;
+        pair = ivec2(corners[a], corners[b]);
+      }
+    }
+  }
+  return pair;
+}
+
+// At one sample a pixel, lays out the listed card's triangle this vertex is a corner of and answers how many pixels
+// wide it is seen. A card whose two pieces are both seen narrower than a line's width is one line along the card,
+// drawn by its first piece's triangle, the second's left out; a card with one piece so seen and the other wide
+// draws the narrow piece as a line along that piece and the wide one as a card.
+float layOutPiece(OrchardPlacement leaf, vec3 across, out bool drawn) {
+  drawn = true;
+  const SeenCard seen_ = seenCard(leaf, across);
+  const ivec3 pieces[2] = ivec3[2](ivec3(0, 1, 2), ivec3(1, 3, 2));
+  const int piece = orchardListedVertex() % 6 / 3;
+  const float widths[2] = float[2](seenWidth(seen_, pieces[0]), seenWidth(seen_, pieces[1]));
+  if (widths[piece] >= kOrchardLinePixels) return widths[piece];
+  if (widths[1 - piece] >= kOrchardLinePixels) {
+    const int own[4] = int[4](pieces[piece].x, pieces[piece].y, pieces[piece].z, 0);
+    const ivec2 ends = furthestApart(seen_, own, 3);
+    setOutAround(seen_, ends.x, ends.y, 3);
+    return widths[piece];
+  }
+  drawn = piece == 0;
+  const int all[4] = int[4](0, 1, 2, 3);
+  const ivec2 ends = furthestApart(seen_, all, 4);
+  setOutAround(seen_, ends.x, ends.y, 4);
+  const float area = seenArea(seen_, pieces[0]) + seenArea(seen_, pieces[1]);
+  return area / max(seenLength(seen_, ends.x, ends.y), 1e-9) / seen_.pixel;
 }
 
 void main() {
   const OrchardPlacement leaf = placed[draw.firstPlacement + orchardListedItem()];
   world = orchardLeafCorner(leaf.a.xyz, leaf.b.xyz, leaf.c.xyz, leaf.a.w, card);
-  const vec3 across = normalize(cross(leaf.c.xyz, leaf.b.xyz) + 1e-6);
-  const float halfPixel = orchardHalfPixel(orchardDepth(world));
+  const vec3 across = orchardCardAcross(leaf.b.xyz, leaf.c.xyz);
   runsAlong = 1.0;
+  band = vec3(0.0);
+  bool drawn = leaf.a.w > 0.0;
   if (kOrchardMended != 0u) {
-    seen = setOutAsLine(leaf, across, halfPixel);
+    bool laidOut;
+    seen = layOutPiece(leaf, across, laidOut);
+    drawn = drawn && laidOut;
   } else {
     // The way across the picture in which a card lying along its axis is seen widest.
+    const float halfPixel = orchardHalfPixel(orchardDepth(world));
     const vec3 side = normalize(cross(leaf.b.xyz, orchardEye() - world) + 1e-6);
     const float facing = dot(across, side), seenHalf = leaf.a.w * kCardHalfWidth * abs(facing);
     const float setOut = max(halfPixel - seenHalf, 0.0) * card.y / kCardHalfWidth;
@@ -69,5 +166,5 @@ void main() {
   normal = leaf.c.xyz;
   look = vec4(leaf.b.w, leaf.c.w, leaf.d.x, leaf.d.y);
   grown = draw.leafScale;
-  gl_Position = leaf.a.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
+  gl_Position = drawn ? orchardClip(world) : kOrchardNowhere;
 }
