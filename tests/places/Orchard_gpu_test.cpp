@@ -14,9 +14,11 @@
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "places/vol8/OrchardEffect.h"
+#include "places/vol8/OrchardPlacements.h"
 #include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
+#include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
@@ -358,6 +360,208 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
       EXPECT_NEAR(mended[at + k], expected, 0.01f) << "channel " << k;
     }
     EXPECT_NEAR(mended[at + 3], 1.0f, 1e-3f);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// One leaf card drawn alone by the leaves' own pipeline as the processor draws it (listed, one sample a pixel), to
+// a picture of 96 by 64 cleared to an alpha no drawn pixel has, 10 m from the eye and about 40 pixels long. The
+// card's corners here are the card's own in leaf sizes: x along it, y across it, z up from it (the middle pair
+// droops, the tip lifts), so that the eye can be set to see one of its folded pieces nearly edge on.
+class OrchardLeafLineTest : public testing::ComputeDeviceTest {
+ protected:
+  using Vector = std::array<float, 3>;
+  static constexpr std::uint32_t kWidth = 96, kHeight = 64;
+  static constexpr float kTanHalfHeight = 0.08f, kDistance = 10.0f, kUnwritten = 2.0f;
+  // The stalk's pair, the middle's first corner and the tip: the first piece is the stalk's pair and the middle's
+  // corner, the second the stalk's second corner, the tip and the middle's corner.
+  static constexpr std::array<Vector, 4> kCorners{{{0.08f, -0.26f, 0.0f}, {0.08f, 0.26f, 0.0f},
+                                                   {0.5f, -0.40f, -0.10f}, {1.0f, 0.05f, 0.08f}}};
+
+  static Vector add(Vector a, Vector b, float k = 1.0f) { return {a[0] + k * b[0], a[1] + k * b[1], a[2] + k * b[2]}; }
+  static float dot(Vector a, Vector b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+  static Vector cross(Vector a, Vector b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  }
+  static Vector unit(Vector a) {
+    const float length = std::sqrt(dot(a, a));
+    return {a[0] / length, a[1] / length, a[2] / length};
+  }
+  // The unit normal of a piece of the card from three of its corners.
+  static Vector facing(int a, int b, int c) {
+    return unit(cross(add(kCorners[b], kCorners[a], -1.0f), add(kCorners[c], kCorners[a], -1.0f)));
+  }
+
+  // Where a point of the card lands in the picture, in pixels with the rows running down.
+  std::array<float, 2> pictured(Vector point) const {
+    const Vector q = add(point, eye_, -1.0f);
+    const float w = dot(q, forward_);
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    return {(dot(q, right_) / (kTanHalfHeight * aspect * w) + 1.0f) * 0.5f * kWidth,
+            (1.0f - dot(q, up_) / (kTanHalfHeight * w)) * 0.5f * kHeight};
+  }
+
+  // How many pixels wide a piece is seen: its area in the picture over its longest side there.
+  float seenWidth(int a, int b, int c) const {
+    const auto p = std::array{pictured(kCorners[a]), pictured(kCorners[b]), pictured(kCorners[c])};
+    const float area = std::abs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
+    float longest = 0;
+    for (int k = 0; k < 3; ++k) longest = std::max(longest, std::hypot(p[(k + 1) % 3][0] - p[k][0], p[(k + 1) % 3][1] - p[k][1]));
+    return area / longest;
+  }
+
+  // The eye looks along `way` at `target` from 10 m.
+  void look(Vector way, Vector target) {
+    forward_ = unit(way);
+    right_ = unit(cross(forward_, std::abs(forward_[2]) < 0.9f ? Vector{0, 0, 1} : Vector{0, 1, 0}));
+    up_ = cross(right_, forward_);
+    eye_ = add(target, forward_, -kDistance);
+  }
+
+  // The leaf drawn; answers the picture as drawn, before it is mended.
+  lum::testing::LinearPicture drawLeaf() {
+    PipelineDescription description;
+    description.vertex = "orchardLeafVertex";
+    description.fragment = "orchardLeafFragment";
+    description.colors = {PixelFormat::RGBA16Float};
+    description.depth = 1;
+    description.samples = 1;
+    description.constants = {{0, 1, 6}, {3, 1, 1}};
+    const std::shared_ptr<Pipeline> pipeline = device_->createDescribedPipeline(description);
+    const std::shared_ptr<RenderTarget> picture =
+        device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    TextureDescription shadow = describePicture(4, 4, PixelFormat::Depth16Unorm);
+    shadow.read = 1;
+    const std::shared_ptr<RenderTarget> shadowMap = device_->createRenderTarget(shadow);
+    const lum::testing::ScreenDepth depth = lum::testing::makeScreenDepth(*device_, {kWidth, kHeight});
+    EXPECT_TRUE(pipeline && picture && shadowMap && depth) << said();
+    if (!pipeline || !picture || !shadowMap || !depth) return {};
+    std::array<float, 68> view{};
+    const auto row = [&](int r, Vector v, float w) {
+      std::copy(v.begin(), v.end(), view.begin() + 4 * r);
+      view[4 * r + 3] = w;
+    };
+    row(0, eye_, kTanHalfHeight);
+    row(1, forward_, static_cast<float>(kWidth) / kHeight);
+    row(2, right_, static_cast<float>(kHeight));
+    row(3, up_, 0);
+    row(4, unit({0.3f, 0.4f, 0.8f}), 0);
+    row(9, {1, 0, 0}, 1);        // the sun's box far off: the leaf is lit without the shadow map
+    row(12, {1e4f, 0, 0}, 0);
+    const std::array<float, 16> leaf{0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0.5f, 1, 0.5f, 0, 0};
+    const std::shared_ptr<Buffer> placed = device_->createBuffer(leaf.data(), sizeof leaf);
+    const OrchardDrawBlock block{0, 1, 0, 1.0f, 0};
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      PassDescription clearShadow;
+      clearShadow.label = "the stand-in shadow";
+      clearShadow.depth = {shadowMap.get(), LoadAction::Clear, StoreAction::Store, 1.0};
+      passes.renderPass(clearShadow);
+      PassDescription pass;
+      pass.label = "one orchard leaf";
+      ColorAttachment colour;
+      colour.target = picture.get();
+      colour.load = LoadAction::Clear;
+      colour.clearColor = {0, 0, 0, kUnwritten};
+      pass.colorAttachments.push_back(colour);
+      pass.depth = {depth.target.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
+      pass.reads.push_back(shadowMap.get());
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      scope->setCullMode(EncodeScope::CullMode::None);
+      scope->setDepthState(depth.states[1]);
+      scope->setPipeline(pipeline);
+      scope->setVertexBytes(view.data(), sizeof view, 0);
+      scope->setFragmentBytes(view.data(), sizeof view, 0);
+      scope->setTexture(shadowMap->readView(), 0);
+      scope->setVertexBytes(&block, sizeof block, 1);
+      scope->setVertexBuffer(placed, 5);
+      scope->drawTriangles(6, 0);
+    }));
+    return readHalves(*picture);
+  }
+
+  static bool written(const lum::testing::LinearPicture& picture, int x, int y) {
+    if (x < 0 || y < 0 || x >= int{kWidth} || y >= int{kHeight}) return false;
+    return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3] < kUnwritten - 0.5f;
+  }
+
+  // Breaks in the line between two points of the card, over the middle of it where its leaf is wide enough to
+  // show: the columns (or rows, for a steep line) with no drawn pixel within a pixel of the line.
+  int breaks(const lum::testing::LinearPicture& picture, Vector from, Vector to) const {
+    const std::array<float, 2> a = pictured(from), b = pictured(to);
+    const bool steep = std::abs(b[1] - a[1]) > std::abs(b[0] - a[0]);
+    const int along = steep ? 1 : 0;
+    const float first = a[along] + 0.15f * (b[along] - a[along]), last = a[along] + 0.8f * (b[along] - a[along]);
+    int count = 0;
+    for (int i = static_cast<int>(std::ceil(std::min(first, last))); i <= static_cast<int>(std::max(first, last)); ++i) {
+      const float t = (static_cast<float>(i) + 0.5f - a[along]) / (b[along] - a[along]);
+      const float across = a[1 - along] + t * (b[1 - along] - a[1 - along]);
+      bool hit = false;
+      for (int k = -1; k <= 1; ++k) {
+        const int c = static_cast<int>(std::floor(across)) + k;
+        hit = hit || (steep ? written(picture, c, i) : written(picture, i, c));
+      }
+      count += hit ? 0 : 1;
+    }
+    return count;
+  }
+
+  Vector eye_{}, forward_{}, right_{}, up_{};
+};
+
+// A folded card whose piece toward the tip is seen nearly edge on and whose piece at the stalk is seen wide: the
+// edge-on piece is a line with no break from the fold out toward the tip, the wide piece a card filled across;
+// seen along its fold, both pieces edge on, the card is one unbroken line.
+TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndItsWidePieceAsACard) {
+  const Vector tipward = facing(1, 3, 2), stalkward = facing(0, 1, 2);
+  {
+    SCOPED_TRACE("the piece toward the tip edge on");
+    // Within the tip's piece, across the way from its fold to its tip, a little toward that way and a little out of
+    // the piece: the tip lies beyond the fold, past the stalk's piece, at one end of the line.
+    const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
+    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[3]);
+    const float edgeOn = seenWidth(1, 3, 2), wide = seenWidth(0, 1, 2);
+    ASSERT_GT(edgeOn, 0.2f);
+    ASSERT_LT(edgeOn, 0.8f);
+    ASSERT_GT(wide, 3.0f);
+    const lum::testing::LinearPicture picture = drawLeaf();
+    ASSERT_FALSE(picture.empty());
+    const auto seenFurthest = [&]() {
+      std::array<int, 2> pair{1, 3};
+      float longest = 0;
+      for (const auto& [a, b] : {std::array{1, 3}, std::array{3, 2}, std::array{2, 1}}) {
+        const auto p = pictured(kCorners[a]), q = pictured(kCorners[b]);
+        if (std::hypot(q[0] - p[0], q[1] - p[1]) > longest) {
+          longest = std::hypot(q[0] - p[0], q[1] - p[1]);
+          pair = {a, b};
+        }
+      }
+      return pair;
+    }();
+    EXPECT_EQ(breaks(picture, kCorners[seenFurthest[0]], kCorners[seenFurthest[1]]), 0) << "a dotted line";
+    // The stalk's piece filled where its leaf lies: points of the piece, each a mix of its three corners.
+    int filled = 0;
+    const std::array<std::array<float, 3>, 5> mixes{{{0.3f, 0.3f, 0.4f}, {0.2f, 0.4f, 0.4f}, {0.4f, 0.2f, 0.4f},
+                                                     {0.2f, 0.2f, 0.6f}, {0.1f, 0.3f, 0.6f}}};
+    for (const std::array<float, 3>& mix : mixes) {
+      Vector point{};
+      for (int k = 0; k < 3; ++k) point = add(point, kCorners[k], mix[k]);
+      const auto at = pictured(point);
+      filled += written(picture, static_cast<int>(at[0]), static_cast<int>(at[1])) ? 1 : 0;
+    }
+    EXPECT_EQ(filled, 5) << "the wide piece not drawn as a card";
+  }
+  {
+    SCOPED_TRACE("both pieces edge on");
+    const Vector fold = unit(add(kCorners[2], kCorners[1], -1.0f));
+    look(add(fold, add(tipward, stalkward), 0.015f), kCorners[2]);
+    ASSERT_LT(seenWidth(0, 1, 2), 1.5f);
+    ASSERT_LT(seenWidth(1, 3, 2), 1.5f);
+    const lum::testing::LinearPicture picture = drawLeaf();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(breaks(picture, kCorners[0], kCorners[1]), 0) << "a dotted line at the stalk";
+    EXPECT_EQ(breaks(picture, kCorners[3], kCorners[1]), 0) << "a dotted line at the tip";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

@@ -72,32 +72,42 @@ float seenWidth(SeenCard seen_, ivec3 t) {
   return seenArea(seen_, t) / max(longest, 1e-9) / seen_.pixel;
 }
 
-// Sets the three corners of a triangle out into a larger triangle that holds the line through the card's corners
+// How far to either side of the line from corner `first` to corner `last` the given corners lie as seen.
+vec2 acrossLine(SeenCard seen_, int first, vec3 out_, int corners[4], int count) {
+  vec2 spread = vec2(1e9, -1e9);
+  for (int k = 0; k < count; ++k) {
+    const float side = dot(seen_.corner[corners[k]] - seen_.corner[first], out_);
+    spread = vec2(min(spread.x, side), max(spread.y, side));
+  }
+  return spread;
+}
+
+// The way across the line from corner `first` to corner `last`, as seen.
+vec3 outOfLine(SeenCard seen_, int first, int last) {
+  return normalize(cross(seenOf(seen_.corner[last] - seen_.corner[first], seen_.way), seen_.way) + 1e-9);
+}
+
+// Sets the three corners of a triangle out into a larger triangle that holds the line through the given corners
 // from `first` to `last` (those seen furthest apart) a line's width across, its ends rounded out by its half width:
 // the triangle's first two corners go half the line's length beyond its ends on one side and its third to the
 // middle, far out on the other, so that no end of the line tapers to a point. `band` tells the fragment where in
 // the triangle the line lies.
-void setOutAround(SeenCard seen_, int first, int last, int count) {
+void setOutAround(SeenCard seen_, int first, int last, int corners[4], int count) {
   const float longest = seenLength(seen_, first, last);
   const vec3 along = seenOf(seen_.corner[last] - seen_.corner[first], seen_.way) / max(longest, 1e-9);
-  const vec3 out_ = normalize(cross(along, seen_.way) + 1e-9);
-  // The line's middle across it: halfway between the corners furthest to either side.
-  float least = 1e9, most = -1e9;
-  for (int k = 0; k < count; ++k) {
-    const int corner = count == 4 ? k : kSeenCorner[orchardListedVertex() % 6 / 3 * 3 + k];
-    const float side = dot(seen_.corner[corner] - seen_.corner[first], out_);
-    least = min(least, side);
-    most = max(most, side);
-  }
+  const vec3 out_ = outOfLine(seen_, first, last);
+  const vec2 spread = acrossLine(seen_, first, out_, corners, count);
   const vec2 ends = seen_.onCard[last] - seen_.onCard[first];
   runsAlong = abs(ends.x) >= abs(ends.y) ? 1.0 : 0.0;
   const int role = orchardListedVertex() % 3;
   const float half_ = kOrchardLineHalf, length_ = longest / seen_.pixel + 2.0 * half_;
   const float fromStart = -half_ + (role == 0 ? -0.5 : role == 1 ? 1.5 : 0.5) * length_;
   const float across = role == 2 ? -4.0 * half_ : half_;
-  const vec3 deep = role == 0 ? seen_.corner[first] : role == 1 ? seen_.corner[last] : 0.5 * (seen_.corner[first] + seen_.corner[last]);
+  const vec3 deep = role == 0   ? seen_.corner[first]
+                    : role == 1 ? seen_.corner[last]
+                                : 0.5 * (seen_.corner[first] + seen_.corner[last]);
   world = seen_.corner[first] + dot(deep - seen_.corner[first], seen_.way) * seen_.way +
-          along * (fromStart * seen_.pixel) + out_ * (0.5 * (least + most) + across * seen_.pixel);
+          along * (fromStart * seen_.pixel) + out_ * (0.5 * (spread.x + spread.y) + across * seen_.pixel);
   card = mix(seen_.onCard[first], seen_.onCard[last], fromStart * seen_.pixel / max(longest, 1e-9));
   band = vec3(fromStart, longest / seen_.pixel - fromStart, across);
 }
@@ -119,28 +129,30 @@ ivec2 furthestApart(SeenCard seen_, int corners[4], int count) {
 }
 
 // At one sample a pixel, lays out the listed card's triangle this vertex is a corner of and answers how many pixels
-// wide it is seen. A card whose two pieces are both seen narrower than a line's width is one line along the card,
-// drawn by its first piece's triangle, the second's left out; a card with one piece so seen and the other wide
-// draws the narrow piece as a line along that piece and the wide one as a card.
+// wide it is seen. A piece seen narrower than a line's width is drawn as a line along that piece, a piece seen
+// wider as a card; but a card whose four corners all lie within a line's width of one line is that one line,
+// drawn by its first piece's triangle with the second's left out, so that its two pieces do not lie side by side
+// as two lines.
 float layOutPiece(OrchardPlacement leaf, vec3 across, out bool drawn) {
   drawn = true;
   const SeenCard seen_ = seenCard(leaf, across);
   const ivec3 pieces[2] = ivec3[2](ivec3(0, 1, 2), ivec3(1, 3, 2));
   const int piece = orchardListedVertex() % 6 / 3;
-  const float widths[2] = float[2](seenWidth(seen_, pieces[0]), seenWidth(seen_, pieces[1]));
-  if (widths[piece] >= kOrchardLinePixels) return widths[piece];
-  if (widths[1 - piece] >= kOrchardLinePixels) {
-    const int own[4] = int[4](pieces[piece].x, pieces[piece].y, pieces[piece].z, 0);
-    const ivec2 ends = furthestApart(seen_, own, 3);
-    setOutAround(seen_, ends.x, ends.y, 3);
-    return widths[piece];
-  }
-  drawn = piece == 0;
-  const int all[4] = int[4](0, 1, 2, 3);
+  const float width = seenWidth(seen_, pieces[piece]);
+  if (width >= kOrchardLinePixels) return width;
+  int all[4] = int[4](0, 1, 2, 3);
   const ivec2 ends = furthestApart(seen_, all, 4);
-  setOutAround(seen_, ends.x, ends.y, 4);
-  const float area = seenArea(seen_, pieces[0]) + seenArea(seen_, pieces[1]);
-  return area / max(seenLength(seen_, ends.x, ends.y), 1e-9) / seen_.pixel;
+  const vec2 spread = acrossLine(seen_, ends.x, outOfLine(seen_, ends.x, ends.y), all, 4);
+  if (spread.y - spread.x < kOrchardLinePixels * seen_.pixel) {
+    drawn = piece == 0;
+    setOutAround(seen_, ends.x, ends.y, all, 4);
+    const float area = seenArea(seen_, pieces[0]) + seenArea(seen_, pieces[1]);
+    return area / max(seenLength(seen_, ends.x, ends.y), 1e-9) / seen_.pixel;
+  }
+  int own[4] = int[4](pieces[piece].x, pieces[piece].y, pieces[piece].z, 0);
+  const ivec2 ownEnds = furthestApart(seen_, own, 3);
+  setOutAround(seen_, ownEnds.x, ownEnds.y, own, 3);
+  return width;
 }
 
 void main() {
