@@ -373,6 +373,8 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
   using Vector = std::array<float, 3>;
   static constexpr std::uint32_t kWidth = 96, kHeight = 64;
   static constexpr float kTanHalfHeight = 0.08f, kDistance = 10.0f, kUnwritten = 2.0f;
+  // A pixel of a line that covers it in part has an alpha below this (a leaf's edge one above it, up to -1).
+  static constexpr float kLineCodes = -9.0f;
   // The stalk's pair, the middle's first corner and the tip: the first piece is the stalk's pair and the middle's
   // corner, the second the stalk's second corner, the tip and the middle's corner.
   static constexpr std::array<Vector, 4> kCorners{{{0.08f, -0.26f, 0.0f}, {0.08f, 0.26f, 0.0f},
@@ -406,16 +408,20 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     const auto p = std::array{pictured(kCorners[a]), pictured(kCorners[b]), pictured(kCorners[c])};
     const float area = std::abs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
     float longest = 0;
-    for (int k = 0; k < 3; ++k) longest = std::max(longest, std::hypot(p[(k + 1) % 3][0] - p[k][0], p[(k + 1) % 3][1] - p[k][1]));
+    for (int k = 0; k < 3; ++k) {
+      longest = std::max(longest, std::hypot(p[(k + 1) % 3][0] - p[k][0], p[(k + 1) % 3][1] - p[k][1]));
+    }
     return area / longest;
   }
 
-  // The eye looks along `way` at `target` from 10 m.
-  void look(Vector way, Vector target) {
+  // The eye looks along `way` from 10 m at `target`, which lands `offset` pixels right of and below the picture's
+  // middle.
+  void look(Vector way, Vector target, std::array<float, 2> offset = {0, 0}) {
     forward_ = unit(way);
     right_ = unit(cross(forward_, std::abs(forward_[2]) < 0.9f ? Vector{0, 0, 1} : Vector{0, 1, 0}));
     up_ = cross(right_, forward_);
-    eye_ = add(target, forward_, -kDistance);
+    const float pixel = 2.0f * kTanHalfHeight * kDistance / kHeight;
+    eye_ = add(add(add(target, forward_, -kDistance), right_, -offset[0] * pixel), up_, offset[1] * pixel);
   }
 
   // The leaf drawn; answers the picture as drawn, before it is mended.
@@ -486,60 +492,71 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3] < kUnwritten - 0.5f;
   }
 
-  // Breaks in the line between two points of the card, over the middle of it where its leaf is wide enough to
-  // show: the columns (or rows, for a steep line) with no drawn pixel within a pixel of the line.
-  int breaks(const lum::testing::LinearPicture& picture, Vector from, Vector to) const {
+  // The breaks a person sees in the line from one point of the card toward another, over `share` of the way (the
+  // whole line for 1, both its ends included): walked in quarter pixels along the line's own direction, a point is
+  // drawn where a written pixel's centre lies within a pixel of it (a line lies in the middle of its piece, up to
+  // half the piece's width off its longest side), and each run of points not drawn is one break.
+  int breaks(const lum::testing::LinearPicture& picture, Vector from, Vector to, float share = 1.0f) const {
     const std::array<float, 2> a = pictured(from), b = pictured(to);
-    const bool steep = std::abs(b[1] - a[1]) > std::abs(b[0] - a[0]);
-    const int along = steep ? 1 : 0;
-    const float first = a[along] + 0.15f * (b[along] - a[along]), last = a[along] + 0.8f * (b[along] - a[along]);
+    const float whole = std::hypot(b[0] - a[0], b[1] - a[1]), length = whole * share;
+    const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole};
+    const int steps = static_cast<int>(std::ceil(length * 4.0f));
     int count = 0;
-    for (int i = static_cast<int>(std::ceil(std::min(first, last))); i <= static_cast<int>(std::max(first, last)); ++i) {
-      const float t = (static_cast<float>(i) + 0.5f - a[along]) / (b[along] - a[along]);
-      const float across = a[1 - along] + t * (b[1 - along] - a[1 - along]);
-      bool hit = false;
-      for (int k = -1; k <= 1; ++k) {
-        const int c = static_cast<int>(std::floor(across)) + k;
-        hit = hit || (steep ? written(picture, c, i) : written(picture, i, c));
+    bool inBreak = false;
+    for (int step = 0; step <= steps; ++step) {
+      const float along = std::min(0.25f * static_cast<float>(step), length);
+      const float x = a[0] + along * way[0], y = a[1] + along * way[1];
+      const int column = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
+      bool drawn = false;
+      for (int c = column - 1; c <= column + 1; ++c) {
+        for (int r = row - 1; r <= row + 1; ++r) {
+          const float off = std::hypot(static_cast<float>(c) + 0.5f - x, static_cast<float>(r) + 0.5f - y);
+          drawn = drawn || (off <= 1.0f && written(picture, c, r));
+        }
       }
-      count += hit ? 0 : 1;
+      count += !drawn && !inBreak ? 1 : 0;
+      inBreak = !drawn;
     }
     return count;
+  }
+
+  // Whether the pixel that holds a point of the card is written.
+  bool reached(const lum::testing::LinearPicture& picture, Vector point) const {
+    const std::array<float, 2> at = pictured(point);
+    return written(picture, static_cast<int>(std::floor(at[0])), static_cast<int>(std::floor(at[1])));
   }
 
   Vector eye_{}, forward_{}, right_{}, up_{};
 };
 
 // A folded card whose piece toward the tip is seen nearly edge on and whose piece at the stalk is seen wide: the
-// edge-on piece is a line with no break from the fold out toward the tip, the wide piece a card filled across;
-// seen along its fold, both pieces edge on, the card is one unbroken line.
+// edge-on piece is a line with no break from its end at the stalk's corner out toward the tip, where the leaf
+// narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces edge on, each piece
+// is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's corner lies a fifth of
+// a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line that runs on past its
+// ends by its half width reaches that pixel.
 TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndItsWidePieceAsACard) {
   const Vector tipward = facing(1, 3, 2), stalkward = facing(0, 1, 2);
+  // The leaf narrows to its tip over the last tenth of a line running out to it.
+  constexpr float kShownToTip = 0.9f;
   {
     SCOPED_TRACE("the piece toward the tip edge on");
     // Within the tip's piece, across the way from its fold to its tip, a little toward that way and a little out of
-    // the piece: the tip lies beyond the fold, past the stalk's piece, at one end of the line.
+    // the piece: the tip lies beyond the fold, past the stalk's piece, and the line runs from the stalk's corner
+    // of the piece to the tip.
     const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
-    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[3]);
+    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[1], {0.2f, 0.5f});
     const float edgeOn = seenWidth(1, 3, 2), wide = seenWidth(0, 1, 2);
     ASSERT_GT(edgeOn, 0.2f);
     ASSERT_LT(edgeOn, 0.8f);
     ASSERT_GT(wide, 3.0f);
+    const auto stalkEnd = pictured(kCorners[1]), tip = pictured(kCorners[3]);
+    ASSERT_GT(std::abs(stalkEnd[0] - tip[0]), 30.0f) << "the line runs across the picture, the stalk's end last";
+    ASSERT_LT(tip[0], stalkEnd[0]);
     const lum::testing::LinearPicture picture = drawLeaf();
     ASSERT_FALSE(picture.empty());
-    const auto seenFurthest = [&]() {
-      std::array<int, 2> pair{1, 3};
-      float longest = 0;
-      for (const auto& [a, b] : {std::array{1, 3}, std::array{3, 2}, std::array{2, 1}}) {
-        const auto p = pictured(kCorners[a]), q = pictured(kCorners[b]);
-        if (std::hypot(q[0] - p[0], q[1] - p[1]) > longest) {
-          longest = std::hypot(q[0] - p[0], q[1] - p[1]);
-          pair = {a, b};
-        }
-      }
-      return pair;
-    }();
-    EXPECT_EQ(breaks(picture, kCorners[seenFurthest[0]], kCorners[seenFurthest[1]]), 0) << "a dotted line";
+    EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line";
+    EXPECT_TRUE(reached(picture, kCorners[1])) << "the line stops short of the stalk's corner";
     // The stalk's piece filled where its leaf lies: points of the piece, each a mix of its three corners.
     int filled = 0;
     const std::array<std::array<float, 3>, 5> mixes{{{0.3f, 0.3f, 0.4f}, {0.2f, 0.4f, 0.4f}, {0.4f, 0.2f, 0.4f},
@@ -551,18 +568,44 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
       filled += written(picture, static_cast<int>(at[0]), static_cast<int>(at[1])) ? 1 : 0;
     }
     EXPECT_EQ(filled, 5) << "the wide piece not drawn as a card";
+    // Where the leaf narrows to nothing at its tip the line ends with it, also where it runs on beyond the tip: the
+    // tip set eight tenths of a pixel into its pixel, the pixel's centre lies beyond it.
+    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[3], {0.8f, 0.5f});
+    EXPECT_FALSE(reached(drawLeaf(), kCorners[3])) << "a dot beyond the tip";
   }
   {
     SCOPED_TRACE("both pieces edge on");
     const Vector fold = unit(add(kCorners[2], kCorners[1], -1.0f));
-    look(add(fold, add(tipward, stalkward), 0.015f), kCorners[2]);
-    ASSERT_LT(seenWidth(0, 1, 2), 1.5f);
-    ASSERT_LT(seenWidth(1, 3, 2), 1.5f);
+    look(add(fold, add(tipward, stalkward), 0.008f), kCorners[2]);
+    ASSERT_LT(seenWidth(0, 1, 2), 0.8f);
+    ASSERT_LT(seenWidth(1, 3, 2), 0.8f);
     const lum::testing::LinearPicture picture = drawLeaf();
     ASSERT_FALSE(picture.empty());
+    // Each piece's line runs along its longest side as seen, which for both ends at the stalk's second corner.
     EXPECT_EQ(breaks(picture, kCorners[0], kCorners[1]), 0) << "a dotted line at the stalk";
-    EXPECT_EQ(breaks(picture, kCorners[3], kCorners[1]), 0) << "a dotted line at the tip";
+    EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line toward the tip";
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A folded piece seen between one and two pixels wide, the width of a small card's piece seen face on, is drawn as a
+// card in its leaf's outline, as the whole card is: the pixels' centres along its middle all fall inside it, and a
+// line there would lose the leaf's shape and the crowns' grain.
+TEST_F(OrchardLeafLineTest, AFoldedPieceSeenAPixelOrMoreWideIsDrawnAsACard) {
+  const Vector tipward = facing(1, 3, 2);
+  const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
+  look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.08f), kCorners[1], {0.2f, 0.5f});
+  ASSERT_GT(seenWidth(1, 3, 2), 1.2f);
+  ASSERT_LT(seenWidth(1, 3, 2), 1.8f);
+  const lum::testing::LinearPicture picture = drawLeaf();
+  ASSERT_FALSE(picture.empty());
+  int drawn = 0, lines = 0;
+  for (std::size_t at = 3; at < picture.size(); at += 4) {
+    drawn += picture[at] < kUnwritten - 0.5f ? 1 : 0;
+    lines += picture[at] < kLineCodes ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 20) << "the leaf drawn";
+  EXPECT_EQ(lines, 0) << "a piece drawn as a line";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

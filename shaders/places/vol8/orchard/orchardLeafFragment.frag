@@ -56,7 +56,7 @@ vec3 autumnColour(float autumn, float random) {
 // How far across the leaf's midrib its edge lies at `along` (0 at the stalk, 1 at the tip).
 float leafHalfWidth(float along) {
   const float t = clamp((along - 0.04) / 0.96, 0.0, 1.0);
-  const float swell = sqrt(sin(kOrchardPi * pow(t, 0.8)));
+  const float swell = sqrt(max(sin(kOrchardPi * pow(t, 0.8)), 0.0));
   return 0.34 * swell * sqrt(swell);
 }
 

@@ -4,8 +4,8 @@
 // pixels' centres never miss it and leave a row of dots where a thin line should be; `seen` tells the fragment how
 // many pixels wide the card truly is. With several samples a pixel it is set out to a pixel's width. At one sample
 // a pixel the card is drawn listed, its two folded pieces a triangle each with corners of their own, and each piece
-// is judged by itself: a piece seen narrower than a line's width is drawn as a line a little over a pixel wide,
-// the other piece, seen wide, as a card.
+// is judged by itself: a piece seen narrower than a pixel is drawn as a line a little over a pixel wide, the
+// other piece, seen wide, as a card.
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
@@ -27,6 +27,10 @@ layout(constant_id = 3) const uint kOrchardMended = 0u;
 
 // The card's widest pair of corners lies this far to either side of its midrib, in leaf sizes.
 const float kCardHalfWidth = 0.40;
+// A folded piece seen at least this many pixels wide is drawn as a card: the pixels' centres along its middle all
+// fall inside it, so only a thinner piece shows as a row of dots. A piece is a triangle, seen less than half as wide
+// as the whole card, so that a small card seen face on stays a card as it was when judged whole.
+const float kPieceLinePixels = 1.0;
 
 // A listed card as the eye sees it: its four corners (the stalk's pair, the middle's first corner and the tip),
 // their places on the card, the way to the eye from its middle and the size of a pixel there.
@@ -129,17 +133,17 @@ ivec2 furthestApart(SeenCard seen_, int corners[4], int count) {
 }
 
 // At one sample a pixel, lays out the listed card's triangle this vertex is a corner of and answers how many pixels
-// wide it is seen. A piece seen narrower than a line's width is drawn as a line along that piece, a piece seen
-// wider as a card; but a card whose four corners all lie within a line's width of one line is that one line,
-// drawn by its first piece's triangle with the second's left out, so that its two pieces do not lie side by side
-// as two lines.
+// wide it is seen, a piece drawn as a card at least a line's width. A piece seen narrower than a pixel is drawn as a
+// line along that piece, a piece seen wider as a card; but a card whose four corners all lie within a line's width
+// of one line is that one line, drawn by its first piece's triangle with the second's left out, so that its two
+// pieces do not lie side by side as two lines.
 float layOutPiece(OrchardPlacement leaf, vec3 across, out bool drawn) {
   drawn = true;
   const SeenCard seen_ = seenCard(leaf, across);
   const ivec3 pieces[2] = ivec3[2](ivec3(0, 1, 2), ivec3(1, 3, 2));
   const int piece = orchardListedVertex() % 6 / 3;
   const float width = seenWidth(seen_, pieces[piece]);
-  if (width >= kOrchardLinePixels) return width;
+  if (width >= kPieceLinePixels) return max(width, kOrchardLinePixels);
   int all[4] = int[4](0, 1, 2, 3);
   const ivec2 ends = furthestApart(seen_, all, 4);
   const vec2 spread = acrossLine(seen_, ends.x, outOfLine(seen_, ends.x, ends.y), all, 4);
