@@ -33,7 +33,8 @@ const float kCardHalfWidth = 0.40;
 const float kPieceLinePixels = 1.0;
 
 // A listed card as the eye sees it: its four corners (the stalk's pair, the middle's first corner and the tip),
-// their places on the card, the way to the eye from its middle and the size of a pixel there.
+// their places on the card, the way to the eye from its middle and the size of a pixel there. Its two flat pieces
+// are the triangles of the first three corners and of the last three.
 struct SeenCard {
   vec3 corner[4];
   vec2 onCard[4];
@@ -41,9 +42,15 @@ struct SeenCard {
   float pixel;
 };
 
-// The card's corners among the four, for each of the six vertices of its list: its two flat pieces, from the
-// stalk to the middle and from the middle to the tip, a triangle each.
-const int kSeenCorner[6] = int[6](0, 1, 2, 1, 3, 2);
+// The line between two of a card's corners: their places and their places on the card.
+struct SeenLine {
+  vec3 from, to;
+  vec2 fromCard, toCard;
+};
+
+// Every pair of the card's four corners. The corners are only ever picked by constant indices, in loops the
+// compiler unrolls: picked by a computed index, they would be read from memory, lane by lane, on the processor.
+const ivec2 kCornerPairs[6] = ivec2[6](ivec2(0, 1), ivec2(0, 2), ivec2(0, 3), ivec2(1, 2), ivec2(1, 3), ivec2(2, 3));
 
 SeenCard seenCard(OrchardPlacement leaf, vec3 across) {
   SeenCard seen_;
@@ -58,78 +65,80 @@ SeenCard seenCard(OrchardPlacement leaf, vec3 across) {
   return seen_;
 }
 
+// Whether corner `k` is one of the piece's (0 the stalk's, 1 the tip's) or, with `whole`, of the card's.
+bool counted(int k, int piece, bool whole) { return whole || k != (piece == 0 ? 3 : 0); }
+
 // A vector as the eye sees it: its part across the line of sight.
 vec3 seenOf(vec3 v, vec3 way) { return v - dot(v, way) * way; }
 
-// How long the seen side from corner `a` to corner `b` is.
-float seenLength(SeenCard seen_, int a, int b) { return length(seenOf(seen_.corner[b] - seen_.corner[a], seen_.way)); }
+// The square of a vector's length as the eye sees it.
+float seenSquared(vec3 v, vec3 way) {
+  const float towardEye = dot(v, way);
+  return max(dot(v, v) - towardEye * towardEye, 0.0);
+}
 
-// Twice the seen area of the triangle of three corners.
-float seenArea(SeenCard seen_, ivec3 t) {
-  const vec3 sides = cross(seen_.corner[t.y] - seen_.corner[t.x], seen_.corner[t.z] - seen_.corner[t.x]);
-  return abs(dot(sides, seen_.way));
+// Twice the seen area of a piece's triangle.
+float seenArea(SeenCard seen_, int piece) {
+  const vec3 first = piece == 0 ? seen_.corner[0] : seen_.corner[3];
+  return abs(dot(cross(seen_.corner[1] - first, seen_.corner[2] - first), seen_.way));
 }
 
 // How many pixels wide a piece's triangle is seen: its seen area over its longest seen side.
-float seenWidth(SeenCard seen_, ivec3 t) {
-  const float longest = max(seenLength(seen_, t.x, t.y), max(seenLength(seen_, t.y, t.z), seenLength(seen_, t.z, t.x)));
-  return seenArea(seen_, t) / max(longest, 1e-9) / seen_.pixel;
+float seenWidth(SeenCard seen_, int piece) {
+  const vec3 first = piece == 0 ? seen_.corner[0] : seen_.corner[3];
+  const float longest = max(max(seenSquared(seen_.corner[1] - first, seen_.way),
+                                seenSquared(seen_.corner[2] - first, seen_.way)),
+                            seenSquared(seen_.corner[2] - seen_.corner[1], seen_.way));
+  return seenArea(seen_, piece) / max(sqrt(longest), 1e-9) / seen_.pixel;
 }
 
-// How far to either side of the line from corner `first` to corner `last` the given corners lie as seen.
-vec2 acrossLine(SeenCard seen_, int first, vec3 out_, int corners[4], int count) {
+// The pair of the piece's corners (or, with `whole`, the card's) seen furthest apart.
+SeenLine furthestApart(SeenCard seen_, int piece, bool whole) {
+  SeenLine line = SeenLine(seen_.corner[1], seen_.corner[2], seen_.onCard[1], seen_.onCard[2]);
+  float longest = -1.0;
+  for (int p = 0; p < 6; ++p) {
+    const ivec2 pair = kCornerPairs[p];
+    const float squared = seenSquared(seen_.corner[pair.y] - seen_.corner[pair.x], seen_.way);
+    if (counted(pair.x, piece, whole) && counted(pair.y, piece, whole) && squared > longest) {
+      longest = squared;
+      line = SeenLine(seen_.corner[pair.x], seen_.corner[pair.y], seen_.onCard[pair.x], seen_.onCard[pair.y]);
+    }
+  }
+  return line;
+}
+
+// The way across a line, as seen.
+vec3 outOfLine(SeenLine line, vec3 way) { return normalize(cross(seenOf(line.to - line.from, way), way) + 1e-9); }
+
+// How far to either side of a line the piece's corners (or, with `whole`, the card's) lie as seen.
+vec2 acrossLine(SeenCard seen_, SeenLine line, vec3 out_, int piece, bool whole) {
   vec2 spread = vec2(1e9, -1e9);
-  for (int k = 0; k < count; ++k) {
-    const float side = dot(seen_.corner[corners[k]] - seen_.corner[first], out_);
-    spread = vec2(min(spread.x, side), max(spread.y, side));
+  for (int k = 0; k < 4; ++k) {
+    const float side = dot(seen_.corner[k] - line.from, out_);
+    if (counted(k, piece, whole)) spread = vec2(min(spread.x, side), max(spread.y, side));
   }
   return spread;
 }
 
-// The way across the line from corner `first` to corner `last`, as seen.
-vec3 outOfLine(SeenCard seen_, int first, int last) {
-  return normalize(cross(seenOf(seen_.corner[last] - seen_.corner[first], seen_.way), seen_.way) + 1e-9);
-}
-
-// Sets the three corners of a triangle out into a larger triangle that holds the line through the given corners
-// from `first` to `last` (those seen furthest apart) a line's width across, its ends rounded out by its half width:
-// the triangle's first two corners go half the line's length beyond its ends on one side and its third to the
-// middle, far out on the other, so that no end of the line tapers to a point. `band` tells the fragment where in
-// the triangle the line lies.
-void setOutAround(SeenCard seen_, int first, int last, int corners[4], int count) {
-  const float longest = seenLength(seen_, first, last);
-  const vec3 along = seenOf(seen_.corner[last] - seen_.corner[first], seen_.way) / max(longest, 1e-9);
-  const vec3 out_ = outOfLine(seen_, first, last);
-  const vec2 spread = acrossLine(seen_, first, out_, corners, count);
-  const vec2 ends = seen_.onCard[last] - seen_.onCard[first];
+// Sets the three corners of a triangle out into a larger triangle that holds the line (between the corners seen
+// furthest apart) a line's width across, through the middle of the corners' `spread` across it, its ends rounded
+// out by its half width: the triangle's first two corners go half the line's length beyond its ends on one side
+// and its third to the middle, far out on the other, so that no end of the line tapers to a point. `band` tells
+// the fragment where in the triangle the line lies.
+void setOutAround(SeenCard seen_, SeenLine line, vec3 out_, vec2 spread) {
+  const float longest = sqrt(seenSquared(line.to - line.from, seen_.way));
+  const vec3 along = seenOf(line.to - line.from, seen_.way) / max(longest, 1e-9);
+  const vec2 ends = line.toCard - line.fromCard;
   runsAlong = abs(ends.x) >= abs(ends.y) ? 1.0 : 0.0;
   const int role = orchardListedVertex() % 3;
   const float half_ = kOrchardLineHalf, length_ = longest / seen_.pixel + 2.0 * half_;
   const float fromStart = -half_ + (role == 0 ? -0.5 : role == 1 ? 1.5 : 0.5) * length_;
   const float across = role == 2 ? -4.0 * half_ : half_;
-  const vec3 deep = role == 0   ? seen_.corner[first]
-                    : role == 1 ? seen_.corner[last]
-                                : 0.5 * (seen_.corner[first] + seen_.corner[last]);
-  world = seen_.corner[first] + dot(deep - seen_.corner[first], seen_.way) * seen_.way +
-          along * (fromStart * seen_.pixel) + out_ * (0.5 * (spread.x + spread.y) + across * seen_.pixel);
-  card = mix(seen_.onCard[first], seen_.onCard[last], fromStart * seen_.pixel / max(longest, 1e-9));
+  const vec3 deep = role == 0 ? line.from : role == 1 ? line.to : 0.5 * (line.from + line.to);
+  world = line.from + dot(deep - line.from, seen_.way) * seen_.way + along * (fromStart * seen_.pixel) +
+          out_ * (0.5 * (spread.x + spread.y) + across * seen_.pixel);
+  card = mix(line.fromCard, line.toCard, fromStart * seen_.pixel / max(longest, 1e-9));
   band = vec3(fromStart, longest / seen_.pixel - fromStart, across);
-}
-
-// The pair of the given corners seen furthest apart.
-ivec2 furthestApart(SeenCard seen_, int corners[4], int count) {
-  ivec2 pair = ivec2(corners[0], corners[1]);
-  float longest = -1.0;
-  for (int a = 0; a < count; ++a) {
-    for (int b = a + 1; b < count; ++b) {
-      const float length_ = seenLength(seen_, corners[a], corners[b]);
-      if (length_ > longest) {
-        longest = length_;
-        pair = ivec2(corners[a], corners[b]);
-      }
-    }
-  }
-  return pair;
 }
 
 // At one sample a pixel, lays out the listed card's triangle this vertex is a corner of and answers how many pixels
@@ -140,22 +149,21 @@ ivec2 furthestApart(SeenCard seen_, int corners[4], int count) {
 float layOutPiece(OrchardPlacement leaf, vec3 across, out bool drawn) {
   drawn = true;
   const SeenCard seen_ = seenCard(leaf, across);
-  const ivec3 pieces[2] = ivec3[2](ivec3(0, 1, 2), ivec3(1, 3, 2));
   const int piece = orchardListedVertex() % 6 / 3;
-  const float width = seenWidth(seen_, pieces[piece]);
+  const float width = seenWidth(seen_, piece);
   if (width >= kPieceLinePixels) return max(width, kOrchardLinePixels);
-  int all[4] = int[4](0, 1, 2, 3);
-  const ivec2 ends = furthestApart(seen_, all, 4);
-  const vec2 spread = acrossLine(seen_, ends.x, outOfLine(seen_, ends.x, ends.y), all, 4);
+  const SeenLine whole = furthestApart(seen_, piece, true);
+  const vec3 wholeOut = outOfLine(whole, seen_.way);
+  const vec2 spread = acrossLine(seen_, whole, wholeOut, piece, true);
   if (spread.y - spread.x < kOrchardLinePixels * seen_.pixel) {
     drawn = piece == 0;
-    setOutAround(seen_, ends.x, ends.y, all, 4);
-    const float area = seenArea(seen_, pieces[0]) + seenArea(seen_, pieces[1]);
-    return area / max(seenLength(seen_, ends.x, ends.y), 1e-9) / seen_.pixel;
+    setOutAround(seen_, whole, wholeOut, spread);
+    const float area = seenArea(seen_, 0) + seenArea(seen_, 1);
+    return area / max(sqrt(seenSquared(whole.to - whole.from, seen_.way)), 1e-9) / seen_.pixel;
   }
-  int own[4] = int[4](pieces[piece].x, pieces[piece].y, pieces[piece].z, 0);
-  const ivec2 ownEnds = furthestApart(seen_, own, 3);
-  setOutAround(seen_, ownEnds.x, ownEnds.y, own, 3);
+  const SeenLine own = furthestApart(seen_, piece, false);
+  const vec3 ownOut = outOfLine(own, seen_.way);
+  setOutAround(seen_, own, ownOut, acrossLine(seen_, own, ownOut, piece, false));
   return width;
 }
 
