@@ -520,6 +520,27 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return count;
   }
 
+  // How many pixels lying well inside the line a piece is drawn as are left unwritten, over `share` of its length
+  // from its corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across
+  // the middle between the side from `from` to `to` and the piece's third corner, `other`, as seen, and a pixel
+  // whose centre lies within 0.45 pixels of that middle lies well inside it.
+  int gapsAcross(const lum::testing::LinearPicture& picture, int from, int to, int other, float share) const {
+    const std::array<float, 2> a = pictured(kCorners[from]), b = pictured(kCorners[to]), c = pictured(kCorners[other]);
+    const float whole = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole}, out{-way[1], way[0]};
+    const float middle = 0.5f * ((c[0] - a[0]) * out[0] + (c[1] - a[1]) * out[1]);
+    int gaps = 0;
+    for (int y = 0; y < int{kHeight}; ++y) {
+      for (int x = 0; x < int{kWidth}; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
+        const float along = dx * way[0] + dy * way[1], across = dx * out[0] + dy * out[1] - middle;
+        const bool inside = along >= 0.0f && along <= share * whole && std::abs(across) <= 0.45f;
+        gaps += inside && !written(picture, x, y) ? 1 : 0;
+      }
+    }
+    return gaps;
+  }
+
   // Whether the pixel that holds a point of the card is written.
   bool reached(const lum::testing::LinearPicture& picture, Vector point) const {
     const std::array<float, 2> at = pictured(point);
@@ -556,6 +577,7 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
     const lum::testing::LinearPicture picture = drawLeaf();
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line";
+    EXPECT_EQ(gapsAcross(picture, 1, 3, 2, kShownToTip), 0) << "a line narrower than a line's width";
     EXPECT_TRUE(reached(picture, kCorners[1])) << "the line stops short of the stalk's corner";
     // The stalk's piece filled where its leaf lies: points of the piece, each a mix of its three corners.
     int filled = 0;
@@ -572,6 +594,13 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
     // tip set eight tenths of a pixel into its pixel, the pixel's centre lies beyond it.
     look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[3], {0.8f, 0.5f});
     EXPECT_FALSE(reached(drawLeaf(), kCorners[3])) << "a dot beyond the tip";
+    // The line's end is as wide as the line: with the stalk's corner set four tenths of a pixel to either side of
+    // its pixel's centre, the pixel is still written.
+    for (const float aside : {-0.4f, 0.4f}) {
+      look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[1], {0.2f, 0.5f + aside});
+      EXPECT_TRUE(reached(drawLeaf(), kCorners[1])) << "the line's end narrower than the line, the corner "
+                                                    << (aside < 0 ? "above" : "below") << " the pixel's centre";
+    }
   }
   {
     SCOPED_TRACE("both pieces edge on");

@@ -123,8 +123,9 @@ vec2 acrossLine(SeenCard seen_, SeenLine line, vec3 out_, int piece, bool whole)
 // Sets the three corners of a triangle out into a larger triangle that holds the line (between the corners seen
 // furthest apart) a line's width across, through the middle of the corners' `spread` across it, its ends rounded
 // out by its half width: the triangle's first two corners go half the line's length beyond its ends on one side
-// and its third to the middle, far out on the other, so that no end of the line tapers to a point. `band` tells
-// the fragment where in the triangle the line lies.
+// and its third to the middle, 1.6 line widths out on the other, so that no end of the line tapers to a point.
+// That is the smallest such triangle, twice the line's size, with a little to spare: the fewer pixels outside the
+// line, the fewer shaded only to be discarded. `band` tells the fragment where in the triangle the line lies.
 void setOutAround(SeenCard seen_, SeenLine line, vec3 out_, vec2 spread) {
   const float longest = sqrt(seenSquared(line.to - line.from, seen_.way));
   const vec3 along = seenOf(line.to - line.from, seen_.way) / max(longest, 1e-9);
@@ -133,7 +134,7 @@ void setOutAround(SeenCard seen_, SeenLine line, vec3 out_, vec2 spread) {
   const int role = orchardListedVertex() % 3;
   const float half_ = kOrchardLineHalf, length_ = longest / seen_.pixel + 2.0 * half_;
   const float fromStart = -half_ + (role == 0 ? -0.5 : role == 1 ? 1.5 : 0.5) * length_;
-  const float across = role == 2 ? -4.0 * half_ : half_;
+  const float across = role == 2 ? -3.2 * half_ : half_;
   const vec3 deep = role == 0 ? line.from : role == 1 ? line.to : 0.5 * (line.from + line.to);
   world = line.from + dot(deep - line.from, seen_.way) * seen_.way + along * (fromStart * seen_.pixel) +
           out_ * (0.5 * (spread.x + spread.y) + across * seen_.pixel);
