@@ -29,7 +29,8 @@ layout(constant_id = 3) const uint kOrchardMended = 0u;
 const float kCardHalfWidth = 0.40;
 // A folded piece seen at least this many pixels wide is drawn as a card: the pixels' centres along its middle all
 // fall inside it, so only a thinner piece shows as a row of dots. A piece is a triangle, seen less than half as wide
-// as the whole card, so that a small card seen face on stays a card as it was when judged whole.
+// as the whole card, so that a small card seen face on, a few pixels across, stays a card with its leaves rather
+// than turning into two flat lines.
 const float kPieceLinePixels = 1.0;
 
 // A listed card as the eye sees it: its four corners (the stalk's pair, the middle's first corner and the tip),
