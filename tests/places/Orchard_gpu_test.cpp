@@ -14,9 +14,11 @@
 #include "effect/StatLine.h"
 #include "hearing/Hearing.h"
 #include "places/vol8/OrchardEffect.h"
+#include "places/vol8/OrchardPlacements.h"
 #include "render/ComputeFixture.h"
 #include "render/FramePasses.h"
 #include "render/PassScope.h"
+#include "render/PipelineDescription.h"
 #include "render/RenderDevice.h"
 #include "render/TextureDescription.h"
 #include "testing/LinearPicture.h"
@@ -359,6 +361,280 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
     }
     EXPECT_NEAR(mended[at + 3], 1.0f, 1e-3f);
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// One leaf card drawn alone by the leaves' own pipeline as the processor draws it (listed, one sample a pixel), to
+// a picture of 96 by 64 cleared to an alpha no drawn pixel has, 10 m from the eye and about 40 pixels long. The
+// card's corners here are the card's own in leaf sizes: x along it, y across it, z up from it (the middle pair
+// droops, the tip lifts), so that the eye can be set to see one of its folded pieces nearly edge on.
+class OrchardLeafLineTest : public testing::ComputeDeviceTest {
+ protected:
+  using Vector = std::array<float, 3>;
+  static constexpr std::uint32_t kWidth = 96, kHeight = 64;
+  static constexpr float kTanHalfHeight = 0.08f, kDistance = 10.0f, kUnwritten = 2.0f;
+  // A pixel of a line that covers it in part has an alpha below this (a leaf's edge one above it, up to -1).
+  static constexpr float kLineCodes = -9.0f;
+  // The stalk's pair, the middle's first corner and the tip: the first piece is the stalk's pair and the middle's
+  // corner, the second the stalk's second corner, the tip and the middle's corner.
+  static constexpr std::array<Vector, 4> kCorners{{{0.08f, -0.26f, 0.0f}, {0.08f, 0.26f, 0.0f},
+                                                   {0.5f, -0.40f, -0.10f}, {1.0f, 0.05f, 0.08f}}};
+
+  static Vector add(Vector a, Vector b, float k = 1.0f) { return {a[0] + k * b[0], a[1] + k * b[1], a[2] + k * b[2]}; }
+  static float dot(Vector a, Vector b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+  static Vector cross(Vector a, Vector b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  }
+  static Vector unit(Vector a) {
+    const float length = std::sqrt(dot(a, a));
+    return {a[0] / length, a[1] / length, a[2] / length};
+  }
+  // The unit normal of a piece of the card from three of its corners.
+  static Vector facing(int a, int b, int c) {
+    return unit(cross(add(kCorners[b], kCorners[a], -1.0f), add(kCorners[c], kCorners[a], -1.0f)));
+  }
+
+  // Where a point of the card lands in the picture, in pixels with the rows running down.
+  std::array<float, 2> pictured(Vector point) const {
+    const Vector q = add(point, eye_, -1.0f);
+    const float w = dot(q, forward_);
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    return {(dot(q, right_) / (kTanHalfHeight * aspect * w) + 1.0f) * 0.5f * kWidth,
+            (1.0f - dot(q, up_) / (kTanHalfHeight * w)) * 0.5f * kHeight};
+  }
+
+  // How many pixels wide a piece is seen: its area in the picture over its longest side there.
+  float seenWidth(int a, int b, int c) const {
+    const auto p = std::array{pictured(kCorners[a]), pictured(kCorners[b]), pictured(kCorners[c])};
+    const float area = std::abs((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]));
+    float longest = 0;
+    for (int k = 0; k < 3; ++k) {
+      longest = std::max(longest, std::hypot(p[(k + 1) % 3][0] - p[k][0], p[(k + 1) % 3][1] - p[k][1]));
+    }
+    return area / longest;
+  }
+
+  // The eye looks along `way` from 10 m at `target`, which lands `offset` pixels right of and below the picture's
+  // middle.
+  void look(Vector way, Vector target, std::array<float, 2> offset = {0, 0}) {
+    forward_ = unit(way);
+    right_ = unit(cross(forward_, std::abs(forward_[2]) < 0.9f ? Vector{0, 0, 1} : Vector{0, 1, 0}));
+    up_ = cross(right_, forward_);
+    const float pixel = 2.0f * kTanHalfHeight * kDistance / kHeight;
+    eye_ = add(add(add(target, forward_, -kDistance), right_, -offset[0] * pixel), up_, offset[1] * pixel);
+  }
+
+  // The leaf drawn; answers the picture as drawn, before it is mended.
+  lum::testing::LinearPicture drawLeaf() {
+    PipelineDescription description;
+    description.vertex = "orchardLeafVertex";
+    description.fragment = "orchardLeafFragment";
+    description.colors = {PixelFormat::RGBA16Float};
+    description.depth = 1;
+    description.samples = 1;
+    description.constants = {{0, 1, 6}, {3, 1, 1}};
+    const std::shared_ptr<Pipeline> pipeline = device_->createDescribedPipeline(description);
+    const std::shared_ptr<RenderTarget> picture =
+        device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
+    TextureDescription shadow = describePicture(4, 4, PixelFormat::Depth16Unorm);
+    shadow.read = 1;
+    const std::shared_ptr<RenderTarget> shadowMap = device_->createRenderTarget(shadow);
+    const lum::testing::ScreenDepth depth = lum::testing::makeScreenDepth(*device_, {kWidth, kHeight});
+    EXPECT_TRUE(pipeline && picture && shadowMap && depth) << said();
+    if (!pipeline || !picture || !shadowMap || !depth) return {};
+    std::array<float, 68> view{};
+    const auto row = [&](int r, Vector v, float w) {
+      std::copy(v.begin(), v.end(), view.begin() + 4 * r);
+      view[4 * r + 3] = w;
+    };
+    row(0, eye_, kTanHalfHeight);
+    row(1, forward_, static_cast<float>(kWidth) / kHeight);
+    row(2, right_, static_cast<float>(kHeight));
+    row(3, up_, 0);
+    row(4, unit({0.3f, 0.4f, 0.8f}), 0);
+    row(9, {1, 0, 0}, 1);        // the sun's box far off: the leaf is lit without the shadow map
+    row(12, {1e4f, 0, 0}, 0);
+    const std::array<float, 16> leaf{0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0.5f, 1, 0.5f, 0, 0};
+    const std::shared_ptr<Buffer> placed = device_->createBuffer(leaf.data(), sizeof leaf);
+    const OrchardDrawBlock block{0, 1, 0, 1.0f, 0};
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      PassDescription clearShadow;
+      clearShadow.label = "the stand-in shadow";
+      clearShadow.depth = {shadowMap.get(), LoadAction::Clear, StoreAction::Store, 1.0};
+      passes.renderPass(clearShadow);
+      PassDescription pass;
+      pass.label = "one orchard leaf";
+      ColorAttachment colour;
+      colour.target = picture.get();
+      colour.load = LoadAction::Clear;
+      colour.clearColor = {0, 0, 0, kUnwritten};
+      pass.colorAttachments.push_back(colour);
+      pass.depth = {depth.target.get(), LoadAction::Clear, StoreAction::DontCare, 1.0};
+      pass.reads.push_back(shadowMap.get());
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      scope->setCullMode(EncodeScope::CullMode::None);
+      scope->setDepthState(depth.states[1]);
+      scope->setPipeline(pipeline);
+      scope->setVertexBytes(view.data(), sizeof view, 0);
+      scope->setFragmentBytes(view.data(), sizeof view, 0);
+      scope->setTexture(shadowMap->readView(), 0);
+      scope->setVertexBytes(&block, sizeof block, 1);
+      scope->setVertexBuffer(placed, 5);
+      scope->drawTriangles(6, 0);
+    }));
+    return readHalves(*picture);
+  }
+
+  static bool written(const lum::testing::LinearPicture& picture, int x, int y) {
+    if (x < 0 || y < 0 || x >= int{kWidth} || y >= int{kHeight}) return false;
+    return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3] < kUnwritten - 0.5f;
+  }
+
+  // The breaks a person sees in the line from one point of the card toward another, over `share` of the way (the
+  // whole line for 1, both its ends included): walked in quarter pixels along the line's own direction, a point is
+  // drawn where a written pixel's centre lies within a pixel of it (a line lies in the middle of its piece, up to
+  // half the piece's width off its longest side), and each run of points not drawn is one break.
+  int breaks(const lum::testing::LinearPicture& picture, Vector from, Vector to, float share = 1.0f) const {
+    const std::array<float, 2> a = pictured(from), b = pictured(to);
+    const float whole = std::hypot(b[0] - a[0], b[1] - a[1]), length = whole * share;
+    const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole};
+    const int steps = static_cast<int>(std::ceil(length * 4.0f));
+    int count = 0;
+    bool inBreak = false;
+    for (int step = 0; step <= steps; ++step) {
+      const float along = std::min(0.25f * static_cast<float>(step), length);
+      const float x = a[0] + along * way[0], y = a[1] + along * way[1];
+      const int column = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
+      bool drawn = false;
+      for (int c = column - 1; c <= column + 1; ++c) {
+        for (int r = row - 1; r <= row + 1; ++r) {
+          const float off = std::hypot(static_cast<float>(c) + 0.5f - x, static_cast<float>(r) + 0.5f - y);
+          drawn = drawn || (off <= 1.0f && written(picture, c, r));
+        }
+      }
+      count += !drawn && !inBreak ? 1 : 0;
+      inBreak = !drawn;
+    }
+    return count;
+  }
+
+  // How many pixels lying well inside the line a piece is drawn as are left unwritten, over `share` of its length
+  // from its corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across
+  // the middle between the side from `from` to `to` and the piece's third corner, `other`, as seen, and a pixel
+  // whose centre lies within 0.45 pixels of that middle lies well inside it.
+  int gapsAcross(const lum::testing::LinearPicture& picture, int from, int to, int other, float share) const {
+    const std::array<float, 2> a = pictured(kCorners[from]), b = pictured(kCorners[to]), c = pictured(kCorners[other]);
+    const float whole = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole}, out{-way[1], way[0]};
+    const float middle = 0.5f * ((c[0] - a[0]) * out[0] + (c[1] - a[1]) * out[1]);
+    int gaps = 0;
+    for (int y = 0; y < int{kHeight}; ++y) {
+      for (int x = 0; x < int{kWidth}; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
+        const float along = dx * way[0] + dy * way[1], across = dx * out[0] + dy * out[1] - middle;
+        const bool inside = along >= 0.0f && along <= share * whole && std::abs(across) <= 0.45f;
+        gaps += inside && !written(picture, x, y) ? 1 : 0;
+      }
+    }
+    return gaps;
+  }
+
+  // Whether the pixel that holds a point of the card is written.
+  bool reached(const lum::testing::LinearPicture& picture, Vector point) const {
+    const std::array<float, 2> at = pictured(point);
+    return written(picture, static_cast<int>(std::floor(at[0])), static_cast<int>(std::floor(at[1])));
+  }
+
+  Vector eye_{}, forward_{}, right_{}, up_{};
+};
+
+// A folded card whose piece toward the tip is seen nearly edge on and whose piece at the stalk is seen wide: the
+// edge-on piece is a line with no break from its end at the stalk's corner out toward the tip, where the leaf
+// narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces edge on, each piece
+// is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's corner lies a fifth of
+// a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line that runs on past its
+// ends by its half width reaches that pixel.
+TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndItsWidePieceAsACard) {
+  const Vector tipward = facing(1, 3, 2), stalkward = facing(0, 1, 2);
+  // The leaf narrows to its tip over the last tenth of a line running out to it.
+  constexpr float kShownToTip = 0.9f;
+  {
+    SCOPED_TRACE("the piece toward the tip edge on");
+    // Within the tip's piece, across the way from its fold to its tip, a little toward that way and a little out of
+    // the piece: the tip lies beyond the fold, past the stalk's piece, and the line runs from the stalk's corner
+    // of the piece to the tip.
+    const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
+    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[1], {0.2f, 0.5f});
+    const float edgeOn = seenWidth(1, 3, 2), wide = seenWidth(0, 1, 2);
+    ASSERT_GT(edgeOn, 0.2f);
+    ASSERT_LT(edgeOn, 0.8f);
+    ASSERT_GT(wide, 3.0f);
+    const auto stalkEnd = pictured(kCorners[1]), tip = pictured(kCorners[3]);
+    ASSERT_GT(std::abs(stalkEnd[0] - tip[0]), 30.0f) << "the line runs across the picture, the stalk's end last";
+    ASSERT_LT(tip[0], stalkEnd[0]);
+    const lum::testing::LinearPicture picture = drawLeaf();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line";
+    EXPECT_EQ(gapsAcross(picture, 1, 3, 2, kShownToTip), 0) << "a line narrower than a line's width";
+    EXPECT_TRUE(reached(picture, kCorners[1])) << "the line stops short of the stalk's corner";
+    // The stalk's piece filled where its leaf lies: points of the piece, each a mix of its three corners.
+    int filled = 0;
+    const std::array<std::array<float, 3>, 5> mixes{{{0.3f, 0.3f, 0.4f}, {0.2f, 0.4f, 0.4f}, {0.4f, 0.2f, 0.4f},
+                                                     {0.2f, 0.2f, 0.6f}, {0.1f, 0.3f, 0.6f}}};
+    for (const std::array<float, 3>& mix : mixes) {
+      Vector point{};
+      for (int k = 0; k < 3; ++k) point = add(point, kCorners[k], mix[k]);
+      const auto at = pictured(point);
+      filled += written(picture, static_cast<int>(at[0]), static_cast<int>(at[1])) ? 1 : 0;
+    }
+    EXPECT_EQ(filled, 5) << "the wide piece not drawn as a card";
+    // Where the leaf narrows to nothing at its tip the line ends with it, also where it runs on beyond the tip: the
+    // tip set eight tenths of a pixel into its pixel, the pixel's centre lies beyond it.
+    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[3], {0.8f, 0.5f});
+    EXPECT_FALSE(reached(drawLeaf(), kCorners[3])) << "a dot beyond the tip";
+    // The line's end is as wide as the line: with the stalk's corner set four tenths of a pixel to either side of
+    // its pixel's centre, the pixel is still written.
+    for (const float aside : {-0.4f, 0.4f}) {
+      look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.02f), kCorners[1], {0.2f, 0.5f + aside});
+      EXPECT_TRUE(reached(drawLeaf(), kCorners[1])) << "the line's end narrower than the line, the corner "
+                                                    << (aside < 0 ? "above" : "below") << " the pixel's centre";
+    }
+  }
+  {
+    SCOPED_TRACE("both pieces edge on");
+    const Vector fold = unit(add(kCorners[2], kCorners[1], -1.0f));
+    look(add(fold, add(tipward, stalkward), 0.008f), kCorners[2]);
+    ASSERT_LT(seenWidth(0, 1, 2), 0.8f);
+    ASSERT_LT(seenWidth(1, 3, 2), 0.8f);
+    const lum::testing::LinearPicture picture = drawLeaf();
+    ASSERT_FALSE(picture.empty());
+    // Each piece's line runs along its longest side as seen, which for both ends at the stalk's second corner.
+    EXPECT_EQ(breaks(picture, kCorners[0], kCorners[1]), 0) << "a dotted line at the stalk";
+    EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line toward the tip";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A folded piece seen between one and two pixels wide, the width of a small card's piece seen face on, is drawn as a
+// card in its leaf's outline, as the whole card is: the pixels' centres along its middle all fall inside it, and a
+// line there would lose the leaf's shape and the crowns' grain.
+TEST_F(OrchardLeafLineTest, AFoldedPieceSeenAPixelOrMoreWideIsDrawnAsACard) {
+  const Vector tipward = facing(1, 3, 2);
+  const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
+  look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.08f), kCorners[1], {0.2f, 0.5f});
+  ASSERT_GT(seenWidth(1, 3, 2), 1.2f);
+  ASSERT_LT(seenWidth(1, 3, 2), 1.8f);
+  const lum::testing::LinearPicture picture = drawLeaf();
+  ASSERT_FALSE(picture.empty());
+  int drawn = 0, lines = 0;
+  for (std::size_t at = 3; at < picture.size(); at += 4) {
+    drawn += picture[at] < kUnwritten - 0.5f ? 1 : 0;
+    lines += picture[at] < kLineCodes ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 20) << "the leaf drawn";
+  EXPECT_EQ(lines, 0) << "a piece drawn as a line";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

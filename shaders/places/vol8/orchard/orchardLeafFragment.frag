@@ -20,6 +20,9 @@ layout(location = 3) in vec4 look;  // sky light, autumn, crown depth, random
 layout(location = 4) flat in float grown;  // the card's sides in leaf sizes: 1 for a leaf drawn at its own size
 layout(location = 5) flat in float seenWidth;  // how many pixels wide the card truly is
 layout(location = 6) flat in float runsAlong;  // 1 where a card drawn as a line runs along its axis, 0 across it
+// A line's pixels from its start and from its end, and across from its middle: drawn, a line lies in a triangle
+// around it that is larger than the line.
+layout(location = 7) in vec3 band;
 layout(location = 0) out vec4 colour;
 
 // The shadow map's taps a leaf's pixel takes: four, or one where every pixel's shading costs (its dappled light in
@@ -53,7 +56,7 @@ vec3 autumnColour(float autumn, float random) {
 // How far across the leaf's midrib its edge lies at `along` (0 at the stalk, 1 at the tip).
 float leafHalfWidth(float along) {
   const float t = clamp((along - 0.04) / 0.96, 0.0, 1.0);
-  const float swell = sqrt(sin(kOrchardPi * pow(t, 0.8)));
+  const float swell = sqrt(max(sin(kOrchardPi * pow(t, 0.8)), 0.0));
   return 0.34 * swell * sqrt(swell);
 }
 
@@ -115,6 +118,7 @@ vec3 leafSeen(vec3 albedo, vec3 toEye) {
 
 // A card seen edge on, drawn a pixel wide: the share of the pixel its leaves take along it, in their colour.
 void drawLine(vec2 across) {
+  if (min(band.x, band.y) < -kOrchardLineHalf || abs(band.z) > kOrchardLineHalf) discard;
   const float cover = min(seenWidth / (2.0 * kOrchardLineHalf), 1.0) * lineShare(card.x, grown > 1.5);
   if (cover < kLeastLineCover) discard;
   const vec3 toEye = normalize(orchardEye() - world);
@@ -122,8 +126,8 @@ void drawLine(vec2 across) {
 }
 
 void main() {
-  // Across the line: where the card's across coordinate changes fastest, or its along one for a line across it.
-  const vec2 across = runsAlong > 0.5 ? vec2(dFdx(card.y), dFdy(card.y)) : vec2(dFdx(card.x), dFdy(card.x));
+  // Across the line: where the place across it changes fastest.
+  const vec2 across = vec2(dFdx(band.z), dFdy(band.z));
   if (kOrchardMended != 0u && seenWidth < kOrchardLinePixels) {
     drawLine(across);
     return;

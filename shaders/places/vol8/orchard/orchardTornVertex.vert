@@ -12,6 +12,7 @@ layout(location = 3) out vec4 look;
 layout(location = 4) flat out float grown;  // a torn leaf is drawn at its own size
 layout(location = 5) flat out float seen;   // drawn at its own width, taken as wide
 layout(location = 6) flat out float runsAlong;
+layout(location = 7) out vec3 band;  // never drawn as a line
 
 void main() {
   const OrchardLoose leaf = torn[gl_InstanceIndex];
@@ -24,5 +25,6 @@ void main() {
   grown = 1.0;
   seen = kOrchardSeenWide;
   runsAlong = 1.0;
+  band = vec3(0.0);
   gl_Position = leaf.place.w > 0.0 ? orchardClip(world) : kOrchardNowhere;
 }
