@@ -1,4 +1,4 @@
-#include "app/LateFrameManager.h"
+#include "testing/LateFrameManager.h"
 
 #include <poll.h>
 #include <unistd.h>

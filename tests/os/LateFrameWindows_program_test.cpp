@@ -1,0 +1,109 @@
+// The program's windows over the toolkit on an X display of the test's own, under a window manager of the test's
+// own that publishes the frame it puts round them only when the test lets it. A rectangle placed is the frame's
+// outside; the window inside it is that less the frame, once the frame is known.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "os/ControlsDesk.h"
+#include "os/GtkControlsDesk.h"
+#include "os/GtkWindowSystem.h"
+#include "testing/LateFrameManager.h"
+#include "testing/OwnDisplay.h"
+#include "testing/TempFolder.h"
+#include "win/RectPrinting.h"
+
+namespace lum::os {
+namespace {
+
+// openbox's frame: 1 pixel each side, a title of 20 and a bottom edge of 5.
+constexpr testing::FrameSides frame{.left = 1, .right = 1, .top = 20, .bottom = 5};
+
+std::int32_t insideWidth(const ScreenRect& r) { return static_cast<std::int32_t>(r.width()) - frame.left - frame.right; }
+std::int32_t insideHeight(const ScreenRect& r) {
+  return static_cast<std::int32_t>(r.height()) - frame.top - frame.bottom;
+}
+
+// The toolkit reads the display it works on once, when it starts: every test of this program shares one display
+// of its own, kept until the program ends, and each test brings a window manager of its own to it.
+class UnderALateWindowManager : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+    static testing::TempFolder folder;
+    static testing::OwnDisplay display(folder);
+    if (!display.running()) return;
+    displayName = new std::string(display.name());
+    setenv("DISPLAY", displayName->c_str(), 1);
+  }
+
+  void SetUp() override {
+    if (displayName == nullptr) GTEST_SKIP() << "Xvfb is needed";
+    manager = std::make_unique<testing::LateFrameManager>(*displayName, frame);
+    ASSERT_TRUE(manager->running());
+    std::string why;
+    system = makeGtkWindowSystem(why);
+    ASSERT_NE(system, nullptr) << why;
+  }
+
+  // Runs the toolkit until `done` holds; a busy machine may take seconds to answer, so the limit is generous.
+  bool pumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      system->dispatchPending();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // The window of the class `className` as the manager was asked to map it: at the size the program asked for
+  // before it was shown.
+  testing::ManagedWindow mapAsked(const std::string& className) {
+    testing::ManagedWindow asked;
+    pumpUntil([&] {
+      asked = manager->waitForMapAsked(className, 0);
+      return asked.id != 0;
+    });
+    return asked;
+  }
+
+  static inline std::string* displayName = nullptr;
+  std::unique_ptr<testing::LateFrameManager> manager;
+  std::unique_ptr<WindowSystem> system;
+};
+
+// The program's own window shown before the frame came is sized for the frame when it comes; the frame is kept,
+// so that a window made later is asked at its size inside the frame from the start.
+TEST_F(UnderALateWindowManager, AMainWindowMadeAfterTheFrameCameIsSizedWithIt) {
+  std::string why;
+  const ScreenRect firstRect{200, 100, 840, 580};
+  std::unique_ptr<NativeWindow> first = system->makeWindow("First", "FirstWindow", why);
+  ASSERT_NE(first, nullptr) << why;
+  first->place(firstRect);
+  first->show();
+  const testing::ManagedWindow shown = mapAsked("FirstWindow");
+  ASSERT_NE(shown.id, 0u);
+  EXPECT_EQ(shown.width, firstRect.width()) << "without a frame known, the window fills the rectangle";
+  manager->publishFrames();
+  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == firstRect; })) << ::testing::PrintToString(first->frameRect());
+
+  const ScreenRect secondRect{600, 300, 1000, 700};
+  std::unique_ptr<NativeWindow> second = system->makeWindow("Second", "SecondWindow", why);
+  ASSERT_NE(second, nullptr) << why;
+  second->place(secondRect);
+  second->show();
+  const testing::ManagedWindow asked = mapAsked("SecondWindow");
+  EXPECT_EQ(asked.width, insideWidth(secondRect));
+  EXPECT_EQ(asked.height, insideHeight(secondRect));
+  EXPECT_TRUE(pumpUntil([&] { return second->frameRect() == secondRect; }))
+      << ::testing::PrintToString(second->frameRect());
+}
+
+}  // namespace
+}  // namespace lum::os
