@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "os/ControlsCairo.h"
@@ -53,6 +54,8 @@ GtkControlsSurface::GtkControlsSurface(GtkControlsShared& shared, const std::str
   gtk_widget_set_app_paintable(area_, TRUE);
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  // The window manager's frame may be published only after the window was placed.
+  gtk_widget_add_events(toplevel_, GDK_PROPERTY_CHANGE_MASK);
   gtk_container_add(GTK_CONTAINER(toplevel_), area_);
   connectSignals();
   place(frame);
@@ -66,6 +69,7 @@ void GtkControlsSurface::connectSignals() {
   g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(toplevel_, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMap), this);
+  g_signal_connect(toplevel_, "property-notify-event", G_CALLBACK(onProperty), this);
   g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
   g_signal_connect(toplevel_, "key-release-event", G_CALLBACK(onKeyRelease), this);
   g_signal_connect(toplevel_, "focus-out-event", G_CALLBACK(onFocusOut), this);
@@ -136,11 +140,19 @@ ScreenRect GtkControlsSurface::frameRect() const {
 void GtkControlsSurface::place(const ScreenRect& frame) {
   if (toplevel_ == nullptr || frame.empty()) return;
   const int s = scale();
-  const FrameInsets& d = shared_.decoration;
-  const gint width = windowSide((frame.width() - d.left - d.right) / s);
-  const gint height = windowSide((frame.height() - d.top - d.bottom) / s);
+  gtk_window_move(GTK_WINDOW(toplevel_), windowEdge(frame.left / s), windowEdge(frame.top / s));
+  applySize(frame);
+}
+
+// The window inside the frame sized so that the frame's outside is `frame`'s size. Until the window manager has
+// published the frame on this window, the frame is a guess (the last one seen on any of the controls' windows,
+// or none), and the placing waits for the real one.
+void GtkControlsSurface::applySize(const ScreenRect& frame) {
+  const int s = scale();
+  const FrameInsets guess = shared_.decoration;
+  const gint width = windowSide((frame.width() - guess.left - guess.right) / s);
+  const gint height = windowSide((frame.height() - guess.top - guess.bottom) / s);
   GtkWindow* window = GTK_WINDOW(toplevel_);
-  gtk_window_move(window, windowEdge(frame.left / s), windowEdge(frame.top / s));
   if (gtk_widget_get_realized(toplevel_)) {
     gtk_window_resize(window, width, height);
   } else {
@@ -148,6 +160,12 @@ void GtkControlsSurface::place(const ScreenRect& frame) {
     // Until the toolkit lays the window out, the client is the size asked for.
     clientWidth_ = width * s;
     clientHeight_ = height * s;
+  }
+  GdkWindow* gdk = gdkWindow();
+  if (gdk == nullptr || publishedFrame(gdk, s) == FrameInsets{}) {
+    lateFrame_.placedWithGuess(frame, guess, width, height);
+  } else {
+    lateFrame_.forget();
   }
 }
 
@@ -214,9 +232,24 @@ bool GtkControlsSurface::paint(const ControlsFonts& fonts, const std::function<v
 
 std::vector<ControlsEvent> GtkControlsSurface::takeEvents() { return std::exchange(events_, {}); }
 
+// A frame of nothing is no answer (a manager says so while it takes a window over) and leaves the frame known.
 void GtkControlsSurface::noteDecoration() {
   GdkWindow* window = gdkWindow();
-  if (window != nullptr && gdk_window_is_visible(window)) shared_.decoration = publishedFrame(window, scale());
+  if (window == nullptr || !gdk_window_is_visible(window)) return;
+  if (const FrameInsets published = publishedFrame(window, scale()); published != FrameInsets{}) {
+    shared_.decoration = published;
+  }
+}
+
+// A frame published by the window manager is the one the controls' next windows are placed with; when it came
+// after this window was placed with another, the window is sized again for it. Where the frame stands was asked
+// without it and may since be the person's choice, so only the size is made again.
+void GtkControlsSurface::takeLateFrame() {
+  GdkWindow* window = gdkWindow();
+  if (window == nullptr) return;
+  const FrameInsets published = publishedFrame(window, scale());
+  if (published != FrameInsets{}) shared_.decoration = published;
+  if (const std::optional<ScreenRect> again = lateFrame_.frameArrived(published)) applySize(*again);
 }
 
 void GtkControlsSurface::postAt(ControlsEvent::Kind kind, double x, double y) {
@@ -250,8 +283,17 @@ void GtkControlsSurface::onDestroy(GtkWidget*, gpointer data) {
   surface.post({.kind = ControlsEvent::Kind::destroyed});
 }
 
-gboolean GtkControlsSurface::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
-  self(data).noteDecoration();
+gboolean GtkControlsSurface::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  GtkControlsSurface& surface = self(data);
+  surface.lateFrame_.configured(event->width, event->height);
+  surface.noteDecoration();
+  return FALSE;
+}
+
+gboolean GtkControlsSurface::onProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
+  if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") && event->state == GDK_PROPERTY_NEW_VALUE) {
+    self(data).takeLateFrame();
+  }
   return FALSE;
 }
 

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "os/GtkKeys.h"
 #include "os/ControlsDesk.h"
+#include "os/GtkKeys.h"
+#include "os/LateFrame.h"
 
 namespace lum::os {
 
@@ -48,13 +49,16 @@ class GtkControlsSurface final : public ControlsSurface {
   void post(const ControlsEvent& event) { events_.push_back(event); }
   void postAt(ControlsEvent::Kind kind, double x, double y);
   void postKey(const GdkEventKey& key);
+  void applySize(const ScreenRect& frame);
   void noteDecoration();
+  void takeLateFrame();
   void writeTitleBarVariant();
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
-  static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
   static void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
   static gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer self);
   static gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
@@ -79,6 +83,8 @@ class GtkControlsSurface final : public ControlsSurface {
   KeysDown keysDown_;
   std::int32_t clientWidth_ = 0;
   std::int32_t clientHeight_ = 0;
+  // A placing made before the window manager published its frame, made again when the frame arrives.
+  LateFrame lateFrame_;
 };
 
 }  // namespace lum::os

@@ -105,5 +105,32 @@ TEST_F(UnderALateWindowManager, AMainWindowMadeAfterTheFrameCameIsSizedWithIt) {
       << ::testing::PrintToString(second->frameRect());
 }
 
+// The Live Wallpaper's controls window, the session's first framed window: shown before the frame came, it is
+// sized for the frame when it comes; closed and opened again where it stood, it comes back at the same size,
+// asked at its size inside the frame from the start.
+TEST_F(UnderALateWindowManager, TheControlsWindowStandsInItsRectangleAndComesBackThere) {
+  std::string why;
+  std::unique_ptr<ControlsDesk> desk = makeGtkControlsDesk(why);
+  ASSERT_NE(desk, nullptr) << why;
+  const ScreenRect rect{1500, 500, 1840, 1000};
+  std::unique_ptr<ControlsSurface> first = desk->makeWindow("Controls", "FirstControls", rect);
+  first->show();
+  const testing::ManagedWindow shown = mapAsked("FirstControls");
+  ASSERT_NE(shown.id, 0u);
+  EXPECT_EQ(shown.height, rect.height()) << "without a frame known, the window fills the rectangle";
+  manager->publishFrames();
+  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == rect; })) << ::testing::PrintToString(first->frameRect());
+  EXPECT_EQ(desk->frameInsets(), (FrameInsets{.left = 1, .top = 20, .right = 1, .bottom = 5}));
+
+  const ScreenRect kept = first->frameRect();
+  first->destroy();
+  std::unique_ptr<ControlsSurface> again = desk->makeWindow("Controls", "ControlsAgain", kept);
+  again->show();
+  const testing::ManagedWindow asked = mapAsked("ControlsAgain");
+  EXPECT_EQ(asked.width, insideWidth(kept));
+  EXPECT_EQ(asked.height, insideHeight(kept));
+  EXPECT_TRUE(pumpUntil([&] { return again->frameRect() == kept; })) << ::testing::PrintToString(again->frameRect());
+}
+
 }  // namespace
 }  // namespace lum::os

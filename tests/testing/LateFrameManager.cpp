@@ -82,7 +82,10 @@ LateFrameManager::~LateFrameManager() {
   }
   if (display_ != nullptr) {
     XCloseDisplay(display_);
-    XSetErrorHandler(earlierHandler);
+    // A handler set since (the toolkit's, started in this process meanwhile) stays: it hands errors that are
+    // not its own on to this one's, which hands them on to the one before.
+    const XErrorHandler since = XSetErrorHandler(earlierHandler);
+    if (since != onError) XSetErrorHandler(since);
     managerDisplay = nullptr;
   }
   for (const int end : wake_) {
