@@ -2,6 +2,7 @@
 // own that publishes the frame it puts round them only when the test lets it. A rectangle placed is the frame's
 // outside; the window inside it is that less the frame, once the frame is known.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -73,6 +74,19 @@ class UnderALateWindowManager : public ::testing::Test {
     return asked;
   }
 
+  // The manager's view of the window once the toolkit has drawn a whole frame of its windows (a size it had
+  // queued is asked of the display server by then) and the manager has done what it was asked.
+  testing::ManagedWindow settled(unsigned long id) {
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+      if (gtk_widget_get_mapped(GTK_WIDGET(item->data))) gtk_test_widget_wait_for_draw(GTK_WIDGET(item->data));
+    }
+    g_list_free(toplevels);
+    gdk_display_sync(gdk_display_get_default());
+    manager->catchUp();
+    return manager->waitFor(id, [](const testing::ManagedWindow&) { return true; }, 0);
+  }
+
   static inline std::string* displayName = nullptr;
   std::unique_ptr<testing::LateFrameManager> manager;
   std::unique_ptr<WindowSystem> system;
@@ -105,10 +119,22 @@ TEST_F(UnderALateWindowManager, AMainWindowMadeAfterTheFrameCameIsSizedWithIt) {
       << ::testing::PrintToString(second->frameRect());
 }
 
-// The Live Wallpaper's controls window, the session's first framed window: shown before the frame came, it is
-// sized for the frame when it comes; closed and opened again where it stood, it comes back at the same size,
-// asked at its size inside the frame from the start.
-TEST_F(UnderALateWindowManager, TheControlsWindowStandsInItsRectangleAndComesBackThere) {
+// The Live Wallpaper's controls window as the session's first framed window, shown before the frame came: left
+// alone, it is sized for the frame when the frame comes; placed again meanwhile, the last placing is the one made
+// again; resized by the person meanwhile, it keeps the person's size. Closed and opened again where it stood, it
+// comes back at the same size, asked at its size inside the frame from the start.
+struct ControlsCase {
+  const char* name;
+  enum class Meanwhile { nothing, placedAgain, resizedByThePerson } meanwhile;
+  ScreenRect framed;  // the frame's outside once the frame came
+};
+
+void PrintTo(const ControlsCase& c, std::ostream* out) { *out << c.name; }
+
+class TheControlsWindow : public UnderALateWindowManager, public ::testing::WithParamInterface<ControlsCase> {};
+
+TEST_P(TheControlsWindow, StandsWhereItWasPutAndComesBackThere) {
+  const ControlsCase& c = GetParam();
   std::string why;
   std::unique_ptr<ControlsDesk> desk = makeGtkControlsDesk(why);
   ASSERT_NE(desk, nullptr) << why;
@@ -118,9 +144,19 @@ TEST_F(UnderALateWindowManager, TheControlsWindowStandsInItsRectangleAndComesBac
   const testing::ManagedWindow shown = mapAsked("FirstControls");
   ASSERT_NE(shown.id, 0u);
   EXPECT_EQ(shown.height, rect.height()) << "without a frame known, the window fills the rectangle";
+  if (c.meanwhile == ControlsCase::Meanwhile::placedAgain) first->place(c.framed);
+  if (c.meanwhile == ControlsCase::Meanwhile::resizedByThePerson) {
+    manager->resizeAsPerson(shown.id, insideWidth(c.framed), insideHeight(c.framed));
+    ASSERT_TRUE(pumpUntil([&] { return first->clientHeight() == insideHeight(c.framed); }));
+  }
   manager->publishFrames();
-  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == rect; })) << ::testing::PrintToString(first->frameRect());
-  EXPECT_EQ(desk->frameInsets(), (FrameInsets{.left = 1, .top = 20, .right = 1, .bottom = 5}));
+  ASSERT_TRUE(pumpUntil([&] { return desk->frameInsets() == FrameInsets{.left = 1, .top = 20, .right = 1, .bottom = 5}; }))
+      << "the frame is kept for the controls' next windows";
+  const testing::ManagedWindow framed = settled(shown.id);
+  EXPECT_EQ(framed.width, insideWidth(c.framed));
+  EXPECT_EQ(framed.height, insideHeight(c.framed));
+  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == c.framed; }))
+      << ::testing::PrintToString(first->frameRect());
 
   const ScreenRect kept = first->frameRect();
   first->destroy();
@@ -131,6 +167,14 @@ TEST_F(UnderALateWindowManager, TheControlsWindowStandsInItsRectangleAndComesBac
   EXPECT_EQ(asked.height, insideHeight(kept));
   EXPECT_TRUE(pumpUntil([&] { return again->frameRect() == kept; })) << ::testing::PrintToString(again->frameRect());
 }
+
+using Meanwhile = ControlsCase::Meanwhile;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TheControlsWindow,
+    ::testing::Values(ControlsCase{"LeftAlone", Meanwhile::nothing, {1500, 500, 1840, 1000}},
+                      ControlsCase{"PlacedAgain", Meanwhile::placedAgain, {1400, 400, 1740, 800}},
+                      ControlsCase{"ResizedByThePerson", Meanwhile::resizedByThePerson, {1500, 500, 1802, 925}}),
+    [](const ::testing::TestParamInfo<ControlsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lum::os

@@ -258,6 +258,19 @@ void LateFrameManager::publishFrames() {
   changed_.wait(lock, [this] { return published_; });
 }
 
+void LateFrameManager::catchUp() {
+  bool done = false;
+  perform([this, &done] {
+    XSync(display_, False);
+    handleEvents();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done = true;
+    changed_.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&done] { return done; });
+}
+
 void LateFrameManager::resizeAsPerson(unsigned long id, int width, int height) {
   perform([this, id, width, height] {
     const std::lock_guard<std::mutex> lock(mutex_);
