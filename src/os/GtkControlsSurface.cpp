@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "os/ControlsCairo.h"
+#include "os/GtkFrameExtents.h"
 #include "os/XWindowLimits.h"
 
 namespace lum::os {
@@ -20,24 +21,6 @@ double textDpi() {
   gint xftDpi = -1;
   g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xftDpi, nullptr);
   return xftDpi > 0 ? xftDpi / 1024.0 : 96.0;
-}
-
-// The frame the window manager says it put round the window (_NET_FRAME_EXTENTS: left, right, top, bottom).
-FrameInsets publishedFrame(GdkWindow* window, int scale) {
-  GdkAtom type = GDK_NONE;
-  gint format = 0;
-  gint length = 0;
-  guchar* data = nullptr;
-  FrameInsets insets;
-  if (gdk_property_get(window, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
-                       gdk_atom_intern_static_string("CARDINAL"), 0, 16, FALSE, &type, &format, &length, &data) &&
-      format == 32 && length >= gint(4 * sizeof(long))) {
-    const auto* sides = reinterpret_cast<const long*>(data);
-    insets = {std::int32_t(sides[0] * scale), std::int32_t(sides[2] * scale), std::int32_t(sides[1] * scale),
-              std::int32_t(sides[3] * scale)};
-  }
-  g_free(data);
-  return insets;
 }
 
 }  // namespace
@@ -58,8 +41,9 @@ GtkControlsSurface::GtkControlsSurface(GtkControlsShared& shared, const std::str
   gtk_widget_add_events(toplevel_, GDK_PROPERTY_CHANGE_MASK);
   gtk_container_add(GTK_CONTAINER(toplevel_), area_);
   connectSignals();
-  place(frame);
+  // Realized first, so that the window manager can be asked for the frame it will put round the window.
   gtk_widget_realize(toplevel_);
+  place(frame);
 }
 
 GtkControlsSurface::~GtkControlsSurface() { destroy(); }
@@ -149,24 +133,32 @@ void GtkControlsSurface::place(const ScreenRect& frame) {
 // or none), and the placing waits for the real one.
 void GtkControlsSurface::applySize(const ScreenRect& frame) {
   const int s = scale();
-  const FrameInsets guess = shared_.decoration;
-  const gint width = windowSide((frame.width() - guess.left - guess.right) / s);
-  const gint height = windowSide((frame.height() - guess.top - guess.bottom) / s);
-  GtkWindow* window = GTK_WINDOW(toplevel_);
-  if (gtk_widget_get_realized(toplevel_)) {
-    gtk_window_resize(window, width, height);
-  } else {
-    gtk_window_set_default_size(window, width, height);
+  const FrameInsets d = decoration();
+  const gint width = windowSide((frame.width() - d.left - d.right) / s);
+  const gint height = windowSide((frame.height() - d.top - d.bottom) / s);
+  gtk_window_resize(GTK_WINDOW(toplevel_), width, height);
+  if (!gtk_widget_get_mapped(toplevel_)) {
     // Until the toolkit lays the window out, the client is the size asked for.
     clientWidth_ = width * s;
     clientHeight_ = height * s;
   }
-  GdkWindow* gdk = gdkWindow();
-  if (gdk == nullptr || publishedFrame(gdk, s) == FrameInsets{}) {
-    lateFrame_.placedWithGuess(frame, guess, width, height);
+  if (noFrame(publishedFrame(gdkWindow()))) {
+    lateFrame_.placedWithGuess(frame, d, width, height);
   } else {
     lateFrame_.forget();
   }
+}
+
+// The frame round this window: the one published on it, else the one last seen on any of the controls' windows,
+// else the one the window manager answers when asked (asked once, as its answer takes a wait).
+FrameInsets GtkControlsSurface::decoration() {
+  GdkWindow* window = gdkWindow();
+  if (const FrameInsets published = publishedFrame(window); !noFrame(published)) return published;
+  if (noFrame(shared_.decoration) && !shared_.frameAsked) {
+    shared_.frameAsked = true;
+    shared_.decoration = askedFrame(window);
+  }
+  return shared_.decoration;
 }
 
 void GtkControlsSurface::setSizeLimits(std::int32_t leastWidth, std::int32_t leastHeight,
@@ -236,9 +228,7 @@ std::vector<ControlsEvent> GtkControlsSurface::takeEvents() { return std::exchan
 void GtkControlsSurface::noteDecoration() {
   GdkWindow* window = gdkWindow();
   if (window == nullptr || !gdk_window_is_visible(window)) return;
-  if (const FrameInsets published = publishedFrame(window, scale()); published != FrameInsets{}) {
-    shared_.decoration = published;
-  }
+  if (const FrameInsets published = publishedFrame(window); !noFrame(published)) shared_.decoration = published;
 }
 
 // A frame published by the window manager is the one the controls' next windows are placed with; when it came
@@ -247,8 +237,8 @@ void GtkControlsSurface::noteDecoration() {
 void GtkControlsSurface::takeLateFrame() {
   GdkWindow* window = gdkWindow();
   if (window == nullptr) return;
-  const FrameInsets published = publishedFrame(window, scale());
-  if (published != FrameInsets{}) shared_.decoration = published;
+  const FrameInsets published = publishedFrame(window);
+  if (!noFrame(published)) shared_.decoration = published;
   if (const std::optional<ScreenRect> again = lateFrame_.frameArrived(published)) applySize(*again);
 }
 

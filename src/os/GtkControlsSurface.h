@@ -11,9 +11,11 @@
 
 namespace lum::os {
 
-// What the controls' windows share with their desk: the frame the window manager put round the last one.
+// What the controls' windows share with their desk: the frame the window manager put round the last one, and
+// whether the window manager was already asked for one.
 struct GtkControlsShared {
   FrameInsets decoration;
+  bool frameAsked = false;
 };
 
 class GtkControlsSurface final : public ControlsSurface {
@@ -50,6 +52,7 @@ class GtkControlsSurface final : public ControlsSurface {
   void postAt(ControlsEvent::Kind kind, double x, double y);
   void postKey(const GdkEventKey& key);
   void applySize(const ScreenRect& frame);
+  FrameInsets decoration();
   void noteDecoration();
   void takeLateFrame();
   void writeTitleBarVariant();

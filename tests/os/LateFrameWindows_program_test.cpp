@@ -176,5 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlsCase{"ResizedByThePerson", Meanwhile::resizedByThePerson, {1500, 500, 1802, 925}}),
     [](const ::testing::TestParamInfo<ControlsCase>& info) { return std::string(info.param.name); });
 
+// A window manager that answers when asked tells the frame before the controls' first window is shown: the
+// window is asked at its size inside the frame from the start.
+TEST_F(UnderALateWindowManager, TheControlsWindowAsksForTheFrameBeforeItIsShown) {
+  manager->publishFrames();
+  std::string why;
+  std::unique_ptr<ControlsDesk> desk = makeGtkControlsDesk(why);
+  ASSERT_NE(desk, nullptr) << why;
+  const ScreenRect rect{1500, 500, 1840, 1000};
+  std::unique_ptr<ControlsSurface> window = desk->makeWindow("Controls", "Controls", rect);
+  window->show();
+  const testing::ManagedWindow asked = mapAsked("Controls");
+  EXPECT_EQ(asked.width, insideWidth(rect));
+  EXPECT_EQ(asked.height, insideHeight(rect));
+  EXPECT_TRUE(pumpUntil([&] { return window->frameRect() == rect; })) << ::testing::PrintToString(window->frameRect());
+}
+
 }  // namespace
 }  // namespace lum::os
