@@ -129,8 +129,7 @@ void GtkControlsSurface::place(const ScreenRect& frame) {
 }
 
 // The window inside the frame sized so that the frame's outside is `frame`'s size. Until the window manager has
-// published the frame on this window, the frame is a guess (the last one seen on any of the controls' windows,
-// or none), and the placing waits for the real one.
+// published the frame on this window, the frame is a guess, and the placing waits for the real one.
 void GtkControlsSurface::applySize(const ScreenRect& frame) {
   const int s = scale();
   const FrameInsets d = decoration();

@@ -24,8 +24,11 @@ namespace {
 
 // openbox's frame: 1 pixel each side, a title of 20 and a bottom edge of 5.
 constexpr testing::FrameSides frame{.left = 1, .right = 1, .top = 20, .bottom = 5};
+constexpr FrameInsets frameInsets{.left = frame.left, .top = frame.top, .right = frame.right, .bottom = frame.bottom};
 
-std::int32_t insideWidth(const ScreenRect& r) { return static_cast<std::int32_t>(r.width()) - frame.left - frame.right; }
+std::int32_t insideWidth(const ScreenRect& r) {
+  return static_cast<std::int32_t>(r.width()) - frame.left - frame.right;
+}
 std::int32_t insideHeight(const ScreenRect& r) {
   return static_cast<std::int32_t>(r.height()) - frame.top - frame.bottom;
 }
@@ -39,13 +42,13 @@ class UnderALateWindowManager : public ::testing::Test {
     static testing::TempFolder folder;
     static testing::OwnDisplay display(folder);
     if (!display.running()) return;
-    displayName = new std::string(display.name());
-    setenv("DISPLAY", displayName->c_str(), 1);
+    displayName = display.name();
+    setenv("DISPLAY", displayName.c_str(), 1);
   }
 
   void SetUp() override {
-    if (displayName == nullptr) GTEST_SKIP() << "Xvfb is needed";
-    manager = std::make_unique<testing::LateFrameManager>(*displayName, frame);
+    if (displayName.empty()) GTEST_SKIP() << "Xvfb is needed";
+    manager = std::make_unique<testing::LateFrameManager>(displayName, frame);
     ASSERT_TRUE(manager->running());
     std::string why;
     system = makeGtkWindowSystem(why);
@@ -87,7 +90,7 @@ class UnderALateWindowManager : public ::testing::Test {
     return manager->waitFor(id, [](const testing::ManagedWindow&) { return true; }, 0);
   }
 
-  static inline std::string* displayName = nullptr;
+  static inline std::string displayName;
   std::unique_ptr<testing::LateFrameManager> manager;
   std::unique_ptr<WindowSystem> system;
 };
@@ -105,7 +108,8 @@ TEST_F(UnderALateWindowManager, AMainWindowMadeAfterTheFrameCameIsSizedWithIt) {
   ASSERT_NE(shown.id, 0u);
   EXPECT_EQ(shown.width, firstRect.width()) << "without a frame known, the window fills the rectangle";
   manager->publishFrames();
-  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == firstRect; })) << ::testing::PrintToString(first->frameRect());
+  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == firstRect; }))
+      << ::testing::PrintToString(first->frameRect());
 
   const ScreenRect secondRect{600, 300, 1000, 700};
   std::unique_ptr<NativeWindow> second = system->makeWindow("Second", "SecondWindow", why);
@@ -150,7 +154,7 @@ TEST_P(TheControlsWindow, StandsWhereItWasPutAndComesBackThere) {
     ASSERT_TRUE(pumpUntil([&] { return first->clientHeight() == insideHeight(c.framed); }));
   }
   manager->publishFrames();
-  ASSERT_TRUE(pumpUntil([&] { return desk->frameInsets() == FrameInsets{.left = 1, .top = 20, .right = 1, .bottom = 5}; }))
+  ASSERT_TRUE(pumpUntil([&] { return desk->frameInsets() == frameInsets; }))
       << "the frame is kept for the controls' next windows";
   const testing::ManagedWindow framed = settled(shown.id);
   EXPECT_EQ(framed.width, insideWidth(c.framed));
