@@ -78,7 +78,8 @@ class UnderALateWindowManager : public ::testing::Test {
   }
 
   // The manager's view of the window once the toolkit has drawn a whole frame of its windows (a size it had
-  // queued is asked of the display server by then) and the manager has done what it was asked.
+  // queued is asked of the display server by then), the manager has done what it was asked, and the toolkit has
+  // taken in what the manager did.
   testing::ManagedWindow settled(unsigned long id) {
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* item = toplevels; item != nullptr; item = item->next) {
@@ -87,6 +88,8 @@ class UnderALateWindowManager : public ::testing::Test {
     g_list_free(toplevels);
     gdk_display_sync(gdk_display_get_default());
     manager->catchUp();
+    gdk_display_sync(gdk_display_get_default());
+    system->dispatchPending();
     return manager->waitFor(id, [](const testing::ManagedWindow&) { return true; }, 0);
   }
 
@@ -95,21 +98,26 @@ class UnderALateWindowManager : public ::testing::Test {
   std::unique_ptr<WindowSystem> system;
 };
 
-// The program's own window shown before the frame came is sized for the frame when it comes; the frame is kept,
-// so that a window made later is asked at its size inside the frame from the start.
+// The frame that came after the program's own window was shown is kept, so that a window made later is asked at
+// its size inside the frame from the start. The person resized the first window before the frame came, so the
+// frame's arrival resizes nothing, and only its own notice can keep it.
 TEST_F(UnderALateWindowManager, AMainWindowMadeAfterTheFrameCameIsSizedWithIt) {
   std::string why;
-  const ScreenRect firstRect{200, 100, 840, 580};
   std::unique_ptr<NativeWindow> first = system->makeWindow("First", "FirstWindow", why);
   ASSERT_NE(first, nullptr) << why;
-  first->place(firstRect);
+  first->place({200, 100, 840, 580});
   first->show();
   const testing::ManagedWindow shown = mapAsked("FirstWindow");
   ASSERT_NE(shown.id, 0u);
-  EXPECT_EQ(shown.width, firstRect.width()) << "without a frame known, the window fills the rectangle";
+  manager->resizeAsPerson(shown.id, 500, 400);
+  ASSERT_TRUE(pumpUntil([&] { return first->frameRect().width() == 500; }));
+  settled(shown.id);
   manager->publishFrames();
-  EXPECT_TRUE(pumpUntil([&] { return first->frameRect() == firstRect; }))
-      << ::testing::PrintToString(first->frameRect());
+  // The program's frame counts its menu bar in the top.
+  ASSERT_TRUE(pumpUntil([&] {
+    const FrameInsets known = system->frameInsets();
+    return known.left == frame.left && known.right == frame.right && known.bottom == frame.bottom;
+  })) << "the frame is kept for the program's next windows";
 
   const ScreenRect secondRect{600, 300, 1000, 700};
   std::unique_ptr<NativeWindow> second = system->makeWindow("Second", "SecondWindow", why);
@@ -152,6 +160,7 @@ TEST_P(TheControlsWindow, StandsWhereItWasPutAndComesBackThere) {
   if (c.meanwhile == ControlsCase::Meanwhile::resizedByThePerson) {
     manager->resizeAsPerson(shown.id, insideWidth(c.framed), insideHeight(c.framed));
     ASSERT_TRUE(pumpUntil([&] { return first->clientHeight() == insideHeight(c.framed); }));
+    settled(shown.id);
   }
   manager->publishFrames();
   ASSERT_TRUE(pumpUntil([&] { return desk->frameInsets() == frameInsets; }))
