@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "os/ControlsCairo.h"
+#include "os/GtkFrameExtents.h"
 #include "os/XWindowLimits.h"
 
 namespace lum::os {
@@ -21,24 +23,6 @@ double textDpi() {
   return xftDpi > 0 ? xftDpi / 1024.0 : 96.0;
 }
 
-// The frame the window manager says it put round the window (_NET_FRAME_EXTENTS: left, right, top, bottom).
-FrameInsets publishedFrame(GdkWindow* window, int scale) {
-  GdkAtom type = GDK_NONE;
-  gint format = 0;
-  gint length = 0;
-  guchar* data = nullptr;
-  FrameInsets insets;
-  if (gdk_property_get(window, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
-                       gdk_atom_intern_static_string("CARDINAL"), 0, 16, FALSE, &type, &format, &length, &data) &&
-      format == 32 && length >= gint(4 * sizeof(long))) {
-    const auto* sides = reinterpret_cast<const long*>(data);
-    insets = {std::int32_t(sides[0] * scale), std::int32_t(sides[2] * scale), std::int32_t(sides[1] * scale),
-              std::int32_t(sides[3] * scale)};
-  }
-  g_free(data);
-  return insets;
-}
-
 }  // namespace
 
 GtkControlsSurface::GtkControlsSurface(GtkControlsShared& shared, const std::string& title,
@@ -53,10 +37,13 @@ GtkControlsSurface::GtkControlsSurface(GtkControlsShared& shared, const std::str
   gtk_widget_set_app_paintable(area_, TRUE);
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  // The window manager's frame may be published only after the window was placed.
+  gtk_widget_add_events(toplevel_, GDK_PROPERTY_CHANGE_MASK);
   gtk_container_add(GTK_CONTAINER(toplevel_), area_);
   connectSignals();
-  place(frame);
+  // Realized first, so that the window manager can be asked for the frame it will put round the window.
   gtk_widget_realize(toplevel_);
+  place(frame);
 }
 
 GtkControlsSurface::~GtkControlsSurface() { destroy(); }
@@ -66,6 +53,7 @@ void GtkControlsSurface::connectSignals() {
   g_signal_connect(toplevel_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(toplevel_, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(toplevel_, "map-event", G_CALLBACK(onMap), this);
+  g_signal_connect(toplevel_, "property-notify-event", G_CALLBACK(onProperty), this);
   g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(onKeyPress), this);
   g_signal_connect(toplevel_, "key-release-event", G_CALLBACK(onKeyRelease), this);
   g_signal_connect(toplevel_, "focus-out-event", G_CALLBACK(onFocusOut), this);
@@ -136,19 +124,40 @@ ScreenRect GtkControlsSurface::frameRect() const {
 void GtkControlsSurface::place(const ScreenRect& frame) {
   if (toplevel_ == nullptr || frame.empty()) return;
   const int s = scale();
-  const FrameInsets& d = shared_.decoration;
+  gtk_window_move(GTK_WINDOW(toplevel_), windowEdge(frame.left / s), windowEdge(frame.top / s));
+  applySize(frame);
+}
+
+// The window inside the frame sized so that the frame's outside is `frame`'s size. Until the window manager has
+// published the frame on this window, the frame is a guess, and the placing waits for the real one.
+void GtkControlsSurface::applySize(const ScreenRect& frame) {
+  const int s = scale();
+  const FrameInsets d = decoration();
   const gint width = windowSide((frame.width() - d.left - d.right) / s);
   const gint height = windowSide((frame.height() - d.top - d.bottom) / s);
-  GtkWindow* window = GTK_WINDOW(toplevel_);
-  gtk_window_move(window, windowEdge(frame.left / s), windowEdge(frame.top / s));
-  if (gtk_widget_get_realized(toplevel_)) {
-    gtk_window_resize(window, width, height);
-  } else {
-    gtk_window_set_default_size(window, width, height);
+  gtk_window_resize(GTK_WINDOW(toplevel_), width, height);
+  if (!gtk_widget_get_mapped(toplevel_)) {
     // Until the toolkit lays the window out, the client is the size asked for.
     clientWidth_ = width * s;
     clientHeight_ = height * s;
   }
+  if (noFrame(publishedFrame(gdkWindow()))) {
+    lateFrame_.placedWithGuess(frame, d, width, height);
+  } else {
+    lateFrame_.forget();
+  }
+}
+
+// The frame round this window: the one published on it, else the one last seen on any of the controls' windows,
+// else the one the window manager answers when asked (asked once, as its answer takes a wait).
+FrameInsets GtkControlsSurface::decoration() {
+  GdkWindow* window = gdkWindow();
+  if (const FrameInsets published = publishedFrame(window); !noFrame(published)) return published;
+  if (noFrame(shared_.decoration) && !shared_.frameAsked) {
+    shared_.frameAsked = true;
+    shared_.decoration = askedFrame(window);
+  }
+  return shared_.decoration;
 }
 
 void GtkControlsSurface::setSizeLimits(std::int32_t leastWidth, std::int32_t leastHeight,
@@ -214,9 +223,22 @@ bool GtkControlsSurface::paint(const ControlsFonts& fonts, const std::function<v
 
 std::vector<ControlsEvent> GtkControlsSurface::takeEvents() { return std::exchange(events_, {}); }
 
+// A frame of nothing is no answer (a manager says so while it takes a window over) and leaves the frame known.
 void GtkControlsSurface::noteDecoration() {
   GdkWindow* window = gdkWindow();
-  if (window != nullptr && gdk_window_is_visible(window)) shared_.decoration = publishedFrame(window, scale());
+  if (window == nullptr || !gdk_window_is_visible(window)) return;
+  if (const FrameInsets published = publishedFrame(window); !noFrame(published)) shared_.decoration = published;
+}
+
+// A frame published by the window manager is the one the controls' next windows are placed with; when it came
+// after this window was placed with another, the window is sized again for it. Where the frame stands was asked
+// without it and may since be the person's choice, so only the size is made again.
+void GtkControlsSurface::takeLateFrame() {
+  GdkWindow* window = gdkWindow();
+  if (window == nullptr) return;
+  const FrameInsets published = publishedFrame(window);
+  if (!noFrame(published)) shared_.decoration = published;
+  if (const std::optional<ScreenRect> again = lateFrame_.frameArrived(published)) applySize(*again);
 }
 
 void GtkControlsSurface::postAt(ControlsEvent::Kind kind, double x, double y) {
@@ -250,8 +272,17 @@ void GtkControlsSurface::onDestroy(GtkWidget*, gpointer data) {
   surface.post({.kind = ControlsEvent::Kind::destroyed});
 }
 
-gboolean GtkControlsSurface::onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
-  self(data).noteDecoration();
+gboolean GtkControlsSurface::onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  GtkControlsSurface& surface = self(data);
+  surface.lateFrame_.configured(event->width, event->height);
+  surface.noteDecoration();
+  return FALSE;
+}
+
+gboolean GtkControlsSurface::onProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
+  if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS") && event->state == GDK_PROPERTY_NEW_VALUE) {
+    self(data).takeLateFrame();
+  }
   return FALSE;
 }
 

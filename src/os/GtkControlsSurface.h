@@ -5,14 +5,17 @@
 
 #include <vector>
 
-#include "os/GtkKeys.h"
 #include "os/ControlsDesk.h"
+#include "os/GtkKeys.h"
+#include "os/LateFrame.h"
 
 namespace lum::os {
 
-// What the controls' windows share with their desk: the frame the window manager put round the last one.
+// What the controls' windows share with their desk: the frame the window manager put round the last one, and
+// whether the window manager was already asked for one.
 struct GtkControlsShared {
   FrameInsets decoration;
+  bool frameAsked = false;
 };
 
 class GtkControlsSurface final : public ControlsSurface {
@@ -48,13 +51,17 @@ class GtkControlsSurface final : public ControlsSurface {
   void post(const ControlsEvent& event) { events_.push_back(event); }
   void postAt(ControlsEvent::Kind kind, double x, double y);
   void postKey(const GdkEventKey& key);
+  void applySize(const ScreenRect& frame);
+  FrameInsets decoration();
   void noteDecoration();
+  void takeLateFrame();
   void writeTitleBarVariant();
 
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
-  static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean onMap(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
   static void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
   static gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer self);
   static gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
@@ -79,6 +86,8 @@ class GtkControlsSurface final : public ControlsSurface {
   KeysDown keysDown_;
   std::int32_t clientWidth_ = 0;
   std::int32_t clientHeight_ = 0;
+  // A placing made before the window manager published its frame, made again when the frame arrives.
+  LateFrame lateFrame_;
 };
 
 }  // namespace lum::os

@@ -114,6 +114,7 @@ std::unique_ptr<ControlsSurface> ScriptedControlsDesk::makeWindow(const std::str
   lastTitle = title;
   lastClass = className;
   ++windowsMade;
+  if (decorationOnceAWindowIsMade) decoration = *decorationOnceAWindowIsMade;
   auto made = std::make_unique<ScriptedControlsSurface>(*this, frame);
   window = made.get();
   return made;

@@ -2,6 +2,7 @@
 // An in-memory desk for tests of the controls window: the test sets the monitors, their DPI, the window
 // manager's frame, the installed font families, the desktop's look and the clock, posts what a user would do
 // to the window, and reads back where the window went, what was asked of it and what its last paint drew.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,8 @@ class ScriptedControlsDesk final : public ControlsDesk {
   std::vector<MonitorDescription> monitorList;
   std::vector<std::uint32_t> dpis;  // by monitor; missing entries read as unknown (0)
   FrameInsets decoration;
+  // The frame a window manager answers when a window is made and asks for it: the decoration from then on.
+  std::optional<FrameInsets> decorationOnceAWindowIsMade;
   std::vector<std::string> installedFamilies{"Segoe UI"};
   DesktopTheme look;
   int wheelLines = 3;

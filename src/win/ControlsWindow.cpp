@@ -128,9 +128,14 @@ bool BackdropController::makeWindow() {
   dpi_ = monitorDpi != 0 ? monitorDpi : 96;
   makeFonts();
   view_ = ControlsView::fromMenu(source_ ? source_() : MenuRows{});
-  const os::ScreenRect rect = remembered_ ? *remembered_ : cornerRect(monitor ? &monitors[*monitor] : nullptr);
+  const os::MonitorDescription* corner = monitor ? &monitors[*monitor] : nullptr;
+  const os::FrameInsets frameBefore = desk_->frameInsets();
+  const os::ScreenRect rect = remembered_ ? *remembered_ : cornerRect(corner);
   window_ = desk_->makeWindow(windowTitle, windowClass, rect);
   if (window_ == nullptr) return false;
+  // The window manager may tell its frame only once there is a window to ask about: the corner's outer size
+  // counts the frame, so the corner is worked out again with it.
+  if (!remembered_ && desk_->frameInsets() != frameBefore) window_->place(cornerRect(corner));
   const std::uint32_t windowDpi = window_->dpi();
   if (windowDpi != 0 && windowDpi != dpi_) {
     dpi_ = windowDpi;

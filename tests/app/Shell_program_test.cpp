@@ -15,10 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "app/LateFrameManager.h"
+#include "testing/LateFrameManager.h"
 #include "os/ScreenGrab.h"
 #include "testing/ChildProcess.h"
 #include "testing/NamedPipe.h"
+#include "testing/OwnDisplay.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -26,6 +27,7 @@ namespace {
 
 using testing::ChildProcess;
 using testing::commandOutput;
+using testing::OwnDisplay;
 using testing::readFile;
 using testing::TempFolder;
 using testing::waitForText;
@@ -36,44 +38,6 @@ constexpr char repairLine[] = "backdrop: an earlier run ended as the desktop's b
 std::string program() { return testing::buildFolder() + "/sonorelume"; }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// An X server of the test's own, so that the screen's size is known and no other test's windows are on it. The
-// server picks a free display number and writes it once it accepts clients. It does not reset when its last
-// client leaves (a program ended, a look taken with a tool): a program started just then would be dropped with
-// the clients of the old session and refused its window. On two starved cores the server took half a minute to
-// start, so the wait ends only when it has written its number or has ended.
-class OwnDisplay {
- public:
-  explicit OwnDisplay(const TempFolder& folder) {
-    const std::string numberFile = folder.file("display.txt");
-    server_ = std::make_unique<ChildProcess>(
-        "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>" + numberFile},
-        std::map<std::string, std::optional<std::string>>{}, folder.file("xvfb.txt"));
-    std::string number;
-    for (int tries = 0; tries < 1800 && number.find('\n') == std::string::npos; ++tries) {
-      if (server_->waitForExit(0.1).has_value()) break;
-      number = readFile(numberFile);
-    }
-    if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
-  }
-
-  // Ended so that it takes its lock and socket away.
-  ~OwnDisplay() {
-    server_->signal(SIGTERM);
-    server_->waitForExit(10);
-  }
-  OwnDisplay(const OwnDisplay&) = delete;
-  OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-  bool running() const { return !name_.empty(); }
-  const std::string& name() const { return name_; }
-  // What a command line prints when run against this display.
-  std::string run(const std::string& command) const { return commandOutput("DISPLAY=" + name_ + " " + command); }
-
- private:
-  std::unique_ptr<ChildProcess> server_;
-  std::string name_;
-};
 
 struct WindowView {
   std::string id;  // empty when there is no such window

@@ -127,6 +127,17 @@ TEST_F(ControlsWindowTest, FirstShowStandsInTheWorkAreasBottomRightCorner) {
                                                            340, 1040 - 34}));
 }
 
+// A window manager that tells its frame only when asked about a window: the first window still stands in the
+// corner with its frame, the client as large as with the frame known before.
+TEST_F(ControlsWindowTest, AFrameToldOnlyOnceTheWindowIsMadeStillFitsTheCorner) {
+  desk->decoration = {};
+  desk->decorationOnceAWindowIsMade = framed;
+  controls->show();
+  const std::int32_t full = controlsHeightForRows(ControlsView::fromMenu(model), 1.0, controls->measure(), 7);
+  EXPECT_EQ(window().frame, (ScreenRect{1920 - 12 - 348, 1040 - 12 - full - 34, 1920 - 12, 1040 - 12}));
+  EXPECT_EQ(window().clientWidth(), 340);
+}
+
 TEST_F(ControlsWindowTest, At144DpiTheClientIs510WideAnd18PixelsInside) {
   desk->dpis = {144, 96};
   controls->show();

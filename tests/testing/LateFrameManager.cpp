@@ -1,4 +1,4 @@
-#include "app/LateFrameManager.h"
+#include "testing/LateFrameManager.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -82,7 +82,10 @@ LateFrameManager::~LateFrameManager() {
   }
   if (display_ != nullptr) {
     XCloseDisplay(display_);
-    XSetErrorHandler(earlierHandler);
+    // A handler set since (the toolkit's, started in this process meanwhile) stays: it hands errors that are
+    // not its own on to this one's, which hands them on to the one before.
+    const XErrorHandler since = XSetErrorHandler(earlierHandler);
+    if (since != onError) XSetErrorHandler(since);
     managerDisplay = nullptr;
   }
   for (const int end : wake_) {
@@ -253,6 +256,19 @@ void LateFrameManager::publishFrames() {
   });
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return published_; });
+}
+
+void LateFrameManager::catchUp() {
+  bool done = false;
+  perform([this, &done] {
+    XSync(display_, False);
+    handleEvents();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done = true;
+    changed_.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&done] { return done; });
 }
 
 void LateFrameManager::resizeAsPerson(unsigned long id, int width, int height) {

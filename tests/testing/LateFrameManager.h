@@ -55,6 +55,9 @@ class LateFrameManager {
   ManagedWindow waitFor(unsigned long id, const std::function<bool(const ManagedWindow&)>& done, double seconds);
   // From now on the frame is published on every window it manages or that asks for it; then what was held is done.
   void publishFrames();
+  // Returns once the manager has done all the display server had for it: everything the windows' owners asked
+  // of the server before, and the server took, has been done.
+  void catchUp();
   // A person's dragging of the frame's edge: the window inside it becomes `width` by `height`.
   void resizeAsPerson(unsigned long id, int width, int height);
   // A person's dragging of the frame: its corner goes to `frameX`, `frameY`.
