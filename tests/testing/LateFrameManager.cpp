@@ -125,7 +125,8 @@ void LateFrameManager::perform(std::function<void()> command) {
 }
 
 ManagedWindow* LateFrameManager::find(unsigned long id) {
-  const auto found = std::find_if(windows_.begin(), windows_.end(), [id](const ManagedWindow& w) { return w.id == id; });
+  const auto found =
+      std::find_if(windows_.begin(), windows_.end(), [id](const ManagedWindow& w) { return w.id == id; });
   return found != windows_.end() ? &*found : nullptr;
 }
 

@@ -10,9 +10,10 @@ namespace lum::testing {
 
 OwnDisplay::OwnDisplay(const TempFolder& folder) {
   const std::string numberFile = folder.file("display.txt");
-  server_ = std::make_unique<ChildProcess>(
-      "sh", std::vector<std::string>{"-c", "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>" + numberFile},
-      std::map<std::string, std::optional<std::string>>{}, folder.file("xvfb.txt"));
+  const std::string command = "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>" + numberFile;
+  server_ = std::make_unique<ChildProcess>("sh", std::vector<std::string>{"-c", command},
+                                           std::map<std::string, std::optional<std::string>>{},
+                                           folder.file("xvfb.txt"));
   std::string number;
   for (int tries = 0; tries < 1800 && number.find('\n') == std::string::npos; ++tries) {
     if (server_->waitForExit(0.1).has_value()) break;
