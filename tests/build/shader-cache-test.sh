@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The folder of compiled shaders: a clone in another folder holding the same text takes the module up again
-# (with a depfile naming its own files), a change to a file the shader includes compiles it anew, and a shader
-# the compiler refuses fails the build and leaves nothing behind; entries unused for a month leave.
+# (with a depfile naming its own files), a change to a file the shader includes or to the compiler's version
+# compiles it anew, and a shader the compiler refuses fails the build and leaves nothing behind; entries unused for
+# a month leave.
 #   shader-cache-test.sh SHADER-CACHE-TOOL GLSLANG
 set -euo pipefail
 cached=$1 glslang=$2
@@ -23,8 +24,9 @@ tree() {
     'layout(location = 0) out vec4 colour; void main() { colour = tint(); }' >"$1/shade.frag"
   printf 'vec4 tint() { return vec4(%s); }\n' "$2" >"$1/include/tint.glsl"
 }
+# compile FOLDER [COMPILER-VERSION]
 compile() {
-  "$cached" "$work/cache" "$1" version-1 "$work/counting-glslang" -V -S frag -e shade --source-entrypoint main \
+  "$cached" "$work/cache" "$1" "${2:-version-1}" "$work/counting-glslang" -V -S frag -e shade --source-entrypoint main \
     -I"$1/include" --depfile "$1/shade.d" -o "$1/shade.spv" "$1/shade.frag"
 }
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -46,6 +48,10 @@ compile "$work/second"
 [ "$(runs)" = 2 ] || fail "a changed included file did not compile the shader anew"
 cmp -s "$work/first/shade.spv" "$work/second/shade.spv" && fail "the changed shader kept the old module"
 
+# A newer compiler installed at the same path may make other modules of the same text.
+compile "$work/first" version-2
+[ "$(runs)" = 3 ] || fail "a compiler of another version at the same path took up the old one's module"
+
 # Once a day at most, a compile sends away the entries no build has used for a month, and keeps the rest.
 mkdir -p "$work/cache/00"
 touch -d '40 days ago' "$work/cache/00/unused.spv"
@@ -55,11 +61,11 @@ compile "$work/third"
 [ ! -e "$work/cache/00/unused.spv" ] || fail "an entry unused for a month was kept"
 tree "$work/fourth" '1.0, 0.5, 0.25, 1.0'
 compile "$work/fourth"
-[ "$(runs)" = 3 ] || fail "pruning sent away entries in use"
+[ "$(runs)" = 4 ] || fail "pruning sent away entries in use"
 
 tree "$work/broken" 'oops'
 for attempt in 1 2; do
   compile "$work/broken" 2>/dev/null && fail "a shader the compiler refuses was taken ($attempt)"
 done
-[ "$(runs)" = 5 ] || fail "a refused shader was kept"
+[ "$(runs)" = 6 ] || fail "a refused shader was kept"
 echo "shader cache: all cases passed"
