@@ -307,8 +307,10 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
       {"edge, the right behind", 1, 1, 0, 0.25f, {{{2, 1}}}},
       {"edge, below behind", 1, 1, 2, 0.5f, {{{1, 2}}}},
       {"edge, up and left behind", 1, 1, 5, 0.8f, {{{0, 0}}}},
+      {"line across the columns", 1, 1, 8, 0.4f, {{{2, 1}}, {{0, 1}}}},
       {"line across the rising diagonal", 1, 1, 9, 0.3f, {{{2, 2}}, {{0, 0}}}},
       {"line across the rows", 1, 1, 10, 0.6f, {{{1, 2}}, {{1, 0}}}},
+      {"line across the falling diagonal", 1, 1, 11, 0.7f, {{{0, 2}}, {{2, 0}}}},
       {"edge off the picture's left", 0, 1, 4, 0.4f, {{{0, 1}}}},
   };
   std::shared_ptr<Pipeline> mend = device_->createPipeline("fullscreenVertex", "orchardMendFragment",
@@ -487,9 +489,16 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return readHalves(*picture);
   }
 
+  static float alphaAt(const lum::testing::LinearPicture& picture, int x, int y) {
+    return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3];
+  }
   static bool written(const lum::testing::LinearPicture& picture, int x, int y) {
     if (x < 0 || y < 0 || x >= int{kWidth} || y >= int{kHeight}) return false;
-    return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3] < kUnwritten - 0.5f;
+    return alphaAt(picture, x, y) < kUnwritten - 0.5f;
+  }
+  // Whether a pixel is written by a line that covers it in part, as every pixel of a leaf seen edge on is.
+  static bool lineAt(const lum::testing::LinearPicture& picture, int x, int y) {
+    return alphaAt(picture, x, y) < kLineCodes;
   }
 
   // The breaks a person sees in the line from one point of the card toward another, over `share` of the way (the
@@ -520,25 +529,32 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return count;
   }
 
-  // How many pixels lying well inside the line a piece is drawn as are left unwritten, over `share` of its length
-  // from its corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across
-  // the middle between the side from `from` to `to` and the piece's third corner, `other`, as seen, and a pixel
-  // whose centre lies within 0.45 pixels of that middle lies well inside it.
-  int gapsAcross(const lum::testing::LinearPicture& picture, int from, int to, int other, float share) const {
+  // The pixels the line a piece is drawn as should fill and should leave, over `share` of its length from its
+  // corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across the middle
+  // between the side from `from` to `to` and the piece's third corner, `other`, as seen. A pixel whose centre lies
+  // within 0.45 pixels of that middle lies well inside the line, one whose centre lies more than a pixel from it
+  // well outside.
+  struct AcrossTheLine {
+    int gaps = 0;    // pixels well inside the line left unwritten
+    int strays = 0;  // pixels well outside the line written as a line
+  };
+  AcrossTheLine acrossTheLine(const lum::testing::LinearPicture& picture, int from, int to, int other,
+                              float share) const {
     const std::array<float, 2> a = pictured(kCorners[from]), b = pictured(kCorners[to]), c = pictured(kCorners[other]);
     const float whole = std::hypot(b[0] - a[0], b[1] - a[1]);
     const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole}, out{-way[1], way[0]};
     const float middle = 0.5f * ((c[0] - a[0]) * out[0] + (c[1] - a[1]) * out[1]);
-    int gaps = 0;
+    AcrossTheLine found;
     for (int y = 0; y < int{kHeight}; ++y) {
       for (int x = 0; x < int{kWidth}; ++x) {
         const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
-        const float along = dx * way[0] + dy * way[1], across = dx * out[0] + dy * out[1] - middle;
-        const bool inside = along >= 0.0f && along <= share * whole && std::abs(across) <= 0.45f;
-        gaps += inside && !written(picture, x, y) ? 1 : 0;
+        const float along = dx * way[0] + dy * way[1], off = std::abs(dx * out[0] + dy * out[1] - middle);
+        if (along < 0.0f || along > share * whole) continue;
+        found.gaps += off <= 0.45f && !written(picture, x, y) ? 1 : 0;
+        found.strays += off > 1.0f && lineAt(picture, x, y) ? 1 : 0;
       }
     }
-    return gaps;
+    return found;
   }
 
   // Whether the pixel that holds a point of the card is written.
@@ -551,11 +567,11 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
 };
 
 // A folded card whose piece toward the tip is seen nearly edge on and whose piece at the stalk is seen wide: the
-// edge-on piece is a line with no break from its end at the stalk's corner out toward the tip, where the leaf
-// narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces edge on, each piece
-// is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's corner lies a fifth of
-// a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line that runs on past its
-// ends by its half width reaches that pixel.
+// edge-on piece is a line a line's width across, with no break from its end at the stalk's corner out toward the
+// tip, where the leaf narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces
+// edge on, each piece is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's
+// corner lies a fifth of a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line
+// that runs on past its ends by its half width reaches that pixel.
 TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndItsWidePieceAsACard) {
   const Vector tipward = facing(1, 3, 2), stalkward = facing(0, 1, 2);
   // The leaf narrows to its tip over the last tenth of a line running out to it.
@@ -577,7 +593,9 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
     const lum::testing::LinearPicture picture = drawLeaf();
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line";
-    EXPECT_EQ(gapsAcross(picture, 1, 3, 2, kShownToTip), 0) << "a line narrower than a line's width";
+    const AcrossTheLine across = acrossTheLine(picture, 1, 3, 2, kShownToTip);
+    EXPECT_EQ(across.gaps, 0) << "a line narrower than a line's width";
+    EXPECT_EQ(across.strays, 0) << "a line wider than a line's width, running on to one side of its middle";
     EXPECT_TRUE(reached(picture, kCorners[1])) << "the line stops short of the stalk's corner";
     // The stalk's piece filled where its leaf lies: points of the piece, each a mix of its three corners.
     int filled = 0;
