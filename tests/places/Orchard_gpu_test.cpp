@@ -291,7 +291,8 @@ TEST_F(OrchardGpuTest, OnTheProcessorLeafEdgesFadeIntoWhatLiesBehindAndThinThing
   EXPECT_EQ(lum::testing::meanDifference(small, large), 0.0) << "thin things set out to the window's pixels";
 }
 
-// The mend pass over a picture of 3 by 3 pixels, each neighbour its own colour: a pixel a surface wholly covers
+// The mend pass over a picture of 3 by 3 pixels, each neighbour its own colour and each pair of neighbours either
+// side of the middle its own mean, so that a line mixed with the wrong pair fails too: a pixel a surface wholly covers
 // keeps its colour; a partly covered one mixes its colour by its cover with the neighbour its way names, or for a
 // line with the two neighbours either side of it; a way that points off the picture takes the pixel itself.
 TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItNames) {
@@ -318,8 +319,11 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
   const std::shared_ptr<RenderTarget> target =
       device_->createRenderTarget(describePicture(3, 3, PixelFormat::RGBA16Float));
   ASSERT_TRUE(mend && target) << said();
-  const auto colourOf = [](std::uint32_t x, std::uint32_t y) {
-    return std::array<float, 3>{0.1f + 0.3f * x, 0.1f + 0.3f * y, 0.2f + 0.1f * (x + y)};
+  // Blue by pixel: its pairs either side of the middle have the means 0.45 across the columns, 0.65 across the
+  // rows, 0.35 across the rising diagonal and 0.85 across the falling one.
+  constexpr float kBlue[3][3] = {{0.1f, 0.5f, 0.9f}, {0.7f, 0.3f, 0.2f}, {0.8f, 0.8f, 0.6f}};
+  const auto colourOf = [&](std::uint32_t x, std::uint32_t y) {
+    return std::array<float, 3>{0.1f + 0.3f * x, 0.1f + 0.3f * y, kBlue[y][x]};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
