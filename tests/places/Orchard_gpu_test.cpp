@@ -561,6 +561,24 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return found;
   }
 
+  // How many pixels are written more than a pixel beyond either end of the line from one point of the card to
+  // another, within two pixels across that line.
+  int pastEnds(const lum::testing::LinearPicture& picture, Vector from, Vector to) const {
+    const std::array<float, 2> a = pictured(from), b = pictured(to);
+    const float whole = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole};
+    int past = 0;
+    for (int y = 0; y < int{kHeight}; ++y) {
+      for (int x = 0; x < int{kWidth}; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
+        const float along = dx * way[0] + dy * way[1], across = dy * way[0] - dx * way[1];
+        const bool beyond = (along < -1.0f || along > whole + 1.0f) && std::abs(across) <= 2.0f;
+        past += beyond && written(picture, x, y) ? 1 : 0;
+      }
+    }
+    return past;
+  }
+
   // Whether the pixel that holds a point of the card is written.
   bool reached(const lum::testing::LinearPicture& picture, Vector point) const {
     const std::array<float, 2> at = pictured(point);
@@ -575,7 +593,8 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
 // tip, where the leaf narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces
 // edge on, each piece is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's
 // corner lies a fifth of a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line
-// that runs on past its ends by its half width reaches that pixel.
+// that runs on past its ends by its half width reaches that pixel. With the piece at the stalk edge on and the other
+// wide, the line runs across the card and ends with its piece.
 TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndItsWidePieceAsACard) {
   const Vector tipward = facing(1, 3, 2), stalkward = facing(0, 1, 2);
   // The leaf narrows to its tip over the last tenth of a line running out to it.
@@ -635,6 +654,20 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
     // Each piece's line runs along its longest side as seen, which for both ends at the stalk's second corner.
     EXPECT_EQ(breaks(picture, kCorners[0], kCorners[1]), 0) << "a dotted line at the stalk";
     EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line toward the tip";
+  }
+  {
+    SCOPED_TRACE("the piece at the stalk edge on");
+    // Seen square to its longest side, from the stalk's second corner to the middle's corner, which runs across the
+    // card: a line across the card is shaded alike all along, so only its own ends stop it where its piece ends.
+    const Vector side = unit(add(kCorners[2], kCorners[1], -1.0f));
+    look(add(cross(stalkward, side), stalkward, 0.02f), add(kCorners[1], add(kCorners[2], kCorners[1], -1.0f), 0.5f),
+         {0.2f, 0.5f});
+    ASSERT_LT(seenWidth(0, 1, 2), 0.8f);
+    ASSERT_GT(seenWidth(1, 3, 2), 3.0f);
+    const lum::testing::LinearPicture picture = drawLeaf();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(breaks(picture, kCorners[1], kCorners[2]), 0) << "a dotted line";
+    EXPECT_EQ(pastEnds(picture, kCorners[1], kCorners[2]), 0) << "the line runs on past an end of its piece";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
