@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -202,17 +203,32 @@ TEST_F(OpeningRehearsalTest, RehearsalDevicesAreMadeOnlyWhileTheDriverKeepsWhatI
 }
 
 // The program's device shows in its window; a rehearsal device shows nothing and never asks the window for a
-// surface, nor takes the pipeline cache the program's device was made with.
+// surface, nor takes the pipeline cache the program's device was made with: the program lets go of those bytes
+// once its device is made, long before a rehearsal device is.
 TEST_F(OpeningRehearsalTest, ARehearsalDeviceIsMadeWithoutTheProgramsWindow) {
   const EnvironmentValue kept("MESA_SHADER_CACHE_DISABLE", "false");
-  CountingWindow window;
+  ASSERT_TRUE(device_->createPipeline("testTriangleVertex", "testSolidFragment", PixelFormat::RGBA8Unorm, false,
+                                      false, false, false, 1))
+      << said();
+  const std::vector<std::byte> keptCache = device_->pipelineCacheFile(1);
   vulkan::DeviceOptions options = options_;
+  options.keptPipelineCache = keptCache;
+  {
+    std::string why;
+    const std::unique_ptr<RenderDevice> program = vulkan::makeVulkanDevice(options, why);
+    ASSERT_NE(program, nullptr) << why;
+    ASSERT_TRUE(program->keptCache().taken) << "the kept cache the test gives is not one a device takes: "
+                                            << program->keptCache().note;
+  }
+  CountingWindow window;
   options.window = &window;
   const RehearsalDevice maker = rehearsalDevices(*device_, options);
   ASSERT_TRUE(maker);
   const std::unique_ptr<RenderDevice> made = maker();
-  EXPECT_NE(made, nullptr) << "a device that must show in the test's window cannot be made";
+  ASSERT_NE(made, nullptr) << "a device that must show in the test's window cannot be made";
   EXPECT_EQ(window.asked, 0);
+  EXPECT_FALSE(made->keptCache().taken) << "the rehearsal device took the program's kept pipeline cache";
+  EXPECT_EQ(made->keptCache().note, "") << "the rehearsal device read the program's kept pipeline cache";
 }
 
 }  // namespace

@@ -291,7 +291,8 @@ TEST_F(OrchardGpuTest, OnTheProcessorLeafEdgesFadeIntoWhatLiesBehindAndThinThing
   EXPECT_EQ(lum::testing::meanDifference(small, large), 0.0) << "thin things set out to the window's pixels";
 }
 
-// The mend pass over a picture of 3 by 3 pixels, each neighbour its own colour: a pixel a surface wholly covers
+// The mend pass over a picture of 3 by 3 pixels, each neighbour its own colour and each pair of neighbours either
+// side of the middle its own mean, so that a line mixed with the wrong pair fails too: a pixel a surface wholly covers
 // keeps its colour; a partly covered one mixes its colour by its cover with the neighbour its way names, or for a
 // line with the two neighbours either side of it; a way that points off the picture takes the pixel itself.
 TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItNames) {
@@ -307,8 +308,10 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
       {"edge, the right behind", 1, 1, 0, 0.25f, {{{2, 1}}}},
       {"edge, below behind", 1, 1, 2, 0.5f, {{{1, 2}}}},
       {"edge, up and left behind", 1, 1, 5, 0.8f, {{{0, 0}}}},
+      {"line across the columns", 1, 1, 8, 0.4f, {{{2, 1}}, {{0, 1}}}},
       {"line across the rising diagonal", 1, 1, 9, 0.3f, {{{2, 2}}, {{0, 0}}}},
       {"line across the rows", 1, 1, 10, 0.6f, {{{1, 2}}, {{1, 0}}}},
+      {"line across the falling diagonal", 1, 1, 11, 0.7f, {{{0, 2}}, {{2, 0}}}},
       {"edge off the picture's left", 0, 1, 4, 0.4f, {{{0, 1}}}},
   };
   std::shared_ptr<Pipeline> mend = device_->createPipeline("fullscreenVertex", "orchardMendFragment",
@@ -316,8 +319,11 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
   const std::shared_ptr<RenderTarget> target =
       device_->createRenderTarget(describePicture(3, 3, PixelFormat::RGBA16Float));
   ASSERT_TRUE(mend && target) << said();
-  const auto colourOf = [](std::uint32_t x, std::uint32_t y) {
-    return std::array<float, 3>{0.1f + 0.3f * x, 0.1f + 0.3f * y, 0.2f + 0.1f * (x + y)};
+  // Blue by pixel: its pairs either side of the middle have the means 0.45 across the columns, 0.65 across the
+  // rows, 0.35 across the rising diagonal and 0.85 across the falling one.
+  constexpr float kBlue[3][3] = {{0.1f, 0.5f, 0.9f}, {0.7f, 0.3f, 0.2f}, {0.8f, 0.8f, 0.6f}};
+  const auto colourOf = [&](std::uint32_t x, std::uint32_t y) {
+    return std::array<float, 3>{0.1f + 0.3f * x, 0.1f + 0.3f * y, kBlue[y][x]};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -487,9 +493,16 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return readHalves(*picture);
   }
 
+  static float alphaAt(const lum::testing::LinearPicture& picture, int x, int y) {
+    return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3];
+  }
   static bool written(const lum::testing::LinearPicture& picture, int x, int y) {
     if (x < 0 || y < 0 || x >= int{kWidth} || y >= int{kHeight}) return false;
-    return picture[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4 + 3] < kUnwritten - 0.5f;
+    return alphaAt(picture, x, y) < kUnwritten - 0.5f;
+  }
+  // Whether a pixel is written by a line that covers it in part, as every pixel of a leaf seen edge on is.
+  static bool lineAt(const lum::testing::LinearPicture& picture, int x, int y) {
+    return alphaAt(picture, x, y) < kLineCodes;
   }
 
   // The breaks a person sees in the line from one point of the card toward another, over `share` of the way (the
@@ -520,25 +533,50 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     return count;
   }
 
-  // How many pixels lying well inside the line a piece is drawn as are left unwritten, over `share` of its length
-  // from its corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across
-  // the middle between the side from `from` to `to` and the piece's third corner, `other`, as seen, and a pixel
-  // whose centre lies within 0.45 pixels of that middle lies well inside it.
-  int gapsAcross(const lum::testing::LinearPicture& picture, int from, int to, int other, float share) const {
+  // The pixels the line a piece is drawn as should fill and should leave, over `share` of its length from its
+  // corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across the middle
+  // between the side from `from` to `to` and the piece's third corner, `other`, as seen. A pixel whose centre lies
+  // within 0.45 pixels of that middle lies well inside the line, one whose centre lies more than a pixel from it
+  // well outside.
+  struct AcrossTheLine {
+    int gaps = 0;    // pixels well inside the line left unwritten
+    int strays = 0;  // pixels well outside the line written as a line
+  };
+  AcrossTheLine acrossTheLine(const lum::testing::LinearPicture& picture, int from, int to, int other,
+                              float share) const {
     const std::array<float, 2> a = pictured(kCorners[from]), b = pictured(kCorners[to]), c = pictured(kCorners[other]);
     const float whole = std::hypot(b[0] - a[0], b[1] - a[1]);
     const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole}, out{-way[1], way[0]};
     const float middle = 0.5f * ((c[0] - a[0]) * out[0] + (c[1] - a[1]) * out[1]);
-    int gaps = 0;
+    AcrossTheLine found;
     for (int y = 0; y < int{kHeight}; ++y) {
       for (int x = 0; x < int{kWidth}; ++x) {
         const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
-        const float along = dx * way[0] + dy * way[1], across = dx * out[0] + dy * out[1] - middle;
-        const bool inside = along >= 0.0f && along <= share * whole && std::abs(across) <= 0.45f;
-        gaps += inside && !written(picture, x, y) ? 1 : 0;
+        const float along = dx * way[0] + dy * way[1], off = std::abs(dx * out[0] + dy * out[1] - middle);
+        if (along < 0.0f || along > share * whole) continue;
+        found.gaps += off <= 0.45f && !written(picture, x, y) ? 1 : 0;
+        found.strays += off > 1.0f && lineAt(picture, x, y) ? 1 : 0;
       }
     }
-    return gaps;
+    return found;
+  }
+
+  // How many pixels are written more than a pixel beyond either end of the line from one point of the card to
+  // another, within two pixels across that line.
+  int pastEnds(const lum::testing::LinearPicture& picture, Vector from, Vector to) const {
+    const std::array<float, 2> a = pictured(from), b = pictured(to);
+    const float whole = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const std::array<float, 2> way{(b[0] - a[0]) / whole, (b[1] - a[1]) / whole};
+    int past = 0;
+    for (int y = 0; y < int{kHeight}; ++y) {
+      for (int x = 0; x < int{kWidth}; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
+        const float along = dx * way[0] + dy * way[1], across = dy * way[0] - dx * way[1];
+        const bool beyond = (along < -1.0f || along > whole + 1.0f) && std::abs(across) <= 2.0f;
+        past += beyond && written(picture, x, y) ? 1 : 0;
+      }
+    }
+    return past;
   }
 
   // Whether the pixel that holds a point of the card is written.
@@ -551,11 +589,12 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
 };
 
 // A folded card whose piece toward the tip is seen nearly edge on and whose piece at the stalk is seen wide: the
-// edge-on piece is a line with no break from its end at the stalk's corner out toward the tip, where the leaf
-// narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces edge on, each piece
-// is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's corner lies a fifth of
-// a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line that runs on past its
-// ends by its half width reaches that pixel.
+// edge-on piece is a line a line's width across, with no break from its end at the stalk's corner out toward the
+// tip, where the leaf narrows to nothing, and the wide piece a card filled across; seen along its fold, both pieces
+// edge on, each piece is a line with no break from its stalk's end (or the fold) out toward the tip. The stalk's
+// corner lies a fifth of a pixel into its pixel, whose centre lies beyond the line's end there, so that only a line
+// that runs on past its ends by its half width reaches that pixel. With the piece at the stalk edge on and the other
+// wide, the line runs across the card and ends with its piece.
 TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndItsWidePieceAsACard) {
   const Vector tipward = facing(1, 3, 2), stalkward = facing(0, 1, 2);
   // The leaf narrows to its tip over the last tenth of a line running out to it.
@@ -577,7 +616,9 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
     const lum::testing::LinearPicture picture = drawLeaf();
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line";
-    EXPECT_EQ(gapsAcross(picture, 1, 3, 2, kShownToTip), 0) << "a line narrower than a line's width";
+    const AcrossTheLine across = acrossTheLine(picture, 1, 3, 2, kShownToTip);
+    EXPECT_EQ(across.gaps, 0) << "a line narrower than a line's width";
+    EXPECT_EQ(across.strays, 0) << "a line wider than a line's width, running on to one side of its middle";
     EXPECT_TRUE(reached(picture, kCorners[1])) << "the line stops short of the stalk's corner";
     // The stalk's piece filled where its leaf lies: points of the piece, each a mix of its three corners.
     int filled = 0;
@@ -613,6 +654,20 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
     // Each piece's line runs along its longest side as seen, which for both ends at the stalk's second corner.
     EXPECT_EQ(breaks(picture, kCorners[0], kCorners[1]), 0) << "a dotted line at the stalk";
     EXPECT_EQ(breaks(picture, kCorners[1], kCorners[3], kShownToTip), 0) << "a dotted line toward the tip";
+  }
+  {
+    SCOPED_TRACE("the piece at the stalk edge on");
+    // Seen square to its longest side, from the stalk's second corner to the middle's corner, which runs across the
+    // card: a line across the card is shaded alike all along, so only its own ends stop it where its piece ends.
+    const Vector side = unit(add(kCorners[2], kCorners[1], -1.0f));
+    look(add(cross(stalkward, side), stalkward, 0.02f), add(kCorners[1], add(kCorners[2], kCorners[1], -1.0f), 0.5f),
+         {0.2f, 0.5f});
+    ASSERT_LT(seenWidth(0, 1, 2), 0.8f);
+    ASSERT_GT(seenWidth(1, 3, 2), 3.0f);
+    const lum::testing::LinearPicture picture = drawLeaf();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(breaks(picture, kCorners[1], kCorners[2]), 0) << "a dotted line";
+    EXPECT_EQ(pastEnds(picture, kCorners[1], kCorners[2]), 0) << "the line runs on past an end of its piece";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
