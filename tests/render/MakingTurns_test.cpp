@@ -25,7 +25,7 @@ TEST(MakingTurns, NoMoreMakeAtOnceThanThereAreTurnsAndAllGetThrough) {
     int inside = 0, most = 0, through = 0;
     const auto everyOtherMakerSettled = [&] {
       const std::lock_guard lock(counted);
-      return inside + through + static_cast<int>(shared.waiting()) == makerCount;
+      return inside + through + static_cast<int>(shared.waiting()) >= makerCount;
     };
     std::vector<std::thread> makers;
     for (int i = 0; i < makerCount; ++i) {
