@@ -82,7 +82,8 @@ TEST(ThreadPriorityCountedFromTheFrames, AThreadAlreadyLowerGoesTenStepsBelowThe
     });
     ASSERT_TRUE(started) << c.start;
     EXPECT_TRUE(answered) << c.start;
-    EXPECT_EQ(after, c.after) << "a thread " << c.start << ", the frames at " << frames;
+    EXPECT_EQ(after, c.after) << "a thread " << c.start << " goes ten steps below the frames (at " << frames
+                              << "), not below itself";
   }
 }
 
