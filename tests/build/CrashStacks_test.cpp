@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -23,12 +22,6 @@ namespace {
 
 [[gnu::noinline]] void waitForTheCrashingThread(std::thread& crashing) { crashing.join(); }
 
-std::string thisProgram() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 // A planted crash, run in a child process of its own: the case that crashes, the function that does and the
 // signal it ends by.
 struct PlantedCrash {
@@ -43,7 +36,7 @@ constexpr PlantedCrash kPlanted[] = {
 };
 
 // A child whose handler runs again and again never ends: it is stopped after this long, and the case fails.
-constexpr int kChildSeconds = 60;
+constexpr int kChildSeconds = 45;
 // What the shell answers for a command the time limit stopped.
 constexpr int kTimedOut = 124;
 
@@ -55,11 +48,12 @@ struct ChildEnd {
 // Runs the planted crash in a child, with the variable as given ("" leaves it unset).
 ChildEnd runThePlantedCrash(const PlantedCrash& planted, const std::string& asked) {
   const std::string variable = asked.empty() ? "env -u LUM_CRASH_STACKS" : "env LUM_CRASH_STACKS=" + asked;
+  const std::string command = "timeout -k 5 " + std::to_string(kChildSeconds) + " " + variable + " '" +
+                              lum::testing::thisProgram() +
+                              "' --gtest_also_run_disabled_tests --gtest_filter=CrashStacksPlanted." + planted.test +
+                              " 2>&1";
   ChildEnd end;
-  end.output = lum::testing::commandOutput("timeout -k 5 " + std::to_string(kChildSeconds) + " " + variable + " '" +
-                                               thisProgram() + "' --gtest_also_run_disabled_tests"
-                                               " --gtest_filter=CrashStacksPlanted." + planted.test + " 2>&1",
-                                           &end.status);
+  end.output = lum::testing::commandOutput(command, &end.status);
   return end;
 }
 
