@@ -11,6 +11,14 @@ TEST(TestMainPlanted, DISABLED_Skips) { GTEST_SKIP() << "planted"; }
 TEST(TestMainPlanted, DISABLED_Passes) {}
 TEST(TestMainPlanted, DISABLED_Fails) { ADD_FAILURE() << "planted"; }
 
+// A suite whose cases all skip may still fail as a whole, in its tear-down.
+class TestMainPlantedTearDown : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { ADD_FAILURE() << "planted"; }
+};
+
+TEST_F(TestMainPlantedTearDown, DISABLED_Skips) { GTEST_SKIP() << "planted"; }
+
 TEST(TestMain, AnswersSkippedOnlyWhenEveryChosenCaseSkipped) {
   const struct {
     const char* chosen;
@@ -19,6 +27,7 @@ TEST(TestMain, AnswersSkippedOnlyWhenEveryChosenCaseSkipped) {
       {"DISABLED_Skips", 77},
       {"DISABLED_Skips:TestMainPlanted.DISABLED_Passes", 0},
       {"DISABLED_Skips:TestMainPlanted.DISABLED_Fails", 1},
+      {"DISABLED_Skips:TestMainPlantedTearDown.DISABLED_Skips", 1},
       {"DISABLED_Passes", 0},
       {"NoSuchCase", 0},
   };
