@@ -98,8 +98,10 @@ TEST(CrashStacks, WithoutTheVariableSetToOneTheProcessEndsWithoutStacks) {
       const std::string child = childName(planted, asked);
       ASSERT_NE(end.status, kTimedOut) << child << " did not end within " << kChildSeconds << " s\n" << end.output;
       EXPECT_EQ(end.output.find("waitForTheCrashingThread"), std::string::npos) << child << "\n" << end.output;
-      EXPECT_EQ(end.status, 128 + planted.signal) << child << ": the planted crash did not end the process\n"
-                                                  << end.output;
+      // Without the handler the crash ends the process as it would anyway: by the signal, or under a sanitizer
+      // by the sanitizer's own report.
+      EXPECT_EQ(end.output.find("[  PASSED  ]"), std::string::npos) << child << ": the planted crash did not end it";
+      EXPECT_NE(end.status, 0) << child << "\n" << end.output;
     }
   }
 }
