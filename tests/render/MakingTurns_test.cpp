@@ -46,7 +46,7 @@ TEST(MakingTurns, NoMoreMakeAtOnceThanThereAreTurnsAndAllGetThrough) {
     }
     for (std::thread& maker : makers) maker.join();
     const int allowed = static_cast<int>(std::max<std::size_t>(turns, 1));
-    EXPECT_EQ(most, allowed) << turns << " turns: more makers were let in at once than there are turns";
+    EXPECT_EQ(most, allowed) << turns << " turns: as many makers inside at once as there are turns, never more";
     EXPECT_EQ(through, makerCount) << turns << " turns";
     EXPECT_EQ(shared.held(), 0u) << turns << " turns";
     EXPECT_EQ(shared.waiting(), 0u) << turns << " turns";
