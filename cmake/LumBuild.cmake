@@ -230,7 +230,8 @@ endfunction()
 
 # Each test suite in one process of its own rather than each case (a process's start costs more than most unit
 # cases, and far more in the sanitizer tree): the suites are listed when CTest starts, by a script that runs the
-# test program. A slow target's suites carry the slow label too.
+# test program. A slow target's suites carry the slow label too; a suite whose every case skipped shows as skipped
+# (the test programs' main answers 77 then).
 function(lum_suite_tests target label slow)
   if(slow)
     set(label "${label};slow")
@@ -249,7 +250,7 @@ function(lum_suite_tests target label slow)
     "  if(line MATCHES \"^([^ #][^ ]*)\\\\.\")\n"
     "    set(suite \"\${CMAKE_MATCH_1}\")\n"
     "    add_test(${target}.\${suite} \"${program}\" --gtest_filter=\${suite}.*)\n"
-    "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS \"${label}\"\n"
+    "    set_tests_properties(${target}.\${suite} PROPERTIES LABELS \"${label}\" SKIP_RETURN_CODE 77\n"
     "                         ENVIRONMENT \"LUM_BUILD_DIR=${LUM_TEST_DATA_FOLDER}\")\n"
     "  endif()\n"
     "endforeach()\n")

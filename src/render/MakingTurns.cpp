@@ -11,7 +11,9 @@ MakingTurns::MakingTurns(std::size_t turns) : turns_(std::max<std::size_t>(turns
 
 void MakingTurns::take() {
   std::unique_lock lock(mutex_);
+  ++waiting_;
   freed_.wait(lock, [this] { return held_ < turns_; });
+  --waiting_;
   ++held_;
 }
 
@@ -26,6 +28,11 @@ void MakingTurns::giveBack() {
 std::size_t MakingTurns::held() const {
   const std::lock_guard lock(mutex_);
   return held_;
+}
+
+std::size_t MakingTurns::waiting() const {
+  const std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 MakingTurns& MakingTurns::forMaking() {

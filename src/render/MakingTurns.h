@@ -17,6 +17,8 @@ class MakingTurns {
   void take();
   void giveBack();
   std::size_t held() const;
+  // How many threads wait in `take` for a turn now.
+  std::size_t waiting() const;
   std::size_t turns() const { return turns_; }
 
   // The turns of this process: as many as the threads beside the frames may keep busy on the processors it
@@ -28,6 +30,7 @@ class MakingTurns {
   mutable std::mutex mutex_;
   std::condition_variable freed_;
   std::size_t held_ = 0;
+  std::size_t waiting_ = 0;
 };
 
 // Holds one of the process's making turns while alive when the calling thread is beneath the frames.

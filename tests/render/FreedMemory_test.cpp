@@ -25,20 +25,25 @@ constexpr bool kOwnAllocator = false;
 
 TEST(FreedMemory, HandsBackOnlyOnceTheProcessHasGrownByACompilesScratch) {
   struct Case {
+    const char* what;
     std::size_t resident;
     std::size_t afterLast;
     bool worth;
   };
+  // Written out, not in terms of the rule's own constant, so that a changed threshold fails here.
   const Case cases[] = {
-      {600 * MiB, 600 * MiB, false},                            // nothing grown
-      {600 * MiB + kGrowthWorthHandingBack - 1, 600 * MiB, false},  // a byte short of the growth
-      {600 * MiB + kGrowthWorthHandingBack, 600 * MiB, true},       // grown by exactly the growth
-      {900 * MiB, 600 * MiB, true},                             // a large shader's scratch kept
-      {500 * MiB, 600 * MiB, false},                            // shrunk since
-      {kGrowthWorthHandingBack, 0, true},                       // never handed back yet
+      {"nothing grown", 600 * MiB, 600 * MiB, false},
+      {"grown by 63 MiB", 663 * MiB, 600 * MiB, false},
+      {"a byte short of 64 MiB grown", 664 * MiB - 1, 600 * MiB, false},
+      {"grown by 64 MiB", 664 * MiB, 600 * MiB, true},
+      {"a large shader's scratch kept", 900 * MiB, 600 * MiB, true},
+      {"shrunk since", 500 * MiB, 600 * MiB, false},
+      {"64 MiB, never handed back yet", 64 * MiB, 0, true},
+      {"63 MiB, never handed back yet", 63 * MiB, 0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(worthHandingBack(c.resident, c.afterLast), c.worth) << c.resident / MiB << " MiB after " << c.afterLast / MiB;
+    EXPECT_EQ(worthHandingBack(c.resident, c.afterLast), c.worth)
+        << c.what << ": " << c.resident << " bytes resident, " << c.afterLast << " after the last hand-back";
   }
 }
 

@@ -106,6 +106,12 @@ std::string commandOutput(const std::string& command, int* exitStatus) {
   return output;
 }
 
+std::string thisProgram() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
 std::string waitForText(const std::string& path, const std::string& text, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::string contents = readFile(path);

@@ -34,6 +34,9 @@ class ChildProcess {
 // (-1 when it could not be run or did not exit normally).
 std::string commandOutput(const std::string& command, int* exitStatus = nullptr);
 
+// The path of the running program, for a test that runs its own program again as a child; empty when unknown.
+std::string thisProgram();
+
 // Waits until the file holds `text` or the time is up; answers the file's last contents.
 std::string waitForText(const std::string& path, const std::string& text, double seconds);
 

@@ -189,6 +189,20 @@ TEST_F(ControlsWindowTest, ClosingRemembersWhereItStoodAndTheNextShowReturnsTher
   EXPECT_EQ(window().frame.right, 1920 - 12);
 }
 
+// The first window closed before the window manager told its frame; it tells it once the next is made. The
+// corner is worked out again with the frame, but a rectangle the person chose is where the window goes back.
+TEST_F(ControlsWindowTest, AWindowClosedBeforeTheFrameWasToldReturnsWhereItWasMoved) {
+  desk->decoration = {};
+  controls->show();
+  const ScreenRect moved{300, 200, 648, 800};
+  window().place(moved);
+  controls->close();
+  desk->decorationOnceAWindowIsMade = framed;
+  controls->show();
+  EXPECT_EQ(desk->decoration, framed) << "the frame came with the second window";
+  EXPECT_EQ(window().frame, moved) << "the moved window was put back in the corner";
+}
+
 TEST_F(ControlsWindowTest, CloseRequestsAndEscapeOnlyHide) {
   controls->show();
   post({{.kind = Kind::closeRequested}});
