@@ -402,7 +402,7 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
 
   // Where a point of the card lands in the picture, in pixels with the rows running down.
   std::array<float, 2> pictured(Vector point) const {
-    const Vector q = add(point, eye_, -1.0f);
+    const Vector q = add({point[0] * leafSize_, point[1] * leafSize_, point[2] * leafSize_}, eye_, -1.0f);
     const float w = dot(q, forward_);
     const float aspect = static_cast<float>(kWidth) / kHeight;
     return {(dot(q, right_) / (kTanHalfHeight * aspect * w) + 1.0f) * 0.5f * kWidth,
@@ -427,7 +427,8 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     right_ = unit(cross(forward_, std::abs(forward_[2]) < 0.9f ? Vector{0, 0, 1} : Vector{0, 1, 0}));
     up_ = cross(right_, forward_);
     const float pixel = 2.0f * kTanHalfHeight * kDistance / kHeight;
-    eye_ = add(add(add(target, forward_, -kDistance), right_, -offset[0] * pixel), up_, offset[1] * pixel);
+    const Vector placed{target[0] * leafSize_, target[1] * leafSize_, target[2] * leafSize_};
+    eye_ = add(add(add(placed, forward_, -kDistance), right_, -offset[0] * pixel), up_, offset[1] * pixel);
   }
 
   // The leaf drawn; answers the picture as drawn, before it is mended.
@@ -460,7 +461,7 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     row(4, unit({0.3f, 0.4f, 0.8f}), 0);
     row(9, {1, 0, 0}, 1);        // the sun's box far off: the leaf is lit without the shadow map
     row(12, {1e4f, 0, 0}, 0);
-    const std::array<float, 16> leaf{0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0.5f, 1, 0.5f, 0, 0};
+    const std::array<float, 16> leaf{0, 0, 0, leafSize_, 1, 0, 0, 1, 0, 0, 1, 0.5f, 1, 0.5f, 0, 0};
     const std::shared_ptr<Buffer> placed = device_->createBuffer(leaf.data(), sizeof leaf);
     const OrchardDrawBlock block{0, 1, 0, 1.0f, 0};
     EXPECT_TRUE(placed);
@@ -586,6 +587,7 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
   }
 
   Vector eye_{}, forward_{}, right_{}, up_{};
+  float leafSize_ = 1.0f;  // metres a leaf size: 1 draws the leaf about 40 pixels long
 };
 
 // A folded card whose piece toward the tip is seen nearly edge on and whose piece at the stalk is seen wide: the
@@ -672,10 +674,10 @@ TEST_F(OrchardLeafLineTest, AFoldedCardDrawsItsEdgeOnPieceAsAnUnbrokenLineAndIts
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// A folded piece seen between one and two pixels wide, the width of a small card's piece seen face on, is drawn as a
-// card in its leaf's outline, as the whole card is: the pixels' centres along its middle all fall inside it, and a
-// line there would lose the leaf's shape and the crowns' grain.
-TEST_F(OrchardLeafLineTest, AFoldedPieceSeenAPixelOrMoreWideIsDrawnAsACard) {
+// A folded piece seen between one and two pixels wide but forty long, a sliver, is drawn as a line with no break
+// from its end at the stalk's corner out toward the tip: a triangle narrows to its corners, and drawn as a card its
+// pixels' centres miss it over most of its length, every second pixel or so, a row of dots against the sky.
+TEST_F(OrchardLeafLineTest, ALongSliverOfAPieceIsDrawnAsAnUnbrokenLine) {
   const Vector tipward = facing(1, 3, 2);
   const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
   look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.08f), kCorners[1], {0.2f, 0.5f});
@@ -683,12 +685,36 @@ TEST_F(OrchardLeafLineTest, AFoldedPieceSeenAPixelOrMoreWideIsDrawnAsACard) {
   ASSERT_LT(seenWidth(1, 3, 2), 1.8f);
   const lum::testing::LinearPicture picture = drawLeaf();
   ASSERT_FALSE(picture.empty());
+  int lines = 0;
+  for (std::size_t at = 3; at < picture.size(); at += 4) lines += picture[at] < kLineCodes ? 1 : 0;
+  EXPECT_GT(lines, 20) << "the sliver drawn as a line";
+  // The line runs along the piece's middle, halfway from its longest side to its third corner.
+  const Vector along = unit(add(kCorners[3], kCorners[1], -1.0f)), third = add(kCorners[2], kCorners[1], -1.0f);
+  const Vector across = add(third, along, -dot(third, along));
+  EXPECT_EQ(breaks(picture, add(kCorners[1], across, 0.5f), add(kCorners[3], across, 0.5f), 0.9f), 0)
+      << "a dotted line";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A small card seen face on, its piece at the stalk a pixel or two wide and only a few long, stays a card in its
+// leaf's outline: that piece is not a sliver, and a line there would lose the leaf's shape and the crowns' grain.
+TEST_F(OrchardLeafLineTest, ASmallCardSeenFaceOnStaysACard) {
+  leafSize_ = 0.1f;
+  look(add(facing(1, 3, 2), facing(0, 1, 2)), kCorners[1], {0.2f, 0.5f});
+  ASSERT_GT(seenWidth(0, 1, 2), 1.05f);
+  ASSERT_LT(seenWidth(0, 1, 2), 1.8f);
+  ASSERT_LT(std::hypot(pictured(kCorners[1])[0] - pictured(kCorners[2])[0],
+                       pictured(kCorners[1])[1] - pictured(kCorners[2])[1]),
+            4.0f)
+      << "a small card";
+  const lum::testing::LinearPicture picture = drawLeaf();
+  ASSERT_FALSE(picture.empty());
   int drawn = 0, lines = 0;
   for (std::size_t at = 3; at < picture.size(); at += 4) {
     drawn += picture[at] < kUnwritten - 0.5f ? 1 : 0;
     lines += picture[at] < kLineCodes ? 1 : 0;
   }
-  EXPECT_GT(drawn, 20) << "the leaf drawn";
+  EXPECT_GT(drawn, 0) << "the leaf drawn";
   EXPECT_EQ(lines, 0) << "a piece drawn as a line";
   EXPECT_TRUE(refusals().empty()) << said();
 }

@@ -5,7 +5,8 @@
 // logs are round, darker in the gaps between them and showing through the flames before them; and the flames fade
 // before the lid and sides of their box; the front log shades round from its lit top to a dark underside, its
 // sawn ends show their pale wood, and the cones burn with flames of their colours; the processor's stretch draws the
-// kettle's outline and the seam where its spout enters its body at the screen's pixels.
+// kettle's outline and the seam where its spout enters its body, and the logs, their sawn ends and the pan, at the
+// screen's pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,37 @@ class WoodFireGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
       recorded = true;
     });
     return ran && recorded ? readHalves(*screen_) : testing::LinearPicture{};
+  }
+
+  // The room's two pictures (its colour with its material, and its facing with its distance) drawn by the room
+  // pass at `width` by `height` through `view`, read back; empty when the device refuses.
+  std::pair<testing::LinearPicture, testing::LinearPicture> room(const WoodFireView& view, std::uint32_t width,
+                                                                 std::uint32_t height) {
+    const auto picture = [&] {
+      TextureDescription description = describePicture(width, height, PixelFormat::RGBA16Float);
+      description.read = 1;
+      return device().createRenderTarget(description);
+    };
+    const std::shared_ptr<RenderTarget> colour = picture(), second = picture();
+    const std::array<PixelFormat, 2> formats{PixelFormat::RGBA16Float, PixelFormat::RGBA16Float};
+    const std::shared_ptr<Pipeline> pipeline =
+        device().createMultiTargetPipeline("fullscreenVertex", "woodFireRoom", formats);
+    if (!colour || !second || !pipeline) return {};
+    bool recorded = false;
+    const bool ran = device().runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the hearth's room";
+      pass.colorAttachments = {{colour.get(), LoadAction::DontCare}, {second.get(), LoadAction::DontCare}};
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      if (!scope) return;
+      scope->setPipeline(pipeline);
+      scope->setCullMode(EncodeScope::CullMode::None);
+      scope->setUniforms(&view, sizeof view);
+      scope->drawFullscreenTriangle();
+      recorded = true;
+    });
+    if (!ran || !recorded) return {};
+    return {readHalves(*colour), readHalves(*second)};
   }
 
   int frames_ = 0;
@@ -936,6 +968,82 @@ TEST_F(WoodFireGpuTest, TheProcessorsStretchJoinsTheSpoutToTheBodyAlongASmoothSe
     EXPECT_GT(blended * 10, crossed * 9) << "screen pixels the seam crosses blending both sides: " << blended
                                          << " of " << crossed;
     EXPECT_EQ(darker, 0u) << "screen pixels by the seam darker than the spout";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// What the room pass met at a pixel of its first picture, as the stretch tells the logs and the pan apart: a log's
+// bark, a log's sawn end, the pan, the kettle, or the room behind them.
+enum class RoomThing { kBehind, kBark, kSawnEnd, kPan, kKettle };
+
+RoomThing roomThingAt(const testing::LinearPicture& colour, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+  switch (int(colour[(std::size_t{y} * width + x) * 4 + 3] * 16 + 0.5f)) {
+    case 2: return RoomThing::kBark;
+    case 3: return RoomThing::kSawnEnd;
+    case 7: return RoomThing::kKettle;
+    case 8: return RoomThing::kPan;
+    default: return RoomThing::kBehind;
+  }
+}
+
+// On the processor the stretch draws the logs, their sawn ends and the chestnut pan at the screen's own pixels:
+// over a composed picture in one light for each of them and the room behind, a screen pixel whose own and
+// neighbouring lines meet one of them, among composed pixels of several, shows that one's light alone, as the room
+// drawn at the screen's size shows there. A plain stretch steps their outlines, the edges of the sawn ends and the
+// pan's handle in the composed pixels, blending the lights of both sides over three screen pixels.
+TEST_F(WoodFireGpuTest, TheProcessorsStretchDrawsTheLogsAndThePanAtTheScreensPixels) {
+  const std::array<float, 4> kLights{0.9f, 0.3f, 0.6f, 0.05f};  // behind, bark, sawn end, pan
+  WoodFireView view;
+  view.aspect = float(kWidth) / kHeight;
+  view.width = kSmallWidth, view.height = kSmallHeight;
+  const auto [smallColour, smallSecond] = room(view, kSmallWidth, kSmallHeight);
+  view.width = kWidth, view.height = kHeight;
+  const auto [wholeColour, wholeSecond] = room(view, kWidth, kHeight);
+  ASSERT_FALSE(smallColour.empty() || wholeColour.empty()) << said();
+  std::vector<float> composed(smallColour.size(), 1.0f);
+  for (std::uint32_t y = 0; y < kSmallHeight; ++y) {
+    for (std::uint32_t x = 0; x < kSmallWidth; ++x) {
+      const RoomThing thing = roomThingAt(smallColour, kSmallWidth, x, y);
+      const float light = thing == RoomThing::kKettle ? kLights[0] : kLights[std::size_t(thing)];
+      for (int c = 0; c < 3; ++c) composed[(std::size_t{y} * kSmallWidth + x) * 4 + c] = light;
+    }
+  }
+  view.width = kSmallWidth, view.height = kSmallHeight;
+  const testing::LinearPicture screen = stretched(view, composed, smallColour, smallSecond);
+  ASSERT_FALSE(screen.empty()) << said();
+  // What the four composed pixels a plain stretch blends at the screen pixel (x, y) show: whether they are of
+  // more than one thing, and whether the kettle is among them.
+  const auto smallAround = [&](std::uint32_t x, std::uint32_t y, bool& kettle) {
+    const double fx = (x + 0.5) * kSmallWidth / kWidth - 0.5, fy = (y + 0.5) * kSmallHeight / kHeight - 0.5;
+    std::array<RoomThing, 4> things{};
+    for (int k = 0; k < 4; ++k) {
+      const auto tx = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(fx)) + (k & 1), 0, kSmallWidth - 1));
+      const auto ty = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(fy)) + (k >> 1), 0, kSmallHeight - 1));
+      things[std::size_t(k)] = roomThingAt(smallColour, kSmallWidth, tx, ty);
+    }
+    kettle = std::find(things.begin(), things.end(), RoomThing::kKettle) != things.end();
+    return std::find_if(things.begin(), things.end(), [&](RoomThing t) { return t != things[0]; }) != things.end();
+  };
+  std::array<std::size_t, 4> edge{}, ownLight{};
+  for (std::uint32_t y = 1; y + 1 < kHeight; ++y) {
+    for (std::uint32_t x = 1; x + 1 < kWidth; ++x) {
+      bool kettle = false;
+      if (!smallAround(x, y, kettle) || kettle) continue;
+      const RoomThing here = roomThingAt(wholeColour, kWidth, x, y);
+      bool alike = here != RoomThing::kKettle;
+      for (int k = 0; k < 9; ++k) alike = alike && roomThingAt(wholeColour, kWidth, x + k % 3 - 1, y + k / 3 - 1) == here;
+      if (!alike) continue;
+      const std::size_t thing = std::size_t(here);
+      ++edge[thing];
+      ownLight[thing] += std::abs(screen[(std::size_t{y} * kWidth + x) * 4 + 1] - kLights[thing]) < 0.01f ? 1 : 0;
+    }
+  }
+  const std::array<const char*, 4> names{"the room behind", "bark", "sawn ends", "the pan"};
+  for (std::size_t thing = 0; thing < 4; ++thing) {
+    SCOPED_TRACE(names[thing]);
+    ASSERT_GT(edge[thing], 15u) << "screen pixels among composed pixels of several things";
+    EXPECT_GT(ownLight[thing] * 10, edge[thing] * 9) << "screen pixels showing their own thing's light alone: "
+                                                     << ownLight[thing] << " of " << edge[thing];
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }

@@ -4,8 +4,8 @@
 // pixels' centres never miss it and leave a row of dots where a thin line should be; `seen` tells the fragment how
 // many pixels wide the card truly is. With several samples a pixel it is set out to a pixel's width. At one sample
 // a pixel the card is drawn listed, its two folded pieces a triangle each with corners of their own, and each piece
-// is judged by itself: a piece seen narrower than a pixel is drawn as a line a little over a pixel wide, the
-// other piece, seen wide, as a card.
+// is judged by itself: a piece seen narrower than a pixel, or a long sliver narrower than a line, is drawn as a line
+// a little over a pixel wide, the other piece, seen wide, as a card.
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
@@ -32,6 +32,11 @@ const float kCardHalfWidth = 0.40;
 // as the whole card, so that a small card seen face on, a few pixels across, stays a card with its leaves rather
 // than turning into two flat lines.
 const float kPieceLinePixels = 1.0;
+// A triangle narrows to its corners, and over a share of its length of one pixel over its width it is narrower
+// than a pixel, where the pixels' centres miss it every second pixel or so: a piece narrower than a line whose
+// length so narrow is more than this many pixels, a long sliver, is drawn as a line, not as a row of dots; a
+// shorter piece keeps its leaf's outline, a dot or two short at its corners.
+const float kPieceThinRunPixels = 8.0;
 
 // A listed card as the eye sees it: its four corners (the stalk's pair, the middle's first corner and the tip),
 // their places on the card, the way to the eye from its middle and the size of a pixel there. Its two flat pieces
@@ -84,13 +89,18 @@ float seenArea(SeenCard seen_, int piece) {
   return abs(dot(cross(seen_.corner[1] - first, seen_.corner[2] - first), seen_.way));
 }
 
-// How many pixels wide a piece's triangle is seen: its seen area over its longest seen side.
-float seenWidth(SeenCard seen_, int piece) {
+// How many pixels long a piece's triangle is seen: its longest seen side.
+float seenLength(SeenCard seen_, int piece) {
   const vec3 first = piece == 0 ? seen_.corner[0] : seen_.corner[3];
   const float longest = max(max(seenSquared(seen_.corner[1] - first, seen_.way),
                                 seenSquared(seen_.corner[2] - first, seen_.way)),
                             seenSquared(seen_.corner[2] - seen_.corner[1], seen_.way));
-  return seenArea(seen_, piece) / max(sqrt(longest), 1e-9) / seen_.pixel;
+  return sqrt(longest) / seen_.pixel;
+}
+
+// How many pixels wide a piece's triangle is seen: its seen area over its longest seen side.
+float seenWidth(SeenCard seen_, int piece) {
+  return seenArea(seen_, piece) / max(seenLength(seen_, piece) * seen_.pixel, 1e-9) / seen_.pixel;
 }
 
 // The pair of the piece's corners (or, with `whole`, the card's) seen furthest apart.
@@ -144,8 +154,8 @@ void setOutAround(SeenCard seen_, SeenLine line, vec3 out_, vec2 spread) {
 }
 
 // At one sample a pixel, lays out the listed card's triangle this vertex is a corner of and answers how many pixels
-// wide it is seen, a piece drawn as a card at least a line's width. A piece seen narrower than a pixel is drawn as a
-// line along that piece, a piece seen wider as a card; but a card whose four corners all lie within a line's width
+// wide it is seen, a piece drawn as a card at least a line's width. A piece seen narrower than a pixel, or a sliver,
+// is drawn as a line along that piece, a piece seen wider as a card; but a card whose four corners all lie within a line's width
 // of one line is that one line, drawn by its first piece's triangle with the second's left out, so that its two
 // pieces do not lie side by side as two lines.
 float layOutPiece(OrchardPlacement leaf, vec3 across, out bool drawn) {
@@ -153,7 +163,8 @@ float layOutPiece(OrchardPlacement leaf, vec3 across, out bool drawn) {
   const SeenCard seen_ = seenCard(leaf, across);
   const int piece = orchardListedVertex() % 6 / 3;
   const float width = seenWidth(seen_, piece);
-  if (width >= kPieceLinePixels) return max(width, kOrchardLinePixels);
+  const bool sliver = width < kOrchardLinePixels && seenLength(seen_, piece) > kPieceThinRunPixels * width;
+  if (width >= kPieceLinePixels && !sliver) return max(width, kOrchardLinePixels);
   const SeenLine whole = furthestApart(seen_, piece, true);
   const vec3 wholeOut = outOfLine(whole, seen_.way);
   const vec2 spread = acrossLine(seen_, whole, wholeOut, piece, true);

@@ -7,7 +7,8 @@
 // or some on its round body and some on its spout, foot, handle or lid, each side is stretched from its own pixels
 // alone and the sides are blended by how much of this screen pixel the kettle covers, which of its parts the
 // pixel meets and how near it lies to where the body and that part cross, which the pixel asks of the kettle
-// itself: its outlines and the seams of its parts follow the kettle at the screen's pixels.
+// itself: its outlines and the seams of its parts follow the kettle at the screen's pixels. The logs, their sawn
+// ends and the chestnut pan are drawn the same way, each screen pixel by the things four lines through it meet.
 #include "woodFireView.glsl"
 #include "woodFirePlace.glsl"
 #include "woodFireKettle.glsl"
@@ -167,21 +168,14 @@ vec3 sideLight(int side, vec3 sum, float weight, bool bySeam, vec2 at, ivec2 siz
   return bySeam ? sideAround(side, at, size, frame, nearLid, missing) : missing;
 }
 
-void main() {
-  colour = texture(sampler2D(composed, linearClamp), pictureCoordinate);
-  const float pixel = 2.0 * view.lens * fwidth(pictureCoordinate.y);
-  const vec3 ray = viewRay(view, pictureCoordinate);
-  if (sphereHit(view.eye, ray, kKettleMiddle, kKettleReach) < 0.0) return;
-  const ivec2 size = textureSize(composed, 0);
-  const vec2 at = pictureCoordinate * vec2(size) - 0.5;
+// The kettle stretched at this screen pixel, when any of the four small pixels a plain stretch blends here shows
+// it; false when none does.
+bool kettleStretched(vec3 ray, float pixel, vec2 at, ivec2 size, mat3 frame, vec4 materials) {
+  if (sphereHit(view.eye, ray, kKettleMiddle, kKettleReach) < 0.0) return false;
+  const vec4 distances = textureGather(sampler2D(roomSecond, linearClamp), pictureCoordinate, 3);
   const vec2 f = fract(at);
-  const mat3 frame = viewFrame(view);
   // The lid and its knob, lifted by a knock, lie within 8 cm of the lid's middle.
   const bool nearLid = sphereHit(view.eye, ray, vec3(-0.3, 0.176 + scene.rows[kLid].x, 0.45), 0.08) >= 0.0;
-  // The room's materials and distances of the four small pixels a plain stretch blends here, in the gather's
-  // order: (0, 1), (1, 1), (1, 0), (0, 0) from the lowest.
-  const vec4 materials = textureGather(sampler2D(roomColour, linearClamp), pictureCoordinate, 3);
-  const vec4 distances = textureGather(sampler2D(roomSecond, linearClamp), pictureCoordinate, 3);
   const ivec2 corners[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
   vec3 sums[4] = vec3[4](vec3(0.0), vec3(0.0), vec3(0.0), vec3(0.0));
   float weights[4] = float[4](0.0, 0.0, 0.0, 0.0);
@@ -190,7 +184,10 @@ void main() {
     const ivec2 texel = clamp(ivec2(floor(at)) + corners[k], ivec2(0), size - 1);
     sideOf[k] = kettlePartIn(texel, vec2(size), frame, nearLid, materials[k], distances[k]);
   }
-  if (sideOf[0] == sideOf[1] && sideOf[1] == sideOf[2] && sideOf[2] == sideOf[3] && sideOf[0] != kOnSeam) return;
+  if (sideOf[0] == sideOf[1] && sideOf[1] == sideOf[2] && sideOf[2] == sideOf[3]) {
+    if (sideOf[0] == kOffKettle) return false;
+    if (sideOf[0] != kOnSeam) return true;
+  }
   [[unroll]] for (int k = 0; k < 4; ++k) {
     const ivec2 texel = clamp(ivec2(floor(at)) + corners[k], ivec2(0), size - 1);
     const vec2 share = mix(1.0 - f, f, vec2(corners[k]));
@@ -216,4 +213,153 @@ void main() {
   const vec3 across =
       ownShare < 1.0 ? sideLight(other, sums[other], weights[other], bySeam, at, size, frame, nearLid, own) : own;
   colour = vec4(mix(room, mix(across, own, ownShare), cover), 1.0);
+  return true;
+}
+
+// The logs and the pan: which of them a point of the room with `material` shows, log i's bark (1 + 2i) or its sawn
+// ends (2 + 2i), the pan, or the room behind them.
+const int kBehindThings = 0, kPan = 7;
+
+int thingAt(vec3 p, int material) {
+  if (material == kIron) return kPan;
+  if (material != kBark && material != kCutWood) return kBehindThings;
+  int nearest = 0;
+  float least = 1e9;
+  [[unroll]] for (int i = 0; i < 3; ++i) {
+    bool endGrain;
+    const float d = logDistance(p, i, endGrain);
+    if (d < least) {
+      least = d;
+      nearest = i;
+    }
+  }
+  return 1 + 2 * nearest + (material == kCutWood ? 1 : 0);
+}
+
+int roomMaterial(float stored) { return int(stored * 16.0 + 0.5); }
+
+// What the small picture's pixel `texel` shows of the logs and the pan, from its room pixel's material and the
+// distance it met it at.
+int thingIn(ivec2 texel, vec2 size, mat3 frame, float material, float distance) {
+  const int met = roomMaterial(material);
+  if (met != kBark && met != kCutWood && met != kIron) return kBehindThings;
+  return thingAt(view.eye + rayIn(frame, (vec2(texel) + 0.5) / size) * distance, met);
+}
+
+// Which of the logs and the pan a thing is one of, as a bit of a set: log i's bark and sawn ends are bit i, the
+// pan bit 3.
+int thingBit(int thing) { return thing == kBehindThings ? 0 : 1 << ((thing - 1) >> 1); }
+
+// How far a point lies from the nearest of the logs and the pan in the set `near`, and which of them that is, as
+// the room's march tells them apart (`thingAt`).
+float thingsDistance(vec3 p, int near, out int thing) {
+  float d = 1e9;
+  thing = kBehindThings;
+  if ((near & thingBit(kPan)) != 0) {
+    d = panDistance(p);
+    thing = kPan;
+  }
+  [[unroll]] for (int i = 0; i < 3; ++i) {
+    if ((near & (1 << i)) == 0) continue;
+    bool endGrain;
+    const float log = logDistance(p, i, endGrain);
+    if (log < d) {
+      d = log;
+      thing = 1 + 2 * i + (endGrain ? 1 : 0);
+    }
+  }
+  return d;
+}
+
+// What the eye's line `ray` meets of the logs and the pan in the set `near`, the ones the small pixels round it
+// show, marched from `from` to `to` metres along it, where those small pixels met the room; a line that meets
+// none of them so near passes them by to the room behind.
+int thingMet(vec3 ray, int near, float from, float to) {
+  float t = from;
+  int thing = kBehindThings;
+  [[dont_unroll]] for (int i = 0; i < 32 && t < to; ++i) {
+    const float d = thingsDistance(view.eye + ray * t, near, thing);
+    if (d < 0.0004 * t) return thing;
+    t += d;
+  }
+  return kBehindThings;
+}
+
+// The light of `thing` about the screen pixel at `at` in the small picture: from the nearest four small pixels
+// that show it (`things`, each weighted as a plain stretch weighs it, a little at least, so that one of them the
+// screen pixel lies on the far side of still counts), else from the sixteen round it, each weighted by a tent two
+// small pixels wide, else `missing`.
+vec3 thingLight(int thing, int things[4], vec3 lights[4], vec2 at, ivec2 size, mat3 frame, vec3 missing) {
+  const ivec2 corners[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
+  const vec2 f = fract(at);
+  vec3 sum = vec3(0.0);
+  float weight = 0.0;
+  [[unroll]] for (int k = 0; k < 4; ++k) {
+    const vec2 share = mix(1.0 - f, f, vec2(corners[k]));
+    if (things[k] != thing) continue;
+    sum += lights[k] * (share.x * share.y + 1e-3);
+    weight += share.x * share.y + 1e-3;
+  }
+  if (weight > 0.0) return sum / weight;
+  const ivec2 first = ivec2(floor(at)) - 1;
+  [[dont_unroll]] for (int i = 0; i < 16; ++i) {
+    const ivec2 texel = clamp(first + ivec2(i & 3, i >> 2), ivec2(0), size - 1);
+    const float material = texelFetch(roomColour, texel, 0).a, distance = texelFetch(roomSecond, texel, 0).a;
+    if (thingIn(texel, vec2(size), frame, material, distance) != thing) continue;
+    const vec2 reach = max(2.0 - abs(vec2(first + ivec2(i & 3, i >> 2)) - at), 0.0);
+    sum += texelFetch(composed, texel, 0).rgb * reach.x * reach.y;
+    weight += reach.x * reach.y;
+  }
+  return weight > 0.0 ? sum / weight : missing;
+}
+
+// The logs and the pan stretched at this screen pixel, where the four small pixels a plain stretch blends here
+// show more than one of them or the room behind: four lines through the screen pixel, set in a turned square, are
+// each given the light of what they meet from the small pixels that show the same, so that the logs' outlines,
+// the edges of their sawn ends and the pan's rim and handle follow the things at the screen's pixels, softened by
+// how many of the four lines meet each.
+void stretchThings(vec2 screenPixel, vec2 at, ivec2 size, mat3 frame, vec4 materials) {
+  // A picture not enlarged has no steps larger than the screen's pixels.
+  if (any(greaterThan(screenPixel * vec2(size), vec2(0.75)))) return;
+  const ivec4 met = ivec4(materials * 16.0 + 0.5);
+  if (!any(equal(met, ivec4(kBark))) && !any(equal(met, ivec4(kCutWood))) && !any(equal(met, ivec4(kIron)))) return;
+  const vec4 distances = textureGather(sampler2D(roomSecond, linearClamp), pictureCoordinate, 3);
+  // Four small pixels of one material met within a centimetre of each other show one thing.
+  const float nearest = min(min(distances.x, distances.y), min(distances.z, distances.w));
+  const float farthest = max(max(distances.x, distances.y), max(distances.z, distances.w));
+  if (all(equal(met, met.xxxx)) && farthest - nearest < 0.01) return;
+  const ivec2 corners[4] = ivec2[4](ivec2(0, 1), ivec2(1, 1), ivec2(1, 0), ivec2(0, 0));
+  int things[4];
+  vec3 lights[4];
+  int near = 0;
+  [[unroll]] for (int k = 0; k < 4; ++k) {
+    const ivec2 texel = clamp(ivec2(floor(at)) + corners[k], ivec2(0), size - 1);
+    things[k] = thingIn(texel, vec2(size), frame, materials[k], distances[k]);
+    lights[k] = texelFetch(composed, texel, 0).rgb;
+    near |= thingBit(things[k]);
+  }
+  if (things[0] == things[1] && things[1] == things[2] && things[2] == things[3]) return;
+  // The things these small pixels met lie within a few centimetres of where the screen pixel's lines meet them.
+  const float from = max(nearest - 0.05, 0.0), to = min(farthest + 0.05, 8.0);
+  const vec2 lines[4] = vec2[4](vec2(0.125, 0.375), vec2(0.375, -0.125), vec2(-0.125, -0.375), vec2(-0.375, 0.125));
+  vec3 sum = vec3(0.0);
+  [[unroll]] for (int k = 0; k < 4; ++k) {
+    const int thing = thingMet(rayIn(frame, pictureCoordinate + lines[k] * screenPixel), near, from, to);
+    sum += thingLight(thing, things, lights, at, size, frame, colour.rgb);
+  }
+  colour = vec4(sum * 0.25, 1.0);
+}
+
+void main() {
+  colour = texture(sampler2D(composed, linearClamp), pictureCoordinate);
+  const vec2 screenPixel = fwidth(pictureCoordinate);
+  const float pixel = 2.0 * view.lens * screenPixel.y;
+  const ivec2 size = textureSize(composed, 0);
+  const vec2 at = pictureCoordinate * vec2(size) - 0.5;
+  const mat3 frame = viewFrame(view);
+  // The room's materials of the four small pixels a plain stretch blends here, in the gather's order: (0, 1),
+  // (1, 1), (1, 0), (0, 0) from the lowest; their distances are gathered in the same order where they are needed.
+  const vec4 materials = textureGather(sampler2D(roomColour, linearClamp), pictureCoordinate, 3);
+  if (kettleStretched(viewRay(view, pictureCoordinate), pixel, at, size, frame, materials)) return;
+  stretchThings(screenPixel, at, size, frame, materials);
 }
