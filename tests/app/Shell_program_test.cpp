@@ -626,11 +626,12 @@ TEST_F(ShellOnItsOwnDisplay, LeavingTheLiveWallpaperComesBackToTheWindowOfBefore
   pressKey(*display, view.window, "F11");
   expectOwnWindow("F11 twice after the wallpaper");
   menuKeys(*display, view.window, liveWallpaperKeys);
-  for (int tries = 0; tries < 600 && countOf(log, "backdrop: every picture\n") < 2; ++tries) {
+  const std::string onTheDesktop = "backdrop: the window behind the desktop's icons\n";
+  for (int tries = 0; tries < 600 && countOf(log, onTheDesktop) < 2; ++tries) {
     pause(0.1);
     log = readFile(home.file("log0.txt"));
   }
-  ASSERT_EQ(countOf(log, "backdrop: every picture\n"), 2u) << log;
+  ASSERT_EQ(countOf(log, onTheDesktop), 2u) << log;
   EXPECT_EQ(countOf(log, "backdrop: left"), 1u) << "left by F11 alone:\n" << log;
   program->signal(SIGTERM);
   ASSERT_EQ(program->waitForExit(120), 0);
