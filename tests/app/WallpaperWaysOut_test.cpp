@@ -6,6 +6,7 @@
 // ticks what is on, wherever it opens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "app/CommandRunner.h"
@@ -106,12 +107,15 @@ class DeskWorld final : public CommandWorld {
 
 class WallpaperWaysOut : public ::testing::Test {
  public:
-  // The log lines of the switch are not what is tested here.
+  // The log lines of the switch are not what is tested here: shown only with a failure, which they surround.
   void SetUp() override {
     ::testing::internal::CaptureStdout();
     start(placementOf(ownWindow));
   }
-  void TearDown() override { ::testing::internal::GetCapturedStdout(); }
+  void TearDown() override {
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::fputs(said.c_str(), stdout);
+  }
 
   static WindowPlacement placementOf(const Rect& rect) {
     WindowPlacement placement;
@@ -301,6 +305,7 @@ TEST_F(WallpaperWaysOut, TheEndOnTheWallpaperKeepsTheWindowForTheNextStart) {
     if (fromFullScreen) press(os::vk::f11);
     goOnTheWallpaper();
     ASSERT_TRUE(live->switchBackdrop(false, now, SwitchCause::ending));
+    window->hide();  // as the end does while work still runs, before the display has placed the window
     const WindowPlacement atTheEnd = window->placement();
     EXPECT_EQ(atTheEnd.window(), ownWindow);
     EXPECT_EQ(atTheEnd.fullscreen, fromFullScreen);
@@ -312,6 +317,27 @@ TEST_F(WallpaperWaysOut, TheEndOnTheWallpaperKeepsTheWindowForTheNextStart) {
     turn();
     EXPECT_EQ(native->frame, fromFullScreen ? screen : ownWindow);
     EXPECT_EQ(kept.window(), ownWindow) << "kept as the wallpaper was left";
+  }
+}
+
+// The Span menu's ticks come from the window's own modes too, in the right-click menu as in the menu bar.
+TEST_F(WallpaperWaysOut, TheSpanTicksAreTheWindowsModes) {
+  struct Case {
+    bool span;
+    bool repeat;
+    std::uint32_t ticked;
+  };
+  for (const Case& c : {Case{true, false, command::spanMonitors}, Case{true, true, command::repeatMonitors},
+                        Case{false, false, command::oneMonitor}}) {
+    window->setSpan(c.span, c.repeat);
+    rightClick();
+    for (const std::vector<os::MenuItem>& items : {popups->shown.back().items, native->menuBar->filler(2)}) {
+      for (const std::uint32_t id : {command::oneMonitor, command::spanMonitors, command::repeatMonitors}) {
+        const os::MenuItem* item = itemWithId(items, id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->checked, id == c.ticked) << "span " << c.span << ", repeat " << c.repeat << ", entry " << id;
+      }
+    }
   }
 }
 
