@@ -125,7 +125,7 @@ std::vector<Rect> Win32Window::repeatTiles() const {
 }
 
 // The monitors were added, removed, moved or changed their mode: full screen covers them again; a normal
-// window stays where it is unless it can no longer be grasped.
+// window stays where it is unless it now runs off the work areas, when it is fitted back onto them.
 // On the desktop the live wallpaper follows the monitors itself; placing the window here would fight it.
 void Win32Window::displaysChanged() {
   events.monitorChanged = true;

@@ -53,7 +53,7 @@ bool Win32Window::checkWindows() {
 
 // On the desktop the picture is the desktop's background, and a double click there is a person's habit on any
 // desktop (opening an icon, say), not a wish for full screen: as full screen looks the same as the live
-// wallpaper, the picture would leave the desktop unseen. It takes the right click's menus only.
+// wallpaper, the picture would leave the desktop unseen. Its menus still come with the right click.
 void Win32Window::handleEvent(const os::NativeEvent& event) {
   using Kind = os::NativeEvent::Kind;
   switch (event.kind) {
