@@ -136,7 +136,7 @@ const os::NativeWindow* Shell::dialogOwner() {
 MenuRows Shell::currentMenu() {
   PlaceRows rows = placeRows();
   const std::vector<VolumeRun> volumes = rows.volumes;
-  const WindowModes modes{window_->fullscreen, live_ && live_->isLiveWallpaper(), window_->span, window_->repeat};
+  const WindowModes modes = windowModesOf(*window_, live_.get());
   const EffectEntry* live = choice_->live();
   MediaMenuState pictures = mediaMenuOf(
       pictures_->menuState(showsMedia(live, MediaKind::pictures), placesShowing(rows, MediaKind::pictures)));

@@ -4,6 +4,7 @@
 
 #include "app/CommandRunner.h"
 #include "app/Commands.h"
+#include "app/LiveWallpaper.h"
 
 namespace lum::win {
 namespace {
@@ -165,6 +166,10 @@ void writeVolumes(MenuRows& out, const MenuRows& placeholder, const std::vector<
 }
 
 }  // namespace
+
+WindowModes windowModesOf(const Win32Window& window, const LiveWallpaper* live) {
+  return {window.fullscreen, live != nullptr && live->isLiveWallpaper(), window.span, window.repeat};
+}
 
 MenuState menuStateOf(PlaceRows rows, const EffectEntry* live, const Settings& settings, const WindowModes& modes,
                       bool paused, MediaMenuState pictures, MediaMenuState videos) {

@@ -61,6 +61,13 @@ struct WindowModes {
   bool repeat = false;
 };
 
+class Win32Window;
+class LiveWallpaper;
+
+// The window's modes now, as every menu shows them: the live wallpaper while the picture is on the desktop or
+// waits for one (never without `live`).
+WindowModes windowModesOf(const Win32Window& window, const LiveWallpaper* live);
+
 // The state of this moment: the rows with the live place's row, the window's modes and the settings' fields
 // the menus show.
 MenuState menuStateOf(PlaceRows rows, const EffectEntry* live, const Settings& settings, const WindowModes& modes,

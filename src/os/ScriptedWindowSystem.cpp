@@ -8,6 +8,19 @@ namespace lum::os {
 void ScriptedWindow::place(const ScreenRect& rect) {
   if (!exists_ || rect.empty()) return;
   ++placeCount;
+  if (answersLate) {
+    asked_ = rect;
+    return;
+  }
+  applyPlace(rect);
+}
+
+std::vector<NativeEvent> ScriptedWindow::takeEvents() {
+  if (asked_ && exists_) applyPlace(*std::exchange(asked_, std::nullopt));
+  return std::exchange(pending_, {});
+}
+
+void ScriptedWindow::applyPlace(const ScreenRect& rect) {
   const bool moved = rect.left != frame.left || rect.top != frame.top;
   frame = rect;
   const FrameInsets d = isFullscreen ? FrameInsets{} : decoration_;

@@ -2,6 +2,7 @@
 // An in-memory window system for tests of the window logic: the test sets the monitors and the window
 // manager's frame, posts the events a user or the display server would cause, and reads back where the
 // window was placed and what was asked of it.
+#include <optional>
 #include <utility>
 
 #include "os/NativeWindow.h"
@@ -46,7 +47,8 @@ class ScriptedWindow final : public NativeWindow {
   bool pointerOverPicture() const override { return pointerOver; }
   bool focused() const override { return hasFocus; }
   int scale() const override { return windowScale; }
-  std::vector<NativeEvent> takeEvents() override { return std::exchange(pending_, {}); }
+  // A placing answered late is done first, with its events.
+  std::vector<NativeEvent> takeEvents() override;
   VkSurfaceKHR makeVulkanSurface(VkInstance, std::string& why) override;
   std::vector<std::string> vulkanExtensions() const override { return {"VK_KHR_surface"}; }
   void destroy() override;
@@ -61,6 +63,9 @@ class ScriptedWindow final : public NativeWindow {
   std::string title;
   PremultipliedPicture icon;
   ScreenRect frame;
+  // While set, a placing is done only when the window's events are next taken (the next pump), as a display
+  // server answers: until then `frame` is the old one.
+  bool answersLate = false;
   bool shown = false;
   bool isMinimised = false;
   bool isMaximised = false;
@@ -78,7 +83,10 @@ class ScriptedWindow final : public NativeWindow {
   int menuBarsMade = 0;
 
  private:
+  void applyPlace(const ScreenRect& rect);
+
   FrameInsets decoration_;
+  std::optional<ScreenRect> asked_;  // the placing not yet answered
   std::vector<NativeEvent> pending_;
   std::int32_t clientWidth_ = 0;
   std::int32_t clientHeight_ = 0;

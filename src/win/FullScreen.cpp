@@ -4,20 +4,27 @@
 
 namespace lum::win {
 
+// A normal window placed by the program is remembered at once at the rectangle asked for, as a window that
+// reports its move and size before the placing returns would be: the display server's answer comes only with a
+// later pump, and what it reports of the frame until then is the old one.
 void Win32Window::placeWindow(const Rect& rect) {
   if (rect.empty() || window == nullptr) return;
   window->place(rect);
+  remember(rect);
+}
+
+void Win32Window::rememberRect() {
+  if (window != nullptr) remember(window->frameRect());
 }
 
 // The normal window's rectangle follows every move and resize, but not while full screen, minimised,
 // maximised, the live wallpaper or off the screen: it is what the window comes back to. A window taken off the
-// screen loses its frame (the window manager lets it go and puts the bare window where the frame stood), so
-// what it reports then is no longer the window the person saw.
-void Win32Window::rememberRect() {
-  if (window == nullptr || window->maximised() || window->minimised() || fullscreen || hidden) return;
-  if (desktopHost != 0 || liveWallpaper) return;
-  const Rect frame = window->frameRect();
-  if (frame.empty()) return;
+// screen (also one leaving the desktop for good as the program ends) loses its frame (the window manager lets
+// it go and puts the bare window where the frame stood), so what it reports then is no longer the window the
+// person saw.
+void Win32Window::remember(const Rect& frame) {
+  if (window == nullptr || window->maximised() || window->minimised() || fullscreen || hidden || leaving) return;
+  if (desktopHost != 0 || liveWallpaper || frame.empty()) return;
   restoredRect = frame;
   restoredDpi = windowDpi();
 }
@@ -31,12 +38,11 @@ void Win32Window::setFullscreen(bool on) {
   }
 }
 
+// The rectangle to come back to is the one the window's moves, resizes and placings left in restoredRect, not
+// the frame read now: the display server answers a placing later, so just after the program placed the window
+// (leaving the live wallpaper for full screen in one go, say) the frame is still the old one, or half of each.
 void Win32Window::enterFullscreen() {
   const Rect current = window->frameRect();
-  if (!window->minimised() && !window->maximised() && !current.empty()) {
-    restoredRect = current;
-    restoredDpi = windowDpi();
-  }
   const std::vector<MonitorInfo> monitors = listMonitors();
   if (monitors.empty()) return;
   int chosen = preferNamedMonitor ? monitorNamed(monitors, monitorName) : -1;
@@ -90,20 +96,18 @@ void Win32Window::setSpan(bool newSpan, bool newRepeat) {
   events.monitorChanged = true;
 }
 
+// The window's rectangle is the one its moves, resizes and the program's own placings left in restoredRect,
+// frozen while full screen, minimised, maximised or the live wallpaper. One that runs off the monitors' work
+// areas is kept fitted back onto them, as the next start would place it.
 WindowPlacement Win32Window::placement() const {
   WindowPlacement kept;
   kept.fullscreen = desktopHost != 0 || liveWallpaper ? fullscreenBeforeBackdrop : fullscreen;
   kept.monitor = monitorName;
   kept.span = span;
   kept.repeat = repeat;
-  if (!fullscreen && !hidden && window != nullptr && !window->minimised() && !window->maximised() &&
-      !window->frameRect().empty()) {
-    kept.setWindow(window->frameRect());
-    kept.dpi = windowDpi();
-  } else {
-    kept.setWindow(restoredRect);
-    kept.dpi = restoredDpi;
-  }
+  kept.setWindow(restoredRect.empty() ? restoredRect
+                                      : fitToMonitors(restoredRect, restoredDpi, frameInsets(), listMonitors()));
+  kept.dpi = restoredDpi;
   return kept;
 }
 
@@ -121,7 +125,7 @@ std::vector<Rect> Win32Window::repeatTiles() const {
 }
 
 // The monitors were added, removed, moved or changed their mode: full screen covers them again; a normal
-// window stays where it is unless it can no longer be grasped.
+// window stays where it is unless it now runs off the work areas, when it is fitted back onto them.
 // On the desktop the live wallpaper follows the monitors itself; placing the window here would fight it.
 void Win32Window::displaysChanged() {
   events.monitorChanged = true;

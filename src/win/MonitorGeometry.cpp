@@ -19,24 +19,46 @@ const Rect& usableArea(const MonitorInfo& monitor) {
   return monitor.workArea.empty() ? monitor.bounds : monitor.workArea;
 }
 
-// Whether the window's top strip, a title bar's height, meets the monitor's usable area over at least an inch:
-// then the user can still take hold of it and drag it back.
-bool graspable(const Rect& rect, const MonitorInfo& monitor) {
-  const std::int64_t s = dpiOrDefault(monitor.dpi);
-  const Rect strip{rect.left, rect.top, rect.right, clampToInt32(rect.top + (s * 24 + 48) / 96)};
-  const Rect shared = intersection(strip, usableArea(monitor));
-  return shared.width() >= s && shared.height() > 0;
+// Whether every point of the rectangle lies on some monitor's usable area. The rectangle is cut along every
+// edge of the areas it meets; each piece then lies wholly inside an area or wholly outside all of them.
+bool withinUsableAreas(const Rect& rect, const std::vector<MonitorInfo>& monitors) {
+  std::vector<Rect> shared;
+  std::vector<std::int32_t> xs{rect.left, rect.right};
+  std::vector<std::int32_t> ys{rect.top, rect.bottom};
+  for (const MonitorInfo& m : monitors) {
+    const Rect part = intersection(rect, usableArea(m));
+    if (part.empty()) continue;
+    shared.push_back(part);
+    xs.insert(xs.end(), {part.left, part.right});
+    ys.insert(ys.end(), {part.top, part.bottom});
+  }
+  for (std::vector<std::int32_t>* edges : {&xs, &ys}) {
+    std::sort(edges->begin(), edges->end());
+    edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+  }
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+      const Rect piece{xs[i], ys[j], xs[i + 1], ys[j + 1]};
+      const bool covered = std::any_of(shared.begin(), shared.end(), [&piece](const Rect& part) {
+        return part.left <= piece.left && part.top <= piece.top && part.right >= piece.right &&
+               part.bottom >= piece.bottom;
+      });
+      if (!covered) return false;
+    }
+  }
+  return true;
 }
 
-// Whether the rectangle is wider or taller than the monitors it lies on, taken together: such a window could
-// never be seen whole, and one far larger than any screen stalls the display server.
-bool largerThanItsMonitors(const Rect& rect, const std::vector<MonitorInfo>& monitors) {
-  std::vector<MonitorInfo> under;
-  for (const MonitorInfo& m : monitors) {
-    if (!intersection(m.bounds, rect).empty()) under.push_back(m);
-  }
-  const Rect covered = unionOfMonitors(under);
-  return rect.width() > covered.width() || rect.height() > covered.height();
+// The rectangle moved the least that puts it inside the area, which it fits.
+Rect slidInto(const Rect& rect, const Rect& area) {
+  const auto shift = [](std::int64_t low, std::int64_t high, std::int64_t areaLow, std::int64_t areaHigh) {
+    if (low < areaLow) return areaLow - low;
+    return high > areaHigh ? areaHigh - high : std::int64_t{0};
+  };
+  const std::int64_t dx = shift(rect.left, rect.right, area.left, area.right);
+  const std::int64_t dy = shift(rect.top, rect.bottom, area.top, area.bottom);
+  return {clampToInt32(rect.left + dx), clampToInt32(rect.top + dy), clampToInt32(rect.right + dx),
+          clampToInt32(rect.bottom + dy)};
 }
 
 }  // namespace
@@ -139,12 +161,13 @@ Rect centredOnMonitor(const MonitorInfo& monitor, const FrameInsets& insets, std
 Rect fitToMonitors(const Rect& rect, std::uint32_t dpi, const FrameInsets& insets,
                    const std::vector<MonitorInfo>& monitors) {
   if (monitors.empty()) return rect;
-  if (!rect.empty() && !largerThanItsMonitors(rect, monitors)) {
-    for (const MonitorInfo& m : monitors) {
-      if (graspable(rect, m)) return rect;
-    }
-  }
+  if (!rect.empty() && withinUsableAreas(rect, monitors)) return rect;
   const MonitorInfo& target = monitors[static_cast<std::size_t>(monitorOverlappingMost(monitors, rect))];
+  const Rect& area = usableArea(target);
+  const bool onTarget = overlapArea(target.bounds, rect) > 0;
+  if (!rect.empty() && onTarget && rect.width() <= area.width() && rect.height() <= area.height()) {
+    return slidInto(rect, area);
+  }
   const std::int64_t w = std::int64_t{rect.right} - (std::int64_t{rect.left} + insets.left + insets.right);
   const std::int64_t h = std::int64_t{rect.bottom} - rect.top - insets.top - insets.bottom;
   std::int64_t width96 = 1280;

@@ -50,9 +50,10 @@ Rect unionOfMonitors(const std::vector<MonitorInfo>& monitors);
 Rect centredOnMonitor(const MonitorInfo& monitor, const FrameInsets& insets, std::int64_t width96,
                       std::int64_t height96);
 
-// `rect` unchanged while its top strip can still be grabbed on some monitor (an inch of it inside a work
-// area) and it is no wider and no taller than the monitors it lies on together; else its picture size, taken
-// at `dpi`, shrunk to the work area and centred on the monitor it overlaps most.
+// `rect` unchanged while all of it lies on the monitors' work areas. One that runs off them is fitted back:
+// slid into the work area of the monitor it overlaps most when it fits there, its size kept; else its picture
+// size, taken at `dpi`, shrunk to that work area and centred on it (on the primary monitor when it overlaps
+// none).
 Rect fitToMonitors(const Rect& rect, std::uint32_t dpi, const FrameInsets& insets,
                    const std::vector<MonitorInfo>& monitors);
 

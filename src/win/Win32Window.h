@@ -204,6 +204,7 @@ class Win32Window final : public vulkan::WindowSurface {
   void keepAwake(bool awake);
   void placeWindow(const Rect& rect);
   void rememberRect();
+  void remember(const Rect& frame);
   void handleEvent(const os::NativeEvent& event);
   void handleDestroyed();
   void handleMoved();

@@ -51,6 +51,9 @@ bool Win32Window::checkWindows() {
   return liveWallpaper;
 }
 
+// On the desktop the picture is the desktop's background, and a double click there is a person's habit on any
+// desktop (opening an icon, say), not a wish for full screen: as full screen looks the same as the live
+// wallpaper, the picture would leave the desktop unseen. Its menus still come with the right click.
 void Win32Window::handleEvent(const os::NativeEvent& event) {
   using Kind = os::NativeEvent::Kind;
   switch (event.kind) {
@@ -81,7 +84,7 @@ void Win32Window::handleEvent(const os::NativeEvent& event) {
       break;
     case Kind::doubleClick:
       swallowButtonUp = true;
-      events.doubleClicks.push_back(clickAt(event.x, event.y));
+      if (desktopHost == 0) events.doubleClicks.push_back(clickAt(event.x, event.y));
       break;
     case Kind::pointerMoved:
       lastPointerMove = nowSeconds;

@@ -505,6 +505,8 @@ FramedView managedPictureWindow(const OwnDisplay& display) {
     if (display.run("xprop -id " + id + " WM_CLASS").find("\"SonorelumeWindow\"") == std::string::npos) continue;
     const std::string info = display.run("xwininfo -id " + id + " 2>/dev/null");
     view.window.id = id;
+    view.window.x = numberAfter(info, "Absolute upper-left X:");
+    view.window.y = numberAfter(info, "Absolute upper-left Y:");
     view.window.width = numberAfter(info, "Width:");
     view.window.height = numberAfter(info, "Height:");
     int left = 0;
@@ -536,17 +538,25 @@ FramedView waitForFramedPictureWindow(const OwnDisplay& display, int outerWidth 
   return view;
 }
 
+// openbox managing the test's display, once it says so.
+std::unique_ptr<ChildProcess> startOpenbox(const OwnDisplay& display, const TempFolder& home) {
+  auto manager = std::make_unique<ChildProcess>(
+      "openbox", std::vector<std::string>{},
+      std::map<std::string, std::optional<std::string>>{{"DISPLAY", display.name()}, {"HOME", home.path()}},
+      home.file("manager.txt"));
+  for (int tries = 0; tries < 100; ++tries) {
+    if (display.run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) break;
+    pause(0.1);
+  }
+  return manager;
+}
+
 // Under a window manager the placement kept includes its frame: a start with a kept window gets the same window
 // back, not one grown by the frame at every start, also when the manager frames the window after the program
 // placed it.
 TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
   if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is needed";
-  ChildProcess manager("openbox", {}, {{"DISPLAY", display->name()}, {"HOME", home.path()}},
-                       home.file("manager.txt"));
-  for (int tries = 0; tries < 100; ++tries) {
-    if (display->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) break;
-    pause(0.1);
-  }
+  const std::unique_ptr<ChildProcess> manager = startOpenbox(*display, home);
   std::string kept[2];
   std::smatch keptRect;
   FramedView second;
@@ -577,6 +587,71 @@ TEST_F(ShellOnItsOwnDisplay, TwoStartsUnderAWindowManagerKeepTheSameWindow) {
   EXPECT_EQ(kept[1], kept[0]);
   EXPECT_EQ(second.outerWidth, std::stoi(keptRect[3]) - std::stoi(keptRect[1])) << kept[0];
   EXPECT_EQ(second.outerHeight, std::stoi(keptRect[4]) - std::stoi(keptRect[2])) << kept[0];
+}
+
+// The live wallpaper under a window manager, from a window of the person's own (1278 x 720 in openbox's frame):
+// a double click on the wallpaper leaves it on the desktop; F11 leaves it for full screen, and F11 again gives
+// the window of before at its own rectangle. The program ending on the wallpaper keeps that window, and the
+// next start, on the wallpaper again, comes back to it when the wallpaper is left from the right-click menu.
+TEST_F(ShellOnItsOwnDisplay, LeavingTheLiveWallpaperComesBackToTheWindowOfBeforeAlsoAfterARestart) {
+  if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "openbox is needed";
+  const std::unique_ptr<ChildProcess> manager = startOpenbox(*display, home);
+  std::filesystem::create_directories(dataFile(""));
+  const std::string keptWindow = "\nwindow=320,167,1600,912@96\n";
+  testing::writeFile(dataFile("settings.txt"), std::string(settingsHeader) + "window=320,167,1600,912@96\n");
+  // View is the right-click menu's third entry, Live Wallpaper the second of its own.
+  const std::vector<std::string> liveWallpaperKeys = {"Down", "Down", "Down", "Right", "Down", "Return"};
+  const auto expectOwnWindow = [this](const std::string& when) {
+    const FramedView view = waitForFramedPictureWindow(*display, 1280, 745);
+    EXPECT_EQ(view.window.width, 1278) << when;
+    EXPECT_EQ(view.window.height, 720) << when;
+    EXPECT_EQ(view.window.x, 321) << when;
+    EXPECT_EQ(view.window.y, 187) << when;
+    return view;
+  };
+
+  std::unique_ptr<ChildProcess> program = start("log0.txt");
+  ASSERT_NE(waitForText(home.file("log0.txt"), " ready in ", 300).find(" ready in "), std::string::npos);
+  FramedView view = expectOwnWindow("as it starts");
+  ASSERT_FALSE(view.window.id.empty());
+  menuKeys(*display, view.window, liveWallpaperKeys);
+  std::string log = waitForText(home.file("log0.txt"), "backdrop: every picture\n", 60);
+  ASSERT_NE(log.find("backdrop: every picture\n"), std::string::npos) << log;
+  waitForFramedPictureWindow(*display, 1920, 1080);
+  display->run("xdotool mousemove 700 300 click --repeat 2 --delay 80 1");
+  pressKey(*display, view.window, "F11");
+  log = waitForText(home.file("log0.txt"), "backdrop: left; the desktop as it was\n", 60);
+  ASSERT_NE(log.find("backdrop: left"), std::string::npos) << log;
+  pause(2);
+  pressKey(*display, view.window, "F11");
+  expectOwnWindow("F11 twice after the wallpaper");
+  menuKeys(*display, view.window, liveWallpaperKeys);
+  const std::string onTheDesktop = "backdrop: the window behind the desktop's icons\n";
+  for (int tries = 0; tries < 600 && countOf(log, onTheDesktop) < 2; ++tries) {
+    pause(0.1);
+    log = readFile(home.file("log0.txt"));
+  }
+  ASSERT_EQ(countOf(log, onTheDesktop), 2u) << log;
+  EXPECT_EQ(countOf(log, "backdrop: left"), 1u) << "left by F11 alone:\n" << log;
+  program->signal(SIGTERM);
+  ASSERT_EQ(program->waitForExit(120), 0);
+  std::string settings = readFile(dataFile("settings.txt"));
+  EXPECT_NE(settings.find(keptWindow), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\nfullscreen=0\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\nwallpaper=1\n"), std::string::npos) << settings;
+
+  program = start("log1.txt");
+  log = waitForText(home.file("log1.txt"), "backdrop: every picture\n", 300);
+  ASSERT_NE(log.find("backdrop: every picture\n"), std::string::npos) << log;
+  view = waitForFramedPictureWindow(*display, 1920, 1080);
+  menuKeys(*display, view.window, liveWallpaperKeys);
+  log = waitForText(home.file("log1.txt"), "backdrop: left; the desktop as it was\n", 60);
+  ASSERT_NE(log.find("backdrop: left"), std::string::npos) << log;
+  expectOwnWindow("the wallpaper left after a restart");
+  program->signal(SIGTERM);
+  ASSERT_EQ(program->waitForExit(120), 0);
+  settings = readFile(dataFile("settings.txt"));
+  EXPECT_NE(settings.find(keptWindow), std::string::npos) << settings;
 }
 
 // A window manager that publishes its frame later than the program waits for it: the window placed from its kept

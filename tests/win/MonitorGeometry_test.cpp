@@ -53,7 +53,7 @@ TEST(CentredOnMonitor, PlacesAndShrinksThePicture) {
   }
 }
 
-TEST(FitToMonitors, KeepsAGraspableRectangleAndMovesTheRest) {
+TEST(FitToMonitors, KeepsARectangleOnTheWorkAreasAndFitsBackTheRest) {
   struct Case {
     const char* what;
     Rect saved;
@@ -63,12 +63,17 @@ TEST(FitToMonitors, KeepsAGraspableRectangleAndMovesTheRest) {
   const Rect centred{312, 130, 1608, 909};
   const Case cases[] = {
       {"inside a work area: kept", {100, 100, 900, 700}, 96, {100, 100, 900, 700}},
-      {"an inch of its top strip still on the monitor: kept", {1824, 500, 3000, 1500}, 96, {1824, 500, 3000, 1500}},
-      {"below the first monitor's work area, an inch on the second: kept", {1000, 1060, 2200, 1500}, 96,
-       {1000, 1060, 2200, 1500}},
-      {"below the first monitor's work area, less than an inch (at 144 DPI) on the second: moved",
-       {1000, 1060, 2000, 1500}, 96, {460, 300, 1460, 740}},
-      {"only the panel under its top strip: moved, its size kept", {100, 1045, 900, 1400}, 96, {560, 342, 1360, 697}},
+      {"across both monitors, all of it on their work areas: kept", {1000, 100, 2500, 900}, 96,
+       {1000, 100, 2500, 900}},
+      {"off the bottom of both, mostly on the second: slid onto the second, its size kept", {1824, 500, 3000, 1500},
+       96, {1920, 200, 3096, 1200}},
+      {"under the first monitor's panel, more of it on the second: slid onto the second", {1000, 1060, 2200, 1500},
+       96, {1920, 760, 3120, 1200}},
+      {"under the first monitor's panel, more of it on the first: slid up above the panel",
+       {1000, 1060, 2000, 1500}, 96, {920, 600, 1920, 1040}},
+      {"only the panel under its top strip: slid up, its size kept", {100, 1045, 900, 1400}, 96,
+       {100, 685, 900, 1040}},
+      {"a pixel off the first monitor's left edge: slid in", {-1, 100, 799, 700}, 96, {0, 100, 800, 700}},
       {"on a monitor no longer attached, saved at 144 DPI: 1920 x 1080 becomes 1280 x 720", {5000, 100, 6936, 1239},
        144, centred},
       {"an empty rectangle is centred at 1280 x 720", {}, 96, centred},
@@ -80,8 +85,16 @@ TEST(FitToMonitors, KeepsAGraspableRectangleAndMovesTheRest) {
   EXPECT_EQ(fitToMonitors({1, 2, 3, 4}, 96, framed, {}), (Rect{1, 2, 3, 4})) << "no monitors: unchanged";
 }
 
+// A window as large as the screen, left at the place of the smaller window it was (as full screen taken for
+// the window to come back to did): 320 pixels past the right edge and 187 past the bottom, it is put back
+// whole on the screen, where it just fits.
+TEST(FitToMonitors, AScreenSizedWindowLeftOffTheScreenIsPutBackOnIt) {
+  const std::vector<MonitorInfo> screen = {monitor("default", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 96, true)};
+  EXPECT_EQ(fitToMonitors({321, 187, 2241, 1267}, 96, framed, screen), (Rect{0, 0, 1920, 1080}));
+}
+
 // A window larger than the monitors it lies on could never be seen whole, and one far larger than any screen
-// stalls the display server: it is shrunk to a work area even while its top strip could be grabbed.
+// stalls the display server: it is shrunk to the work area of the monitor it overlaps most.
 TEST(FitToMonitors, ShrinksAWindowLargerThanTheMonitorsItLiesOn) {
   struct Case {
     const char* what;
@@ -90,9 +103,8 @@ TEST(FitToMonitors, ShrinksAWindowLargerThanTheMonitorsItLiesOn) {
     Rect expected;
   };
   const Case cases[] = {
-      {"as large as both monitors together: kept", {0, 0, 3840, 1200}, 96, {0, 0, 3840, 1200}},
-      {"a pixel taller than both: shrunk on the one it overlaps most", {0, 0, 3840, 1201}, 96,
-       {1920, 286, 3840, 913}},
+      {"as large as both monitors together, the first's panel included: shrunk on the one it overlaps most",
+       {0, 0, 3840, 1200}, 96, {1920, 286, 3840, 913}},
       {"taller than the only monitor it lies on: shrunk", {100, 100, 900, 1300}, 96, {615, 0, 1305, 1040}},
       {"a hundred thousand pixels a side at 960 DPI: shrunk to the work area", {0, 0, 100000, 100000}, 960,
        {2301, 0, 3458, 1200}},
@@ -102,14 +114,11 @@ TEST(FitToMonitors, ShrinksAWindowLargerThanTheMonitorsItLiesOn) {
   }
 }
 
-TEST(FitToMonitors, NeedsAnInchAtTheMonitorsOwnDpi) {
+TEST(FitToMonitors, AMonitorWithoutAWorkAreaIsUsableToItsEdges) {
   const std::vector<MonitorInfo> hiDpi = {monitor("hi", {0, 0, 2000, 1000}, {}, 192, true)};
-  // At 192 DPI an inch is 192 pixels and the top strip 48 pixels tall.
-  EXPECT_EQ(fitToMonitors({1808, 100, 2500, 900}, 192, frameless, hiDpi), (Rect{1808, 100, 2500, 900}));
-  EXPECT_NE(fitToMonitors({1809, 100, 2500, 900}, 192, frameless, hiDpi), (Rect{1809, 100, 2500, 900}));
-  // The strip reaches 47 pixels below the top: a window whose top is that far above the monitor still counts.
-  EXPECT_EQ(fitToMonitors({100, -47, 900, 600}, 192, frameless, hiDpi), (Rect{100, -47, 900, 600}));
-  EXPECT_NE(fitToMonitors({100, -48, 900, 600}, 192, frameless, hiDpi), (Rect{100, -48, 900, 600}));
+  EXPECT_EQ(fitToMonitors({0, 0, 2000, 1000}, 192, frameless, hiDpi), (Rect{0, 0, 2000, 1000}));
+  EXPECT_EQ(fitToMonitors({1808, 100, 2500, 900}, 192, frameless, hiDpi), (Rect{1308, 100, 2000, 900}));
+  EXPECT_EQ(fitToMonitors({100, -47, 900, 600}, 192, frameless, hiDpi), (Rect{100, 0, 900, 647}));
 }
 
 TEST(StartRect, ChoosesTheRectangleAndItsMonitor) {

@@ -357,6 +357,34 @@ TEST_F(WindowTest, PlacementForTheSettings) {
   EXPECT_FALSE(window->placement().fullscreen) << "the live wallpaper keeps the state from before it";
 }
 
+// A window the person left running off the work area (under the panel here) stays where it stands, but the
+// settings keep it fitted back onto the work area, its size kept, as the next start would open it.
+TEST_F(WindowTest, AWindowRunningOffTheWorkAreaIsKeptFittedBack) {
+  std::unique_ptr<Win32Window> window = make();
+  native->place({1000, 700, 1800, 1300});
+  window->pump();
+  EXPECT_EQ(native->frame, (Rect{1000, 700, 1800, 1300}));
+  EXPECT_EQ(window->placement().window(), (Rect{1000, 440, 1800, 1040}));
+}
+
+// Placed by the program, the normal window is remembered at the rectangle asked for, also while the display
+// server has not yet answered: full screen entered then comes back to it, and the settings keep it.
+TEST_F(WindowTest, APlacingNotYetAnsweredIsTheRectangleToComeBackTo) {
+  std::unique_ptr<Win32Window> window = make();
+  window->pump();
+  window->setFullscreen(true);
+  window->pump();
+  native->answersLate = true;
+  window->setFullscreen(false);
+  EXPECT_EQ(native->frame, leftBounds) << "not yet answered";
+  EXPECT_EQ(window->placement().window(), centredLeft);
+  window->setFullscreen(true);
+  window->pump();
+  window->setFullscreen(false);
+  window->pump();
+  EXPECT_EQ(native->frame, centredLeft);
+}
+
 // Taken off the screen (as at the end, while work still runs), the window manager lets the window go: its frame
 // goes and the bare window stands where the frame stood, and a slow program reads the placement only after
 // that. The settings keep the window as it stood in its frame, also a move not yet pumped, or every start
