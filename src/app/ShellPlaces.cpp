@@ -10,6 +10,7 @@
 #include "os/ThreadName.h"
 #include "os/ThreadPriority.h"
 #include "render/RenderDevice.h"
+#include "render/vulkan/FreedMemory.h"
 #include "render/vulkan/Presenter.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "win/Win32Window.h"
@@ -41,7 +42,8 @@ struct OpeningStart {
 
 // The place opened first on a device of its own, whose making is not the opening's: the caption's percentage
 // counts the program's device alone. The device goes before the opening goes on, and with it what it compiled
-// reaches the driver's cache on disk.
+// reaches the driver's cache on disk; what it held in the heaps is handed back, so that it is not kept beneath
+// the place opened for real.
 void rehearse(const OpeningStart& start) {
   render::ShaderMaking own(render::steadyNanoseconds());
   render::ShaderMaking::install(&own);
@@ -54,6 +56,7 @@ void rehearse(const OpeningStart& start) {
              why.c_str());
     }
   }
+  vulkan::detail::handBackAllFreedMemory(start.device->facts().isCpu);
   render::ShaderMaking::install(start.job->making.get());
   render::ShaderMaking::mark() = render::steadyNanoseconds();
 }
@@ -63,6 +66,8 @@ void openingThread(OpeningStart start) {
   // The place on screen keeps its pace while this one is made: the making yields to the frames, and the threads
   // it starts inherit that.
   os::beneathFramesForThisThread();
+  // The place closed for this one has just left its memory in the heaps.
+  vulkan::detail::handBackAllFreedMemory(start.device->facts().isCpu);
   render::ShaderMaking::install(start.job->making.get());
   render::ShaderMaking::mark() = render::steadyNanoseconds();
   start.services.mayProject = &start.mayShowInside;

@@ -1,8 +1,8 @@
 // The shell's openings on the software graphics: a place opened on the opening thread and handed over, its
 // pipelines counted toward the caption's percentage, an opening that fails telling how far it got, a place closed
 // only after its frames are finished, and the end of the program asking a slow opening to stop and leaving one
-// stuck in a step behind, its note gone; the opening yielding to the frames; and a place not yet kept rehearsed
-// first on a device of its own.
+// stuck in a step behind, its note gone; the opening yielding to the frames; a place not yet kept rehearsed
+// first on a device of its own; and the memory a closed place or a rehearsal left in the heaps handed back.
 #include "app/ShellPlaces.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "render/DeviceFixture.h"
 #include "render/PipelinesAtOnce.h"
 #include "render/vulkan/ComputeDevice.h"
+#include "render/vulkan/FreedMemory.h"
 #include "render/vulkan/Presenter.h"
 #include "render/vulkan/VulkanDevice.h"
 #include "testing/TempFolder.h"
@@ -147,6 +150,58 @@ class NicenessPlace final : public EffectModule {
 
 std::unique_ptr<EffectModule> makeNicenessPlace() { return std::make_unique<NicenessPlace>(); }
 
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+// A place that leaves scratch in the heaps as it is first made ready, or as it closes, and notes the process's
+// resident memory then and when it is next made ready. The scratch is below the growth the heaps hand back for
+// on their own (half of it is held), so that only a hand-back of everything takes it.
+struct ScratchLeft {
+  bool atFirstMaking = false;
+  bool atClosing = false;
+  int made = 0;
+  std::size_t residentLeft = 0;    // just after the scratch was left
+  std::size_t residentAtMaking = 0;  // as the place was last made ready
+  std::vector<char*> held;         // every other block of the scratch, so the freed ones stay inside the heap
+
+  void leave() {
+    constexpr std::size_t block = 64 * 1024;
+    std::vector<char*> freed;
+    for (std::size_t i = 0; i < vulkan::detail::kGrowthWorthHandingBack / 3 / block; ++i) {
+      for (std::vector<char*>* into : {&freed, &held}) {
+        into->push_back(static_cast<char*>(std::malloc(block)));
+        std::memset(into->back(), 1, block);
+      }
+    }
+    for (char* b : freed) std::free(b);
+    residentLeft = vulkan::detail::residentBytes();
+  }
+  ~ScratchLeft() { reset(); }
+  void reset() {
+    for (char* b : held) std::free(b);
+    held.clear();
+    atFirstMaking = atClosing = false;
+    made = 0;
+    residentLeft = residentAtMaking = 0;
+  }
+};
+ScratchLeft scratch;
+
+class ScratchPlace final : public EffectModule {
+ public:
+  bool create(const EffectContext&) override {
+    scratch.residentAtMaking = vulkan::detail::residentBytes();
+    if (++scratch.made == 1 && scratch.atFirstMaking) scratch.leave();
+    return true;
+  }
+  ~ScratchPlace() override {
+    if (scratch.atClosing) scratch.leave();
+  }
+  void hear(const Hearing&) override {}
+  void encode(const FrameEncoder&) override {}
+};
+
+std::unique_ptr<EffectModule> makeScratchPlace() { return std::make_unique<ScratchPlace>(); }
+
 // A presenter that shows nothing and runs `onFinish` each time it is asked to finish its frames.
 class WatchingPresenter final : public vulkan::VulkanPresenter {
  public:
@@ -251,6 +306,8 @@ class ShellPlacesTest : public testing::DeviceTest {
   EffectEntry pipelineEntry_{&pipelineDescriptor_, makePipelinePlace, 1};
   EffectDescriptor countedDescriptor_{.slug = "counted-place"};
   EffectEntry countedEntry_{&countedDescriptor_, makeCountedPlace, 1};
+  EffectDescriptor scratchDescriptor_{.slug = "scratch-place"};
+  EffectEntry scratchEntry_{&scratchDescriptor_, makeScratchPlace, 1};
   EffectDescriptor keptDescriptor_{.slug = "kept-place"};
   EffectEntry keptEntry_{&keptDescriptor_, makeCountedPlace, 1};
   WatchingPresenter presenter_;
@@ -384,6 +441,41 @@ TEST_F(ShellPlacesTest, APlaceNotYetKeptIsRehearsedOnADeviceOfItsOwnFirst) {
     EXPECT_EQ(counted.madeWithKernels, asked.madeWithKernels) << asked.what;
     EXPECT_EQ(counted.drawn, asked.drawn) << asked.what << ": two unseen frames on each device it was opened on";
   }
+}
+
+// What a closed place or a rehearsal's device freed stays in the heaps, below any growth the heaps hand back for
+// on their own, and the next place would be laid beside it: the opening hands it back before it goes on.
+TEST_F(ShellPlacesTest, WhatAClosedPlaceOrARehearsalLeftInTheHeapsIsHandedBackBeforeTheOpeningGoesOn) {
+  if (!device_->facts().isCpu) GTEST_SKIP() << "only the processor's graphics compile in the program's heaps";
+  for (const bool rehearsed : {false, true}) {
+    const char* what = rehearsed ? "left by a rehearsal" : "left by a closed place";
+    scratch.reset();
+    makePlaces(rehearsed ? RehearsalDevice([&]() -> std::unique_ptr<RenderDevice> {
+      std::string why;
+      return vulkan::makeVulkanDevice(options_, why);
+    })
+                         : RehearsalDevice());
+    scratch.atFirstMaking = rehearsed;
+    scratch.atClosing = !rehearsed;
+    if (!rehearsed) {
+      places_->startOpening(OpeningOrder{&scratchEntry_});
+      ASSERT_TRUE(waitUntilDone()) << what;
+      ASSERT_TRUE(places_->endOpening().opened) << what;
+      places_->keepOpened();
+      places_->closeLive();
+      scratch.atClosing = false;
+    }
+    places_->startOpening(OpeningOrder{&scratchEntry_});
+    ASSERT_TRUE(waitUntilDone()) << what;
+    ASSERT_TRUE(places_->endOpening().opened) << what;
+    places_->dropOpened();
+    EXPECT_EQ(scratch.made, 2) << what;
+    const std::size_t freed = vulkan::detail::kGrowthWorthHandingBack / 3;
+    EXPECT_LT(scratch.residentAtMaking + freed / 2, scratch.residentLeft)
+        << what << ": " << scratch.residentLeft / MiB << " MiB after the scratch was left, "
+        << scratch.residentAtMaking / MiB << " MiB as the place was made ready again";
+  }
+  scratch.reset();
 }
 
 TEST_F(ShellPlacesTest, AnOpeningForAPlaceWithoutCodeFailsAtTheRow) {

@@ -79,5 +79,25 @@ TEST(FreedMemory, AProcessorDeviceHandsAGrownHeapBackAndAGraphicsCardsDoesNot) {
   EXPECT_LT(residentMiB() + kGrowthWorthHandingBack / MiB, held) << "the freed scratch stayed resident";
 }
 
+// After a step that freed a great deal together, everything free goes back, however little the process grew,
+// and the growth is counted from there: the same scratch left again is not handed back by the growth rule.
+TEST(FreedMemory, EverythingFreeIsHandedBackAtOnceAndTheGrowthCountedFromWhatIsLeft) {
+  if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own heaps";
+  const std::size_t freedMiB = kGrowthWorthHandingBack / MiB / 3;
+  handBackAllFreedMemory(true);
+  const HeldScratch first(freedMiB);
+  const std::size_t held = residentMiB();
+  handBackFreedMemory(true);
+  EXPECT_GT(residentMiB() + freedMiB / 2, held) << "grown by less than a compile's scratch, the heaps kept it";
+  handBackAllFreedMemory(false);
+  EXPECT_GT(residentMiB() + freedMiB / 2, held) << "a graphics card's driver compiles elsewhere";
+  handBackAllFreedMemory(true);
+  EXPECT_LT(residentMiB() + freedMiB / 2, held) << "the freed scratch stayed resident";
+  const HeldScratch second(freedMiB);
+  const std::size_t heldAgain = residentMiB();
+  handBackFreedMemory(true);
+  EXPECT_GT(residentMiB() + freedMiB / 2, heldAgain) << "the growth was not counted from the last hand-back";
+}
+
 }  // namespace
 }  // namespace lum::vulkan::detail

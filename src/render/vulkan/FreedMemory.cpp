@@ -12,6 +12,11 @@ namespace {
 // Resident memory just after the last hand-back, shared by every thread that makes pipelines or draws.
 std::atomic<std::size_t> residentAfterLastHandBack{0};
 
+void handBack() {
+  malloc_trim(0);
+  residentAfterLastHandBack.store(residentBytes());
+}
+
 }  // namespace
 
 std::size_t residentBytes() {
@@ -33,8 +38,11 @@ void handBackFreedMemory(bool processorDevice) {
   const std::size_t resident = residentBytes();
   // Unreadable, the count cannot tell growth: hand back as before every such step.
   if (resident != 0 && !worthHandingBack(resident, residentAfterLastHandBack.load())) return;
-  malloc_trim(0);
-  residentAfterLastHandBack.store(residentBytes());
+  handBack();
+}
+
+void handBackAllFreedMemory(bool processorDevice) {
+  if (processorDevice) handBack();
 }
 
 }  // namespace lum::vulkan::detail

@@ -6,7 +6,10 @@
 //
 // Handing back is not free: every page handed back is a call into the system that, with the driver's threads
 // about, interrupts each processor the process has run on, and the next compile faults the pages in again. So the
-// heaps hand back only once the process has grown by a compile's scratch since they last did.
+// heaps hand back only once the process has grown by a compile's scratch since they last did, and at once after a
+// step that frees a great deal together: a place closed, or the device an opening was rehearsed on gone. Without
+// that, the memory of a large place stayed in the heaps after it closed, counted as grown from, and the smaller
+// places after it reused it without ever growing by a compile's scratch past it.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,5 +32,9 @@ bool worthHandingBack(std::size_t resident, std::size_t afterLast);
 // processor only: a graphics card's driver compiles in its own memory, and there the call would cost time for
 // nothing.
 void handBackFreedMemory(bool processorDevice);
+
+// Hands back every page the heaps hold free, grown or not, on a device that draws with the processor only, and
+// counts the growth from what is left: for the steps that free a great deal together.
+void handBackAllFreedMemory(bool processorDevice);
 
 }  // namespace lum::vulkan::detail
