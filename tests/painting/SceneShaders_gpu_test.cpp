@@ -1154,23 +1154,28 @@ TEST_F(SceneShadersTest, TheParasolsVeilShowsBrighterThanThePaleSkyAllAlong) {
 }
 
 // The painting draws the parasol's two rows one after the other into one picture, each replacing what the picture
-// held where it draws: the woman's veil, swung and rippled by the music as in a loud passage, lies over a cloud
-// that covers the sky and must keep it there, covering every pixel it crosses at least as much as the cloud did,
-// down to its faint loose end, rather than wiping the cloud away into pieces of bare sky.
+// held where it draws: the woman's veil, swung and rippled by the music as in a loud passage, lies over the clouds
+// and must keep them there, covering every pixel it crosses at least as much as the cloud did, down to its faint
+// loose end, rather than wiping the cloud away into pieces of bare sky. The clouds are bands a cell wide, slid
+// along by a cell's drift, so that the veil lies over the same bands only when it reads her copy's drift.
 TEST_F(SceneShadersTest, TheParasolsVeilLiesOverTheCloudsItCrosses) {
   constexpr std::uint32_t kWide = 160, kHigh = 90, kSmallWide = kWide / 2, kSmallHigh = kHigh / 2;
   const Framing framing = standInFraming("parasol");
   const PaintingParameters block = standInBlock(framing);
   const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
-  const std::vector<float> field(std::size_t{10} * 5, 1.0f);  // the field's grid for a 160 by 90 picture
+  std::vector<float> field(std::size_t{10} * 5);  // the field's grid for a 160 by 90 picture: every other column
+  for (std::size_t cell = 0; cell < field.size(); ++cell) field[cell] = cell % 2 == 0 ? 1.0f : 0.0f;
   const std::shared_ptr<Buffer> dense = device().createBuffer(field.data(), field.size() * sizeof(float));
+  const std::array<float, 3> clouds{1, 192, 0.5f};  // running, a cell's drift, the smoothed loudness
   std::array<float, 72> sky{};
-  sky[0] = 1, sky[68] = 13, sky[69] = 2;
+  std::copy(clouds.begin(), clouds.end(), sky.begin());
+  sky[68] = 13, sky[69] = 2;
   std::array<float, 72> woman{};
   woman[0] = 0.68f, woman[1] = 0.71f, woman[3] = 4.5f, woman[5] = 4.69f, woman[6] = -0.0099f, woman[8] = 0.0006f;
-  woman[10] = 1;  // her copy of the clouds' values
+  std::copy(clouds.begin(), clouds.end(), woman.begin() + 10);  // her copy of the clouds' values
   woman[68] = 23, woman[69] = 2;
-  const auto rows = [&](bool withWoman) {
+  // The rows drawn over `beneath`: the cleared smaller picture the painting draws them on is transparent.
+  const auto rows = [&](bool withWoman, std::array<double, 4> beneath) {
     const std::shared_ptr<RenderTarget> target =
         device().createRenderTarget(describePicture(kSmallWide, kSmallHigh, PixelFormat::RGBA16Float));
     std::vector<std::shared_ptr<Pipeline>> pipelines;
@@ -1186,6 +1191,7 @@ TEST_F(SceneShadersTest, TheParasolsVeilLiesOverTheCloudsItCrosses) {
       ColorAttachment colour;
       colour.target = target.get();
       colour.load = LoadAction::Clear;
+      colour.clearColor = beneath;
       pass.colorAttachments.push_back(colour);
       std::unique_ptr<PassScope> scope = passes.renderPass(pass);
       ASSERT_TRUE(scope);
@@ -1201,14 +1207,19 @@ TEST_F(SceneShadersTest, TheParasolsVeilLiesOverTheCloudsItCrosses) {
     }));
     return readHalves(*target);
   };
-  const std::vector<float> clouds = rows(false), veiled = rows(true);
-  ASSERT_EQ(clouds.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
-  ASSERT_EQ(veiled.size(), clouds.size());
+  const std::vector<float> bands = rows(false, {}), veiled = rows(true, {}), over = rows(false, {0.25, 0.5, 0.75, 1});
+  ASSERT_EQ(bands.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  ASSERT_EQ(veiled.size(), bands.size());
+  // Where the sky is clear, or the rise and the figures stand in front of it, the clouds' row leaves the picture be.
+  int beneath = 0;
+  ASSERT_EQ(over.size(), bands.size());
+  for (std::size_t i = 0; i < over.size(); i += 4) beneath += over[i] == 0.25f && over[i + 3] == 1.0f ? 1 : 0;
+  EXPECT_GT(beneath, static_cast<int>(kSmallWide)) << "the clouds' row draws only its clouds and kites";
   int crossed = 0;
-  for (std::size_t i = 0; i < clouds.size(); i += 4) {
-    if (veiled[i] == clouds[i] && veiled[i + 3] == clouds[i + 3]) continue;
+  for (std::size_t i = 0; i < bands.size(); i += 4) {
+    if (veiled[i] == bands[i] && veiled[i + 3] == bands[i + 3]) continue;
     ++crossed;
-    EXPECT_GE(veiled[i + 3], clouds[i + 3] - 0.01f)
+    EXPECT_GE(veiled[i + 3], bands[i + 3] - 0.01f)
         << "at " << (i / 4) % kSmallWide << ", " << (i / 4) / kSmallWide << " the veil wipes the cloud away";
   }
   EXPECT_GT(crossed, 3) << "the veil crosses the cloud";
