@@ -5,6 +5,7 @@
 // harbour's water mirroring the sky darker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -157,6 +158,77 @@ TEST_F(PaintingScenesTest, TheLongWatersMorningIsClearOverTheSunlitHouseAndItsFo
   EXPECT_GT(house[0], 1.05 * house[2]) << "in its warm stone: the bluish mist lies thin even at the far end";
   EXPECT_GT(sun.mean(island), 1.6 * sun.mean(beside)) << "the fountain's island stands out of the water";
   EXPECT_GT(sun.mean(bowl), 1.5 * sun.mean(beside)) << "and its bowl above it";
+}
+
+// The long water traced with a ray or two a pixel and smoothed as the painting smooths it: where the grey roof meets
+// the bright morning sky, each pixel on its outline keeps the light it holds. The sky is open sky to the smoothing's
+// guides; taken for a black paint giving off light, its light on that paint came to many times the roof's, and
+// evened into the outline it lifted a pale dot above the roof at each step of the slopes.
+TEST_F(PaintingScenesTest, TheLongWatersRoofMeetsTheSkyWithoutPaleDots) {
+  constexpr std::uint32_t kWide = 320, kHigh = 180;
+  const Framing framing = shippedFraming("longwater");
+  PaintingParameters block;
+  paintingParameters(block, framing, 0.0f, static_cast<std::int32_t>(framing.groups.size()));
+  RaysSmoothing smoothing;
+  smoothing.guideFragment = "longWaterGuideFragment";
+  smoothing.smoothFragment = "longWaterSmoothFragment";
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), framing.traceFragment.c_str(), smoothing)) << said();
+  RaysPassSettings settings;
+  settings.divisor = 1;
+  settings.seedOffset = static_cast<std::int32_t>(lampGroupSeed(0));
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      bake.encodeWithoutBinds(FrameEncoder{nullptr, {kWide, kHigh}, &passes}, settings, kAspect, 1.0 / 60, &block,
+                              sizeof block);
+    }));
+  }
+  settings.smooth = 1;
+  const RaysPassBinds binds;
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      bake.smooth(FrameEncoder{nullptr, {kWide, kHigh}, &passes}, settings, &block, sizeof block, binds);
+    }));
+  }
+  ASSERT_TRUE(bake.film && bake.smoothed) << said();
+  const std::vector<float> film = readFloats(*bake.film), smooth = readFloats(*bake.smoothed);
+  ASSERT_EQ(film.size(), std::size_t{kWide} * kHigh * 4);
+  ASSERT_EQ(smooth.size(), film.size());
+  const auto light = [&](const std::vector<float>& pixels, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * kWide + x) * 4;
+    return 0.2126f * pixels[i] + 0.7152f * pixels[i + 1] + 0.0722f * pixels[i + 2];
+  };
+  // The roof's front slope in its middle, and the upper part of its left end with the sky about it.
+  const ScreenBox middle = spot(framing, 2, {-2.0f, 14.3f, 4.0f}, {2.0f, 14.7f, 4.0f});
+  const ScreenBox roof = spot(framing, 2, {-12.6f, 15.0f, -7.0f}, {-7.0f, 18.7f, 7.0f});
+  float roofLight = 0;
+  int count = 0;
+  for (auto y = static_cast<std::uint32_t>(middle.y0 * kHigh); y <= static_cast<std::uint32_t>(middle.y1 * kHigh); ++y) {
+    for (auto x = static_cast<std::uint32_t>(middle.x0 * kWide); x <= static_cast<std::uint32_t>(middle.x1 * kWide);
+         ++x) {
+      roofLight += light(smooth, x, y), ++count;
+    }
+  }
+  ASSERT_GT(count, 0);
+  roofLight /= static_cast<float>(count);
+  const ScreenBox above = spot(framing, 2, {-4.0f, 22.0f, 7.0f}, {4.0f, 24.0f, 7.0f});
+  const float skyLight = light(smooth, static_cast<std::uint32_t>(0.5f * (above.x0 + above.x1) * kWide),
+                               static_cast<std::uint32_t>(0.5f * (above.y0 + above.y1) * kHigh));
+  ASSERT_LT(skyLight, 0.9f * roofLight) << "the sky is darker than the roof";
+  int lifted = 0;
+  for (auto y = static_cast<std::uint32_t>(roof.y0 * kHigh) - 2; y <= static_cast<std::uint32_t>(roof.y1 * kHigh); ++y) {
+    for (auto x = static_cast<std::uint32_t>(roof.x0 * kWide) - 2; x <= static_cast<std::uint32_t>(roof.x1 * kWide); ++x) {
+      // A pixel part roof and part sky holds a light between theirs; evened, it may take more of either, but no more.
+      const float held = light(film, x, y), evened = light(smooth, x, y);
+      if (held <= 1.03f * skyLight || held >= 0.97f * roofLight || evened <= 1.03f * roofLight) continue;
+      if (++lifted <= 3) {
+        ADD_FAILURE() << "the pixel at " << x << ", " << y << " is lifted to " << evened << " from " << held
+                      << " above the roof's " << roofLight;
+      }
+    }
+  }
+  EXPECT_EQ(lifted, 0) << "pale dots along the roof's outline";
+  EXPECT_TRUE(refusals().empty()) << said();
 }
 
 TEST_F(PaintingScenesTest, ZeZerosHousesArePaintedLoudAndItsWaterMirrorsTheSkyDarker) {

@@ -429,6 +429,9 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
       {"parasol", "parasolWomanFragment", [](auto& v) { v[6] = 0.01f; }, false},
   };
   const std::shared_ptr<Texture> sized = pictureSized();
+  // The kept buffer a row may read at slot 3, here a clear sky for the parasol's veil to lie over.
+  const std::vector<float> clearSky(std::size_t{4} * 2, 0.0f);
+  const std::shared_ptr<Buffer> kept = device().createBuffer(clearSky.data(), clearSky.size() * sizeof(float));
   for (const Case& c : cases) {
     const Framing framing = standInFraming(c.painting);
     const PaintingParameters block = standInBlock(framing);
@@ -441,6 +444,7 @@ TEST_F(SceneShadersTest, EachLiveFragmentDrawsItsThingsWhereItsPaintingPlacesThe
         bindPictures(scope, *sized);
         scope.setFragmentBytes(values.data(), sizeof values, 1);
         scope.setFragmentBytes(&block, sizeof block, 2);
+        scope.setFragmentBuffer(kept, 3);
       });
       // Counted where they cover a tenth of a pixel: the woman's veil, finer than a pixel here, covers its share.
       int count = 0;
@@ -1088,7 +1092,10 @@ TEST_F(SceneShadersTest, TheParasolsVeilAndKiteStringsStayWholeOnTheSmallerPictu
   std::array<float, 72> woman{};
   woman[0] = 1, woman[3] = 2, woman[5] = 1, woman[6] = 0.02f, woman[8] = 0.01f;
   woman[68] = 23, woman[69] = 2;  // values given, drawn at half the size
-  const std::vector<float> veil = halfSized("parasolWomanFragment", woman, nullptr);
+  // A clear sky: the veil lies over no cloud.
+  const std::vector<float> none(std::size_t{10} * 5, 0.0f);
+  const std::vector<float> veil =
+      halfSized("parasolWomanFragment", woman, device().createBuffer(none.data(), none.size() * sizeof(float)));
   ASSERT_EQ(veil.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
   // The veil's pieces: its covered pixels, joined to their eight neighbours.
   const auto [pieces, covered] = coveredPieces(veil, kSmallWide, kSmallHigh, 0.01f);
@@ -1119,6 +1126,8 @@ TEST_F(SceneShadersTest, TheParasolsVeilShowsBrighterThanThePaleSkyAllAlong) {
   const Framing framing = standInFraming("parasol");
   const PaintingParameters block = standInBlock(framing);
   const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  const std::vector<float> none(std::size_t{20} * 11, 0.0f);  // the field's grid for a 320 by 180 picture: clear
+  const std::shared_ptr<Buffer> clear = device().createBuffer(none.data(), none.size() * sizeof(float));
   for (const float ripples : {0.0f, 1.0f, 2.5f, 4.0f}) {
     std::array<float, 72> woman{};
     woman[0] = 1, woman[3] = ripples, woman[5] = 1, woman[6] = 0.02f, woman[8] = 0.01f;
@@ -1129,6 +1138,7 @@ TEST_F(SceneShadersTest, TheParasolsVeilShowsBrighterThanThePaleSkyAllAlong) {
                    scope.setTexture(sized->readView(), 0);
                    scope.setFragmentBytes(woman.data(), sizeof woman, 1);
                    scope.setFragmentBytes(&block, sizeof block, 2);
+                   scope.setFragmentBuffer(clear, 3);
                  });
     ASSERT_EQ(veil.size(), std::size_t{kWide / 2} * (kHigh / 2) * 4);
     int gauze = 0, grey = 0;
@@ -1140,6 +1150,79 @@ TEST_F(SceneShadersTest, TheParasolsVeilShowsBrighterThanThePaleSkyAllAlong) {
     EXPECT_GT(gauze, 3) << "ripples at " << ripples << ": the veil shows";
     EXPECT_EQ(grey, 0) << "ripples at " << ripples << ": nowhere darker than the sky behind it";
   }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The painting draws the parasol's two rows one after the other into one picture, each replacing what the picture
+// held where it draws: the woman's veil, swung and rippled by the music as in a loud passage, lies over the clouds
+// and must keep them there, covering every pixel it crosses at least as much as the cloud did, down to its faint
+// loose end, rather than wiping the cloud away into pieces of bare sky. The clouds are bands a cell wide, slid
+// along by a cell's drift, so that the veil lies over the same bands only when it reads her copy's drift.
+TEST_F(SceneShadersTest, TheParasolsVeilLiesOverTheCloudsItCrosses) {
+  constexpr std::uint32_t kWide = 160, kHigh = 90, kSmallWide = kWide / 2, kSmallHigh = kHigh / 2;
+  const Framing framing = standInFraming("parasol");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  std::vector<float> field(std::size_t{10} * 5);  // the field's grid for a 160 by 90 picture: every other column
+  for (std::size_t cell = 0; cell < field.size(); ++cell) field[cell] = cell % 2 == 0 ? 1.0f : 0.0f;
+  const std::shared_ptr<Buffer> dense = device().createBuffer(field.data(), field.size() * sizeof(float));
+  const std::array<float, 3> clouds{1, 192, 0.5f};  // running, a cell's drift, the smoothed loudness
+  std::array<float, 72> sky{};
+  std::copy(clouds.begin(), clouds.end(), sky.begin());
+  sky[68] = 13, sky[69] = 2;
+  std::array<float, 72> woman{};
+  woman[0] = 0.68f, woman[1] = 0.71f, woman[3] = 4.5f, woman[5] = 4.69f, woman[6] = -0.0099f, woman[8] = 0.0006f;
+  std::copy(clouds.begin(), clouds.end(), woman.begin() + 10);  // her copy of the clouds' values
+  woman[68] = 23, woman[69] = 2;
+  // The rows drawn over `beneath`: the cleared smaller picture the painting draws them on is transparent.
+  const auto rows = [&](bool withWoman, std::array<double, 4> beneath) {
+    const std::shared_ptr<RenderTarget> target =
+        device().createRenderTarget(describePicture(kSmallWide, kSmallHigh, PixelFormat::RGBA16Float));
+    std::vector<std::shared_ptr<Pipeline>> pipelines;
+    for (const char* fragment : {"parasolCloudsFragment", "parasolWomanFragment"}) {
+      pipelines.push_back(device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false,
+                                                  false, false, false, 1));
+      EXPECT_TRUE(pipelines.back()) << fragment << ": " << said();
+      if (!pipelines.back()) return std::vector<float>{};
+    }
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the parasol's live rows";
+      ColorAttachment colour;
+      colour.target = target.get();
+      colour.load = LoadAction::Clear;
+      colour.clearColor = beneath;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      for (std::size_t row = 0; row < (withWoman ? 2u : 1u); ++row) {
+        const std::array<float, 72>& values = row == 0 ? sky : woman;
+        scope->setPipeline(pipelines[row]);
+        scope->setTexture(sized->readView(), 0);
+        scope->setFragmentBytes(values.data(), sizeof values, 1);
+        scope->setFragmentBytes(&block, sizeof block, 2);
+        scope->setFragmentBuffer(dense, 3);
+        scope->drawFullscreenTriangle();
+      }
+    }));
+    return readHalves(*target);
+  };
+  const std::vector<float> bands = rows(false, {}), veiled = rows(true, {}), over = rows(false, {0.25, 0.5, 0.75, 1});
+  ASSERT_EQ(bands.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
+  ASSERT_EQ(veiled.size(), bands.size());
+  // Where the sky is clear, or the rise and the figures stand in front of it, the clouds' row leaves the picture be.
+  int beneath = 0;
+  ASSERT_EQ(over.size(), bands.size());
+  for (std::size_t i = 0; i < over.size(); i += 4) beneath += over[i] == 0.25f && over[i + 3] == 1.0f ? 1 : 0;
+  EXPECT_GT(beneath, static_cast<int>(kSmallWide)) << "the clouds' row draws only its clouds and kites";
+  int crossed = 0;
+  for (std::size_t i = 0; i < bands.size(); i += 4) {
+    if (veiled[i] == bands[i] && veiled[i + 3] == bands[i + 3]) continue;
+    ++crossed;
+    EXPECT_GE(veiled[i + 3], bands[i + 3] - 0.01f)
+        << "at " << (i / 4) % kSmallWide << ", " << (i / 4) / kSmallWide << " the veil wipes the cloud away";
+  }
+  EXPECT_GT(crossed, 3) << "the veil crosses the cloud";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

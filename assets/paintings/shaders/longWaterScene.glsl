@@ -239,9 +239,12 @@ void longWaterMist(inout DioramaHit hit) {
 }
 
 // The morning sky as the eye sees it: clear blue overhead, paler toward the horizon. The rays that light the garden
-// and those the water mirrors keep the shared sky's light.
+// and those the water mirrors keep the shared sky's light. The smoothing's guides see the open sky, which no paint
+// has: seen as a black surface giving off its light, the sky's light on that paint came to many times the roof's,
+// and evened into the pixels on the roof's outline it lit a pale dot at each step of its slopes.
 void longWaterSky(vec3 way, bool bulbs, inout DioramaHit hit) {
   if (!bulbs || hit.t < dioramaNoHit) return;
+  DIORAMA_GUIDES_ONLY(return;)
   const float up = clamp(way.y, 0.0, 1.0);
   const vec3 light = mix(vec3(0.62, 0.72, 0.86), vec3(0.16, 0.36, 0.85), pow(up, 0.5)) * row(8).w * max(row(3).z, 0.05);
   hit = dioramaSurface(9e8, -way, vec3(0.0));

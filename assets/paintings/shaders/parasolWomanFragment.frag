@@ -4,9 +4,13 @@
 // behind her, swaying on its two springs as the clouds' swirl pushes it. Ripples run along it while the music
 // plays, it narrows and thins toward its loose end, and the sky shows through it. Drawn on a picture smaller than
 // the painting's, its edge stays a pixel of that picture soft, so that where it is thinner than a pixel it thins
-// to a faint line rather than breaking into dots; and her figure and parasol, where nearer, hide it.
+// to a faint line rather than breaking into dots; and her figure and parasol, where nearer, hide it. Her draw
+// replaces what the clouds' draw left at its pixels, so the veil lays itself over the sky there as that draw
+// drew it, from her copy of the clouds' values (10 to 22): laid over nothing, its faint loose end would wipe the
+// cloud away and leave pieces of bare sky in its place.
 #include "paintingLive.glsl"
 #include "parasolFigure.glsl"
+#include "parasolSky.glsl"
 
 const int woman = 1;
 
@@ -53,5 +57,5 @@ void main() {
   // The sun catches its folds a little as the ripples run along it: a faint sheen, so that the gauze reads as one
   // white length and not as pale and grey pieces in turn.
   const float sheen = 0.95 + 0.05 * sin(along * 9.0 - liveValue(3));
-  colour = vec4(vec3(0.97, 0.97, 0.94) * sheen * cover, cover);
+  colour = vec4(vec3(0.97, 0.97, 0.94) * sheen * cover, cover) + (1.0 - cover) * parasolSky(pictureCoordinate, 10);
 }
