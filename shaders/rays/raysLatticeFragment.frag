@@ -36,7 +36,7 @@ void main() {
     weighed += light * weight;
     weights += weight;
   }
-  const float most = 4.0 * weighed / max(weights, 1e-6) + 0.05;
+  const float most = 16.0 * weighed / max(weights, 1e-6) + 0.05;
   vec3 sum = vec3(0.0);
   float count = 0.0;
   for (int i = 0; i < 64; ++i) {
