@@ -441,7 +441,8 @@ TEST_F(BakeTest, TheSoftPictureKeepsOneLookAsItsSweepFillsIn) {
 // A smoothing of a ray a pixel leaves that ray's noise as blotches of light; an owner that shows the picture being
 // built has the soft picture stand until a smoothing of two rays a pixel. A whole sweep of a ray a pixel every
 // frame, and a smoothing's five rounds begun as a sweep ends: the first smoothing, of the first sweep's one ray a
-// pixel, ends at the fifth frame, the next (of six) at the tenth. Until it shows, the picture shown is the soft one.
+// pixel, ends at the fifth frame, the next (of six) at the tenth. Until it shows, the picture shown is the soft one;
+// then the smoothed one.
 TEST_F(BakeTest, ASmoothingShowsOnceItHasSmoothedTheRaysItsOwnerAsks) {
   constexpr std::uint32_t kW = 64, kH = 36;
   struct Case {
@@ -475,6 +476,20 @@ TEST_F(BakeTest, ASmoothingShowsOnceItHasSmoothedTheRaysItsOwnerAsks) {
     EXPECT_TRUE(bake.shows());
     EXPECT_GE(bake.raysSmoothed, c.showsFrom);
     EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+    // The picture shown of a film being built is now the smoothed one, developed.
+    std::shared_ptr<PixelsBack> developedBack, smoothedBack;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      developedBack = passes.readBack(*bake.developed, {});
+      smoothedBack = passes.readBack(*bake.smoothed, {});
+    }));
+    const std::vector<float> developed = pixelsToFloats(developedBack.get(), std::uint64_t{kW} * kH, true);
+    const std::vector<float> smoothed = pixelsToFloats(smoothedBack.get(), std::uint64_t{kW} * kH, false);
+    ASSERT_EQ(developed.size(), smoothed.size());
+    double apart = 0;
+    for (std::size_t at = 0; at < smoothed.size(); at += 4) {
+      apart = std::max(apart, double(std::abs(developed[at + 1] - smoothed[at + 1])));
+    }
+    EXPECT_LT(apart, 2e-3) << "the developed picture is the smoothed one";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
