@@ -140,7 +140,11 @@ bool RaysBake::smoothedCurrent() const {
          smoothed->description().height == film->description().height;
 }
 
-bool RaysBake::smoothedShows() const { return smoothedCurrent() && raysSmoothed >= smoothingShowsFrom; }
+// A region being refined holds the sweeps back, so a smoothing of the film as it stands shows once one is under
+// way: the soft picture would otherwise stand for as long as the region takes, and after it.
+bool RaysBake::smoothedShows() const {
+  return smoothedCurrent() && (raysSmoothed >= smoothingShowsFrom || regionOn || regionsDone > 0);
+}
 
 bool RaysBake::shows() const {
   if (progress.raysPerPixel == 0) return false;

@@ -218,7 +218,7 @@ struct RaysBake {
   // shown while nothing better stands.
   bool building() const;
   bool smoothedCurrent() const;
-  // The smoothed picture is current and smoothed enough rays to show.
+  // The smoothed picture is current and smoothed enough rays to show, or a region holds the sweeps back.
   bool smoothedShows() const;
   RenderTarget* shownPicture() const;
   bool bindShown(PassScope& scope, std::uint32_t slot) const;

@@ -494,6 +494,25 @@ TEST_F(BakeTest, ASmoothingShowsOnceItHasSmoothedTheRaysItsOwnerAsks) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A region being refined holds the sweeps back, the rest of the film at the ray a pixel it has: the smoothing of
+// that film shows then, rather than the soft picture standing for as long as the region takes.
+TEST_F(BakeTest, WhileARegionHoldsTheSweepsBackASmoothingOfOneRayAPixelShows) {
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
+  bake.smoothingShowsFrom = 2;
+  settings_.smooth = 1;
+  ASSERT_TRUE(frame(bake, 64, 36));
+  bake.regionOn = true;
+  bake.region = {0.25f, 0.25f, 0.75f, 0.75f};
+  for (int pass = 0; pass < 4; ++pass) ASSERT_TRUE(frame(bake, 64, 36)) << pass;
+  ASSERT_TRUE(bake.regionOn);
+  ASSERT_EQ(bake.progress.raysPerPixel, 1u);
+  ASSERT_EQ(bake.smoothings, 1u);
+  EXPECT_TRUE(bake.shows());
+  EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // For an owner that shows the picture being built, a film is carried to a new size only when it is fit to show. The
 // program's opening draws its first frames small, unseen: a film of those few rays stretched to the window's size
 // would show as blocks and grain that the new size's bands then cover one by one. It is begun afresh at the new
