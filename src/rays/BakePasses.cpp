@@ -24,6 +24,8 @@ constexpr std::int32_t kMostBands = 1024;
 constexpr std::uint64_t kRegionLeast = 480;
 constexpr std::uint64_t kRegionMost = 8192;
 constexpr int kRounds = 5;
+// The pixels between the soft picture's lattice points at their closest.
+constexpr std::uint64_t kSoftCell = 16;
 
 using Header = std::array<float, kHeaderFloats>;
 
@@ -409,33 +411,55 @@ std::array<float, 32> RaysBake::passHeader(const RaysPassPlan& plan, const RaysP
 
 void RaysBake::develop(FramePasses& passes, RenderTarget& source, std::int32_t bandsTraced, std::int32_t bands) {
   if (!develops || !developed) return;
-  RenderTarget* const reads[] = {&source};
-  std::unique_ptr<PassScope> scope = openBakePass(passes, *developed, "rays: the film", reads);
-  if (!scope) return;
   const std::array<float, 4> sweep = {static_cast<float>(bandsTraced), static_cast<float>(bands), 0.0f, 0.0f};
+  const bool soft = bandsTraced > 0 && bands > 0;
+  if (soft && !drawSoftLattice(passes, source, sweep)) return;
+  // The raw film is developed with the film standing in for the lattice it does not read.
+  RenderTarget& lattice = soft ? *softLattice : source;
+  RenderTarget* const reads[] = {&source, &lattice};
+  std::unique_ptr<PassScope> scope =
+      openBakePass(passes, *developed, "rays: the film", std::span<RenderTarget* const>(reads, soft ? 2 : 1));
+  if (!scope) return;
   scope->setPipeline(developPipeline);
   scope->setTexture(source.readView(), 0);
+  scope->setTexture(lattice.readView(), 1);
   scope->setUniforms(sweep.data(), sizeof sweep);
   scope->drawFullscreenTriangle();
   ++developments;
+}
+
+bool RaysBake::drawSoftLattice(FramePasses& passes, RenderTarget& source, const std::array<float, 4>& sweep) {
+  const std::uint32_t w = static_cast<std::uint32_t>(ceilDivide(source.description().width, kSoftCell));
+  const std::uint32_t h = static_cast<std::uint32_t>(ceilDivide(source.description().height, kSoftCell));
+  if (!sizeOf(softLattice.get(), w, h)) softLattice = makeTarget(w, h, PixelFormat::RGBA16Float);
+  if (!softLattice) return false;
+  passes.keep(softLattice);
+  RenderTarget* const reads[] = {&source};
+  std::unique_ptr<PassScope> scope = openBakePass(passes, *softLattice, "rays: the soft picture's lattice", reads);
+  if (!scope) return false;
+  scope->setPipeline(latticePipeline);
+  scope->setTexture(source.readView(), 0);
+  scope->setUniforms(sweep.data(), sizeof sweep);
+  scope->drawFullscreenTriangle();
+  return true;
 }
 
 void RaysBake::countAndDevelop(FramePasses& passes, const RaysPassPlan& plan, const RaysPassSettings& settings,
                                double timeStep) {
   const bool firstSweepBand = progress.raysPerPixel == 0 && plan.counts && !plan.region && !plan.endsSweep;
   countPass(plan, settings, timeStep);
-  if (smoothedCurrent()) return;
+  if (smoothedShows()) return;
   if (shows()) {
     develop(passes, *film);
     return;
   }
   // A film that does not show yet is still shown while nothing better stands, never as its raw rays: during its
   // first sweep the blocks of its later bands are empty, and once it is whole it holds a ray or two a pixel, a
-  // glitter of grain. Each pixel is shown blended from the blocks about it instead: from the widest lattice the
-  // bands traced so far cover, then, once the sweep is whole, from a lattice of every second block each taking its
-  // light from its whole cell, until its smoothing or its rays make the film fit to show. During the first sweep
-  // that picture changes only when the traced bands complete a finer lattice, and each develop costs the processor
-  // a pass over the whole film, so the bands between leave the developed picture as it stands.
+  // glitter of grain. Each pixel is shown blended from a soft lattice of points 16 pixels apart instead, each
+  // point's light from four blocks the first bands trace, until a smoothing or its rays make the film fit to show.
+  // During the first sweep that picture can change only when the traced bands complete a finer lattice of blocks,
+  // and each develop costs the processor a pass over the whole film, so the bands between leave the developed
+  // picture as it stands.
   if (!firstSweepBand) {
     develop(passes, *film, 1, 1);
     return;
@@ -609,7 +633,10 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
     guideAspect = aspect;
   }
   const int r = round;
-  if (r == 0) totalAtRoundStart = totalRays;
+  if (r == 0) {
+    totalAtRoundStart = totalRays;
+    raysAtRoundStart = progress.raysPerPixel;
+  }
   RenderTarget* reads[kRounds] = {film.get(), first, second, first, second};
   RenderTarget* writes[kRounds] = {first, second, first, second, smoothed.get()};
   RenderTarget* const roundReads[] = {reads[r], facingGuide.get(), paintGuide.get()};
@@ -633,8 +660,10 @@ bool RaysBake::smoothingPasses(FramePasses& passes, const RaysPassSettings& sett
     round = 0;
     smoothedCurrentFlag = true;
     totalSmoothed = totalAtRoundStart;
+    raysSmoothed = raysAtRoundStart;
     ++smoothings;
-    develop(passes, *smoothed);
+    // A smoothing of too few rays to show leaves the soft picture developed from the film standing.
+    if (smoothedShows()) develop(passes, *smoothed);
   }
   return true;
 }

@@ -97,7 +97,8 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   std::vector<PipelineMaker> makers{
       tracesItself ? makerOf(device, "raysBlockVertex", drawn, PixelFormat::RGBA32Float, tables) : none,
       makerOf(device, "fullscreenVertex", "raysDevelopFragment", PixelFormat::RGBA16Float),
-      makerOf(device, "fullscreenVertex", "raysCarryFragment", format)};
+      makerOf(device, "fullscreenVertex", "raysCarryFragment", format),
+      makerOf(device, "fullscreenVertex", "raysLatticeFragment", PixelFormat::RGBA16Float)};
   if (smoothingAsked) {
     const std::string guide = smoothing.guideFragment;
     if (guidesTraced) {
@@ -115,9 +116,10 @@ bool RaysBake::create(RenderDevice* renderDevice, const char* traceFragment, con
   tracePipeline = made[0];
   developPipeline = made[1];
   carryPipeline = made[2];
-  guidePipeline = guidesTraced ? tracePipeline : smoothingAsked ? made[3] : nullptr;
-  smoothPipeline = smoothingAsked ? made[4] : nullptr;
-  if ((tracesItself && !tracePipeline) || !developPipeline || !carryPipeline) {
+  latticePipeline = made[3];
+  guidePipeline = guidesTraced ? tracePipeline : smoothingAsked ? made[4] : nullptr;
+  smoothPipeline = smoothingAsked ? made[5] : nullptr;
+  if ((tracesItself && !tracePipeline) || !developPipeline || !carryPipeline || !latticePipeline) {
     logErr("%s: the pipelines for %s could not be built.\n", kTag, name.c_str());
     return false;
   }
@@ -138,9 +140,15 @@ bool RaysBake::smoothedCurrent() const {
          smoothed->description().height == film->description().height;
 }
 
+// A region being refined holds the sweeps back, so a smoothing of the film as it stands shows once one is under
+// way: the soft picture would otherwise stand for as long as the region takes, and after it.
+bool RaysBake::smoothedShows() const {
+  return smoothedCurrent() && (raysSmoothed >= smoothingShowsFrom || regionOn || regionsDone > 0);
+}
+
 bool RaysBake::shows() const {
   if (progress.raysPerPixel == 0) return false;
-  return plain || !guidePipeline || !smoothPipeline || smoothedCurrent() || carriedShows ||
+  return plain || !guidePipeline || !smoothPipeline || smoothedShows() || carriedShows ||
          progress.raysPerPixel >= kShowsAlone;
 }
 
@@ -171,7 +179,7 @@ RenderTarget* RaysBake::picture() const {
 
 RenderTarget* RaysBake::bestPicture() const {
   if (settled) return settled.get();
-  if (shows()) return smoothedCurrent() ? smoothed.get() : film.get();
+  if (shows()) return smoothedShows() ? smoothed.get() : film.get();
   if (setAside && setAsideDeveloped) return setAside.get();
   return former.get();
 }
@@ -232,7 +240,8 @@ bool RaysBake::settle(FramePasses& passes) {
   passes.keep(film);
   passes.keep(smoothed);
   settled = std::move(target);
-  for (auto* dropped : {&former, &film, &developed, &facingGuide, &paintGuide, &smoothed, &roundA, &roundB}) {
+  for (auto* dropped :
+       {&former, &film, &developed, &softLattice, &facingGuide, &paintGuide, &smoothed, &roundA, &roundB}) {
     dropped->reset();
   }
   return true;
@@ -253,8 +262,8 @@ void RaysBake::settleFormer() {
   smoothedCurrentFlag = false;
   round = 0;
   carriedShows = false;
-  for (auto* dropped : {&film, &developed, &setAside, &setAsideDeveloped, &preCarryFilm, &facingGuide, &paintGuide,
-                        &smoothed, &roundA, &roundB}) {
+  for (auto* dropped : {&film, &developed, &softLattice, &setAside, &setAsideDeveloped, &preCarryFilm, &facingGuide,
+                        &paintGuide, &smoothed, &roundA, &roundB}) {
     dropped->reset();
   }
 }
@@ -269,8 +278,8 @@ void RaysBake::undoHandedPass() {
 
 std::uint64_t RaysBake::bytes() const {
   std::uint64_t sum = 0;
-  for (const auto* picture : {&film, &developed, &preCarryFilm, &setAside, &setAsideDeveloped, &facingGuide,
-                              &paintGuide, &smoothed, &roundA, &roundB, &settled, &former}) {
+  for (const auto* picture : {&film, &developed, &softLattice, &preCarryFilm, &setAside, &setAsideDeveloped,
+                              &facingGuide, &paintGuide, &smoothed, &roundA, &roundB, &settled, &former}) {
     sum += pictureBytes(picture->get());
   }
   return sum;

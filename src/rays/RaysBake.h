@@ -142,13 +142,16 @@ struct RaysBake {
   std::shared_ptr<Pipeline> platePipelineFull, platePipelineHalf;
   std::int32_t plateLightKind = 0;
   std::array<float, 8> plateParams{};
-  std::shared_ptr<Pipeline> tracePipeline, developPipeline, carryPipeline;
+  std::shared_ptr<Pipeline> tracePipeline, developPipeline, carryPipeline, latticePipeline;
   std::shared_ptr<Pipeline> settlePipeline;
   std::shared_ptr<RenderTarget> settled;
   std::shared_ptr<RenderTarget> former;
   RaysProgress formerProgress;
   PixelFormat format = PixelFormat::RGBA32Float;
   std::shared_ptr<RenderTarget> film, developed, preCarryFilm, setAside, setAsideDeveloped;
+  // The soft picture's lattice, a texel a point (one for every 16 by 16 pixels of the film at most), drawn before
+  // each soft develop.
+  std::shared_ptr<RenderTarget> softLattice;
   RaysProgress setAsideProgress;
   bool freshStartAsked = false;
   RaysProgress progress;
@@ -175,6 +178,8 @@ struct RaysBake {
   std::int32_t round = 0;
   std::uint64_t totalAtRoundStart = 0;
   std::uint64_t totalSmoothed = 0;
+  std::uint64_t raysAtRoundStart = 0;
+  std::uint64_t raysSmoothed = 0;  // rays a pixel of the film the last smoothing smoothed
   std::uint64_t smoothings = 0;
   std::uint64_t developments = 0;  // times `developed` was drawn
   std::int32_t regionRaysThisPass = 1;
@@ -192,6 +197,10 @@ struct RaysBake {
   // picture being built sets it: the few rays of a small first picture, stretched, would show as blocks and grain
   // that the new size's bands then cover one by one.
   bool carriesOnlyShown = false;
+  // Owner: the rays a pixel a smoothing must have smoothed before its picture shows. An owner that shows the
+  // picture being built sets 2: a smoothing of one ray a pixel leaves its noise as blotches of light a few pixels
+  // across, a mottle between the soft picture and the sharp one, where the soft picture can stand a sweep longer.
+  std::uint64_t smoothingShowsFrom = 1;
 
   bool create(RenderDevice* device, const char* traceFragment, const RaysSmoothing& smoothing,
               const char* drawnFragment = nullptr);
@@ -209,6 +218,8 @@ struct RaysBake {
   // shown while nothing better stands.
   bool building() const;
   bool smoothedCurrent() const;
+  // The smoothed picture is current and smoothed enough rays to show, or a region holds the sweeps back.
+  bool smoothedShows() const;
   RenderTarget* shownPicture() const;
   bool bindShown(PassScope& scope, std::uint32_t slot) const;
   RenderTarget* picture() const;
@@ -241,9 +252,9 @@ struct RaysBake {
   bool smoothingPasses(FramePasses& passes, const RaysPassSettings& settings, const void* uniforms,
                        std::size_t uniformBytes, const RaysPassBinds& binds,
                        const std::pair<RenderTarget*, RenderTarget*>* roundPictures);
-  // Develops `source` into `developed`: as it is, or, for a film not fit to show, blended from the blocks of the
-  // widest lattice that the first `bandsTraced` of a sweep's `bands` bands cover (all of them when the two are
-  // equal).
+  // Develops `source` into `developed`: as it is, or, for a film not fit to show, blended softly from a lattice
+  // whose points take their light from blocks that the first `bandsTraced` of a sweep's `bands` bands cover (all
+  // of them when the two are equal).
   void develop(FramePasses& passes, RenderTarget& source, std::int32_t bandsTraced = 0, std::int32_t bands = 0);
   // Counts the pass of `plan`, then develops the film it drew into.
   void countAndDevelop(FramePasses& passes, const RaysPassPlan& plan, const RaysPassSettings& settings,
@@ -253,6 +264,8 @@ struct RaysBake {
 
  private:
   bool remakeFilm(FramePasses& passes, const RaysSize& size, float newAspect, bool filmShowed);
+  // Draws the soft picture's lattice of `source` for a develop with the `sweep` header; false when it cannot.
+  bool drawSoftLattice(FramePasses& passes, RenderTarget& source, const std::array<float, 4>& sweep);
   void takeFreshStart();
   bool planPass(const RaysPassSettings& settings, RaysPassPlan& plan) const;
   bool drawPassOfRays(FramePasses& passes, const RaysPassPlan& plan, const std::vector<std::uint8_t>& block,

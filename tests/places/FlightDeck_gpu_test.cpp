@@ -1,7 +1,8 @@
 // The Flight Deck on the software graphics at 320×240: the picture being built from the first frame (on the
-// processor too, with the dials drawn over it), then the night deck whose needles move with the
-// music, and the notice of a slow first minute when it is asked for; the moon keeps its disc through the smoothing
-// of a small traced picture; the flood lamp lights the panel; every dial shows whole at every shape.
+// processor too, with the dials drawn over it, the soft picture standing until a smoothing of two rays a pixel),
+// then the night deck whose needles move with the music, and the notice of a slow first minute when it is asked
+// for; the moon keeps its disc through the smoothing of a small traced picture; the flood lamp lights the panel;
+// every dial shows whole at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +53,24 @@ TEST_F(FlightDeckGpuTest, OnTheProcessorTheDialsAreDrawnOverTheFirstPicture) {
   ASSERT_EQ(place_->bake().state(), 0) << "the first sweep is still under way";
   EXPECT_GT(testing::lumaSpread(first), 0.05) << "the coarse picture, not a dark screen";
   EXPECT_GT(apartFromDeveloped(first, 2.4f), 0.1f) << "the panel's dials drawn over the picture";
+}
+
+// On the processor a sweep takes several frames, and the first smoothing, of one ray a pixel, would show that ray's
+// noise as blotches of light: the soft picture being built stands until a smoothing of two rays a pixel ends.
+TEST_F(FlightDeckGpuTest, OnTheProcessorTheSoftPictureStandsUntilASmoothingOfTwoRays) {
+  context_.tier.processor = true;
+  place_ = std::make_unique<FlightDeckEffect>();
+  ASSERT_TRUE(place_->create(context_));
+  int frames = 0;
+  for (; place_->bake().smoothings < 1 && frames < 120; ++frames) framesAsShown(1);
+  ASSERT_EQ(place_->bake().smoothings, 1u);
+  ASSERT_EQ(place_->bake().raysSmoothed, 1u) << "sweeps of several frames each";
+  EXPECT_EQ(place_->bake().state(), 0) << "a smoothing of one ray a pixel is not shown";
+  EXPECT_EQ(place_->bestOnScreen(), place_->bake().developed.get()) << "the soft picture being built";
+  for (; place_->bake().smoothings < 2 && frames < 240; ++frames) framesAsShown(1);
+  ASSERT_EQ(place_->bake().smoothings, 2u);
+  EXPECT_EQ(place_->bake().state(), 2) << "a smoothing of two rays a pixel shows";
+  EXPECT_EQ(place_->bestOnScreen(), place_->bake().smoothed.get());
 }
 
 // Traced at 160×120, the smoothing's widest rounds span a fifth of the picture: guided by the night's own light,

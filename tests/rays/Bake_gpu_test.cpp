@@ -324,10 +324,11 @@ TEST_F(BakeTest, ARayThatFindsALampIsNotSpreadIntoABlotch) {
 
 // The soft picture is the film's light in its place, only softer: a film whose light rises evenly across it is
 // shown rising as evenly, each pixel at its own light, away from the edges (where the lattice ends), once the sweep
-// is whole (every second block, each from its whole cell) and from a first sweep's lattice of every eighth block
-// alike; a blend weighted the wrong way round, or off by a part of a pixel, shifts the picture.
+// is whole, from a first sweep's lattice of every fourth block and from its lattice of every eighth block alike
+// (each lattice point from its four blocks, whose middle lies past the point's corner by half the spacing); a blend
+// weighted the wrong way round, or off by a part of a pixel, shifts the picture.
 TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
-  constexpr std::uint32_t kW = 128, kH = 8;
+  constexpr std::uint32_t kW = 256, kH = 8;
   RaysBake bake;
   ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
   EXPECT_FALSE(frame(bake, kW, kH, 0.0));
@@ -344,7 +345,9 @@ TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
     std::int32_t traced, bands;
     std::uint32_t first, last;  // the columns whose blend lies within the lattice
   };
-  const Case cases[] = {{"once the sweep is whole", 1, 1, 12, kW - 13}, {"from every eighth block", 1, 64, 34, 66}};
+  const Case cases[] = {{"once the sweep is whole", 1, 1, 26, 217},
+                        {"from every fourth block", 4, 64, 26, 217},
+                        {"from every eighth block", 1, 64, 50, 177}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<float> shown = developedFrom(bake, film, kW, kH, c.traced, c.bands);
@@ -379,6 +382,134 @@ TEST_F(BakeTest, AWholeSweepIsShownNoGrainierThanItsFirstSweepsLastLattice) {
   const double whole = grainOf(developedFrom(bake, film, kW, kH, 1, 1), kW, kH);
   EXPECT_GT(lastLattice, 0.0);
   EXPECT_LT(whole, lastLattice * 1.2) << "the whole sweep's picture against the last lattice's";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The spread of green about its mean in the middle of a picture of four floats a pixel, `margin` pixels in from
+// each edge.
+double spreadOf(const std::vector<float>& picture, std::uint32_t w, std::uint32_t h, std::uint32_t margin) {
+  double sum = 0, squares = 0, count = 0;
+  for (std::uint32_t y = margin; y + margin < h; ++y) {
+    for (std::uint32_t x = margin; x + margin < w; ++x) {
+      const double green = picture[(std::size_t{y} * w + x) * 4 + 1];
+      sum += green;
+      squares += green * green;
+      ++count;
+    }
+  }
+  const double mean = sum / count;
+  return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+// The soft picture of a film not fit to show keeps one look from the bands that complete every fourth block until
+// the film is fit to show: the bands that complete every second block and every block, and the sweep's end, leave
+// it as it was, where each finer lattice changed its look before. And it holds little of its rays' noise: from a
+// lattice of every block, each point's sixteen rays showed their noise as lumps of light a few pixels across. A
+// film of even light with noise of its own in every pixel, as rays leave it, developed after the bands of a sweep
+// of 64 that complete every fourth and every second block and after its last band, and as a sweep traced whole.
+TEST_F(BakeTest, TheSoftPictureKeepsOneLookAsItsSweepFillsIn) {
+  constexpr std::uint32_t kW = 192, kH = 96, kMargin = 24;
+  RaysBake bake;
+  ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+  EXPECT_FALSE(frame(bake, kW, kH, 0.0));
+  ASSERT_TRUE(bake.film && bake.developed);
+  Random noise(11);
+  std::vector<float> film(std::size_t{kW} * kH * 4, 1.0f);
+  for (std::size_t pixel = 0; pixel < std::size_t{kW} * kH; ++pixel) {
+    const float light = static_cast<float>(noise.between(0.0, 0.8));
+    for (std::size_t c = 0; c < 3; ++c) film[pixel * 4 + c] = light;
+  }
+  ASSERT_GT(spreadOf(film, kW, kH, kMargin), 0.2) << "the rays' own noise";
+  const std::vector<float> first = developedFrom(bake, film, kW, kH, 4, 64);
+  EXPECT_LT(spreadOf(first, kW, kH, kMargin), 0.02) << "the soft picture holds little of the noise";
+  struct Case {
+    const char* what;
+    std::int32_t traced, bands;
+  };
+  for (const Case& c : {Case{"every second block", 16, 64}, Case{"the sweep's last band", 64, 64},
+                        Case{"a whole sweep", 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> shown = developedFrom(bake, film, kW, kH, c.traced, c.bands);
+    ASSERT_EQ(shown.size(), first.size());
+    double apart = 0;
+    for (std::size_t at = 0; at < shown.size(); ++at) apart = std::max(apart, double(std::abs(shown[at] - first[at])));
+    EXPECT_LT(apart, 1e-3) << "the same look";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A smoothing of a ray a pixel leaves that ray's noise as blotches of light; an owner that shows the picture being
+// built has the soft picture stand until a smoothing of two rays a pixel. A whole sweep of a ray a pixel every
+// frame, and a smoothing's five rounds begun as a sweep ends: the first smoothing, of the first sweep's one ray a
+// pixel, ends at the fifth frame, the next (of six) at the tenth. Until it shows, the picture shown is the soft one;
+// then the smoothed one.
+TEST_F(BakeTest, ASmoothingShowsOnceItHasSmoothedTheRaysItsOwnerAsks) {
+  constexpr std::uint32_t kW = 64, kH = 36;
+  struct Case {
+    std::uint64_t showsFrom;
+    int framesToShow;
+  };
+  for (const Case& c : {Case{1, 5}, Case{2, 10}}) {
+    SCOPED_TRACE(::testing::Message() << "shows from " << c.showsFrom << " rays a pixel");
+    RaysBake bake;
+    ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
+    bake.smoothingShowsFrom = c.showsFrom;
+    settings_.smooth = 1;
+    settings_.raysPerPass = 1;
+    settings_.pixelBudget = 0;
+    int frames = 0;
+    while (frames + 1 < c.framesToShow) {
+      ASSERT_TRUE(frame(bake, kW, kH));
+      ++frames;
+      ASSERT_FALSE(bake.shows()) << "frame " << frames;
+    }
+    if (c.showsFrom > 1) {
+      ASSERT_EQ(bake.smoothings, 1u) << "one smoothing done, of one ray a pixel";
+      const std::vector<float> film = bake.heldFloats();
+      std::shared_ptr<PixelsBack> back;
+      ASSERT_TRUE(device().runNow([&](FramePasses& passes) { back = passes.readBack(*bake.developed, {}); }));
+      const std::vector<float> shown = pixelsToFloats(back.get(), std::uint64_t{kW} * kH, true);
+      EXPECT_LT(grainOf(shown, kW, kH), grainOf(film, kW, kH) * 0.35) << "the soft picture stands";
+      EXPECT_EQ(bake.bestPicture(), nullptr);
+    }
+    ASSERT_TRUE(frame(bake, kW, kH));
+    EXPECT_TRUE(bake.shows());
+    EXPECT_GE(bake.raysSmoothed, c.showsFrom);
+    EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+    // The picture shown of a film being built is now the smoothed one, developed.
+    std::shared_ptr<PixelsBack> developedBack, smoothedBack;
+    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
+      developedBack = passes.readBack(*bake.developed, {});
+      smoothedBack = passes.readBack(*bake.smoothed, {});
+    }));
+    const std::vector<float> developed = pixelsToFloats(developedBack.get(), std::uint64_t{kW} * kH, true);
+    const std::vector<float> smoothed = pixelsToFloats(smoothedBack.get(), std::uint64_t{kW} * kH, false);
+    ASSERT_EQ(developed.size(), smoothed.size());
+    double apart = 0;
+    for (std::size_t at = 0; at < smoothed.size(); at += 4) {
+      apart = std::max(apart, double(std::abs(developed[at + 1] - smoothed[at + 1])));
+    }
+    EXPECT_LT(apart, 2e-3) << "the developed picture is the smoothed one";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A region being refined holds the sweeps back, the rest of the film at the ray a pixel it has: the smoothing of
+// that film shows then, rather than the soft picture standing for as long as the region takes.
+TEST_F(BakeTest, WhileARegionHoldsTheSweepsBackASmoothingOfOneRayAPixelShows) {
+  RaysBake bake;
+  ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
+  bake.smoothingShowsFrom = 2;
+  settings_.smooth = 1;
+  ASSERT_TRUE(frame(bake, 64, 36));
+  bake.regionOn = true;
+  bake.region = {0.25f, 0.25f, 0.75f, 0.75f};
+  for (int pass = 0; pass < 4; ++pass) ASSERT_TRUE(frame(bake, 64, 36)) << pass;
+  ASSERT_TRUE(bake.regionOn);
+  ASSERT_EQ(bake.progress.raysPerPixel, 1u);
+  ASSERT_EQ(bake.smoothings, 1u);
+  EXPECT_TRUE(bake.shows());
+  EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

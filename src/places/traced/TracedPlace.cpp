@@ -101,6 +101,7 @@ bool TracedPlace::createTraced(const EffectContext& context, const char* guideFr
   queue_ = device_;
   if (!bake_.create(device_, scene_.traceFragment, RaysSmoothing{guideFragment, smoothFragment, 0})) return false;
   bake_.carriesOnlyShown = true;
+  bake_.smoothingShowsFrom = 2;
   keeper_.device = device_;
   keeper_.queue = device_;
   const std::string resources = context.bundle != nullptr ? context.bundle->resourcesFolder() : std::string();
