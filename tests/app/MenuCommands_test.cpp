@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandRunner.h"
+#include "app/QuietCommandWorld.h"
 #include "app/ShellMenu.h"
 #include "os/ScriptedPopupMenus.h"
 #include "win/PopupMenu.h"
@@ -12,38 +13,11 @@ namespace lum::win {
 namespace {
 
 // Only the place requests matter here.
-class PlaceAsker final : public CommandWorld {
+class PlaceAsker final : public QuietCommandWorld {
  public:
   PlaceRows rows() override { return placeRows(); }
-  const EffectEntry* liveEntry() override { return nullptr; }
   void askRow(const EffectEntry* entry) override { asked.push_back(entry); }
-  void askNeighbour(std::int32_t) override {}
-  void askLobby() override {}
-  void restartCycleClock() override {}
-  void delayCycleClock(double) override {}
-  void showPausedPicture() override {}
-  Settings& settings() override { return kept; }
-  void saveSettings() override {}
-  bool fullscreen() override { return false; }
-  bool liveWallpaper() override { return false; }
-  void setFullscreen(bool) override {}
-  void setSpan(bool, bool) override {}
-  void switchLiveWallpaper(bool) override {}
-  void showCaptionNotice(const std::string&, double) override {}
-  bool picturesPickerOpen() override { return false; }
-  bool videosPickerOpen() override { return false; }
-  void choosePictures() override {}
-  void resumePictures() override {}
-  void stopPictures() override {}
-  void chooseVideos() override {}
-  void resumeVideos() override {}
-  void stopVideos() override {}
-  void askPlace(std::uint8_t) override {}
-  void offerPack() override {}
-  void visitWebsite() override {}
-  void showAbout() override {}
 
-  Settings kept;
   std::vector<const EffectEntry*> asked;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/CommandRunner.h"
 #include "app/LiveWallpaper.h"
+#include "app/QuietCommandWorld.h"
 #include "app/ShellMenu.h"
 #include "os/ScriptedDesktopWindows.h"
 #include "os/ScriptedPopupMenus.h"
@@ -63,37 +64,15 @@ class OnMains final : public os::PowerSource {
 };
 
 // The shell's world as far as the window's modes go: the window and the live wallpaper themselves.
-class DeskWorld final : public CommandWorld {
+class DeskWorld final : public QuietCommandWorld {
  public:
   DeskWorld(Win32Window& window, LiveWallpaper& live, const double& now) : window_(window), live_(live), now_(now) {}
 
-  PlaceRows rows() override { return {}; }
-  const EffectEntry* liveEntry() override { return nullptr; }
-  void askRow(const EffectEntry*) override {}
-  void askNeighbour(std::int32_t) override {}
-  void askLobby() override {}
-  void restartCycleClock() override {}
-  void delayCycleClock(double) override {}
-  void showPausedPicture() override {}
-  Settings& settings() override { return settings_; }
-  void saveSettings() override {}
   bool fullscreen() override { return window_.fullscreen; }
   bool liveWallpaper() override { return live_.isLiveWallpaper(); }
   void setFullscreen(bool on) override { window_.setFullscreen(on); }
   void setSpan(bool span, bool repeat) override { window_.setSpan(span, repeat); }
   void switchLiveWallpaper(bool on) override { live_.switchBackdrop(on, now_, SwitchCause::person); }
-  void showCaptionNotice(const std::string&, double) override {}
-  bool picturesPickerOpen() override { return false; }
-  bool videosPickerOpen() override { return false; }
-  void choosePictures() override {}
-  void resumePictures() override {}
-  void stopPictures() override {}
-  void chooseVideos() override {}
-  void resumeVideos() override {}
-  void stopVideos() override {}
-  void askPlace(std::uint8_t) override {}
-  void offerPack() override {}
-  void visitWebsite() override {}
   void showAbout() override { ++aboutShown; }
 
   int aboutShown = 0;
@@ -102,7 +81,6 @@ class DeskWorld final : public CommandWorld {
   Win32Window& window_;
   LiveWallpaper& live_;
   const double& now_;
-  Settings settings_;
 };
 
 class WallpaperWaysOut : public ::testing::Test {
