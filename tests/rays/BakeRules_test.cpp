@@ -145,6 +145,7 @@ TEST(BakeChoiceTest, WhatShowsAsRaysComeIn) {
   EXPECT_EQ(bake.bestPicture(), bake.film.get());
   bake.smoothed = std::make_shared<FakeTarget>(8, 8, PixelFormat::RGBA32Float);
   bake.smoothedCurrentFlag = true;
+  bake.raysSmoothed = 16;
   EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
   bake.former = std::make_shared<FakeTarget>(4, 4, PixelFormat::RGBA16Float);
   bake.formerProgress.raysPerPixel = 99;
