@@ -73,10 +73,18 @@ struct Scratch {
   cairo_t* cr;
 };
 
+// The caption's windows change their outline with each place's name. A window manager frames a window of its
+// own and follows a new outline only when it gets to it: without a compositor the frame showed the last name's
+// pixels under the new name's outline until the program next painted, half a second on a place's first
+// picture. The caption is not framed; it stands above the picture without the manager and lasts seconds.
+GtkWindowType windowTypeFor(OverlayRole role) {
+  return role == OverlayRole::caption ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL;
+}
+
 }  // namespace
 
 GtkOverlayWindow::GtkOverlayWindow(GtkWidget* owner, OverlayRole role) {
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  window_ = gtk_window_new(windowTypeFor(role));
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);

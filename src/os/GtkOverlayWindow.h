@@ -1,5 +1,6 @@
 #pragma once
-// An overlay window over GTK on X11: an undecorated utility window kept above its owner by the window manager,
+// An overlay window over GTK on X11: an undecorated utility window kept above its owner by the window manager
+// (the caption's, which change outline with every name, stand outside the manager),
 // that never takes the keyboard, lets every click through (an empty input shape) and paints a picture made
 // with Cairo and Pango. It uses the screen's alpha visual when a compositor runs, so the caption's own
 // transparency shows; without one, a picture of pixels keeps only its more-than-half-covered pixels.

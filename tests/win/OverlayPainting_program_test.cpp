@@ -13,6 +13,7 @@
 
 #include "os/PngFile.h"
 #include "os/ScreenGrab.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempFolder.h"
 #include "win/RectPrinting.h"
 #include "win/Win32Window.h"
@@ -189,6 +190,32 @@ TEST_F(OverlayPainting, TheCaptionNameIsWhiteOverItsShadow) {
   const Rect letters = name.brightBounds({0, 0, name.width(), window->nameBitmapHeight}, 100);
   EXPECT_GE(letters.left, 1);
   EXPECT_GE(letters.top, 1);
+}
+
+// The caption's windows take a new outline with every place's name. A window manager's frame follows a new
+// outline only when the manager gets to it, and showed the last name's pixels under the new one meanwhile: the
+// caption stands outside the manager, while the notice strip and the curtain stay managed windows.
+TEST_F(OverlayPainting, TheCaptionIsNotFramedByTheWindowManagerAndTheOtherOverlaysAre) {
+  window->setCaption("Behind the caption", "");
+  window->setOtherNoticeText("No sound heard.");
+  window->setNoticeCard("Threadwell", "", true, 1, -1);
+  settle();
+  const std::string tree = testing::commandOutput("xwininfo -root -tree 2>/dev/null");
+  struct Role {
+    const char* className;
+    const char* overrideRedirect;
+  };
+  for (const Role& role : {Role{"SonorelumeCaption", "yes"}, Role{"SonorelumeNotice", "no"},
+                           Role{"SonorelumeCurtain", "no"}}) {
+    SCOPED_TRACE(role.className);
+    const std::size_t at = tree.find(std::string("(\"sonorelume\" \"") + role.className + "\")");
+    ASSERT_NE(at, std::string::npos) << tree;
+    const std::size_t hex = tree.rfind("0x", at);
+    const std::string id = tree.substr(hex, tree.find(' ', hex) - hex);
+    const std::string info = testing::commandOutput("xwininfo -all -id " + id + " 2>/dev/null");
+    EXPECT_NE(info.find(std::string("Override Redirect State: ") + role.overrideRedirect), std::string::npos)
+        << info;
+  }
 }
 
 }  // namespace
