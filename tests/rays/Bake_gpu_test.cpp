@@ -59,6 +59,26 @@ class BakeTest : public DeviceTest {
     return pixelsToFloats(back.get(), std::uint64_t{w} * h, true);
   }
 
+  // The largest step in green between the bake's developed picture and its smoothing of `w` by `h`: none when the
+  // picture shown of a film being built is the smoothed one.
+  double shownApartFromSmoothed(const RaysBake& bake, std::uint32_t w, std::uint32_t h) {
+    std::shared_ptr<PixelsBack> developedBack, smoothedBack;
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      developedBack = passes.readBack(*bake.developed, {});
+      smoothedBack = passes.readBack(*bake.smoothed, {});
+    }));
+    const std::vector<float> developed = pixelsToFloats(developedBack.get(), std::uint64_t{w} * h, true);
+    const std::vector<float> smoothed = pixelsToFloats(smoothedBack.get(), std::uint64_t{w} * h, false);
+    EXPECT_EQ(developed.size(), std::size_t{w} * h * 4);
+    EXPECT_EQ(developed.size(), smoothed.size());
+    if (developed.size() != smoothed.size()) return 1e9;
+    double apart = 0;
+    for (std::size_t at = 1; at < smoothed.size(); at += 4) {
+      apart = std::max(apart, double(std::abs(developed[at] - smoothed[at])));
+    }
+    return apart;
+  }
+
   RaysPassSettings settings_;
 };
 
@@ -477,39 +497,38 @@ TEST_F(BakeTest, ASmoothingShowsOnceItHasSmoothedTheRaysItsOwnerAsks) {
     EXPECT_GE(bake.raysSmoothed, c.showsFrom);
     EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
     // The picture shown of a film being built is now the smoothed one, developed.
-    std::shared_ptr<PixelsBack> developedBack, smoothedBack;
-    ASSERT_TRUE(device().runNow([&](FramePasses& passes) {
-      developedBack = passes.readBack(*bake.developed, {});
-      smoothedBack = passes.readBack(*bake.smoothed, {});
-    }));
-    const std::vector<float> developed = pixelsToFloats(developedBack.get(), std::uint64_t{kW} * kH, true);
-    const std::vector<float> smoothed = pixelsToFloats(smoothedBack.get(), std::uint64_t{kW} * kH, false);
-    ASSERT_EQ(developed.size(), smoothed.size());
-    double apart = 0;
-    for (std::size_t at = 0; at < smoothed.size(); at += 4) {
-      apart = std::max(apart, double(std::abs(developed[at + 1] - smoothed[at + 1])));
-    }
-    EXPECT_LT(apart, 2e-3) << "the developed picture is the smoothed one";
+    EXPECT_LT(shownApartFromSmoothed(bake, kW, kH), 2e-3) << "the developed picture is the smoothed one";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
 // A region being refined holds the sweeps back, the rest of the film at the ray a pixel it has: the smoothing of
-// that film shows then, rather than the soft picture standing for as long as the region takes.
-TEST_F(BakeTest, WhileARegionHoldsTheSweepsBackASmoothingOfOneRayAPixelShows) {
+// that film shows then, rather than the soft picture standing for as long as the region takes. Once the region is
+// done the film still has that ray a pixel until the next sweep ends, and the smoothing still shows, the picture
+// shown and the best one, rather than the soft picture coming back over the region just refined.
+TEST_F(BakeTest, WhileARegionHoldsTheSweepsBackAndOnceItIsDoneASmoothingOfOneRayAPixelShows) {
+  constexpr std::uint32_t kW = 64, kH = 36;
   RaysBake bake;
   ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
   bake.smoothingShowsFrom = 2;
   settings_.smooth = 1;
-  ASSERT_TRUE(frame(bake, 64, 36));
+  ASSERT_TRUE(frame(bake, kW, kH));
   bake.regionOn = true;
   bake.region = {0.25f, 0.25f, 0.75f, 0.75f};
-  for (int pass = 0; pass < 4; ++pass) ASSERT_TRUE(frame(bake, 64, 36)) << pass;
+  for (int pass = 0; pass < 4; ++pass) ASSERT_TRUE(frame(bake, kW, kH)) << pass;
   ASSERT_TRUE(bake.regionOn);
   ASSERT_EQ(bake.progress.raysPerPixel, 1u);
   ASSERT_EQ(bake.smoothings, 1u);
   EXPECT_TRUE(bake.shows());
   EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+  // The region takes 480 rays, 32 a frame.
+  for (int pass = 0; pass < 16 && bake.regionOn; ++pass) ASSERT_TRUE(frame(bake, kW, kH)) << pass;
+  ASSERT_FALSE(bake.regionOn) << "the region done within 16 more frames";
+  ASSERT_EQ(bake.regionsDone, 1u);
+  ASSERT_EQ(bake.progress.raysPerPixel, 1u);
+  EXPECT_TRUE(bake.shows());
+  EXPECT_EQ(bake.bestPicture(), bake.smoothed.get());
+  EXPECT_LT(shownApartFromSmoothed(bake, kW, kH), 2e-3) << "the developed picture is the smoothed one";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
