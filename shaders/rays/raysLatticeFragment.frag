@@ -25,8 +25,8 @@ void main() {
   const int spacing = raysSoftSpacing(uint(raysLattice.header[0]), uint(raysLattice.header[1]));
   const ivec2 corner = ivec2(gl_FragCoord.xy) * spacing;
   // The rare ray that finds a lamp would, spread over a whole cell, show as a bright blotch: any ray far brighter
-  // than the point's own light is held down to four times that light, taken as a mean that weighs each ray down by
-  // its brightness, which such a ray hardly moves.
+  // than the point's own light is held down to sixteen times that light, taken as a mean that weighs each ray down
+  // by its brightness, which such a ray hardly moves.
   float weighed = 0.0, weights = 0.0;
   for (int i = 0; i < 64; ++i) {
     const ivec2 at = blockPixel(corner, spacing, i);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -303,7 +304,7 @@ TEST_F(BakeTest, AFilmNotFitToShowIsShownSoftNeverAsItsRawRays) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
-// The soft picture of a film not fit to show takes each lattice point's light from sixteen pixels, any ray far
+// The soft picture of a film not fit to show takes each lattice point's light from its four blocks, any ray far
 // brighter than the point's own light held down: the rare ray that finds a lamp brightens its cell a little rather
 // than spreading over the lattice as a bright blotch. One such ray, of 400, among rays of 0.2, on a pixel both the
 // first sweep's lattice and the whole sweep's take; the film developed as it is keeps it.
@@ -377,6 +378,88 @@ TEST_F(BakeTest, TheSoftPictureOfAnEvenRiseIsThatRiseInItsPlace) {
       worst = std::max(worst, std::abs(shown[(std::size_t{kH / 2} * kW + x) * 4 + 1] - light(x)));
     }
     EXPECT_LT(worst, 2e-3f);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A film of `w` by `h` pixels whose light at each pixel is `light(x, y)`, in all three colours, as four floats a pixel.
+std::vector<float> filmLit(std::uint32_t w, std::uint32_t h,
+                           const std::function<float(std::uint32_t, std::uint32_t)>& light) {
+  std::vector<float> film(std::size_t{w} * h * 4, 1.0f);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      for (std::size_t k = 0; k < 3; ++k) film[(std::size_t{y} * w + x) * 4 + k] = light(x, y);
+    }
+  }
+  return film;
+}
+
+// The soft picture reaches the film's edges, blended there from the lattice's last points and from no point past
+// them, which holds no light: a film of even light is shown soft as that same light everywhere, to its last row and
+// column, on sides that are multiples of 16 and on sides that are not, from the lattice of a whole sweep and from
+// the wider one of a first sweep's first band.
+TEST_F(BakeTest, TheSoftPictureOfAnEvenFilmIsEvenToItsLastRowAndColumn) {
+  struct Size {
+    const char* what;
+    std::uint32_t width, height;
+  };
+  struct Sweep {
+    const char* what;
+    std::int32_t traced, bands;
+  };
+  for (const Size& size : {Size{"sides that are multiples of 16", 64, 48}, Size{"sides that are not", 70, 45}}) {
+    RaysBake bake;
+    ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+    EXPECT_FALSE(frame(bake, size.width, size.height, 0.0));
+    ASSERT_TRUE(bake.film && bake.developed);
+    const std::vector<float> film = filmLit(size.width, size.height, [](std::uint32_t, std::uint32_t) { return 0.5f; });
+    for (const Sweep& sweep : {Sweep{"once the sweep is whole", 1, 1}, Sweep{"after the first of 64 bands", 1, 64}}) {
+      SCOPED_TRACE(::testing::Message() << size.what << ", " << sweep.what);
+      const std::vector<float> shown = developedFrom(bake, film, size.width, size.height, sweep.traced, sweep.bands);
+      ASSERT_EQ(shown.size(), film.size());
+      float worst = 0;
+      std::size_t worstAt = 0;
+      for (std::size_t at = 1; at < shown.size(); at += 4) {
+        if (std::abs(shown[at] - 0.5f) > worst) worst = std::abs(shown[at] - 0.5f), worstAt = at / 4;
+      }
+      EXPECT_LT(worst, 1e-3f) << "at " << worstAt % size.width << ", " << worstAt / size.width;
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The soft picture's last row and column are blended mostly from the lattice's last points, which take their light
+// from the film's last cells (the pixels past its last multiple of 16): a film dark but for those cells shows their
+// light along its last row and column, on sides that are multiples of 16 and on sides that are not. Where the last
+// cells are one pixel wide, the point before the last takes that pixel too, and the last points' share is smaller.
+TEST_F(BakeTest, TheSoftPicturesLastRowAndColumnShowTheLightOfTheFilmsLastCells) {
+  struct Case {
+    const char* what;
+    std::uint32_t width, height;
+    float least;
+  };
+  const Case cases[] = {{"sides that are multiples of 16", 64, 48, 0.75f},
+                        {"sides that are not", 70, 45, 0.75f},
+                        {"sides one past a multiple of 16", 65, 49, 0.4f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaysBake bake;
+    ASSERT_TRUE(makeBake(bake, {"testGuideFragment", "testSmoothFragment", 0}));
+    EXPECT_FALSE(frame(bake, c.width, c.height, 0.0));
+    ASSERT_TRUE(bake.film && bake.developed);
+    const std::uint32_t lastX = (c.width - 1) / 16 * 16, lastY = (c.height - 1) / 16 * 16;
+    const std::vector<float> film = filmLit(c.width, c.height, [&](std::uint32_t x, std::uint32_t y) {
+      return x >= lastX || y >= lastY ? 1.0f : 0.0f;
+    });
+    const std::vector<float> shown = developedFrom(bake, film, c.width, c.height, 1, 1);
+    ASSERT_EQ(shown.size(), film.size());
+    const auto green = [&](std::uint32_t x, std::uint32_t y) { return shown[(std::size_t{y} * c.width + x) * 4 + 1]; };
+    float row = 1, column = 1;
+    for (std::uint32_t x = 0; x < c.width; ++x) row = std::min(row, green(x, c.height - 1));
+    for (std::uint32_t y = 0; y < c.height; ++y) column = std::min(column, green(c.width - 1, y));
+    EXPECT_GT(row, c.least) << "the darkest pixel of the last row";
+    EXPECT_GT(column, c.least) << "the darkest pixel of the last column";
+    EXPECT_LT(green(0, 0), 0.05f) << "the first pixel, far from the last cells";
   }
   EXPECT_TRUE(refusals().empty()) << said();
 }
