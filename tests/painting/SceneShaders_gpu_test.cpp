@@ -155,6 +155,45 @@ class SceneShadersTest : public DeviceTest {
     scope.setTexture(noPlate_->readView(), 51);
   }
 
+  // The parasol's live rows as the painting draws them, one after the other into one smaller picture of `wide` by
+  // `high` cleared to `beneath`, each replacing what the picture held where it draws: the clouds' row from `sky`
+  // and then, when given, the woman's from `woman`, both over the cloud field `field` of the picture `sized`.
+  std::vector<float> parasolRows(const PaintingParameters& block, const Texture& sized,
+                                 const std::shared_ptr<Buffer>& field, const std::array<float, 72>& sky,
+                                 const std::array<float, 72>* woman, std::uint32_t wide, std::uint32_t high,
+                                 std::array<double, 4> beneath = {}) {
+    const std::shared_ptr<RenderTarget> target =
+        device().createRenderTarget(describePicture(wide, high, PixelFormat::RGBA16Float));
+    std::vector<std::shared_ptr<Pipeline>> pipelines;
+    for (const char* fragment : {"parasolCloudsFragment", "parasolWomanFragment"}) {
+      pipelines.push_back(device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false,
+                                                  false, false, false, 1));
+      EXPECT_TRUE(pipelines.back()) << fragment << ": " << said();
+      if (!pipelines.back()) return {};
+    }
+    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the parasol's live rows";
+      ColorAttachment colour;
+      colour.target = target.get();
+      colour.load = LoadAction::Clear;
+      colour.clearColor = beneath;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      for (std::size_t row = 0; row < (woman != nullptr ? 2u : 1u); ++row) {
+        const std::array<float, 72>& values = row == 0 ? sky : *woman;
+        scope->setPipeline(pipelines[row]);
+        scope->setTexture(sized.readView(), 0);
+        scope->setFragmentBytes(values.data(), sizeof values, 1);
+        scope->setFragmentBytes(&block, sizeof block, 2);
+        scope->setFragmentBuffer(field, 3);
+        scope->drawFullscreenTriangle();
+      }
+    }));
+    return readHalves(*target);
+  }
+
   static std::array<float, 4> at(const std::vector<float>& picture, std::uint32_t x, std::uint32_t y) {
     const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
     return {picture[i], picture[i + 1], picture[i + 2], picture[i + 3]};
@@ -1176,36 +1215,7 @@ TEST_F(SceneShadersTest, TheParasolsVeilLiesOverTheCloudsItCrosses) {
   woman[68] = 23, woman[69] = 2;
   // The rows drawn over `beneath`: the cleared smaller picture the painting draws them on is transparent.
   const auto rows = [&](bool withWoman, std::array<double, 4> beneath) {
-    const std::shared_ptr<RenderTarget> target =
-        device().createRenderTarget(describePicture(kSmallWide, kSmallHigh, PixelFormat::RGBA16Float));
-    std::vector<std::shared_ptr<Pipeline>> pipelines;
-    for (const char* fragment : {"parasolCloudsFragment", "parasolWomanFragment"}) {
-      pipelines.push_back(device().createPipeline("fullscreenVertex", fragment, PixelFormat::RGBA16Float, false,
-                                                  false, false, false, 1));
-      EXPECT_TRUE(pipelines.back()) << fragment << ": " << said();
-      if (!pipelines.back()) return std::vector<float>{};
-    }
-    EXPECT_TRUE(device().runNow([&](FramePasses& passes) {
-      PassDescription pass;
-      pass.label = "the parasol's live rows";
-      ColorAttachment colour;
-      colour.target = target.get();
-      colour.load = LoadAction::Clear;
-      colour.clearColor = beneath;
-      pass.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
-      ASSERT_TRUE(scope);
-      for (std::size_t row = 0; row < (withWoman ? 2u : 1u); ++row) {
-        const std::array<float, 72>& values = row == 0 ? sky : woman;
-        scope->setPipeline(pipelines[row]);
-        scope->setTexture(sized->readView(), 0);
-        scope->setFragmentBytes(values.data(), sizeof values, 1);
-        scope->setFragmentBytes(&block, sizeof block, 2);
-        scope->setFragmentBuffer(dense, 3);
-        scope->drawFullscreenTriangle();
-      }
-    }));
-    return readHalves(*target);
+    return parasolRows(block, *sized, dense, sky, withWoman ? &woman : nullptr, kSmallWide, kSmallHigh, beneath);
   };
   const std::vector<float> bands = rows(false, {}), veiled = rows(true, {}), over = rows(false, {0.25, 0.5, 0.75, 1});
   ASSERT_EQ(bands.size(), std::size_t{kSmallWide} * kSmallHigh * 4);
@@ -1223,6 +1233,63 @@ TEST_F(SceneShadersTest, TheParasolsVeilLiesOverTheCloudsItCrosses) {
         << "at " << (i / 4) % kSmallWide << ", " << (i / 4) / kSmallWide << " the veil wipes the cloud away";
   }
   EXPECT_GT(crossed, 3) << "the veil crosses the cloud";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// Under the woman's veil her row draws the sky as the clouds' row draws it, from her copy of the clouds' values: the
+// veil over clouds is the veil over a clear sky laid, by its cover, over the picture the clouds' row draws itself.
+// Every value the sky reads (the drift, the swirl, the swell, the gust's phase and length) is set, each apart from
+// her own value in the same place, so that a value read from her own where her copy's is meant moves the clouds
+// or the kites under the gauze. The field is a checker of cells, slid by three drifts a third of a cell apart, so
+// that clouds' edges run both ways under the few pixels of her veil.
+TEST_F(SceneShadersTest, UnderTheParasolsVeilTheSkyIsTheOneTheCloudsRowDraws) {
+  constexpr std::uint32_t kWide = 160, kHigh = 90, kSmallWide = kWide / 2, kSmallHigh = kHigh / 2;
+  const Framing framing = standInFraming("parasol");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized(kWide, kHigh);
+  std::vector<float> checker(std::size_t{10} * 5);  // the field's grid for a 160 by 90 picture
+  for (std::size_t cell = 0; cell < checker.size(); ++cell) checker[cell] = (cell % 10 + cell / 10) % 2 == 0 ? 1 : 0;
+  const std::vector<float> none(checker.size(), 0.0f);
+  const std::shared_ptr<Buffer> cloudy = device().createBuffer(checker.data(), checker.size() * sizeof(float));
+  const std::shared_ptr<Buffer> clear = device().createBuffer(none.data(), none.size() * sizeof(float));
+  // Running, the drift, the loudness and its peak, the swirl, the swell's lead and the swell as the music falls
+  // quiet, the slow level, and a gust of the second kind half blown through of 4.6 s, 2 s after the last one ended,
+  // the ninth.
+  std::array<float, 72> sky{1, 150, 0.6f, 0.7f, 4.0f, 0.2f, 0.9f, 0.5f, 1, 0.5f, 4.6f, 2, 9};
+  sky[68] = 13, sky[69] = 2;
+  // Her own values as in a loud passage: her veil's sway (value 6) leaves the swell clamped to nothing, and her
+  // spring's pace (value 9) hardly blows a gust.
+  std::array<float, 72> woman{0.68f, 0.71f, 0.05f, 4.5f, 0.83f, 4.69f, -0.0099f, 0.04f, 0.0006f, 0.02f};
+  woman[68] = 23, woman[69] = 2;
+  const std::size_t size = std::size_t{kSmallWide} * kSmallHigh * 4;
+  int overCloud = 0;
+  for (const float drift : {150.0f, 214.0f, 278.0f}) {
+    SCOPED_TRACE(::testing::Message() << "a drift of " << drift);
+    sky[1] = drift;
+    std::copy(sky.begin(), sky.begin() + 13, woman.begin() + 10);
+    const std::vector<float> cloudsAlone = parasolRows(block, *sized, cloudy, sky, nullptr, kSmallWide, kSmallHigh),
+                             veiled = parasolRows(block, *sized, cloudy, sky, &woman, kSmallWide, kSmallHigh),
+                             kitesAlone = parasolRows(block, *sized, clear, sky, nullptr, kSmallWide, kSmallHigh),
+                             veilAlone = parasolRows(block, *sized, clear, sky, &woman, kSmallWide, kSmallHigh);
+    ASSERT_EQ(cloudsAlone.size(), size);
+    ASSERT_EQ(veiled.size(), size);
+    ASSERT_EQ(kitesAlone.size(), size);
+    ASSERT_EQ(veilAlone.size(), size);
+    float worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < size; i += 4) {
+      // A kite in the clear sky lies under the veil over a clear sky already; the clouds would go under both.
+      if (kitesAlone[i + 3] > 0.0f) continue;
+      const float cover = veilAlone[i + 3];
+      overCloud += cover > 0.01f && cloudsAlone[i + 3] > 0.1f ? 1 : 0;
+      for (std::size_t c = 0; c < 4; ++c) {
+        const float apart = std::abs(veiled[i + c] - (veilAlone[i + c] + (1.0f - cover) * cloudsAlone[i + c]));
+        if (apart > worst) worst = apart, worstAt = i / 4;
+      }
+    }
+    EXPECT_LT(worst, 4e-3f) << "the sky under the gauze at " << worstAt % kSmallWide << ", " << worstAt / kSmallWide;
+  }
+  EXPECT_GT(overCloud, 9) << "the veil crosses the clouds";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
@@ -1268,6 +1335,33 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   const float first = band(still), moved = band(drifted);
   EXPECT_NEAR(first, 8.0f, 3.0f) << "over the first column of cells";
   EXPECT_NEAR(moved, first - kWidth / 4.0f, 3.0f) << "the drift slides the field a quarter of the picture";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// The parasol's sky is stirred by the slow swell of the clouds' values (value 6), which follows the music's swells
+// at leisure, and not by the quicker lead it follows (value 5): the clouds and kites with the swell up move from
+// where they stand in the calm, and with only its lead up they stand still.
+TEST_F(SceneShadersTest, TheParasolsSkyIsStirredByTheSlowSwellAndNotItsLead) {
+  const Framing framing = standInFraming("parasol");
+  const PaintingParameters block = standInBlock(framing);
+  const std::shared_ptr<Texture> sized = pictureSized();
+  // The field's grid for a 64 by 40 picture is 4 by 2 cells: a checker.
+  const std::array<float, 8> field{1, 0, 1, 0, 0, 1, 0, 1};
+  const std::shared_ptr<Buffer> cast = device().createBuffer(field.data(), sizeof field);
+  const auto sky = [&](float lead, float swell) {
+    std::array<float, 72> values{};
+    values[0] = 1, values[4] = 1.0f, values[5] = lead, values[6] = swell, values[68] = 13;
+    return draw("parasolCloudsFragment", [&](PassScope& scope) {
+      bindPictures(scope, *sized);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+      scope.setFragmentBuffer(cast, 3);
+    });
+  };
+  const std::vector<float> calm = sky(0, 0), swelled = sky(0, 0.9f), led = sky(0.9f, 0);
+  ASSERT_EQ(calm.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_NE(swelled, calm) << "the swell stirs the sky";
+  EXPECT_EQ(led, calm) << "its lead alone leaves the sky still";
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
