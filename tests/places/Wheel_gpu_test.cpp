@@ -1,8 +1,8 @@
 // The Potter's Wheel on the software graphics at 320×240: the studio as it is traced from the first frame, then
 // the studio with the lump on the wheel; music throws the pot up into the wall behind it, and the light probe
 // stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft, the wall meets
-// the floor in a straight line, the wheel's outlines on the screen follow the screen's own pixels, and the turning
-// head keeps the lump's shadow.
+// the floor in a straight line without dots, the wheel's outlines on the screen follow the screen's own pixels, and
+// the turning head keeps the lump's shadow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +39,28 @@ class WheelGpuTest : public testing::TracedJourneyTest<WheelEffect> {
   static double brightness(const testing::LinearPicture& screen, int x, int y) {
     const std::size_t at = (std::size_t(y) * kScreen.width + std::size_t(x)) * 4;
     return double(screen[at] + screen[at + 1] + screen[at + 2]) / 3;
+  }
+
+  // A traced picture's light at a pixel, much as the eye weighs it.
+  static double lightness(const testing::LinearPicture& film, int width, int x, int y) {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return std::sqrt(std::max(0.0, double(film[at] + film[at + 1] + film[at + 2]) / 3));
+  }
+
+  // Down column x of a traced picture 120 rows high, the pixels where the brightness first falls from the wall's to
+  // the floor's below the shelves: how far the one that stands out most from both its neighbours along its row does,
+  // as a share of the fall from the wall to the floor (0 where none does).
+  static double dotAtTheWallsFoot(const testing::LinearPicture& film, int width, int x) {
+    int fall = 55;
+    while (fall < 90 && lightness(film, width, x, fall) - lightness(film, width, x, fall + 2) < 0.05) ++fall;
+    const double wallToFloor = lightness(film, width, x, fall - 3) - lightness(film, width, x, fall + 4);
+    double most = 0;
+    for (int y = fall - 1; y <= fall + 2 && wallToFloor > 0.05; ++y) {
+      const double here = lightness(film, width, x, y);
+      const double left = here - lightness(film, width, x - 1, y), right = here - lightness(film, width, x + 1, y);
+      if (left * right > 0) most = std::max(most, std::min(std::fabs(left), std::fabs(right)) / wallToFloor);
+    }
+    return most;
   }
 
   // Down column x, where the back wall's foot lies on the screen: the row where the brightness falls most between
@@ -206,6 +228,31 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWallMeetsTheFloorInAStraightLine) {
   EXPECT_LT(offLine, 0.6) << "rows off the straight line, as a root mean square";
   EXPECT_LT(jump, 1.0) << "the line's largest step from a column to the next, in rows";
   EXPECT_LT(dash, 0.08) << "a dash paler than the wall or darker than the floor";
+}
+
+// The traced studio of a 640 by 360 window (on the processor 214 by 120), along the wall's foot from one side to the
+// other: where a floorboard's seam meets the wall, a traced pixel may hold the wall and two boards, one of them only
+// as a sliver whose whole pixels lie three pixels aside. Drawn from its sides like the rest, no pixel at the line
+// stands out from both its neighbours along its row as a dot, paler or darker than either by more than a quarter of
+// the fall from the wall to the floor.
+TEST_F(WheelGpuTest, OnTheProcessorNoDotStandsAlongTheWallsFoot) {
+  place_ = std::make_unique<WheelEffect>();
+  context_.tier.processor = true;
+  ASSERT_TRUE(place_->create(context_));
+  frames(30, 0.0f, PixelSize{640, 360}, 0.1);
+  const RenderTarget* traced = place_->bake().shownPicture();
+  ASSERT_NE(traced, nullptr);
+  const int width = int(traced->description().width);
+  ASSERT_EQ(traced->description().height, 120u) << "traced at a third of the window each way";
+  const testing::LinearPicture film = readHalves(*traced);
+  double worst = 0;
+  int worstColumn = 0;
+  // Left of the bucket, which stands before the wall's foot at the right.
+  for (int x = 1; x < 185; ++x) {
+    const double dot = dotAtTheWallsFoot(film, width, x);
+    if (dot > worst) std::tie(worst, worstColumn) = std::pair{dot, x};
+  }
+  EXPECT_LT(worst, 0.25) << "a dot at column " << worstColumn << ", as a share of the fall from wall to floor";
 }
 
 // On the processor the screen pass shades the turning head only where the wheel can show, and the head must keep
