@@ -1,7 +1,8 @@
 // The Potter's Wheel on the software graphics at 320×240: the studio as it is traced from the first frame, then
 // the studio with the lump on the wheel; music throws the pot up into the wall behind it, and the light probe
-// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft, the wheel's
-// outlines on the screen follow the screen's own pixels, and the turning head keeps the lump's shadow.
+// stays 64 by 64. On the processor the smoothing of the small traced picture keeps its edges soft, the wall meets
+// the floor in a straight line without dots, the wheel's outlines on the screen follow the screen's own pixels, and
+// the turning head keeps the lump's shadow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,73 @@ class WheelGpuTest : public testing::TracedJourneyTest<WheelEffect> {
       }
     }
     return sum / (3.0 * (x1 - x0) * (y1 - y0));
+  }
+
+  static double brightness(const testing::LinearPicture& screen, int x, int y) {
+    const std::size_t at = (std::size_t(y) * kScreen.width + std::size_t(x)) * 4;
+    return double(screen[at] + screen[at + 1] + screen[at + 2]) / 3;
+  }
+
+  // A traced picture's light at a pixel, much as the eye weighs it.
+  static double lightness(const testing::LinearPicture& film, int width, int x, int y) {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return std::sqrt(std::max(0.0, double(film[at] + film[at + 1] + film[at + 2]) / 3));
+  }
+
+  // Down column x of a traced picture 120 rows high, the pixels where the brightness first falls from the wall's to
+  // the floor's below the shelves: how far the one that stands out most from both its neighbours along its row does,
+  // as a share of the fall from the wall to the floor (0 where none does).
+  static double dotAtTheWallsFoot(const testing::LinearPicture& film, int width, int x) {
+    int fall = 55;
+    while (fall < 90 && lightness(film, width, x, fall) - lightness(film, width, x, fall + 2) < 0.05) ++fall;
+    const double wallToFloor = lightness(film, width, x, fall - 3) - lightness(film, width, x, fall + 4);
+    double most = 0;
+    for (int y = fall - 1; y <= fall + 2 && wallToFloor > 0.05; ++y) {
+      const double here = lightness(film, width, x, y);
+      const double left = here - lightness(film, width, x - 1, y), right = here - lightness(film, width, x + 1, y);
+      if (left * right > 0) most = std::max(most, std::min(std::fabs(left), std::fabs(right)) / wallToFloor);
+    }
+    return most;
+  }
+
+  // Down column x, where the back wall's foot lies on the screen: the row where the brightness falls most between
+  // rows 135 and 175, moved by how much of the rows about it is still as pale as the wall above. `dash` grows to the
+  // most that a pixel there is paler than that wall or darker than the floor below.
+  static double wallFootRow(const testing::LinearPicture& screen, int x, double& dash) {
+    constexpr int kReach = 4;  // rows each side of the fall that the line's softening may span
+    int fall = 0;
+    double steepest = -1;
+    for (int y = 135; y < 175; ++y) {
+      const double drop = brightness(screen, x, y) - brightness(screen, x, y + 1);
+      if (drop > steepest) std::tie(steepest, fall) = std::pair{drop, y};
+    }
+    const double wall = (brightness(screen, x, fall - kReach - 2) + brightness(screen, x, fall - kReach - 1)) / 2;
+    const double floor = (brightness(screen, x, fall + kReach + 2) + brightness(screen, x, fall + kReach + 3)) / 2;
+    EXPECT_GT(wall - floor, 0.05) << "the wall is paler than the floor";
+    double row = fall - kReach;
+    for (int y = fall - kReach; y <= fall + kReach + 1; ++y) {
+      const double share = (wall - brightness(screen, x, y)) / (wall - floor);
+      row += 1 - std::clamp(share, 0.0, 1.0);
+      dash = std::max({dash, -share * (wall - floor), (share - 1) * (wall - floor)});
+    }
+    return row;
+  }
+
+  // The slope of the straight line nearest `rows` (one a column), and how far they lie from it as a root mean square.
+  static std::pair<double, double> nearestLine(const std::vector<double>& rows) {
+    const double n = double(rows.size()), middle = (n - 1) / 2;
+    double mean = 0, slope = 0, spread = 0;
+    for (double row : rows) mean += row / n;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      slope += (double(i) - middle) * (rows[i] - mean);
+      spread += (double(i) - middle) * (double(i) - middle);
+    }
+    slope /= spread;
+    double off = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      off += std::pow(rows[i] - (mean + slope * (double(i) - middle)), 2) / n;
+    }
+    return {slope, std::sqrt(off)};
   }
 };
 
@@ -135,6 +203,56 @@ TEST_F(WheelGpuTest, OnTheProcessorTheWheelsOutlinesFollowTheScreensPixels) {
   EXPECT_GT(singles, 3 * risers) << "single-row steps, not the traced pixels' risers";
   EXPECT_GT(sharpness, 0.75) << "each outline crosses one screen row, not a traced pixel's three";
   EXPECT_LT(ramps, int(edgeRows.size()) / 20) << "hardly a column where the outline ramps over three rows";
+}
+
+// On the processor the studio is traced at a third of the screen each way, and the traced pixels that the back wall's
+// foot crosses hold both the wall and the floor. Smoothed, each short run of them once kept one mean of its own and
+// the grain of its few rays: the line stepped every few columns, with pale and dark dashes along it. Column by
+// column right of the wheel, where the brightness falls from the wall's to the floor's lies on one straight line,
+// moves by less than a row from a column to the next, and no pixel at the line is paler than the wall above it or
+// darker than the floor below it by more than a trace of grain.
+TEST_F(WheelGpuTest, OnTheProcessorTheWallMeetsTheFloorInAStraightLine) {
+  place_ = std::make_unique<WheelEffect>();
+  context_.tier.processor = true;
+  ASSERT_TRUE(place_->create(context_));
+  const testing::LinearPicture screen = frames(30, 0.0f, kScreen, 0.1);
+  std::vector<double> rows;
+  double dash = 0, jump = 0;
+  for (int x = 170; x < 315; ++x) {
+    rows.push_back(wallFootRow(screen, x, dash));
+    ASSERT_FALSE(HasFailure()) << "at column " << x;
+    if (rows.size() > 1) jump = std::max(jump, std::fabs(rows.back() - rows[rows.size() - 2]));
+  }
+  const auto [slope, offLine] = nearestLine(rows);
+  EXPECT_GT(slope, 0.02) << "the wall's foot falls to the right";
+  EXPECT_LT(offLine, 0.6) << "rows off the straight line, as a root mean square";
+  EXPECT_LT(jump, 1.0) << "the line's largest step from a column to the next, in rows";
+  EXPECT_LT(dash, 0.08) << "a dash paler than the wall or darker than the floor";
+}
+
+// The traced studio of a 640 by 360 window (on the processor 214 by 120), along the wall's foot from one side to the
+// other: where a floorboard's seam meets the wall, a traced pixel may hold the wall and two boards, one of them only
+// as a sliver whose whole pixels lie three pixels aside. Drawn from its sides like the rest, no pixel at the line
+// stands out from both its neighbours along its row as a dot, paler or darker than either by more than a quarter of
+// the fall from the wall to the floor.
+TEST_F(WheelGpuTest, OnTheProcessorNoDotStandsAlongTheWallsFoot) {
+  place_ = std::make_unique<WheelEffect>();
+  context_.tier.processor = true;
+  ASSERT_TRUE(place_->create(context_));
+  frames(30, 0.0f, PixelSize{640, 360}, 0.1);
+  const RenderTarget* traced = place_->bake().shownPicture();
+  ASSERT_NE(traced, nullptr);
+  const int width = int(traced->description().width);
+  ASSERT_EQ(traced->description().height, 120u) << "traced at a third of the window each way";
+  const testing::LinearPicture film = readHalves(*traced);
+  double worst = 0;
+  int worstColumn = 0;
+  // Left of the bucket, which stands before the wall's foot at the right.
+  for (int x = 1; x < 185; ++x) {
+    const double dot = dotAtTheWallsFoot(film, width, x);
+    if (dot > worst) std::tie(worst, worstColumn) = std::pair{dot, x};
+  }
+  EXPECT_LT(worst, 0.25) << "a dot at column " << worstColumn << ", as a share of the fall from wall to floor";
 }
 
 // On the processor the screen pass shades the turning head only where the wheel can show, and the head must keep

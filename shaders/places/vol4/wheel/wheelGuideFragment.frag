@@ -6,9 +6,9 @@
 #include "wheelLight.glsl"
 
 vec4 guideAt(vec2 picturePoint) {
-  const Hit hit = wheelTrace(kEye, wheelEyeWay(picturePoint, wheelAspect()));
-  if (hit.t >= kNoHit) return wheelPass.header[14] < 0.5 ? vec4(0.0, 0.0, 0.0, 100.0) : vec4(0.0);
-  return wheelPass.header[14] < 0.5 ? vec4(hit.normal, log(1.0 + hit.t) * 4.0) : vec4(hit.albedo, hit.kind / 8.0);
+  vec4 facing, paint;
+  wheelGuides(picturePoint, facing, paint);
+  return wheelPass.header[14] < 0.5 ? facing : paint;
 }
 
 #include "tracedGuide.glsl"

@@ -158,3 +158,12 @@ vec2 wheelPixelPoint(bool jittered) {
 }
 
 float wheelAspect() { return max(wheelPass.header[0], 1e-3); }
+
+// The smoothing's guides of the first surface met through a point of the picture: its normal and a measure of its
+// distance (facing), its colour and kind (paint); where nothing is met, far and of no kind.
+void wheelGuides(vec2 picturePoint, out vec4 facing, out vec4 paint) {
+  const Hit hit = wheelTrace(kEye, wheelEyeWay(picturePoint, wheelAspect()));
+  const bool met = hit.t < kNoHit;
+  facing = met ? vec4(hit.normal, log(1.0 + hit.t) * 4.0) : vec4(0.0, 0.0, 0.0, 100.0);
+  paint = met ? vec4(hit.albedo, hit.kind / 8.0) : vec4(0.0);
+}
