@@ -809,6 +809,27 @@ TEST_F(OrchardLeafLineTest, ALongSliverOfAPieceIsDrawnAsAnUnbrokenLine) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A short line reaches both its ends: a leaf a third of the size, its piece at the stalk seen edge on, is a line
+// across the card some eleven pixels long, and with either end's corner set three tenths of a pixel short of its
+// pixel's centre, as the line runs, the pixel is still written, the line running on past both its ends.
+TEST_F(OrchardLeafLineTest, AShortLineReachesBothItsEnds) {
+  leafSize_ = 0.35f;
+  const Vector stalkward = facing(0, 1, 2), side = unit(add(kCorners[2], kCorners[1], -1.0f));
+  const Vector way = add(cross(stalkward, side), stalkward, 0.11f);
+  for (const int end : {1, 2}) {
+    SCOPED_TRACE(end == 1 ? "the stalk's end" : "the middle's end");
+    look(way, kCorners[end]);
+    const std::array<float, 2> here = pictured(kCorners[end]), there = pictured(kCorners[3 - end]);
+    ASSERT_GT(std::abs(there[0] - here[0]), 2.0f * std::abs(there[1] - here[1])) << "the line runs along the rows";
+    ASSERT_GT(std::abs(there[0] - here[0]), 5.0f);
+    ASSERT_LT(std::abs(there[0] - here[0]), 14.0f) << "a short line";
+    look(way, kCorners[end], {there[0] < here[0] ? 0.2f : 0.8f, 0.5f});
+    ASSERT_LT(seenWidth(0, 1, 2), 0.8f) << "the piece seen edge on";
+    EXPECT_TRUE(reached(drawLeaf(), kCorners[end])) << "the line stops short of its end";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A sliver drawn as a line stays even along its length once the picture is mended and stretched to the screen (two
 // and two thirds times, as at 1280 by 720, and one and a third, as at 640 by 360), lying nearly along the rows or
 // slanting across them as a twig does: no column of the screen finds the line's light gathered into one bright pixel
