@@ -103,6 +103,36 @@ class OrchardGpuTest : public testing::ComputeDeviceTest {
     return sum / static_cast<double>((last - first) * kSize.width * 3);
   }
 
+  // The mend pass run over a picture of `width` by `height` pixels as drawn (red, green, blue and the code a pixel a
+  // surface covers in part carries in its alpha); answers the mended picture, empty when it could not run.
+  lum::testing::LinearPicture mend(const std::vector<float>& drawn, std::uint32_t width, std::uint32_t height) {
+    const std::shared_ptr<Pipeline> pipeline = device_->createPipeline(
+        "fullscreenVertex", "orchardMendFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+    const std::shared_ptr<RenderTarget> target =
+        device_->createRenderTarget(describePicture(width, height, PixelFormat::RGBA16Float));
+    const std::shared_ptr<Texture> picture =
+        device_->createTexture(describePicture(width, height, PixelFormat::RGBA32Float), drawn.data(), width * 16);
+    EXPECT_TRUE(pipeline && target && picture) << said();
+    if (!pipeline || !target || !picture) return {};
+    EXPECT_TRUE(device_->runNow([&](FramePasses& passes) {
+      PassDescription pass;
+      pass.label = "the orchard's mend over a small picture";
+      ColorAttachment colour;
+      colour.target = target.get();
+      colour.load = LoadAction::Clear;
+      pass.colorAttachments.push_back(colour);
+      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
+      ASSERT_TRUE(scope);
+      scope->setPipeline(pipeline);
+      scope->setTexture(picture->readView(), 0);
+      scope->drawFullscreenTriangle();
+    }));
+    return readHalves(*target);
+  }
+
+  // The alpha of a pixel that a surface covers `cover` of, what lies behind it shown the `way` the pixel names.
+  static float partlyCode(int way, float cover) { return -(1.0f + static_cast<float>(way) + 0.01f + 0.98f * cover); }
+
   std::shared_ptr<RenderTarget> screen_;
   // The window's size as the hearing tells it; the test draws onto a small screen of the same shape.
   PixelSize heardSize_ = kSize;
@@ -146,7 +176,8 @@ TEST_F(OrchardGpuTest, OnTheProcessorOneSampleAPixelDrawsTheSameOrchard) {
 
 // On the processor a tree draws a few hundred of its leaves, each card grown to cover for those left out: the card
 // carries a cluster of leaves of a leaf's own size, so the crowns keep the fine grain of the orchard drawn whole
-// rather than turning to a few flat cut-outs many times a leaf's size.
+// rather than turning to a few flat cut-outs many times a leaf's size (a leaf seen edge on, drawn as a soft line a few
+// pixels across, smooths a little of it).
 TEST_F(OrchardGpuTest, OnTheProcessorTheCrownsKeepTheGrainOfSingleLeaves) {
   const auto crownGrain = [&](bool processor) {
     std::unique_ptr<OrchardEffect> effect = open(processor);
@@ -166,7 +197,7 @@ TEST_F(OrchardGpuTest, OnTheProcessorTheCrownsKeepTheGrainOfSingleLeaves) {
   };
   const double whole = crownGrain(false);
   const double processor = crownGrain(true);
-  EXPECT_GT(processor, 0.55 * whole) << "leaves, not cut-outs";
+  EXPECT_GT(processor, 0.47 * whole) << "leaves, not cut-outs";
 }
 
 // The crowns against the sky in the effect's own picture (one sample a pixel on the processor), summed red, green
@@ -314,11 +345,6 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
       {"line across the falling diagonal", 1, 1, 11, 0.7f, {{{0, 2}}, {{2, 0}}}},
       {"edge off the picture's left", 0, 1, 4, 0.4f, {{{0, 1}}}},
   };
-  std::shared_ptr<Pipeline> mend = device_->createPipeline("fullscreenVertex", "orchardMendFragment",
-                                                           PixelFormat::RGBA16Float, false, false, false, false, 1);
-  const std::shared_ptr<RenderTarget> target =
-      device_->createRenderTarget(describePicture(3, 3, PixelFormat::RGBA16Float));
-  ASSERT_TRUE(mend && target) << said();
   // Blue by pixel: its pairs either side of the middle have the means 0.45 across the columns, 0.65 across the
   // rows, 0.35 across the rising diagonal and 0.85 across the falling one.
   constexpr float kBlue[3][3] = {{0.1f, 0.5f, 0.9f}, {0.7f, 0.3f, 0.2f}, {0.8f, 0.8f, 0.6f}};
@@ -338,24 +364,8 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
     const std::size_t at = (std::size_t{c.y} * 3 + c.x) * 4;
     const std::array<float, 3> own{0.9f, 0.8f, 0.7f};
     std::copy(own.begin(), own.end(), drawn.begin() + static_cast<std::ptrdiff_t>(at));
-    if (c.way >= 0) drawn[at + 3] = -(1.0f + static_cast<float>(c.way) + 0.01f + 0.98f * c.cover);
-    const std::shared_ptr<Texture> picture =
-        device_->createTexture(describePicture(3, 3, PixelFormat::RGBA32Float), drawn.data(), 3 * 16);
-    ASSERT_TRUE(picture) << said();
-    ASSERT_TRUE(device_->runNow([&](FramePasses& passes) {
-      PassDescription pass;
-      pass.label = "the orchard's mend over a small picture";
-      ColorAttachment colour;
-      colour.target = target.get();
-      colour.load = LoadAction::Clear;
-      pass.colorAttachments.push_back(colour);
-      std::unique_ptr<PassScope> scope = passes.renderPass(pass);
-      ASSERT_TRUE(scope);
-      scope->setPipeline(mend);
-      scope->setTexture(picture->readView(), 0);
-      scope->drawFullscreenTriangle();
-    }));
-    const lum::testing::LinearPicture mended = readHalves(*target);
+    if (c.way >= 0) drawn[at + 3] = partlyCode(c.way, c.cover);
+    const lum::testing::LinearPicture mended = mend(drawn, 3, 3);
     ASSERT_EQ(mended.size(), drawn.size());
     for (std::size_t k = 0; k < 3; ++k) {
       float behind = c.behind.empty() ? own[k] : 0.0f;
@@ -370,6 +380,46 @@ TEST_F(OrchardGpuTest, TheMendPassMixesAPartlyCoveredPixelWithTheNeighbourItName
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// A line covers several pixels across, and each of them mixes with what lies on either side of the whole line, the
+// nearer side the more, not with its neighbour on the line, whose colour is the line's own: along the way across the
+// line, the sky, three of the line's pixels (each its own cover) and a leaf, in a picture of one row, one column or
+// five by five along the diagonal the way names, the rest of it grey. The line's first pixel takes three quarters of
+// what lies behind it from the sky, its middle one half from each side.
+TEST_F(OrchardGpuTest, TheMendPassMixesALineSeveralPixelsAcrossWithWhatLiesEitherSideOfIt) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    int way;
+    std::array<std::uint32_t, 2> step;  // from one pixel across the line to the next
+  };
+  const Case cases[] = {{"across the columns", 5, 1, 8, {1, 0}},
+                        {"across the rows", 1, 5, 10, {0, 1}},
+                        {"across the rising diagonal", 5, 5, 9, {1, 1}}};
+  const std::array<float, 3> sky{0.6f, 0.7f, 0.9f}, leaf{0.1f, 0.3f, 0.05f}, line{0.5f, 0.4f, 0.2f};
+  const std::array<float, 3> covers{0.2f, 0.5f, 0.3f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> drawn(std::size_t{c.width} * c.height * 4, 0.5f);
+    for (std::size_t at = 3; at < drawn.size(); at += 4) drawn[at] = 1.0f;
+    const auto at = [&](std::uint32_t i) { return (std::size_t{i * c.step[1]} * c.width + i * c.step[0]) * 4; };
+    for (std::uint32_t i = 0; i < 5; ++i) {
+      const std::array<float, 3>& colour = i == 0 ? sky : i == 4 ? leaf : line;
+      std::copy(colour.begin(), colour.end(), drawn.begin() + static_cast<std::ptrdiff_t>(at(i)));
+      if (i > 0 && i < 4) drawn[at(i) + 3] = partlyCode(c.way, covers[i - 1]);
+    }
+    const lum::testing::LinearPicture mended = mend(drawn, c.width, c.height);
+    ASSERT_EQ(mended.size(), drawn.size());
+    for (std::uint32_t i = 1; i < 4; ++i) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float behind = (sky[k] * static_cast<float>(4 - i) + leaf[k] * static_cast<float>(i)) / 4.0f;
+        EXPECT_NEAR(mended[at(i) + k], behind + (line[k] - behind) * covers[i - 1], 0.01f)
+            << "the line's pixel " << i << ", channel " << k;
+      }
+    }
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // One leaf card drawn alone by the leaves' own pipeline as the processor draws it (listed, one sample a pixel), to
 // a picture of 96 by 64 cleared to an alpha no drawn pixel has, 10 m from the eye and about 40 pixels long. The
 // card's corners here are the card's own in leaf sizes: x along it, y across it, z up from it (the middle pair
@@ -379,6 +429,8 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
   using Vector = std::array<float, 3>;
   static constexpr std::uint32_t kWidth = 96, kHeight = 64;
   static constexpr float kTanHalfHeight = 0.08f, kDistance = 10.0f, kUnwritten = 2.0f;
+  // A piece seen narrower than this many pixels is drawn as a line.
+  static constexpr float kLinePixels = 2.0f;
   // A pixel of a line that covers it in part has an alpha below this (a leaf's edge one above it, up to -1).
   static constexpr float kLineCodes = -9.0f;
   // The stalk's pair, the middle's first corner and the tip: the first piece is the stalk's pair and the middle's
@@ -421,18 +473,19 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
   }
 
   // The eye looks along `way` from 10 m at `target`, which lands `offset` pixels right of and below the picture's
-  // middle.
-  void look(Vector way, Vector target, std::array<float, 2> offset = {0, 0}) {
+  // middle, turned `roll` radians about its line of sight.
+  void look(Vector way, Vector target, std::array<float, 2> offset = {0, 0}, float roll = 0.0f) {
     forward_ = unit(way);
-    right_ = unit(cross(forward_, std::abs(forward_[2]) < 0.9f ? Vector{0, 0, 1} : Vector{0, 1, 0}));
+    const Vector level = unit(cross(forward_, std::abs(forward_[2]) < 0.9f ? Vector{0, 0, 1} : Vector{0, 1, 0}));
+    right_ = add(add(Vector{}, level, std::cos(roll)), cross(level, forward_), std::sin(roll));
     up_ = cross(right_, forward_);
     const float pixel = 2.0f * kTanHalfHeight * kDistance / kHeight;
     const Vector placed{target[0] * leafSize_, target[1] * leafSize_, target[2] * leafSize_};
     eye_ = add(add(add(placed, forward_, -kDistance), right_, -offset[0] * pixel), up_, offset[1] * pixel);
   }
 
-  // The leaf drawn; answers the picture as drawn, before it is mended.
-  lum::testing::LinearPicture drawLeaf() {
+  // The leaf drawn; answers the picture as drawn, before it is mended, or with `mended` as the mend pass leaves it.
+  lum::testing::LinearPicture drawLeaf(bool mended = false) {
     PipelineDescription description;
     description.vertex = "orchardLeafVertex";
     description.fragment = "orchardLeafFragment";
@@ -441,14 +494,19 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
     description.samples = 1;
     description.constants = {{0, 1, 6}, {3, 1, 1}};
     const std::shared_ptr<Pipeline> pipeline = device_->createDescribedPipeline(description);
-    const std::shared_ptr<RenderTarget> picture =
+    const std::shared_ptr<Pipeline> mend = device_->createPipeline(
+        "fullscreenVertex", "orchardMendFragment", PixelFormat::RGBA16Float, false, false, false, false, 1);
+    TextureDescription drawn = describePicture(kWidth, kHeight, PixelFormat::RGBA16Float);
+    drawn.read = 1;
+    const std::shared_ptr<RenderTarget> picture = device_->createRenderTarget(drawn);
+    const std::shared_ptr<RenderTarget> shown =
         device_->createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float));
     TextureDescription shadow = describePicture(4, 4, PixelFormat::Depth16Unorm);
     shadow.read = 1;
     const std::shared_ptr<RenderTarget> shadowMap = device_->createRenderTarget(shadow);
     const lum::testing::ScreenDepth depth = lum::testing::makeScreenDepth(*device_, {kWidth, kHeight});
-    EXPECT_TRUE(pipeline && picture && shadowMap && depth) << said();
-    if (!pipeline || !picture || !shadowMap || !depth) return {};
+    EXPECT_TRUE(pipeline && mend && picture && shown && shadowMap && depth) << said();
+    if (!pipeline || !mend || !picture || !shown || !shadowMap || !depth) return {};
     std::array<float, 68> view{};
     const auto row = [&](int r, Vector v, float w) {
       std::copy(v.begin(), v.end(), view.begin() + 4 * r);
@@ -490,8 +548,22 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
       scope->setVertexBytes(&block, sizeof block, 1);
       scope->setVertexBuffer(placed, 5);
       scope->drawTriangles(6, 0);
+      scope.reset();
+      if (!mended) return;
+      PassDescription mendPass;
+      mendPass.label = "the leaf mended";
+      ColorAttachment mendedColour;
+      mendedColour.target = shown.get();
+      mendedColour.load = LoadAction::DontCare;
+      mendPass.colorAttachments.push_back(mendedColour);
+      mendPass.reads.push_back(picture.get());
+      std::unique_ptr<PassScope> mendScope = passes.renderPass(mendPass);
+      ASSERT_TRUE(mendScope);
+      mendScope->setPipeline(mend);
+      mendScope->setTexture(picture->readView(), 0);
+      mendScope->drawFullscreenTriangle();
     }));
-    return readHalves(*picture);
+    return readHalves(mended ? *shown : *picture);
   }
 
   static float alphaAt(const lum::testing::LinearPicture& picture, int x, int y) {
@@ -537,8 +609,8 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
   // The pixels the line a piece is drawn as should fill and should leave, over `share` of its length from its
   // corner `from` toward its corner `to`, those seen furthest apart: the line runs a line's width across the middle
   // between the side from `from` to `to` and the piece's third corner, `other`, as seen. A pixel whose centre lies
-  // within 0.45 pixels of that middle lies well inside the line, one whose centre lies more than a pixel from it
-  // well outside.
+  // within 0.8 pixels of that middle lies in the line's even part, one whose centre lies more than two pixels from it
+  // well outside the line, which fades out by 1.75 pixels from its middle.
   struct AcrossTheLine {
     int gaps = 0;    // pixels well inside the line left unwritten
     int strays = 0;  // pixels well outside the line written as a line
@@ -555,8 +627,8 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
         const float dx = static_cast<float>(x) + 0.5f - a[0], dy = static_cast<float>(y) + 0.5f - a[1];
         const float along = dx * way[0] + dy * way[1], off = std::abs(dx * out[0] + dy * out[1] - middle);
         if (along < 0.0f || along > share * whole) continue;
-        found.gaps += off <= 0.45f && !written(picture, x, y) ? 1 : 0;
-        found.strays += off > 1.0f && lineAt(picture, x, y) ? 1 : 0;
+        found.gaps += off <= 0.8f && !written(picture, x, y) ? 1 : 0;
+        found.strays += off > 2.0f && lineAt(picture, x, y) ? 1 : 0;
       }
     }
     return found;
@@ -584,6 +656,47 @@ class OrchardLeafLineTest : public testing::ComputeDeviceTest {
   bool reached(const lum::testing::LinearPicture& picture, Vector point) const {
     const std::array<float, 2> at = pictured(point);
     return written(picture, static_cast<int>(std::floor(at[0])), static_cast<int>(std::floor(at[1])));
+  }
+
+  // How a line from one point of the card to another beads on the screen, the mended picture stretched `scale` times
+  // as the screen's pass stretches it (a linear sampler, pixels' centres to pixels' centres): each column of the
+  // screen the line crosses, within three pixels of the picture of the line's middle, gives the light of its
+  // brightest pixel over the light of the whole column, which a bead raises and a gap between beads lowers. Answers
+  // the spread of that share along the line, (most - least) / mean.
+  double beading(const lum::testing::LinearPicture& mended, Vector from, Vector to, float scale) const {
+    const std::array<float, 2> a = pictured(from), b = pictured(to);
+    const auto light = [&](int x, int y) {
+      x = std::clamp(x, 0, int{kWidth} - 1);
+      y = std::clamp(y, 0, int{kHeight} - 1);
+      const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+      return double{mended[at]} + mended[at + 1] + mended[at + 2];
+    };
+    const auto sampled = [&](float x, float y) {
+      const float left = std::floor(x - 0.5f), top = std::floor(y - 0.5f);
+      const double across = x - 0.5f - left, down = y - 0.5f - top;
+      const int c = static_cast<int>(left), r = static_cast<int>(top);
+      return (1 - down) * ((1 - across) * light(c, r) + across * light(c + 1, r)) +
+             down * ((1 - across) * light(c, r + 1) + across * light(c + 1, r + 1));
+    };
+    std::vector<double> shares;
+    for (int column = static_cast<int>(std::ceil(std::min(a[0], b[0]) * scale));
+         static_cast<float>(column) < std::max(a[0], b[0]) * scale; ++column) {
+      const float x = (static_cast<float>(column) + 0.5f) / scale;
+      const float middle = a[1] + (b[1] - a[1]) * (x - a[0]) / (b[0] - a[0]);
+      double brightest = 0, whole = 0;
+      const int top = static_cast<int>((middle - 3.0f) * scale), bottom = static_cast<int>((middle + 3.0f) * scale);
+      for (int row = top; row <= bottom; ++row) {
+        const double here = sampled(x, (static_cast<float>(row) + 0.5f) / scale);
+        brightest = std::max(brightest, here);
+        whole += here;
+      }
+      if (whole > 0) shares.push_back(brightest / whole);
+    }
+    if (shares.size() < 8) return 1e9;
+    const auto [least, most] = std::minmax_element(shares.begin(), shares.end());
+    double mean = 0;
+    for (const double share : shares) mean += share / static_cast<double>(shares.size());
+    return (*most - *least) / mean;
   }
 
   Vector eye_{}, forward_{}, right_{}, up_{};
@@ -693,6 +806,58 @@ TEST_F(OrchardLeafLineTest, ALongSliverOfAPieceIsDrawnAsAnUnbrokenLine) {
   const Vector across = add(third, along, -dot(third, along));
   EXPECT_EQ(breaks(picture, add(kCorners[1], across, 0.5f), add(kCorners[3], across, 0.5f), 0.9f), 0)
       << "a dotted line";
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A short line reaches both its ends: a leaf a third of the size, its piece at the stalk seen edge on, is a line
+// across the card some eleven pixels long, and with either end's corner set three tenths of a pixel short of its
+// pixel's centre, as the line runs, the pixel is still written, the line running on past both its ends.
+TEST_F(OrchardLeafLineTest, AShortLineReachesBothItsEnds) {
+  leafSize_ = 0.35f;
+  const Vector stalkward = facing(0, 1, 2), side = unit(add(kCorners[2], kCorners[1], -1.0f));
+  const Vector way = add(cross(stalkward, side), stalkward, 0.11f);
+  for (const int end : {1, 2}) {
+    SCOPED_TRACE(end == 1 ? "the stalk's end" : "the middle's end");
+    look(way, kCorners[end]);
+    const std::array<float, 2> here = pictured(kCorners[end]), there = pictured(kCorners[3 - end]);
+    ASSERT_GT(std::abs(there[0] - here[0]), 2.0f * std::abs(there[1] - here[1])) << "the line runs along the rows";
+    ASSERT_GT(std::abs(there[0] - here[0]), 5.0f);
+    ASSERT_LT(std::abs(there[0] - here[0]), 14.0f) << "a short line";
+    look(way, kCorners[end], {there[0] < here[0] ? 0.2f : 0.8f, 0.5f});
+    ASSERT_LT(seenWidth(0, 1, 2), 0.8f) << "the piece seen edge on";
+    EXPECT_TRUE(reached(drawLeaf(), kCorners[end])) << "the line stops short of its end";
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
+// A sliver drawn as a line stays even along its length once the picture is mended and stretched to the screen (two
+// and two thirds times, as at 1280 by 720, and one and a third, as at 640 by 360), lying nearly along the rows or
+// slanting across them as a twig does: no column of the screen finds the line's light gathered into one bright pixel
+// where another finds it spread over two, as a line a pixel wide leaves at every step from row to row.
+TEST_F(OrchardLeafLineTest, ASlantingLineStretchedToTheScreenIsEvenAlongItsLength) {
+  const Vector tipward = facing(1, 3, 2);
+  const Vector outward = unit(add(kCorners[3], add(kCorners[1], kCorners[2]), -0.5f));
+  // The sliver's line runs along the piece's middle; looked at from halfway to the tip, past the stalk's piece, seen
+  // wide, to where the leaf narrows toward its tip.
+  const Vector along = unit(add(kCorners[3], kCorners[1], -1.0f)), third = add(kCorners[2], kCorners[1], -1.0f);
+  const Vector stalkEnd = add(kCorners[1], add(third, along, -dot(third, along)), 0.5f);
+  const Vector tipEnd = add(kCorners[3], add(third, along, -dot(third, along)), 0.5f);
+  const Vector from = add(stalkEnd, add(tipEnd, stalkEnd, -1.0f), 0.5f);
+  const Vector to = add(stalkEnd, add(tipEnd, stalkEnd, -1.0f), 0.85f);
+  for (const float roll : {0.0f, 0.4f}) {
+    SCOPED_TRACE(roll == 0.0f ? "nearly along the rows" : "slanting as a twig does");
+    look(add(add(cross(tipward, outward), outward, -0.5f), tipward, 0.08f), kCorners[1], {0.2f, 0.5f}, roll);
+    ASSERT_LT(seenWidth(1, 3, 2), kLinePixels) << "a piece drawn as a line";
+    const std::array<float, 2> a = pictured(from), b = pictured(to);
+    const float slope = std::abs((b[1] - a[1]) / (b[0] - a[0]));
+    ASSERT_LT(slope, roll == 0.0f ? 0.1f : 0.7f);
+    ASSERT_GT(slope, roll == 0.0f ? 0.02f : 0.3f) << "the line crosses the rows";
+    const lum::testing::LinearPicture picture = drawLeaf(true);
+    ASSERT_FALSE(picture.empty());
+    for (const float scale : {8.0f / 3.0f, 4.0f / 3.0f}) {
+      EXPECT_LT(beading(picture, from, to, scale), 0.15) << "beads stretched " << scale << " times";
+    }
+  }
   EXPECT_TRUE(refusals().empty()) << said();
 }
 

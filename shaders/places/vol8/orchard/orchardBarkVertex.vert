@@ -23,7 +23,7 @@ void main() {
   ring = point.record.ring.xyz;
   thin = 1.0;
   if (kOrchardMended != 0u) {
-    const float lineHalf = kOrchardLineHalf * 2.0 * orchardHalfPixel(orchardDepth(world));
+    const float lineHalf = kOrchardTwigHalf * 2.0 * orchardHalfPixel(orchardDepth(world));
     world += normal * max(lineHalf - point.radius, 0.0);
     thin = point.radius / max(point.radius, lineHalf);
   }

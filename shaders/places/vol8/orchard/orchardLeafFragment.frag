@@ -7,8 +7,8 @@
 // edge is soft: over the edge's pixel its colour fades, as far as the leaf covers the pixel, into what lies behind
 // it. At one sample a pixel the picture's mend pass does the fading from what was drawn there (orchardPartly.glsl),
 // so a leaf's edge over another leaf fades into that leaf and over the sky into the sky; a card seen edge on, drawn
-// a pixel wide, is a line shaded along its length by the share of the pixel its leaves take, rather than cut in
-// and out by the leaves' outlines into a row of dots. With several samples a pixel the edge fades into what most
+// as a line, is shaded along its length by the share of its width its leaves take, rather than cut in and out by
+// the leaves' outlines into a row of dots. With several samples a pixel the edge fades into what most
 // likely lies behind it.
 #extension GL_GOOGLE_include_directive : require
 #include "orchardLight.glsl"
@@ -38,8 +38,8 @@ const float kClusterLeastPixels = 5.0;
 const float kClusterBody = 0.7;
 // A pixel that a leaf covers less of than this is left to what lies behind it.
 const float kLeastCover = 0.3;
-// A line's pixel that its leaves cover less of than this is left to what lies behind it.
-const float kLeastLineCover = 0.04;
+// A line whose leaves take less than this many pixels of its width is left to what lies behind it.
+const float kLeastLineWidth = 0.05;
 // Half the card's widest width, in leaf sizes.
 const float kCardHalfWidth = 0.40;
 
@@ -116,13 +116,13 @@ vec3 leafSeen(vec3 albedo, vec3 toEye) {
   return orchardHazed(lit, -toEye, length(world - orchardEye()));
 }
 
-// A card seen edge on, drawn a pixel wide: the share of the pixel its leaves take along it, in their colour.
+// A card seen edge on, drawn as a line: as much of its width as its leaves take along it, in their colour.
 void drawLine(vec2 across) {
-  if (min(band.x, band.y) < -kOrchardLineHalf || abs(band.z) > kOrchardLineHalf) discard;
-  const float cover = min(seenWidth / (2.0 * kOrchardLineHalf), 1.0) * lineShare(card.x, grown > 1.5);
-  if (cover < kLeastLineCover) discard;
+  if (min(band.x, band.y) < -kOrchardLineRunOn || abs(band.z) > kOrchardLineHalf) discard;
+  const float width = seenWidth * lineShare(card.x, grown > 1.5);
+  if (width < kLeastLineWidth) discard;
   const vec3 toEye = normalize(orchardEye() - world);
-  colour = orchardLine(leafSeen(autumnColour(look.y, look.w), toEye), cover, across);
+  colour = orchardLine(leafSeen(autumnColour(look.y, look.w), toEye), orchardLineCover(width, band.z), across);
 }
 
 void main() {

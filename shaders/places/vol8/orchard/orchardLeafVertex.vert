@@ -5,7 +5,7 @@
 // many pixels wide the card truly is. With several samples a pixel it is set out to a pixel's width. At one sample
 // a pixel the card is drawn listed, its two folded pieces a triangle each with corners of their own, and each piece
 // is judged by itself: a piece seen narrower than a pixel, or a long sliver narrower than a line, is drawn as a line
-// a little over a pixel wide, the other piece, seen wide, as a card.
+// (orchardPartly.glsl), the other piece, seen wide, as a card.
 #extension GL_GOOGLE_include_directive : require
 #define ORCHARD_VIEW_BINDING 0
 #include "orchardScene.glsl"
@@ -132,9 +132,9 @@ vec2 acrossLine(SeenCard seen_, SeenLine line, vec3 out_, int piece, bool whole)
 }
 
 // Sets the three corners of a triangle out into a larger triangle that holds the line (between the corners seen
-// furthest apart) a line's width across, through the middle of the corners' `spread` across it, its ends rounded
-// out by its half width: the triangle's first two corners go half the line's length beyond its ends on one side
-// and its third to the middle, 1.6 line widths out on the other, so that no end of the line tapers to a point.
+// furthest apart) a line's width across, through the middle of the corners' `spread` across it, running on past its
+// ends: the triangle's first two corners go half the line's length beyond its ends on one side and its third to the
+// middle, 1.6 line widths out on the other, so that no end of the line tapers to a point.
 // That is the smallest such triangle, twice the line's size, with a little to spare: the fewer pixels outside the
 // line, the fewer shaded only to be discarded. `band` tells the fragment where in the triangle the line lies.
 void setOutAround(SeenCard seen_, SeenLine line, vec3 out_, vec2 spread) {
@@ -143,8 +143,8 @@ void setOutAround(SeenCard seen_, SeenLine line, vec3 out_, vec2 spread) {
   const vec2 ends = line.toCard - line.fromCard;
   runsAlong = abs(ends.x) >= abs(ends.y) ? 1.0 : 0.0;
   const int role = orchardListedVertex() % 3;
-  const float half_ = kOrchardLineHalf, length_ = longest / seen_.pixel + 2.0 * half_;
-  const float fromStart = -half_ + (role == 0 ? -0.5 : role == 1 ? 1.5 : 0.5) * length_;
+  const float half_ = kOrchardLineHalf, length_ = longest / seen_.pixel + 2.0 * kOrchardLineRunOn;
+  const float fromStart = -kOrchardLineRunOn + (role == 0 ? -0.5 : role == 1 ? 1.5 : 0.5) * length_;
   const float across = role == 2 ? -3.2 * half_ : half_;
   const vec3 deep = role == 0 ? line.from : role == 1 ? line.to : 0.5 * (line.from + line.to);
   world = line.from + dot(deep - line.from, seen_.way) * seen_.way + along * (fromStart * seen_.pixel) +
