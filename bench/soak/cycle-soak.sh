@@ -14,7 +14,8 @@
 # One line at the start, every ten presses ("places 10") and at each lap's end ("lap 1"):
 #   mark  minutes  presses  unanswered  resident-MiB  peak-MiB  open-files  threads  children
 # and at the end whether the last lap's memory and open files are within 10 % of the first lap's, every press
-# was answered and the program ended cleanly on SIGTERM. Exits 1 when any of these fails.
+# was answered and the program ended cleanly on SIGTERM. Exits 1 when any of these fails, and at once, naming the
+# window pressed, when none of the first presses is answered: the keys do not reach the program.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -72,6 +73,20 @@ wait_answer() {
   done
 }
 
+# The window the keys are pressed on, found by its class, which only the program's own window has: the caption's
+# windows (named "sonorelume", as xdotool matches names without regard to case) stand outside the window manager,
+# so under one they come before the framed program window in a search by name.
+program_window() {
+  timeout 60 xdotool search --sync --onlyvisible --class '^SonorelumeWindow$' 2>/dev/null | head -n 1
+}
+# The window's id, class and name, as said when the keys pressed on it go unanswered.
+window_words() {
+  local class name
+  class=$(xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS[^=]*= //p')
+  name=$(xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME[^=]*= //p')
+  printf '0x%x (class %s, name %s)\n' "$1" "${class:-none}" "${name:-none}"
+}
+
 status_kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$running/status"; }
 # One line of what the program holds now, marked `mark`.
 mark_line() {
@@ -93,13 +108,18 @@ if ! wait_answer 0 300; then
   exit 1
 fi
 start=$(newest_place)
-window=$(xdotool search --sync --onlyvisible --name '^Sonorelume' | head -n 1)
+window=$(program_window)
+[ -n "$window" ] || { echo "The program's window (class SonorelumeWindow) was not shown within a minute." >&2; exit 1; }
 began=$SECONDS
 stop_after=
 if [ "$most_presses" -gt 0 ]; then stop_after=" or $most_presses presses"; fi
 echo "# cycling from $start, $hold s a place, for $minutes minutes$stop_after (1280x720, a tune playing)"
 echo "# mark     minutes presses unanswered resident-MiB peak-MiB open-files threads children"
 lap=0 presses=0 unanswered=0
+# Until a press has been answered, each waits first_limit seconds; none of the first first_presses answered says
+# the keys do not reach the program, and the run ends there rather than waiting 120 s a press.
+first_presses=3 first_limit=30 answered_any=0
+if [ "$most_presses" -gt 0 ] && [ "$most_presses" -lt "$first_presses" ]; then first_presses=$most_presses; fi
 mark_line start 0 0
 echo "$last_mark" >>"$work/laps"
 while [ $((SECONDS - began)) -lt $((minutes * 60)) ] && { [ "$most_presses" -eq 0 ] || [ "$presses" -lt "$most_presses" ]; }; do
@@ -107,13 +127,23 @@ while [ $((SECONDS - began)) -lt $((minutes * 60)) ] && { [ "$most_presses" -eq 
   seen=$(answers)
   xdotool windowfocus "$window" key Right 2>/dev/null || true
   presses=$((presses + 1))
-  if ! wait_answer "$seen" 120; then
+  limit=120
+  [ "$answered_any" -eq 1 ] || limit=$first_limit
+  if ! wait_answer "$seen" "$limit"; then
     kill -0 "$running" 2>/dev/null || { echo "The program ended during lap $((lap + 1))." >&2; exit 1; }
     unanswered=$((unanswered + 1))
-  elif [ "$(newest_place)" = "$start" ]; then
-    lap=$((lap + 1))
-    mark_line "lap $lap" "$presses" "$unanswered"
-    echo "$last_mark" >>"$work/laps"
+    if [ "$answered_any" -eq 0 ] && [ "$presses" -ge "$first_presses" ]; then
+      echo "The program did not answer the key presses: none of the first $presses presses of Right was answered" \
+        "within $first_limit s. The window pressed was $(window_words "$window")." >&2
+      exit 1
+    fi
+  else
+    answered_any=1
+    if [ "$(newest_place)" = "$start" ]; then
+      lap=$((lap + 1))
+      mark_line "lap $lap" "$presses" "$unanswered"
+      echo "$last_mark" >>"$work/laps"
+    fi
   fi
   if [ $((presses % 10)) -eq 0 ]; then mark_line "places $presses" "$presses" "$unanswered"; fi
 done
@@ -130,7 +160,7 @@ else
   echo "Fewer than two laps ran: nothing to compare."
   verdict=1
 fi
-[ "$unanswered" -eq 0 ] || { echo "$unanswered of $presses presses were not answered within 120 s."; verdict=1; }
+[ "$unanswered" -eq 0 ] || { echo "$unanswered of $presses presses were not answered in time."; verdict=1; }
 kill -TERM "$running"
 ended=$SECONDS
 wait "$running" && code=0 || code=$?

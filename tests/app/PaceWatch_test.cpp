@@ -66,7 +66,8 @@ TEST(PaceWatch, LinesSayWhatChangedWithTheSmoothedTime) {
             "pace: the graphics cannot keep up, so frames no longer wait for the display (its graphics 20.0 ms a "
             "picture of 16.7)");
   std::optional<std::string> line;
-  while (!line) line = watch.watch(0.001, kInterval);
+  for (int frames = 0; !line && frames < 100000; ++frames) line = watch.watch(0.001, kInterval);
+  ASSERT_TRUE(line) << "no line within 100000 fast frames";
   EXPECT_TRUE(watch.waitsForDisplay());
   EXPECT_EQ(line.value().rfind("pace: each frame waits for the display again (its graphics ", 0), 0u) << *line;
 }

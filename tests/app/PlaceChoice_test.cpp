@@ -397,10 +397,11 @@ TEST_F(PlaceChoiceTest, NextPressesDuringSlowOpeningsEachMoveOnePlaceFurther) {
       walk.followOpening(press + 0.5);  // hands over an opening that ended before this press
       if (c.openingEndsBetweenPresses) slow.finish();
     }
-    while (walk.opening()) {
+    for (int finished = 0; walk.opening() && finished < 100; ++finished) {
       slow.finish();
       walk.followOpening(20);
     }
+    ASSERT_FALSE(walk.opening()) << "an opening still runs after 100 were finished";
     std::vector<std::size_t> opened;
     for (const OpeningOrder& order : slow.orders) {
       opened.push_back(static_cast<std::size_t>(order.entry - many.entries.data()));

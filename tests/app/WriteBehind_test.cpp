@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/BoundedWait.h"
+
 namespace lum::win {
 namespace {
 
@@ -32,17 +34,22 @@ class JobRecord {
   std::vector<std::string> names_;
 };
 
-// Holds the writer inside a job until opened, so that what is queued meanwhile waits for the next batch.
+// Holds the writer inside a job until opened, so that what is queued meanwhile waits for the next batch. A gate
+// left shut by a test that ended early lets its job go after the wait limit, so that the writer can still end.
 class Gate {
  public:
   std::function<void()> job(JobRecord& record, std::string name) {
     return [this, &record, name, opened = opened_.get_future().share()] {
       entered_.set_value();
-      opened.wait();
+      if (opened.wait_for(testing::waitLimit) != std::future_status::ready) {
+        ADD_FAILURE() << "the gate of the job " << name << " was not opened within " << testing::waitLimit.count()
+                      << " s";
+      }
       record.job(name)();
     };
   }
-  void waitUntilEntered() { entered_.get_future().wait(); }
+  // Answers whether the writer came into the gate's job within the wait limit.
+  bool waitUntilEntered() { return entered_.get_future().wait_for(testing::waitLimit) == std::future_status::ready; }
   void open() { opened_.set_value(); }
 
  private:
@@ -78,7 +85,7 @@ TEST(WriteBehind, ABatchRunsInTheByteOrderOfItsKeys) {
   Gate gate;
   WriteBehind writer;
   writer.put("gate", gate.job(record, "gate"));
-  gate.waitUntilEntered();
+  ASSERT_TRUE(gate.waitUntilEntered()) << "the writer did not come into the gate's job";
   for (const char* key : {"videos", "settings", "pipelines asked", "pipelines", "pictures"}) {
     writer.put(key, record.job(key));
   }
@@ -93,7 +100,7 @@ TEST(WriteBehind, AWaitingJobIsReplacedByTheLastOneQueuedUnderItsKey) {
   Gate gate;
   WriteBehind writer;
   writer.put("settings", gate.job(record, "settings 0"));
-  gate.waitUntilEntered();
+  ASSERT_TRUE(gate.waitUntilEntered()) << "the writer did not come into the gate's job";
   for (int i = 1; i <= 10; ++i) writer.put("settings", record.job("settings " + std::to_string(i)));
   gate.open();
   writer.drain();
@@ -106,7 +113,7 @@ TEST(WriteBehind, DrainWaitsForTheReplacementOfAReplacedJob) {
   Gate gate;
   WriteBehind writer;
   writer.put("pictures", gate.job(record, "gate"));
-  gate.waitUntilEntered();
+  ASSERT_TRUE(gate.waitUntilEntered()) << "the writer did not come into the gate's job";
   writer.put("settings", record.job("first"));
   writer.put("settings", record.job("second"));
   std::thread opener([&] { gate.open(); });
@@ -122,7 +129,7 @@ TEST(WriteBehind, DestroyingTheWriterRunsEveryWaitingJob) {
   {
     WriteBehind writer;
     writer.put("pipelines", gate.job(record, "gate"));
-    gate.waitUntilEntered();
+    ASSERT_TRUE(gate.waitUntilEntered()) << "the writer did not come into the gate's job";
     writer.put("settings", record.job("settings"));
     writer.put("videos", record.job("videos"));
     opener = std::thread([&] { gate.open(); });
@@ -136,7 +143,7 @@ TEST(WriteBehind, AThrowingJobIsLoggedAndTheWriterGoesOn) {
   Gate gate;
   WriteBehind writer;
   writer.put("gate", gate.job(record, "gate"));
-  gate.waitUntilEntered();
+  ASSERT_TRUE(gate.waitUntilEntered()) << "the writer did not come into the gate's job";
   writer.put("pictures", [] { throw std::runtime_error("the disk is full"); });
   writer.put("pipelines", [] { throw 7; });
   writer.put("settings", record.job("settings"));

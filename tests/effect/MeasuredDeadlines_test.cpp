@@ -142,7 +142,8 @@ TEST(MeasuredDeadlines, ASeventeenthPendingFramePushesOutTheOldestUncounted) {
 TEST(MeasuredDeadlines, ABudgetChangeAppliesToFramesTickedAfterIt) {
   MeasuredDeadlines deadlines;
   deadlines.tick(1.0 / 200.0);  // pending with the first budget, 1/60
-  while (deadlines.budget() == 1.0 / 60.0) deadlines.tick(1.0 / 200.0);
+  for (int ticks = 0; deadlines.budget() == 1.0 / 60.0 && ticks < 100000; ++ticks) deadlines.tick(1.0 / 200.0);
+  ASSERT_NE(deadlines.budget(), 1.0 / 60.0) << "the budget did not change within 100000 ticks";
   for (std::size_t i = 1; i < MeasuredDeadlines::kMostPending; ++i) deadlines.noteGpu(0.001);
   // The frame left pending was ticked with the new budget of 1/200 second.
   deadlines.noteGpu(0.01);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hearing/SoundCapture.h"
+#include "testing/BoundedWait.h"
 
 namespace {
 
@@ -532,7 +533,11 @@ TEST(SoundCapture, StoppingFromItsOwnThreadThrows) {
   std::atomic<bool> threw{false};
   std::atomic<bool> ready{false};
   source->onDescribe = [&] {
-    while (!ready) std::this_thread::yield();
+    if (!lum::testing::waitUntil([&] { return ready.load(); })) {
+      ADD_FAILURE() << "the capture was not made within " << lum::testing::waitLimit.count()
+                    << " s of its thread describing the source";
+      return;
+    }
     try {
       capture->stop();
     } catch (const std::system_error& error) {

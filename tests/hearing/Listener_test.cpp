@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/BoundedWait.h"
+
 namespace {
 
 using lum::Heard;
@@ -40,7 +42,9 @@ class RecordingTracker : public lum::BeatTracking {
     std::unique_lock<std::mutex> guard(gate);
     insideFeed = true;
     changed.notify_all();
-    changed.wait(guard, [&] { return !blockFeeds; });
+    if (!changed.wait_for(guard, lum::testing::waitLimit, [&] { return !blockFeeds; })) {
+      ADD_FAILURE() << "the test did not let the blocked feed go within " << lum::testing::waitLimit.count() << " s";
+    }
     insideFeed = false;
   }
   bool newBeats() override {
@@ -170,14 +174,26 @@ TEST_F(ListenerTest, BusyLockRepeatsTheLastSnapshotAndLosesNoOnset) {
   // feed blocking.
   std::fill(sound.end() - 1040, sound.end() - 1000, 0.9f);
   tracker->blockFeeds = true;
+  // What is looked at meanwhile is checked once the feed is let go and the thread joined, whatever it was.
   std::thread analysis([&] { listener->hear(SoundBlock{sound.data(), sound.size(), 800, 48000, 1, 1.1}, false); });
+  bool entered = false;
   {
     std::unique_lock<std::mutex> guard(tracker->gate);
-    tracker->changed.wait(guard, [&] { return tracker->insideFeed; });
+    entered = tracker->changed.wait_for(guard, lum::testing::waitLimit, [&] { return tracker->insideFeed; });
   }
   Heard busy;
   uint64_t hops = 9;
-  ASSERT_TRUE(listener->heardAt(busy, 1.2, &hops));
+  const bool heardWhileBusy = listener->heardAt(busy, 1.2, &hops);
+  const HeardBeats quiet = listener->beatsNow();
+  {
+    std::lock_guard<std::mutex> guard(tracker->gate);
+    tracker->blockFeeds = false;
+  }
+  tracker->changed.notify_all();
+  analysis.join();
+  ASSERT_TRUE(entered) << "the analysis thread did not come into its tracker's feed within "
+                       << lum::testing::waitLimit.count() << " s";
+  ASSERT_TRUE(heardWhileBusy);
   EXPECT_EQ(hops, 0u);
   EXPECT_FALSE(busy.onset);
   EXPECT_EQ(busy.spectrum.data(), before.spectrum.data());
@@ -185,14 +201,7 @@ TEST_F(ListenerTest, BusyLockRepeatsTheLastSnapshotAndLosesNoOnset) {
   EXPECT_EQ(busy.rightSpectrum.size(), before.rightSpectrum.size());
   EXPECT_EQ(busy.samples.size(), before.samples.size());
   EXPECT_DOUBLE_EQ(busy.windowStart, 1.2 - before.windowSeconds);
-  const HeardBeats quiet = listener->beatsNow();
   EXPECT_FALSE(quiet.newBeat);
-  {
-    std::lock_guard<std::mutex> guard(tracker->gate);
-    tracker->blockFeeds = false;
-  }
-  tracker->changed.notify_all();
-  analysis.join();
 
   Heard after;
   ASSERT_TRUE(listener->heardAt(after, 1.3, &hops));

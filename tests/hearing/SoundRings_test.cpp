@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "testing/BoundedWait.h"
 
 namespace {
 
@@ -121,7 +125,12 @@ TEST(SoundRings, AFramePeakRaisedWhileTakenIsNeverLost) {
     done = true;
   });
   float loudest = 0;
-  while (!done) loudest = std::max(loudest, rings->takeFramePeak());
+  const auto giveUpAt = std::chrono::steady_clock::now() + lum::testing::waitLimit;
+  while (!done && std::chrono::steady_clock::now() < giveUpAt) loudest = std::max(loudest, rings->takeFramePeak());
+  if (!done) {
+    lum::testing::endStuck("the writer did not make its " + std::to_string(rounds) + " appends within " +
+                           std::to_string(lum::testing::waitLimit.count()) + " s");
+  }
   writer.join();
   loudest = std::max(loudest, rings->takeFramePeak());
   EXPECT_EQ(loudest, 1.0f);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "pack/PackList.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
 
 namespace lum::win {
@@ -36,13 +37,15 @@ class ScriptedDialogs final : public PackDialogs {
   std::shared_ptr<PackAsked> last;
 };
 
-// A site never reached, which answers only once the test opens its gate; or, with `circles`, one that answers
-// only with redirects.
+// A site never reached, which answers only once the test opens its gate (within the wait limit, so that a test
+// that ended with the gate shut still ends the job); or, with `circles`, one that answers only with redirects.
 class NoSite final : public PackSource {
  public:
   NoSite(std::shared_ptr<std::atomic<bool>> gate, bool circles) : gate_(std::move(gate)), circles_(circles) {}
   PackText fetchText(std::string_view, std::size_t) override {
-    while (!gate_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!testing::waitUntil([&] { return gate_->load(); })) {
+      ADD_FAILURE() << "the test did not open the site's gate within " << testing::waitLimit.count() << " s";
+    }
     PackText text;
     text.circled = circles_;
     return text;

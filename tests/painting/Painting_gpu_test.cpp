@@ -43,6 +43,7 @@
 #include "render/TextureDescription.h"
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/FramePasses.h"
+#include "testing/BoundedWait.h"
 #include "testing/FolderBundle.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -540,6 +541,11 @@ TEST_F(MadeAheadTest, ItsPipelinesAndKernelsWaitForTheirTurnOnlyWhenAskedFromBen
     kernel.wait_until(until);
     givenBack = true;
     for (std::size_t i = 0; i < turns.turns(); ++i) turns.giveBack();
+    for (const auto& [made, what] : {std::pair{&pipeline, "pipeline"}, std::pair{&kernel, "kernel"}}) {
+      if (made->wait_for(std::chrono::seconds(300)) != std::future_status::ready) {
+        endStuck(std::string("the ") + what + " made ahead was not made within 300 s of the turns given back");
+      }
+    }
     EXPECT_EQ(pipeline.get(), besideFrames) << "made only after a turn was given back, when beside the frames";
     EXPECT_EQ(kernel.get(), besideFrames) << "made only after a turn was given back, when beside the frames";
     ahead.reset();

@@ -26,6 +26,7 @@
 #include "render/vulkan/KernelPipeline.h"
 #include "render/vulkan/StorageBuffers.h"
 #include "ComputeFixture.h"
+#include "testing/BoundedWait.h"
 
 namespace lum::testing {
 namespace {
@@ -113,8 +114,9 @@ bool asleep(pid_t tid) {
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
 }
 
-// Makes kernels as the compute device does, except that the first make of `held` waits inside until released;
-// counts the makes of each name.
+// Makes kernels as the compute device does, except that the first make of `held` waits inside until released
+// (three minutes at most, longer than a test waits before it lets go, so that a test that ended without letting go
+// can still join the make's thread); counts the makes of each name.
 class HeldMaker {
  public:
   explicit HeldMaker(std::string held) : held_(std::move(held)) {}
@@ -125,7 +127,7 @@ class HeldMaker {
       if (name == held_ && makes_[held_]++ == 0) {
         holding_ = true;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
+        changed_.wait_for(lock, std::chrono::minutes(3), [this] { return released_; });
       } else if (name != held_) {
         ++makes_[std::string(name)];
       }
@@ -133,9 +135,10 @@ class HeldMaker {
       return vulkan::detail::makeKernelPipeline(shared, name);
     };
   }
-  void waitUntilHolding() {
+  // Answers whether the held make began within the wait limit.
+  bool waitUntilHolding() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return holding_; });
+    return changed_.wait_for(lock, waitLimit, [this] { return holding_; });
   }
   void release() {
     std::lock_guard lock(mutex_);
@@ -214,7 +217,7 @@ TEST_F(HeldMakeTest, ThreadsAskingForOneKernelShareOnePipeline) {
   std::unique_ptr<vulkan::ComputeDevice> compute = computeWith(maker);
   ASSERT_TRUE(compute);
   Request first(*compute, "kernelsDoubleKernel");
-  maker.waitUntilHolding();
+  ASSERT_TRUE(maker.waitUntilHolding()) << "the first request's make did not begin";
   Request second(*compute, "kernelsDoubleKernel");
   second.waitUntilAsleepOrAnswered();
   Request other(*compute, kSquares);
@@ -239,7 +242,7 @@ TEST_F(HeldMakeTest, ARequestDuringAFailingMakeSharesItsEmptyResultSilently) {
   std::unique_ptr<vulkan::ComputeDevice> compute = computeWith(maker);
   ASSERT_TRUE(compute);
   Request first(*compute, "kernelsNoSuchKernel");
-  maker.waitUntilHolding();
+  ASSERT_TRUE(maker.waitUntilHolding()) << "the first request's make did not begin";
   Request second(*compute, "kernelsNoSuchKernel");
   second.waitUntilAsleepOrAnswered();
   EXPECT_FALSE(second.answered()) << "the second request did not wait for the make in progress";

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "render/vulkan/DeviceState.h"
+#include "testing/BoundedWait.h"
 
 namespace lum::vulkan::detail {
 namespace {
@@ -95,11 +98,16 @@ TEST(TrackedBuffers, AreWalkedOnlyUnderTheirLockWhileOthersComeAndGo) {
     }
     done = true;
   });
+  const auto giveUpAt = std::chrono::steady_clock::now() + testing::waitLimit;
   do {
     std::size_t seen = 0;
     state.forEachTracked([&seen](TrackedBuffer&) { ++seen; });
     EXPECT_LE(seen, 64u);
-  } while (!done);
+  } while (!done && std::chrono::steady_clock::now() < giveUpAt);
+  if (!done) {
+    testing::endStuck("the other thread's 2000 tracks and untracks did not end within " +
+                      std::to_string(testing::waitLimit.count()) + " s");
+  }
   churn.join();
 }
 

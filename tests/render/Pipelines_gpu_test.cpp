@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "os/ThreadPriority.h"
 #include "render/MakingTurns.h"
@@ -30,6 +32,7 @@
 #include "render/vulkan/VulkanDevice.h"
 #include "render/vulkan/VulkanDeviceImpl.h"
 #include "CountedKernelMakes.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
 
 namespace lum {
@@ -379,6 +382,12 @@ TEST_F(PipelinesGpu, ThreadsBeneathTheFramesMakeOnlyInTheirTurn) {
   kernel.wait_until(until);
   givenBack = true;
   for (std::size_t i = 0; i < turns.turns(); ++i) turns.giveBack();
+  for (const auto& [made, what] : {std::pair{&graphics, "pipeline"}, std::pair{&kernel, "kernel"}}) {
+    if (made->wait_for(2 * testing::waitLimit) != std::future_status::ready) {
+      testing::endStuck(std::string("the ") + what + " asked for beneath the frames was not made within " +
+                        std::to_string((2 * testing::waitLimit).count()) + " s of the turns given back");
+    }
+  }
   EXPECT_TRUE(graphics.get()) << "made only after a turn was given back";
   EXPECT_TRUE(kernel.get()) << "made only after a turn was given back";
   EXPECT_EQ(turns.held(), 0u);

@@ -18,6 +18,7 @@
 #include "render/vulkan/Frame.h"
 #include "render/vulkan/Presenter.h"
 #include "render/vulkan/WindowSurface.h"
+#include "testing/BoundedWait.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,13 +52,13 @@ class TestWindow final : public WindowSurface {
     made_.push_back(window_);
     XSelectInput(display_, window_, StructureNotifyMask);
     XMapWindow(display_, window_);
-    waitFor(MapNotify);
+    waitFor(MapNotify, "mapped");
   }
 
   void resize(unsigned width, unsigned height) {
     XResizeWindow(display_, window_, width, height);
     XSync(display_, False);
-    waitFor(ConfigureNotify);
+    waitFor(ConfigureNotify, "resized");
   }
 
   // What the X server shows of the window, as red, green and blue a pixel, row after row.
@@ -112,10 +113,19 @@ class TestWindow final : public WindowSurface {
   bool hidden = false;
 
  private:
-  void waitFor(int type) {
+  // Waits (the wait limit at most) for the server's word that the window was `what`, an event of `type`.
+  void waitFor(int type, const char* what) {
     XEvent event;
-    do XWindowEvent(display_, window_, StructureNotifyMask, &event);
-    while (event.type != type);
+    const bool said = testing::waitUntil([&] {
+      while (XCheckWindowEvent(display_, window_, StructureNotifyMask, &event)) {
+        if (event.type == type) return true;
+      }
+      return false;
+    });
+    if (!said) {
+      ADD_FAILURE() << "the X server did not say the window was " << what << " within " << testing::waitLimit.count()
+                    << " s";
+    }
   }
 
   Display* display_;

@@ -1,10 +1,14 @@
 #include "testing/LateFrameManager.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+
+#include "testing/BoundedWait.h"
 
 // Xlib's names would clash with the test's own, so it comes after them.
 #include <X11/Xatom.h>
@@ -256,20 +260,26 @@ void LateFrameManager::publishFrames() {
     changed_.notify_all();
   });
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return published_; });
+  if (!changed_.wait_for(lock, waitLimit, [this] { return published_; })) {
+    ADD_FAILURE() << "the test's window manager did not publish the frames within " << waitLimit.count() << " s";
+  }
 }
 
 void LateFrameManager::catchUp() {
-  bool done = false;
-  perform([this, &done] {
+  // Shared with the command, which may still run after a wait that gave up.
+  const auto done = std::make_shared<bool>(false);
+  perform([this, done] {
     XSync(display_, False);
     handleEvents();
     const std::lock_guard<std::mutex> lock(mutex_);
-    done = true;
+    *done = true;
     changed_.notify_all();
   });
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&done] { return done; });
+  if (!changed_.wait_for(lock, waitLimit, [&done] { return *done; })) {
+    ADD_FAILURE() << "the test's window manager did not catch up with the display within " << waitLimit.count()
+                  << " s";
+  }
 }
 
 void LateFrameManager::resizeAsPerson(unsigned long id, int width, int height) {

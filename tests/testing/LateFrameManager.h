@@ -54,6 +54,7 @@ class LateFrameManager {
   // The window once `done` holds for it, waited for up to `seconds`; as it stands then in any case.
   ManagedWindow waitFor(unsigned long id, const std::function<bool(const ManagedWindow&)>& done, double seconds);
   // From now on the frame is published on every window it manages or that asks for it; then what was held is done.
+  // Either waits for the manager's thread, a failure of the test when it has not done it within the wait limit.
   void publishFrames();
   // Returns once the manager has done all the display server had for it: everything the windows' owners asked
   // of the server before, and the server took, has been done.

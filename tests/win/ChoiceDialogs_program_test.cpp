@@ -21,6 +21,7 @@
 #include "os/Files.h"
 #include "os/GtkWindowSystem.h"
 #include "os/PngFile.h"
+#include "testing/BoundedWait.h"
 #include "testing/ChildProcess.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
@@ -53,7 +54,8 @@ class GtkChoices : public ::testing::Test {
   // `done` answers true (at most 30 s) or the person is stuck. A window other than a picker that shows meanwhile
   // fails the test, named, and is closed at once: the toolkit's own error box runs a loop of its own inside the
   // pump, which would otherwise wait for a click that never comes. The pump goes on until the person is done, as
-  // the person's questions to the toolkit are answered on this thread.
+  // the person's questions to the toolkit are answered on this thread; a person not done within a minute more is
+  // stuck in a step that cannot be cut short, and the test program ends there, saying so.
   bool pumpWhile(const std::function<void()>& person, const std::function<bool()>& done) {
     stuck = false;
     std::atomic<bool> acted{false};
@@ -64,7 +66,9 @@ class GtkChoices : public ::testing::Test {
     const guint watch = g_timeout_add(50, closeUnexpectedWindows, this);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done() && !stuck && std::chrono::steady_clock::now() < end) pumpAMoment();
-    while (!acted) pumpAMoment();
+    const auto personGivenUpAt = std::chrono::steady_clock::now() + 2 * testing::waitLimit;
+    while (!acted && std::chrono::steady_clock::now() < personGivenUpAt) pumpAMoment();
+    if (!acted) testing::endStuck("the person's keys and clicks did not end within a minute after the wait");
     acting.join();
     windows->dispatchPending();
     g_source_remove(watch);

@@ -1,6 +1,9 @@
 #pragma once
 // The choice dialogs as the tests script them: each picker answers what the test set, optionally only once the
-// test opens a gate, and every ask and notice is recorded. Called from job threads, read by the test.
+// test opens a gate (within the wait limit, so that a test that ended with the gate shut still ends its job), and
+// every ask and notice is recorded. Called from job threads, read by the test.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "os/ChoiceDialogs.h"
+#include "testing/BoundedWait.h"
 #include "win/ChoiceKeeper.h"
 
 namespace lum::win {
@@ -19,14 +23,14 @@ class ScriptedChoiceDialogs final : public os::ChoiceDialogs {
     std::unique_lock lock(mutex_);
     pictureAsks_.push_back(ask);
     opened_.notify_all();
-    gate_.wait(lock, [this] { return open_; });
+    waitForGate(lock);
     return picked_;
   }
   os::FolderPick pickFolder(const os::FolderPickAsk& ask) override {
     std::unique_lock lock(mutex_);
     folderAsks_.push_back(ask);
     opened_.notify_all();
-    gate_.wait(lock, [this] { return open_; });
+    waitForGate(lock);
     return folder_;
   }
   void showNotice(const os::NativeWindow*, const std::string& caption, const std::string& text) override {
@@ -68,6 +72,12 @@ class ScriptedChoiceDialogs final : public os::ChoiceDialogs {
   }
 
  private:
+  void waitForGate(std::unique_lock<std::mutex>& lock) {
+    if (!gate_.wait_for(lock, testing::waitLimit, [this] { return open_; })) {
+      ADD_FAILURE() << "the test did not open the pickers' gate within " << testing::waitLimit.count() << " s";
+    }
+  }
+
   std::mutex mutex_;
   std::condition_variable gate_;
   std::condition_variable opened_;

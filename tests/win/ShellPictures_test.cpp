@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "os/PngFile.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
 #include "win/PictureChoice.h"
 #include "win/ScriptedChoiceDialogs.h"
@@ -257,14 +258,18 @@ TEST_F(ShellPicturesTest, WhileAJobRunsChoosingAndStopShowingDoNothing) {
   EXPECT_EQ(shown(pictures), std::vector<std::string>{folder + "/a.png"});
 }
 
-// A look whose first question about "/slow" waits for the test, so that a pick can overtake the start-up scan.
+// A look whose first question about "/slow" waits for the test (within the wait limit, so that a test that ended
+// without letting it go still ends the scan), so that a pick can overtake the start-up scan.
 struct SlowLook {
   std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
   PictureLook look() const {
     const PictureLook disk = fileSystemLook();
     return {[disk, open = open](const std::string& path) {
               if (path != "/slow") return disk.kindOf(path);
-              while (!open->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              if (!testing::waitUntil([&] { return open->load(); })) {
+                ADD_FAILURE() << "the test did not let the look at /slow go within " << testing::waitLimit.count()
+                              << " s";
+              }
               return PathKind::folder;
             },
             [disk](const std::string& path) {
