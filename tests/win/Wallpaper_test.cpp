@@ -312,6 +312,8 @@ TEST_F(WallpaperTest, RemakeRefusedSaysSo) {
   EXPECT_FALSE(wallpaper->remake(why));
   EXPECT_TRUE(why.starts_with("The display would not make the program's window again (")) << why;
   EXPECT_TRUE(why.ends_with(").  Start Sonorelume again.")) << why;
+  wallpaper.reset();
+  EXPECT_EQ(armCrashGuard(nullptr, 0), 0u) << "the program ends without its window, and no guard names it";
 }
 
 // The scripted desktop, telling on standard error which window it was asked to hide.
