@@ -113,9 +113,8 @@ TEST_F(WallpaperTest, AskingForTheStateItIsInChangesNothing) {
   ASSERT_TRUE(turn(true));
   EXPECT_TRUE(turn(true));
   EXPECT_EQ(desktop.entered, 1);
+  ASSERT_TRUE(turn(false));
   window->window.reset();
-  window->liveWallpaper = false;
-  window->desktopHost = 0;
   EXPECT_TRUE(turn(true)) << "without a window there is nothing to do";
   EXPECT_EQ(desktop.entered, 1);
 }
