@@ -22,8 +22,10 @@ std::optional<Rect> chooseMonitorRect(const std::vector<MonitorInfo>& monitors, 
 Wallpaper::Wallpaper(Win32Window& window, os::DesktopWindows& desktop, WallpaperHooks hooks)
     : window_(window), desktop_(desktop), hooks_(std::move(hooks)), windowManager_(desktop.windowManager()) {}
 
+// The guard names a window of this wallpaper's desktop, so it must not outlive the wallpaper: also not when the
+// window went with the desktop and could not be made again, which ends the program while it is still armed.
 Wallpaper::~Wallpaper() {
-  if (window_.desktopHost != 0) armCrashGuard(nullptr, 0);
+  if (isLiveWallpaper()) armCrashGuard(nullptr, 0);
 }
 
 std::vector<MonitorInfo> Wallpaper::monitors() const { return monitorInfos(window_.system->monitors()); }

@@ -10,12 +10,13 @@
 #include "app/ShellPlaces.h"
 #include "effect/EffectRegistry.h"
 #include "places/BuiltPlaces.h"
+#include "testing/ProgramPlaces.h"
 
 namespace lum::win {
 namespace {
 
 TEST(DoorPlaceRows, TheMenuListsCheckmeadAndSandriftAndAWalkThroughThePlacesReachesBoth) {
-  providePlaceMakers(builtPlaceMakers());
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
   const PlaceRows rows = openableRows(placeRows());
   ASSERT_GT(rows.entries.size(), 2u);
   for (const char* slug : {"checkmead", "sandrift"}) {

@@ -5,13 +5,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/ShellPlaces.h"
 #include "effect/EffectRegistry.h"
 #include "os/ThreadPriority.h"
-#include "places/vol1/Volume1Makers.h"
+#include "places/BuiltPlaces.h"
+#include "testing/ProgramPlaces.h"
 
 namespace lum::win {
 namespace {
@@ -50,13 +53,17 @@ TEST(OpenableRows, PassesOverRowsWithoutCodeAndClosesUpTheVolumeRuns) {
 }
 
 TEST(OpenableRows, TheProgramsRowsAreThePlacesWhoseMakersWereHandedOver) {
-  ASSERT_TRUE(providePlaceMakers(volume1Makers()));
+  ASSERT_TRUE(providePlaceMakers(builtPlaceMakers()));
+  std::set<std::string> made;
+  for (const PlaceMaker& maker : builtPlaceMakers()) made.insert(maker.slug);
   const PlaceRows all = placeRows();
+  std::vector<std::string> madeRows;
+  for (const PlaceRow& row : all.rows)
+    if (made.contains(row.slug)) madeRows.push_back(row.slug);
   const PlaceRows openable = openableRows(all);
-  EXPECT_LT(openable.rows.size(), all.rows.size());
-  EXPECT_NE(std::find_if(openable.rows.begin(), openable.rows.end(),
-                         [](const PlaceRow& row) { return row.slug == "threadwell"; }),
-            openable.rows.end());
+  std::vector<std::string> openableSlugs;
+  for (const PlaceRow& row : openable.rows) openableSlugs.push_back(row.slug);
+  EXPECT_EQ(openableSlugs, madeRows);
   for (const EffectEntry* entry : openable.entries) EXPECT_TRUE(placeIsBuilt(entry)) << effectSlug(entry);
 }
 

@@ -2,6 +2,7 @@
 
 #include "effect/EffectRegistry.h"
 #include "hearing/Hearing.h"
+#include "testing/FreshProcess.h"
 
 namespace lum {
 namespace {
@@ -16,8 +17,7 @@ std::unique_ptr<EffectModule> makeStillPlace() { return std::make_unique<StillPl
 
 const PlaceMaker makers[] = {{"threadwell", makeStillPlace}, {"nowhere", makeStillPlace}};
 
-// The makers are taken up once, when the table is first built, so the whole story runs in one test.
-TEST(PlaceMakers, RowsNamedByAMakerCanBeOpenedAndLateMakersAreRefused) {
+void handOverThenOpenThenHandLate() {
   ASSERT_TRUE(providePlaceMakers(makers));
   const EffectEntry* threadwell = nullptr;
   ASSERT_TRUE(findEffect("threadwell", threadwell));
@@ -38,6 +38,12 @@ TEST(PlaceMakers, RowsNamedByAMakerCanBeOpenedAndLateMakersAreRefused) {
   const EffectEntry* batcat = nullptr;
   ASSERT_TRUE(findEffect("batcat", batcat));
   EXPECT_FALSE(placeIsBuilt(batcat));
+}
+
+// The makers are taken up once, when the table is first built, so the whole story runs in one test, and in a
+// fresh run of this program: the other cases here read the table, and the first to read it builds it.
+TEST(PlaceMakers, RowsNamedByAMakerCanBeOpenedAndLateMakersAreRefused) {
+  testing::tellInFreshProcess(handOverThenOpenThenHandLate);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "places/vol1/SwoopEffect.h"
 #include "places/vol1/Volume1Makers.h"
 #include "places/vol1/WorleyEffect.h"
+#include "testing/ProgramPlaces.h"
 
 namespace lum {
 namespace {

@@ -8,6 +8,7 @@
 #include "hearing/Hearing.h"
 #include "places/BuiltPlaces.h"
 #include "places/vol7/Volume7Makers.h"
+#include "testing/ProgramPlaces.h"
 
 namespace lum {
 namespace {

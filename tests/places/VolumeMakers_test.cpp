@@ -12,6 +12,7 @@
 #include "places/vol4/Volume4Makers.h"
 #include "places/vol5/Volume5Makers.h"
 #include "places/vol8/Volume8Makers.h"
+#include "testing/ProgramPlaces.h"
 
 namespace lum {
 namespace {

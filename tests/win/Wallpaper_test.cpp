@@ -113,9 +113,8 @@ TEST_F(WallpaperTest, AskingForTheStateItIsInChangesNothing) {
   ASSERT_TRUE(turn(true));
   EXPECT_TRUE(turn(true));
   EXPECT_EQ(desktop.entered, 1);
+  ASSERT_TRUE(turn(false));
   window->window.reset();
-  window->liveWallpaper = false;
-  window->desktopHost = 0;
   EXPECT_TRUE(turn(true)) << "without a window there is nothing to do";
   EXPECT_EQ(desktop.entered, 1);
 }
@@ -312,6 +311,8 @@ TEST_F(WallpaperTest, RemakeRefusedSaysSo) {
   EXPECT_FALSE(wallpaper->remake(why));
   EXPECT_TRUE(why.starts_with("The display would not make the program's window again (")) << why;
   EXPECT_TRUE(why.ends_with(").  Start Sonorelume again.")) << why;
+  wallpaper.reset();
+  EXPECT_EQ(armCrashGuard(nullptr, 0), 0u) << "the program ends without its window, and no guard names it";
 }
 
 // The scripted desktop, telling on standard error which window it was asked to hide.

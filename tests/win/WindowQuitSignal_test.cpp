@@ -1,5 +1,6 @@
 // A quit signal is how the session ends here: the pump reports the end of the program after the window's
-// ending callback has saved what must survive, once. A program of its own, since the signal is for good.
+// ending callback has saved what must survive, once. Told in a fresh process, since the signal is for good: every
+// window of a process that took it reports the end.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,12 +8,13 @@
 
 #include "os/QuitSignals.h"
 #include "os/ScriptedWindowSystem.h"
+#include "testing/FreshProcess.h"
 #include "win/Win32Window.h"
 
 namespace lum::win {
 namespace {
 
-TEST(WindowQuitSignal, EndsTheProgramAfterTheEndingCallback) {
+void endBySignal() {
   auto scripted = std::make_unique<os::ScriptedWindowSystem>();
   scripted->monitorList = {{"DP-1", {0, 0, 1920, 1080}, {}, 1, true, 60000}};
   std::string why;
@@ -43,6 +45,8 @@ TEST(WindowQuitSignal, EndsTheProgramAfterTheEndingCallback) {
   waitForInput(60000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
+
+TEST(WindowQuitSignal, EndsTheProgramAfterTheEndingCallback) { testing::tellInFreshProcess(endBySignal); }
 
 }  // namespace
 }  // namespace lum::win
