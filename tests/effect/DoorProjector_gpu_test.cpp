@@ -118,10 +118,20 @@ std::unique_ptr<EffectModule> makeNothing() { return nullptr; }
 const PlaceMaker kMakers[] = {
     {"batcat", makePainting}, {"shellfield", makeBlank}, {"burble", makeRefusing}, {"braid", makeNothing}};
 
+// The stand-ins are handed to the registry before any case of this test program runs, as the program hands its
+// places at its start: the registry takes makers only before its first use, and a live place asking whether the
+// lobby may be drawn inside it is a use.
+class StandInMakers : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(providePlaceMakers(kMakers)) << "the registry was used before any case ran";
+  }
+};
+
+::testing::Environment* const standInMakers = ::testing::AddGlobalTestEnvironment(new StandInMakers);
+
 class DoorProjectorTest : public testing::DeviceTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(providePlaceMakers(kMakers)); }
-
   void SetUp() override {
     seen() = Seen{};
     options_.validation = true;

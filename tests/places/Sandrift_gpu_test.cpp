@@ -16,6 +16,7 @@
 #include "places/PlaceScreenTest.h"
 #include "places/vol2/SandriftEffect.h"
 #include "render/FramePasses.h"
+#include "testing/FreshProcess.h"
 #include "testing/LinearPicture.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -81,18 +82,28 @@ class SandriftGpuTest : public testing::PlaceScreenTest<testing::ComputeDeviceTe
     return "missing";
   }
 
+  // The night opened with its refused settings, music for 3.5 s and silence for 4 s.
+  void turtlesComeAndGo();
+
   MeasuredDeadlines deadlines_;
   std::unique_ptr<SandriftEffect> effect_;
   std::vector<float> wave_ = std::vector<float>(512, 0.0f);
   int frames_ = 0;
 };
 
+// Repeatable runs are asked for as the program starts: the switch is read once, when the first place draws a
+// seed, and in a run of this test program that may have been any case before this one. So the night is told in a
+// fresh run, started with the switch set.
 TEST_F(SandriftGpuTest, MusicBringsTurtlesThatStampTracksAndSilenceFadesThemAndWipesTheBeach) {
   testing::ScopedEnvironment environment;
   environment.set("LUM_FIXED_SEEDS", "1");
   environment.set("LUM_SANDRIFT_SCALE", "0.05");
   environment.set("LUM_SANDRIFT_UPSCALED", "many");
   environment.set("LUM_SANDRIFT_FLIGHT", "-1");
+  testing::tellInFreshProcess([this] { turtlesComeAndGo(); });
+}
+
+void SandriftGpuTest::turtlesComeAndGo() {
   effect_ = std::make_unique<SandriftEffect>();
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(effect_->create(context_)) << said();

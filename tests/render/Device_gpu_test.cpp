@@ -150,14 +150,22 @@ TEST_F(DeviceServices, AHeadlessDeviceOnTheSoftwareGraphics) {
 }
 
 // The software driver frees tens of MiB every frame; a heap that handed its free top back each time faulted the
-// pages in again on the next frame.
+// pages in again on the next frame. Blocks are taken until the heap has grown by a frame's worth: what earlier
+// work freed inside it (a compile leaves tens of MiB there) is handed out first, and only then its top grows.
 TEST_F(DeviceServices, OnTheProcessorTheHeapsKeepWhatAFrameFreesForTheNext) {
   ASSERT_TRUE(device().facts().isCpu);
   constexpr std::size_t kBlockBytes = 100 << 10;  // under glibc's 128 KiB, so from the heap, not a mapping
-  std::vector<void*> blocks(320);
-  for (void*& block : blocks) block = std::malloc(kBlockBytes);
+  constexpr std::size_t kGrowth = 32 << 20;
+  constexpr std::size_t kMostBlocks = 4096;
+  const std::size_t heldAtFirst = mallinfo2().arena;
+  std::vector<void*> blocks;
+  while (mallinfo2().arena < heldAtFirst + kGrowth && blocks.size() < kMostBlocks) {
+    blocks.push_back(std::malloc(kBlockBytes));
+  }
+  const std::size_t heldAtMost = mallinfo2().arena;
   for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
-  EXPECT_GE(mallinfo2().keepcost, blocks.size() * kBlockBytes * 3 / 4);
+  ASSERT_GE(heldAtMost, heldAtFirst + kGrowth) << blocks.size() << " blocks did not grow the heap";
+  EXPECT_GE(mallinfo2().arena, heldAtMost) << "the heap handed its free top back";
 }
 
 TEST_F(DeviceServices, WithoutKernelsOrStructuresTheirRequestsAreRefused) {

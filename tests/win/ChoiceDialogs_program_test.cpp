@@ -23,6 +23,7 @@
 #include "os/PngFile.h"
 #include "testing/BoundedWait.h"
 #include "testing/ChildProcess.h"
+#include "testing/FreshProcess.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempFolder.h"
 #include "win/ShellPictures.h"
@@ -38,7 +39,9 @@ class GtkChoices : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') GTEST_SKIP() << "no display";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is needed";
-    // The chooser's recent files and bookmarks are the test's own.
+    // The chooser's home folder ("~"), recent files and bookmarks are the test's own. The toolkit reads where
+    // they are once, when a process first asks, as the program's is read from its start: so every case is told
+    // in a fresh run of this test program, where this is the first setting the toolkit meets.
     environment.set("HOME", home.path());
     environment.set("XDG_DATA_HOME", home.file(".local/share"));
     environment.set("XDG_CONFIG_HOME", home.file(".config"));
@@ -325,30 +328,32 @@ class GtkChoices : public ::testing::Test {
 };
 
 TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
-  const std::string folder = home.file("Holiday");
-  std::filesystem::create_directories(folder);
-  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  ASSERT_TRUE(os::writePng(folder + "/beach.png", 8, 8, pixels));
-  ASSERT_TRUE(os::writePng(folder + "/hills.png", 8, 8, pixels));
-  const std::string list = home.file("pictures.txt");
-  const auto writer = [list](std::string text) { os::replaceWhole(list, text); };
-  {
-    ShellPictures pictures(std::nullopt, writer, pictureTools(dialogs));
-    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, folder + "/hills.png"); }));
-    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
-    EXPECT_EQ(testing::readFile(list), std::string(kPicturesHeader) + "use=" + folder + "/hills.png\n");
+  testing::tellInFreshProcess([this] {
+    const std::string folder = home.file("Holiday");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+    ASSERT_TRUE(os::writePng(folder + "/beach.png", 8, 8, pixels));
+    ASSERT_TRUE(os::writePng(folder + "/hills.png", 8, 8, pixels));
+    const std::string list = home.file("pictures.txt");
+    const auto writer = [list](std::string text) { os::replaceWhole(list, text); };
+    {
+      ShellPictures pictures(std::nullopt, writer, pictureTools(dialogs));
+      ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, folder + "/hills.png"); }));
+      EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
+      EXPECT_EQ(testing::readFile(list), std::string(kPicturesHeader) + "use=" + folder + "/hills.png\n");
 
-    // Escape closes the picker as cancelled: nothing changes.
-    ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor(kPictures, "Escape"); }));
-    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
-  }
-  ShellPictures again(os::readUpTo(list, kLargestChoiceFile + 1), writer, pictureTools(dialogs));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (again.choice()->changes() == 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  std::uint32_t count = 0;
-  EXPECT_EQ(again.choice()->snapshot(count), std::vector<std::string>{folder + "/hills.png"});
+      // Escape closes the picker as cancelled: nothing changes.
+      ASSERT_TRUE(chooseThrough(pictures, [&] { keysFor(kPictures, "Escape"); }));
+      EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder + "/hills.png"});
+    }
+    ShellPictures again(os::readUpTo(list, kLargestChoiceFile + 1), writer, pictureTools(dialogs));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (again.choice()->changes() == 0 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::uint32_t count = 0;
+    EXPECT_EQ(again.choice()->snapshot(count), std::vector<std::string>{folder + "/hills.png"});
+  });
 }
 
 
@@ -356,101 +361,107 @@ TEST_F(GtkChoices, APictureTypedIntoThePickerIsKeptAndReadBackAtTheNextStart) {
 // "~", and Return pressed: the folder is taken whole, as Use This Whole Folder takes it, and its pictures are
 // shown, without a notice.
 TEST_F(GtkChoices, AFolderTypedIntoThePicturePickerIsTakenWhole) {
-  const std::string folder = home.file("Pictures");
-  std::filesystem::create_directories(folder);
-  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  ASSERT_TRUE(os::writePng(folder + "/beach.png", 8, 8, pixels));
-  ASSERT_TRUE(os::writePng(folder + "/hills.png", 8, 8, pixels));
-  for (const std::string& typed : {folder + "/", folder, std::string("~/Pictures/"), std::string("~/Pictures")}) {
-    SCOPED_TRACE(typed);
-    ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, typed); }))
-        << "the picker took the folder and no notice waits";
-    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder});
-    std::uint32_t count = 0;
-    EXPECT_EQ(pictures.choice()->snapshot(count),
-              (std::vector<std::string>{folder + "/beach.png", folder + "/hills.png"}));
-  }
+  testing::tellInFreshProcess([this] {
+    const std::string folder = home.file("Pictures");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+    ASSERT_TRUE(os::writePng(folder + "/beach.png", 8, 8, pixels));
+    ASSERT_TRUE(os::writePng(folder + "/hills.png", 8, 8, pixels));
+    for (const std::string& typed : {folder + "/", folder, std::string("~/Pictures/"), std::string("~/Pictures")}) {
+      SCOPED_TRACE(typed);
+      ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+      ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, typed); }))
+          << "the picker took the folder and no notice waits";
+      EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder});
+      std::uint32_t count = 0;
+      EXPECT_EQ(pictures.choice()->snapshot(count),
+                (std::vector<std::string>{folder + "/beach.png", folder + "/hills.png"}));
+    }
+  });
 }
 
 // A folder whose pictures' names share a start ("beach"), typed as a person types: the location entry fills in
 // that start after a pause, and however the person goes on (Return, either button, with the slash or without,
 // nothing selected in the list) the folder typed is taken whole, without a notice.
 TEST_F(GtkChoices, AFolderTypedIsTakenWholeHoweverThePersonGoesOn) {
-  const std::string folder = home.file("Holiday");
-  std::filesystem::create_directories(folder);
-  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  ASSERT_TRUE(os::writePng(folder + "/beach1.png", 8, 8, pixels));
-  ASSERT_TRUE(os::writePng(folder + "/beach2.png", 8, 8, pixels));
-  struct Way {
-    const char* typed;
-    const char* then;  // a key, or the label of a button clicked
-  };
-  const Way ways[] = {
-      {"~/Holiday/", "Return"},
-      {"~/Holiday/", "Use These Pictures"},
-      {"~/Holiday/", "Use This Whole Folder"},
-      {"~/Holiday", "Use These Pictures"},
-  };
-  for (const Way& way : ways) {
-    SCOPED_TRACE(std::string(way.typed) + " then " + way.then);
-    ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-    const bool answered = chooseThrough(pictures, [&] {
-      giveTheKeyboardTo(kPictures);
-      if (!openEmptyLocation(kPictures)) return;
-      typeAsAPerson(way.typed);
-      if (std::string_view(way.then) == "Return") {
-        commandOutput("xdotool key Return");
-      } else {
-        clickButton(kPictures, way.then);
-      }
-    });
-    EXPECT_TRUE(answered) << "the picker took the folder and no notice waits";
-    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder});
-  }
+  testing::tellInFreshProcess([this] {
+    const std::string folder = home.file("Holiday");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+    ASSERT_TRUE(os::writePng(folder + "/beach1.png", 8, 8, pixels));
+    ASSERT_TRUE(os::writePng(folder + "/beach2.png", 8, 8, pixels));
+    struct Way {
+      const char* typed;
+      const char* then;  // a key, or the label of a button clicked
+    };
+    const Way ways[] = {
+        {"~/Holiday/", "Return"},
+        {"~/Holiday/", "Use These Pictures"},
+        {"~/Holiday/", "Use This Whole Folder"},
+        {"~/Holiday", "Use These Pictures"},
+    };
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.typed) + " then " + way.then);
+      ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+      const bool answered = chooseThrough(pictures, [&] {
+        giveTheKeyboardTo(kPictures);
+        if (!openEmptyLocation(kPictures)) return;
+        typeAsAPerson(way.typed);
+        if (std::string_view(way.then) == "Return") {
+          commandOutput("xdotool key Return");
+        } else {
+          clickButton(kPictures, way.then);
+        }
+      });
+      EXPECT_TRUE(answered) << "the picker took the folder and no notice waits";
+      EXPECT_EQ(pictures.lists().use, std::vector<std::string>{folder});
+    }
+  });
 }
 
 // Each opening of the picker starts in the folder chosen last, or in the one that holds the pictures chosen last
 // (so that Use This Whole Folder, clicked at once, takes it), and fits the screen it opens on.
 TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
-  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  for (const char* folder : {"Holiday", "Garden"}) {
-    std::filesystem::create_directories(home.file(folder));
-    ASSERT_TRUE(os::writePng(home.file(folder) + "/view.png", 8, 8, pixels));
-  }
-  ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-  ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, home.file("Holiday") + "/"); }));
-  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")});
+  testing::tellInFreshProcess([this] {
+    const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+    for (const char* folder : {"Holiday", "Garden"}) {
+      std::filesystem::create_directories(home.file(folder));
+      ASSERT_TRUE(os::writePng(home.file(folder) + "/view.png", 8, 8, pixels));
+    }
+    ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, home.file("Holiday") + "/"); }));
+    ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")});
 
-  std::string size;
-  std::string screen;
-  const bool answered = chooseThrough(pictures, [&] {
-    keysFor(kPictures, "shift");
-    size = commandOutput("xdotool search --onlyvisible --name '^" + std::string(kPictures) + "$' getwindowgeometry");
-    screen = commandOutput("xdotool getdisplaygeometry");
-    clickButton(kPictures, "Use This Whole Folder");
+    std::string size;
+    std::string screen;
+    const bool answered = chooseThrough(pictures, [&] {
+      keysFor(kPictures, "shift");
+      size = commandOutput("xdotool search --onlyvisible --name '^" + std::string(kPictures) + "$' getwindowgeometry");
+      screen = commandOutput("xdotool getdisplaygeometry");
+      clickButton(kPictures, "Use This Whole Folder");
+    });
+    int width = 0;
+    int height = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    const std::size_t at = size.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << size;
+    ASSERT_EQ(std::sscanf(size.c_str() + at, "Geometry: %dx%d", &width, &height), 2) << size;
+    ASSERT_EQ(std::sscanf(screen.c_str(), "%d %d", &screenWidth, &screenHeight), 2) << screen;
+    EXPECT_LE(width, screenWidth) << size;
+    EXPECT_LE(height, screenHeight) << size;
+    EXPECT_GE(width, screenWidth / 3) << size;
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")}) << "it opened in that folder";
+
+    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, home.file("Garden/view.png")); }));
+    ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden/view.png")});
+    ASSERT_TRUE(chooseThrough(pictures, [&] {
+      keysFor(kPictures, "shift");
+      clickButton(kPictures, "Use This Whole Folder");
+    }));
+    EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden")}) << "it opened beside the picture";
   });
-  int width = 0;
-  int height = 0;
-  int screenWidth = 0;
-  int screenHeight = 0;
-  const std::size_t at = size.find("Geometry: ");
-  ASSERT_NE(at, std::string::npos) << size;
-  ASSERT_EQ(std::sscanf(size.c_str() + at, "Geometry: %dx%d", &width, &height), 2) << size;
-  ASSERT_EQ(std::sscanf(screen.c_str(), "%d %d", &screenWidth, &screenHeight), 2) << screen;
-  EXPECT_LE(width, screenWidth) << size;
-  EXPECT_LE(height, screenHeight) << size;
-  EXPECT_GE(width, screenWidth / 3) << size;
-  ASSERT_TRUE(answered);
-  EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Holiday")}) << "it opened in that folder";
-
-  ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, home.file("Garden/view.png")); }));
-  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden/view.png")});
-  ASSERT_TRUE(chooseThrough(pictures, [&] {
-    keysFor(kPictures, "shift");
-    clickButton(kPictures, "Use This Whole Folder");
-  }));
-  EXPECT_EQ(pictures.lists().use, std::vector<std::string>{home.file("Garden")}) << "it opened beside the picture";
 }
 
 // A folder chosen last and removed since: the picker opens on a folder that is there (the person's folder of
@@ -458,61 +469,65 @@ TEST_F(GtkChoices, ThePickerOpensWhereTheLastChoiceWasAndFitsTheScreen) {
 // leave for the nearest folder above it that is there, so that Use This Whole Folder, clicked at once, takes the
 // folder that held the gone one.
 TEST_F(GtkChoices, ThePickerOpensOnAFolderThatIsThereWhenTheLastChoiceWasRemoved) {
-  const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
-  TempFolder trips;
-  const std::string gone = trips.file("Holiday");
-  std::filesystem::create_directories(gone);
-  for (const std::string& folder : {home.path(), trips.path(), gone}) {
-    ASSERT_TRUE(os::writePng(folder + "/view.png", 8, 8, pixels));
-  }
-  ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
-  ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, gone + "/"); }));
-  ASSERT_EQ(pictures.lists().use, std::vector<std::string>{gone});
-  std::filesystem::remove_all(gone);
+  testing::tellInFreshProcess([this] {
+    const std::vector<std::byte> pixels(8 * 8 * 4, std::byte{90});
+    TempFolder trips;
+    const std::string gone = trips.file("Holiday");
+    std::filesystem::create_directories(gone);
+    for (const std::string& folder : {home.path(), trips.path(), gone}) {
+      ASSERT_TRUE(os::writePng(folder + "/view.png", 8, 8, pixels));
+    }
+    ShellPictures pictures(std::nullopt, nullptr, pictureTools(dialogs));
+    ASSERT_TRUE(chooseThrough(pictures, [&] { pathFor(kPictures, gone + "/"); }));
+    ASSERT_EQ(pictures.lists().use, std::vector<std::string>{gone});
+    std::filesystem::remove_all(gone);
 
-  const bool answered = chooseThrough(pictures, [&] {
-    keysFor("Use My Pictures", "shift");
-    clickButton("Use My Pictures", "Use This Whole Folder");
+    const bool answered = chooseThrough(pictures, [&] {
+      keysFor("Use My Pictures", "shift");
+      clickButton("Use My Pictures", "Use This Whole Folder");
+    });
+    EXPECT_TRUE(answered) << "the picker took a folder and no notice waits";
+    ASSERT_EQ(pictures.lists().use.size(), 1u);
+    const std::string& taken = pictures.lists().use[0];
+    EXPECT_NE(taken, gone) << "the picker opened on the folder chosen last, which is gone";
+    EXPECT_NE(taken, trips.path()) << "the picker opened on the folder chosen last, which is gone, and the toolkit "
+                                      "left it for the folder above";
+    EXPECT_TRUE(std::filesystem::is_directory(taken)) << taken;
   });
-  EXPECT_TRUE(answered) << "the picker took a folder and no notice waits";
-  ASSERT_EQ(pictures.lists().use.size(), 1u);
-  const std::string& taken = pictures.lists().use[0];
-  EXPECT_NE(taken, gone) << "the picker opened on the folder chosen last, which is gone";
-  EXPECT_NE(taken, trips.path()) << "the picker opened on the folder chosen last, which is gone, and the toolkit "
-                                    "left it for the folder above";
-  EXPECT_TRUE(std::filesystem::is_directory(taken)) << taken;
 }
 
 // A folder's path typed into the folder picker and Return pressed takes the picker into that folder, which is
 // then a choice at once: the accept button stays usable and a second Return answers the folder.
 TEST_F(GtkChoices, AFolderTypedIntoTheFolderPickerCanBeUsedAtOnce) {
-  const std::string folder = home.file("Films");
-  std::filesystem::create_directories(folder);
-  os::FolderPick picked;
-  std::atomic<bool> answered{false};
-  std::thread asking([&] {
-    os::FolderPickAsk ask;
-    ask.title = kVideos;
-    ask.acceptLabel = "Use This Folder";
-    picked = dialogs->pickFolder(ask);
-    answered = true;
+  testing::tellInFreshProcess([this] {
+    const std::string folder = home.file("Films");
+    std::filesystem::create_directories(folder);
+    os::FolderPick picked;
+    std::atomic<bool> answered{false};
+    std::thread asking([&] {
+      os::FolderPickAsk ask;
+      ask.title = kVideos;
+      ask.acceptLabel = "Use This Folder";
+      picked = dialogs->pickFolder(ask);
+      answered = true;
+    });
+    const bool done = pumpWhile(
+        [&] {
+          pathFor(kVideos, folder + "/");
+          if (!answered) commandOutput("xdotool sleep 0.5 key Return");
+        },
+        [&] { return answered.load(); });
+    if (!done) closePickers([&] { return answered.load(); });
+    for (int spins = 0; !answered && spins < 2000; ++spins) {
+      windows->dispatchPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!answered) std::abort();  // the picker would never let its thread go
+    asking.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(picked.outcome, os::FolderPick::Outcome::chosen);
+    EXPECT_EQ(picked.folder, folder);
   });
-  const bool done = pumpWhile(
-      [&] {
-        pathFor(kVideos, folder + "/");
-        if (!answered) commandOutput("xdotool sleep 0.5 key Return");
-      },
-      [&] { return answered.load(); });
-  if (!done) closePickers([&] { return answered.load(); });
-  for (int spins = 0; !answered && spins < 2000; ++spins) {
-    windows->dispatchPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (!answered) std::abort();  // the picker would never let its thread go
-  asking.join();
-  EXPECT_TRUE(done);
-  EXPECT_EQ(picked.outcome, os::FolderPick::Outcome::chosen);
-  EXPECT_EQ(picked.folder, folder);
 }
 
 }  // namespace

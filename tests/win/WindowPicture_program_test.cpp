@@ -1,5 +1,7 @@
 // A picture presented through the window's Vulkan surface shows in the window, read back from the screen. The
-// test runs on an X display of its own, so that windows of tests running beside it cannot cover its window.
+// test runs on an X display of its own, so that windows of tests running beside it cannot cover its window, and in
+// a fresh run of its test program: the toolkit opens its display once, when a process first asks for a window, and
+// keeps it, as the program does from its start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <thread>
 
 #include "testing/ChildProcess.h"
+#include "testing/FreshProcess.h"
+#include "testing/ScopedEnvironment.h"
 #include "win/ClearedPicture.h"
 #include "win/Win32Window.h"
 #include "win/X11Poke.h"
@@ -32,7 +36,7 @@ class OwnDisplay {
     while (server_->started() && !answers() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (answers()) ::setenv("DISPLAY", (":" + number_).c_str(), 1);
+    if (answers()) pointed_.set("DISPLAY", ":" + number_);
   }
   OwnDisplay(const OwnDisplay&) = delete;
   OwnDisplay& operator=(const OwnDisplay&) = delete;
@@ -52,11 +56,10 @@ class OwnDisplay {
 
   std::string number_;
   std::unique_ptr<testing::ChildProcess> server_;
+  testing::ScopedEnvironment pointed_;
 };
 
-TEST(WindowPicture, APicturePresentedOnItsSurfaceShowsInTheWindow) {
-  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') GTEST_SKIP() << "no display";
-  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "no Xvfb for a display of the test's own";
+void showAPictureOnADisplayOfItsOwn() {
   const OwnDisplay display;
   ASSERT_TRUE(display.ready());
 
@@ -93,6 +96,12 @@ TEST(WindowPicture, APicturePresentedOnItsSurfaceShowsInTheWindow) {
   }
   vkDestroySurfaceKHR(instance, surface, nullptr);
   vkDestroyInstance(instance, nullptr);
+}
+
+TEST(WindowPicture, APicturePresentedOnItsSurfaceShowsInTheWindow) {
+  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') GTEST_SKIP() << "no display";
+  if (!std::filesystem::exists(xvfb)) GTEST_SKIP() << "no Xvfb for a display of the test's own";
+  testing::tellInFreshProcess(showAPictureOnADisplayOfItsOwn);
 }
 
 }  // namespace
