@@ -109,6 +109,17 @@ class SceneShadersTest : public DeviceTest {
     return drawInto(device().createRenderTarget(describePicture(kWidth, kHeight, PixelFormat::RGBA16Float)),
                     fragment, bind);
   }
+  // The parasol's clouds row over a picture of the fixture's size, its live values and the kept cloud field given.
+  std::vector<float> parasolClouds(const std::array<float, 72>& values, const PaintingParameters& block,
+                                   const std::shared_ptr<Buffer>& field) {
+    const std::shared_ptr<Texture> sized = pictureSized();
+    return draw("parasolCloudsFragment", [&](PassScope& scope) {
+      bindPictures(scope, *sized);
+      scope.setFragmentBytes(values.data(), sizeof values, 1);
+      scope.setFragmentBytes(&block, sizeof block, 2);
+      scope.setFragmentBuffer(field, 3);
+    });
+  }
   std::vector<float> drawInto(const std::shared_ptr<RenderTarget>& target, const char* fragment,
                               const std::function<void(PassScope&)>& bind,
                               const std::vector<const RenderTarget*>& reads = {}) {
@@ -1298,19 +1309,13 @@ TEST_F(SceneShadersTest, UnderTheParasolsVeilTheSkyIsTheOneTheCloudsRowDraws) {
 TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
   const Framing framing = standInFraming("parasol");
   const PaintingParameters block = standInBlock(framing);
-  const std::shared_ptr<Texture> sized = pictureSized();
   // The field's grid for a 64 by 40 picture is 4 by 2 cells; only the first column is cloud.
   const std::array<float, 8> field{1, 0, 0, 0, 1, 0, 0, 0};
   const std::shared_ptr<Buffer> cast = device().createBuffer(field.data(), sizeof field);
   const auto clouds = [&](float drift) {
     std::array<float, 72> values{};
     values[0] = 1, values[1] = drift, values[68] = 13;
-    return draw("parasolCloudsFragment", [&](PassScope& scope) {
-      bindPictures(scope, *sized);
-      scope.setFragmentBytes(values.data(), sizeof values, 1);
-      scope.setFragmentBytes(&block, sizeof block, 2);
-      scope.setFragmentBuffer(cast, 3);
-    });
+    return parasolClouds(values, block, cast);
   };
   const std::vector<float> still = clouds(0), drifted = clouds(480);
   ASSERT_FALSE(still.empty() || drifted.empty());
@@ -1344,19 +1349,13 @@ TEST_F(SceneShadersTest, TheParasolsCloudsDriftAcrossTheSkyOnly) {
 TEST_F(SceneShadersTest, TheParasolsSkyIsStirredByTheSlowSwellAndNotItsLead) {
   const Framing framing = standInFraming("parasol");
   const PaintingParameters block = standInBlock(framing);
-  const std::shared_ptr<Texture> sized = pictureSized();
   // The field's grid for a 64 by 40 picture is 4 by 2 cells: a checker.
   const std::array<float, 8> field{1, 0, 1, 0, 0, 1, 0, 1};
   const std::shared_ptr<Buffer> cast = device().createBuffer(field.data(), sizeof field);
   const auto sky = [&](float lead, float swell) {
     std::array<float, 72> values{};
     values[0] = 1, values[4] = 1.0f, values[5] = lead, values[6] = swell, values[68] = 13;
-    return draw("parasolCloudsFragment", [&](PassScope& scope) {
-      bindPictures(scope, *sized);
-      scope.setFragmentBytes(values.data(), sizeof values, 1);
-      scope.setFragmentBytes(&block, sizeof block, 2);
-      scope.setFragmentBuffer(cast, 3);
-    });
+    return parasolClouds(values, block, cast);
   };
   const std::vector<float> calm = sky(0, 0), swelled = sky(0, 0.9f), led = sky(0.9f, 0);
   ASSERT_EQ(calm.size(), std::size_t{kWidth} * kHeight * 4);
