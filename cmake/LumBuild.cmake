@@ -205,6 +205,11 @@ function(lum_tests folder)
     if(NOT label STREQUAL "unit")
       add_dependencies(${target} lum_tools)
     endif()
+    # The whole-program tests start build/sonorelume: built alone, such a test program would run whatever
+    # program an earlier build left there, and fail (or pass) for the program of before.
+    if(label STREQUAL "program")
+      add_dependencies(${target} lum_program)
+    endif()
     set_property(GLOBAL APPEND PROPERTY LUM_TEST_TARGETS_${label} ${target})
     # Whole-program tests share one display: their windows must not cover each other's. Sound tests measure
     # what the capture hears in real time, which a processor crowded by other tests would starve.
