@@ -137,6 +137,18 @@ bool sweepLatticeGrows(std::int32_t traced, std::int32_t bands) {
   return false;
 }
 
+bool sweepCompletesSoftLattice(std::int32_t traced, std::int32_t bands) {
+  if (bands < 1 || traced < 1 || traced > bands) return false;
+  // A tile is 32 by 32 blocks of 4 pixels; the blocks ranked below this many lie kSoftCell pixels apart.
+  constexpr std::int64_t kRanks = (32 * 4 / kSoftCell) * (32 * 4 / kSoftCell);
+  return traced == (kRanks - 1) * bands / kMostBands + 1;
+}
+
+bool firstSweepDevelops(std::int32_t traced, std::int32_t bands, bool twoLooksAtMost) {
+  if (!twoLooksAtMost) return sweepLatticeGrows(traced, bands);
+  return (traced == 1 && bands >= 1) || sweepCompletesSoftLattice(traced, bands);
+}
+
 bool RaysBake::encodeWithoutBinds(const FrameEncoder& encoder, const RaysPassSettings& settings, float aspectNow,
                                   double timeStep, const void* uniforms, std::size_t uniformBytes) {
   const RaysPassBinds binds;
@@ -465,7 +477,7 @@ void RaysBake::countAndDevelop(FramePasses& passes, const RaysPassPlan& plan, co
     return;
   }
   const std::int32_t traced = plan.bandIndex + 1;
-  if (sweepLatticeGrows(traced, plan.bands)) develop(passes, *film, traced, plan.bands);
+  if (firstSweepDevelops(traced, plan.bands, softLooksAtMostTwo)) develop(passes, *film, traced, plan.bands);
 }
 
 bool RaysBake::carry(FramePasses& passes, RenderTarget& oldFilm, float scale) {

@@ -201,6 +201,11 @@ struct RaysBake {
   // picture being built sets 2: a smoothing of one ray a pixel leaves its noise as blotches of light a few pixels
   // across, a mottle between the soft picture and the sharp one, where the soft picture can stand a sweep longer.
   std::uint64_t smoothingShowsFrom = 1;
+  // Owner: a first sweep's soft picture is developed at its first band and then only once the bands traced cover
+  // the soft lattice's closest spacing, not at each wider lattice between, so that it takes two looks at most
+  // before the sharp picture. An owner whose sweeps are cut into many bands sets it: past 68 bands the first band
+  // covers only a lattice of 64 pixels or more, and the soft picture changed look once for each finer one.
+  bool softLooksAtMostTwo = false;
 
   bool create(RenderDevice* device, const char* traceFragment, const RaysSmoothing& smoothing,
               const char* drawnFragment = nullptr);
@@ -312,6 +317,13 @@ std::int32_t sweepBands(std::uint32_t width, std::uint32_t height, std::uint32_t
 // film's blocks than one band fewer did (the first band always does): the one change a first sweep's developed
 // picture shows.
 bool sweepLatticeGrows(std::int32_t traced, std::int32_t bands);
+// Whether, after the first `traced` of a sweep's `bands` bands, the bands traced have just completed every block
+// of the soft picture's closest lattice, its points 16 pixels apart.
+bool sweepCompletesSoftLattice(std::int32_t traced, std::int32_t bands);
+// Whether a first sweep's soft picture is developed after its first `traced` of `bands` bands: whenever the
+// lattice grows, or, for an owner that asks two looks at most, after the first band and the band completing the
+// closest lattice.
+bool firstSweepDevelops(std::int32_t traced, std::int32_t bands, bool twoLooksAtMost);
 // The region's pixel rectangle within a film.
 PixelRect regionRect(const std::array<float, 4>& region, std::uint32_t width, std::uint32_t height);
 // LUM_RAYS_BAND as (count << 32) | index, 0 for the whole picture; and the same read once a run.

@@ -1,9 +1,10 @@
 // The Zurevadiv Uzazi on the software graphics at 320×240 (its own size is traced): from its first frame the hall,
-// soft while the shown eye's film is only being built, with its board through the live frame, drawn last over the
-// bakes, the still hall and the figures; the tree made once for every eye, its size counted; the board turning with the beat;
-// with only the eyes baking, no live frame but a presentable eye's grain looked at and counted; pinned with an eye
-// asked for, the board's fixed facts and the eye kept whatever the music does; the working figure drawn where its
-// pose sets it and mirrored in the floor; and the maps' packed normals coming back as they went in.
+// soft while the shown eye's film is only being built (each eye asking two soft looks at most, as its sweeps are
+// cut into many bands), with its board through the live frame, drawn last over the bakes, the still hall and the
+// figures; the tree made once for every eye, its size counted; the board turning with the beat; with only the eyes
+// baking, no live frame but a presentable eye's grain looked at and counted; pinned with an eye asked for, the
+// board's fixed facts and the eye kept whatever the music does; the working figure drawn where its pose sets it
+// and mirrored in the floor; and the maps' packed normals coming back as they went in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,9 @@ TEST_F(DepartureGpuTest, TheHallFromItsFirstFrameWithItsBoardTurningOnTheBeat) {
   const testing::LinearPicture first = frames(1, 0.0f);
   ASSERT_EQ(place_->bake().state(), 0) << "the shown eye's film does not show yet";
   ASSERT_NE(place_->liveFrame(), nullptr) << "the picture being built is shown through the live frame";
+  for (int eye = 0; eye < DepartureEffect::kEyes; ++eye) {
+    EXPECT_TRUE(place_->eye(eye).softLooksAtMostTwo) << "eye " << eye + 1 << ": its sweeps are cut into many bands";
+  }
   EXPECT_GT(testing::lumaSpread(first), 0.1) << "lamps and stone, soft, from the first frame";
   const testing::LinearPicture hall = frames(8, 0.3f);
   EXPECT_GT(testing::lumaSpread(hall), 0.2) << "lamps, stone, the board";

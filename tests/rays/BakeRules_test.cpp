@@ -54,6 +54,29 @@ TEST(SweepBandsTest, TheLatticeGrowsOnlyAfterTheBandsThatCompleteIt) {
   EXPECT_FALSE(sweepLatticeGrows(1, 0)) << "a sweep of no bands";
 }
 
+// An owner asking two soft looks at most has a first sweep developed after its first band and after the band that
+// completes the closest lattice (every block ranked below 64), not after the bands between, which complete wider
+// lattices (ranked below 4 and 16); without the ask, after each band that completes a lattice. With 16 bands or
+// fewer the first band completes the closest lattice.
+TEST(SweepBandsTest, AnOwnerAskingTwoSoftLooksHasTheFirstBandAndTheClosestLatticeDeveloped) {
+  struct Case {
+    std::int32_t bands;
+    bool twoLooks;
+    std::vector<std::int32_t> develops;
+  } cases[] = {{116, true, {1, 8}},   {116, false, {1, 2, 8, 29, 116}}, {1024, true, {1, 64}},
+               {64, true, {1, 4}},    {69, true, {1, 5}},                {16, true, {1}},
+               {16, false, {1, 4, 16}}, {1, true, {1}}};
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> develops;
+    for (std::int32_t traced = 0; traced <= c.bands + 1; ++traced) {
+      if (firstSweepDevelops(traced, c.bands, c.twoLooks)) develops.push_back(traced);
+    }
+    EXPECT_EQ(develops, c.develops) << c.bands << " bands" << (c.twoLooks ? ", two looks at most" : "");
+  }
+  EXPECT_FALSE(firstSweepDevelops(1, 0, true)) << "a sweep of no bands";
+  EXPECT_FALSE(sweepCompletesSoftLattice(0, 116)) << "no band traced";
+}
+
 TEST(RegionRectTest, CornersInAnyOrderClampedToTheFilm) {
   struct Case {
     std::array<float, 4> region;

@@ -541,6 +541,36 @@ TEST_F(BakeTest, TheSoftPictureKeepsOneLookAsItsSweepFillsIn) {
   EXPECT_TRUE(refusals().empty()) << said();
 }
 
+// An owner whose sweeps are cut into many bands may ask its soft picture to take two looks at most: a first sweep
+// of 116 bands is then developed after its first band and after its eighth, which completes the closest lattice,
+// and not again before the sweep ends; without the ask the second band's wider lattice changed the look once more
+// between them, and later bands developed the same look again.
+TEST_F(BakeTest, AnOwnerAskingTwoSoftLooksHasItsFirstSweepDevelopedAtTwoBands) {
+  constexpr std::uint32_t kW = 160, kH = 90;  // 14400 pixels, 116 bands of 125
+  struct Case {
+    bool twoLooks;
+    std::vector<std::int32_t> develops;
+  };
+  for (const Case& c : {Case{true, {1, 8}}, Case{false, {1, 2, 8, 29}}}) {
+    SCOPED_TRACE(c.twoLooks ? "two looks at most" : "a look for every lattice");
+    RaysBake bake;
+    ASSERT_TRUE(bake.create(&device(), "testFlatFragment", {"testGuideFragment", "testSmoothFragment", 0}));
+    bake.softLooksAtMostTwo = c.twoLooks;
+    settings_.pixelBudget = 125;
+    settings_.bandsMost = 256;
+    std::vector<std::int32_t> develops;
+    for (std::int32_t band = 1; band <= 30; ++band) {
+      const std::uint64_t before = bake.developments;
+      ASSERT_TRUE(frame(bake, kW, kH)) << band;
+      if (bake.developments != before) develops.push_back(band);
+    }
+    ASSERT_EQ(bake.progress.bandsInSweep, 116);
+    ASSERT_EQ(bake.progress.raysPerPixel, 0u) << "still the first sweep";
+    EXPECT_EQ(develops, c.develops);
+  }
+  EXPECT_TRUE(refusals().empty()) << said();
+}
+
 // A smoothing of a ray a pixel leaves that ray's noise as blotches of light; an owner that shows the picture being
 // built has the soft picture stand until a smoothing of two rays a pixel. A whole sweep of a ray a pixel every
 // frame, and a smoothing's five rounds begun as a sweep ends: the first smoothing, of the first sweep's one ray a

@@ -95,6 +95,9 @@ bool DepartureEffect::create(const EffectContext& context) {
       return false;
     }
     bake.carriesOnlyShown = true;
+    // On the processor an eye's sweep is cut into a hundred bands or more, whose first covers only a lattice of
+    // 64 pixels: the soft hall changed look at 32 and again at 16 before the sharp one came.
+    bake.softLooksAtMostTwo = true;
   }
   // Pictures are taken up through the frame's passes, which the device records on its own queue.
   keeper_.device = device_;
